@@ -1,0 +1,33 @@
+# Helpers that keep each subsystem folder's CMakeLists.txt to a line or two.
+
+set(VOREN_WARNINGS -Wall -Wextra)
+
+# vr_add_library(role [LINKS target...]): one library vr_<role> from engine/src/<role>/*.cpp.
+function(vr_add_library role)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(vr_${role} STATIC ${sources})
+  target_include_directories(vr_${role} PUBLIC ${VOREN_SOURCE_ROOT})
+  target_compile_options(vr_${role} PRIVATE ${VOREN_WARNINGS})
+  target_link_libraries(vr_${role} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# vr_add_tests(role [LINKS target...]): one test executable from engine/tests/<role>/*.cpp,
+# linked with the subsystem's library and the test kit, each test registered with CTest.
+function(vr_add_tests role)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(vr_${role}_tests ${sources})
+  target_compile_options(vr_${role}_tests PRIVATE ${VOREN_WARNINGS})
+  target_link_libraries(vr_${role}_tests PRIVATE vr_${role} vr_testkit ${ARG_LINKS})
+  gtest_discover_tests(vr_${role}_tests DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# vr_add_bench(name sources... LINKS target...): one Google Benchmark program.
+function(vr_add_bench name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_compile_options(${name} PRIVATE ${VOREN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

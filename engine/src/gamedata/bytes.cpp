@@ -1,0 +1,2 @@
+// A build anchor; the library fills with the format readers.
+#include "gamedata/bytes.h"
