@@ -1,2 +1,0 @@
-// A build anchor; the library fills with the format readers.
-#include "gamedata/bytes.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+namespace vr {
+
+// Process-wide fix switches, each on by default and loaded from the setting of the same name.
+// Readers look at them on every use and keep no copy, so a change on the options page takes
+// effect at once. Only the main thread writes them.
+struct FixSwitches {
+    // Corrected type-flag records, fixes of the game's faults, corrected usecode bodies, map fixes.
+    bool bug_fixes = true;
+    // Corrected usecode bodies of the 2.12 variant.
+    bool v212 = true;
+    // The built-in "underworld_entrance" map patch.
+    bool underworld_entrance = true;
+};
+
+// The one instance. Tests that change it restore it with `ScopedFixSwitches`.
+FixSwitches& fix_switches();
+
+// Restores the switches as they were when it was made; for tests and for tools that try a setting.
+class ScopedFixSwitches {
+public:
+    ScopedFixSwitches() : m_saved(fix_switches()) {}
+    ~ScopedFixSwitches() { fix_switches() = m_saved; }
+    ScopedFixSwitches(const ScopedFixSwitches&) = delete;
+    ScopedFixSwitches& operator=(const ScopedFixSwitches&) = delete;
+
+private:
+    FixSwitches m_saved;
+};
+
+}  // namespace vr
