@@ -48,7 +48,7 @@ const TypeFlagRecord& TypeFlags::lookup(std::uint32_t shape) const {
 }
 
 bool TypeFlags::set_record(std::uint32_t shape, const TypeFlagRecord& record) {
-    if (shape >= max_shapes) return false;
+    if (shape >= shape_number_limit) return false;
     if (m_raw.size() <= shape) m_raw.resize(shape + std::size_t{1});
     m_raw[shape] = record;
     apply_fixes();

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "gamedata/shape_numbers.h"
+
 namespace vr {
 
 // Whether an item is drawn and collides mirrored (its item flag 0x20); exchanges x and y of a footprint.
@@ -85,14 +87,11 @@ public:
     const TypeFlagRecord& lookup(std::uint32_t shape) const;
 
     // Writes `record` as the as-read record of `shape`, growing the table with zero records up to it, and
-    // rebuilds the corrected copy. False, changing nothing, for a shape number past `max_shapes`.
+    // rebuilds the corrected copy. False, changing nothing, for a shape number from `shape_number_limit` on.
     bool set_record(std::uint32_t shape, const TypeFlagRecord& record);
 
     // The number of records as read; shapes from here on read as the zero record.
     std::size_t size() const { return m_raw.size(); }
-
-    // Shape numbers are 16 bits wide everywhere in the game's data and in the engine's own shapes.
-    static constexpr std::uint32_t max_shapes = 65536;
 
 private:
     std::vector<TypeFlagRecord> m_raw;

@@ -160,7 +160,7 @@ TEST(TypeFlags, SetRecordGrowsWithZeroRecordsAndReappliesTheFixes) {
     fix_switches().bug_fixes = false;
     EXPECT_TRUE(tf.lookup(459).solid());
 
-    EXPECT_FALSE(tf.set_record(TypeFlags::max_shapes, copied));
+    EXPECT_FALSE(tf.set_record(shape_number_limit, copied));
     EXPECT_EQ(tf.size(), 2051u);
 }
 
