@@ -22,6 +22,18 @@ struct MapRecord {
     bool operator==(const MapRecord&) const = default;
 };
 
+// A record of an item at a place, with every other field 0 (the form in which patches add items).
+inline MapRecord map_item(std::uint16_t x, std::uint16_t y, std::uint8_t z, std::uint16_t shape,
+                          std::uint8_t frame) {
+    MapRecord r;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.shape = shape;
+    r.frame = frame;
+    return r;
+}
+
 // A map record with its container resolved, as the world keeps a map's items between visits. Within a
 // list a container's record always comes before those of its contents.
 struct NestedRecord {

@@ -27,12 +27,8 @@ TypeFlags tables_with_container(std::uint16_t shape) {
 }
 
 MapRecord at(std::uint16_t x, std::uint16_t shape) {
-    MapRecord r;
-    r.x = x;
-    r.shape = shape;
-    return r;
+    return map_item(x, 0, 0, shape, 0);
 }
-
 std::vector<std::int32_t> containers(const std::vector<NestedRecord>& list) {
     std::vector<std::int32_t> out;
     for (const NestedRecord& n : list) out.push_back(n.container);
