@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gamedata/bytes.h"
+#include "gamedata/flex.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/type_flags.h"
@@ -37,6 +38,10 @@ std::vector<MapRecord> parse_item_list(std::span<const std::uint8_t> bytes) {
         records.push_back(r);
     }
     return records;
+}
+
+std::vector<MapRecord> read_item_list(const Flex& archive, std::uint32_t map) {
+    return parse_item_list(archive.entry(map));
 }
 
 std::vector<NestedRecord> nest_item_list(const std::vector<MapRecord>& records, const TypeFlags& types) {

@@ -7,6 +7,7 @@
 
 namespace vr {
 
+class Flex;
 class SaveReader;
 class SaveWriter;
 class TypeFlags;
@@ -17,6 +18,10 @@ constexpr std::size_t map_record_size = 16;
 // Decodes one map's entry of FIXED.DAT or NONFIXED.DAT: one record per whole 16 bytes, nothing checked
 // or changed; bytes after the last whole record are ignored.
 std::vector<MapRecord> parse_item_list(std::span<const std::uint8_t> bytes);
+
+// One map's list from FIXED.DAT or NONFIXED.DAT, whose entry number is the map number; empty for a map
+// the archive does not hold.
+std::vector<MapRecord> read_item_list(const Flex& archive, std::uint32_t map);
 
 // Resolves the nesting of a decoded list: a record whose x (its depth) equals the number of containers
 // open before it lies in the innermost one; any other record closes containers down to its depth or

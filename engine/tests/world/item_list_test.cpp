@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "gamedata/flex.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/type_flags.h"
 #include "kit/byte_writer.h"
+#include "kit/flex_writer.h"
 
 namespace vr {
 namespace {
@@ -46,6 +48,18 @@ TEST(ItemList, DecodesWholeRecordsFromTheByteLayout) {
     EXPECT_EQ(list[1].x, 0x1111);
     EXPECT_EQ(list[1].next, 0x1111);
     EXPECT_TRUE(parse_item_list(Bytes(15, 1)).empty());
+}
+
+TEST(ItemList, AMapsListIsTheArchiveEntryOfItsNumber) {
+    kit::FlexDesc desc;
+    desc.set(2, kit::ByteWriter().u16(7).fill(14).u16(8).fill(14).take());
+    Flex archive;
+    ASSERT_TRUE(archive.parse(kit::flex_bytes(desc)));
+    std::vector<MapRecord> list = read_item_list(archive, 2);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].x, 8);
+    EXPECT_TRUE(read_item_list(archive, 1).empty());
+    EXPECT_TRUE(read_item_list(archive, 99).empty());
 }
 
 TEST(ItemList, NestingFollowsTheDepthInX) {
