@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vr {
+
+// A point as the save image stores it.
+struct SavePoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+};
+
+// Reads a save image back, field by field, in the forms SaveWriter writes. The reader is a view: the
+// caller keeps the bytes alive while it is used.
+//
+// Sections carry no lengths, so a body is read without local checks and one sticky bad flag stands for
+// every failure: each byte is checked against the end before it is consumed; a byte past the end is
+// not consumed, reads as 0 and sets the flag. Nothing clears the flag, and reads go on consuming what
+// is left after it is set; the caller tests `bad()` at its next tag or at the end of its reader.
+class SaveReader {
+public:
+    SaveReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    explicit SaveReader(std::span<const std::uint8_t> bytes) : SaveReader(bytes.data(), bytes.size()) {}
+
+    std::uint8_t read_u8();
+    // One byte; true when it is not 0. False past the end.
+    bool read_flag() { return read_u8() != 0; }
+    // Little-endian. When the end cuts a value, the bytes before the cut are consumed, the rest count
+    // as 0 and the flag is set; the value is then of no use.
+    std::uint16_t read_u16();
+    std::uint32_t read_u32();
+    std::uint64_t read_u64();
+    SavePoint read_point();
+    // A u32 length and that many bytes. When the length cannot be read or more bytes are asked for than
+    // remain: the flag is set, nothing more is consumed and the result is empty.
+    std::string read_string();
+    std::vector<std::uint8_t> read_bytes();
+    // Exactly n bytes with no length in front (a fixed block such as the usecode globals). When fewer
+    // remain: the flag is set, nothing is consumed and the result is empty.
+    std::vector<std::uint8_t> read_raw(std::size_t n);
+    // Consumes 4 bytes and compares them with the tag. Fewer than 4 left: flag set, nothing consumed,
+    // false. A different tag: the 4 bytes are consumed, flag set, false. A match: true only when the
+    // flag was clear, so a reader that has gone bad fails every tag.
+    bool expect_tag(std::string_view tag);
+    // True when the flag is clear, 4 bytes remain and they are the tag. Never consumes, never sets the
+    // flag: this is how an optional section is found.
+    bool peek_tag(std::string_view tag) const;
+
+    // Guards a count read from the image before anything is sized by it: true when `count` entries of
+    // at least `min_entry_bytes` bytes each can still lie in the bytes left; otherwise sets the flag and
+    // returns false. A count that fails cannot belong to an intact image, since reading its entries
+    // would run past the end anyway.
+    bool check_count(std::uint64_t count, std::uint64_t min_entry_bytes);
+
+    bool bad() const { return m_bad; }
+    // For readers that find a value they cannot accept (a bad range, a block of the wrong size).
+    void set_bad() { m_bad = true; }
+    std::size_t pos() const { return m_pos; }
+    std::size_t size() const { return m_size; }
+    std::size_t remaining() const { return m_size - m_pos; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+    bool m_bad = false;
+};
+
+}  // namespace vr

@@ -1,0 +1,52 @@
+#include "gamedata/save_writer.h"
+
+#include <cassert>
+#include <limits>
+
+namespace vr {
+
+void SaveWriter::put_u16(std::uint16_t v) {
+    m_bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void SaveWriter::put_u32(std::uint32_t v) {
+    put_u16(static_cast<std::uint16_t>(v & 0xFFFF));
+    put_u16(static_cast<std::uint16_t>(v >> 16));
+}
+
+void SaveWriter::put_u64(std::uint64_t v) {
+    for (int quarter = 0; quarter < 4; ++quarter) put_u16(static_cast<std::uint16_t>(v >> (16 * quarter)));
+}
+
+void SaveWriter::put_point(std::int32_t x, std::int32_t y, std::int32_t z) {
+    put_u32(static_cast<std::uint32_t>(x));
+    put_u32(static_cast<std::uint32_t>(y));
+    put_u32(static_cast<std::uint32_t>(z));
+}
+
+void SaveWriter::put_tag(std::string_view tag) {
+    assert(tag.size() == 4);
+    put_bytes(tag);
+}
+
+void SaveWriter::put_bytes(std::span<const std::uint8_t> bytes) {
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+}
+
+void SaveWriter::put_bytes(std::string_view bytes) {
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+}
+
+void SaveWriter::put_string(std::string_view text) {
+    put_block({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void SaveWriter::put_block(std::span<const std::uint8_t> bytes) {
+    // Blocks and texts in a save are labels, names, script strings and stacks; none nears 4 GiB.
+    assert(bytes.size() <= std::numeric_limits<std::uint32_t>::max());
+    put_u32(static_cast<std::uint32_t>(bytes.size()));
+    put_bytes(bytes);
+}
+
+}  // namespace vr

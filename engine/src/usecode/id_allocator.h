@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace vr {
+
+class SaveReader;
+class SaveWriter;
+
+// Hands out the numbers of a range (object ids, process ids, usecode string and list ids) from a
+// first-in first-out queue of free numbers. A freed number goes to the back of the queue, so it comes
+// back only after every number queued before it; no search for the lowest free number is ever made.
+// The used bits are the authority; a queued number whose bit is set is dropped when its turn comes.
+class IdAllocator {
+public:
+    // The largest `last` a range may have: ids are 16-bit.
+    static constexpr std::uint32_t max_id = 65535;
+
+    // An allocator with no numbers at all; `alloc` gives 0 until `reset`.
+    IdAllocator() = default;
+    IdAllocator(std::uint32_t first, std::uint32_t last) { reset(first, last); }
+
+    // Sets the range (first <= last <= max_id), clears every used bit and queues first..last in rising
+    // order.
+    void reset(std::uint32_t first, std::uint32_t last);
+    // The next free number, marked used; 0 when none is left.
+    std::uint16_t alloc();
+    // Gives a used number of the range back at the back of the queue; anything else changes nothing.
+    void free(std::uint32_t id);
+    // Takes a number of the range out of circulation without touching the queue.
+    void mark_used(std::uint32_t id);
+    bool is_used(std::uint32_t id) const { return in_range(id) && m_used[id]; }
+    bool in_range(std::uint32_t id) const { return id >= m_first && id <= m_last; }
+
+    std::uint32_t first() const { return m_first; }
+    std::uint32_t last() const { return m_last; }
+    // Numbers waiting in the queue, duplicates and used ones included.
+    std::size_t queued() const { return m_queue.size(); }
+
+    // Appends the saved form: first, last, the queue as runs of rising numbers, the used bits.
+    void save(SaveWriter& out) const;
+    // Reads the saved form. Damage shows only as the reader's bad flag: a range that is not
+    // first <= last <= max_id leaves the allocator unchanged; a run outside the range, a queue longer
+    // than max_queue_factor times the range, or a used-bits block of the wrong size leaves it half read.
+    void load(SaveReader& in);
+
+    // A saved queue may hold a number more than once (marked used while queued, then freed), but every
+    // such copy is dropped as soon as the queue reaches it, so a live game keeps few. A queue longer
+    // than this many times the range cannot come from a game and would only let a damaged save make
+    // the allocator grow without bound.
+    static constexpr std::uint64_t max_queue_factor = 4;
+
+private:
+    std::uint32_t m_first = 1;
+    std::uint32_t m_last = 0;
+    std::vector<bool> m_used = std::vector<bool>(1, false);  // indexed by id, last + 1 entries
+    std::deque<std::uint16_t> m_queue;
+};
+
+}  // namespace vr

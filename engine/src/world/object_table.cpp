@@ -1,0 +1,62 @@
+#include "world/object_table.h"
+
+namespace vr {
+
+void ObjectTable::reset() {
+    m_slots.clear();
+    m_slots.resize(slot_count);
+    m_item_ids.reset(first_item_id, last_item_id);
+    m_actor_ids.reset(first_actor_id, last_actor_id);
+    m_item_ids.mark_used(reserved_id);
+    m_count = 0;
+}
+
+void ObjectTable::store(std::uint16_t id, std::unique_ptr<Item> item) {
+    item->objid = id;
+    if (!m_slots[id]) ++m_count;
+    m_slots[id] = std::move(item);
+}
+
+std::uint16_t ObjectTable::add(std::unique_ptr<Item>&& item) {
+    std::uint16_t id = m_item_ids.alloc();
+    if (id == 0) return 0;
+    store(id, std::move(item));
+    return id;
+}
+
+std::uint16_t ObjectTable::add_actor(std::unique_ptr<Actor>&& actor) {
+    std::uint16_t id = m_actor_ids.alloc();
+    if (id == 0) return 0;
+    store(id, std::move(actor));
+    return id;
+}
+
+bool ObjectTable::assign_id(std::uint16_t id, std::unique_ptr<Item>&& item) {
+    if (id == 0 || id >= m_slots.size() || m_slots[id]) return false;
+    allocator_for(id).mark_used(id);
+    store(id, std::move(item));
+    return true;
+}
+
+std::unique_ptr<Item> ObjectTable::release(std::uint16_t id) {
+    if (id == 0 || id >= m_slots.size() || !m_slots[id]) return nullptr;
+    std::unique_ptr<Item> item = std::move(m_slots[id]);
+    if (id != reserved_id) allocator_for(id).free(id);
+    --m_count;
+    return item;
+}
+
+void ObjectTable::save_ids(SaveWriter& out) const {
+    m_item_ids.save(out);
+    m_actor_ids.save(out);
+}
+
+void ObjectTable::load_ids(SaveReader& in) {
+    m_item_ids.load(in);
+    m_actor_ids.load(in);
+    for (std::uint32_t id = 1; id < m_slots.size(); ++id) {
+        if (id != reserved_id && !m_slots[id]) allocator_for(id).free(id);
+    }
+}
+
+}  // namespace vr

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "usecode/id_allocator.h"
+#include "world/actor.h"
+#include "world/item.h"
+
+namespace vr {
+
+class SaveReader;
+class SaveWriter;
+
+// Owns every object of one world, item or character, in one slot per 16-bit object id, and numbers
+// them: characters and monsters from 1 to 255, items from 512 to 32766. Ids 256 to 511, 666 and 32767
+// are never handed out.
+class ObjectTable {
+public:
+    // Slots after a reset: ids 0 to 32767. Slot 0 is never filled.
+    static constexpr std::uint32_t slot_count = 32768;
+    static constexpr std::uint16_t first_actor_id = 1;
+    static constexpr std::uint16_t last_actor_id = 255;
+    static constexpr std::uint16_t first_item_id = 512;
+    static constexpr std::uint16_t last_item_id = 32766;
+    // Reserved by the game's scripts; never handed out, never freed back into circulation.
+    static constexpr std::uint16_t reserved_id = 666;
+
+    ObjectTable() { reset(); }
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
+    // Destroys every object, restores 32768 empty slots and both id ranges.
+    void reset();
+    // Stores an item under the next item id and returns the id. When no id is left: 0, and the item
+    // stays with the caller: the pointer is moved from only when the item is stored.
+    std::uint16_t add(std::unique_ptr<Item>&& item);
+    // The same over the character ids.
+    std::uint16_t add_actor(std::unique_ptr<Actor>&& actor);
+    // Stores an object under a chosen id (NPCs at their numbers, objects read from a save). False, and
+    // the pointer not moved from, when the id is 0, not below the slot count, or its slot is taken.
+    bool assign_id(std::uint16_t id, std::unique_ptr<Item>&& item);
+    // Takes the object out of its slot and frees its id (666 stays reserved); null when there is none.
+    std::unique_ptr<Item> release(std::uint16_t id);
+    // Releases and destroys.
+    void remove(std::uint16_t id) { release(id); }
+
+    // The object under an id, or null; any id is safe to ask.
+    Item* find(std::uint32_t id) const { return id < m_slots.size() ? m_slots[id].get() : nullptr; }
+    std::uint64_t object_count() const { return m_count; }
+    std::size_t size() const { return m_slots.size(); }
+
+    IdAllocator& item_ids() { return m_item_ids; }
+    IdAllocator& actor_ids() { return m_actor_ids; }
+    const IdAllocator& item_ids() const { return m_item_ids; }
+    const IdAllocator& actor_ids() const { return m_actor_ids; }
+
+    // The id part of a saved game: the item allocator, then the character allocator.
+    void save_ids(SaveWriter& out) const;
+    // Reads what save_ids wrote, once the objects of the save are back in their slots, replacing the
+    // states that placing them left. Every id without an object that its allocator marks used (666
+    // excepted) is then freed, so that the queues offer it again. Damage shows as the reader's bad flag.
+    void load_ids(SaveReader& in);
+
+private:
+    IdAllocator& allocator_for(std::uint32_t id) { return id <= last_actor_id ? m_actor_ids : m_item_ids; }
+    // Puts an object with an id already taken into its slot.
+    void store(std::uint16_t id, std::unique_ptr<Item> item);
+
+    std::vector<std::unique_ptr<Item>> m_slots;
+    IdAllocator m_item_ids;
+    IdAllocator m_actor_ids;
+    std::uint64_t m_count = 0;
+};
+
+}  // namespace vr

@@ -1,0 +1,130 @@
+#include "world/object_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+
+namespace vr {
+namespace {
+
+// Counts destructions so that tests can see who destroyed what.
+struct Counted : Item {
+    explicit Counted(int* deaths) : deaths(deaths) {}
+    ~Counted() override { ++*deaths; }
+    int* deaths;
+};
+
+std::uint16_t add_item(ObjectTable& t) {
+    return t.add(std::make_unique<Item>());
+}
+
+TEST(ObjectTable, ItemIdsRiseSkip666AndRunOutAfter32766) {
+    ObjectTable t;
+    EXPECT_EQ(add_item(t), 512);
+    EXPECT_EQ(add_item(t), 513);
+    std::uint16_t last = 0;
+    for (std::uint16_t id = add_item(t); id != 0; id = add_item(t)) {
+        ASSERT_NE(id, 666);
+        last = id;
+    }
+    EXPECT_EQ(last, 32766);
+    EXPECT_EQ(t.object_count(), 32766u - 512 + 1 - 1);
+
+    auto item = std::make_unique<Item>();
+    EXPECT_EQ(t.add(std::move(item)), 0);
+    EXPECT_NE(item, nullptr);  // refused: still the caller's
+    EXPECT_EQ(t.find(32767), nullptr);
+}
+
+TEST(ObjectTable, AFreedIdComesBackOnlyAfterTheWholeQueue) {
+    ObjectTable t;
+    add_item(t);
+    add_item(t);
+    EXPECT_NE(t.release(512), nullptr);
+    EXPECT_EQ(add_item(t), 514);
+    std::uint16_t id = 0;
+    while ((id = add_item(t)) != 32766) ASSERT_NE(id, 512);
+    EXPECT_EQ(add_item(t), 512);
+}
+
+TEST(ObjectTable, AssignedCharacterIdsAreSkippedByAddActor) {
+    ObjectTable t;
+    ASSERT_TRUE(t.assign_id(1, std::make_unique<Actor>()));
+    ASSERT_TRUE(t.assign_id(3, std::make_unique<Actor>()));
+    EXPECT_EQ(t.add_actor(std::make_unique<Actor>()), 2);
+    EXPECT_EQ(t.add_actor(std::make_unique<Actor>()), 4);
+    EXPECT_EQ(t.find(3)->objid, 3);
+    EXPECT_EQ(t.object_count(), 4u);
+}
+
+TEST(ObjectTable, AssignIdRefusesWhatCannotBeUsed) {
+    ObjectTable t;
+    ASSERT_TRUE(t.assign_id(700, std::make_unique<Item>()));
+    for (std::uint32_t id : {0u, 700u, 32768u, 65535u}) {
+        SCOPED_TRACE(id);
+        auto item = std::make_unique<Item>();
+        EXPECT_FALSE(t.assign_id(static_cast<std::uint16_t>(id), std::move(item)));
+        EXPECT_NE(item, nullptr);
+    }
+    EXPECT_EQ(t.object_count(), 1u);
+}
+
+TEST(ObjectTable, Releasing666KeepsItOutOfCirculation) {
+    ObjectTable t;
+    ASSERT_TRUE(t.assign_id(666, std::make_unique<Item>()));
+    EXPECT_NE(t.release(666), nullptr);
+    std::uint16_t id = 0;
+    while ((id = add_item(t)) != 0) ASSERT_NE(id, 666);
+}
+
+TEST(ObjectTable, ReleaseHandsOverAndRemoveAndResetDestroy) {
+    int deaths = 0;
+    ObjectTable t;
+    std::uint16_t a = t.add(std::make_unique<Counted>(&deaths));
+    std::uint16_t b = t.add(std::make_unique<Counted>(&deaths));
+    t.add(std::make_unique<Counted>(&deaths));
+    std::unique_ptr<Item> taken = t.release(a);
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(t.release(a), nullptr);
+    t.remove(b);
+    EXPECT_EQ(deaths, 1);
+    t.reset();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(t.object_count(), 0u);
+    EXPECT_EQ(t.size(), ObjectTable::slot_count);
+    EXPECT_EQ(add_item(t), 512);
+}
+
+TEST(ObjectTable, LoadingIdsFreesThoseWithoutObjects) {
+    ObjectTable saved;
+    for (int i = 0; i < 5; ++i) add_item(saved);  // 512..516
+    saved.assign_id(1, std::make_unique<Actor>());
+    saved.add_actor(std::make_unique<Actor>());  // 2
+    SaveWriter w;
+    saved.save_ids(w);
+
+    // The loader puts back only some of the objects: 513, 515 and character 2 were lost.
+    ObjectTable t;
+    for (std::uint16_t id : {512, 514, 516}) t.assign_id(id, std::make_unique<Item>());
+    t.assign_id(1, std::make_unique<Actor>());
+    SaveReader r(w.bytes());
+    t.load_ids(r);
+    ASSERT_FALSE(r.bad());
+    EXPECT_TRUE(t.item_ids().is_used(666));
+    EXPECT_EQ(t.add_actor(std::make_unique<Actor>()), 3);
+    std::vector<std::uint16_t> handed;
+    for (std::uint16_t id = add_item(t); id != 0; id = add_item(t)) handed.push_back(id);
+    // The saved queue first, then 513 and 515 in rising order.
+    ASSERT_GE(handed.size(), 3u);
+    EXPECT_EQ(handed.front(), 517);
+    EXPECT_EQ(std::vector<std::uint16_t>(handed.end() - 3, handed.end()),
+              (std::vector<std::uint16_t>{32766, 513, 515}));
+}
+
+}  // namespace
+}  // namespace vr
