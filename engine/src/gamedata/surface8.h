@@ -1,4 +1,7 @@
 #pragma once
+#include "gamedata/palette.h"
+#include "gamedata/palette_transform.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +15,6 @@ struct ShapeFrame;
 
 // A 256-entry colour substitution applied to a frame's pixels before they are drawn.
 using RemapTable = std::array<std::uint8_t, 256>;
-// The nine translucency tables of the game's transform file, table k at bytes 256 × k onward.
-using TranslucencyTables = std::array<std::uint8_t, 9 * 256>;
 // Entry s × 256 + d: the palette index showing colour s laid half over colour d (see blend_table.h).
 using BlendTable = std::array<std::uint8_t, 65536>;
 
@@ -57,6 +58,11 @@ public:
     // `draw_frame` writes. It must stay alive while attached; a plane smaller than the surface is
     // never written. An empty span detaches it.
     void attach_mask(std::span<std::uint8_t> plane) { m_mask = plane; }
+
+    // Fills `out` with one opaque 0xAARRGGBB value per pixel: each palette colour of `palette8` is
+    // passed through `transform` once, then the pixels are looked up.
+    void to_argb(const PaletteColours& palette8, const PaletteTransform& transform,
+                 std::vector<std::uint32_t>& out) const;
 
     // The pixels, row by row from the top, each row left to right.
     std::span<std::uint8_t> pixels() { return m_pixels; }

@@ -75,3 +75,25 @@ TEST(Surface8, FillRectIsCutToTheClipAndMarksTheMask) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST(Surface8, ConvertsThroughThePaletteAndTransform) {
+    Surface8 s(3, 1);
+    s.fill_rect(1, 0, 1, 1, 1);
+    s.fill_rect(2, 0, 1, 1, 2);
+    PaletteColours p{};
+    p[1] = {0x10, 0x20, 0x30};
+    p[2] = {0xFF, 0x80, 0x01};
+    std::vector<std::uint32_t> out(99, 7);
+    s.to_argb(p, PaletteTransform{}, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{0xFF000000, 0xFF102030, 0xFFFF8001}));
+    PaletteTransform no_red;
+    no_red.build(2);
+    s.to_argb(p, no_red, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{0xFF000000, 0xFF002030, 0xFF008001}));
+}
+
+}  // namespace
+}  // namespace vr
