@@ -59,6 +59,16 @@ public:
     // never written. An empty span detaches it.
     void attach_mask(std::span<std::uint8_t> plane) { m_mask = plane; }
 
+    // Draws `frame` with its hot spot at (x, y): frame pixel (j, i) lands on (x − x offset + j,
+    // y − y offset + i), or on (x + x offset − j, ...) when mirrored. Pixels outside the clip rectangle
+    // and frame pixels of 255 (tested before any remap) are skipped. Each pixel s is remapped first
+    // (`remap`); with `translucency` (the nine transform tables), when table 1 gives k ≤ 7 for s, s
+    // becomes table k + 1 at the surface pixel d; with `blend`, s becomes blend[s × 256 + d]. Marks
+    // the mask. A frame whose pixels are fewer than its width × height draws nothing.
+    void draw_frame(const ShapeFrame& frame, std::int32_t x, std::int32_t y, bool mirrored,
+                    const XformTables* translucency = nullptr, const BlendTable* blend = nullptr,
+                    const RemapTable* remap = nullptr);
+
     // Fills `out` with one opaque 0xAARRGGBB value per pixel: each palette colour of `palette8` is
     // passed through `transform` once, then the pixels are looked up.
     void to_argb(const PaletteColours& palette8, const PaletteTransform& transform,
@@ -74,6 +84,10 @@ public:
     }
 
 private:
+    template <bool kRemap, bool kTranslucent, bool kBlend>
+    void draw_frame_rows(const ShapeFrame& frame, std::int32_t x, std::int32_t y, bool mirrored,
+                         const XformTables* translucency, const BlendTable* blend, const RemapTable* remap);
+
     std::uint8_t* row(std::int32_t y) {
         return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
     }
