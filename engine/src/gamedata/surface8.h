@@ -1,6 +1,7 @@
 #pragma once
 #include "gamedata/palette.h"
 #include "gamedata/palette_transform.h"
+#include "gamedata/pixel_count.h"
 
 #include <array>
 #include <cstddef>
@@ -38,8 +39,8 @@ public:
     Surface8(std::int32_t width, std::int32_t height);
 
     // Makes the surface width × height pixels, all 0 (also when the storage is reused), and sets the
-    // clip rectangle to the whole surface. A negative size, or one above `kMaxPixels`, changes nothing
-    // and gives false with the reason in `error` when one is given.
+    // clip rectangle to the whole surface. A negative size, or one above `kMaxPixels` (pixel_count.h),
+    // changes nothing and gives false with the reason in `error` when one is given.
     bool resize(std::int32_t width, std::int32_t height, std::string* error = nullptr);
 
     std::int32_t width() const { return m_width; }
