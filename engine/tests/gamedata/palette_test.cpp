@@ -1,6 +1,7 @@
 #include "gamedata/palette.h"
 #include "gamedata/palette_transform.h"
 
+#include "hand_fixtures.h"
 #include "kit/byte_writer.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +36,7 @@ TEST(Palette, KeepsSixBitsAndScalesToEight) {
     EXPECT_EQ(damaged.colours8[0], (Rgb{1, 2, 3}));
 }
 
-// A Flex of the given entries, written straight from the archive layout.
-std::vector<std::uint8_t> flex_of(const std::vector<std::vector<std::uint8_t>>& entries) {
-    kit::ByteWriter w;
-    w.text("XF").fill(80, 0x1A).u16(0).u32(static_cast<std::uint32_t>(entries.size())).fill(40);
-    std::uint32_t at = 128 + 8 * static_cast<std::uint32_t>(entries.size());
-    for (const auto& e : entries) {
-        w.u32(at).u32(static_cast<std::uint32_t>(e.size()));
-        at += static_cast<std::uint32_t>(e.size());
-    }
-    for (const auto& e : entries) w.bytes(e);
-    return w.take();
-}
+using hand::flex_of;
 
 std::vector<std::uint8_t> table_bytes(std::size_t n) {
     std::vector<std::uint8_t> b(n);
