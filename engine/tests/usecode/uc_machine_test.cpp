@@ -10,16 +10,12 @@
 namespace vr {
 namespace {
 
+using test::save_of;
+
 struct Machine {
     Kernel kernel;
     UCMachine uc{nullptr, kernel};
 };
-
-std::vector<std::uint8_t> save_of(const UCMachine& uc) {
-    SaveWriter out;
-    uc.save(out);
-    return out.take();
-}
 
 TEST(UCMachineGlobals, BitRunsAtTheEdges) {
     Machine m;
