@@ -1,0 +1,74 @@
+#include "gamedata/font.h"
+
+#include "gamedata/shape.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vr {
+namespace {
+
+// Widths add up in 64 bits and stop at the 32-bit limit, so that no text, however long, wraps.
+std::int32_t add_width(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void Font::init(const Shape* shape, std::int32_t font_number) {
+    m_shape = shape;
+    m_height = 0;
+    m_y_offset = 0;
+    m_line_adjustment = 0;
+    if (!shape) return;
+    switch (font_number) {
+        case 4:
+        case 9:
+            m_line_adjustment = 0;
+            break;
+        case 10:
+        case 11:
+            m_line_adjustment = 4;
+            break;
+        default:
+            m_line_adjustment = -1;
+            break;
+    }
+    for (std::uint32_t i = 0; i < shape->frame_count(); ++i) {
+        if (const ShapeFrame* f = shape->frame(i)) {
+            m_height = std::max(m_height, f->height);
+            m_y_offset = std::max(m_y_offset, f->y_offset);
+        }
+    }
+}
+
+const ShapeFrame* Font::glyph(std::uint8_t c) const {
+    if (!m_shape || c >= m_shape->frame_count()) return nullptr;
+    return m_shape->frame(c);
+}
+
+std::int32_t Font::glyph_width(std::uint8_t c) const {
+    const ShapeFrame* f = glyph(c);
+    return f ? f->width : kMissingGlyphWidth;
+}
+
+std::int32_t Font::text_width(std::string_view text) const {
+    std::int32_t width = 0;
+    for (char c : text) width = add_width(width, glyph_width(static_cast<std::uint8_t>(c)));
+    return width;
+}
+
+std::int32_t Font::draw_text(Surface8& surface, std::int32_t x, std::int32_t y, std::string_view text,
+                             const RemapTable* remap) const {
+    if (!m_shape) return x;
+    for (char c : text) {
+        const ShapeFrame* f = glyph(static_cast<std::uint8_t>(c));
+        if (f) surface.draw_frame(*f, x, y, false, nullptr, nullptr, remap);
+        x = add_width(x, f ? f->width : kMissingGlyphWidth);
+    }
+    return x;
+}
+
+}  // namespace vr

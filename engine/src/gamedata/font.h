@@ -1,0 +1,49 @@
+#pragma once
+#include "gamedata/surface8.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace vr {
+
+class Shape;
+
+// One of the game's fonts: a font shape whose frame n is the glyph of byte n, with the metrics that
+// text drawing and layout need. A byte without a glyph (past the frame count, or a frame that does
+// not decode) counts 7 pixels wide and draws nothing; without a shape every byte does.
+class Font {
+public:
+    static constexpr std::int32_t kMissingGlyphWidth = 7;
+
+    // Takes the font shape (not owned; it must outlive the font) or none, and its font number. The
+    // height and y offset become the largest over the frames that decode (0 when none does). The line
+    // adjustment is 0 for fonts 4 and 9, 4 for fonts 10 and 11 and -1 for the others, and 0 without a
+    // shape. Decodes every glyph.
+    void init(const Shape* shape, std::int32_t font_number);
+
+    // The width of the byte's glyph, or 7 without one.
+    std::int32_t glyph_width(std::uint8_t c) const;
+    // The sum of the glyph widths of the text's bytes.
+    std::int32_t text_width(std::string_view text) const;
+    // Draws the text on one line, each glyph with its hot spot at (pen x, y), through `remap` when
+    // given; returns the pen x after the last glyph. Without a shape draws nothing and returns x.
+    std::int32_t draw_text(Surface8& surface, std::int32_t x, std::int32_t y, std::string_view text,
+                           const RemapTable* remap = nullptr) const;
+
+    const Shape* shape() const { return m_shape; }
+    std::int32_t height() const { return m_height; }
+    std::int32_t y_offset() const { return m_y_offset; }
+    std::int32_t line_adjustment() const { return m_line_adjustment; }
+    // The distance from one line to the next.
+    std::int32_t line_spacing() const { return m_height + m_line_adjustment; }
+
+private:
+    const ShapeFrame* glyph(std::uint8_t c) const;
+
+    const Shape* m_shape = nullptr;
+    std::int32_t m_height = 0;
+    std::int32_t m_y_offset = 0;
+    std::int32_t m_line_adjustment = 0;
+};
+
+}  // namespace vr

@@ -1,0 +1,64 @@
+#include "gamedata/palette.h"
+
+#include "gamedata/flex.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vr {
+
+bool Palette::parse(std::span<const std::uint8_t> file) {
+    if (file.size() < min_file_size) return false;
+    const std::uint8_t* p = file.data() + header_size;
+    for (std::size_t i = 0; i < 256; ++i, p += 3) {
+        const Rgb six{static_cast<std::uint8_t>(p[0] & 0x3F), static_cast<std::uint8_t>(p[1] & 0x3F),
+                      static_cast<std::uint8_t>(p[2] & 0x3F)};
+        colours6[i] = six;
+        colours8[i] = {scale_6_to_8(six.r), scale_6_to_8(six.g), scale_6_to_8(six.b)};
+    }
+    return true;
+}
+
+bool XformTables::parse(std::vector<std::uint8_t>&& file) {
+    Flex flex;
+    if (!flex.parse(std::move(file))) return false;
+    const auto first = flex.entry(0);
+    if (first.size() < table_count * table_size || flex.entry(1).size() < min_second_entry) return false;
+    for (std::size_t k = 0; k < table_count; ++k)
+        std::copy_n(first.data() + k * table_size, table_size, tables[k].begin());
+    return true;
+}
+
+namespace {
+
+constexpr std::size_t reserved_indices = 16;  // the lowest colours belong to the interface
+
+std::uint8_t nearest_of(const PaletteColours& palette8, Rgb colour, const XformTables* tables,
+                        ColourWeights w) {
+    std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
+    std::size_t best = reserved_indices;
+    for (std::size_t i = reserved_indices; i < palette8.size(); ++i) {
+        if (tables && tables->tables[1][i] != 0xFF) continue;
+        const std::int64_t dr = int{palette8[i].r} - int{colour.r};
+        const std::int64_t dg = int{palette8[i].g} - int{colour.g};
+        const std::int64_t db = int{palette8[i].b} - int{colour.b};
+        const std::int64_t d = w.r * dr * dr + w.g * dg * dg + w.b * db * db;
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+}  // namespace
+
+std::uint8_t nearest_palette_index(const PaletteColours& palette8, Rgb colour, const XformTables* tables,
+                                   ColourWeights weights) {
+    const bool any_usable =
+        tables && std::any_of(tables->tables[1].begin() + reserved_indices, tables->tables[1].end(),
+                              [](std::uint8_t b) { return b == 0xFF; });
+    return nearest_of(palette8, colour, any_usable ? tables : nullptr, weights);
+}
+
+}  // namespace vr

@@ -1,0 +1,127 @@
+#include "gamedata/shape.h"
+
+#include "gamedata/bytes.h"
+
+#include <cstring>
+
+namespace vr {
+
+namespace {
+
+constexpr std::size_t shape_header_size = 6;
+constexpr std::size_t frame_row_size = 6;
+constexpr std::size_t frame_header_size = 18;
+
+constexpr const char* runs_off = "row data runs off the shape";
+
+bool fail(std::string* error, const char* why) {
+    if (error) *error = why;
+    return false;
+}
+
+std::int32_t s16(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(le16(p));
+}
+
+// Decodes the spans of one row starting at `p` into `row`; null when the row is complete, else the fault.
+const char* decode_row(std::span<const std::uint8_t> data, std::uint64_t p, bool packed, std::uint8_t* row,
+                       std::int32_t width) {
+    const std::uint64_t size = data.size();
+    std::int32_t x = 0;
+    for (;;) {
+        if (p >= size) return runs_off;
+        const std::int32_t skip = data[p];
+        if (x + skip > width) return "skip overshoots the row";
+        if (x + skip == width) return nullptr;
+        if (p + 1 >= size) return runs_off;
+        const std::uint8_t length = data[p + 1];
+        const std::int32_t n = packed ? length >> 1 : length;
+        x += skip;
+        if (x + n > width) return "run overshoots the row";
+        if (packed && (length & 1)) {
+            if (p + 2 >= size) return runs_off;
+            std::memset(row + x, data[p + 2], static_cast<std::size_t>(n));
+            p += 3;
+        } else {
+            if (!fits(p + 2, static_cast<std::uint64_t>(n), size)) return runs_off;
+            std::memcpy(row + x, data.data() + p + 2, static_cast<std::size_t>(n));
+            p += 2 + static_cast<std::uint64_t>(n);
+        }
+        x += n;
+        if (x == width) return nullptr;
+    }
+}
+
+}  // namespace
+
+bool Shape::parse(std::span<const std::uint8_t> data, std::string* error) {
+    m_data = data;
+    m_header = {};
+    m_frame_offsets.clear();
+    m_cache.clear();
+    m_failed.clear();
+    if (data.size() < shape_header_size) return fail(error, "shape header too short");
+
+    m_header = {le16(data.data()), le16(data.data() + 2)};
+    const std::uint32_t count = le16(data.data() + 4);
+    if (!fits(shape_header_size, std::uint64_t{frame_row_size} * count, data.size()))
+        return fail(error, "frame table does not fit");
+
+    m_frame_offsets.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        m_frame_offsets[i] = le24(data.data() + shape_header_size + frame_row_size * i);
+    m_cache.resize(count);
+    m_failed.assign(count, 0);
+    return true;
+}
+
+bool Shape::decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error) const {
+    if (i >= m_frame_offsets.size()) return fail(error, "frame index out of range");
+    const std::uint64_t size = m_data.size();
+    const std::uint64_t at = m_frame_offsets[i];
+    if (!fits(at, frame_header_size, size)) return fail(error, "frame header outside the shape");
+
+    const std::uint8_t* h = m_data.data() + at;
+    const std::uint16_t compression = le16(h + 8);
+    const std::int32_t width = s16(h + 10);
+    const std::int32_t height = s16(h + 12);
+    if (width < 0 || height < 0 || width > max_frame_side || height > max_frame_side)
+        return fail(error, "bad frame size");
+    if (compression > 1) return fail(error, "unknown encoding");
+    const std::uint64_t line_table = at + frame_header_size;
+    if (!fits(line_table, 2 * static_cast<std::uint64_t>(height), size))
+        return fail(error, "line table outside the shape");
+
+    out.width = width;
+    out.height = height;
+    out.x_offset = s16(h + 14);
+    out.y_offset = s16(h + 16);
+    out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                      ShapeFrame::transparent);
+    if (width < 1 || height < 1) return true;
+
+    for (std::int32_t r = 0; r < height; ++r) {
+        // Each line-table entry counts from its own position.
+        const std::uint64_t entry = line_table + 2 * static_cast<std::uint64_t>(r);
+        const std::uint64_t start = entry + le16(m_data.data() + entry);
+        std::uint8_t* row = out.pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        if (const char* fault = decode_row(m_data, start, compression == 1, row, width))
+            return fail(error, fault);
+    }
+    return true;
+}
+
+const ShapeFrame* Shape::frame(std::uint32_t i) const {
+    if (i >= m_frame_offsets.size() || m_failed[i]) return nullptr;
+    if (!m_cache[i]) {
+        auto decoded = std::make_unique<ShapeFrame>();
+        if (!decode_frame(i, *decoded)) {
+            m_failed[i] = 1;
+            return nullptr;
+        }
+        m_cache[i] = std::move(decoded);
+    }
+    return m_cache[i].get();
+}
+
+}  // namespace vr

@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vr {
+
+// One decoded frame of a shape: an 8-bit picture with its hot spot. Pixel value 255 is transparent.
+struct ShapeFrame {
+    static constexpr std::uint8_t transparent = 255;
+
+    std::int32_t width = 0;   // 0 to 4096
+    std::int32_t height = 0;  // 0 to 4096
+    // The hot spot: drawn at (x, y) the frame covers x - x_offset to x - x_offset + width - 1,
+    // and likewise in y.
+    std::int32_t x_offset = 0;
+    std::int32_t y_offset = 0;
+    std::vector<std::uint8_t> pixels;  // width * height, row by row
+};
+
+// A numbered set of run-length coded frames over bytes that someone else owns (an archive's file or
+// a buffer the archive keeps). Frames are decoded on first use and cached for the shape's lifetime;
+// a frame that fails to decode is remembered and never tried again. The cache makes `frame` change
+// the shape, so it must be used from one thread only.
+class Shape {
+public:
+    // The largest width or height of a frame; it bounds a frame's picture to 16 MiB however few
+    // bytes describe it.
+    static constexpr std::int32_t max_frame_side = 4096;
+
+    // Reads the shape header and the frame offsets over `data`, which must outlive the shape.
+    // Failures: "shape header too short", "frame table does not fit" (written to `error` when given).
+    bool parse(std::span<const std::uint8_t> data, std::string* error = nullptr);
+
+    // Decodes frame `i` into `out` without touching the cache. Failures (written to `error` when
+    // given): "frame index out of range", "frame header outside the shape", "bad frame size",
+    // "unknown encoding", "line table outside the shape", "row data runs off the shape",
+    // "skip overshoots the row", "run overshoots the row". On failure `out` is partly filled.
+    bool decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error = nullptr) const;
+
+    // Frame `i`, decoded on the first call and owned by the shape; null for a number past the end or
+    // a frame that does not decode.
+    const ShapeFrame* frame(std::uint32_t i) const;
+
+    std::uint32_t frame_count() const { return static_cast<std::uint32_t>(m_frame_offsets.size()); }
+
+    // The two u16 values at the start of the shape header, kept as stored.
+    const std::array<std::uint16_t, 2>& header_values() const { return m_header; }
+
+    std::span<const std::uint8_t> data() const { return m_data; }
+
+private:
+    std::span<const std::uint8_t> m_data;
+    std::array<std::uint16_t, 2> m_header{};
+    std::vector<std::uint32_t> m_frame_offsets;  // from the start of the shape
+    mutable std::vector<std::unique_ptr<ShapeFrame>> m_cache;
+    mutable std::vector<std::uint8_t> m_failed;
+};
+
+}  // namespace vr

@@ -1,0 +1,80 @@
+#include "gamedata/shape.h"
+#include "gamedata/surface8.h"
+
+#include <algorithm>
+
+namespace vr {
+
+// One loop per combination of tables, so that a plain sprite pays for no table it does not use.
+template <bool kRemap, bool kTranslucent, bool kBlend>
+void Surface8::draw_frame_rows(const ShapeFrame& frame, std::int32_t x, std::int32_t y, bool mirrored,
+                               const XformTables* translucency, const BlendTable* blend,
+                               const RemapTable* remap) {
+    const std::int64_t w = frame.width, h = frame.height;
+    // The frame's left edge (unmirrored) or right edge (mirrored) on the surface, in 64 bits because
+    // offsets come from the game's files.
+    const std::int64_t top = std::int64_t{y} - frame.y_offset;
+    const std::int64_t i0 = std::max<std::int64_t>(0, m_clip.y0 - top);
+    const std::int64_t i1 = std::min<std::int64_t>(h, m_clip.y1 - top);
+    // Column j of the frame lands on base + step × j.
+    const std::int64_t base = mirrored ? std::int64_t{x} + frame.x_offset : std::int64_t{x} - frame.x_offset;
+    const std::int64_t step = mirrored ? -1 : 1;
+    std::int64_t j0, j1;
+    if (mirrored) {
+        j0 = std::max<std::int64_t>(0, base - (m_clip.x1 - 1));
+        j1 = std::min<std::int64_t>(w, base - m_clip.x0 + 1);
+    } else {
+        j0 = std::max<std::int64_t>(0, m_clip.x0 - base);
+        j1 = std::min<std::int64_t>(w, m_clip.x1 - base);
+    }
+    if (i0 >= i1 || j0 >= j1) return;
+
+    for (std::int64_t i = i0; i < i1; ++i) {
+        const auto target_row = static_cast<std::int32_t>(top + i);
+        const std::uint8_t* src = frame.pixels.data() + i * w;
+        std::uint8_t* dst = row(target_row);
+        std::uint8_t* mask = mask_row(target_row);
+        for (std::int64_t j = j0; j < j1; ++j) {
+            std::uint8_t s = src[j];
+            if (s == 255) continue;
+            if constexpr (kRemap) s = (*remap)[s];
+            const std::int64_t tx = base + step * j;
+            const std::uint8_t d = dst[tx];
+            if constexpr (kTranslucent) {
+                const std::uint8_t k = translucency->tables[1][s];
+                if (k <= 7) s = translucency->tables[k + 1][d];
+            }
+            if constexpr (kBlend) s = (*blend)[std::size_t{s} * 256 + d];
+            dst[tx] = s;
+            if (mask) mask[tx] = 1;
+        }
+    }
+}
+
+void Surface8::draw_frame(const ShapeFrame& frame, std::int32_t x, std::int32_t y, bool mirrored,
+                          const XformTables* translucency, const BlendTable* blend, const RemapTable* remap) {
+    if (frame.width <= 0 || frame.height <= 0 || m_pixels.empty()) return;
+    if (frame.pixels.size() / static_cast<std::size_t>(frame.width) < static_cast<std::size_t>(frame.height))
+        return;
+    const int tables = (remap ? 1 : 0) | (translucency ? 2 : 0) | (blend ? 4 : 0);
+    switch (tables) {
+        case 0:
+            return draw_frame_rows<false, false, false>(frame, x, y, mirrored, translucency, blend, remap);
+        case 1:
+            return draw_frame_rows<true, false, false>(frame, x, y, mirrored, translucency, blend, remap);
+        case 2:
+            return draw_frame_rows<false, true, false>(frame, x, y, mirrored, translucency, blend, remap);
+        case 3:
+            return draw_frame_rows<true, true, false>(frame, x, y, mirrored, translucency, blend, remap);
+        case 4:
+            return draw_frame_rows<false, false, true>(frame, x, y, mirrored, translucency, blend, remap);
+        case 5:
+            return draw_frame_rows<true, false, true>(frame, x, y, mirrored, translucency, blend, remap);
+        case 6:
+            return draw_frame_rows<false, true, true>(frame, x, y, mirrored, translucency, blend, remap);
+        default:
+            return draw_frame_rows<true, true, true>(frame, x, y, mirrored, translucency, blend, remap);
+    }
+}
+
+}  // namespace vr
