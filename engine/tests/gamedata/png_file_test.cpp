@@ -58,7 +58,7 @@ TEST(WritePng, ScaleBelowTwoWritesTheOwnSizePixelForPixel) {
     std::vector<std::uint32_t> pixels;
     for (std::uint32_t i = 0; i < 5 * 3; ++i) pixels.push_back(i * 0x0F1E2Du & 0xFFFFFF);
     for (int scale : {-4, 0, 1}) {
-        auto path = (dir.path() / ("s" + std::to_string(scale) + ".png")).string();
+        auto path = (dir.path() / ("scale" + std::to_string(scale))).string();
         ASSERT_TRUE(write_png(path, pixels, 5, 3, scale)) << scale;
         Decoded d = decode(path);
         EXPECT_EQ(d.width, 5);
