@@ -1,0 +1,63 @@
+#include "gamedata/surface8.h"
+
+#include "gamedata/pixel_count.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vr {
+
+Surface8::Surface8(std::int32_t width, std::int32_t height) {
+    resize(width, height);
+}
+
+bool Surface8::resize(std::int32_t width, std::int32_t height, std::string* error) {
+    auto count = checked_pixel_count(width, height, 1, error);
+    if (!count) return false;
+    m_pixels.assign(*count, 0);
+    m_width = width;
+    m_height = height;
+    m_clip = ClipRect{0, 0, width, height};
+    return true;
+}
+
+void Surface8::set_clip(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    // The far edges are summed in 64 bits so that a huge w or h cannot wrap past the near edge.
+    auto hold = [](std::int64_t v, std::int32_t limit) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, std::max(limit, 0)));
+    };
+    m_clip.x0 = hold(x, m_width);
+    m_clip.y0 = hold(y, m_height);
+    m_clip.x1 = hold(std::int64_t{x} + w, m_width);
+    m_clip.y1 = hold(std::int64_t{y} + h, m_height);
+}
+
+void Surface8::fill(std::uint8_t index) {
+    std::fill(m_pixels.begin(), m_pixels.end(), index);
+}
+
+void Surface8::fill_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint8_t index) {
+    const auto left = std::max<std::int64_t>(x, m_clip.x0);
+    const auto right = std::min<std::int64_t>(std::int64_t{x} + w, m_clip.x1);
+    const auto top = std::max<std::int64_t>(y, m_clip.y0);
+    const auto bottom = std::min<std::int64_t>(std::int64_t{y} + h, m_clip.y1);
+    if (left >= right || top >= bottom) return;
+    const auto span = static_cast<std::size_t>(right - left);
+    for (auto r = static_cast<std::int32_t>(top); r < bottom; ++r) {
+        std::memset(row(r) + left, index, span);
+        if (auto* m = mask_row(r)) std::memset(m + left, 1, span);
+    }
+}
+
+void Surface8::to_argb(const PaletteColours& palette8, const PaletteTransform& transform,
+                       std::vector<std::uint32_t>& out) const {
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb c = transform.apply(palette8[i]);
+        colours[i] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    }
+    out.resize(m_pixels.size());
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) out[i] = colours[m_pixels[i]];
+}
+
+}  // namespace vr

@@ -1,0 +1,92 @@
+#pragma once
+#include "gamedata/palette.h"
+#include "gamedata/palette_transform.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vr {
+
+struct ShapeFrame;
+
+// A 256-entry colour substitution applied to a frame's pixels before they are drawn.
+using RemapTable = std::array<std::uint8_t, 256>;
+// Entry s × 256 + d: the palette index showing colour s laid half over colour d (see blend_table.h).
+using BlendTable = std::array<std::uint8_t, 65536>;
+
+// The rectangle of a surface that drawing may write: x0 ≤ x < x1 and y0 ≤ y < y1.
+struct ClipRect {
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+    bool operator==(const ClipRect&) const = default;
+};
+
+// An 8-bit paletted drawing surface with a clip rectangle. All of the game's own graphics are drawn
+// into one of these and turned into colour once per frame. Index 255 is transparent only in frames;
+// the surface itself stores any index.
+class Surface8 {
+public:
+    // An empty 0 × 0 surface with an empty clip rectangle.
+    Surface8() = default;
+    // A zero-filled surface of the given size; an unusable size (see `resize`) leaves it empty.
+    Surface8(std::int32_t width, std::int32_t height);
+
+    // Makes the surface width × height pixels, all 0 (also when the storage is reused), and sets the
+    // clip rectangle to the whole surface. A negative size, or one above `kMaxPixels`, changes nothing
+    // and gives false with the reason in `error` when one is given.
+    bool resize(std::int32_t width, std::int32_t height, std::string* error = nullptr);
+
+    std::int32_t width() const { return m_width; }
+    std::int32_t height() const { return m_height; }
+    const ClipRect& clip() const { return m_clip; }
+
+    // Sets the clip rectangle to (x, y, w, h), each edge held inside the surface.
+    void set_clip(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+
+    // Every pixel becomes `index`, whatever the clip rectangle; the mask plane is left alone.
+    void fill(std::uint8_t index);
+    // Fills (x, y, w, h) cut to the clip rectangle; a negative w or h fills nothing. Marks the mask.
+    void fill_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint8_t index);
+
+    // Attaches a byte plane, not owned, that receives a 1 for every pixel that `fill_rect` or
+    // `draw_frame` writes. It must stay alive while attached; a plane smaller than the surface is
+    // never written. An empty span detaches it.
+    void attach_mask(std::span<std::uint8_t> plane) { m_mask = plane; }
+
+    // Fills `out` with one opaque 0xAARRGGBB value per pixel: each palette colour of `palette8` is
+    // passed through `transform` once, then the pixels are looked up.
+    void to_argb(const PaletteColours& palette8, const PaletteTransform& transform,
+                 std::vector<std::uint32_t>& out) const;
+
+    // The pixels, row by row from the top, each row left to right.
+    std::span<std::uint8_t> pixels() { return m_pixels; }
+    std::span<const std::uint8_t> pixels() const { return m_pixels; }
+    // The pixel at (x, y); the caller keeps x and y inside the surface.
+    std::uint8_t at(std::int32_t x, std::int32_t y) const {
+        return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                        static_cast<std::size_t>(x)];
+    }
+
+private:
+    std::uint8_t* row(std::int32_t y) {
+        return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+    std::uint8_t* mask_row(std::int32_t y) {
+        if (m_mask.size() < m_pixels.size() || m_pixels.empty()) return nullptr;
+        return m_mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    ClipRect m_clip;
+    std::vector<std::uint8_t> m_pixels;
+    std::span<std::uint8_t> m_mask;
+};
+
+}  // namespace vr
