@@ -80,6 +80,9 @@ public:
     // The sample rate of the open audio device; 0 when none is open.
     std::int32_t audio_rate() const { return m_audio_rate; }
 
+    // The open audio device's SDL id; 0 when none is open.
+    SDL_AudioDeviceID audio_device() const { return m_audio_device.get(); }
+
     // Drains SDL's event queue and appends one record per event the engine uses, in SDL's order.
     // Window keys are handled here and make no record; controllers are opened and closed as SDL
     // reports them. Does nothing without video.
