@@ -31,10 +31,11 @@ struct PlatformConfig {
     std::int32_t window_height = 0;
 };
 
-// Sides and factors that are refused as nonsense: a window side above 16384 is beyond every
-// display and renderer (and 16384 × 16384 is the largest picture the engine allocates), and a scale
-// above 16 makes a window of 5120 × 3840 from the 320 × 200 game picture, beyond any screen.
-inline constexpr std::int32_t kMaxWindowSide = 16384;
+// Sides and factors beyond any real use, so that a mistyped number cannot ask for a giant window or
+// picture: a side of 8192 is above every display (8K is 7680 × 4320), and a headless run's window-size
+// screenshot of 8192 × 8192 is already 256 MiB of pixels. A scale of 16 makes a window of 5120 × 3840
+// from the 320 × 200 game picture, beyond any screen.
+inline constexpr std::int32_t kMaxWindowSide = 8192;
 inline constexpr std::int32_t kMaxWindowScale = 16;
 
 struct WindowSize {

@@ -64,9 +64,9 @@ struct RunOptions {
     std::string world_layout, world_layout_out, known_table_out;
 };
 
-// Bounds of values given on the command line. A screenshot enlarged 16 times from the largest
-// composed frame (1280 × 800 at frame scale 4) is 20480 × 12800, just within the engine's picture cap.
-inline constexpr std::int32_t kMaxShotScale = 16;
+// Bounds of values given on the command line. A screenshot enlarged 8 times from the largest composed
+// frame (1280 × 800 at frame scale 4) is 10240 × 6400, 256 MiB of pixels; more only wastes memory.
+inline constexpr std::int32_t kMaxShotScale = 8;
 inline constexpr std::int32_t kMinFrameScale = 1, kMaxFrameScale = 4;
 inline constexpr std::int32_t kMinZoomStep = 0, kMaxZoomStep = 6;
 
