@@ -17,7 +17,7 @@ enum class Takes { nothing, value };
 
 // One command-line option: its name, whether it takes the next argument, and what it sets. `apply`
 // returns false for a malformed value; it gets nullptr for options that take nothing.
-struct OptionSpec {
+struct OptionDef {
     std::string_view name;
     Takes takes;
     bool (*apply)(RunOptions& o, const char* value);
@@ -43,7 +43,7 @@ bool int_list(const char* value, bool& given, std::array<std::int32_t*, N> field
 }
 
 // The options as the usage text lists them, then those it leaves out.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {"--game", Takes::value, [](RunOptions& o, const char* v) { return o.game_dir = v, true; }},
     {"--view-map", Takes::value, [](RunOptions& o, const char* v) { return o.view_map = read_int(v), true; }},
     {"--view-area", Takes::value, [](RunOptions& o, const char* v) { return o.view_area = v, true; }},
@@ -157,9 +157,9 @@ constexpr OptionSpec kOptions[] = {
     {"--bench", Takes::nothing, [](RunOptions& o, const char*) { return o.bench = true; }},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.name == name) return &spec;
+const OptionDef* find_option(std::string_view name) {
+    for (const OptionDef& def : kOptions)
+        if (def.name == name) return &def;
     return nullptr;
 }
 
@@ -202,14 +202,14 @@ ParseResult parse_run_options(int argc, const char* const* argv) {
             }
             continue;
         }
-        const OptionSpec* spec = find_option(arg);
-        if (!spec) return stop(ParseOutcome::bad_argument, argv[i]);
+        const OptionDef* def = find_option(arg);
+        if (!def) return stop(ParseOutcome::bad_argument, argv[i]);
         const char* value = nullptr;
-        if (spec->takes == Takes::value) {
+        if (def->takes == Takes::value) {
             if (i + 1 >= argc) return stop(ParseOutcome::bad_argument, argv[i]);
             value = argv[++i];
         }
-        if (!spec->apply(o, value)) return stop(ParseOutcome::bad_value, argv[i]);
+        if (!def->apply(o, value)) return stop(ParseOutcome::bad_value, argv[i]);
     }
     derive_run_switches(o);
     return result;
