@@ -1,0 +1,147 @@
+#include "gamedata/png_file.h"
+
+#include <climits>
+#include <fstream>
+#include <new>
+#include <unordered_map>
+
+#include "gamedata/file_write.h"
+#include "stb_image.h"
+#include "stb_image_write.h"
+
+namespace vr {
+
+namespace {
+
+bool fail(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+}
+
+void append_to_vector(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+// Nearest palette index to an RGB colour, searched among 16 to 254 (the lowest index wins a tie).
+std::uint8_t nearest_index(std::uint32_t rgb, std::span<const std::uint8_t, 768> palette,
+                           std::span<const std::uint8_t> table1) {
+    int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    int best = 16;
+    int best_distance = INT_MAX;
+    for (int i = 16; i <= 254; ++i) {
+        if (!table1.empty() && (static_cast<std::size_t>(i) >= table1.size() || table1[i] != 255)) continue;
+        int dr = palette[3 * i] - r, dg = palette[3 * i + 1] - g, db = palette[3 * i + 2] - b;
+        int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = i;
+            if (distance == 0) break;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+bool read_png_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return fail(error, "missing " + path);
+    std::streamoff size = in.tellg();
+    if (size < 0) return fail(error, "cannot read " + path);
+    if (size > kMaxPngFileBytes) return fail(error, path + ": file too large for a picture");
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (in.gcount() != size) return fail(error, "cannot read " + path);
+    return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, std::int32_t width,
+               std::int32_t height, int scale, std::string* error) {
+    if (scale < 2) scale = 1;
+    if (width <= 0 || height <= 0) return fail(error, "cannot write " + path + ": empty picture");
+    const std::int64_t out_w = std::int64_t{width} * scale;
+    const std::int64_t out_h = std::int64_t{height} * scale;
+    // Each side is below 2^62; bounding the sides first keeps the product inside 64 bits.
+    if (out_w > kMaxPngPixels || out_h > kMaxPngPixels || out_w * out_h > kMaxPngPixels) {
+        return fail(error, "cannot write " + path + ": picture too large (" + std::to_string(out_w) + " x " +
+                               std::to_string(out_h) + ")");
+    }
+    if (static_cast<std::uint64_t>(pixels.size()) < static_cast<std::uint64_t>(width) * height) {
+        return fail(error, "cannot write " + path + ": fewer pixels than width x height");
+    }
+    try {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(out_w * out_h * 3));
+        std::size_t at = 0;
+        for (std::int64_t r = 0; r < out_h; ++r) {
+            const std::uint32_t* row = pixels.data() + (r / scale) * width;
+            for (std::int64_t c = 0; c < out_w; ++c) {
+                std::uint32_t p = row[c / scale];
+                rgb[at++] = static_cast<std::uint8_t>(p >> 16);
+                rgb[at++] = static_cast<std::uint8_t>(p >> 8);
+                rgb[at++] = static_cast<std::uint8_t>(p);
+            }
+        }
+        std::vector<std::uint8_t> encoded;
+        if (!stbi_write_png_to_func(append_to_vector, &encoded, static_cast<int>(out_w),
+                                    static_cast<int>(out_h), 3, rgb.data(), static_cast<int>(out_w * 3))) {
+            return fail(error, "cannot write " + path + ": PNG encoding failed");
+        }
+        return write_file_replacing(path, encoded, error);
+    } catch (const std::bad_alloc&) {
+        return fail(error, "cannot write " + path + ": out of memory");
+    }
+}
+
+bool load_png_indexed(const std::string& path, std::span<const std::uint8_t, 768> palette8_rgb,
+                      std::span<const std::uint8_t> table1, IndexedPicture& picture, std::string* error) {
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!read_png_bytes(path, bytes, error)) return false;
+        if (bytes.size() > INT_MAX) return fail(error, path + ": not a PNG");
+        const auto* data = bytes.data();
+        const int size = static_cast<int>(bytes.size());
+
+        // The header is checked before decoding, so a damaged size never reaches the allocator.
+        int w = 0, h = 0, channels = 0;
+        if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return fail(error, path + ": not a PNG");
+        if (w <= 0 || h <= 0) return fail(error, path + ": not a PNG");
+        if (w > kMaxIndexedSide || h > kMaxIndexedSide) {
+            return fail(error,
+                        path + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+        }
+        stbi_uc* rgba = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
+        if (!rgba) return fail(error, path + ": not a PNG");
+
+        IndexedPicture out;
+        out.width = w;
+        out.height = h;
+        const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        try {
+            out.pixels.assign(count, 255);
+            std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+            for (std::size_t i = 0; i < count; ++i) {
+                const stbi_uc* p = rgba + 4 * i;
+                if (p[3] < 128) continue;
+                std::uint32_t colour = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+                auto found = nearest.find(colour);
+                if (found == nearest.end()) {
+                    found = nearest.emplace(colour, nearest_index(colour, palette8_rgb, table1)).first;
+                }
+                out.pixels[i] = found->second;
+            }
+        } catch (...) {
+            stbi_image_free(rgba);
+            throw;
+        }
+        stbi_image_free(rgba);
+        picture = std::move(out);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return fail(error, path + ": out of memory");
+    }
+}
+
+}  // namespace vr
