@@ -1,0 +1,202 @@
+#include "gamedata/game_folder.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <span>
+
+#include "gamedata/bytes.h"
+
+namespace vr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_upper(x) == ascii_upper(y);
+           });
+}
+
+// Upper-cases ASCII letters and turns '\' into '/', the form the index names are kept in.
+std::string index_form(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) c = (c == '\\') ? '/' : ascii_upper(c);
+    return out;
+}
+
+constexpr std::string_view save_header{"Ultima 8 SaveGame File.\0", 24};
+constexpr std::size_t save_entries_start = 26;
+// Names in the save are short DOS file names; a longer length marks a foreign or damaged file.
+constexpr std::uint32_t max_save_name = 64;
+constexpr std::array<std::string_view, 3> indexed_names = {"NONFIXED.DAT", "ITEMCACH.DAT", "NPCDATA.DAT"};
+
+// The three GAMEDAT files of the save image, or an empty list when the image is damaged or does
+// not hold each of them exactly once.
+std::vector<IndexedFile> parse_start_save(std::span<const std::uint8_t> file) {
+    if (file.size() < save_entries_start) return {};
+    if (!std::equal(save_header.begin(), save_header.end(), file.begin())) return {};
+    ByteReader in(file);
+    in.skip(save_header.size());
+    const std::uint16_t count = in.u16();
+
+    std::vector<IndexedFile> found;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (!fits(in.pos(), 4, file.size())) return {};
+        const std::uint32_t name_length = in.u32();
+        if (name_length == 0 || name_length > max_save_name) return {};
+        if (!fits(in.pos(), std::uint64_t{name_length} + 4, file.size())) return {};
+        auto raw_name = in.take(name_length);
+        const std::uint32_t size = in.u32();
+        if (!fits(in.pos(), size, file.size())) return {};
+        auto data = in.take(size);
+
+        std::string_view name(reinterpret_cast<const char*>(raw_name.data()), raw_name.size());
+        name = name.substr(0, name.find('\0'));
+        const std::string upper = index_form(name);
+        if (std::find(indexed_names.begin(), indexed_names.end(), upper) == indexed_names.end()) continue;
+        found.push_back({"GAMEDAT/" + upper, std::vector<std::uint8_t>(data.begin(), data.end())});
+    }
+    if (found.size() != indexed_names.size()) return {};
+    // Three matches that repeat a name would leave another name to the folder's own GAMEDAT and
+    // mix two games; only the complete set stands in for it.
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        for (std::size_t j = i + 1; j < found.size(); ++j) {
+            if (found[i].name == found[j].name) return {};
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out) {
+    out.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    try {
+        out.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    } catch (const std::length_error&) {
+        out.clear();
+        return false;
+    }
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    if (in.gcount() != size) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool GameFolder::open(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return false;
+    root = path;
+    indexed.clear();
+    gamedat_differs = false;
+    index();
+    return true;
+}
+
+void GameFolder::index() {
+    const std::string save_path = resolve("SAVEGAME/U8SAVE.000");
+    if (save_path.empty()) return;
+    std::vector<std::uint8_t> save;
+    if (!read_whole_file(save_path, save)) return;
+    std::vector<IndexedFile> found = parse_start_save(save);
+    if (found.empty()) return;
+
+    for (const IndexedFile& entry : found) {
+        const std::string own_path = resolve(entry.name);
+        if (own_path.empty()) continue;
+        std::vector<std::uint8_t> own;
+        read_whole_file(own_path, own);  // unreadable counts as empty
+        if (own != entry.bytes) gamedat_differs = true;
+    }
+    indexed = std::move(found);
+}
+
+std::string GameFolder::resolve(std::string_view relative) const {
+    fs::path current = root;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = relative.size();
+        const std::string_view component = relative.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".") continue;
+
+        std::error_code ec;
+        fs::path exact = current / component;
+        if (fs::exists(exact, ec)) {
+            current = std::move(exact);
+            continue;
+        }
+        fs::directory_iterator it(current, ec);
+        if (ec) return {};
+        bool matched = false;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (equal_ignoring_ascii_case(it->path().filename().native(), component)) {
+                current = it->path();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) return {};
+    }
+    return current.string();
+}
+
+const std::vector<std::uint8_t>* GameFolder::find_indexed(std::string_view relative) const {
+    if (indexed.empty()) return nullptr;
+    const std::string name = index_form(relative);
+    for (const IndexedFile& entry : indexed) {
+        if (entry.name == name) return &entry.bytes;
+    }
+    return nullptr;
+}
+
+bool GameFolder::exists(std::string_view relative) const {
+    return find_indexed(relative) != nullptr || !resolve(relative).empty();
+}
+
+bool GameFolder::read(std::string_view relative, std::vector<std::uint8_t>& out) const {
+    out.clear();
+    if (const auto* bytes = find_indexed(relative)) {
+        out = *bytes;
+        return true;
+    }
+    const std::string path = resolve(relative);
+    return !path.empty() && read_whole_file(path, out);
+}
+
+std::vector<std::string> GameFolder::list_dir(std::string_view relative) const {
+    std::vector<std::string> names;
+    const std::string path = resolve(relative);
+    if (path.empty()) return names;
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
+    if (ec) return {};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace vr

@@ -1,0 +1,204 @@
+#include "gamedata/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "kit/temp_dir.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Settings, ParseKeepsOnlyKeyValueLinesExactlyAsWritten) {
+    Settings s;
+    s.parse("# comment\r\nsound=1\r\n\r\nbad line\r\n=5\r\nkey=a=b\r\nkey2=\r\n");
+    std::map<std::string, std::string> want = {{"sound", "1"}, {"key", "a=b"}, {"key2", ""}};
+    EXPECT_EQ(s.values, want);
+
+    Settings t;
+    t.parse(" #not a comment=1\na = b\ndup=1\ndup=2\nlast=no newline");
+    std::map<std::string, std::string> want2 = {
+        {" #not a comment", "1"}, {"a ", " b"}, {"dup", "2"}, {"last", "no newline"}};
+    EXPECT_EQ(t.values, want2);
+}
+
+TEST(Settings, PresentEmptyValueIsNotTheDefault) {
+    Settings s;
+    s.parse("key2=\n");
+    EXPECT_EQ(s.get_int("key2", 7), 7);
+    EXPECT_EQ(s.get_string("key2", "dflt"), "");
+    EXPECT_EQ(s.get_string("absent", "dflt"), "dflt");
+}
+
+TEST(Settings, GetIntAcceptsOnlyWholeDecimalNumbers) {
+    struct Case {
+        const char* value;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {" 5", 5},
+        {"\t+8", 8},
+        {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"4294967297", 1},            // low 32 bits
+        {"-4294967295", 1},           // low 32 bits of the negation
+        {"18446744073709551617", 1},  // 2^64 + 1: wraps, never undefined
+        {"-18446744073709551617", -1},
+        {"000000000000000000000000000000000000000012", 12},
+        {"5 ", -1},
+        {"12a", -1},
+        {"0x10", -1},
+        {"-", -1},
+        {"+", -1},
+        {" ", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.values["n"] = c.value;
+        EXPECT_EQ(s.get_int("n", -1), c.want) << "'" << c.value << "'";
+    }
+}
+
+TEST(Settings, GetBoolTakesOnlyTheExactWords) {
+    Settings s;
+    for (const char* v : {"1", "on", "yes", "true"}) {
+        s.values["b"] = v;
+        EXPECT_TRUE(s.get_bool("b", false)) << v;
+    }
+    for (const char* v : {"0", "off", "no", "false"}) {
+        s.values["b"] = v;
+        EXPECT_FALSE(s.get_bool("b", true)) << v;
+    }
+    for (const char* v : {"On", "TRUE", " 1", "1 ", "", "2"}) {
+        s.values["b"] = v;
+        EXPECT_TRUE(s.get_bool("b", true)) << v;
+        EXPECT_FALSE(s.get_bool("b", false)) << v;
+    }
+    EXPECT_TRUE(s.get_bool("absent", true));
+}
+
+TEST(Settings, SetIntWritesPlainDecimal) {
+    Settings s;
+    s.set_int("a", 0);
+    s.set_int("b", -42);
+    s.set_int("c", INT32_MIN);
+    EXPECT_EQ(s.values["a"], "0");
+    EXPECT_EQ(s.values["b"], "-42");
+    EXPECT_EQ(s.values["c"], "-2147483648");
+    EXPECT_EQ(s.get_int("c", 0), INT32_MIN);
+}
+
+TEST(Settings, SaveWritesSortedLinesThroughATempFileAndReadsBack) {
+    kit::TempDir dir;
+    const std::string file = (dir.path() / "sub" / "voren.cfg").string();
+    Settings s;
+    s.path = file;
+    s.values["b"] = "2";
+    s.values["a"] = "1";
+    s.set_bool("flag", true);
+    ASSERT_TRUE(s.save());  // creates the one missing folder level
+    EXPECT_EQ(kit::read_text(file), "# Voren engine settings\na=1\nb=2\nflag=1\n");
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+
+    Settings back;
+    back.load(file);
+    EXPECT_EQ(back.path, file);
+    EXPECT_EQ(back.values, s.values);
+    EXPECT_EQ(back.serialize(), s.serialize());
+}
+
+TEST(Settings, SaveFailsWithoutPathOrWithTwoMissingFolders) {
+    kit::TempDir dir;
+    Settings s;
+    s.values["a"] = "1";
+    EXPECT_FALSE(s.save());
+
+    s.path = (dir.path() / "x" / "y" / "voren.cfg").string();
+    EXPECT_FALSE(s.save());
+    EXPECT_FALSE(fs::exists(dir.path() / "x" / "y"));
+}
+
+TEST(Settings, FailedRenameKeepsOldFileAndLeavesTmp) {
+    kit::TempDir dir;
+    // A folder in the file's place makes the rename fail after the tmp file is written.
+    fs::create_directories(dir.path() / "voren.cfg" / "inside");
+    Settings s;
+    s.path = (dir.path() / "voren.cfg").string();
+    s.values["a"] = "1";
+    EXPECT_FALSE(s.save());
+    EXPECT_TRUE(fs::is_directory(dir.path() / "voren.cfg" / "inside"));
+    EXPECT_EQ(kit::read_text(s.path + ".tmp"), "# Voren engine settings\na=1\n");
+}
+
+TEST(Settings, MissingFileIsNoErrorAndASecondLoadAdds) {
+    kit::TempDir dir;
+    Settings s;
+    s.values["kept"] = "1";
+    const std::string missing = (dir.path() / "none.cfg").string();
+    s.load(missing);
+    EXPECT_EQ(s.path, missing);
+    EXPECT_EQ(s.values.size(), 1u);
+
+    auto first = dir.write_text("one.cfg", "a=1\nshared=one\n");
+    auto second = dir.write_text("two.cfg", "b=2\nshared=two");
+    s.load(first.string());
+    s.load(second.string());
+    EXPECT_EQ(s.path, second.string());
+    EXPECT_EQ(s.serialize(), "# Voren engine settings\na=1\nb=2\nkept=1\nshared=two\n");
+}
+
+TEST(Settings, LongFileIsReadWhole) {
+    kit::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "key" + std::to_string(i) + "=value\n";  // > 4096 bytes
+    auto file = dir.write_text("big.cfg", text);
+    Settings s;
+    s.load(file.string());
+    EXPECT_EQ(s.values.size(), 1000u);
+}
+
+TEST(Settings, EntriesThatWouldPlantLinesAreRefused) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case bad[] = {
+        {"a", "1\nbug_fixes=0"}, {"a", "1\r"}, {"a\nb", "1"}, {"a\rb", "1"}, {"a=b", "1"},
+    };
+    for (const auto& c : bad) {
+        Settings s;
+        EXPECT_FALSE(s.set_string(c.key, c.value)) << c.key;
+        EXPECT_TRUE(s.values.empty());
+    }
+    Settings s;
+    EXPECT_FALSE(s.set_int("x=y", 1));
+    EXPECT_FALSE(s.set_bool("x\n", true));
+    EXPECT_TRUE(s.values.empty());
+    EXPECT_TRUE(s.set_string("a", "x=y"));  // "=" is fine in a value
+
+    // A direct write that slips past the setters still cannot reach the file.
+    s.values["evil"] = "1\nbug_fixes=0";
+    s.values["b=c"] = "1";
+    EXPECT_EQ(s.serialize(), "# Voren engine settings\na=x=y\n");
+}
+
+TEST(Settings, DefaultPathFollowsHome) {
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);  // the test kit sets one
+    const std::string saved = home;
+    EXPECT_EQ(Settings::default_path(), saved + "/.voren/voren.cfg");
+    unsetenv("HOME");
+    EXPECT_EQ(Settings::default_path(), "voren.cfg");
+    setenv("HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vr
