@@ -1,0 +1,172 @@
+#include "usecode/kernel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace vr {
+
+Kernel::Kernel() : table(table_size, nullptr) {
+    pids.reset(first_pid, last_pid);
+}
+
+Kernel::~Kernel() {
+    reset();
+}
+
+std::uint16_t Kernel::link(std::unique_ptr<Process>& process, bool at_end) {
+    std::uint16_t pid = pids.alloc();
+    if (pid == 0) {
+        std::fprintf(stderr, "kernel: out of pids\n");
+        return 0;
+    }
+    Process& p = *process;
+    p.kernel = this;
+    p.pid = pid;
+    p.sequence = ++last_sequence;
+    table[pid] = &p;
+    if (at_end) {
+        p.run_node = run_list.insert(run_list.end(), std::move(process));
+    } else if (in_pass) {
+        p.run_node = run_list.insert(std::next(pass_position), std::move(process));
+    } else {
+        p.run_node = run_list.insert(run_list.begin(), std::move(process));
+    }
+    p.on_added();
+    return pid;
+}
+
+std::uint16_t Kernel::add_process(std::unique_ptr<Process>& process) {
+    if (!process) return 0;
+    return link(process, false);
+}
+
+std::uint16_t Kernel::add_and_run(std::unique_ptr<Process>& process) {
+    if (!process) return 0;
+    Process* p = process.get();
+    std::uint16_t pid = link(process, true);
+    if (pid == 0) return 0;
+    Process* saved = current;
+    current = p;
+    if (p->live() && !p->waiting) p->run();
+    ++run_count;
+    current = saved;
+    return pid;
+}
+
+void Kernel::move_after_pass_position(Process& process) {
+    if (!in_pass || pass_position == run_list.end()) return;
+    auto after = std::next(pass_position);
+    if (process.run_node == pass_position || process.run_node == after) return;
+    run_list.splice(after, run_list, process.run_node);
+}
+
+void Kernel::forget_waiter(std::uint16_t removed) {
+    for (const auto& p : run_list) std::erase(p->waiters, removed);
+}
+
+void Kernel::run_one(Process& p) {
+    current = &p;
+    p.run();
+    current = nullptr;
+    ++run_count;
+}
+
+void Kernel::run_pass() {
+    const bool paused = pause_count > 0;
+    if (!paused) ++frame;
+    in_pass = true;
+    std::uint32_t runs = 0;
+    pass_position = run_list.begin();
+    while (pass_position != run_list.end()) {
+        Process& p = **pass_position;
+        if (!paused && p.terminate_requested && !p.terminated) p.terminate();
+
+        bool candidate = !p.terminated && !p.terminate_requested && !p.waiting;
+        if (candidate) candidate = paused ? p.run_while_paused : frame % p.interval == 0;
+        if (candidate && filter && filter(p)) candidate = false;
+        if (candidate) {
+            run_one(p);
+            if (++runs >= max_runs_per_pass) {
+                std::fprintf(stderr, "kernel: too many runs in one pass, failing pid %u\n", p.pid);
+                p.terminate();
+            }
+        }
+
+        if (!paused && p.terminated) {
+            std::unique_ptr<Process> removed = std::move(*pass_position);
+            pass_position = run_list.erase(pass_position);
+            table[removed->pid] = nullptr;
+            pids.free(removed->pid);
+            forget_waiter(removed->pid);
+            continue;
+        }
+        ++pass_position;
+    }
+    in_pass = false;
+}
+
+Process* Kernel::get_process(std::uint32_t pid) const {
+    return pid < table_size ? table[pid] : nullptr;
+}
+
+namespace {
+
+bool matches(const Process& p, std::uint16_t item, std::uint16_t type) {
+    return p.live() && (item == 0 || p.item == item) && (type == Kernel::any_type || p.type == type);
+}
+
+}  // namespace
+
+Process* Kernel::find_process(std::uint16_t item, std::uint16_t type) const {
+    for (const auto& p : run_list)
+        if (matches(*p, item, type)) return p.get();
+    return nullptr;
+}
+
+std::uint32_t Kernel::count_processes(std::uint16_t item, std::uint16_t type) const {
+    std::uint32_t n = 0;
+    for (const auto& p : run_list) n += matches(*p, item, type);
+    return n;
+}
+
+std::uint32_t Kernel::count_exact(std::uint16_t item, std::uint16_t type) const {
+    std::uint32_t n = 0;
+    for (const auto& p : run_list) n += p->live() && p->item == item && p->type == type;
+    return n;
+}
+
+template <typename Match>
+std::uint32_t Kernel::terminate_matching(Match match) {
+    // Collected first: terminating may add or wake processes, which would disturb the walk.
+    std::vector<std::uint16_t> doomed;
+    for (const auto& p : run_list)
+        if (p->live() && p->item != 0 && match(*p)) doomed.push_back(p->pid);
+    for (std::uint16_t pid : doomed)
+        if (Process* p = get_process(pid)) p->terminate();
+    return static_cast<std::uint32_t>(doomed.size());
+}
+
+std::uint32_t Kernel::kill_processes(std::uint16_t item, std::uint16_t type) {
+    return terminate_matching([&](const Process& p) { return matches(p, item, type); });
+}
+
+std::uint32_t Kernel::kill_item_processes() {
+    return terminate_matching([](const Process& p) { return p.type != avatar_mover_type; });
+}
+
+void Kernel::reset() {
+    // Detach first so that no destructor can reach a half-emptied kernel through its process.
+    RunList doomed;
+    doomed.swap(run_list);
+    std::fill(table.begin(), table.end(), nullptr);
+    doomed.clear();
+    pids.reset(first_pid, last_pid);
+    pass_position = run_list.end();
+    in_pass = false;
+    current = nullptr;
+    frame = 0;
+    pause_count = 0;
+}
+
+}  // namespace vr

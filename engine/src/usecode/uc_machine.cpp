@@ -1,0 +1,129 @@
+#include "usecode/uc_machine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vr {
+
+UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel) : file(file), kernel(&kernel) {
+    string_ids.reset(first_id, last_id);
+    list_ids.reset(first_id, last_id);
+}
+
+void UCMachine::reset() {
+    globals.fill(0);
+    strings.clear();
+    lists.clear();
+    string_ids.reset(first_id, last_id);
+    list_ids.reset(first_id, last_id);
+    missing_intrinsics.clear();
+    intrinsic_calls.fill(0);
+}
+
+std::uint32_t UCMachine::get_globals(std::uint32_t offset, std::uint32_t count) const {
+    if (offset >= global_bits) return 0;
+    // Bits past the globals read as 0, so the walk can stop at their end.
+    const std::uint32_t n = std::min(count, global_bits - offset);
+    std::uint32_t value = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t bit = offset + i;
+        if (globals[bit / 8] & (1u << (bit % 8))) value |= 1u << (i % 32);
+    }
+    return value;
+}
+
+void UCMachine::set_globals(std::uint32_t offset, std::uint32_t count, std::uint16_t value) {
+    if (offset >= global_bits) return;
+    const std::uint32_t n = std::min(count, global_bits - offset);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t bit = offset + i;
+        const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+        if ((static_cast<std::uint32_t>(value) >> (i % 32)) & 1u)
+            globals[bit / 8] |= mask;
+        else
+            globals[bit / 8] &= static_cast<std::uint8_t>(~mask);
+    }
+}
+
+std::uint16_t UCMachine::new_string(std::string_view text) {
+    const std::uint16_t id = string_ids.alloc();
+    if (id == 0) {
+        std::fprintf(stderr, "usecode: out of string ids\n");
+        return 0;
+    }
+    strings[id] = std::string(text);
+    return id;
+}
+
+const std::string& UCMachine::get_string(std::uint16_t id) const {
+    static const std::string empty;
+    auto it = strings.find(id);
+    return it == strings.end() ? empty : it->second;
+}
+
+std::uint16_t UCMachine::copy_string(std::uint16_t id) {
+    // Copied first: the new entry may rehash the map under the reference.
+    std::string text = get_string(id);
+    return new_string(text);
+}
+
+void UCMachine::free_string(std::uint16_t id) {
+    if (strings.erase(id)) string_ids.free(id);
+}
+
+std::uint16_t UCMachine::new_list(std::uint32_t element_size) {
+    const std::uint16_t id = list_ids.alloc();
+    if (id == 0) {
+        std::fprintf(stderr, "usecode: out of list ids\n");
+        return 0;
+    }
+    lists[id] = UCList{element_size, {}};
+    return id;
+}
+
+UCList* UCMachine::find_list(std::uint16_t id) {
+    auto it = lists.find(id);
+    return it == lists.end() ? nullptr : &it->second;
+}
+
+const UCList* UCMachine::find_list(std::uint16_t id) const {
+    auto it = lists.find(id);
+    return it == lists.end() ? nullptr : &it->second;
+}
+
+std::uint16_t UCMachine::copy_list(std::uint16_t id, std::uint32_t default_size) {
+    UCList copy{default_size, {}};
+    if (const UCList* source = find_list(id)) copy = *source;
+    const std::uint16_t new_id = new_list(copy.element_size);
+    if (new_id != 0) lists[new_id] = std::move(copy);
+    return new_id;
+}
+
+std::uint16_t UCMachine::copy_string_list(std::uint16_t id) {
+    const std::uint16_t new_id = new_list(2);
+    if (new_id == 0) return 0;
+    const UCList* source = find_list(id);
+    const std::uint32_t n = source ? source->id_count() : 0;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(n) * 2);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint16_t copy = copy_string(source->id_at(i));
+        bytes.push_back(static_cast<std::uint8_t>(copy));
+        bytes.push_back(static_cast<std::uint8_t>(copy >> 8));
+    }
+    lists[new_id].bytes = std::move(bytes);
+    return new_id;
+}
+
+void UCMachine::free_list(std::uint16_t id) {
+    if (lists.erase(id)) list_ids.free(id);
+}
+
+void UCMachine::free_string_list(std::uint16_t id) {
+    if (const UCList* list = find_list(id)) {
+        for (std::uint32_t i = 0, n = list->id_count(); i < n; ++i) free_string(list->id_at(i));
+    }
+    free_list(id);
+}
+
+}  // namespace vr

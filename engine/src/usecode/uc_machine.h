@@ -1,0 +1,132 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "usecode/id_allocator.h"
+#include "usecode/intrinsic_args.h"
+#include "usecode/uc_list.h"
+
+namespace vr {
+
+class Kernel;
+class SaveReader;
+class SaveWriter;
+class UCProcess;
+class UsecodeFile;
+class UsecodeHost;
+
+// An intrinsic: a native function a script calls by number; returns the call's 16-bit result.
+using Intrinsic = std::function<std::uint16_t(IntrinsicArgs&)>;
+
+// Whether a spawned process runs its first turn inside the spawning call.
+enum class RunNow : bool { no, yes };
+
+// The usecode machine's shared state: the global bits, the strings and lists that scripts create,
+// the intrinsic slots, and the links to the usecode file, the kernel and the host. Owns its
+// strings, lists and intrinsics; not the file, kernel or host.
+class UCMachine {
+public:
+    static constexpr std::uint32_t global_bits = 4096;
+    static constexpr std::uint32_t intrinsic_count = 258;
+    static constexpr std::uint16_t first_id = 1;
+    static constexpr std::uint16_t last_id = 65534;
+    static constexpr std::uint32_t stack_size = 4096;
+
+    UCMachine(const UsecodeFile* file, Kernel& kernel);
+    UCMachine(const UCMachine&) = delete;
+    UCMachine& operator=(const UCMachine&) = delete;
+
+    // Clears globals, strings, lists, the call counters and the missing-intrinsic reports. The
+    // intrinsics, their names, the hook, the file, the kernel and the host stay.
+    void reset();
+
+    // Bit (i mod 32) of the result is global bit offset + i, for i below count; bits past the
+    // globals read as 0.
+    std::uint32_t get_globals(std::uint32_t offset, std::uint32_t count) const;
+    // Sets global bit offset + i to bit (i mod 32) of the value as a 32-bit number, for i below
+    // count while inside the globals.
+    void set_globals(std::uint32_t offset, std::uint32_t count, std::uint16_t value);
+
+    // Stores a copy of the text under a new id; 0 (logged) when no id is left.
+    std::uint16_t new_string(std::string_view text);
+    // The text under the id, or a shared empty text; valid until that string is freed.
+    const std::string& get_string(std::uint16_t id) const;
+    std::uint16_t copy_string(std::uint16_t id);
+    // Frees the id when it holds a string; otherwise nothing happens.
+    void free_string(std::uint16_t id);
+
+    // An empty list under a new id; 0 (logged) when no id is left.
+    std::uint16_t new_list(std::uint32_t element_size);
+    // The list under the id or null; valid until that list is freed.
+    UCList* find_list(std::uint16_t id);
+    const UCList* find_list(std::uint16_t id) const;
+    // A copy of the list, or a new empty list of the default element size when there is none.
+    std::uint16_t copy_list(std::uint16_t id, std::uint32_t default_size);
+    // A new list of element size 2 holding copies of the strings named by the elements.
+    std::uint16_t copy_string_list(std::uint16_t id);
+    void free_list(std::uint16_t id);
+    // Frees the strings named by the elements, then the list.
+    void free_string_list(std::uint16_t id);
+
+    // Appends the "UCVM" section.
+    void save(SaveWriter& out) const;
+    // Resets, then reads the "UCVM" section; false (the machine reset) when it is damaged.
+    bool load(SaveReader& in);
+
+    // Starts a script at class and offset, with a this value when given; returns the pid, or 0
+    // when the kernel had none (the process is then dropped).
+    std::uint16_t spawn(std::uint16_t code_class, std::uint16_t offset,
+                        std::optional<std::uint16_t> this_value, std::span<const std::uint8_t> args,
+                        RunNow run_now);
+    // Starts the handler of an event slot for an item; 0 when the class has none there.
+    std::uint16_t call_event(std::uint16_t code_class, std::uint32_t slot, std::uint16_t item,
+                             std::span<const std::uint8_t> args);
+    // Logs a usecode error of the process and asks for its termination. Always 0.
+    std::uint32_t fail(UCProcess& process, std::string_view message);
+    // One turn of a script: the interpreter.
+    void run(UCProcess& process);
+
+    // Fills an intrinsic slot; numbers past the table are ignored, a null name keeps the old one.
+    void register_intrinsic(std::uint32_t number, Intrinsic fn, const char* name);
+    // Calls intrinsic `number` with the top n bytes of the process's stack as arguments and sets
+    // the process's retval. False, with nothing called, when the n bytes pass the stack's end.
+    bool call_intrinsic(UCProcess& process, std::uint32_t n, std::uint16_t number);
+
+    // Usecode pointer access. A process pointer (high word 1 to 32766) resolves when that pid holds
+    // a usecode process and the access lies inside its stack; high word 0x8000 or 0x8002 marks an
+    // immediate value in the low word; any other pointer is invalid.
+    std::uint16_t deref_u16(std::uint32_t pointer) const;
+    // Copies len bytes from where the pointer designates; an immediate gives its low word, then
+    // zeros, for len up to 4. False (nothing copied) otherwise.
+    bool read_through(std::uint32_t pointer, std::span<std::uint8_t> dest) const;
+    // Copies bytes to where a process pointer designates; immediates are refused.
+    bool write_through(std::uint32_t pointer, std::span<const std::uint8_t> src);
+
+    // Applied to every string literal a script pushes, with the class number.
+    std::function<void(std::uint16_t, std::string&)> text_hook;
+    const UsecodeFile* file;
+    Kernel* kernel;
+    UsecodeHost* host = nullptr;
+    std::array<std::uint8_t, global_bits / 8> globals{};
+    std::unordered_map<std::uint16_t, std::string> strings;
+    std::unordered_map<std::uint16_t, UCList> lists;
+    IdAllocator string_ids;
+    IdAllocator list_ids;
+    std::array<Intrinsic, intrinsic_count> intrinsics;
+    std::array<std::string, intrinsic_count> intrinsic_names;
+    std::array<std::uint64_t, intrinsic_count> intrinsic_calls{};
+    std::set<std::uint16_t> missing_intrinsics;
+
+private:
+    // The stack bytes [offset, offset + width) of the process a pointer names, or null.
+    std::uint8_t* resolve(std::uint32_t pointer, std::uint32_t width) const;
+};
+
+}  // namespace vr
