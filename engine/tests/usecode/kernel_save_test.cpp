@@ -7,6 +7,8 @@
 namespace vr {
 namespace {
 
+using test::save_of;
+
 using test::add_journal;
 using test::JournalProcess;
 using Journal = std::vector<std::string>;
@@ -18,12 +20,6 @@ struct Loader {
         return std::make_unique<JournalProcess>(journal, "");
     };
 };
-
-std::vector<std::uint8_t> save_of(const Kernel& kernel) {
-    SaveWriter out;
-    kernel.save(out);
-    return out.take();
-}
 
 // The fixed start of a "KERN" section, written straight from the format: frame 7, 300 runs, and a
 // pid allocator over 1..32766 with every pid free and queued in order.

@@ -49,6 +49,14 @@ inline JournalProcess* add_journal(Kernel& kernel, std::vector<std::string>& jou
     return kernel.add_process(owned) ? raw : nullptr;
 }
 
+// The section that a kernel or a machine appends to a save image.
+template <typename Saved>
+std::vector<std::uint8_t> save_of(const Saved& saved) {
+    SaveWriter out;
+    saved.save(out);
+    return out.take();
+}
+
 // Records every call the usecode machine makes into the world.
 class FakeHost : public UsecodeHost {
 public:
