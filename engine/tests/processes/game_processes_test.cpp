@@ -17,20 +17,12 @@ Process* awaited_by(const Kernel& kernel, std::uint16_t pid) {
     return nullptr;
 }
 
-template <typename P, typename... Args>
-P* add(World& world, Args&&... args) {
-    auto owned = std::make_unique<P>(std::forward<Args>(args)...);
-    P* p = owned.get();
-    std::unique_ptr<Process> process = std::move(owned);
-    return world.kernel.add_process(process) ? p : nullptr;
-}
-
 TEST(HealProcess, ManaHalfWayAndAHitPointEachMinute) {
     kit::TestWorld t;
     Actor& avatar = t.add_actor(1, 1, 100, 100, 0);
     avatar.strength = 10;
     avatar.intelligence = 10;
-    auto* heal = add<HealProcess>(*t.world, *t.world);
+    auto* heal = t.start<HealProcess>(*t.world);
     t.steps(899);
     EXPECT_EQ(avatar.mana, 0);
     t.steps(1);
@@ -55,7 +47,7 @@ TEST(SchedulerProcess, EachHourVisitsTheLiveCharactersOneScriptAtATime) {
     ASSERT_TRUE(t.data.usecode.open(kit::usecode_bytes(code)));
     for (std::uint16_t id : {3, 5, 6}) t.add_actor(id, 1, 100, 100, 0).ext_flags |= item_ext_flag::npc;
     t.world->objects.find(5)->as_actor()->actor_flags |= actor_flag::dead;
-    auto* scheduler = add<SchedulerProcess>(*t.world, *t.world);
+    auto* scheduler = t.start<SchedulerProcess>(*t.world);
     t.steps(3);
     EXPECT_EQ(t.world->events_spawned, 0u);  // hour 0 has been seen
     t.world->clock_offset = 27000;
@@ -79,7 +71,7 @@ TEST(SchedulerProcess, EachHourVisitsTheLiveCharactersOneScriptAtATime) {
 
 TEST(StartupProcess, WithoutAFirstEggItEndsWithNinetyNine) {
     kit::TestWorld t;
-    auto* startup = add<StartupProcess>(*t.world, *t.world);
+    auto* startup = t.start<StartupProcess>(*t.world);
     EXPECT_TRUE(startup->blocks_player);
     t.steps(1);
     EXPECT_EQ(t.world->startup_done, 99);
@@ -88,7 +80,7 @@ TEST(StartupProcess, WithoutAFirstEggItEndsWithNinetyNine) {
 TEST(ActorAnimProcess, HoldsTheAnimatingFlagWhileItLives) {
     kit::TestWorld t;
     Actor& actor = t.add_actor(4, 1, 100, 100, 0);
-    auto* anim = add<ActorAnimProcess>(*t.world, *t.world, 4, 1, 2, 1);
+    auto* anim = t.start<ActorAnimProcess>(*t.world, 4, 1, 2, 1);
     EXPECT_EQ(anim->type, 0xF0);
     EXPECT_EQ(t.world->kernel.count_exact(4, 0xF0), 1u);
     EXPECT_TRUE(actor.actor_flags & actor_flag::animating);
