@@ -3,10 +3,12 @@
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
+#include "world/world.h"
 
 namespace vr {
 
-GameMode::GameMode(const GameData& game_data) : m_game_data(game_data) {}
+GameMode::GameMode(const GameData& game_data)
+    : world(std::make_unique<World>(game_data)), debug_tools(*world), m_game_data(game_data) {}
 
 GameMode::~GameMode() = default;
 
@@ -24,6 +26,7 @@ void GameMode::handle_event(const InputEvent& event) {
 }
 
 void GameMode::tick() {
+    world->tick();
     ++m_steps;
 }
 

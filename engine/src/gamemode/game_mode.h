@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "debug/debug_tools.h"
 #include "shell/input_event.h"
@@ -8,9 +9,11 @@ namespace vr {
 
 class GameData;
 class Surface8;
+class World;
 
-// The game being played: turns input into player actions, steps the game and draws the game view.
-// This first form starts and steps what exists of the game and draws what exists of its view.
+// The game being played: owns the World and the debug tools, turns input into player actions,
+// steps the game and draws the game view. This first form builds the World, steps it, and draws
+// what exists of the view.
 class GameMode {
 public:
     explicit GameMode(const GameData& game_data);
@@ -18,6 +21,8 @@ public:
     GameMode& operator=(const GameMode&) = delete;
     ~GameMode();
 
+    // The game world; created first, since the debug tools work on it.
+    std::unique_ptr<World> world;
     DebugTools debug_tools;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
@@ -30,7 +35,7 @@ public:
     std::int32_t start(bool start_menu);
 
     void handle_event(const InputEvent& event);
-    // One game step; 30 a second.
+    // One game step, 30 a second: the world steps once.
     void tick();
     // Draws the game view into the 320 × 200 surface.
     void render(Surface8& surface);

@@ -3,6 +3,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "shell/startup.h"
+#include "world/world.h"
 
 namespace vr {
 
@@ -58,7 +59,15 @@ std::optional<int> set_up_game_mode(App& app) {
     const RunOptions& o = app.options;
     app.game_mode = std::make_unique<GameMode>(app.game_data);
     GameMode& game = *app.game_mode;
-    apply_fix_switch_options(o);
+    World& world = *game.world;
+    world.auto_ui = o.auto_ui;
+    world.trace_events = o.trace_events;
+    world.skip_opening = o.skip_opening;
+    world.name_entry_at_start = !o.no_name && !o.skip_opening;
+    World::register_bugfix_option();
+    world.load_settings();
+    apply_fix_switch_options(o);  // the command line wins over the settings for this run
+    world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
 
     const bool start_menu = start_menu_wanted(o) && o.load_slot < kFirstDiarySlot;

@@ -13,6 +13,7 @@
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "world/map_patches.h"
+#include "world/world.h"
 
 namespace vr {
 namespace {
@@ -188,6 +189,7 @@ TEST_F(StartUp, HeadlessGameRunsItsFramesAndEnds) {
     EXPECT_FALSE(app.options.platform_config.audio);
     EXPECT_FALSE(app.mixer_attached);
     ASSERT_TRUE(app.game_mode);
+    ASSERT_TRUE(app.game_mode->world);
     EXPECT_TRUE(has_line(err, "story patches: data/patches/ not found"));
     EXPECT_EQ(err.find("music:"), std::string::npos);  // no audio, no recording: no music set-up
 
@@ -199,6 +201,16 @@ TEST_F(StartUp, HeadlessGameRunsItsFramesAndEnds) {
     EXPECT_EQ(app.exit_code, 0);
     EXPECT_EQ(err, "screenshot: x.png not written (screenshots are not built yet)\n");
     EXPECT_FALSE(fs::exists("x.png"));
+}
+
+TEST_F(StartUp, CommandLineSwitchesWinOverTheSettings) {
+    Settings::instance().values["bug_fixes"] = "on";
+    App app;
+    ASSERT_FALSE(
+        start(app, {"--game", game_dir, "--no-video", "--bug-fixes", "off", "--no-name", "--debug"}));
+    EXPECT_FALSE(fix_switches().bug_fixes);
+    EXPECT_FALSE(app.game_mode->world->name_entry_at_start);
+    EXPECT_TRUE(app.game_mode->debug_tools.enabled());
 }
 
 TEST_F(StartUp, NoVideoAloneIsHeadless) {
