@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -211,6 +212,24 @@ TEST_F(StartUp, CommandLineSwitchesWinOverTheSettings) {
     EXPECT_FALSE(fix_switches().bug_fixes);
     EXPECT_FALSE(app.game_mode->world->name_entry_at_start);
     EXPECT_TRUE(app.game_mode->debug_tools.enabled());
+}
+
+TEST_F(StartUp, InteractiveRunEndsOnAQuitEvent) {
+    App app;
+    std::string err;
+    ASSERT_FALSE(start(app, {"--game", game_dir}, &err));
+    EXPECT_FALSE(app.options.platform_config.headless);
+    EXPECT_EQ(app.options.platform_config.window_width, 1280);
+    EXPECT_EQ(app.options.platform_config.window_height, 720);
+    EXPECT_TRUE(has_line(err, "game data loaded from " + game_dir));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    testing::internal::CaptureStderr();
+    run_main_loop(app);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app.frame_count, 1);
+    EXPECT_EQ(app.exit_code, 0);
 }
 
 TEST_F(StartUp, NoVideoAloneIsHeadless) {
