@@ -1,5 +1,6 @@
 #include "debug/debug_tools.h"
 
+#include "gamedata/settings.h"
 #include "world/world.h"
 
 namespace vr {
@@ -10,6 +11,10 @@ bool DebugTools::command(std::string_view action) {
         return true;
     }
     return false;
+}
+
+bool DebugTools::enabled() const {
+    return forced_on || Settings::instance().get_bool("debug_mode", false);
 }
 
 }  // namespace vr
