@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "gamedata/game_folder_search.h"
@@ -56,11 +57,16 @@ void load_story_patches(const std::string& path) {
                  path.c_str());
 }
 
-// Custom shapes add shapes from the engine's data; the game data has no loader for them yet.
-void load_custom_shapes(const std::string& path) {
+// Custom shapes add shapes from the engine's data to the game's shape archive.
+void load_custom_shapes(GameData& data, const std::string& path) {
     if (path.empty()) return;
-    std::fprintf(stderr, "custom shapes: %s: not loaded (this build has no custom shapes yet)\n",
-                 path.c_str());
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string error;
+    const std::int32_t loaded = data.load_custom_shapes(folder, error);
+    if (!error.empty())
+        std::fprintf(stderr, "custom shapes: %s\n", error.c_str());
+    else
+        std::fprintf(stderr, "custom shapes: %d loaded\n", loaded);
 }
 
 }  // namespace
@@ -119,7 +125,7 @@ void size_window_for_panel(RunOptions& options) {
 
 void load_engine_data_files(App& app) {
     const RunOptions& o = app.options;
-    load_custom_shapes(find_data_file(app.program_dir, "shapes/shapes.json"));
+    load_custom_shapes(app.game_data, find_data_file(app.program_dir, "shapes/shapes.json"));
     load_story_patches(find_data_file(app.program_dir, "patches/usecode.json"));
     const std::string map_patch_file = find_data_file(app.program_dir, "patches/map_content.json");
     if (!map_patch_file.empty()) {
