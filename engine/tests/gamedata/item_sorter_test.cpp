@@ -142,6 +142,28 @@ TEST(ItemSorter, DependencyCycleIsPaintedOnceEach) {
     EXPECT_EQ(paint_order(sorter), Ids{});  // painting again paints nothing
 }
 
+TEST(ItemSorter, BoxesWhoseAnswersFormACycleArePaintedOnceEach) {
+    // A thin post, a low wide block and a tall narrow one: each pair overlaps and answers a before b,
+    // b before c, c before a.
+    const SortRecord a = box_record(96, 128, 0, 0, 0, 16);
+    const SortRecord b = box_record(128, 176, 0, 64, 64, 24);
+    const SortRecord c = box_record(96, 160, 8, 32, 96, 16);
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+        ASSERT_TRUE(p.overlaps(q));
+        ASSERT_TRUE(ItemSorter::below(p, q));
+        ASSERT_FALSE(ItemSorter::below(q, p));
+    }
+    ItemSorter sorter;
+    sorter.insert(a);
+    sorter.insert(b);
+    sorter.insert(c);
+    // a waits for c, c for b, and b finds a on the way: b is painted first, then c, then a.
+    EXPECT_EQ(sorter.record(0).dependencies, (Ids{2}));
+    EXPECT_EQ(sorter.record(1).dependencies, (Ids{0}));
+    EXPECT_EQ(sorter.record(2).dependencies, (Ids{1}));
+    EXPECT_EQ(paint_order(sorter), (Ids{1, 2, 0}));
+}
+
 TEST(ItemSorter, PickTakesTheHighestPaintNumberThatPasses) {
     ItemSorter sorter;
     const SortRecord floor = with(box_record(64, 64, 0, 64, 64, 0), [](SortRecord& r) { r.objid = 7; });
