@@ -62,16 +62,28 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     n.paint_state = 0;
     n.paint_number = -1;
 
+    const ListKey key{n.sx0, n.sy0, n.sx1, n.sy1, n.z, n.flat, false};
+    if (m_keys.size() < m_count)
+        m_keys.push_back(key);
+    else
+        m_keys[static_cast<std::size_t>(index)] = key;
+
     std::size_t position = m_order.size();
     bool position_found = false;
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         const std::int32_t e_index = m_order[i];
-        SortRecord& e = at(e_index);
-        if (!position_found && n.z_order_before(e)) {
+        ListKey& k = m_keys[static_cast<std::size_t>(e_index)];
+        if (!position_found && (key.z < k.z || (key.z == k.z && key.flat && !k.flat))) {
             position = i;
             position_found = true;
         }
-        if (e.occluded || !n.overlaps(e)) continue;
+        // The sprite rectangles first, from the compact keys: most pairs part here. Evaluated without
+        // branches, since whether two rectangles meet is no pattern a predictor can learn.
+        const bool meet =
+            (key.sx1 > k.sx0) & (k.sx1 > key.sx0) & (key.sy1 > k.sy0) & (k.sy1 > key.sy0) & !k.occluded;
+        if (!meet) continue;
+        SortRecord& e = at(e_index);
+        if (!n.overlaps(e)) continue;
         if (below(n, e)) {
             if (e.occludes && e.covers(n)) {
                 n.occluded = true;
@@ -80,10 +92,12 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
             add_dependency(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
+            k.occluded = true;
         } else {
             add_dependency(index, e_index);
         }
     }
+    m_keys[static_cast<std::size_t>(index)].occluded = n.occluded;
     m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(position), index);
     return index;
 }

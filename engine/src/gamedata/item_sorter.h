@@ -65,7 +65,17 @@ private:
         std::size_t next_dependency;
     };
 
+    // What the insertion walk looks at for every listed record, kept apart from the records so that
+    // the walk reads a few bytes per record rather than a whole record.
+    struct ListKey {
+        std::int32_t sx0, sy0, sx1, sy1;
+        std::int32_t z;
+        bool flat;
+        bool occluded;
+    };
+
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
+    std::vector<ListKey> m_keys;        // by record index
     std::size_t m_count = 0;
     std::vector<std::int32_t> m_order;
     std::vector<PaintStep> m_stack;

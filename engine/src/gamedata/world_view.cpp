@@ -165,8 +165,15 @@ bool WorldView::add_item(const PlacedItem& item, std::uint32_t key, const Option
 }
 
 void WorldView::paint(Surface8& surface, const Options& options) {
-    m_sorter.paint(
-        [&](std::int32_t index, const SortRecord& record) { paint_one(surface, options, index, record); });
+    // One pointer captured, so the paint function needs no heap block.
+    struct Target {
+        WorldView* view;
+        Surface8* surface;
+        const Options* options;
+    } target{this, &surface, &options};
+    m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
+        target.view->paint_one(*target.surface, *target.options, index, record);
+    });
 }
 
 void WorldView::paint_one(Surface8& surface, const Options& options, std::int32_t index,

@@ -123,6 +123,12 @@ TEST(ItemSorter, RecordWhollyBehindAnOccluderIsNeverPainted) {
         EXPECT_TRUE(sorter.record(hidden_index).occluded);
         EXPECT_EQ(sorter.record(hidden_index).paint_number, -1);
         EXPECT_EQ(sorter.pick(hidden.sxbot, hidden.sybot - 2, {}), wall_index);
+        // A later box beside the hidden one, half out from behind the wall, is linked with the wall
+        // only, however the hidden one came to be hidden.
+        const std::int32_t later = sorter.insert(box_record(96, 32, 0, 32, 32, 8));
+        ASSERT_TRUE(sorter.record(later).overlaps(hidden));
+        EXPECT_EQ(sorter.record(later).dependencies, Ids{});
+        EXPECT_EQ(sorter.record(wall_index).dependencies, (Ids{later}));
     }
     // Behind a wall that does not occlude, it is painted first.
     ItemSorter sorter;
