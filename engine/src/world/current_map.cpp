@@ -6,6 +6,7 @@
 #include "world/actor.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
+#include "world/npc_actor.h"
 #include "world/object_table.h"
 
 namespace vr {
@@ -139,22 +140,11 @@ void CurrentMap::load_map(std::uint32_t map) {
 
     for (const NpcRecord& npc : game_data.npcs) {
         if (npc.map_num != map) continue;
-        auto actor = std::make_unique<Actor>();
-        actor->shape = npc.shape;
-        actor->frame = npc.frame;
-        actor->x = npc.x;
-        actor->y = npc.y;
-        actor->z = npc.z;
-        actor->flags = static_cast<std::uint16_t>((npc.flags & ~item_flag::fast_area) | item_flag::kept);
-        actor->quality = npc.quality;
-        actor->npcnum = npc.npc_num;
-        actor->mapnum = npc.map_num;
-        actor->direction = npc.direction;
-        actor->origin = item_origin::npc_data;
+        if (!npc_number_usable(npc)) continue;
+        std::unique_ptr<Actor> actor = actor_from_npc(npc);
+        actor->direction = npc.direction;  // the stand-alone map keeps the byte as it is
         actor->last_anim = 2;
-        actor->valid = 1;
         const auto id = static_cast<std::uint16_t>(npc.number);
-        if (npc.number <= 0 || npc.number > ObjectTable::last_actor_id) continue;
         std::unique_ptr<Item> owned = std::move(actor);
         if (table.assign_id(id, std::move(owned))) list_item(id, false);
     }
