@@ -3,6 +3,7 @@
 // on it. Header only: include it only from test programs that link the world.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "gamedata/game_data.h"
 #include "world/actor.h"
@@ -45,6 +46,16 @@ struct TestWorld {
         world->objects.assign_id(id, std::move(actor));
         world->move_item(id, x, y, z, false);
         return ref;
+    }
+
+    // Hands a new process to the world's kernel; the process (owned by the kernel), or null when
+    // no pid was free.
+    template <typename P, typename... Args>
+    P* start(Args&&... args) {
+        auto owned = std::make_unique<P>(std::forward<Args>(args)...);
+        P* p = owned.get();
+        std::unique_ptr<Process> process = std::move(owned);
+        return world->kernel.add_process(process) ? p : nullptr;
     }
 
     // Runs world steps.

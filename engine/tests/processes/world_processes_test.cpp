@@ -14,14 +14,6 @@
 namespace vr {
 namespace {
 
-template <typename P, typename... Args>
-P* add(World& world, Args&&... args) {
-    auto owned = std::make_unique<P>(std::forward<Args>(args)...);
-    P* p = owned.get();
-    std::unique_ptr<Process> process = std::move(owned);
-    return world.kernel.add_process(process) ? p : nullptr;
-}
-
 // Runs steps until the process ends; the number of steps it took, or -1 past the limit.
 int steps_until_ended(kit::TestWorld& t, std::uint16_t pid, int limit = 2000) {
     for (int i = 1; i <= limit; ++i) {
@@ -35,7 +27,7 @@ TEST(DelayProcess, CountOfKEndsOnTheKthRun) {
     for (int count : {-3, 0, 1, 2, 5}) {
         SCOPED_TRACE(count);
         kit::TestWorld t;
-        const std::uint16_t pid = add<DelayProcess>(*t.world, count)->pid;
+        const std::uint16_t pid = t.start<DelayProcess>(count)->pid;
         EXPECT_EQ(steps_until_ended(t, pid), std::max(count, 1));
     }
 }
@@ -54,7 +46,7 @@ TEST(DelayProcess, SavesItsCountInFourBytes) {
 
 TEST(NotifyProcess, EndsOnlyWhenTerminatedAndPassesItsResult) {
     kit::TestWorld t;
-    auto* notify = add<NotifyProcess>(*t.world);
+    auto* notify = t.start<NotifyProcess>();
     std::uint32_t seen = 0;
     notify->callback = [&](std::uint32_t r) { seen = r; };
     t.steps(10);
@@ -68,7 +60,7 @@ TEST(NotifyProcess, EndsOnlyWhenTerminatedAndPassesItsResult) {
 TEST(DestroyItemProcess, DestroysItsItemOnItsTurn) {
     kit::TestWorld t;
     const std::uint16_t id = t.place(5, 100, 100, 0);
-    const std::uint16_t pid = add<DestroyItemProcess>(*t.world, *t.world, id)->pid;
+    const std::uint16_t pid = t.start<DestroyItemProcess>(*t.world, id)->pid;
     EXPECT_EQ(t.world->kernel.get_process(pid)->type, 0x232);
     EXPECT_EQ(steps_until_ended(t, pid), 1);
     EXPECT_EQ(t.world->objects.find(id), nullptr);
@@ -76,7 +68,7 @@ TEST(DestroyItemProcess, DestroysItsItemOnItsTurn) {
 
 TEST(TeleportProcess, RunsOnceAndSavesItsDestination) {
     kit::TestWorld t;
-    auto* p = add<TeleportProcess>(*t.world, *t.world, 7, 12);
+    auto* p = t.start<TeleportProcess>(*t.world, 7, 12);
     EXPECT_EQ(p->type, 1);
     EXPECT_EQ(steps_until_ended(t, p->pid), 1);
     TeleportProcess saved(*t.world, 40, 3);
@@ -93,12 +85,12 @@ TEST(ClearFeignProcess, EndsTheFeignedDeathAfterItsPause) {
     kit::TestWorld t;
     Actor& actor = t.add_actor(7, 1, 500, 500, 0);
     actor.actor_flags |= actor_flag::feign_death;
-    const std::uint16_t pid = add<ClearFeignProcess>(*t.world, *t.world, 7)->pid;
+    const std::uint16_t pid = t.start<ClearFeignProcess>(*t.world, 7)->pid;
     const int steps = steps_until_ended(t, pid);
     EXPECT_GT(steps, ClearFeignProcess::pause_runs);
     EXPECT_EQ(actor.actor_flags & actor_flag::feign_death, 0u);
     // Without an actor it ends at once.
-    const std::uint16_t lone = add<ClearFeignProcess>(*t.world, *t.world, 9)->pid;
+    const std::uint16_t lone = t.start<ClearFeignProcess>(*t.world, 9)->pid;
     EXPECT_EQ(steps_until_ended(t, lone), 1);
 }
 
@@ -108,7 +100,7 @@ TEST(FadeProcess, DurationNTakesNPlusOneRunsFromStartToTarget) {
     PaletteTransform to;
     to.coefficients.fill(1000);
     from.coefficients.fill(0);
-    auto* fade = add<FadeProcess>(*t.world, *t.world, from, to, 4);
+    auto* fade = t.start<FadeProcess>(*t.world, from, to, 4);
     t.world->fade.fade_pid = fade->pid;
     const std::uint16_t pid = fade->pid;
     std::vector<std::int32_t> seen;
@@ -123,7 +115,7 @@ TEST(FadeProcess, DurationNTakesNPlusOneRunsFromStartToTarget) {
 
 TEST(InvertProcess, FollowsItsCurveAndReachesTheTargetOnTheThirtiethRun) {
     kit::TestWorld t;
-    const std::uint16_t pid = add<InvertProcess>(*t.world, *t.world, InvertProcess::inverted)->pid;
+    const std::uint16_t pid = t.start<InvertProcess>(*t.world, InvertProcess::inverted)->pid;
     t.world->tick();
     EXPECT_EQ(t.world->inversion, 8);
     t.steps(14);
@@ -133,7 +125,7 @@ TEST(InvertProcess, FollowsItsCurveAndReachesTheTargetOnTheThirtiethRun) {
     EXPECT_EQ(steps_until_ended(t, pid), 1);
     EXPECT_EQ(t.world->inversion, 32768);
     // Back to 0 along the mirrored curve.
-    add<InvertProcess>(*t.world, *t.world, 0);
+    t.start<InvertProcess>(*t.world, 0);
     t.world->tick();
     EXPECT_EQ(t.world->inversion, 32768 - 8);
 }
@@ -212,7 +204,7 @@ TEST(CameraProcess, SaveRoundTrip) {
 TEST(SpriteProcess, PlacesAnimatesAndRemovesItsSprite) {
     kit::TestWorld t;
     World& w = *t.world;
-    auto* sprite = add<SpriteProcess>(w, w, 578, 20, 22, 1, 1, 300, 400, 8);
+    auto* sprite = t.start<SpriteProcess>(w, 578, 20, 22, 1, 1, 300, 400, 8);
     const std::uint16_t pid = sprite->pid;
     const std::uint16_t id = sprite->sprite;
     const Item* item = w.objects.find(id);
@@ -253,7 +245,7 @@ TEST(GravityProcess, HurlReusesALiveProcessAndAddsToItsVelocity) {
 
 TEST(EggHatcherProcess, RunsUntilEnded) {
     kit::TestWorld t;
-    const std::uint16_t pid = add<EggHatcherProcess>(*t.world, *t.world)->pid;
+    const std::uint16_t pid = t.start<EggHatcherProcess>(*t.world)->pid;
     t.steps(20);
     ASSERT_NE(t.world->kernel.get_process(pid), nullptr);
     EXPECT_STREQ(t.world->kernel.get_process(pid)->save_tag(), "egghatch");
