@@ -13,6 +13,7 @@
 #include "growth/virtues.h"
 #include "party/party.h"
 #include "processes/camera_process.h"
+#include "processes/game_processes.h"
 #include "processes/world_processes.h"
 #include "story/npc_dialog.h"
 #include "story/world_stages.h"
@@ -291,6 +292,15 @@ void World::new_game() {
 
     avatar_stasis = true;
     camera_follow(avatar_id);
+
+    std::unique_ptr<Process> heal = std::make_unique<HealProcess>(*this);
+    kernel.add_process(heal);
+    std::unique_ptr<Process> scheduler = std::make_unique<SchedulerProcess>(*this);
+    kernel.add_process(scheduler);
+    std::unique_ptr<Process> startup = std::make_unique<StartupProcess>(*this);
+    kernel.add_process(startup);
+    std::unique_ptr<Process> mover = std::make_unique<AvatarMoverProcess>(*this);
+    avatar_mover_pid = kernel.add_process(mover);
 
     if (party) party->reset();
     if (creatures) creatures->reset();
