@@ -34,6 +34,9 @@ namespace actor_flag {
 inline constexpr std::uint32_t animating = 0x0008;
 inline constexpr std::uint32_t in_combat = 0x0800;
 inline constexpr std::uint32_t dead = 0x1000;
+inline constexpr std::uint32_t air_walk = 0x10000;
+inline constexpr std::uint32_t immortal = 0x40000;
+inline constexpr std::uint32_t withstands_death = 0x80000;
 inline constexpr std::uint32_t feign_death = 0x100000;
 }  // namespace actor_flag
 

@@ -2,15 +2,40 @@
 
 #include <algorithm>
 
+#include "gamedata/game_data.h"
+#include "world/actor.h"
+#include "world/item_list.h"
+#include "world/map_patches.h"
+#include "world/npc_actor.h"
 #include "world/object_table.h"
 
 namespace vr {
 
-namespace {
-constexpr std::int32_t max_grid_coordinate = 32767;
+CurrentMap::CurrentMap(const GameData& data)
+    : game_data(data),
+      own_table(std::make_unique<ObjectTable>()),
+      table(*own_table),
+      chunks(static_cast<std::size_t>(chunk_count)) {}
+
+CurrentMap::CurrentMap(const GameData& data, ObjectTable& objects)
+    : game_data(data), table(objects), chunks(static_cast<std::size_t>(chunk_count)) {}
+
+CurrentMap::~CurrentMap() = default;
+
+Item* CurrentMap::get_item(std::uint32_t id) const {
+    return table.find(id);
 }
 
-CurrentMap::CurrentMap(const GameData& data, ObjectTable& objects) : game_data(data), table(objects) {}
+const Item& CurrentMap::item_or_empty(std::uint32_t id) const {
+    const Item* item = table.find(id);
+    return item ? *item : m_blank;
+}
+
+Item* CurrentMap::actor_of(std::uint32_t id) const {
+    if (id > ObjectTable::last_actor_id) return nullptr;
+    Item* item = table.find(id);
+    return item && item->grid_cell >= 0 ? item : nullptr;
+}
 
 void CurrentMap::clear(std::uint32_t map) {
     map_number = map;
@@ -34,9 +59,11 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
 
 void CurrentMap::unlist_item(std::uint16_t id) {
     Item* item = table.find(id);
-    if (!item || item->grid_cell < 0 || item->grid_cell >= chunk_count) return;
-    auto& list = chunks[static_cast<std::size_t>(item->grid_cell)];
-    if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
+    if (!item || item->grid_cell < 0) return;
+    if (item->grid_cell < chunk_count) {
+        auto& list = chunks[static_cast<std::size_t>(item->grid_cell)];
+        if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
+    }
     item->grid_cell = -1;
     item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
 }
@@ -47,15 +74,103 @@ const std::vector<std::uint16_t>& CurrentMap::chunk(std::int32_t cx, std::int32_
     return chunks[static_cast<std::size_t>(cy * chunks_per_side + cx)];
 }
 
-bool CurrentMap::in_fast_area(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x > max_grid_coordinate || y > max_grid_coordinate) return false;
-    return fast.test(static_cast<std::size_t>((y / chunk_size) * chunks_per_side + x / chunk_size));
+std::uint8_t CurrentMap::family_of(const Item& item) const {
+    return game_data.type_flags.lookup(item.shape).family();
 }
 
-void CurrentMap::update_fast_area(WorldPoint from, WorldPoint to, std::int32_t view_width,
-                                  std::int32_t view_height) {
-    last_fast_area_request = {from, to, view_width, view_height};
-    ++fast_area_updates;
+std::uint16_t CurrentMap::add_fixed_item(const NestedRecord& nested, std::uint8_t origin) {
+    const MapRecord& r = nested.record;
+    auto item = std::make_unique<Item>();
+    item->shape = r.shape;
+    item->frame = r.frame;
+    item->x = r.x;
+    item->y = r.y;
+    item->z = r.z;
+    item->flags = static_cast<std::uint16_t>(r.flags & ~item_flag::fast_area);
+    item->quality = r.quality;
+    item->npcnum = r.npcnum;
+    item->mapnum = r.mapnum;
+    item->origin = origin;
+    item->ext_flags = origin == item_origin::fixed_data ? item_ext_flag::fixed : 0;
+    item->valid = 1;
+    return table.add(std::move(item));
+}
+
+std::vector<std::uint16_t> CurrentMap::load_items(const std::vector<NestedRecord>& records,
+                                                  std::uint8_t origin) {
+    std::vector<std::uint16_t> on_map;
+    std::vector<std::uint16_t> made(records.size(), 0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::uint16_t id = add_fixed_item(records[i], origin);
+        if (id == 0) continue;
+        made[i] = id;
+        const std::int32_t container = records[i].container;
+        if (container < 0) {
+            on_map.push_back(id);
+            list_item(id, false);
+            continue;
+        }
+        // Nested lists only point backwards; anything else is treated as a missing container.
+        const std::uint16_t holder =
+            static_cast<std::size_t>(container) < i ? made[static_cast<std::size_t>(container)] : 0;
+        Item* holder_item = holder ? table.find(holder) : nullptr;
+        if (!holder_item) continue;
+        Item* item = table.find(id);
+        item->parent = holder;
+        item->x = 0;
+        item->z = 0;
+        holder_item->contents.push_back(id);
+    }
+    return on_map;
+}
+
+void CurrentMap::load_map(std::uint32_t map) {
+    table.reset();
+    clear(map);
+    nonfixed_records.clear();
+
+    std::vector<MapRecord> fixed = read_item_list(game_data.fixed, map);
+    check_fixed_dat(map, fixed);
+    load_items(nest_item_list(fixed, game_data.type_flags), item_origin::fixed_data);
+
+    std::vector<MapRecord> movable = read_item_list(game_data.nonfixed, map);
+    named_spots_apply(map, movable);
+    nonfixed_records = nest_item_list(movable, game_data.type_flags);
+    load_items(nonfixed_records, item_origin::saved_list);
+
+    for (const NpcRecord& npc : game_data.npcs) {
+        if (npc.map_num != map) continue;
+        if (!npc_number_usable(npc)) continue;
+        std::unique_ptr<Actor> actor = actor_from_npc(npc);
+        actor->direction = npc.direction;  // the stand-alone map keeps the byte as it is
+        actor->last_anim = 2;
+        const auto id = static_cast<std::uint16_t>(npc.number);
+        std::unique_ptr<Item> owned = std::move(actor);
+        if (table.assign_id(id, std::move(owned))) list_item(id, false);
+    }
+}
+
+Item* CurrentMap::find_shape_near(std::uint16_t shape, std::int32_t quality, std::int32_t x, std::int32_t y,
+                                  std::int32_t range) const {
+    for (std::uint32_t id = 1; id < table.size(); ++id) {
+        Item* item = table.find(id);
+        if (!item || item->grid_cell < 0 || item->shape != shape) continue;
+        if (quality >= 0 && item->quality != quality) continue;
+        const std::int64_t dx = static_cast<std::int64_t>(item->x) - x;
+        const std::int64_t dy = static_cast<std::int64_t>(item->y) - y;
+        if (std::max(dx, -dx) <= range && std::max(dy, -dy) <= range) return item;
+    }
+    return nullptr;
+}
+
+std::vector<std::uint32_t> maps_with_items(const GameData& game_data) {
+    // Entries this small hold no more than a handful of records: no map worth offering.
+    constexpr std::size_t min_entry_size = 256;
+    std::vector<std::uint32_t> maps;
+    const std::uint32_t end = std::max(game_data.fixed.count(), game_data.nonfixed.count());
+    for (std::uint32_t m = 1; m < end; ++m)
+        if (game_data.fixed.entry(m).size() >= min_entry_size) maps.push_back(m);
+    return maps;
 }
 
 }  // namespace vr

@@ -1,10 +1,11 @@
 #pragma once
-#include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "world/item.h"
+#include "world/map_record.h"
 
 namespace vr {
 
@@ -21,44 +22,91 @@ struct WorldPoint {
 };
 
 // The loaded map as a grid of 64 x 64 chunks of 512 x 512 world units, each a list of the object ids
-// lying in it, and the fast-area mask around the view.
+// lying in it, and the fast area: the chunks around the view in which items are live.
 //
-// This is the grid only: the map loading, the fast-area passes with their enter and leave events,
-// globs and roofs are not here yet; update_fast_area just remembers what it was asked.
+// The World's map runs over the World's object table and calls the World back through its hooks; a
+// stand-alone map (map tiles, the atlas, the editor's preview) owns its table and has no hooks, so
+// several can live side by side.
 class CurrentMap {
 public:
     static constexpr std::int32_t chunk_size = 512;
     static constexpr std::int32_t chunks_per_side = 64;
     static constexpr std::int32_t chunk_count = chunks_per_side * chunks_per_side;
+    // Items beyond this in x or y exist but are never listed in a chunk.
+    static constexpr std::int32_t max_grid_coordinate = 32767;
+    // The answer of roof_cutoff when nothing roofs the point.
+    static constexpr std::int32_t no_roof = 65536;
 
+    // The stand-alone form: owns a fresh object table of its own; no hooks.
+    explicit CurrentMap(const GameData& game_data);
     // The World's form: over a shared table, with no hooks until the World sets them.
     CurrentMap(const GameData& game_data, ObjectTable& table);
     CurrentMap(const CurrentMap&) = delete;
     CurrentMap& operator=(const CurrentMap&) = delete;
+    ~CurrentMap();
+
+    // The object of an id, or null when there is none (any id is safe to ask).
+    Item* get_item(std::uint32_t id) const;
+    // The object of an id, or a read-only blank item (object id 0, grid cell -1) when there is none.
+    const Item& item_or_empty(std::uint32_t id) const;
+    // The character of an id up to 255 when it exists and is listed in the grid; else null.
+    Item* actor_of(std::uint32_t id) const;
 
     // Sets the map number, empties every chunk list and clears the fast mask; objects stay.
     void clear(std::uint32_t map);
 
     // Puts an item into its chunk's list (front or end). Nothing when the id has no object, it is
-    // already listed, its x is negative or x or y is above 32767.
+    // already listed, its x is negative or x or y is above 32767. No hook runs.
     void list_item(std::uint16_t id, bool at_front);
-    // Takes a listed item out of its chunk's list.
+    // Takes a listed item out of its chunk's list (the first occurrence; the rest keep their order).
     void unlist_item(std::uint16_t id);
 
     // The ids listed in chunk (cx, cy); an empty list outside the grid.
     const std::vector<std::uint16_t>& chunk(std::int32_t cx, std::int32_t cy) const;
 
+    // An item made from a map record with the given origin (fixed data gets the fixed engine flag),
+    // stored in the table but not listed. 0 when the table is full.
+    std::uint16_t add_fixed_item(const NestedRecord& record, std::uint8_t origin);
+    // Makes the items of a nested list: items on the map are listed at the end of their chunks,
+    // contents go into the item made from their container's record (x and z 0, y as recorded). A
+    // content whose container was not made stays in the table, unlisted. Returns the ids on the map.
+    std::vector<std::uint16_t> load_items(const std::vector<NestedRecord>& records, std::uint8_t origin);
+    // Stand-alone form: resets the own table and fills the map from the game data: fixed items (with
+    // the engine's fixes and the patches' items), movable items (with the patches' moves; kept as
+    // `nonfixed_records`) and the characters whose map it is. No fast area is made.
+    void load_map(std::uint32_t map);
+
+    // Makes the items of a glob egg's glob in the egg's chunk (transient glob items, origin 3).
+    void expand_glob(std::uint16_t id);
+    // The fast-area passes of one chunk: enter sends the enter hook to every item not yet live (after
+    // expanding glob eggs), and also visits items added to the chunk while it walks; leave sends the
+    // leave hook and destroys transient items.
+    void enter_pass(std::int32_t cx, std::int32_t cy);
+    void leave_pass(std::int32_t cx, std::int32_t cy);
+    // Makes one chunk live at once (its enter pass, then its fast bit); nothing when it already is or
+    // lies off the grid.
+    void enter_chunk(std::int32_t cx, std::int32_t cy);
     // Whether the chunk holding (x, y) is in the fast area; false off the grid.
     bool in_fast_area(std::int32_t x, std::int32_t y) const;
-    // Moves the fast area from around `from` to around `to` for a view of the given size.
+    // Moves the fast area from around `from` to around `to` (either order) for a view of the given size
+    // in pixels: chunks that drop out get their leave pass, then new chunks their enter pass.
     void update_fast_area(WorldPoint from, WorldPoint to, std::int32_t view_width, std::int32_t view_height);
 
+    // The lowest z of a roof at least 16 above the point (the Avatar never counts), or `no_roof`.
+    std::int32_t roof_cutoff(std::int32_t px, std::int32_t py, std::int32_t pz) const;
+    // The listed item of lowest object id with the shape (and the quality, unless it is negative)
+    // within `range` of (x, y) in both x and y; null when none.
+    Item* find_shape_near(std::uint16_t shape, std::int32_t quality, std::int32_t x, std::int32_t y,
+                          std::int32_t range) const;
+
     const GameData& game_data;
+    std::unique_ptr<ObjectTable> own_table;
     ObjectTable& table;
     MapHooks* hooks = nullptr;
     std::uint32_t map_number = 0;
-    std::array<std::vector<std::uint16_t>, chunk_count> chunks;
+    std::vector<std::vector<std::uint16_t>> chunks;
     std::bitset<chunk_count> fast;
+    std::vector<NestedRecord> nonfixed_records;
 
     // The arguments of the last update_fast_area call, and how many calls there were.
     struct FastAreaRequest {
@@ -69,11 +117,25 @@ public:
     };
     FastAreaRequest last_fast_area_request;
     std::uint64_t fast_area_updates = 0;
+
+private:
+    // The shape family of an object's shape through the type-flag lookup.
+    std::uint8_t family_of(const Item& item) const;
+    // Walks the chunks of a window (rows, then columns within a row) and calls `fn` with each id.
+    template <typename Fn>
+    void for_each_in_window(std::int32_t cx0, std::int32_t cx1, std::int32_t cy0, std::int32_t cy1,
+                            Fn fn) const;
+
+    const Item m_blank{};
 };
 
-}  // namespace vr
+// The maps the map viewer offers: 1 up to the larger entry count of FIXED.DAT and NONFIXED.DAT, less
+// one, whose FIXED.DAT entry is larger than 255 bytes.
+std::vector<std::uint32_t> maps_with_items(const GameData& game_data);
 
-namespace vr {
+// Applies the engine's fixes of the game's map data to a decoded FIXED.DAT entry (only on the copy the
+// fixes were made for), then appends the items of the map's patches.
+void check_fixed_dat(std::uint32_t map, std::vector<MapRecord>& records);
 
 // The eight-way direction of a vector: 0 = -y, 2 = +x, 4 = +y, 6 = -x, odd numbers the diagonals.
 // (0, 0) gives 1.

@@ -67,6 +67,16 @@ inline constexpr std::uint16_t sprite = 0x0010;  // unseen by searches and colli
 inline constexpr std::uint16_t npc = 0x0020;
 inline constexpr std::uint16_t party_member = 0x0040;
 inline constexpr std::uint16_t see_through = 0x0080;
+inline constexpr std::uint16_t monster_level = 0x1E00;  // bits 9-12, written by levelling
 }  // namespace item_ext_flag
+
+// Values of `Item::origin`: where the record came from.
+namespace item_origin {
+inline constexpr std::uint8_t fixed_data = 0;
+inline constexpr std::uint8_t saved_list = 1;
+inline constexpr std::uint8_t npc_data = 2;
+inline constexpr std::uint8_t glob = 3;
+inline constexpr std::uint8_t created = 4;
+}  // namespace item_origin
 
 }  // namespace vr

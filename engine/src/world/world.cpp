@@ -197,15 +197,4 @@ bool World::party_lets_pass(std::uint16_t mover, std::uint16_t other) const {
     return party && party->enabled && party->pass_through(mover, other);
 }
 
-void World::loop_search(int, std::uint16_t, std::uint16_t, std::span<const std::uint8_t>,
-                        std::vector<std::uint16_t>&) {}
-
-bool World::object_exists(std::uint16_t id) const {
-    return objects.find(id) != nullptr;
-}
-
-void World::on_enter_fast_area(Item&) {}
-
-void World::on_leave_fast_area(Item&) {}
-
 }  // namespace vr

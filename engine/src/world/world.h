@@ -101,8 +101,7 @@ public:
     // Appends the "Original bug fixes:" row to the option registry on the first call in the process.
     static void register_bugfix_option();
 
-    // Objects, in their least form for now: the containment rules, events and the fast area on a
-    // move arrive with the full item model.
+    // Objects (world_items.cpp; the events in world_events.cpp).
     std::uint16_t create_item(std::uint16_t shape, std::uint16_t frame);
     // The outermost holder (at most 64 links up); the item itself without a parent; 0 for no object.
     std::uint16_t root_container(std::uint16_t id) const;
@@ -130,6 +129,74 @@ public:
     // Sends a usecode event to an object's class; the pid of the started script, 0 when none.
     std::uint16_t call_usecode_event(std::uint16_t id, std::uint32_t event,
                                      std::span<const std::uint8_t> args = {});
+
+    // ---- Items and actors (world_items.cpp) ----
+    // Makes an actor for every NPC record of the game data under its number.
+    void create_npcs();
+    // A new monster with stats drawn from its creature record; its id, 0 when no actor id is free.
+    std::uint16_t create_monster(std::uint16_t shape, std::uint16_t frame);
+    // Why the item may not go into the container ("It won't go in there", "It can't go inside
+    // itself", "Not enough room in there", "Too heavy for ..."); empty when it may.
+    std::string move_into_container_check(std::uint16_t item, std::uint16_t container) const;
+    // Takes the item out of the world onto the ethereal stack; nothing when it is already there.
+    void push_ethereal(std::uint16_t id);
+    // The id on top of the ethereal stack, left there; a dead id on top is dropped and 0 returned.
+    std::uint16_t pop_ethereal();
+    // Ends the item's bark: its records go and their processes end. (The least form the item model
+    // needs until the barks arrive in full.)
+    void stop_bark(std::uint16_t id);
+    // ---- end of items and actors ----
+
+    // ---- Usecode events (world_events.cpp) ----
+    // Event numbers the engine raises.
+    static constexpr std::uint32_t event_look = 0x00;
+    static constexpr std::uint32_t event_use = 0x01;
+    static constexpr std::uint32_t event_map_loaded = 0x04;
+    static constexpr std::uint32_t event_got_hit = 0x06;
+    static constexpr std::uint32_t event_schedule = 0x08;
+    static constexpr std::uint32_t event_enter_fast_area = 0x0F;
+    static constexpr std::uint32_t event_leave_fast_area = 0x10;
+    static constexpr std::uint32_t event_moved = 0x12;
+    // The usecode class of an object; -1 when it has none or there is no object.
+    std::int32_t usecode_class(std::uint16_t id) const;
+    // The event with one 16-bit argument, and with two (each low byte first).
+    std::uint16_t call_event_u16(std::uint16_t id, std::uint32_t event, std::uint16_t value);
+    std::uint16_t call_event_u16x2(std::uint16_t id, std::uint32_t event, std::uint16_t first,
+                                   std::uint16_t second);
+    // ---- end of usecode events ----
+
+    // ---- Searches (world_search.cpp) ----
+    // The listed items whose point lies in x - range - xe .. x + range by y - range - ye .. y + range,
+    // with their contents after each when recursive.
+    void area_search(std::int32_t x, std::int32_t y, std::int32_t range, bool recursive,
+                     std::vector<std::uint16_t>& out, std::int32_t xe = 0, std::int32_t ye = 0) const;
+    // The items resting on top of the item (above) or carrying it.
+    void surface_search(std::uint16_t id, bool above, std::vector<std::uint16_t>& out) const;
+    // A loop script's verdict on an object; false for no object.
+    bool loop_script_test(std::uint16_t id, std::span<const std::uint8_t> script) const;
+    // ---- end of searches ----
+
+    // ---- Map change, teleport and new game (world_map_change.cpp) ----
+    // Resets the world and starts a new game from the game data.
+    void new_game();
+    // Fills the (cleared) current map with map m's fixed items and saved list, patches it, and with
+    // events sends the load and schedule events.
+    void load_map_items(std::uint32_t map, bool with_events);
+    // Moves the current map's movable items into its saved list and out of the table.
+    void save_map_items();
+    // True when map m is (now) the current map; false when it has no items at all.
+    bool change_map(std::uint32_t map);
+    // Moves an actor; for the Avatar onto another map, the map changes with it.
+    void teleport_npc(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t map);
+    // The game clock in world steps: clock_offset + kernel frames / 2.
+    std::int64_t game_time() const;
+    // Sets the clock so that the game time becomes h game hours.
+    void set_time_hours(std::int32_t hours);
+    // Brings the current map in line with the map patches (world_map_patches.cpp).
+    void apply_map_patches();
+    // Game steps in one game hour.
+    static constexpr std::int64_t steps_per_hour = 27000;
+    // ---- end of map change ----
 
     // Camera services: each ends the previous camera process and starts a new one.
     void camera_follow(std::uint16_t id);

@@ -10,8 +10,5 @@ void World::close_doors_on_actors() {}
 void World::animate_items() {}
 void World::update_barks() {}
 void World::hatch_egg() {}
-bool World::teleport_to_egg(std::int32_t, std::int32_t) {
-    return false;
-}
 
 }  // namespace vr

@@ -1,0 +1,66 @@
+#include "world/item_weight.h"
+
+#include <bitset>
+#include <vector>
+
+#include "gamedata/type_flags.h"
+#include "world/object_table.h"
+
+namespace vr {
+
+namespace {
+constexpr std::uint8_t amount_family = 2;
+constexpr std::uint8_t container_family = 6;
+constexpr std::uint8_t reagent_family = 9;
+// A shape whose contents the game never weighs with it.
+constexpr std::uint16_t weightless_holder_shape = 79;
+}  // namespace
+
+std::int32_t item_weight(const Item& item, const TypeFlags& types) {
+    const std::int32_t w = types.lookup(item.shape).weight();
+    const std::int32_t q = item.quality;
+    switch (types.lookup(item.shape).family()) {
+        case reagent_family:
+            return w * q;
+        case amount_family:
+            return (w * q + 9) / 10;
+        default:
+            return w * 10;
+    }
+}
+
+std::uint32_t item_total_weight(const ObjectTable& table, std::uint16_t id, const TypeFlags& types) {
+    std::uint32_t total = 0;
+    std::bitset<ObjectTable::slot_count> seen;
+    std::vector<std::uint16_t> pending{id};
+    while (!pending.empty()) {
+        const std::uint16_t at = pending.back();
+        pending.pop_back();
+        const Item* item = table.find(at);
+        if (!item || seen.test(at)) continue;
+        seen.set(at);
+        total += static_cast<std::uint32_t>(item_weight(*item, types));
+        if (item->shape == weightless_holder_shape) continue;
+        for (std::uint16_t content : item->contents)
+            if (content < ObjectTable::slot_count) pending.push_back(content);
+    }
+    return total;
+}
+
+std::int32_t item_bulk(const Item& item, const TypeFlags& types) {
+    if (item.flags & item_flag::invisible) return 0;
+    const std::int32_t v = types.lookup(item.shape).volume();
+    const std::int32_t q = item.quality;
+    switch (types.lookup(item.shape).family()) {
+        case amount_family:
+            return (v * q + 99) / 100;
+        case container_family:
+            return v == 0 ? 1 : v;
+        case reagent_family:
+            return (v * q + 9) / 10;
+        default:
+            return v;
+    }
+}
+
+}  // namespace vr

@@ -1,0 +1,314 @@
+// Loading and saving the current map's items, the map change, the teleports, the new game and the
+// game clock.
+#include <cstdio>
+
+#include "combat/creatures.h"
+#include "combat/item_powers.h"
+#include "combat/spells.h"
+#include "combat/turn_combat.h"
+#include "gamedata/fix_switches.h"
+#include "gamedata/game_copy.h"
+#include "gamedata/game_data.h"
+#include "growth/leveling.h"
+#include "growth/virtues.h"
+#include "party/party.h"
+#include "processes/camera_process.h"
+#include "processes/game_processes.h"
+#include "processes/world_processes.h"
+#include "story/npc_dialog.h"
+#include "story/world_stages.h"
+#include "world/item_list.h"
+#include "world/map_patches.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::uint32_t start_map_without_avatar = 3;
+constexpr std::uint16_t backpack_shape = 529;
+constexpr std::int32_t backpack_slot = 7;
+constexpr std::uint8_t teleport_egg_family = 8;
+constexpr std::uint16_t destination_frame = 1;
+// The schedule event's argument counts game time in steps of this many world steps (a game minute).
+constexpr std::int64_t steps_per_minute = 1800;
+// The usecode global the map change clears, and the two classes whose code relies on it.
+constexpr std::uint32_t map_change_global = 40;
+constexpr std::uint32_t global_setter_class = 1414;
+constexpr std::uint32_t global_reader_class = 623;
+
+MapRecord record_of(const Item& item) {
+    MapRecord r;
+    r.x = static_cast<std::uint16_t>(item.x);
+    r.y = static_cast<std::uint16_t>(item.y);
+    r.z = static_cast<std::uint8_t>(item.z);
+    r.shape = item.shape;
+    r.frame = static_cast<std::uint8_t>(item.frame);
+    r.flags = static_cast<std::uint16_t>(item.flags & ~item_flag::fast_area);
+    r.quality = item.quality;
+    r.npcnum = item.npcnum;
+    r.mapnum = item.mapnum;
+    return r;
+}
+
+}  // namespace
+
+std::int64_t World::game_time() const {
+    return std::int64_t{clock_offset} + kernel.frame / 2;
+}
+
+void World::set_time_hours(std::int32_t hours) {
+    clock_offset = static_cast<std::int32_t>(std::int64_t{hours} * steps_per_hour - kernel.frame / 2);
+}
+
+void World::load_map_items(std::uint32_t m, bool with_events) {
+    map.clear(m);
+    std::vector<MapRecord> fixed = read_item_list(game_data.fixed, m);
+    check_fixed_dat(m, fixed);
+    const std::vector<std::uint16_t> fixed_ids =
+        map.load_items(nest_item_list(fixed, game_data.type_flags), item_origin::fixed_data);
+    std::vector<std::uint16_t> saved_ids;
+    if (m < saved_items.size()) {
+        saved_ids = map.load_items(saved_items[m], item_origin::saved_list);
+        saved_items[m].clear();
+    }
+    apply_map_patches();
+    std::unique_ptr<Process> hatcher = std::make_unique<EggHatcherProcess>(*this);
+    kernel.add_process(hatcher);
+
+    if (with_events) {
+        for (std::uint16_t id : fixed_ids) call_usecode_event(id, event_map_loaded);
+        for (std::uint16_t id : saved_ids) call_usecode_event(id, event_map_loaded);
+    }
+    const auto minutes = static_cast<std::uint32_t>(game_time() / steps_per_minute);
+    for (std::uint16_t id = 1; id <= ObjectTable::last_actor_id; ++id) {
+        Item* item = objects.find(id);
+        Actor* actor = item ? item->as_actor() : nullptr;
+        if (!actor) continue;
+        if (with_events && !(actor->actor_flags & actor_flag::dead)) {
+            const std::uint8_t args[4] = {static_cast<std::uint8_t>(minutes),
+                                          static_cast<std::uint8_t>(minutes >> 8),
+                                          static_cast<std::uint8_t>(minutes >> 16), 0};
+            call_usecode_event(id, event_schedule, args);
+            if (!(item = objects.find(id))) continue;
+        }
+        if (item->mapnum == m && item->parent == 0 && !(item->flags & item_flag::ethereal))
+            map.list_item(id, false);
+    }
+    fast_center_valid = false;
+}
+
+void World::save_map_items() {
+    std::vector<std::uint16_t> listed;
+    for (const auto& chunk : map.chunks) listed.insert(listed.end(), chunk.begin(), chunk.end());
+
+    std::vector<NestedRecord> records;
+    for (std::uint16_t id : listed) {
+        Item* item = objects.find(id);
+        if (!item) continue;
+        if (id <= ObjectTable::last_actor_id || (item->flags & item_flag::kept)) {
+            map.unlist_item(id);
+            continue;
+        }
+        const bool saved = !(item->flags & (item_flag::transient | item_flag::glob_part)) &&
+                           !(item->ext_flags & item_ext_flag::fixed);
+        if (saved) {
+            // Depth first with an explicit stack: a container's record comes before its contents, and
+            // no nesting from damaged data can overflow the call stack. Each object is saved once.
+            std::vector<bool> seen(ObjectTable::slot_count, false);
+            struct Pending {
+                std::uint16_t id;
+                std::int32_t container;
+                std::uint16_t depth;
+            };
+            std::vector<Pending> stack{{id, -1, 0}};
+            while (!stack.empty()) {
+                const Pending p = stack.back();
+                stack.pop_back();
+                const Item* at = objects.find(p.id);
+                if (!at || seen[p.id]) continue;
+                seen[p.id] = true;
+                NestedRecord r{record_of(*at), p.container};
+                if (p.depth > 0) {
+                    r.record.x = p.depth;
+                    r.record.z = 0;
+                }
+                const auto index = static_cast<std::int32_t>(records.size());
+                records.push_back(r);
+                for (auto it = at->contents.rbegin(); it != at->contents.rend(); ++it)
+                    if (*it < ObjectTable::slot_count)
+                        stack.push_back({*it, index, static_cast<std::uint16_t>(p.depth + 1)});
+            }
+        }
+        map.unlist_item(id);
+        destroy_contents(id);
+        kernel.kill_processes(id, Kernel::any_type);
+        objects.remove(id);
+    }
+    if (map.map_number < saved_items.size()) saved_items[map.map_number] = std::move(records);
+}
+
+bool World::change_map(std::uint32_t m) {
+    if (m >= saved_items.size() || m == map.map_number) return true;
+    if (game_data.fixed.entry(m).empty() && saved_items[m].empty()) return false;
+    std::fprintf(stderr, "map change %u -> %u\n", map.map_number, m);
+    visited_maps.insert(static_cast<std::int32_t>(m));
+
+    sound.stop_all(true);
+    barks.clear();
+    gumps.close_transient();
+
+    while (!ether.empty()) {
+        const std::uint16_t id = ether.back();
+        ether.pop_back();
+        Item* item = objects.find(id);
+        if (!item) continue;
+        item->flags &= static_cast<std::uint16_t>(~item_flag::ethereal);
+        if (id > ObjectTable::last_actor_id) destroy_item(id);
+    }
+    if (party) party->on_map_change(m);
+    save_map_items();
+    kernel.kill_item_processes();
+    if (fix_switches().bug_fixes && GameCopy::class_unchanged(global_setter_class) &&
+        GameCopy::class_unchanged(global_reader_class))
+        usecode.set_globals(map_change_global, 1, 0);
+    for (std::uint32_t pid = Kernel::first_pid; pid <= Kernel::last_pid; ++pid)
+        if (auto* hatcher = dynamic_cast<EggHatcherProcess*>(kernel.get_process(pid))) hatcher->terminate();
+    load_map_items(m, true);
+    if (camera_position() != avatar_id) camera_follow(avatar_id);
+    quake_strength = 0;
+    return true;
+}
+
+bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
+    Item* avatar_item = objects.find(avatar_id);
+    if (!avatar_item || !avatar_item->as_actor() || m < 0) return false;
+    const std::uint32_t old_map = map.map_number;
+    const std::uint8_t old_mapnum = avatar_item->mapnum;
+    const WorldPoint old_at{avatar_item->x, avatar_item->y, avatar_item->z};
+    avatar_item->mapnum = static_cast<std::uint8_t>(m);
+    if (!change_map(static_cast<std::uint32_t>(m))) {
+        avatar_item->mapnum = old_mapnum;
+        return false;
+    }
+    for (std::uint32_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
+        const Item* item = objects.find(id);
+        if (!item || item->grid_cell < 0 || item->frame != destination_frame) continue;
+        if (game_data.type_flags.lookup(item->shape).family() != teleport_egg_family) continue;
+        if ((item->quality & 0xFF) != egg) continue;
+        const WorldPoint to{item->x, item->y, item->z};
+        push_ethereal(avatar_id);
+        pop_ethereal();
+        move_item(avatar_id, to.x, to.y, to.z, true);
+        arrived_by_teleport = true;
+        return true;
+    }
+    std::fprintf(stderr, "teleport: no destination egg %d on map %d\n", egg, m);
+    if (Item* avatar = objects.find(avatar_id)) avatar->mapnum = old_mapnum;
+    change_map(old_map);
+    move_item(avatar_id, old_at.x, old_at.y, old_at.z, true);
+    return false;
+}
+
+void World::teleport_npc(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t m) {
+    Item* item = objects.find(id);
+    if (!item || !item->as_actor()) return;
+    if (id == avatar_id && m != map.map_number) {
+        item->mapnum = static_cast<std::uint8_t>(m);
+        if (!change_map(m)) {
+            if ((item = objects.find(id))) item->mapnum = static_cast<std::uint8_t>(map.map_number);
+            return;
+        }
+        if (!(item = objects.find(id))) return;
+    }
+    item->mapnum = static_cast<std::uint8_t>(m);
+    if (m == map.map_number) {
+        move_item(id, x, y, z, true);
+        return;
+    }
+    unlink_item(id);
+    item->x = x;
+    item->y = y;
+    item->z = z;
+}
+
+void World::new_game() {
+    if (turn_combat) turn_combat->drop_fight();
+    kernel.reset();
+    usecode.reset();
+    objects.reset();
+
+    ether.clear();
+    barks.clear();
+    ask_menu.reset();
+    if (npc_dialog) npc_dialog->reset();
+    gumps.gumps.clear();
+
+    notify_pid = 0;
+    talk_pid = 0;
+    talk_item = 0;
+    stasis_pid = 0;
+    stasis_class = 0;
+    refusal_cursor_time = 0;
+    mode_value = 0;
+    mode_text.clear();
+    camera_pid = 0;
+    clock_offset = 0;
+    avatar_stasis = false;
+    quake_strength = 0;
+    startup_done = 0;
+    fast_center_valid = false;
+    interaction = InteractionState{};
+    fade.current = PaletteTransform{};
+    fade.base = PaletteTransform{};
+    item_powers::reset(*this);
+
+    saved_items.assign(map_count, {});
+    const std::uint32_t nonfixed_maps = std::min<std::uint32_t>(game_data.nonfixed.count(), map_count);
+    for (std::uint32_t m = 1; m < nonfixed_maps; ++m) {
+        if (game_data.nonfixed.entry(m).empty()) continue;
+        std::vector<MapRecord> records = read_item_list(game_data.nonfixed, m);
+        named_spots_apply(m, records);
+        saved_items[m] = nest_item_list(records, game_data.type_flags);
+    }
+
+    create_npcs();
+    std::uint32_t start_map = start_map_without_avatar;
+    if (Item* avatar_item = objects.find(avatar_id); avatar_item && avatar_item->as_actor()) {
+        avatar_item->as_actor()->name = avatar_name;
+        start_map = avatar_item->mapnum;
+        if (const std::uint16_t pack = create_item(backpack_shape, 0)) {
+            Item* backpack = objects.find(pack);
+            backpack->parent = avatar_id;
+            backpack->flags |= item_flag::held_by_avatar | item_flag::equipped;
+            backpack->z = backpack_slot;
+            objects.find(avatar_id)->contents.push_back(pack);
+        }
+    }
+    visited_maps.clear();
+    visited_maps.insert(static_cast<std::int32_t>(start_map));
+    load_map_items(start_map, false);
+
+    avatar_stasis = true;
+    camera_follow(avatar_id);
+
+    std::unique_ptr<Process> heal = std::make_unique<HealProcess>(*this);
+    kernel.add_process(heal);
+    std::unique_ptr<Process> scheduler = std::make_unique<SchedulerProcess>(*this);
+    kernel.add_process(scheduler);
+    std::unique_ptr<Process> startup = std::make_unique<StartupProcess>(*this);
+    kernel.add_process(startup);
+    std::unique_ptr<Process> mover = std::make_unique<AvatarMoverProcess>(*this);
+    avatar_mover_pid = kernel.add_process(mover);
+
+    if (party) party->reset();
+    if (creatures) creatures->reset();
+    if (virtues) virtues->reset();
+    if (spells) spells->reset();
+    statues.clear();
+    if (stages) stages->reset();
+    if (leveling) leveling->start();
+}
+
+}  // namespace vr
