@@ -74,7 +74,8 @@ void UCMachine::run(UCProcess& process) {
             fail(process, "IP outside class code");
             return;
         }
-        const std::uint32_t length = instruction_length(code.data() + ip, static_cast<std::uint32_t>(code.size() - ip));
+        const std::uint32_t length =
+            instruction_length(code.data() + ip, static_cast<std::uint32_t>(code.size() - ip));
         if (length == 0) {
             fail(process, "unknown opcode or truncated instruction");
             return;

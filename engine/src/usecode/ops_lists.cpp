@@ -62,7 +62,8 @@ void concatenate(Exec& x) {
         return x.fail("strcat onto no string");
     }
     it->second += x.uc.get_string(b);
-    x.uc.free_string(b);
+    // A string joined to itself is the result; freeing the right-hand side would free it too.
+    if (b != a) x.uc.free_string(b);
     x.push16(a);
 }
 
@@ -73,10 +74,11 @@ void list_append(Exec& x) {
     const UCList* lb = x.uc.find_list(b);
     if (!la || !lb) return x.push16(la ? a : lb ? b : 0);
     if (la->element_size != lb->element_size) return x.fail("lappend: element sizes differ");
-    // A list appended to itself is copied first: inserting a vector's own range is undefined.
+    // A list appended to itself is copied first, as inserting a vector's own range is undefined,
+    // and kept: it is the result.
     const std::vector<std::uint8_t> source = lb->bytes;
     la->bytes.insert(la->bytes.end(), source.begin(), source.end());
-    x.uc.free_list(b);
+    if (b != a) x.uc.free_list(b);
     x.push16(a);
 }
 

@@ -263,7 +263,8 @@ void deref(Exec& x) {
     const std::uint32_t pointer = x.pop32();
     const std::uint32_t n = x.u8(0);
     std::array<std::uint8_t, max_deref_bytes> bytes{};
-    if (n > max_deref_bytes || !x.uc.read_through(pointer, {bytes.data(), n})) return x.fail("deref: bad pointer");
+    if (n > max_deref_bytes || !x.uc.read_through(pointer, {bytes.data(), n}))
+        return x.fail("deref: bad pointer");
     x.push_block({bytes.data(), n});
 }
 void store_through(Exec& x) {

@@ -63,32 +63,32 @@ public:
     UcAssembler& emit(std::uint8_t opcode, std::initializer_list<std::uint8_t> operands = {});
 
     // Stack and locals.
-    UcAssembler& pop_byte_local(std::int8_t local);                          // 0x00
-    UcAssembler& pop_local(std::int8_t local);                               // 0x01
-    UcAssembler& pop_dword_local(std::int8_t local);                         // 0x02
-    UcAssembler& pop_block_local(std::int8_t local, std::uint8_t n);         // 0x03
-    UcAssembler& pop_result();                                               // 0x08
-    UcAssembler& push_byte(std::int8_t v);                                   // 0x0A
-    UcAssembler& push_word(std::uint16_t v);                                 // 0x0B
-    UcAssembler& push_dword(std::uint32_t v);                                // 0x0C
-    UcAssembler& pop_retval();                                               // 0x12
-    UcAssembler& pop_retval32();                                             // 0x13
-    UcAssembler& push_byte_local(std::int8_t local);                         // 0x3E
-    UcAssembler& push_local(std::int8_t local);                              // 0x3F
-    UcAssembler& push_dword_local(std::int8_t local);                        // 0x40
-    UcAssembler& push_block_local(std::int8_t local, std::uint8_t n);        // 0x45
-    UcAssembler& push_pid();                                                 // 0x59
-    UcAssembler& reserve_locals(std::uint8_t n);                             // 0x5A
-    UcAssembler& line_number(std::uint8_t a, std::uint8_t b);                // 0x5B
-    UcAssembler& symbol_info(const std::array<std::uint8_t, 11>& bytes);     // 0x5C
-    UcAssembler& push_retval_byte();                                         // 0x5D
-    UcAssembler& push_retval();                                              // 0x5E
-    UcAssembler& push_retval32();                                            // 0x5F
-    UcAssembler& extend();                                                   // 0x60
-    UcAssembler& truncate();                                                 // 0x61
-    UcAssembler& push_result();                                              // 0x6D
-    UcAssembler& move_sp(std::int8_t delta);                                 // 0x6E
-    UcAssembler& loop_script_byte(std::uint8_t b);                           // 0x74
+    UcAssembler& pop_byte_local(std::int8_t local);                       // 0x00
+    UcAssembler& pop_local(std::int8_t local);                            // 0x01
+    UcAssembler& pop_dword_local(std::int8_t local);                      // 0x02
+    UcAssembler& pop_block_local(std::int8_t local, std::uint8_t n);      // 0x03
+    UcAssembler& pop_result();                                            // 0x08
+    UcAssembler& push_byte(std::int8_t v);                                // 0x0A
+    UcAssembler& push_word(std::uint16_t v);                              // 0x0B
+    UcAssembler& push_dword(std::uint32_t v);                             // 0x0C
+    UcAssembler& pop_retval();                                            // 0x12
+    UcAssembler& pop_retval32();                                          // 0x13
+    UcAssembler& push_byte_local(std::int8_t local);                      // 0x3E
+    UcAssembler& push_local(std::int8_t local);                           // 0x3F
+    UcAssembler& push_dword_local(std::int8_t local);                     // 0x40
+    UcAssembler& push_block_local(std::int8_t local, std::uint8_t n);     // 0x45
+    UcAssembler& push_pid();                                              // 0x59
+    UcAssembler& reserve_locals(std::uint8_t n);                          // 0x5A
+    UcAssembler& line_number(std::uint8_t a, std::uint8_t b);             // 0x5B
+    UcAssembler& symbol_info(const std::array<std::uint8_t, 11>& bytes);  // 0x5C
+    UcAssembler& push_retval_byte();                                      // 0x5D
+    UcAssembler& push_retval();                                           // 0x5E
+    UcAssembler& push_retval32();                                         // 0x5F
+    UcAssembler& extend();                                                // 0x60
+    UcAssembler& truncate();                                              // 0x61
+    UcAssembler& push_result();                                           // 0x6D
+    UcAssembler& move_sp(std::int8_t delta);                              // 0x6E
+    UcAssembler& loop_script_byte(std::uint8_t b);                        // 0x74
 
     // Arithmetic, comparison and logic; the 32-bit forms end in 32.
     UcAssembler& add();      // 0x14
@@ -126,71 +126,71 @@ public:
     UcAssembler& shr();      // 0x3D
 
     // Strings and lists.
-    UcAssembler& set_element(std::int8_t local, std::uint8_t n);             // 0x09
-    UcAssembler& push_string(std::string_view text);                         // 0x0D, with its 0 byte
-    UcAssembler& make_list(std::uint8_t element_size, std::uint8_t count);   // 0x0E
-    UcAssembler& str_cat();                                                  // 0x16
-    UcAssembler& list_append();                                              // 0x17
-    UcAssembler& string_list_union();                                        // 0x19
-    UcAssembler& string_list_sub();                                          // 0x1A
-    UcAssembler& list_sub();                                                 // 0x1B
-    UcAssembler& str_eq();                                                   // 0x26
-    UcAssembler& in_list(std::uint8_t n, bool strings);                      // 0x38
-    UcAssembler& copy_string_local(std::int8_t local);                       // 0x41
-    UcAssembler& copy_list_local(std::int8_t local, std::uint8_t size);      // 0x42
-    UcAssembler& copy_string_list_local(std::int8_t local);                  // 0x43
-    UcAssembler& get_element(std::uint8_t n, bool string);                   // 0x44
-    UcAssembler& free_string_local(std::int8_t local);                       // 0x62
-    UcAssembler& free_string_list_local(std::int8_t local);                  // 0x63
-    UcAssembler& free_list_local(std::int8_t local);                         // 0x64
-    UcAssembler& free_string_sp(std::int8_t offset);                         // 0x65
-    UcAssembler& free_list_sp(std::int8_t offset);                           // 0x66
-    UcAssembler& free_string_list_sp(std::int8_t offset);                    // 0x67
-    UcAssembler& adopt(std::int8_t local, std::uint8_t kind);                // 0x6C
+    UcAssembler& set_element(std::int8_t local, std::uint8_t n);            // 0x09
+    UcAssembler& push_string(std::string_view text);                        // 0x0D, with its 0 byte
+    UcAssembler& make_list(std::uint8_t element_size, std::uint8_t count);  // 0x0E
+    UcAssembler& str_cat();                                                 // 0x16
+    UcAssembler& list_append();                                             // 0x17
+    UcAssembler& string_list_union();                                       // 0x19
+    UcAssembler& string_list_sub();                                         // 0x1A
+    UcAssembler& list_sub();                                                // 0x1B
+    UcAssembler& str_eq();                                                  // 0x26
+    UcAssembler& in_list(std::uint8_t n, bool strings);                     // 0x38
+    UcAssembler& copy_string_local(std::int8_t local);                      // 0x41
+    UcAssembler& copy_list_local(std::int8_t local, std::uint8_t size);     // 0x42
+    UcAssembler& copy_string_list_local(std::int8_t local);                 // 0x43
+    UcAssembler& get_element(std::uint8_t n, bool string);                  // 0x44
+    UcAssembler& free_string_local(std::int8_t local);                      // 0x62
+    UcAssembler& free_string_list_local(std::int8_t local);                 // 0x63
+    UcAssembler& free_list_local(std::int8_t local);                        // 0x64
+    UcAssembler& free_string_sp(std::int8_t offset);                        // 0x65
+    UcAssembler& free_list_sp(std::int8_t offset);                          // 0x66
+    UcAssembler& free_string_list_sp(std::int8_t offset);                   // 0x67
+    UcAssembler& adopt(std::int8_t local, std::uint8_t kind);               // 0x6C
 
     // Pointers and globals.
-    UcAssembler& push_local_pointer(std::int8_t local);                      // 0x4B
-    UcAssembler& deref(std::uint8_t n);                                      // 0x4C
-    UcAssembler& store_through(std::uint8_t n);                              // 0x4D
-    UcAssembler& push_global(std::uint16_t offset, std::uint8_t count);      // 0x4E
-    UcAssembler& pop_global(std::uint16_t offset, std::uint8_t count);       // 0x4F
-    UcAssembler& push_string_pointer(std::int8_t local);                     // 0x69
-    UcAssembler& push_immediate_pointer();                                   // 0x6B
-    UcAssembler& push_sp_pointer(std::int8_t offset);                        // 0x6F
+    UcAssembler& push_local_pointer(std::int8_t local);                  // 0x4B
+    UcAssembler& deref(std::uint8_t n);                                  // 0x4C
+    UcAssembler& store_through(std::uint8_t n);                          // 0x4D
+    UcAssembler& push_global(std::uint16_t offset, std::uint8_t count);  // 0x4E
+    UcAssembler& pop_global(std::uint16_t offset, std::uint8_t count);   // 0x4F
+    UcAssembler& push_string_pointer(std::int8_t local);                 // 0x69
+    UcAssembler& push_immediate_pointer();                               // 0x6B
+    UcAssembler& push_sp_pointer(std::int8_t offset);                    // 0x6F
 
     // Control flow and processes. Calls and spawns name a code offset, or a label of this
     // assembler or of another one (the other class's body must be assembled as well).
-    UcAssembler& call_intrinsic(std::uint8_t arg_bytes, std::uint16_t number);           // 0x0F
-    UcAssembler& call(std::uint16_t code_class, std::uint16_t offset);                   // 0x11
+    UcAssembler& call_intrinsic(std::uint8_t arg_bytes, std::uint16_t number);  // 0x0F
+    UcAssembler& call(std::uint16_t code_class, std::uint16_t offset);          // 0x11
     UcAssembler& call(std::uint16_t code_class, UcLabel l);
     UcAssembler& call(std::uint16_t code_class, const UcAssembler& other, UcLabel l);
-    UcAssembler& ret();                                                                  // 0x50
-    UcAssembler& jump_if_zero(UcLabel l);                                                // 0x51
-    UcAssembler& jump(UcLabel l);                                                        // 0x52
-    UcAssembler& suspend();                                                              // 0x53
-    UcAssembler& implies();                                                              // 0x54
+    UcAssembler& ret();                    // 0x50
+    UcAssembler& jump_if_zero(UcLabel l);  // 0x51
+    UcAssembler& jump(UcLabel l);          // 0x52
+    UcAssembler& suspend();                // 0x53
+    UcAssembler& implies();                // 0x54
     UcAssembler& spawn(std::uint8_t arg_bytes, std::uint8_t this_size, std::uint16_t code_class,
-                       std::uint16_t offset);                                            // 0x57
+                       std::uint16_t offset);  // 0x57
     UcAssembler& spawn(std::uint8_t arg_bytes, std::uint8_t this_size, std::uint16_t code_class, UcLabel l);
     UcAssembler& spawn(std::uint8_t arg_bytes, std::uint8_t this_size, std::uint16_t code_class,
                        const UcAssembler& other, UcLabel l);
     // Starts the new process at offset1 + offset2; with a label, offset1 is 0 and offset2 the
     // label's offset.
     UcAssembler& spawn_inline(std::uint16_t code_class, std::uint16_t offset1, std::uint16_t offset2,
-                              std::uint8_t this_size);                                   // 0x58
+                              std::uint8_t this_size);  // 0x58
     UcAssembler& spawn_inline(std::uint16_t code_class, UcLabel l, std::uint8_t this_size);
-    UcAssembler& name_process();                                                         // 0x77
-    UcAssembler& exclusive();                                                            // 0x78
-    UcAssembler& end_function();                                                         // 0x79
-    UcAssembler& end_code();                                                             // 0x7A
+    UcAssembler& name_process();  // 0x77
+    UcAssembler& exclusive();     // 0x78
+    UcAssembler& end_function();  // 0x79
+    UcAssembler& end_code();      // 0x7A
 
     // Loops. A loop script is pushed so that its first byte lies on top of the stack: this emits
     // one 0x74 per byte, last byte first.
     UcAssembler& loop_script(std::span<const std::uint8_t> script);
     UcAssembler& loop(std::uint8_t local, std::uint8_t script_length, std::uint8_t kind);  // 0x70
-    UcAssembler& loop_next();                                                             // 0x73
-    UcAssembler& foreach_list(std::int8_t local, std::uint8_t n, UcLabel exit);           // 0x75
-    UcAssembler& foreach_string_list(std::int8_t local, std::uint8_t n, UcLabel exit);    // 0x76
+    UcAssembler& loop_next();                                                              // 0x73
+    UcAssembler& foreach_list(std::int8_t local, std::uint8_t n, UcLabel exit);            // 0x75
+    UcAssembler& foreach_string_list(std::int8_t local, std::uint8_t n, UcLabel exit);     // 0x76
 
     // The whole body: the event table (when there is one) and the code, every fix-up applied.
     std::vector<std::uint8_t> body() const;
@@ -200,9 +200,9 @@ public:
 private:
     enum class Fix { rel16, abs16 };
     struct Fixup {
-        std::size_t at;             // where in m_code the u16 goes
-        std::uint16_t next;         // code offset after the instruction, for relative jumps
-        const UcAssembler* owner;   // whose label
+        std::size_t at;            // where in m_code the u16 goes
+        std::uint16_t next;        // code offset after the instruction, for relative jumps
+        const UcAssembler* owner;  // whose label
         UcLabel l;
         Fix kind;
     };
@@ -218,7 +218,7 @@ private:
 
     bool m_event_table;
     std::vector<std::uint8_t> m_code;
-    std::vector<std::int64_t> m_labels;  // code offset per label, -1 while unbound
+    std::vector<std::int64_t> m_labels;                     // code offset per label, -1 while unbound
     std::array<std::int64_t, kUsecodeEventSlots> m_events;  // label per slot, -1 for none
     std::vector<Fixup> m_fixups;
 };
@@ -231,7 +231,8 @@ public:
     UcAssembler& cls(std::uint32_t code_class, std::string name = {});
     UsecodeFileDesc desc() const;
     std::vector<std::uint8_t> bytes() const;
-    std::filesystem::path write(const TempDir& dir, const std::string& relative = "USECODE/EUSECODE.FLX") const;
+    std::filesystem::path write(const TempDir& dir,
+                                const std::string& relative = "USECODE/EUSECODE.FLX") const;
 
 private:
     struct Entry {
