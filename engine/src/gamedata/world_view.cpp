@@ -1,0 +1,223 @@
+#include "gamedata/world_view.h"
+
+#include "gamedata/blend_table.h"
+
+#include <cstdio>
+
+namespace vr {
+
+namespace {
+
+// Object ids up to this are characters (and the Avatar, 1): the hooks apply to them only.
+constexpr std::uint16_t last_character_id = 255;
+constexpr std::uint16_t avatar_id = 1;
+
+// World positions are small in the game's maps, but extra sprites may come from anywhere: the
+// projection is formed in 64 bits and the result kept in 32 as the records hold it.
+std::int32_t narrow(std::int64_t v) {
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+std::int32_t screen_x_of(std::int32_t x, std::int32_t y) {
+    return narrow(std::int64_t{x / 4} - y / 4);
+}
+
+std::int32_t screen_y_of(std::int32_t x, std::int32_t y, std::int32_t z) {
+    return narrow(std::int64_t{x / 8} + y / 8 - z);
+}
+
+std::string list_item_line(const SortRecord& r, std::int32_t paint_number, std::int32_t sx, std::int32_t sy) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "paint %4d id %5u shape %4u frame %3u at %5d,%5d,%3d screen %4d,%4d%s%s\n", paint_number,
+                  unsigned{r.objid}, unsigned{r.shape}, unsigned{r.frame}, r.x, r.y, r.z, sx, sy,
+                  r.flipped ? " flipped" : "", r.translucent ? " transl" : "");
+    return line;
+}
+
+WorldView::WorldView(const WorldViewData& data) : m_data(data) {}
+
+void WorldView::render(const ViewMap& map, Surface8& surface, const ViewPoint& camera,
+                       const ViewPoint& roof_point, const Options& options) {
+    const std::int32_t roof_z = options.hide_roofs ? map.roof_cutoff(roof_point) : no_roof;
+    m_collected.clear();
+    map.collect(m_collected);
+    render_items(m_collected, surface, camera, roof_z, options);
+}
+
+void WorldView::render_items(std::span<const PlacedItem> items, Surface8& surface, const ViewPoint& camera,
+                             std::int32_t roof_z, const Options& options) {
+    begin(surface, camera, roof_z, options);
+    for (const PlacedItem& item : items) add_item(item, item.objid, options);
+    if (options.extra_sprites) {
+        const std::vector<PlacedItem>& extra = *options.extra_sprites;
+        for (std::size_t i = 0; i < extra.size(); ++i) {
+            add_item(extra[i], static_cast<std::uint32_t>(i) | SortRecord::extra_sprite_key, options);
+        }
+    }
+    paint(surface, options);
+}
+
+void WorldView::begin(const Surface8& surface, const ViewPoint& camera, std::int32_t roof_z,
+                      const Options& options) {
+    m_width = surface.width();
+    m_height = surface.height();
+    m_half_width = m_width / 2;
+    m_half_height = m_height / 2;
+    if (options.camera_is_screen) {
+        m_camera_sx = options.camera_screen_x;
+        m_camera_sy = options.camera_screen_y;
+    } else {
+        // One quotient of the difference and of the sum, unlike an item's projection.
+        m_camera_sx = narrow((std::int64_t{camera.x} - camera.y) / 4);
+        m_camera_sy = narrow((std::int64_t{camera.x} + camera.y) / 8 - camera.z);
+    }
+    m_roof_z = roof_z;
+    m_sorter.clear();
+    m_drawn.clear();
+}
+
+const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t key, const Options& options,
+                                         SortRecord& out) const {
+    const TypeFlagRecord& own = m_data.type_flags.lookup(item.shape);
+    if (item.z >= m_roof_z && !own.draw()) return nullptr;
+    if (own.editor() && !options.show_editor_items) return nullptr;
+    if (options.hidden_id != 0 && options.hidden_id == item.objid) return nullptr;
+    const bool invisible = (item.flags & PlacedItem::flag_invisible) != 0;
+    if (invisible && !options.show_invisible && item.objid != avatar_id) return nullptr;
+
+    std::uint16_t shape = item.shape;
+    std::uint16_t frame = item.frame;
+    if (item.objid >= 1 && item.objid <= last_character_id && options.appearance_hook) {
+        Appearance look{shape, frame, false, false, nullptr};
+        if (options.appearance_hook(item.objid, look)) {
+            if (look.hidden) return nullptr;
+            shape = look.shape;
+            frame = look.frame;
+        }
+    }
+    const Shape* drawn_shape = m_data.shapes.shape(shape);
+    if (!drawn_shape) return nullptr;
+    const ShapeFrame* sprite = drawn_shape->frame(frame);
+    if (!sprite) return nullptr;
+
+    const bool flipped = (item.flags & PlacedItem::flag_flipped) != 0;
+    const Footprint fp = own.footprint(flipped ? Flipped::yes : Flipped::no);
+    std::int32_t x = item.x, y = item.y, z = item.z;
+    if (item.objid <= last_character_id && options.position_hook) options.position_hook(item.objid, x, y, z);
+
+    const std::int32_t sxbot = screen_x_of(x, y) - m_camera_sx;
+    const std::int32_t sybot = screen_y_of(x, y, z) - m_camera_sy;
+    const std::int32_t sx0 = flipped ? sxbot + sprite->x_offset - sprite->width : sxbot - sprite->x_offset;
+    const std::int32_t sx1 = sx0 + sprite->width;
+    const std::int32_t sy0 = sybot - sprite->y_offset;
+    const std::int32_t sy1 = sy0 + sprite->height;
+    if (sx1 <= -m_half_width || sx0 >= m_width - m_half_width || sy1 <= -m_half_height ||
+        sy0 >= m_height - m_half_height) {
+        return nullptr;
+    }
+
+    const TypeFlagRecord& look = m_data.type_flags.lookup(shape);
+    out.key = key;
+    out.objid = item.objid;
+    out.shape = shape;
+    out.frame = frame;
+    out.flipped = flipped;
+    out.x = x;
+    out.y = y;
+    out.z = z;
+    out.xleft = x - fp.x;
+    out.yfar = y - fp.y;
+    out.ztop = z + fp.z;
+    out.sxbot = sxbot;
+    out.sybot = sybot;
+    out.sxleft = screen_x_of(out.xleft, y) - m_camera_sx;
+    out.sxright = screen_x_of(x, out.yfar) - m_camera_sx;
+    out.sxtop = screen_x_of(out.xleft, out.yfar) - m_camera_sx;
+    out.sytop = screen_y_of(out.xleft, out.yfar, out.ztop) - m_camera_sy;
+    out.sx0 = sx0;
+    out.sy0 = sy0;
+    out.sx1 = sx1;
+    out.sy1 = sy1;
+    out.flat = fp.z == 0;
+    out.big_square = fp.x == fp.y && fp.x >= 128;
+    out.translucent = look.translucent();
+    out.occludes = own.occludes() && !out.translucent && !invisible &&
+                   (item.ext_flags & PlacedItem::ext_see_through) == 0;
+    out.solid = own.solid();
+    out.draw = own.draw();
+    out.roof = own.roof();
+    out.land = own.land();
+    out.fixed = own.fixed();
+    out.noisy = own.noisy();
+    out.animated = own.anim_type() != 0;
+    return sprite;
+}
+
+bool WorldView::add_item(const PlacedItem& item, std::uint32_t key, const Options& options) {
+    const ShapeFrame* sprite = make_record(item, key, options, m_scratch);
+    if (!sprite) return false;
+    m_sorter.insert(m_scratch);
+    m_drawn.push_back({item.shape, item.frame, item.flags, item.ext_flags, sprite});
+    return true;
+}
+
+void WorldView::paint(Surface8& surface, const Options& options) {
+    // One pointer captured, so the paint function needs no heap block.
+    struct Target {
+        WorldView* view;
+        Surface8* surface;
+        const Options* options;
+    } target{this, &surface, &options};
+    m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
+        target.view->paint_one(*target.surface, *target.options, index, record);
+    });
+}
+
+void WorldView::paint_one(Surface8& surface, const Options& options, std::int32_t index,
+                          const SortRecord& r) {
+    const DrawnItem& item = m_drawn[static_cast<std::size_t>(index)];
+    bool blend =
+        (item.ext_flags & PlacedItem::ext_see_through) != 0 ||
+        ((item.flags & PlacedItem::flag_invisible) != 0 && r.objid == avatar_id && !options.show_invisible);
+    const RemapTable* remap = nullptr;
+    if (r.objid <= last_character_id && options.remap_hook) remap = options.remap_hook(r.objid);
+    if (r.objid >= 1 && r.objid <= last_character_id && options.appearance_hook) {
+        Appearance look{item.shape, item.frame, false, false, nullptr};
+        if (options.appearance_hook(r.objid, look)) {
+            blend = blend || look.see_through;
+            if (look.remap) remap = look.remap;
+        }
+    }
+    if (blend && !m_blend) m_blend = build_blend_table(m_data.palette);
+
+    const std::int32_t sx = r.sxbot + m_half_width;
+    const std::int32_t sy = r.sybot + m_half_height;
+    surface.draw_frame(*item.sprite, sx, sy, r.flipped, r.translucent ? &m_data.xform : nullptr,
+                       blend ? m_blend.get() : nullptr, remap);
+    if (options.list_items) std::fputs(list_item_line(r, m_sorter.painted_count(), sx, sy).c_str(), stdout);
+    if (options.post_paint) options.post_paint(surface, r, sx, sy);
+}
+
+std::uint16_t WorldView::pick(std::int32_t x, std::int32_t y) {
+    const std::int32_t index = m_sorter.pick(
+        x - m_half_width, y - m_half_height,
+        [this](const SortRecord& r, std::int32_t px, std::int32_t py) { return opaque_at(r, px, py); });
+    return index < 0 ? 0 : m_sorter.record(index).objid;
+}
+
+bool WorldView::opaque_at(const SortRecord& r, std::int32_t px, std::int32_t py) const {
+    const Shape* shape = m_data.shapes.shape(r.shape);
+    const ShapeFrame* f = shape ? shape->frame(r.frame) : nullptr;
+    if (!f) return false;
+    const std::int64_t column =
+        (r.flipped ? std::int64_t{r.sxbot} - px : std::int64_t{px} - r.sxbot) + f->x_offset;
+    const std::int64_t row = std::int64_t{py} - r.sybot + f->y_offset;
+    if (column < 0 || column >= f->width || row < 0 || row >= f->height) return false;
+    const auto at = static_cast<std::size_t>(row * f->width + column);
+    return at < f->pixels.size() && f->pixels[at] != ShapeFrame::transparent;
+}
+
+}  // namespace vr

@@ -1,0 +1,241 @@
+#include "gamedata/item_sorter.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sort_fixtures.h"
+
+namespace vr {
+namespace {
+
+using test::box_record;
+using Ids = std::vector<std::int32_t>;
+
+SortRecord with(SortRecord r, const std::function<void(SortRecord&)>& change) {
+    change(r);
+    return r;
+}
+
+// Records in paint order, by index.
+Ids paint_order(ItemSorter& sorter) {
+    Ids order;
+    sorter.paint([&](std::int32_t index, const SortRecord&) { order.push_back(index); });
+    return order;
+}
+
+struct BelowCase {
+    std::string name;
+    SortRecord a;
+    SortRecord b;
+    bool a_first;
+    bool b_first;  // the answer with the two exchanged
+};
+
+TEST(ItemSorter, BelowDecidesByTheFirstRuleThatApplies) {
+    const SortRecord cube = box_record(64, 64, 0, 32, 32, 8);
+    const SortRecord tile = box_record(64, 64, 0, 32, 32, 0);
+    const SortRecord wide = box_record(96, 64, 0, 96, 32, 8);  // x 0 to 96
+    const std::vector<BelowCase> cases = {
+        {"box on top of the other", cube, box_record(64, 64, 8, 32, 32, 8), true, false},
+        {"box on the far side in y", box_record(64, 32, 0, 32, 32, 8), cube, true, false},
+        {"box on the far side in x", box_record(32, 64, 0, 32, 32, 8), cube, true, false},
+        {"z overlap of up to 8 forgiven", box_record(64, 64, 0, 32, 32, 16),
+         box_record(64, 64, 10, 32, 32, 16), true, false},
+        {"thin in x against thick, by 32-unit cells", box_record(48, 64, 0, 0, 32, 8), cube, true, false},
+        {"thin in x against thick, by screen left edge", box_record(48, 64, 0, 0, 32, 8), wide, true, false},
+        {"flat against box, by z", box_record(64, 64, 4, 32, 32, 0), cube, false, true},
+        {"flat at the same z: translucent last", with(tile, [](SortRecord& r) { r.translucent = true; }),
+         tile, false, true},
+        {"flat at the same z: animated last", with(tile, [](SortRecord& r) { r.animated = true; }), tile,
+         false, true},
+        {"flat at the same z: solid first", with(tile, [](SortRecord& r) { r.solid = true; }), tile, true,
+         false},
+        {"flat tiles by nearer corner", box_record(64, 64, 0, 64, 64, 0), box_record(96, 96, 0, 64, 64, 0),
+         true, false},
+        {"equal corner sums: lower y first", box_record(64, 96, 0, 32, 64, 0),
+         box_record(96, 64, 0, 64, 32, 0), false, true},
+        {"same place: translucent last", with(cube, [](SortRecord& r) { r.translucent = true; }), cube, false,
+         true},
+        {"roof first", with(cube, [](SortRecord& r) { r.roof = true; }), cube, true, false},
+        {"two floors: roof last", with(cube, [](SortRecord& r) { r.roof = r.land = true; }),
+         with(cube, [](SortRecord& r) { r.land = true; }), false, true},
+        {"same box: lower shape first", with(cube, [](SortRecord& r) { r.shape = 3; }),
+         with(cube, [](SortRecord& r) { r.shape = 5; }), true, false},
+        {"same shape: lower frame first", with(cube, [](SortRecord& r) { r.frame = 1; }),
+         with(cube, [](SortRecord& r) { r.frame = 2; }), true, false},
+        {"nothing differs", cube, cube, false, false},
+    };
+    for (const BelowCase& c : cases) {
+        EXPECT_EQ(ItemSorter::below(c.a, c.b), c.a_first) << c.name;
+        EXPECT_EQ(ItemSorter::below(c.b, c.a), c.b_first) << c.name << " (exchanged)";
+    }
+}
+
+TEST(ItemSorter, OrderListIsLowestZFirstFlatBeforeBoxThenInsertionOrder) {
+    // Far apart on the screen, so no two are linked.
+    ItemSorter sorter;
+    sorter.insert(box_record(0, 0, 8, 32, 32, 8));
+    sorter.insert(box_record(2000, 0, 0, 32, 32, 8));
+    sorter.insert(box_record(4000, 0, 0, 32, 32, 0));
+    sorter.insert(box_record(6000, 0, 8, 32, 32, 8));
+    sorter.insert(box_record(8000, 0, 0, 32, 32, 8));
+    EXPECT_EQ(Ids(sorter.order().begin(), sorter.order().end()), (Ids{2, 1, 4, 0, 3}));
+    EXPECT_EQ(paint_order(sorter), (Ids{2, 1, 4, 0, 3}));
+
+    // Dependencies keep the same order, whatever order they are added in.
+    sorter.add_dependency(0, 3);
+    sorter.add_dependency(0, 1);
+    sorter.add_dependency(0, 2);
+    EXPECT_EQ(sorter.record(0).dependencies, (Ids{2, 1, 3}));
+}
+
+TEST(ItemSorter, OverlappingRecordsArePaintedAfterWhatTheyStandOn) {
+    ItemSorter sorter;
+    const std::int32_t crate = sorter.insert(box_record(64, 64, 8, 32, 32, 16));
+    const std::int32_t floor = sorter.insert(box_record(96, 96, 0, 128, 128, 0));
+    const std::int32_t far_crate = sorter.insert(box_record(64, 32, 8, 32, 32, 16));
+    EXPECT_EQ(sorter.record(crate).dependencies, (Ids{floor, far_crate}));
+    EXPECT_EQ(paint_order(sorter), (Ids{floor, far_crate, crate}));
+    EXPECT_EQ(sorter.painted_count(), 3);
+    EXPECT_EQ(sorter.record(crate).paint_number, 2);
+}
+
+TEST(ItemSorter, RecordWhollyBehindAnOccluderIsNeverPainted) {
+    const SortRecord wall = with(box_record(128, 96, 0, 128, 32, 64), [](SortRecord& r) {
+        r.occludes = true;
+        r.objid = 5;
+    });
+    const SortRecord hidden = with(box_record(64, 48, 0, 32, 32, 8), [](SortRecord& r) { r.objid = 6; });
+    ASSERT_TRUE(wall.covers(hidden));
+    // The hidden record arrives after the wall, or the wall after the hidden record.
+    for (const bool wall_first : {true, false}) {
+        ItemSorter sorter;
+        const std::int32_t w = sorter.insert(wall_first ? wall : hidden);
+        const std::int32_t h = sorter.insert(wall_first ? hidden : wall);
+        const std::int32_t wall_index = wall_first ? w : h;
+        const std::int32_t hidden_index = wall_first ? h : w;
+        EXPECT_EQ(paint_order(sorter), (Ids{wall_index})) << wall_first;
+        EXPECT_TRUE(sorter.record(hidden_index).occluded);
+        EXPECT_EQ(sorter.record(hidden_index).paint_number, -1);
+        EXPECT_EQ(sorter.pick(hidden.sxbot, hidden.sybot - 2, {}), wall_index);
+        // A later box beside the hidden one, half out from behind the wall, is linked with the wall
+        // only, however the hidden one came to be hidden.
+        const std::int32_t later = sorter.insert(box_record(96, 32, 0, 32, 32, 8));
+        ASSERT_TRUE(sorter.record(later).overlaps(hidden));
+        EXPECT_EQ(sorter.record(later).dependencies, Ids{});
+        EXPECT_EQ(sorter.record(wall_index).dependencies, (Ids{later}));
+    }
+    // Behind a wall that does not occlude, it is painted first.
+    ItemSorter sorter;
+    sorter.insert(with(wall, [](SortRecord& r) { r.occludes = false; }));
+    sorter.insert(hidden);
+    EXPECT_EQ(paint_order(sorter), (Ids{1, 0}));
+}
+
+TEST(ItemSorter, DependencyCycleIsPaintedOnceEach) {
+    ItemSorter sorter;
+    for (int i = 0; i < 3; ++i) sorter.insert(box_record(3000 * i, 0, 0, 32, 32, 8));
+    sorter.add_dependency(0, 1);
+    sorter.add_dependency(1, 2);
+    sorter.add_dependency(2, 0);
+    // 0 waits for 1, 1 for 2; 2 finds 0 on the way and is painted first.
+    EXPECT_EQ(paint_order(sorter), (Ids{2, 1, 0}));
+    EXPECT_EQ(paint_order(sorter), Ids{});  // painting again paints nothing
+}
+
+TEST(ItemSorter, BoxesWhoseAnswersFormACycleArePaintedOnceEach) {
+    // A thin post, a low wide block and a tall narrow one: each pair overlaps and answers a before b,
+    // b before c, c before a.
+    const SortRecord a = box_record(96, 128, 0, 0, 0, 16);
+    const SortRecord b = box_record(128, 176, 0, 64, 64, 24);
+    const SortRecord c = box_record(96, 160, 8, 32, 96, 16);
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+        ASSERT_TRUE(p.overlaps(q));
+        ASSERT_TRUE(ItemSorter::below(p, q));
+        ASSERT_FALSE(ItemSorter::below(q, p));
+    }
+    ItemSorter sorter;
+    sorter.insert(a);
+    sorter.insert(b);
+    sorter.insert(c);
+    // a waits for c, c for b, and b finds a on the way: b is painted first, then c, then a.
+    EXPECT_EQ(sorter.record(0).dependencies, (Ids{2}));
+    EXPECT_EQ(sorter.record(1).dependencies, (Ids{0}));
+    EXPECT_EQ(sorter.record(2).dependencies, (Ids{1}));
+    EXPECT_EQ(paint_order(sorter), (Ids{1, 2, 0}));
+}
+
+TEST(ItemSorter, PickTakesTheHighestPaintNumberThatPasses) {
+    ItemSorter sorter;
+    const SortRecord floor = with(box_record(64, 64, 0, 64, 64, 0), [](SortRecord& r) { r.objid = 7; });
+    sorter.insert(floor);
+    sorter.insert(with(box_record(64, 64, 0, 32, 32, 8), [](SortRecord& r) { r.objid = 8; }));
+    const std::int32_t px = floor.sxbot;
+    const std::int32_t py = floor.sybot - 3;
+    // Not yet painted: pick numbers them first.
+    EXPECT_EQ(sorter.pick(px, py, {}), 1);
+    EXPECT_EQ(sorter.painted_count(), 2);
+    EXPECT_EQ(
+        sorter.pick(px, py, [](const SortRecord& r, std::int32_t, std::int32_t) { return r.objid != 8; }), 0);
+    EXPECT_EQ(sorter.pick(px, py, [](const SortRecord&, std::int32_t, std::int32_t) { return false; }), -1);
+    EXPECT_EQ(sorter.pick(floor.sx1 + 50, py, {}), -1);
+
+    // Translucent and not solid: never picked; solid translucent is.
+    sorter.clear();
+    sorter.insert(with(floor, [](SortRecord& r) { r.translucent = true; }));
+    EXPECT_EQ(sorter.pick(px, py, {}), -1);
+    sorter.clear();
+    sorter.insert(with(floor, [](SortRecord& r) { r.translucent = r.solid = true; }));
+    EXPECT_EQ(sorter.pick(px, py, {}), 0);
+}
+
+// Runs `job` on a thread with a small stack, where painting one frame per record of a long chain would
+// overflow.
+void on_small_stack(const std::function<void()>& job) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&job)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(ItemSorter, LongDependencyChainsNeedNoDeepStack) {
+    constexpr std::int32_t count = 5000;
+    ItemSorter sorter;
+    for (std::int32_t i = 0; i < count; ++i) sorter.insert(box_record(1000 * i, 0, 0, 32, 32, 8));
+    // Each record waits for the next: the first one listed reaches down the whole chain.
+    for (std::int32_t i = 0; i + 1 < count; ++i) sorter.add_dependency(i, i + 1);
+    on_small_stack([&] { sorter.paint(); });
+    EXPECT_EQ(sorter.painted_count(), count);
+    EXPECT_EQ(sorter.record(count - 1).paint_number, 0);
+    EXPECT_EQ(sorter.record(0).paint_number, count - 1);
+}
+
+TEST(ItemSorter, ClearKeepsNothingOfTheLastRender) {
+    ItemSorter sorter;
+    sorter.insert(box_record(64, 64, 0, 32, 32, 8));
+    sorter.insert(box_record(64, 64, 8, 32, 32, 8));
+    sorter.paint();
+    sorter.clear();
+    EXPECT_EQ(sorter.size(), 0u);
+    EXPECT_EQ(sorter.painted_count(), 0);
+    // A reused slot starts with no dependencies, no number and no occlusion.
+    const std::int32_t again = sorter.insert(box_record(64, 64, 8, 32, 32, 8));
+    EXPECT_TRUE(sorter.record(again).dependencies.empty());
+    EXPECT_EQ(sorter.record(again).paint_number, -1);
+    EXPECT_EQ(paint_order(sorter), (Ids{0}));
+}
+
+}  // namespace
+}  // namespace vr
