@@ -74,11 +74,15 @@ void list_append(Exec& x) {
     const UCList* lb = x.uc.find_list(b);
     if (!la || !lb) return x.push16(la ? a : lb ? b : 0);
     if (la->element_size != lb->element_size) return x.fail("lappend: element sizes differ");
-    // A list appended to itself is copied first, as inserting a vector's own range is undefined,
-    // and kept: it is the result.
-    const std::vector<std::uint8_t> source = lb->bytes;
-    la->bytes.insert(la->bytes.end(), source.begin(), source.end());
-    if (b != a) x.uc.free_list(b);
+    if (a == b) {
+        // Inserting a vector's own range is undefined: the source is copied first. The doubled
+        // list is the result, so it is not freed.
+        const std::vector<std::uint8_t> source = lb->bytes;
+        la->bytes.insert(la->bytes.end(), source.begin(), source.end());
+    } else {
+        la->bytes.insert(la->bytes.end(), lb->bytes.begin(), lb->bytes.end());
+        x.uc.free_list(b);
+    }
     x.push16(a);
 }
 

@@ -354,5 +354,29 @@ TEST(InterpreterFlow, TurnInstructionLimit) {
               test::error_line("too many instructions in one turn", p.pid, 1, a.offset_of(spin)));
 }
 
+TEST(InterpreterFlow, IntrinsicThatStartsScriptsAtOnceIsStoppedAtTheNestingCap) {
+    test::ScriptRig rig;
+    kit::UcAssembler& a = rig.code();
+    const auto entry = a.here();
+    a.call_intrinsic(0, 0x30).ret();
+    rig.uc.register_intrinsic(
+        0x30,
+        [&](IntrinsicArgs& args) -> std::uint16_t {
+            return args.machine->spawn(test::ScriptRig::main_class, a.offset_of(entry), std::nullopt, {},
+                                       RunNow::yes);
+        },
+        "recurse");
+    rig.load();
+    UCProcess& p = rig.start(a.offset_of(entry));
+    testing::internal::CaptureStderr();
+    rig.uc.run(p);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, test::error_line("spawn: nesting too deep", UCMachine::max_run_depth + 1, 1,
+                                    a.offset_of(entry)));
+    EXPECT_EQ(rig.uc.run_depth, 0u);
+    rig.world_step();
+    EXPECT_EQ(rig.kernel.process_count(), 0u);
+}
+
 }  // namespace
 }  // namespace vr
