@@ -1,6 +1,9 @@
 # Helpers that keep each subsystem folder's CMakeLists.txt to a line or two.
 
 set(VOREN_WARNINGS -Wall -Wextra)
+# GCC 12 at -O2 reports string concatenation and indexed vector writes in test fixtures as
+# overlapping or overflowing copies that cannot happen; the engine's own code keeps both checks.
+set(VOREN_TEST_WARNINGS ${VOREN_WARNINGS} -Wno-restrict -Wno-stringop-overflow)
 
 # vr_add_library(role [LINKS target...]): one library vr_<role> from engine/src/<role>/*.cpp.
 function(vr_add_library role)
@@ -18,7 +21,7 @@ function(vr_add_tests role)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(vr_${role}_tests ${sources})
-  target_compile_options(vr_${role}_tests PRIVATE ${VOREN_WARNINGS})
+  target_compile_options(vr_${role}_tests PRIVATE ${VOREN_TEST_WARNINGS})
   target_link_libraries(vr_${role}_tests PRIVATE vr_${role} vr_testkit ${ARG_LINKS})
   gtest_discover_tests(vr_${role}_tests DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")

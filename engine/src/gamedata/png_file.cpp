@@ -1,11 +1,13 @@
 #include "gamedata/png_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <new>
 #include <unordered_map>
 
 #include "gamedata/file_write.h"
+#include "gamedata/pixel_count.h"
 #include "stb_image.h"
 #include "stb_image_write.h"
 
@@ -24,23 +26,11 @@ void append_to_vector(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-// Nearest palette index to an RGB colour, searched among 16 to 254 (the lowest index wins a tie).
-std::uint8_t nearest_index(std::uint32_t rgb, std::span<const std::uint8_t, 768> palette,
-                           std::span<const std::uint8_t> table1) {
-    int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    int best = 16;
-    int best_distance = INT_MAX;
-    for (int i = 16; i <= 254; ++i) {
-        if (!table1.empty() && (static_cast<std::size_t>(i) >= table1.size() || table1[i] != 255)) continue;
-        int dr = palette[3 * i] - r, dg = palette[3 * i + 1] - g, db = palette[3 * i + 2] - b;
-        int distance = dr * dr + dg * dg + db * db;
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = i;
-            if (distance == 0) break;
-        }
-    }
-    return static_cast<std::uint8_t>(best);
+// Whether any index from 16 to 254 may be chosen under the translucency tables.
+bool any_index_usable(const XformTables* translucency) {
+    if (!translucency) return true;
+    const auto& table1 = translucency->tables[1];
+    return std::any_of(table1.begin() + 16, table1.begin() + 255, [](std::uint8_t b) { return b == 0xFF; });
 }
 
 bool read_png_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
@@ -62,13 +52,12 @@ bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, s
                std::int32_t height, int scale, std::string* error) {
     if (scale < 2) scale = 1;
     if (width <= 0 || height <= 0) return fail(error, "cannot write " + path + ": empty picture");
+    // The cap also keeps the encoder's `int` buffer sizes ((3 × width + 1) × height bytes) below 2^31.
+    std::string why;
+    if (!checked_pixel_count(width, height, scale, &why))
+        return fail(error, "cannot write " + path + ": " + why);
     const std::int64_t out_w = std::int64_t{width} * scale;
     const std::int64_t out_h = std::int64_t{height} * scale;
-    // Each side is below 2^62; bounding the sides first keeps the product inside 64 bits.
-    if (out_w > kMaxPngPixels || out_h > kMaxPngPixels || out_w * out_h > kMaxPngPixels) {
-        return fail(error, "cannot write " + path + ": picture too large (" + std::to_string(out_w) + " x " +
-                               std::to_string(out_h) + ")");
-    }
     if (static_cast<std::uint64_t>(pixels.size()) < static_cast<std::uint64_t>(width) * height) {
         return fail(error, "cannot write " + path + ": fewer pixels than width x height");
     }
@@ -95,8 +84,8 @@ bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, s
     }
 }
 
-bool load_png_indexed(const std::string& path, std::span<const std::uint8_t, 768> palette8_rgb,
-                      std::span<const std::uint8_t> table1, IndexedPicture& picture, std::string* error) {
+bool load_png_indexed(const std::string& path, const PaletteColours& palette8,
+                      const XformTables* translucency, IndexedPicture& picture, std::string* error) {
     try {
         std::vector<std::uint8_t> bytes;
         if (!read_png_bytes(path, bytes, error)) return false;
@@ -122,13 +111,16 @@ bool load_png_indexed(const std::string& path, std::span<const std::uint8_t, 768
         try {
             out.pixels.assign(count, 255);
             std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+            const bool usable = any_index_usable(translucency);
             for (std::size_t i = 0; i < count; ++i) {
                 const stbi_uc* p = rgba + 4 * i;
                 if (p[3] < 128) continue;
                 std::uint32_t colour = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
                 auto found = nearest.find(colour);
                 if (found == nearest.end()) {
-                    found = nearest.emplace(colour, nearest_index(colour, palette8_rgb, table1)).first;
+                    std::uint8_t index =
+                        usable ? nearest_palette_index(palette8, Rgb{p[0], p[1], p[2]}, translucency) : 16;
+                    found = nearest.emplace(colour, index).first;
                 }
                 out.pixels[i] = found->second;
             }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/palette.h"
+
 namespace vr {
 
 // A picture turned into palette indices of the game's palette; 255 means transparent.
@@ -12,11 +14,6 @@ struct IndexedPicture {
     std::int32_t height = 0;
     std::vector<std::uint8_t> pixels;  // width × height, row by row from the top
 };
-
-// Largest picture `write_png` encodes, in output pixels (after enlarging). The encoder sizes its
-// buffers in `int` ((3 × width + 1) × height bytes must stay below 2^31), and a picture of more than
-// 134 million pixels is a mistaken scale, not an export anyone wants.
-inline constexpr std::int64_t kMaxPngPixels = std::int64_t{1} << 27;
 
 // Largest picture `load_png_indexed` decodes. The pictures it reads are portraits a few hundred
 // pixels wide; a header that claims more is damaged or hostile, and is refused before any decoding.
@@ -28,20 +25,19 @@ inline constexpr std::int64_t kMaxPngFileBytes = std::int64_t{80} << 20;
 // Writes `width` × `height` pixels (0x00RRGGBB, top byte ignored, row by row) as an 8-bit RGB PNG,
 // each pixel enlarged to a `scale` × `scale` block (a scale below 2 counts as 1). The file is written
 // through "<path>.tmp" and a rename. Returns false, with `error` set when given, for a size that is
-// not positive or above `kMaxPngPixels` once enlarged, fewer `pixels` than width × height, a failed
-// encoding, and a file that cannot be fully written, closed or renamed. Never throws.
+// not positive or above `kMaxPixels` (pixel_count.h) once enlarged, fewer `pixels` than width × height, a
+// failed encoding, and a file that cannot be fully written, closed or renamed. Never throws.
 bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, std::int32_t width,
                std::int32_t height, int scale, std::string* error = nullptr);
 
-// Reads a PNG file and maps every pixel to the nearest colour of the 8-bit palette
-// (`palette8_rgb`: 256 × {r, g, b}). Pixels with alpha below 128 become 255; the others take the
-// nearest index among 16 to 254 (squared RGB distance, the lower index on a tie), and when
-// `table1` is not empty (table 1 of the loaded translucency tables, 256 bytes) only indices whose
-// entry there is 255; 16 when no index qualifies. On failure returns false, sets `error` when given
+// Reads a PNG file and maps every pixel to the nearest colour of the 8-bit palette. Pixels with
+// alpha below 128 become 255; the others take the nearest index among 16 to 254 (squared RGB
+// distance, the lower index on a tie), and with `translucency` (the transform tables, once loaded)
+// only indices whose byte in table 1 is 255; 16 when no index qualifies. On failure returns false, sets
+// `error` when given
 // ("missing <path>", "<path>: not a PNG", "<path>: picture too large (W × H)", or a read error) and
 // leaves `picture` unchanged.
-bool load_png_indexed(const std::string& path, std::span<const std::uint8_t, 768> palette8_rgb,
-                      std::span<const std::uint8_t> table1, IndexedPicture& picture,
-                      std::string* error = nullptr);
+bool load_png_indexed(const std::string& path, const PaletteColours& palette8,
+                      const XformTables* translucency, IndexedPicture& picture, std::string* error = nullptr);
 
 }  // namespace vr

@@ -102,7 +102,7 @@ TEST(GameFolderSearch, FollowsLinkedFoldersAndSurvivesLinkLoops) {
 TEST(GameFolderSearch, AnOverfullLevelEndsTheSearch) {
     kit::TempDir dir;
     for (std::size_t i = 0; i <= max_search_level; ++i) {
-        fs::create_directory(dir.path() / ("d" + std::to_string(10000 + i)));
+        fs::create_directory(dir.path() / fs::path("d" + std::to_string(10000 + i)));
     }
     add_game(dir, "d10000/below");
     EXPECT_EQ(search_game_folder(dir.path().string(), 2), "");

@@ -58,7 +58,7 @@ TEST(WritePng, ScaleBelowTwoWritesTheOwnSizePixelForPixel) {
     std::vector<std::uint32_t> pixels;
     for (std::uint32_t i = 0; i < 5 * 3; ++i) pixels.push_back(i * 0x0F1E2Du & 0xFFFFFF);
     for (int scale : {-4, 0, 1}) {
-        auto path = (dir.path() / ("s" + std::to_string(scale) + ".png")).string();
+        auto path = (dir.path() / ("scale" + std::to_string(scale))).string();
         ASSERT_TRUE(write_png(path, pixels, 5, 3, scale)) << scale;
         Decoded d = decode(path);
         EXPECT_EQ(d.width, 5);
@@ -125,22 +125,21 @@ TEST(WritePng, AFailedRenameIsAFailure) {
 
 // A palette where index i is {i, i, i} except a few marked colours, and table 1 letting every index in.
 struct PaletteFixture {
-    std::array<std::uint8_t, 768> rgb{};
-    std::array<std::uint8_t, 256> table1{};
+    PaletteColours rgb{};
+    XformTables tables{};
+    std::array<std::uint8_t, 256>& table1 = tables.tables[1];
     PaletteFixture() {
-        for (int i = 0; i < 256; ++i)
-            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 256; ++i) {
+            auto v = static_cast<std::uint8_t>(i);
+            rgb[i] = {v, v, v};
+        }
         set(20, 10, 200, 30);
         set(5, 1, 2, 3);     // below 16: never chosen
         set(40, 250, 0, 0);  // two reds at the same distance from {245, 0, 0}
         set(41, 240, 0, 0);
         table1.fill(255);
     }
-    void set(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        rgb[3 * i] = r;
-        rgb[3 * i + 1] = g;
-        rgb[3 * i + 2] = b;
-    }
+    void set(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) { rgb[i] = {r, g, b}; }
 };
 
 // Writes an RGBA PNG fixture with stb_image_write.
@@ -181,7 +180,7 @@ TEST(LoadPngIndexed, MapsColoursToTheNearestUsableIndex) {
     auto path = write_rgba(dir, "face.png", 4, 2, pixels).string();
     IndexedPicture picture;
     std::string error;
-    ASSERT_TRUE(load_png_indexed(path, pal.rgb, pal.table1, picture, &error)) << error;
+    ASSERT_TRUE(load_png_indexed(path, pal.rgb, &pal.tables, picture, &error)) << error;
     EXPECT_EQ(picture.width, 4);
     EXPECT_EQ(picture.height, 2);
     EXPECT_EQ(picture.pixels, (std::vector<std::uint8_t>{20, 255, 255, 20, 16, 40, 100, 20}));
@@ -194,16 +193,17 @@ TEST(LoadPngIndexed, TableOneLimitsTheIndices) {
     IndexedPicture picture;
 
     pal.table1[20] = 0;  // index 20 may not be chosen: the nearest other colour wins
-    ASSERT_TRUE(load_png_indexed(path, pal.rgb, pal.table1, picture));
+    ASSERT_TRUE(load_png_indexed(path, pal.rgb, &pal.tables, picture));
     EXPECT_NE(picture.pixels[0], 20);
     EXPECT_EQ(picture.pixels[1], 100);
 
-    pal.table1.fill(0);  // no index takes part
-    ASSERT_TRUE(load_png_indexed(path, pal.rgb, pal.table1, picture));
+    pal.table1.fill(0);  // no index from 16 to 254 takes part
+    pal.table1[255] = pal.table1[3] = 255;
+    ASSERT_TRUE(load_png_indexed(path, pal.rgb, &pal.tables, picture));
     EXPECT_EQ(picture.pixels, (std::vector<std::uint8_t>{16, 16}));
 
     // Without translucency tables every index from 16 to 254 takes part.
-    ASSERT_TRUE(load_png_indexed(path, pal.rgb, {}, picture));
+    ASSERT_TRUE(load_png_indexed(path, pal.rgb, nullptr, picture));
     EXPECT_EQ(picture.pixels, (std::vector<std::uint8_t>{20, 100}));
 }
 
@@ -242,10 +242,10 @@ TEST(LoadPngIndexed, ReportsBadFilesAndLeavesThePictureAlone) {
     for (const auto& c : cases) {
         IndexedPicture picture{1, 1, {7}};
         std::string error;
-        EXPECT_FALSE(load_png_indexed(c.path, pal.rgb, pal.table1, picture, &error));
+        EXPECT_FALSE(load_png_indexed(c.path, pal.rgb, &pal.tables, picture, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(picture.pixels, std::vector<std::uint8_t>{7});
-        EXPECT_FALSE(load_png_indexed(c.path, pal.rgb, pal.table1, picture));  // no error text asked for
+        EXPECT_FALSE(load_png_indexed(c.path, pal.rgb, &pal.tables, picture));  // no error text asked for
     }
 }
 

@@ -1,0 +1,19 @@
+#include "combat/creatures.h"
+
+namespace vr {
+
+bool Creatures::look(std::uint16_t) {
+    return false;
+}
+void Creatures::on_bait(std::uint16_t, std::uint16_t) {}
+void Creatures::tick() {}
+void Creatures::reset() {
+    driven.clear();
+}
+void Creatures::register_options() {}
+
+std::optional<CreatureRecord> creature_record(std::uint16_t) {
+    return std::nullopt;
+}
+
+}  // namespace vr

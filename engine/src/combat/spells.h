@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+namespace vr {
+
+class World;
+
+// The spellbook. For now its hooks only, which do nothing.
+class Spells {
+public:
+    explicit Spells(World& world) : world(world) {}
+    Spells(const Spells&) = delete;
+    Spells& operator=(const Spells&) = delete;
+
+    // Told of every newly created item (0 when the creation failed).
+    void on_item_created(std::uint16_t id);
+    // Told of a used item and the process its use event started (never 0).
+    void on_item_event(std::uint16_t id, std::uint16_t pid);
+    void tick();
+    void reset();
+
+    World& world;
+};
+
+}  // namespace vr

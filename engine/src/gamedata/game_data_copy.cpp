@@ -1,0 +1,31 @@
+// Identifying the user's copy once the data is loaded, and what the game data itself switches off
+// when its files are not those of the known copy.
+#include "gamedata/game_copy.h"
+#include "gamedata/game_data.h"
+
+namespace vr {
+
+void GameData::identify_copy() {
+    CopySource source;
+    source.root = folder.root;
+    source.read = [this](const std::string& path, std::vector<std::uint8_t>& out) {
+        return folder.read(path, out);
+    };
+    source.usecode_path = usecode_path;
+    source.usecode_entry = [this](std::uint32_t n) { return usecode.flex().entry(n); };
+    source.fixed_entry = [this](std::uint32_t n) { return fixed.entry(n); };
+    source.nonfixed_entry = [this](std::uint32_t n) { return nonfixed.entry(n); };
+    source.start_save_indexed = !folder.indexed.empty();
+    source.gamedat_differs = folder.gamedat_differs;
+    GameCopy::identify(source);
+
+    // The corrected type-flag records were written against one file; on another they would
+    // "correct" shapes that are something else.
+    const char* typeflag_path = "STATIC/TYPEFLAG.DAT";
+    if (!GameCopy::file_unchanged(typeflag_path)) {
+        type_flags.set_fixes_off(true);
+        GameCopy::switch_off("the TYPEFLAG data fixes", "STATIC/TYPEFLAG.DAT differs");
+    }
+}
+
+}  // namespace vr

@@ -1,0 +1,132 @@
+#pragma once
+// Processes a new game starts and the processes that move characters. Heal and schedule run for
+// real; the others keep their identities (type, name, save tag, fields) and, until animation,
+// path-finding and the start-up scenes arrive, end or idle as noted.
+#include <cstdint>
+
+#include "processes/process_types.h"
+#include "usecode/process.h"
+
+namespace vr {
+
+class World;
+
+// Regenerates the Avatar's mana and hit points and counts hunger; ends when the Avatar is gone or dead.
+class HealProcess : public Process {
+public:
+    static constexpr std::uint32_t max_hunger = 200;
+    static constexpr std::int32_t mana_step = 900;
+    static constexpr std::int32_t heal_step = 1800;
+
+    explicit HealProcess(World& world) : world(world) { type = process_type::heal; }
+    void run() override;
+    const char* name() const override { return "heal"; }
+    const char* save_tag() const override { return "heal"; }
+    void save(SaveWriter& out) const override;
+    void load(SaveReader& in) override;
+
+    std::uint32_t hunger = 0;  // lowered by feeding
+    World& world;
+    std::int32_t counter = 0;
+};
+
+// Once per game hour sends the schedule event (0x08, with the game time / 1800) to every live
+// character in turn, the next only after the previous one's script has ended.
+class SchedulerProcess : public Process {
+public:
+    explicit SchedulerProcess(World& world) : world(world) { type = process_type::scheduler; }
+    void run() override;
+    const char* name() const override { return "scheduler"; }
+    const char* save_tag() const override { return "scheduler"; }
+    void save(SaveWriter& out) const override;
+    void load(SaveReader& in) override;
+
+    std::uint32_t last_hour = 0;
+    World& world;
+    std::int32_t next = 0;  // next character to visit; 0 = idle
+};
+
+// The start of a new game. Without the map's eggs it finds no first egg: it logs so, marks the
+// start-up as done with 99 and ends. Holds the player while it lives.
+class StartupProcess : public Process {
+public:
+    explicit StartupProcess(World& world) : world(world) { blocks_player = true; }
+    void run() override;
+    const char* name() const override { return "startup"; }
+    const char* save_tag() const override { return "startup"; }
+
+    World& world;
+    std::uint8_t intro_started = 0;
+};
+
+// Plays one action of a character; sets the animating flag while it lives. Without animation data
+// in play yet it ends on its first run.
+class ActorAnimProcess : public Process {
+public:
+    ActorAnimProcess(World& world, std::uint16_t actor, std::int32_t action, std::int32_t direction,
+                     std::int32_t steps);
+    void run() override;
+    void on_terminate() override;
+    const char* name() const override { return "actor anim"; }
+    const char* save_tag() const override { return "anim"; }
+
+    World& world;
+    std::int32_t action;
+    std::int32_t direction;
+    std::int32_t steps;
+};
+
+// The Avatar's movement from the player's input; idles until the mover arrives.
+class AvatarMoverProcess : public Process {
+public:
+    explicit AvatarMoverProcess(World& world) : world(world) { type = process_type::avatar_mover; }
+    void run() override {}
+    const char* name() const override { return "avatar mover"; }
+
+    World& world;
+};
+
+// Lets a character wander; ends at once until path-finding arrives.
+class LoiterProcess : public Process {
+public:
+    LoiterProcess(World& world, std::uint16_t actor, std::int32_t count);
+    void run() override { terminate(); }
+    const char* name() const override { return "loiter"; }
+    const char* save_tag() const override { return "loiter"; }
+
+    World& world;
+    std::int32_t rounds;
+    std::int32_t phase = 0;
+};
+
+// Plans a path for a character and walks it; ends at once until path-finding arrives.
+class PathfindProcess : public Process {
+public:
+    PathfindProcess(World& world, std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
+                    std::uint16_t target, std::uint32_t flags);
+    void run() override { terminate(); }
+    const char* name() const override { return "pathfind"; }
+    const char* save_tag() const override { return "pathfind"; }
+
+    World& world;
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t z;
+    std::uint16_t target;
+    std::uint32_t flags;
+};
+
+// An NPC's fight in combat mode; idles until the combat rules arrive.
+class CombatProcess : public Process {
+public:
+    CombatProcess(World& world, std::uint16_t actor) : world(world) {
+        item = actor;
+        type = process_type::combat;
+    }
+    void run() override {}
+    const char* name() const override { return "combat"; }
+
+    World& world;
+};
+
+}  // namespace vr

@@ -1,0 +1,97 @@
+#include "processes/world_processes.h"
+
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "processes/process_types.h"
+#include "world/world.h"
+
+namespace vr {
+
+void DelayProcess::run() {
+    const std::int32_t before = count--;
+    if (before < 2) terminate();
+}
+
+void DelayProcess::save(SaveWriter& out) const {
+    out.put_u32(static_cast<std::uint32_t>(count));
+}
+
+void DelayProcess::load(SaveReader& in) {
+    count = static_cast<std::int32_t>(in.read_u32());
+}
+
+void NotifyProcess::on_terminate() {
+    if (callback) callback(result);
+}
+
+DestroyItemProcess::DestroyItemProcess(World& w, std::uint16_t id) : world(w) {
+    item = id;
+    type = process_type::destroy_item;
+}
+
+void DestroyItemProcess::run() {
+    // Destroying the item kills the item's processes; clearing our own item first keeps this one
+    // out of that.
+    const std::uint16_t id = item;
+    item = 0;
+    world.destroy_item(id);
+    terminate();
+}
+
+void EggHatcherProcess::run() {
+    world.hatch_egg();
+}
+
+TeleportProcess::TeleportProcess(World& w, std::int32_t to_map, std::int32_t to_egg)
+    : world(w), map(to_map), egg(to_egg) {
+    type = process_type::teleport;
+}
+
+void TeleportProcess::run() {
+    world.teleport_to_egg(map, egg);
+    terminate();
+}
+
+void TeleportProcess::save(SaveWriter& out) const {
+    out.put_u32(static_cast<std::uint32_t>(map));
+    out.put_u32(static_cast<std::uint32_t>(egg));
+}
+
+void TeleportProcess::load(SaveReader& in) {
+    map = static_cast<std::int32_t>(in.read_u32());
+    egg = static_cast<std::int32_t>(in.read_u32());
+}
+
+ClearFeignProcess::ClearFeignProcess(World& w, std::uint16_t actor) : world(w) {
+    item = actor;
+    type = process_type::clear_feign;
+}
+
+void ClearFeignProcess::run() {
+    Item* object = world.objects.find(item);
+    Actor* actor = object ? object->as_actor() : nullptr;
+    if (!actor) {
+        terminate();
+        return;
+    }
+    const std::int32_t p = phase++;
+    // Phases 0 and 1 are the getting-up animations, which join once actors animate.
+    if (p < 2) return;
+    if (p == 2) {
+        std::unique_ptr<Process> delay = std::make_unique<DelayProcess>(pause_runs);
+        if (const std::uint16_t pid = world.kernel.add_process(delay)) wait_for(pid);
+        return;
+    }
+    actor->actor_flags &= ~actor_flag::feign_death;
+    terminate();
+}
+
+void ClearFeignProcess::save(SaveWriter& out) const {
+    out.put_u32(static_cast<std::uint32_t>(phase));
+}
+
+void ClearFeignProcess::load(SaveReader& in) {
+    phase = static_cast<std::int32_t>(in.read_u32());
+}
+
+}  // namespace vr

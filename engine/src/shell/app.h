@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/audio_mixer.h"
+#include "editor/edit_mode.h"
+#include "gamedata/game_data.h"
+#include "gamedata/surface8.h"
+#include "gamemode/game_mode.h"
+#include "shell/input_event.h"
+#include "shell/platform.h"
+#include "shell/run_options.h"
+
+namespace vr {
+
+// The application state of one run, created once at the start and owning everything for the whole
+// run: the options, the platform layer, the game data, the mixer and the current mode. Neither
+// copied nor moved (the audio thread and the modes hold references into it).
+struct App {
+    RunOptions options;
+    Platform platform;
+    GameData game_data;
+    AudioMixer mixer;
+    // The mixed output of a headless run with --record-audio, stereo interleaved.
+    std::vector<std::int16_t> recorded_audio;
+    std::unique_ptr<GameMode> game_mode;
+    // Created on first use: in the editor mode, or when the game's debug tools ask for it.
+    std::unique_ptr<EditMode> edit_mode;
+    // The editor has the input and the screen.
+    bool editing = false;
+    // The folder of the atlas layout file, or "data"; the editor keeps its files under it.
+    std::string data_folder;
+    std::string atlas_layout_path;
+    // The program's folder (the first two places data files are looked up in); "" when unknown.
+    std::string program_dir;
+    // The mixer renders for an audio device or a recording, so the game's sounds go to it.
+    bool mixer_attached = false;
+    Surface8 surface{320, 200};
+    std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> panel_pixels;
+    std::vector<InputEvent> events;
+    std::uint64_t last_tick_ms = 0;
+    std::uint64_t accumulator = 0;
+    std::uint64_t last_frame_ms = 0;
+    double world_ms_sum = 0, compose_ms_sum = 0;
+    double longest_gap = 0;
+    std::int32_t bench_frames = 0, bench_ticks = 0;
+    std::uint64_t bench_start_ms = 0;
+    std::int32_t frame_width = 320, frame_height = 200;
+    std::int32_t frame_count = 0;
+    bool quit = false;
+    std::int32_t exit_code = 0;
+    std::function<void()> game_start;
+
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    // Takes the modes down before the platform, and closes the audio device before the mixer goes.
+    ~App();
+};
+
+}  // namespace vr

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "gamedata/view_layout.h"
+
+namespace vr {
+
+// The engine key code (see `KeyCode`) of an SDL key code; 0 for keys the engine does not know.
+std::int32_t engine_key(std::int32_t sdl_key);
+
+// The engine modifier bits of an SDL modifier state.
+std::int32_t engine_mods(std::uint16_t sdl_mods);
+
+// The engine mouse button of an SDL mouse button: left 1, middle 2, every other button 3.
+std::int32_t engine_mouse_button(std::uint8_t sdl_button);
+
+// Copies as much of the NUL-terminated `src` as fits in `capacity` − 1 bytes into `dst` and ends it
+// with a NUL, never cutting a UTF-8 character in two. A capacity of 0 writes nothing.
+void copy_utf8_prefix(char* dst, std::size_t capacity, const char* src);
+
+template <std::size_t N>
+void copy_utf8_prefix(char (&dst)[N], const char* src) {
+    copy_utf8_prefix(dst, N, src);
+}
+
+// The keys that the window keeps for itself rather than passing to the game.
+enum class WindowKey { none, cycle_scale_mode, toggle_aspect, toggle_fullscreen };
+
+// Which window key a key press (engine key and modifier bits) is. F10 belongs to the game while the
+// debug keys are on and Shift is not held.
+WindowKey window_key_of(std::int32_t key, std::int32_t mods, bool debug_keys);
+
+// The scale mode after `mode` in the order integer, fit, stretch, integer.
+ScaleMode next_scale_mode(ScaleMode mode);
+
+}  // namespace vr

@@ -1,0 +1,22 @@
+#include <cstdio>
+
+#include "gamedata/folder_copy_source.h"
+#include "gamedata/game_data.h"
+#include "gamedata/known_table.h"
+#include "shell/one_shot_tools.h"
+
+namespace vr {
+
+int run_write_known_table(const GameData& game_data, const std::string& file) {
+    const CopySource source = copy_source(game_data.folder, game_data.usecode.flex(), game_data.fixed,
+                                          game_data.nonfixed, game_data.usecode_path);
+    std::string error;
+    if (!write_known_table_file(file, source, &error)) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "wrote %s\n", file.c_str());
+    return 0;
+}
+
+}  // namespace vr

@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "shell/run_options.h"
+
+namespace vr {
+
+class GameData;
+
+// `--write-known-table FILE`: writes the known-copies table of the loaded game folder to FILE
+// (through "FILE.tmp" and a rename, so a failure leaves an existing FILE as it was). Logs "wrote %s"
+// and gives 0, or logs "cannot write %s" and gives 1.
+int run_write_known_table(const GameData& game_data, const std::string& file);
+
+// The tools that run after the engine's data files: the first of --write-atlas-layout,
+// --write-world-layout, --export-atlas and --export-sound that was given runs, and its exit code is
+// returned; nothing when none was given. `atlas_layout_path` is start-up's atlas layout.
+std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options,
+                                 const std::string& atlas_layout_path);
+
+}  // namespace vr

@@ -1,0 +1,214 @@
+#include "shell/platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gamedata/pixel_count.h"
+
+namespace vr {
+namespace {
+
+// The side panel's width and its limit in game pixels, as the layout gets them.
+constexpr std::int32_t kPanelWidth = 96;
+constexpr std::int32_t kPanelLimit = 320;
+
+// SDL's audio buffer, in stereo sample frames.
+constexpr Uint16 kAudioBufferFrames = 1024;
+
+constexpr int kIconSide = 64;
+
+void set_window_icon(SDL_Window* window) {
+    std::vector<std::uint8_t> pixels = window_icon_rgba();
+    SurfaceHandle icon(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSide, kIconSide, 32,
+                                                          kIconSide * 4, SDL_PIXELFORMAT_RGBA32));
+    if (icon) SDL_SetWindowIcon(window, icon.get());
+}
+
+// True when `pixels` holds w × h values and both sides are positive.
+bool picture_fits(std::span<const std::uint32_t> pixels, std::int32_t w, std::int32_t h) {
+    if (w < 1 || h < 1) return false;
+    const auto count = checked_pixel_count(w, h);
+    return count && pixels.size() >= *count;
+}
+
+}  // namespace
+
+Platform::~Platform() {
+    shutdown();
+}
+
+bool Platform::init(const PlatformConfig& config) {
+    shutdown();
+    m_config = config;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+
+    if (config.no_video) {
+        m_sdl_started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+        return m_sdl_started || config.headless;
+    }
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        if (!config.headless) return false;
+        m_sdl_started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+        return true;
+    }
+    m_sdl_started = true;
+
+    if (config.audio && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        std::fprintf(stderr, "audio unavailable: %s\n", SDL_GetError());
+
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, config.headless ? "1" : "0");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "controllers unavailable: %s\n", SDL_GetError());
+    } else if (const char* db = std::getenv("VOREN_CONTROLLER_DB"); db && *db) {
+        // A missing or broken mapping file only means fewer controllers are known.
+        if (SDL_RWops* file = SDL_RWFromFile(db, "rb")) SDL_GameControllerAddMappingsFromRW(file, 1);
+    }
+
+    const WindowSize size = initial_window_size(config);
+    Uint32 flags = 0;
+    if (config.headless)
+        flags = SDL_WINDOW_HIDDEN;
+    else if (config.fullscreen)
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    else
+        flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    m_window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    size.width, size.height, flags));
+    if (!m_window) {
+        std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+        return config.headless;
+    }
+    set_window_icon(m_window.get());
+
+    // Without a GPU (a server, SDL's dummy driver) only the software renderer is there; it draws
+    // the same picture, just slower.
+    m_renderer.reset(
+        SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!m_renderer) {
+        std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
+        return config.headless;
+    }
+    if (!config.headless) SDL_ShowCursor(SDL_DISABLE);
+    return true;
+}
+
+void Platform::shutdown() {
+    m_controllers.clear();
+    m_audio_device.reset();
+    m_audio_rate = 0;
+    m_frame_texture = {};
+    m_panel_texture = {};
+    m_renderer.reset();
+    m_window.reset();
+    if (m_sdl_started) {
+        m_sdl_started = false;
+        SDL_Quit();
+    }
+}
+
+std::uint64_t Platform::ticks() const {
+    return SDL_GetTicks64();
+}
+
+WindowSize Platform::output_size() const {
+    int w = 0, h = 0;
+    if (m_renderer && SDL_GetRendererOutputSize(m_renderer.get(), &w, &h) == 0) return {w, h};
+    if (m_config.window_width > 0 && m_config.window_height > 0)
+        return {m_config.window_width, m_config.window_height};
+    return {m_config.game_width, m_config.game_height};
+}
+
+ViewLayout Platform::output_layout() const {
+    const WindowSize out = output_size();
+    return compute_view_layout(out.width, out.height, m_config.game_width, m_config.game_height,
+                               m_config.aspect_correction, m_config.scale_mode, m_panel_shown, kPanelWidth,
+                               kPanelLimit);
+}
+
+std::int32_t Platform::integer_scale(std::int32_t limit) const {
+    if (!m_renderer && !(m_config.window_width > 0 && m_config.window_height > 0)) return 1;
+    const std::int32_t game_w = m_config.game_width < 2 ? 1 : m_config.game_width;
+    const std::int32_t scale = output_layout().w / game_w;
+    return std::clamp(scale, 1, std::max(limit, 1));
+}
+
+bool Platform::upload(StreamingTexture& target, std::span<const std::uint32_t> pixels, std::int32_t w,
+                      std::int32_t h, bool log_failure) {
+    if (!target.texture || target.width != w || target.height != h) {
+        target = {};
+        target.texture.reset(
+            SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        if (!target.texture) {
+            if (log_failure) std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
+            return false;
+        }
+        target.width = w;
+        target.height = h;
+    }
+    SDL_UpdateTexture(target.texture.get(), nullptr, pixels.data(), w * 4);
+    return true;
+}
+
+void Platform::present(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
+                       std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h) {
+    if (!m_renderer) return;
+    if (!picture_fits(frame, frame_w, frame_h)) return;
+    if (!upload(m_frame_texture, frame, frame_w, frame_h, true)) return;
+    SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer.get());
+    const ViewLayout layout = output_layout();
+    const SDL_Rect game_rect{layout.x, layout.y, layout.w, layout.h};
+    SDL_RenderCopy(m_renderer.get(), m_frame_texture.texture.get(), nullptr, &game_rect);
+
+    if (layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h) &&
+        upload(m_panel_texture, panel, panel_w, panel_h, false)) {
+        const SDL_Rect panel_rect{layout.panel_x, layout.panel_y, layout.panel_w, layout.panel_h};
+        SDL_RenderCopy(m_renderer.get(), m_panel_texture.texture.get(), nullptr, &panel_rect);
+    }
+    SDL_RenderPresent(m_renderer.get());
+}
+
+bool Platform::open_audio(std::int32_t rate, AudioCallback callback) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return false;
+    // A device still playing reads the callback: close it before the callback is replaced.
+    m_audio_device.reset();
+    m_audio_callback = std::move(callback);
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = kAudioBufferFrames;
+    want.callback = &Platform::audio_trampoline;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        std::fprintf(stderr, "SDL_OpenAudioDevice: %s\n", SDL_GetError());
+        return false;
+    }
+    m_audio_device = AudioDeviceHandle(id);
+    m_audio_rate = have.freq;
+    SDL_PauseAudioDevice(id, 0);
+    return true;
+}
+
+void Platform::audio_trampoline(void* user, std::uint8_t* stream, int len) {
+    if (len <= 0) return;
+    std::memset(stream, 0, static_cast<std::size_t>(len));
+    auto* platform = static_cast<Platform*>(user);
+    if (platform && platform->m_audio_callback)
+        platform->m_audio_callback(reinterpret_cast<std::int16_t*>(stream), len / 4);
+}
+
+std::vector<std::int32_t> Platform::controller_instances() const {
+    std::vector<std::int32_t> ids;
+    ids.reserve(m_controllers.size());
+    for (const OpenController& c : m_controllers) ids.push_back(c.instance);
+    return ids;
+}
+
+}  // namespace vr

@@ -1,0 +1,147 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "gamedata/view_layout.h"
+#include "shell/input_event.h"
+#include "shell/platform_config.h"
+#include "shell/sdl_handles.h"
+
+namespace vr {
+
+// Mixes `frames` stereo sample frames of signed 16-bit samples (2 × frames values) into `samples`,
+// which arrive zeroed. Runs on SDL's audio thread.
+using AudioCallback = std::function<void(std::int16_t* samples, std::int32_t frames)>;
+
+// A pointer position in game pixels: truncated toward zero, and with its fraction.
+struct GamePoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    float fx = 0;
+    float fy = 0;
+};
+
+// One open game controller.
+struct OpenController {
+    std::int32_t instance = 0;
+    ControllerHandle handle;
+};
+
+// The one object that talks to SDL for video, input, timing and the audio device: the window and
+// renderer with the streaming textures of the game picture and the side panel, the event pump with
+// the window keys and the game controllers, and the audio device. One lives for the whole run; it
+// neither copies nor moves, since SDL's audio thread holds its address.
+class Platform {
+public:
+    Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+    ~Platform();
+
+    // Sets SDL up for `config`: video with window and renderer (an accelerated renderer with vertical
+    // sync, else the software renderer), the audio subsystem when asked, and controller support.
+    // False when the program cannot run: SDL, the window or the renderer failed and the run is not
+    // headless. A headless run goes on with what could be made. Failures are logged.
+    bool init(const PlatformConfig& config);
+
+    // Closes the controllers and the audio device, destroys textures, renderer and window, and ends
+    // SDL. Safe to call more than once; the destructor calls it.
+    void shutdown();
+
+    // Milliseconds since SDL was started.
+    std::uint64_t ticks() const;
+
+    // The output size: the renderer's (in physical pixels), else the configured window size when
+    // both sides are above 0, else the game size.
+    WindowSize output_size() const;
+
+    // Where the game picture and the side panel lie in the current output.
+    ViewLayout output_layout() const;
+
+    // The whole factor (1 to `limit`, a limit below 1 counting as 1) by which the game picture is
+    // enlarged in the output; 1 without a renderer and without a configured window size.
+    std::int32_t integer_scale(std::int32_t limit) const;
+
+    // Shows one frame: `frame` (frame_w × frame_h pixels 0xAARRGGBB, rows without gaps) in the
+    // game rectangle and, when given and the layout has room, the panel in the panel rectangle, on
+    // black. Nothing happens without a renderer; a picture smaller than its stated size is left out
+    // (the frame: the whole frame is dropped). Textures are re-made only when a size changes.
+    void present(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
+                 std::span<const std::uint32_t> panel = {}, std::int32_t panel_w = 0,
+                 std::int32_t panel_h = 0);
+
+    // Opens the default audio device for `rate` Hz, signed 16-bit stereo, 1024-frame buffers, keeps
+    // `callback` and starts the device. False when the audio subsystem is not up (the callback is
+    // then not kept) or the device cannot be opened (logged).
+    bool open_audio(std::int32_t rate, AudioCallback callback);
+
+    // The sample rate of the open audio device; 0 when none is open.
+    std::int32_t audio_rate() const { return m_audio_rate; }
+
+    // The open audio device's SDL id; 0 when none is open.
+    SDL_AudioDeviceID audio_device() const { return m_audio_device.get(); }
+
+    // Drains SDL's event queue and appends one record per event the engine uses, in SDL's order.
+    // Window keys are handled here and make no record; controllers are opened and closed as SDL
+    // reports them. Does nothing without video.
+    void poll_events(std::vector<InputEvent>& events);
+
+    // A window position in game pixels of the game picture (x from game width on over the panel).
+    GamePoint window_to_game(std::int32_t window_x, std::int32_t window_y) const;
+
+    // Opens SDL joystick device `device_index` as a game controller and adds it to the list, unless
+    // it has no controller mapping (logged), cannot be opened, or is open already.
+    void open_controller(std::int32_t device_index);
+
+    // Switches between windowed and desktop fullscreen; nothing without a window.
+    void toggle_fullscreen();
+
+    // Whether the side panel is laid out beside the picture; the main loop sets it each frame.
+    void set_panel_shown(bool shown) { m_panel_shown = shown; }
+    bool panel_shown() const { return m_panel_shown; }
+
+    // On while the debug tools are on: F10 then goes to the game unless Shift is held.
+    void set_debug_keys(bool on) { m_debug_keys = on; }
+    bool debug_keys() const { return m_debug_keys; }
+
+    // The configuration as `init` took it, with the window keys' changes.
+    const PlatformConfig& config() const { return m_config; }
+
+    // Non-owning views of the SDL objects; null when there are none.
+    SDL_Window* window() const { return m_window.get(); }
+    SDL_Renderer* renderer() const { return m_renderer.get(); }
+
+    // The instance ids of the open controllers, in the order they were opened.
+    std::vector<std::int32_t> controller_instances() const;
+
+    // The function SDL's audio thread calls with `user` = the Platform: zeroes the buffer, then
+    // hands it to the callback as len ÷ 4 stereo sample frames.
+    static void audio_trampoline(void* user, std::uint8_t* stream, int len);
+
+private:
+    void translate(const SDL_Event& event, std::vector<InputEvent>& events);
+    bool handle_window_key(std::int32_t key, std::int32_t mods, bool repeat);
+    void remove_controller(std::int32_t instance, std::vector<InputEvent>& events);
+    bool upload(StreamingTexture& target, std::span<const std::uint32_t> pixels, std::int32_t w,
+                std::int32_t h, bool log_failure);
+
+    bool m_panel_shown = false;
+    StreamingTexture m_panel_texture;
+    PlatformConfig m_config;
+    bool m_debug_keys = false;
+    bool m_sdl_started = false;
+    WindowHandle m_window;
+    RendererHandle m_renderer;
+    StreamingTexture m_frame_texture;
+    AudioDeviceHandle m_audio_device;
+    std::int32_t m_audio_rate = 0;
+    AudioCallback m_audio_callback;
+    std::vector<OpenController> m_controllers;
+};
+
+// The 64 × 64 window icon as red, green, blue, alpha bytes, 256 bytes a row.
+std::vector<std::uint8_t> window_icon_rgba();
+
+}  // namespace vr

@@ -1,0 +1,195 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "shell/input_translate.h"
+#include "shell/platform.h"
+
+namespace vr {
+namespace {
+
+InputEvent make_event(std::int32_t type) {
+    InputEvent e;
+    e.type = type;
+    return e;
+}
+
+void set_position(InputEvent& e, const GamePoint& p) {
+    e.x = p.x;
+    e.y = p.y;
+    e.fx = p.fx;
+    e.fy = p.fy;
+}
+
+// Truncates toward zero, held within int32 (a tiny picture rectangle can blow positions up).
+std::int32_t truncate_to_int(double v) {
+    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(std::trunc(std::clamp(v, kLow, kHigh)));
+}
+
+}  // namespace
+
+void Platform::poll_events(std::vector<InputEvent>& events) {
+    if (m_config.no_video || !m_sdl_started) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) translate(event, events);
+}
+
+bool Platform::handle_window_key(std::int32_t key, std::int32_t mods, bool repeat) {
+    switch (window_key_of(key, mods, m_debug_keys)) {
+        case WindowKey::none:
+            return false;
+        case WindowKey::cycle_scale_mode:
+            m_config.scale_mode = next_scale_mode(m_config.scale_mode);
+            return true;
+        case WindowKey::toggle_aspect:
+            m_config.aspect_correction = !m_config.aspect_correction;
+            return true;
+        case WindowKey::toggle_fullscreen:
+            // Holding the key must not flip the window back and forth.
+            if (!repeat) toggle_fullscreen();
+            return true;
+    }
+    return false;
+}
+
+void Platform::translate(const SDL_Event& event, std::vector<InputEvent>& events) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            InputEvent e = make_event(event.type == SDL_KEYDOWN ? kInputKeyDown : kInputKeyUp);
+            e.key = engine_key(event.key.keysym.sym);
+            e.mods = engine_mods(event.key.keysym.mod);
+            e.repeat = event.key.repeat != 0;
+            if (event.type == SDL_KEYDOWN && handle_window_key(e.key, e.mods, e.repeat)) return;
+            events.push_back(e);
+            return;
+        }
+        case SDL_MOUSEMOTION: {
+            InputEvent e = make_event(kInputPointerMove);
+            set_position(e, window_to_game(event.motion.x, event.motion.y));
+            events.push_back(e);
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            InputEvent e = make_event(event.type == SDL_MOUSEBUTTONDOWN ? kInputButtonDown : kInputButtonUp);
+            set_position(e, window_to_game(event.button.x, event.button.y));
+            e.button = engine_mouse_button(event.button.button);
+            e.mods = engine_mods(static_cast<std::uint16_t>(SDL_GetModState()));
+            events.push_back(e);
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            InputEvent e = make_event(kInputWheel);
+            e.wheel = event.wheel.y;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            set_position(e, window_to_game(mx, my));
+            events.push_back(e);
+            return;
+        }
+        case SDL_TEXTINPUT: {
+            InputEvent e = make_event(kInputText);
+            copy_utf8_prefix(e.text, event.text.text);
+            events.push_back(e);
+            return;
+        }
+        case SDL_QUIT:
+            events.push_back(make_event(kInputQuit));
+            return;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (event.cbutton.button > kMaxControllerButton) return;
+            InputEvent e = make_event(event.type == SDL_CONTROLLERBUTTONDOWN ? kInputControllerButtonDown
+                                                                             : kInputControllerButtonUp);
+            e.button = event.cbutton.button;
+            e.instance = event.cbutton.which;
+            events.push_back(e);
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            if (event.caxis.axis > kMaxControllerAxis) return;
+            InputEvent e = make_event(kInputControllerAxis);
+            e.axis = event.caxis.axis;
+            e.axis_value = event.caxis.value;
+            e.instance = event.caxis.which;
+            events.push_back(e);
+            return;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            const std::size_t before = m_controllers.size();
+            open_controller(event.cdevice.which);
+            if (m_controllers.size() <= before) return;
+            InputEvent e = make_event(kInputControllerAdded);
+            e.instance = m_controllers.back().instance;
+            const char* name = SDL_GameControllerName(m_controllers.back().handle.get());
+            copy_utf8_prefix(e.name, name && *name ? name : "controller");
+            events.push_back(e);
+            return;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            remove_controller(event.cdevice.which, events);
+            return;
+        default:
+            return;
+    }
+}
+
+void Platform::remove_controller(std::int32_t instance, std::vector<InputEvent>& events) {
+    for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
+        if (it->instance != instance) continue;
+        m_controllers.erase(it);
+        std::fprintf(stderr, "controller disconnected (instance %d)\n", instance);
+        InputEvent e = make_event(kInputControllerRemoved);
+        e.instance = instance;
+        events.push_back(e);
+        return;
+    }
+}
+
+void Platform::open_controller(std::int32_t device_index) {
+    if (!SDL_IsGameController(device_index)) {
+        const char* name = SDL_JoystickNameForIndex(device_index);
+        std::fprintf(stderr, "controller: joystick %d (%s) has no controller mapping\n", device_index,
+                     name ? name : "unknown");
+        return;
+    }
+    ControllerHandle handle(SDL_GameControllerOpen(device_index));
+    if (!handle) return;
+    const std::int32_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle.get()));
+    for (const OpenController& c : m_controllers)
+        if (c.instance == instance) return;  // SDL reference-counts opens; the handle's close undoes this one
+    const char* name = SDL_GameControllerName(handle.get());
+    std::fprintf(stderr, "controller connected: %s (instance %d)\n", name ? name : "controller", instance);
+    m_controllers.push_back({instance, std::move(handle)});
+}
+
+void Platform::toggle_fullscreen() {
+    if (!m_window) return;
+    const Uint32 fullscreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool is_fullscreen = (SDL_GetWindowFlags(m_window.get()) & fullscreen) != 0;
+    SDL_SetWindowFullscreen(m_window.get(), is_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+GamePoint Platform::window_to_game(std::int32_t window_x, std::int32_t window_y) const {
+    const WindowSize out = output_size();
+    // Window positions are in window units, which on high-DPI screens are fewer than the output's
+    // pixels. Without a window, positions are taken to be output pixels already.
+    int win_w = out.width, win_h = out.height;
+    if (m_window) SDL_GetWindowSize(m_window.get(), &win_w, &win_h);
+    const double px = double(window_x) * out.width / (win_w < 2 ? 1 : win_w);
+    const double py = double(window_y) * out.height / (win_h < 2 ? 1 : win_h);
+    const GamePointF g = output_layout().to_game(m_config.game_width, m_config.game_height, px, py);
+    GamePoint p;
+    p.x = truncate_to_int(g.x);
+    p.y = truncate_to_int(g.y);
+    p.fx = static_cast<float>(g.x);
+    p.fy = static_cast<float>(g.y);
+    return p;
+}
+
+}  // namespace vr

@@ -1,0 +1,216 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "gamedata/game_folder_search.h"
+#include "gamedata/settings.h"
+#include "shell/data_paths.h"
+#include "shell/interrupt.h"
+#include "shell/main_loop.h"
+#include "shell/message_box.h"
+#include "shell/one_shot_tools.h"
+#include "world/map_patches.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::string_view kFolderHelp =
+    "Tell it where the game folder is (the one holding STATIC, GAMEDAT and USECODE):\n"
+    "  --game PATH on the command line,\n"
+    "  game_dir=PATH in the settings file ~/.voren/voren.cfg,\n"
+    "  the environment variable VOREN_GAME,\n"
+    "  or put the folder next to the program as game or ultima8.";
+
+constexpr int kGameSearchDepth = 3;
+constexpr std::int32_t kAudioRate = 44100;
+constexpr std::int32_t kOfflineAudioRate = 22050;
+
+// The game data's reason for a damaged file, without the verb in front of the file's name.
+std::string damaged_file_name(const std::string& error) {
+    for (std::string_view prefix : {std::string_view("missing "), std::string_view("cannot parse ")})
+        if (error.rfind(prefix, 0) == 0) return error.substr(prefix.size());
+    return error;
+}
+
+// A failure that ends start-up: the text on the error stream and, unless headless or switched off,
+// in an error box.
+int fail_start(const App& app, const std::string& text) {
+    report_startup_failure(text, app.options.platform_config.headless);
+    return 1;
+}
+
+bool side_panel_hud(const RunOptions& options) {
+    if (options.hud_mode >= 0) return options.hud_mode == 1;
+    return GameMode::hud_panel_enabled();
+}
+
+// Story patches mend the game's scripts; the usecode library has no loader for them yet.
+void load_story_patches(const std::string& path) {
+    if (path.empty()) {
+        std::fprintf(stderr, "story patches: data/patches/ not found\n");
+        return;
+    }
+    std::fprintf(stderr, "story patches: %s: not applied (this build has no story patches yet)\n",
+                 path.c_str());
+}
+
+// Custom shapes add shapes from the engine's data to the game's shape archive.
+void load_custom_shapes(GameData& data, const std::string& path) {
+    if (path.empty()) return;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string error;
+    const std::int32_t loaded = data.load_custom_shapes(folder, error);
+    if (!error.empty())
+        std::fprintf(stderr, "custom shapes: %s\n", error.c_str());
+    else
+        std::fprintf(stderr, "custom shapes: %d loaded\n", loaded);
+}
+
+}  // namespace
+
+GameFolderChoice choose_game_folder(const std::string& game_option, const std::string& program_dir) {
+    GameFolderChoice choice;
+    if (!game_option.empty()) {
+        choice.folder = search_game_folder(game_option, kGameSearchDepth);
+        if (choice.folder.empty()) {
+            choice.error = "U8 Lumen Arch: " + game_option +
+                           " holds no Ultima VIII game folder (no STATIC/U8PAL.PAL in it or in the folders "
+                           "below it).\n\n" +
+                           std::string(kFolderHelp);
+        } else if (choice.folder != game_option) {
+            std::fprintf(stderr, "the game is in %s\n", choice.folder.c_str());
+        }
+        return choice;
+    }
+    const std::string setting = Settings::instance().get_string("game_dir", "");
+    if (!setting.empty()) {
+        choice.folder = search_game_folder(setting, kGameSearchDepth);
+        if (!choice.folder.empty()) return choice;
+        std::fprintf(stderr, "the setting game_dir=%s is not a game folder; looking elsewhere\n",
+                     setting.c_str());
+    }
+    choice.folder = find_game_folder(program_dir);
+    if (choice.folder.empty())
+        choice.error =
+            "U8 Lumen Arch is an engine for Ultima VIII: Voren and needs your own copy of the game. It could "
+            "not find one.\n\n" +
+            std::string(kFolderHelp);
+    return choice;
+}
+
+std::string game_data_failure_text(const std::string& folder, const GameData& game_data) {
+    std::string text = "U8 Lumen Arch cannot start from the game folder " + folder + ".\n\n";
+    if (!game_data.missing.empty()) {
+        text += "These files of Ultima VIII are missing, and the game cannot run without them:\n";
+        for (const std::string& name : game_data.missing) text += "  " + name + "\n";
+    } else {
+        text += "A required file is damaged or is not the file it should be: " +
+                damaged_file_name(game_data.error) + "\n";
+    }
+    return text;
+}
+
+void size_window_for_panel(RunOptions& options) {
+    PlatformConfig& pc = options.platform_config;
+    if (pc.headless || pc.window_width >= 1 || pc.fullscreen || options.view_map >= 0 || options.edit ||
+        options.atlas || !side_panel_hud(options))
+        return;
+    const double height = static_cast<double>(pc.scale) * pc.game_height * (pc.aspect_correction ? 1.2 : 1.0);
+    pc.window_height = static_cast<std::int32_t>(height);
+    pc.window_width = pc.window_height * 16 / 9;
+}
+
+void load_engine_data_files(App& app) {
+    const RunOptions& o = app.options;
+    load_custom_shapes(app.game_data, find_data_file(app.program_dir, "shapes/shapes.json"));
+    load_story_patches(find_data_file(app.program_dir, "patches/usecode.json"));
+    const std::string map_patch_file = find_data_file(app.program_dir, "patches/map_content.json");
+    if (!map_patch_file.empty()) {
+        std::string error;
+        if (!load_map_patches(map_patch_file, error))
+            std::fprintf(stderr, "map patches: %s: %s\n", map_patch_file.c_str(), error.c_str());
+    }
+    app.atlas_layout_path =
+        o.atlas_layout.empty() ? default_atlas_layout_path(app.program_dir) : o.atlas_layout;
+    if (o.world == 1 && o.atlas_layout.empty()) {
+        const std::string world_layout =
+            o.world_layout.empty() ? find_data_file(app.program_dir, "world_layout.json") : o.world_layout;
+        if (!world_layout.empty()) app.atlas_layout_path = world_layout;
+    }
+}
+
+void set_up_audio(App& app) {
+    const RunOptions& o = app.options;
+    std::int32_t rate = kOfflineAudioRate;
+    std::string note = " (offline)";
+    if (o.platform_config.audio) {
+        AudioMixer& mixer = app.mixer;
+        if (app.platform.open_audio(kAudioRate, [&mixer](std::int16_t* samples, std::int32_t frames) {
+                mixer.mix(samples, frames);
+            })) {
+            rate = app.platform.audio_rate();
+            note.clear();
+        }
+    } else if (o.record_audio.empty()) {
+        return;
+    }
+    app.mixer_attached = true;
+    app.mixer.set_output_rate(rate);
+
+    const std::string path = o.soundfont.empty() ? default_soundfont_path(app.program_dir) : o.soundfont;
+    std::vector<std::uint8_t> bytes;
+    if (!path.empty() && read_file_bytes(path, bytes) && app.mixer.load_soundfont(bytes)) {
+        std::fprintf(stderr, "music: SoundFont %s (%zu KB), output %d Hz%s\n", path.c_str(),
+                     bytes.size() / 1024, app.mixer.output_rate(), note.c_str());
+    } else {
+        std::fprintf(
+            stderr, "music: no SoundFont found (data/soundfont/u8_gm.sf2 or --soundfont): music is silent\n");
+    }
+}
+
+std::optional<int> start_up(App& app, int argc, const char* const* argv) {
+    ParseResult parsed = parse_run_options(argc, argv);
+    if (parsed.outcome != ParseOutcome::run) return report_parse_result(parsed);
+    app.options = std::move(parsed.options);
+    RunOptions& o = app.options;
+    app.program_dir = program_folder(argc > 0 ? argv[0] : nullptr);
+
+    Settings::instance().load(o.config.empty() ? settings_file_path() : o.config);
+
+    const GameFolderChoice choice = choose_game_folder(o.game_dir, app.program_dir);
+    if (!choice.error.empty()) return fail_start(app, choice.error);
+    GameFolder folder;
+    if (!folder.open(choice.folder))
+        return fail_start(app, "U8 Lumen Arch: the game folder could not be opened.");
+
+    if (!app.game_data.load(folder))
+        return fail_start(app, game_data_failure_text(choice.folder, app.game_data));
+    std::fprintf(stderr, "game data loaded from %s\n", choice.folder.c_str());
+
+    if (!o.known_table_out.empty()) return run_write_known_table(app.game_data, o.known_table_out);
+
+    load_engine_data_files(app);
+    if (std::optional<int> tool = run_data_tool(app.game_data, o, app.atlas_layout_path)) return tool;
+
+    size_window_for_panel(o);
+    install_interrupt_handler();
+    if (!app.platform.init(o.platform_config)) return 1;
+    set_up_audio(app);
+
+    app.data_folder = data_folder_of(app.atlas_layout_path);
+    return set_up_mode(app);
+}
+
+int run_program(int argc, const char* const* argv) {
+    auto app = std::make_unique<App>();
+    if (std::optional<int> early = start_up(*app, argc, argv)) return *early;
+    run_main_loop(*app);
+    const int exit_code = app->exit_code;
+    app.reset();
+    return exit_code;
+}
+
+}  // namespace vr

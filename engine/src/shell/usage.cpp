@@ -1,0 +1,98 @@
+#include "shell/usage.h"
+
+#include <cstdio>
+
+namespace vr {
+
+std::string_view usage_text() {
+    // Printed as it stands; the caller adds the final newline.
+    static constexpr std::string_view kText = R"USAGE(
+U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
+  --version             print the version and exit
+  --game DIR            game folder (else the setting game_dir, $VOREN_GAME, or game/ or ultima8/
+                        next to the program)
+  (no --view-map)       game mode: a new game running the original usecode
+  --view-map N          map viewer for map N instead of the game
+  --view-area FILE      map viewer showing a dressed area (voren_dress output) at its origin
+                        (on an empty map, or on --view-map N)
+  --at X,Y,Z            point to look at (camera = point + 20 in z)
+  --screenshot FILE     render --frames N frames headless, save the last as PNG
+  --frames N            frames to run before the screenshot (default 1)
+  --shot-scale N        enlarge the screenshot N times
+  --shot-every N        also save FILE-<frame>.png every N frames (with --screenshot)
+  --mouse X,Y           pointer position (for screenshots)
+  --test-pattern        show all cursor frames and fonts
+  --no-roof             don't hide roofs     --show-editor  draw eggs and markers
+  --list-items          print the painted items of the screenshot frame
+  --hud                 game mode: status line (H toggles)
+  --auto-ui             game mode: answer menus and readers close by themselves
+  --trace-events        game mode: log every usecode event that starts a process
+  --dump-npcs           game mode: print the actors when the screenshot is taken
+  --warp X,Y,Z,MAP      game mode (debug): put the Avatar there after the new game starts
+  --play SCRIPT         game mode: scripted input "FRAME:ACTION[:ARG];..." (move:X,Y ldown lup
+                        rdown rup mdown mup key:K keyup:K; K = up down left right space shift ctrl a-z)
+  --skip-opening        game mode (debug): no opening scene, the Avatar starts free at the camp
+  --no-name             game mode: no name entry at the start (the Avatar is "Avatar")
+  --saves DIR           savegame folder (default ~/.voren/saves; web: IndexedDB)
+  --load N              game mode: start with diary entry N loaded
+  --no-video            no SDL video at all (with --screenshot)
+  --zoom 1/N            map viewer zoomed out (N = 2, 4 ... 128; wheel or +/- in the viewer)
+  --atlas               world atlas of all maps (M in the viewer)
+  --edit                edit mode: paint new areas on the world (with --view-map N --at x,y,z: start there)
+  --atlas-layout FILE   atlas layout JSON (default engine/data/atlas_layout.json)
+  --write-atlas-layout FILE  derive the layout from the game data, write it, exit
+  --write-world-layout FILE  derive the stitched world layout, merge it into FILE (keeps the
+                        editor's areas and unknown fields), check it, exit
+  --world stitched|original  the World option for this run (default: the setting)
+  --world-layout FILE   the stitched world layout (default engine/data/world_layout.json)
+  --export-atlas FILE   write the whole atlas as one PNG and exit
+  --export-scale 1/N    export scale against native pixels (default 1/8)  --export-plain no labels
+  --controls responsive|classic  (or --classic)  --smooth / --no-smooth  game mode control settings
+  --frame-scale N       compose the game frame at N output pixels per game pixel (headless: 1-4)
+  --zoom-step N         game view zoomed out N steps (needs a frame scale above N)
+  --debug-assist        draw the movement-assist probes
+  --debug               game mode: debug mode on (F10 debug menu) without changing the setting
+  --show-crit           game mode: start with the critical-path line shown (with --debug)
+  --critpath F[,F]      critical-path JSON files (default data/critpath.json, data/map_links.json)
+  --no-autosave         game mode: no autosaves this run
+  --companions on|off   game mode: the recruitable companions (default: the setting, on)
+  --bug-fixes on|off    the "Original bug fixes" option for this run (default: the setting, on)
+  --leveling on|off     the "Leveling" option for this run (default: the setting, on)
+  --creatures on|off    the "New creatures" option for this run (default: the setting, on)
+  --virtues on|off      the "Virtues" option for this run (default: the setting, on)
+  --underworld-entrance on|off  the "Underworld entrance" option for this run (default: the setting, on)
+  --npc-dialog on|off   game mode: the engine's new topics for original NPCs (default: the setting, on)
+  --combat turn|realtime  game mode: turn-based or real-time combat (default: the setting, turn)
+  --intro / --no-intro  game mode: play the intro movie at a new game (default: on, off headless)
+  --start-menu / --no-start-menu  game mode: when saves exist, start at the main menu over the
+                        most recent save instead of the intro (default: on, off headless)
+  --soundfont FILE      General MIDI SoundFont for the music (default data/soundfont/u8_gm.sf2)
+  --record-audio FILE   with --screenshot: write the mixed sound and music of the run as a WAV
+  --mute                no audio device
+  --export-sound N:FILE  write SOUND.FLX entry N as a WAV and exit (mT:SECS:FILE: music track T)
+  --config FILE         settings file (default ~/.voren/voren.cfg; web: localStorage)
+  --scale N  --scale-mode integer|fit|stretch  --no-aspect  --fullscreen
+  --window WxH          window size (headless: the size a screenshot shows, with the HUD panel)
+  --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
+Game keys: arrows scroll the view (debug), Home back to the Avatar, 1-9 answers,
+      click: look, double click: use, H status line, Esc quit
+Viewer keys: arrows scroll (Shift faster), PgUp/PgDn height, N/P map, R roofs, E eggs,
+      T test pattern, Home start point, wheel or +/- zoom, M atlas, F9 scale mode, F10 4:3,
+      F11 fullscreen, Esc quit
+Atlas keys: wheel or +/- zoom, arrows or drag pan, click opens the map there, Ctrl+drag or
+      right-drag moves a group, S saves the layout, G re-derives it, L labels, Home all, M back
+)USAGE";
+    return kText.substr(1, kText.size() - 2);
+}
+
+void print_usage(std::FILE* out) {
+    const std::string_view text = usage_text();
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
+}
+
+void print_version(std::FILE* out) {
+    std::fprintf(out, "%s %s\n", kDisplayName, kVersion);
+}
+
+}  // namespace vr

@@ -1,0 +1,7 @@
+#include "story/map_patch_apply.h"
+
+namespace vr {
+
+void apply_map_patches(World&) {}
+
+}  // namespace vr

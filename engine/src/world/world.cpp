@@ -1,0 +1,211 @@
+#include "world/world.h"
+
+#include "audio/sound_player.h"
+#include "combat/creatures.h"
+#include "combat/item_powers.h"
+#include "combat/spells.h"
+#include "combat/turn_combat.h"
+#include "gamedata/game_data.h"
+#include "growth/leveling.h"
+#include "growth/virtues.h"
+#include "party/party.h"
+#include "processes/camera_process.h"
+#include "processes/rock_flesh.h"
+#include "story/invasion.h"
+#include "story/npc_dialog.h"
+#include "story/world_stages.h"
+#include "world/intrinsics.h"
+#include "world/stitched_world.h"
+#include "world/world_trace.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::int32_t view_height_above_feet = 20;
+// Where the view rests when there is neither a camera nor an Avatar on the map.
+constexpr WorldPoint default_view_center{8192, 8192, 64};
+
+void note(const char* step) {
+    if (const WorldTrace& trace = world_trace()) trace(step);
+}
+
+}  // namespace
+
+World::World(const GameData& data)
+    : gumps(*this),
+      sound(*this),
+      rng(rng_seed),
+      game_data(data),
+      usecode(&data.usecode, kernel),
+      map(data, objects),
+      saved_items(map_count) {
+    note("members");
+    map.hooks = this;
+    usecode.host = this;
+    note("hooks");
+    const std::uint32_t font_count = data.fonts.count();
+    fonts.resize(font_count);
+    for (std::uint32_t i = 0; i < font_count; ++i)
+        fonts[i].init(data.fonts.shape(i), static_cast<std::int32_t>(i));
+    note("fonts");
+    register_intrinsics(*this);
+    note("intrinsics");
+    party = std::make_unique<Party>(*this);
+    note("party");
+    leveling = std::make_unique<Leveling>(*this);
+    note("leveling");
+    creatures = std::make_unique<Creatures>(*this);
+    note("creatures");
+    virtues = std::make_unique<Virtues>(*this);
+    note("virtues");
+    spells = std::make_unique<Spells>(*this);
+    note("spells");
+    stages = std::make_unique<WorldStages>(*this);
+    note("stages");
+    npc_dialog = std::make_unique<NpcDialog>(*this);
+    note("npc_dialog");
+    turn_combat = std::make_unique<TurnCombat>(*this);
+    note("turn_combat");
+}
+
+World::~World() {
+    kernel.reset();
+    // Hooks that features installed into the usecode machine point into the features; the machine is
+    // destroyed first of the two, but nothing may call a hook once destruction has begun.
+    usecode.text_hook = nullptr;
+    note("kernel reset");
+}
+
+void World::tick() {
+    if (party) {
+        note("party pre_tick");
+        party->pre_tick();
+    }
+    if (turn_combat) {
+        note("turn_combat pre_tick");
+        turn_combat->pre_tick();
+    }
+    note("kernel pass");
+    kernel.run_pass();
+    note("kernel pass");
+    kernel.run_pass();
+    if (stitched) {
+        note("stitch_frame");
+        stitch_frame();
+    }
+    note("void_rescue");
+    void_rescue();
+    note("invasion");
+    invasion::tick(*this);
+    note("item_powers");
+    item_powers::tick(*this);
+    if (party) {
+        note("party tick");
+        party->tick();
+    }
+    if (leveling) {
+        note("leveling tick");
+        leveling->tick();
+    }
+    if (creatures) {
+        note("creatures tick");
+        creatures->tick();
+    }
+    note("rock_flesh");
+    rock_flesh::tick(*this);
+    if (spells) {
+        note("spells tick");
+        spells->tick();
+    }
+    if (virtues) {
+        note("virtues tick");
+        virtues->tick();
+    }
+    if (stages) {
+        note("stages tick");
+        stages->tick();
+    }
+    if (npc_dialog) {
+        note("npc_dialog check_end");
+        npc_dialog->check_end();
+    }
+    if (turn_combat) {
+        note("turn_combat tick");
+        turn_combat->tick();
+    }
+    const WorldPoint center = view_center();
+    if (!fast_center_valid) {
+        fast_center = center;
+        fast_center_valid = true;
+    }
+    note("fast area");
+    map.update_fast_area(fast_center, center, view_width, view_height);
+    if (controls_responsive && movement_assist) {
+        note("doors");
+        close_doors_on_actors();
+    }
+    fast_center = center;
+    if (kernel.pause_count == 0) {
+        note("animate");
+        animate_items();
+    }
+    note("barks");
+    update_barks();
+    note("gumps");
+    gumps.tick();
+    note("sound");
+    sound.tick();
+}
+
+WorldPoint World::view_center() const {
+    WorldPoint center = default_view_center;
+    const auto* camera = dynamic_cast<const CameraProcess*>(kernel.get_process(camera_pid));
+    if (camera && !camera->terminated) {
+        center = camera->position();
+    } else if (const Item* avatar = objects.find(avatar_id);
+               avatar && avatar->as_actor() && avatar->grid_cell >= 0) {
+        center = {avatar->x, avatar->y, avatar->z + view_height_above_feet};
+    }
+    center.x += shake_x;
+    center.y += shake_y;
+    return center;
+}
+
+std::uint16_t World::camera_position() const {
+    const auto* camera = dynamic_cast<const CameraProcess*>(kernel.get_process(camera_pid));
+    return camera && !camera->terminated ? camera->followed : 0;
+}
+
+std::int32_t World::random(std::int32_t n) {
+    if (n < 2) return 0;
+    return static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n));
+}
+
+const Font& World::font(std::int32_t index) const {
+    static const Font default_font;
+    if (index < 0 || static_cast<std::size_t>(index) >= fonts.size()) return default_font;
+    return fonts[static_cast<std::size_t>(index)];
+}
+
+bool World::in_same_party(std::uint16_t a, std::uint16_t b) const {
+    return party && party->enabled && party->are_allies(a, b);
+}
+
+bool World::party_lets_pass(std::uint16_t mover, std::uint16_t other) const {
+    return party && party->enabled && party->pass_through(mover, other);
+}
+
+void World::loop_search(int, std::uint16_t, std::uint16_t, std::span<const std::uint8_t>,
+                        std::vector<std::uint16_t>&) {}
+
+bool World::object_exists(std::uint16_t id) const {
+    return objects.find(id) != nullptr;
+}
+
+void World::on_enter_fast_area(Item&) {}
+
+void World::on_leave_fast_area(Item&) {}
+
+}  // namespace vr

@@ -1,0 +1,274 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/sound_player.h"
+#include "gamedata/font.h"
+#include "gamedata/type_flags.h"
+#include "gumps/gump_list.h"
+#include "gumps/message_feed.h"
+#include "usecode/kernel.h"
+#include "usecode/uc_machine.h"
+#include "usecode/usecode_host.h"
+#include "world/barks.h"
+#include "world/current_map.h"
+#include "world/map_hooks.h"
+#include "world/map_record.h"
+#include "world/object_table.h"
+#include "world/world_state.h"
+
+namespace vr {
+
+class GameData;
+class Party;
+class Leveling;
+class Creatures;
+class Spells;
+class Virtues;
+class WorldStages;
+class NpcDialog;
+class TurnCombat;
+class StitchedWorld;
+class NeighbourCache;
+
+// What lies under a point: the highest support within reach below it.
+struct SupportInfo {
+    bool found = false;
+    std::int32_t top = -1000;
+    std::uint16_t surface_flags = 0;  // the supporting shape's 16-bit type-flag word
+    std::uint16_t item = 0;
+};
+
+// The game world of one game: owns the kernel with its processes, the usecode machine, every item
+// and actor, the current map, the open windows, the sound player, the message feed and the feature
+// objects, and runs the world step 30 times a second. The game mode makes exactly one. The usecode
+// machine calls it as its host and the current map as its hooks.
+//
+// Members are reached directly by the other subsystems; the order of declaration is the order of
+// construction, and destruction runs in reverse after every process has been deleted.
+class World : public UsecodeHost, public MapHooks {
+public:
+    // Builds the world over the loaded game data, which must outlive it. Cannot fail: a feature
+    // that cannot load its data switches itself off later.
+    explicit World(const GameData& game_data);
+    // Deletes every process first (without their termination handling), so that none outlives
+    // what it points at, then the members in reverse order.
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // UsecodeHost.
+    void loop_search(int kind, std::uint16_t a, std::uint16_t b, std::span<const std::uint8_t> script,
+                     std::vector<std::uint16_t>& out) override;
+    bool object_exists(std::uint16_t id) const override;
+    // MapHooks.
+    void on_enter_fast_area(Item& item) override;
+    void on_leave_fast_area(Item& item) override;
+    void destroy_object(std::uint16_t id) override { destroy_item(id); }
+
+    // One world step.
+    void tick();
+
+    // The point the view is centred on: the live camera's point, else the Avatar's (z + 20) when
+    // it is listed on the map, else (8192, 8192, 64); the shake offsets are added to x and y.
+    WorldPoint view_center() const;
+    // The object the live camera follows; 0 when none.
+    std::uint16_t camera_position() const;
+    // 0..n-1 from the world's generator (the next output modulo n); 0 without a draw for n < 2.
+    std::int32_t random(std::int32_t n);
+    // The metrics of a font; a default record for an index outside the list.
+    const Font& font(std::int32_t index) const;
+    // Whether the party is on and holds both as allies.
+    bool in_same_party(std::uint16_t a, std::uint16_t b) const;
+    // Whether the party is on and lets the mover through the other (both party members).
+    bool party_lets_pass(std::uint16_t mover, std::uint16_t other) const;
+
+    // Settings (world_settings.cpp). Reads every world key from the settings store, then the story
+    // variants' and the item powers' keys, and applies the volumes.
+    void load_settings();
+    // Writes every world key but "bug_fixes", saves the file when the store has a path, and applies
+    // the volumes.
+    void save_settings();
+    // Appends the "Original bug fixes:" row to the option registry on the first call in the process.
+    static void register_bugfix_option();
+
+    // Objects, in their least form for now: the containment rules, events and the fast area on a
+    // move arrive with the full item model.
+    std::uint16_t create_item(std::uint16_t shape, std::uint16_t frame);
+    // The outermost holder (at most 64 links up); the item itself without a parent; 0 for no object.
+    std::uint16_t root_container(std::uint16_t id) const;
+    // The position of the outermost holder; none for an id without an object.
+    std::optional<WorldPoint> item_position(std::uint16_t id) const;
+    // The footprint of the item's shape (x and y exchanged when flipped); zero for no object.
+    Footprint item_footprint(std::uint16_t id) const;
+    // The type-flag record of an object's shape (the zero record for no object).
+    const TypeFlagRecord& type_flags_of(std::uint16_t id) const;
+    // True for an actor or a container shape (family 6).
+    bool is_container(std::uint16_t id) const;
+    // Takes the item out of the ethereal stack, the map grid or its holder's contents.
+    void unlink_item(std::uint16_t id);
+    // Puts the item on the map at the point (x, y clamped to 0..65535, z to 0..255).
+    void move_item(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z, bool with_events);
+    // Puts the item into the container (front, or end with `at_end`); false when it cannot go there.
+    bool move_to_container(std::uint16_t item, std::uint16_t container, bool check, bool at_end);
+    // Destroys the item and everything inside it; never the Avatar.
+    void destroy_item(std::uint16_t id);
+    // Destroys the item after moving its contents to its holder or onto the map; deferred, a
+    // DestroyItemProcess does it on its turn.
+    void destroy_item_keep_contents(std::uint16_t id, bool deferred);
+    // Destroys everything inside the item, recursively.
+    void destroy_contents(std::uint16_t id);
+    // Sends a usecode event to an object's class; the pid of the started script, 0 when none.
+    std::uint16_t call_usecode_event(std::uint16_t id, std::uint32_t event,
+                                     std::span<const std::uint8_t> args = {});
+
+    // Camera services: each ends the previous camera process and starts a new one.
+    void camera_follow(std::uint16_t id);
+    void camera_move_to(std::int32_t x, std::int32_t y, std::int32_t z);
+    void camera_scroll_to(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t steps);
+
+    // Upkeep steps of the world step and the egg and teleport services; not yet more than hooks.
+    void stitch_frame();
+    void void_rescue();
+    void close_doors_on_actors();
+    void animate_items();
+    void update_barks();
+    void hatch_egg();
+    bool teleport_to_egg(std::int32_t map, std::int32_t egg);
+
+    // Hits (combat/hits.cpp). Applies a hit to an object; always 0.
+    std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
+                              std::int16_t damage, std::uint16_t damage_type);
+    // An explosion at the item: sprite and sound, then optionally destroys it (contents kept,
+    // deferred) and hits everything near on the map.
+    void explode_item(std::uint16_t id, bool destroy, bool blast);
+    // The Avatar's practice of a stat (0 strength, 1 intelligence, 2 dexterity).
+    void train_stat(std::int32_t stat, std::int32_t amount);
+
+    // Landing probes (processes/landing_probes.cpp).
+    SupportInfo support_below(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t ignore) const;
+    // Whether the item would land badly with its anchor at the point.
+    bool is_unsafe_drop(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+
+    // Throws an item; the pid of its gravity process, 0 when none started.
+    std::uint16_t hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
+                            std::int32_t gravity);
+
+    // Members, in the order of construction.
+    InteractionState interaction;
+    bool controls_responsive = false;
+    bool smooth_scroll = false;
+    bool click_text = true;
+    std::int32_t zoom_step = 0;
+    bool movement_assist = true;
+    bool easy_ledges = true;
+    std::int32_t view_width = 320;
+    std::int32_t view_height = 200;
+    bool debug_assist = false;
+    bool noclip = false;
+    std::set<std::int32_t> visited_maps;
+    std::function<void(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx, std::int32_t& sy)>
+        screen_position_hook;
+    std::uint16_t avatar_mover_pid = 0;
+    std::int32_t quake_strength = 0;
+    std::int32_t quake_value = 0;
+    std::int32_t shake_x = 0;
+    std::int32_t shake_y = 0;
+    std::set<std::string> text_set;
+    std::string text_value;
+    bool avatar_stasis = false;
+    std::string avatar_name = "Avatar";
+    bool cheats_on = false;
+    bool cheater_marked = false;
+    std::vector<Bark> barks;
+    std::optional<AskMenu> ask_menu;
+    std::uint16_t notify_pid = 0;
+    std::vector<std::uint16_t> bark_queue;
+    std::uint32_t bark_serial = 0;
+    std::int32_t bark_thinning_chance = 5;
+    std::uint16_t talk_pid = 0;
+    std::uint16_t talk_item = 0;
+    std::uint16_t stasis_pid = 0;
+    std::uint16_t stasis_class = 0;
+    std::int32_t ended_conversations = 0;
+    GumpList gumps;
+    std::int32_t refusal_cursor_time = 0;
+    std::string status_text;
+    std::int32_t status_time = 0;
+    std::uint64_t mode_value = 0;
+    std::string mode_text;
+    PaletteTransform display_transform;
+    bool music = true;
+    bool sfx = true;
+    bool steps = true;
+    bool animations = true;
+    std::int32_t text_speed = 5;
+    bool frame_skip = false;
+    bool speed_limit = true;
+    std::int32_t music_volume = 255;
+    std::int32_t sfx_volume = 255;
+    SoundPlayer sound;
+    bool name_entry_at_start = false;
+    std::function<void()> open_atlas_hook;
+    std::function<void()> open_help_hook;
+    std::function<void(std::uint16_t)> take_item_hook;
+    std::function<std::string()> zoom_text_hook;
+    std::function<void(std::int32_t)> zoom_step_hook;
+    std::function<void(const std::string&)> toast_hook;
+    LandingMarker landing_marker;
+    std::unique_ptr<Party> party;
+    std::unique_ptr<Leveling> leveling;
+    std::unique_ptr<Creatures> creatures;
+    std::map<std::uint16_t, std::int32_t> statues;
+    std::unique_ptr<Spells> spells;
+    std::unique_ptr<Virtues> virtues;
+    std::unique_ptr<WorldStages> stages;
+    std::unique_ptr<NpcDialog> npc_dialog;
+    std::unique_ptr<TurnCombat> turn_combat;
+    MessageFeed messages;
+    std::unique_ptr<StitchedWorld> stitched;
+    std::unique_ptr<NeighbourCache> neighbour_cache;
+    std::string layout_path;
+    CrossingState crossing;
+    VoidRescueState rescue;
+    bool auto_ui = false;
+    bool skip_opening = false;
+    FadeState fade;
+    std::int32_t inversion = 0;
+    std::mt19937 rng;
+    bool arrived_by_teleport = false;
+    bool trace_events = false;
+    std::uint64_t events_spawned = 0;
+    std::int32_t startup_done = 0;
+    std::vector<StartupEntry> startup_list;
+    PendingSeamTeleport pending_seam_teleport;
+    InsidePosition last_inside;
+    const GameData& game_data;
+    Kernel kernel;
+    UCMachine usecode;
+    ObjectTable objects;
+    CurrentMap map;
+    std::vector<std::vector<NestedRecord>> saved_items;
+    std::vector<std::uint16_t> ether;
+    std::uint16_t camera_pid = 0;
+    std::int32_t clock_offset = 0;
+    WorldPoint fast_center;
+    bool fast_center_valid = false;
+    std::vector<Font> fonts;
+    std::vector<std::int8_t> door_cache;
+
+    // Maps whose saved item lists the world keeps.
+    static constexpr std::size_t map_count = 256;
+    static constexpr std::uint32_t rng_seed = 12345;
+};
+
+}  // namespace vr

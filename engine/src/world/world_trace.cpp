@@ -1,0 +1,10 @@
+#include "world/world_trace.h"
+
+namespace vr {
+
+WorldTrace& world_trace() {
+    static WorldTrace trace;
+    return trace;
+}
+
+}  // namespace vr

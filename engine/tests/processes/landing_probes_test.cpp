@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "kit/world_fixture.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t floor_shape = 10;
+constexpr std::uint16_t water_shape = 11;
+constexpr std::uint16_t lava_shape = 12;
+constexpr std::uint16_t walker_shape = 1;
+
+struct Probes : testing::Test {
+    kit::TestWorld t;
+    void SetUp() override {
+        t.set_shape(floor_shape, 0x08, 0, 4, 4, 1);  // land, 128 x 128, 8 high
+        t.set_shape(water_shape, 0x04, 0, 4, 4, 0);
+        t.set_shape(lava_shape, 0x48, 0, 4, 4, 0);
+        t.set_shape(walker_shape, 0, 0, 2, 2, 5);  // 64 x 64
+        t.add_actor(3, walker_shape, 0, 0, 0);
+    }
+};
+
+TEST_F(Probes, UnsafeDrop) {
+    t.place(floor_shape, 1128, 1128, 0);  // covers 1000..1128, top 8
+    t.place(water_shape, 2128, 1128, 0);
+    t.place(lava_shape, 3128, 1128, 0);
+    struct Case {
+        std::int32_t x, y, z;
+        bool unsafe;
+    };
+    // The centre of the walker's footprint is 32 units in from its anchor.
+    for (const Case c :
+         {Case{1100, 1100, 8, false}, Case{1100, 1100, 80, false}, Case{1100, 1100, 81, true},
+          Case{2100, 2100, 72, false}, Case{2100, 2100, 73, true}, Case{2100, 1100, 0, true},
+          Case{3100, 1100, 0, true}, Case{1031, 1100, 80, true}, Case{1033, 1100, 80, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
+        EXPECT_EQ(t.world->is_unsafe_drop(3, c.x, c.y, c.z), c.unsafe);
+    }
+    EXPECT_FALSE(t.world->is_unsafe_drop(99, 0, 0, 500));
+}
+
+TEST_F(Probes, SupportPrefersTheHighestTopThenGround) {
+    const std::uint16_t low = t.place(floor_shape, 1128, 1128, 0);
+    const std::uint16_t high = t.place(floor_shape, 1128, 1128, 24);
+    EXPECT_EQ(t.world->support_below(1100, 1100, 40, 0).item, high);
+    EXPECT_EQ(t.world->support_below(1100, 1100, 40, 0).top, 32);
+    // A top more than 8 above the point is out of reach.
+    EXPECT_EQ(t.world->support_below(1100, 1100, 20, 0).item, low);
+    EXPECT_EQ(t.world->support_below(1100, 1100, 40, high).item, low);
+    const std::uint16_t pool = t.place(water_shape, 1128, 1128, 32);
+    EXPECT_EQ(t.world->support_below(1100, 1100, 40, 0).item, high);  // same top: ground wins
+    (void)pool;
+    EXPECT_FALSE(t.world->support_below(5000, 5000, 40, 0).found);
+}
+
+}  // namespace
+}  // namespace vr
