@@ -38,6 +38,12 @@ public:
     static constexpr std::uint16_t first_id = 1;
     static constexpr std::uint16_t last_id = 65534;
     static constexpr std::uint32_t stack_size = 4096;
+    // A turn executes at most this many instructions, so a looping script cannot freeze the game.
+    static constexpr std::uint32_t max_instructions_per_turn = 2000000;
+    // Turns nested by spawns that run at once. Each costs a few hundred bytes of the C++ stack;
+    // the game's scripts nest a handful deep, and the cap keeps a self-spawning script from
+    // overflowing the stack.
+    static constexpr std::uint32_t max_run_depth = 64;
 
     UCMachine(const UsecodeFile* file, Kernel& kernel);
     UCMachine(const UCMachine&) = delete;
@@ -90,8 +96,14 @@ public:
                              std::span<const std::uint8_t> args);
     // Logs a usecode error of the process and asks for its termination. Always 0.
     std::uint32_t fail(UCProcess& process, std::string_view message);
-    // One turn of a script: the interpreter.
+    // One turn of a script: executes from its ip until it suspends, waits, returns from its
+    // outermost frame or fails. Spawns that run the new process at once nest calls of run; past
+    // max_run_depth nested turns the spawning script fails instead.
     void run(UCProcess& process);
+    // The length in bytes of the instruction whose opcode is at `code`, given the code bytes from
+    // there to the end of the body; 0 for an opcode outside the set or an instruction that does
+    // not fit in those bytes.
+    static std::uint32_t instruction_length(const std::uint8_t* code, std::uint32_t remaining);
 
     // Fills an intrinsic slot; numbers past the table are ignored, a null name keeps the old one.
     void register_intrinsic(std::uint32_t number, Intrinsic fn, const char* name);
@@ -111,6 +123,9 @@ public:
 
     // Applied to every string literal a script pushes, with the class number.
     std::function<void(std::uint16_t, std::string&)> text_hook;
+    // The story text corrections, applied to every string literal before text_hook; installed by
+    // the story patches, empty until then.
+    std::function<void(std::string&)> text_corrections;
     const UsecodeFile* file;
     Kernel* kernel;
     UsecodeHost* host = nullptr;
@@ -123,6 +138,8 @@ public:
     std::array<std::string, intrinsic_count> intrinsic_names;
     std::array<std::uint64_t, intrinsic_count> intrinsic_calls{};
     std::set<std::uint16_t> missing_intrinsics;
+    // Turns of run in progress, nested ones included.
+    std::uint32_t run_depth = 0;
 
 private:
     // The stack bytes [offset, offset + width) of the process a pointer names, or null.

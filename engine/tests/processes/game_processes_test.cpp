@@ -42,7 +42,7 @@ TEST(SchedulerProcess, EachHourVisitsTheLiveCharactersOneScriptAtATime) {
     kit::UsecodeFileDesc code;
     kit::UsecodeClassDesc cls;
     cls.events[8] = kit::kUsecodeEventTableSize;
-    cls.code = {0};
+    cls.code = {0x53, 0x52, 0xFC, 0xFF};  // suspend, then jump back to it: lives until ended
     for (std::uint32_t npc : {3u, 5u, 6u}) code.classes[0x400 + npc] = cls;
     ASSERT_TRUE(t.data.usecode.open(kit::usecode_bytes(code)));
     for (std::uint16_t id : {3, 5, 6}) t.add_actor(id, 1, 100, 100, 0).ext_flags |= item_ext_flag::npc;
