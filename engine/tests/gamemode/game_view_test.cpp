@@ -1,37 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
-#include "gamedata/game_data.h"
-#include "gamedata/game_folder.h"
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
 #include "gamemode/game_mode.h"
-#include "kit/sample_game.h"
-#include "kit/temp_dir.h"
+#include "kit/loaded_sample.h"
 #include "world/current_map_view.h"
 #include "world/world.h"
 
 namespace vr {
 namespace {
 
-// The sample game's folder, loaded once.
 const GameData& sample_data() {
-    static kit::TempDir dir;
-    static GameData data;
-    static bool loaded = [] {
-        std::string error;
-        if (!kit::write_game_files(dir.path(), kit::game_files(kit::sample_game()), error)) return false;
-        GameFolder folder;
-        testing::internal::CaptureStderr();
-        const bool ok = folder.open(dir.path().string()) && data.load(folder);
-        testing::internal::GetCapturedStderr();
-        return ok;
-    }();
-    EXPECT_TRUE(loaded) << data.error;
-    return data;
+    return kit::loaded_sample_game();
 }
 
 TEST(GameView, CollectsTheListedItemsInChunkOrder) {
