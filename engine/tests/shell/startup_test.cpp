@@ -80,6 +80,14 @@ bool has_line(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
+// The log of a run less the note that the sample game has no FIRST egg, which its new game gives.
+std::string without_start_egg_note(std::string text) {
+    const std::string note = "startup: FIRST egg not found\n";
+    for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
+        text.erase(at, note.size());
+    return text;
+}
+
 TEST_F(StartUp, HelpVersionAndBadArguments) {
     RunOutput help = run({"--help"});
     EXPECT_EQ(help.exit_code, 0);
@@ -200,7 +208,7 @@ TEST_F(StartUp, HeadlessGameRunsItsFramesAndEnds) {
     EXPECT_EQ(app.frame_count, 3);
     EXPECT_EQ(app.game_mode->steps(), 3);
     EXPECT_EQ(app.exit_code, 0);
-    EXPECT_EQ(err, "screenshot: x.png not written (screenshots are not built yet)\n");
+    EXPECT_EQ(without_start_egg_note(err), "screenshot: x.png not written (screenshots are not built yet)\n");
     EXPECT_FALSE(fs::exists("x.png"));
 }
 
@@ -239,7 +247,7 @@ TEST_F(StartUp, NoVideoAloneIsHeadless) {
     EXPECT_EQ(app.options.platform_config.window_width, 0);  // no side-panel window for a headless run
     testing::internal::CaptureStderr();
     run_main_loop(app);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(without_start_egg_note(testing::internal::GetCapturedStderr()), "");
     EXPECT_EQ(app.frame_count, 2);
 }
 
@@ -256,7 +264,7 @@ TEST_F(StartUp, InterruptEndsARunWithoutVideo) {
     const std::string err = testing::internal::GetCapturedStderr();
     interrupter.join();
     EXPECT_LT(app.frame_count, kManyFrames);
-    EXPECT_EQ(err, "run: interrupted\n");
+    EXPECT_EQ(without_start_egg_note(err), "run: interrupted\n");
 }
 
 TEST_F(StartUp, EditorAndViewerSayTheyAreNotBuiltAndEndCleanly) {
