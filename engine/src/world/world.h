@@ -212,8 +212,9 @@ public:
     void hatch_egg();
     bool teleport_to_egg(std::int32_t map, std::int32_t egg);
 
-    // ---- World upkeep: void rescue, doors, item animation, eggs (world_void_rescue.cpp,
-    // world_doors.cpp, world_item_animation.cpp, world_eggs.cpp) ----
+    // ---- World upkeep: void rescue, doors, item animation, eggs, screen inversion
+    // (world_void_rescue.cpp, world_doors.cpp, world_item_animation.cpp, world_eggs.cpp,
+    // world_screen_invert.cpp) ----
     // Whether the item has dropped out of the world: on the map, off the grid or at the bottom with
     // nothing at all under it. Never for an item in a container or in the ether; false for no object.
     bool fell_out_of_world(std::uint16_t id) const;
@@ -225,6 +226,10 @@ public:
     // Whether the shape is a door: its usecode class's name holds "DOOR". Shapes past the cache
     // (2048) never are; answers are cached on first use.
     bool is_door(std::uint32_t shape) const;
+    // Starts the screen inversion towards v (as a byte) x 32768 and returns the inverter's pid; with
+    // the bug-fix switch on, sparks around the Avatar and two sounds instead, returning the last
+    // spark's pid (0 without an Avatar).
+    std::uint16_t screen_invert(std::int32_t value);
     // The ids above 255 listed in the chunks of the fast area, chunk by chunk in row order.
     std::vector<std::uint16_t> fast_area_items() const;
     // Shapes whose door answers are cached.
