@@ -213,6 +213,30 @@ public:
     void hatch_egg();
     bool teleport_to_egg(std::int32_t map, std::int32_t egg);
 
+    // ---- World upkeep: void rescue, doors, item animation, eggs, screen inversion
+    // (world_void_rescue.cpp, world_doors.cpp, world_item_animation.cpp, world_eggs.cpp,
+    // world_screen_invert.cpp) ----
+    // Whether the item has dropped out of the world: on the map, off the grid or at the bottom with
+    // nothing at all under it. Never for an item in a container or in the ether; false for no object.
+    bool fell_out_of_world(std::uint16_t id) const;
+    // The first spot near the point where the item fits, stands on an item's top and would not be a
+    // bad drop: rings of 16 units out to 128, heights in steps of 8 up and down from z. None when
+    // nowhere in reach or for no object.
+    std::optional<WorldPoint> find_ground_near(std::uint16_t id, std::int32_t x, std::int32_t y,
+                                               std::int32_t z) const;
+    // Whether the shape is a door: its usecode class's name holds "DOOR". Shapes past the cache
+    // (2048) never are; answers are cached on first use.
+    bool is_door(std::uint32_t shape) const;
+    // Starts the screen inversion towards v (as a byte) x 32768 and returns the inverter's pid; with
+    // the bug-fix switch on, sparks around the Avatar and two sounds instead, returning the last
+    // spark's pid (0 without an Avatar).
+    std::uint16_t screen_invert(std::int32_t value);
+    // The ids above 255 listed in the chunks of the fast area, chunk by chunk in row order.
+    std::vector<std::uint16_t> fast_area_items() const;
+    // Shapes whose door answers are cached.
+    static constexpr std::size_t door_cache_size = 2048;
+    // ---- end of world upkeep ----
+
     // Hits (combat/hits.cpp). Applies a hit to an object; always 0.
     std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                               std::int16_t damage, std::uint16_t damage_type);
@@ -400,7 +424,8 @@ public:
     WorldPoint fast_center;
     bool fast_center_valid = false;
     std::vector<Font> fonts;
-    std::vector<std::int8_t> door_cache;
+    // Per shape: -1 not asked yet, 0 not a door, 1 a door; empty until the first question.
+    mutable std::vector<std::int8_t> door_cache;
 
     // Maps whose saved item lists the world keeps.
     static constexpr std::size_t map_count = 256;
