@@ -289,8 +289,8 @@ public:
                                      std::uint32_t* dirs = nullptr);
     // Whether the reacher's box is within range of the target box in x and y and a ray from it to the
     // target meets nothing solid before the target (the target and `other` never block).
-    bool line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uint16_t target_id, std::int32_t range,
-                       std::uint16_t other) const;
+    bool line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uint16_t target_id,
+                       std::int32_t range, std::uint16_t other) const;
     // Whether the reacher can reach the target's outermost holder (always when it holds the target).
     bool can_reach(std::uint16_t reacher, std::uint16_t target, std::int32_t range) const;
     // Lets an item fall when its shape is neither fixed nor weightless; the gravity pid, 0 when none.
@@ -309,6 +309,7 @@ public:
     bool ascend_item(std::uint16_t id, std::int32_t dz);
     // The listed item as the scans see it when `mover` moves; null when they pass it by.
     const Item* collider(std::uint16_t id, std::uint16_t mover) const;
+    // A door whose quality marks it held open while the assisted movement is on.
     bool door_held_open_by_assist(const Item& item) const;
     // Calls fn(const Item&) for every item the scans see in the window, rows then columns.
     template <typename Fn>

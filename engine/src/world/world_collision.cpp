@@ -108,11 +108,9 @@ std::uint16_t World::shape_flags(std::uint16_t id) const {
     return objects.find(id) ? type_flags_of(id).shape_flags() : 0;
 }
 
-// A door that the assisted movement holds open lets everything through. Doors are known once the
-// world's door test is in; until then no item counts as one here.
+// A door that the assisted movement holds open lets everything through.
 bool World::door_held_open_by_assist(const Item& item) const {
-    constexpr bool doors_known = false;
-    return controls_responsive && movement_assist && (item.quality & door_held_open) && doors_known;
+    return controls_responsive && movement_assist && (item.quality & door_held_open) && is_door(item.shape);
 }
 
 // Whether the scans see a listed item when `mover` moves; null when they do not.

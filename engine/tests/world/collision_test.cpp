@@ -10,6 +10,7 @@
 #include "gamedata/fix_switches.h"
 #include "kit/usecode_assembler.h"
 #include "kit/world_fixture.h"
+#include "party/party.h"
 
 namespace vr {
 namespace {
@@ -109,6 +110,40 @@ TEST_F(Collision, SurfaceScanFindsBlockersAndSupport) {
     }
     EXPECT_FALSE(w.shape_fits_at(crate, 2090, 2090, 10, 0).free);
     EXPECT_TRUE(w.shape_fits_at(crate, 2090, 2090, 10, above).free);
+}
+
+TEST_F(Collision, HeldOpenDoorsAndPartyMembersLetMoversThrough) {
+    constexpr std::uint16_t door = 48;
+    t.set_shape(door, solid, 0, 2, 1, 4);
+    kit::UsecodeFileDesc desc;
+    desc.classes[door].name = "WOODDOOR";
+    ASSERT_TRUE(t.data.usecode.open(kit::usecode_bytes(desc)));
+    const std::uint16_t id = t.place(door, 1064, 1032, 0);
+    std::vector<SweepHit> hits;
+    const struct {
+        std::uint16_t quality;
+        bool responsive, assist, passes;
+    } cases[] = {{0x100, true, true, true},
+                 {0, true, true, false},
+                 {0x100, false, true, false},
+                 {0x100, true, false, false}};
+    for (const auto& c : cases) {
+        item(id).quality = c.quality;
+        w.controls_responsive = c.responsive;
+        w.movement_assist = c.assist;
+        EXPECT_EQ(w.surface_scan(1040, 1020, 0, 32, 32, 8, solid, 0).free, c.passes)
+            << c.quality << c.responsive << c.assist;
+        w.sweep_box({900, 1020, 0, 32, 32, 8}, 1100, 1020, 0, solid, 0, true, hits);
+        EXPECT_EQ(hits.empty(), c.passes) << c.quality << c.responsive << c.assist;
+    }
+    // A companion does not block the Avatar while the party is on; a stranger does.
+    t.add_actor(1, mover, 3000, 3000, 0);
+    t.add_actor(5, crate, 3040, 3000, 0);
+    EXPECT_FALSE(w.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 1).free);
+    w.party->enabled = true;
+    w.party->members.push_back(5);
+    EXPECT_TRUE(w.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 1).free);
+    EXPECT_FALSE(w.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 9).free);
 }
 
 // The contacts a 32 x 32 x 8 box makes, with their times in 1/16384 of the move and where the box stops.
