@@ -1,10 +1,40 @@
 // Doors: which shapes are doors, and clearing actors out of doors that closed on them.
+#include <array>
+#include <cstdio>
 #include <string>
 
 #include "gamedata/game_data.h"
+#include "world/actor.h"
 #include "world/world.h"
 
 namespace vr {
+
+namespace {
+
+// A door with this quality bit is held open for movers; it never closes on anyone.
+constexpr std::uint16_t door_held_open = 0x100;
+// The way out is sought at these distances, in the 16 directions below (a step of 2 is the whole
+// distance, 1 half of it), clockwise from -y.
+constexpr std::int32_t push_step = 8;
+constexpr std::int32_t push_reach = 128;
+constexpr std::array<std::array<std::int32_t, 2>, 16> push_directions = {{{0, -2},
+                                                                          {1, -2},
+                                                                          {2, -2},
+                                                                          {2, -1},
+                                                                          {2, 0},
+                                                                          {2, 1},
+                                                                          {2, 2},
+                                                                          {1, 2},
+                                                                          {0, 2},
+                                                                          {-1, 2},
+                                                                          {-2, 2},
+                                                                          {-2, 1},
+                                                                          {-2, 0},
+                                                                          {-2, -1},
+                                                                          {-2, -2},
+                                                                          {-1, -2}}};
+
+}  // namespace
 
 bool World::is_door(std::uint32_t shape) const {
     if (shape >= door_cache_size) return false;
@@ -14,6 +44,37 @@ bool World::is_door(std::uint32_t shape) const {
     return known == 1;
 }
 
-void World::close_doors_on_actors() {}
+void World::close_doors_on_actors() {
+    for (std::uint16_t id = 1; id <= ObjectTable::last_actor_id; ++id) {
+        const Item* item = objects.find(id);
+        const Actor* actor = item ? item->as_actor() : nullptr;
+        if (!actor || actor->grid_cell < 0 || !(actor->flags & item_flag::fast_area) ||
+            (actor->actor_flags & actor_flag::dead))
+            continue;
+        const ItemBox box = item_box(id);
+        const std::uint16_t flags = shape_flags(id);
+        const SurfaceInfo scan = surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, flags, id);
+        if (scan.free) continue;
+        const Item* door = objects.find(scan.blocker);
+        if (!door || !is_door(door->shape) || (door->quality & door_held_open)) continue;
+
+        auto way_out = [&]() -> std::optional<WorldPoint> {
+            for (std::int32_t d = push_step; d <= push_reach; d += push_step)
+                for (const auto& [dx, dy] : push_directions) {
+                    const WorldPoint to{box.x + dx * d / 2, box.y + dy * d / 2, box.z};
+                    const SurfaceInfo there =
+                        surface_scan(to.x, to.y, to.z, box.dx, box.dy, box.dz, flags, id);
+                    if (there.free && there.supported) return to;
+                }
+            return std::nullopt;
+        };
+        // No way out: the actor stays in the door and the next step tries again.
+        const std::optional<WorldPoint> to = way_out();
+        if (!to) continue;
+        std::fprintf(stderr, "door %u closed on actor %u: moved from %d,%d to %d,%d\n", scan.blocker, id,
+                     box.x, box.y, to->x, to->y);
+        move_item(id, to->x, to->y, to->z, true);
+    }
+}
 
 }  // namespace vr

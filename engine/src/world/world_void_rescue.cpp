@@ -1,8 +1,156 @@
-// Putting the Avatar back on firm ground when it falls out of the world.
+// Putting the Avatar back on firm ground when it falls out of the world: every step remembers the
+// last spot where it stood firmly, and an Avatar that stays out of the world near that spot for 15
+// steps is put back on ground found around it.
+#include <cstdio>
+#include <cstdlib>
+
+#include "gamedata/fix_switches.h"
+#include "processes/process_types.h"
+#include "world/actor.h"
 #include "world/world.h"
 
 namespace vr {
 
-void World::void_rescue() {}
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+// A move longer than this between two steps is a jump (a teleport), not a fall.
+constexpr std::int32_t jump_distance = 129;
+// The rescue only reaches back to a safe spot this close in x and y.
+constexpr std::int32_t rescue_reach = 1024;
+// Steps out of the world before the rescue comes (on the next one).
+constexpr std::int32_t rescue_delay = 14;
+// The last animation of a character that is climbing or hanging on a ledge: not firm ground.
+constexpr std::uint16_t hanging_anim = 45;
+// A support height below this is no support at all (the scan's "none" is -1000).
+constexpr std::int32_t no_support_below = -100;
+// The ground search: rings every 16 units out to 128, heights every 8 up and down to 256.
+constexpr std::int32_t ring_step = 16;
+constexpr std::int32_t ring_reach = 128;
+constexpr std::int32_t height_step = 8;
+constexpr std::int32_t height_reach = 256;
+constexpr std::int32_t max_z = 255;
+
+// Whether the item, put at the point, fits, stands on an item's top exactly and would not land
+// badly there: firm ground.
+bool stands_firmly(const World& world, std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) {
+    const Footprint fp = world.item_footprint(id);
+    const SurfaceInfo scan = world.surface_scan(x, y, z, fp.x, fp.y, fp.z, world.shape_flags(id), id);
+    if (!scan.free || !scan.supported || scan.support == 0) return false;
+    const Item* support = world.objects.find(scan.support);
+    if (!support || support->z + world.item_footprint(scan.support).z != z) return false;
+    return !world.is_unsafe_drop(id, x, y, z);
+}
+
+}  // namespace
+
+bool World::fell_out_of_world(std::uint16_t id) const {
+    const Item* item = objects.find(id);
+    if (!item || item->parent != 0 || (item->flags & item_flag::ethereal)) return false;
+    const bool listed = item->grid_cell >= 0;
+    if (!listed && (item->x > CurrentMap::max_grid_coordinate || item->y > CurrentMap::max_grid_coordinate))
+        return true;
+    if (listed && item->z >= 1) return false;
+    const Footprint fp = item_footprint(id);
+    const SurfaceInfo scan = surface_scan(item->x, item->y, item->z, fp.x, fp.y, fp.z, shape_flags(id), id);
+    return scan.support == 0 && scan.top < no_support_below;
+}
+
+std::optional<WorldPoint> World::find_ground_near(std::uint16_t id, std::int32_t px, std::int32_t py,
+                                                  std::int32_t pz) const {
+    if (!objects.find(id)) return std::nullopt;
+    const Footprint fp = item_footprint(id);
+    auto stands_at = [&](std::int32_t x, std::int32_t y, std::int32_t h) {
+        return stands_firmly(*this, id, x, y, h);
+    };
+    auto ground_at = [&](std::int32_t x, std::int32_t y) -> std::optional<WorldPoint> {
+        if (y > CurrentMap::max_grid_coordinate || x > CurrentMap::max_grid_coordinate || x < fp.x ||
+            y < fp.y)
+            return std::nullopt;
+        if (pz <= max_z && stands_at(x, y, pz)) return WorldPoint{x, y, pz};
+        for (std::int32_t k = height_step; k <= height_reach; k += height_step)
+            for (const std::int32_t h : {pz + k, pz - k})
+                if (h >= 0 && h <= max_z && stands_at(x, y, h)) return WorldPoint{x, y, h};
+        return std::nullopt;
+    };
+
+    for (std::int32_t r = 0; r <= ring_reach; r += ring_step)
+        for (std::int32_t dy = -r; dy <= r; dy += ring_step)
+            for (std::int32_t dx = -r; dx <= r; dx += ring_step) {
+                if (std::abs(dx) != r && std::abs(dy) != r) continue;
+                if (const auto spot = ground_at(px + dx, py + dy)) return spot;
+            }
+    return std::nullopt;
+}
+
+void World::void_rescue() {
+    VoidRescueState& s = rescue;
+    Item* item = objects.find(avatar_id);
+    Actor* avatar = item ? item->as_actor() : nullptr;
+    if (!avatar || !fix_switches().bug_fixes || (avatar->actor_flags & actor_flag::dead) || avatar_stasis ||
+        kernel.pause_count != 0) {
+        s.void_ticks = 0;
+        return;
+    }
+
+    // Follow the Avatar from step to step; a jump forgets the safe spot, which belongs to where it
+    // was before.
+    const std::int32_t x = avatar->x, y = avatar->y, z = avatar->z;
+    const bool same_map = map.map_number == s.last_map;
+    const bool jumped_y = std::abs(y - s.last_y) >= jump_distance;
+    if (!same_map || std::abs(x - s.last_x) >= jump_distance || jumped_y) {
+        s.rescue_valid = false;
+        s.void_ticks = 0;
+    }
+    s.last_x = x;
+    s.last_y = y;
+    s.last_z = z;
+    s.last_map = map.map_number;
+
+    if (kernel.find_process(avatar_id, process_type::gravity)) {
+        s.void_ticks = 0;  // falling: wait for where it lands
+        return;
+    }
+
+    const bool on_map = avatar->grid_cell >= 0 && avatar->parent == 0;
+    const bool out = fell_out_of_world(avatar_id);
+    if (on_map && !out) {
+        s.void_ticks = 0;
+        if (avatar->last_anim == hanging_anim || !stands_firmly(*this, avatar_id, x, y, z)) return;
+        s.rescue_valid = true;
+        s.rescue_map = static_cast<std::int32_t>(map.map_number);
+        s.rescue_x = x;
+        s.rescue_y = y;
+        s.rescue_z = z;
+        return;
+    }
+
+    const bool near_safe_spot = s.rescue_valid && s.rescue_map == static_cast<std::int32_t>(map.map_number) &&
+                                std::abs(x - s.rescue_x) <= rescue_reach &&
+                                std::abs(y - s.rescue_y) <= rescue_reach;
+    if (!out || !near_safe_spot) {
+        s.void_ticks = 0;
+        return;
+    }
+    if (s.void_ticks++ < rescue_delay) return;
+    s.void_ticks = 0;
+    const std::optional<WorldPoint> spot = find_ground_near(avatar_id, s.rescue_x, s.rescue_y, s.rescue_z);
+    if (!spot) {
+        std::fprintf(stderr, "void rescue: the Avatar is in the void at %d,%d,%d (map %u), no ground found\n",
+                     x, y, z, map.map_number);
+        return;
+    }
+    std::fprintf(stderr,
+                 "void rescue: the Avatar fell out of the world at %d,%d,%d (map %u); back to %d,%d,%d\n", x,
+                 y, z, map.map_number, spot->x, spot->y, spot->z);
+    kernel.kill_processes(avatar_id, process_type::actor_anim);
+    kernel.kill_processes(avatar_id, process_type::gravity);
+    avatar->actor_flags &= ~actor_flag::animating;
+    move_item(avatar_id, spot->x, spot->y, spot->z, true);
+    s.last_x = s.rescue_x = spot->x;
+    s.last_y = s.rescue_y = spot->y;
+    s.last_z = s.rescue_z = spot->z;
+    ++s.rescues;
+}
 
 }  // namespace vr
