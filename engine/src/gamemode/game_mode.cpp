@@ -3,12 +3,17 @@
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
+#include "gamedata/world_view.h"
+#include "world/current_map_view.h"
 #include "world/world.h"
 
 namespace vr {
 
 GameMode::GameMode(const GameData& game_data)
-    : world(std::make_unique<World>(game_data)), debug_tools(*world), m_game_data(game_data) {}
+    : world(std::make_unique<World>(game_data)),
+      debug_tools(*world),
+      m_game_data(game_data),
+      m_view(std::make_unique<WorldView>(world_view_data(game_data))) {}
 
 GameMode::~GameMode() = default;
 
@@ -18,6 +23,7 @@ bool GameMode::hud_panel_enabled() {
 
 std::int32_t GameMode::start(bool) {
     m_steps = 0;
+    world->new_game();
     return 0;
 }
 
@@ -31,8 +37,12 @@ void GameMode::tick() {
 }
 
 void GameMode::render(Surface8& surface) {
-    (void)m_game_data;
     surface.fill(0);
+    // The game's view centres on the view point and hides the roof over it.
+    const ViewPoint centre = view_point_of(world->view_center());
+    WorldView::Options options;
+    options.hide_roofs = true;
+    m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
 }
 
 }  // namespace vr

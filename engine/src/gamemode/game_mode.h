@@ -10,6 +10,7 @@ namespace vr {
 class GameData;
 class Surface8;
 class World;
+class WorldView;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view. This first form builds the World, steps it, and draws
@@ -37,8 +38,10 @@ public:
     void handle_event(const InputEvent& event);
     // One game step, 30 a second: the world steps once.
     void tick();
-    // Draws the game view into the 320 × 200 surface.
+    // Draws the game view into the 320 × 200 surface: the current map centred on the view point.
     void render(Surface8& surface);
+    // The view of the last render (its records and picking).
+    const WorldView& view() const { return *m_view; }
 
     // Game steps run since the game started.
     std::int64_t steps() const { return m_steps; }
@@ -46,6 +49,7 @@ public:
 private:
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
+    std::unique_ptr<WorldView> m_view;
 };
 
 }  // namespace vr

@@ -87,7 +87,7 @@ TEST_F(MainLoop, HeadlessRunStepsOncePerFrameAndWritesTheShot) {
     std::snprintf(line, sizeof line, "screenshot: %s (game, map %u, camera %d,%d,%d, %zu processes)",
                   shot.c_str(), world.map.map_number, centre.x, centre.y, centre.z,
                   world.kernel.process_count());
-    EXPECT_EQ(err, std::string(line) + "\n");
+    EXPECT_EQ(without_start_egg_note(err), std::string(line) + "\n");
 }
 
 TEST_F(MainLoop, PeriodicShotsAreNumberedAndEnlarged) {
@@ -160,6 +160,16 @@ TEST_F(MainLoop, HeadlessWindowShotHasTheWindowSize) {
     RunOutput r = run({"--game", game_dir, "--screenshot", shot.string(), "--window", "800x600"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(png_size(shot), std::make_pair(800u, 600u));
+}
+
+TEST_F(MainLoop, DumpedActorsComeBeforeTheReport) {
+    RunOutput r = run({"--game", game_dir, "--screenshot", "a.png", "--dump-npcs"});
+    EXPECT_EQ(r.exit_code, 0);
+    const std::size_t actor = r.err.find("actor   1 ");
+    const std::size_t report = r.err.find("screenshot: a.png (game, ");
+    ASSERT_NE(actor, std::string::npos) << r.err;
+    EXPECT_LT(actor, report);
+    fs::remove("a.png");
 }
 
 TEST_F(MainLoop, BenchReportsEveryThreeHundredComposedFrames) {
