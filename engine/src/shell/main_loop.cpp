@@ -34,6 +34,8 @@ void step(App& app) {
         close_check(app);
     } else if (app.game_mode) {
         app.game_mode->tick();
+    } else if (app.viewer) {
+        app.viewer->tick();
     }
 }
 
@@ -47,10 +49,15 @@ void open_editor_over_game(App& app) {
 
 void dispatch(App& app, const InputEvent& event) {
     if (event.type == kInputQuit) app.quit = true;
-    if (app.editing)
+    if (app.editing) {
         app.edit_mode->handle_event(event);
-    else if (app.game_mode)
+        return;
+    }
+    if (event.type == kInputKeyDown && event.key == kKeyEscape && !app.game_mode) app.quit = true;
+    if (app.game_mode)
         app.game_mode->handle_event(event);
+    else if (app.viewer)
+        app.viewer->handle_event(event);
 }
 
 void draw(App& app) {
@@ -63,6 +70,13 @@ void draw(App& app) {
     }
     app.frame_width = app.surface.width();
     app.frame_height = app.surface.height();
+    if (!app.game_mode && app.viewer) {
+        if (app.viewer->zoomed_out_path()) {
+            app.viewer->render_zoomed_out(app.frame, app.frame_width, app.frame_height);
+            return;
+        }
+        app.viewer->render(app.surface);
+    }
     if (app.game_mode) app.game_mode->render(app.surface);
     app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
 }
