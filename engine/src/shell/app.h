@@ -43,7 +43,9 @@ struct App {
     bool mixer_attached = false;
     Surface8 surface{320, 200};
     std::vector<std::uint32_t> frame;
+    // The side panel drawn this frame (panel_width × panel_height of `panel_pixels`); 0 × 0 when none.
     std::vector<std::uint32_t> panel_pixels;
+    std::int32_t panel_width = 0, panel_height = 0;
     std::vector<InputEvent> events;
     std::uint64_t last_tick_ms = 0;
     std::uint64_t accumulator = 0;
