@@ -87,7 +87,7 @@ TEST_F(MainLoop, HeadlessRunStepsOncePerFrameAndWritesTheShot) {
     std::snprintf(line, sizeof line, "screenshot: %s (game, map %u, camera %d,%d,%d, %zu processes)",
                   shot.c_str(), world.map.map_number, centre.x, centre.y, centre.z,
                   world.kernel.process_count());
-    EXPECT_EQ(err, std::string(line) + "\n");
+    EXPECT_EQ(without_start_egg_note(err), std::string(line) + "\n");
 }
 
 TEST_F(MainLoop, PeriodicShotsAreNumberedAndEnlarged) {

@@ -32,6 +32,14 @@ inline bool has_line(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
+// The log of a run less the note that the sample game has no FIRST egg, which its new game gives.
+inline std::string without_start_egg_note(std::string text) {
+    const std::string note = "startup: FIRST egg not found\n";
+    for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
+        text.erase(at, note.size());
+    return text;
+}
+
 // Each test starts with empty settings, the default switches and map patches, and the sample game
 // written to `game_dir`.
 class SampleGameRun : public testing::Test {

@@ -142,7 +142,7 @@ TEST_F(StartUp, HeadlessGameRunsItsFramesAndEnds) {
     EXPECT_EQ(app.frame_count, 3);
     EXPECT_EQ(app.game_mode->steps(), 3);
     EXPECT_EQ(app.exit_code, 0);
-    EXPECT_EQ(err.rfind("screenshot: x.png (game, map ", 0), 0u) << err;
+    EXPECT_EQ(without_start_egg_note(err).rfind("screenshot: x.png (game, map ", 0), 0u) << err;
     EXPECT_TRUE(fs::exists("x.png"));
     fs::remove("x.png");
 }
@@ -182,7 +182,7 @@ TEST_F(StartUp, NoVideoAloneIsHeadless) {
     EXPECT_EQ(app.options.platform_config.window_width, 0);  // no side-panel window for a headless run
     testing::internal::CaptureStderr();
     run_main_loop(app);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(without_start_egg_note(testing::internal::GetCapturedStderr()), "");
     EXPECT_EQ(app.frame_count, 2);
 }
 
@@ -199,7 +199,7 @@ TEST_F(StartUp, InterruptEndsARunWithoutVideo) {
     const std::string err = testing::internal::GetCapturedStderr();
     interrupter.join();
     EXPECT_LT(app.frame_count, kManyFrames);
-    EXPECT_EQ(err, "run: interrupted\n");
+    EXPECT_EQ(without_start_egg_note(err), "run: interrupted\n");
 }
 
 TEST_F(StartUp, EditorSaysItIsNotBuiltAndViewerRunsAFrame) {
