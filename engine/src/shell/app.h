@@ -43,6 +43,8 @@ struct App {
     bool mixer_attached = false;
     Surface8 surface{320, 200};
     std::vector<std::uint32_t> frame;
+    // The game view's surface as colours before a composed frame enlarges it; kept between frames.
+    std::vector<std::uint32_t> surface_pixels;
     // The side panel drawn this frame (panel_width × panel_height of `panel_pixels`); 0 × 0 when none.
     std::vector<std::uint32_t> panel_pixels;
     std::int32_t panel_width = 0, panel_height = 0;

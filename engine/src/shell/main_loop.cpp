@@ -147,7 +147,7 @@ std::pair<double, double> draw_composed(App& app, std::int32_t scale) {
     if (scale <= 1) {
         app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, app.frame);
     } else {
-        std::vector<std::uint32_t> plain;
+        std::vector<std::uint32_t>& plain = app.surface_pixels;
         app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, plain);
         ViewLayout whole;
         whole.w = w * scale;

@@ -162,6 +162,27 @@ TEST_F(MainLoop, HeadlessWindowShotHasTheWindowSize) {
     EXPECT_EQ(png_size(shot), std::make_pair(800u, 600u));
 }
 
+TEST_F(MainLoop, RecordingSaysItIsNotBuiltAndTheRunGoesOn) {
+    RunOutput r =
+        run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "r.wav", "--frames", "2"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(has_line(r.err, "record audio: r.wav not written (audio recording is not built yet)"))
+        << r.err;
+    EXPECT_TRUE(fs::exists("r.png"));
+    EXPECT_FALSE(fs::exists("r.wav"));
+    fs::remove("r.png");
+}
+
+TEST_F(MainLoop, DumpedActorsComeBeforeTheReport) {
+    RunOutput r = run({"--game", game_dir, "--screenshot", "a.png", "--dump-npcs"});
+    EXPECT_EQ(r.exit_code, 0);
+    const std::size_t actor = r.err.find("actor   1 ");
+    const std::size_t report = r.err.find("screenshot: a.png (game, ");
+    ASSERT_NE(actor, std::string::npos) << r.err;
+    EXPECT_LT(actor, report);
+    fs::remove("a.png");
+}
+
 TEST_F(MainLoop, BenchReportsEveryThreeHundredComposedFrames) {
     RunOutput r = run({"--game", game_dir, "--no-video", "--frames", "300", "--frame-scale", "1", "--bench"});
     EXPECT_EQ(r.exit_code, 0);
