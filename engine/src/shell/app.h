@@ -11,6 +11,7 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "shell/input_event.h"
+#include "shell/map_viewer.h"
 #include "shell/platform.h"
 #include "shell/run_options.h"
 
@@ -26,6 +27,8 @@ struct App {
     AudioMixer mixer;
     // The mixed output of a headless run with --record-audio, stereo interleaved.
     std::vector<std::int16_t> recorded_audio;
+    // The map viewer, when that mode was chosen.
+    std::unique_ptr<MapViewer> viewer;
     std::unique_ptr<GameMode> game_mode;
     // Created on first use: in the editor mode, or when the game's debug tools ask for it.
     std::unique_ptr<EditMode> edit_mode;

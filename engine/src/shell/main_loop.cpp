@@ -51,6 +51,8 @@ void step(App& app) {
         close_check(app);
     } else if (app.game_mode) {
         app.game_mode->tick();
+    } else if (app.viewer) {
+        app.viewer->tick();
     }
 }
 
@@ -74,7 +76,34 @@ void dispatch(App& app, const InputEvent& event) {
     }
     // Escape ends the run only where nothing else owns it; the game mode decides for itself.
     if (!app.game_mode && event.type == kInputKeyDown && event.key == kKeyEscape) app.quit = true;
-    if (app.game_mode) app.game_mode->handle_event(event);
+    if (app.game_mode)
+        app.game_mode->handle_event(event);
+    else if (app.viewer)
+        app.viewer->handle_event(event);
+}
+
+// --zoom-roundtrip: the viewer gets three wheel steps out on the first frame and three back in on
+// the second, which must bring it back to the exact point it started at.
+void add_zoom_roundtrip(App& app) {
+    if (!app.options.zoom_roundtrip || !app.viewer || app.frame_count > 1) return;
+    InputEvent wheel;
+    wheel.type = kInputWheel;
+    wheel.wheel = app.frame_count == 0 ? -1 : 1;
+    for (int i = 0; i < 3; ++i) app.events.push_back(wheel);
+}
+
+// The viewer's picture: zoomed out at 640 × 400 straight into the frame, else the normal view's
+// surface through the plain palette. The last frame of a headless run lists the items it paints.
+void draw_viewer(App& app, bool headless) {
+    MapViewer& viewer = *app.viewer;
+    if (viewer.zoomed_out_path()) {
+        viewer.render_zoomed_out(app.frame, app.frame_width, app.frame_height);
+        return;
+    }
+    const RunOptions& o = app.options;
+    viewer.options.list_items = headless && o.list_items && app.frame_count + 1 >= o.frames;
+    viewer.render(app.surface);
+    app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
 }
 
 std::int32_t draw_scale(const App& app) {
@@ -175,6 +204,8 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
         app.edit_mode->render(app.frame, app.frame_width, app.frame_height, draw_scale(app));
     } else if (app.game_mode) {
         draw_game_frame(app, path, headless, now);
+    } else if (app.viewer) {
+        draw_viewer(app, headless);
     } else {
         app.surface.fill(0);
         app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
@@ -205,6 +236,7 @@ void run_main_loop(App& app) {
         app.events.clear();
         app.platform.set_debug_keys(app.game_mode && app.game_mode->debug_tools.enabled());
         app.platform.poll_events(app.events);
+        add_zoom_roundtrip(app);
         if (app.game_mode && app.game_mode->debug_tools.editor_requested) open_editor_over_game(app);
         for (const InputEvent& event : app.events) dispatch(app, event);
         if (app.game_mode && app.game_mode->quit_requested) app.quit = true;

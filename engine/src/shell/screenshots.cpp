@@ -49,6 +49,10 @@ void report_final_shot(const App& app, const std::string& path) {
     } else if (app.editing && app.edit_mode) {
         std::fprintf(stderr, "screenshot: %s (edit mode, %zu areas)\n", path.c_str(),
                      app.edit_mode->area_count());
+    } else if (app.viewer) {
+        const WorldPoint at = app.viewer->point();
+        std::fprintf(stderr, "screenshot: %s (map %u, at %d,%d,%d)\n", path.c_str(), app.viewer->map(), at.x,
+                     at.y, at.z);
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(StartUp, InterruptEndsARunWithoutVideo) {
     EXPECT_EQ(without_start_egg_note(err), "run: interrupted\n");
 }
 
-TEST_F(StartUp, EditorAndViewerSayTheyAreNotBuiltAndEndCleanly) {
+TEST_F(StartUp, EditorSaysItIsNotBuiltAndViewerRunsAFrame) {
     RunOutput edit = run({"--game", game_dir, "--edit", "--no-video"});
     EXPECT_EQ(edit.exit_code, 0);
     EXPECT_TRUE(has_line(edit.err, "editor: the world editor is not built yet"));
@@ -223,7 +223,9 @@ TEST_F(StartUp, EditorAndViewerSayTheyAreNotBuiltAndEndCleanly) {
         if (std::string(viewer) == "--zoom") args.push_back("1/4");
         RunOutput r = run(args);
         EXPECT_EQ(r.exit_code, 0) << viewer;
-        EXPECT_TRUE(has_line(r.err, "viewer: the map viewer is not built yet")) << viewer;
+        EXPECT_EQ(r.err.find("not built yet") != std::string::npos,
+                  std::string(viewer) == "--atlas" || std::string(viewer) == "--zoom")
+            << viewer;
         EXPECT_FALSE(fix_switches().bug_fixes);
         fix_switches().bug_fixes = true;
     }
