@@ -1,9 +1,11 @@
 #include "world/item_weight.h"
 
+#include <algorithm>
 #include <bitset>
 #include <vector>
 
 #include "gamedata/type_flags.h"
+#include "world/actor.h"
 #include "world/object_table.h"
 
 namespace vr {
@@ -14,6 +16,7 @@ constexpr std::uint8_t container_family = 6;
 constexpr std::uint8_t reagent_family = 9;
 // A shape whose contents the game never weighs with it.
 constexpr std::uint16_t weightless_holder_shape = 79;
+constexpr std::int64_t load_per_strength = 40;
 }  // namespace
 
 std::int32_t item_weight(const Item& item, const TypeFlags& types) {
@@ -45,6 +48,12 @@ std::uint32_t item_total_weight(const ObjectTable& table, std::uint16_t id, cons
             if (content < ObjectTable::slot_count) pending.push_back(content);
     }
     return total;
+}
+
+std::int64_t carry_limit(const Actor& actor) {
+    // Strength is kept unsigned; a value past 32767 is a negative one a script wrote.
+    const std::int64_t strength = static_cast<std::int16_t>(actor.strength);
+    return std::max<std::int64_t>(strength, 0) * load_per_strength;
 }
 
 std::int32_t item_bulk(const Item& item, const TypeFlags& types) {

@@ -3,6 +3,7 @@
 
 namespace vr {
 
+class Actor;
 class Item;
 class ObjectTable;
 class TypeFlags;
@@ -13,6 +14,9 @@ std::int32_t item_weight(const Item& item, const TypeFlags& types);
 // The weight with everything inside, except that shape 79 never adds its contents. Each object counts
 // once, so a cycle in damaged data cannot make the sum run away.
 std::uint32_t item_total_weight(const ObjectTable& table, std::uint16_t id, const TypeFlags& types);
+// The most an actor can carry, in the tenths item_total_weight counts in: strength x 40, a negative
+// strength counting as 0.
+std::int64_t carry_limit(const Actor& actor);
 // The room an item takes in a container; 0 for an invisible item (status flag 0x0010).
 std::int32_t item_bulk(const Item& item, const TypeFlags& types);
 

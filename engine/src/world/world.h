@@ -20,6 +20,7 @@
 #include "usecode/uc_machine.h"
 #include "usecode/usecode_host.h"
 #include "world/barks.h"
+#include "world/collision.h"
 #include "world/current_map.h"
 #include "world/map_hooks.h"
 #include "world/map_record.h"
@@ -212,6 +213,30 @@ public:
     void hatch_egg();
     bool teleport_to_egg(std::int32_t map, std::int32_t egg);
 
+    // ---- World upkeep: void rescue, doors, item animation, eggs, screen inversion
+    // (world_void_rescue.cpp, world_doors.cpp, world_item_animation.cpp, world_eggs.cpp,
+    // world_screen_invert.cpp) ----
+    // Whether the item has dropped out of the world: on the map, off the grid or at the bottom with
+    // nothing at all under it. Never for an item in a container or in the ether; false for no object.
+    bool fell_out_of_world(std::uint16_t id) const;
+    // The first spot near the point where the item fits, stands on an item's top and would not be a
+    // bad drop: rings of 16 units out to 128, heights in steps of 8 up and down from z. None when
+    // nowhere in reach or for no object.
+    std::optional<WorldPoint> find_ground_near(std::uint16_t id, std::int32_t x, std::int32_t y,
+                                               std::int32_t z) const;
+    // Whether the shape is a door: its usecode class's name holds "DOOR". Shapes past the cache
+    // (2048) never are; answers are cached on first use.
+    bool is_door(std::uint32_t shape) const;
+    // Starts the screen inversion towards v (as a byte) x 32768 and returns the inverter's pid; with
+    // the bug-fix switch on, sparks around the Avatar and two sounds instead, returning the last
+    // spark's pid (0 without an Avatar).
+    std::uint16_t screen_invert(std::int32_t value);
+    // The ids above 255 listed in the chunks of the fast area, chunk by chunk in row order.
+    std::vector<std::uint16_t> fast_area_items() const;
+    // Shapes whose door answers are cached.
+    static constexpr std::size_t door_cache_size = 2048;
+    // ---- end of world upkeep ----
+
     // Hits (combat/hits.cpp). Applies a hit to an object; always 0.
     std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                               std::int16_t damage, std::uint16_t damage_type);
@@ -229,6 +254,75 @@ public:
     // Throws an item; the pid of its gravity process, 0 when none started.
     std::uint16_t hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
                             std::int32_t gravity);
+
+    // ---- Collision, support and movement tests (world_collision.cpp, world_movement.cpp,
+    // world_physics.cpp) ----
+    // Every scan and sweep works on the current map and visits only the chunks around its boxes. They
+    // never see the mover (the skip id), sprite effects, doors opened for the Avatar's assisted
+    // movement, nor party members the party lets the mover pass.
+    // The box of the item's outermost holder (its position and footprint); a zero box for no object.
+    ItemBox item_box(std::uint16_t id) const;
+    // The flags the movement code passes to the scans for the item's shape; 0 for no object.
+    std::uint16_t shape_flags(std::uint16_t id) const;
+    // Does a box fit at the point and does it stand on something. With `current` (the mover's present
+    // box), items the mover already overlaps do not block it.
+    SurfaceInfo surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy,
+                             std::int32_t dz, std::uint16_t mover_flags, std::uint16_t skip,
+                             const ItemBox* current = nullptr) const;
+    // The scan of the shape's unflipped footprint at the point, with its type byte 0 as mover flags.
+    SurfaceInfo shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
+                              std::uint16_t skip) const;
+    // The items the box meets on its way to the end point, sorted by contact time then end time.
+    // Items it overlaps by 2 units or more on every axis at the start are not reported.
+    void sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,
+                   std::uint16_t mover_flags, std::uint16_t skip, bool blocking_only,
+                   std::vector<SweepHit>& hits) const;
+    // Where the mover's corner stands when it stops at the hit: against the item on the axes that
+    // decided the contact, never behind the start.
+    WorldPoint sweep_point(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,
+                           const SweepHit& hit) const;
+    // Moves the item towards the point as far as it may go and sends the hit and release events; the
+    // part of the move made in 1/16384 (16384 all of it), 0 for no object or a refused move. The
+    // optional outputs receive the item that stopped it and the axes of that contact.
+    std::int32_t legal_move_to_point(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
+                                     bool force, bool ignore_blockers, std::uint16_t* blocker = nullptr,
+                                     std::uint32_t* dirs = nullptr);
+    // Whether the reacher's box is within range of the target box in x and y and a ray from it to the
+    // target meets nothing solid before the target (the target and `other` never block).
+    bool line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uint16_t target_id,
+                       std::int32_t range, std::uint16_t other) const;
+    // Whether the reacher can reach the target's outermost holder (always when it holds the target).
+    bool can_reach(std::uint16_t reacher, std::uint16_t target, std::int32_t range) const;
+    // Lets an item fall when its shape is neither fixed nor weightless; the gravity pid, 0 when none.
+    std::uint16_t fall_item(std::uint16_t id);
+    // Whether the item flown at the shot velocity from one point to the other meets nothing solid
+    // (other than the target) before its last step.
+    bool trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from_y, std::int32_t from_z,
+                     std::int32_t to_x, std::int32_t to_y, std::int32_t to_z, std::int32_t speed,
+                     std::int32_t gravity, std::uint16_t target) const;
+    // Appends the items resting on the item (and, recursively, on those, while the list holds at most
+    // 255 ids), each once.
+    void stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, bool recursive) const;
+    // What happens around a taken item: what rests on it falls, what carries it is released.
+    void grab_item(std::uint16_t id);
+    // Raises or lowers the item by dz with what rests on it; false only for no object.
+    bool ascend_item(std::uint16_t id, std::int32_t dz);
+    // The listed item as the scans see it when `mover` moves; null when they pass it by.
+    const Item* collider(std::uint16_t id, std::uint16_t mover) const;
+    // A door whose quality marks it held open while the assisted movement is on.
+    bool door_held_open_by_assist(const Item& item) const;
+    // Calls fn(const Item&) for every item the scans see in the window, rows then columns.
+    template <typename Fn>
+    void for_each_collider(const ChunkWindow& window, std::uint16_t mover, Fn fn) const;
+    // ---- end of collision ----
+
+    // ---- Weight, bulk and backpack rules (world_carrying.cpp) ----
+    // Puts the item into the Avatar's backpack while the Avatar can carry it (strength x 40 tenths).
+    bool put_in_backpack(std::uint16_t id);
+    // The reactions around the Avatar to an item it has just taken: the party, the virtues and the
+    // characters nearby (event 0x13).
+    void alert_npcs_near_take(std::uint16_t id);
+    // ---- end of weight rules ----
 
     // Members, in the order of construction.
     InteractionState interaction;
@@ -331,7 +425,8 @@ public:
     WorldPoint fast_center;
     bool fast_center_valid = false;
     std::vector<Font> fonts;
-    std::vector<std::int8_t> door_cache;
+    // Per shape: -1 not asked yet, 0 not a door, 1 a door; empty until the first question.
+    mutable std::vector<std::int8_t> door_cache;
 
     // Maps whose saved item lists the world keeps.
     static constexpr std::size_t map_count = 256;

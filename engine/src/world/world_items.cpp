@@ -28,8 +28,6 @@ constexpr std::int32_t unplaced_y = 65535;
 constexpr std::uint16_t stand_action = 2;
 // An NPC's usecode class, whose name is the NPC's name, is its number plus this.
 constexpr std::uint32_t npc_class_base = 1024;
-// Weight limit per point of strength, in the tenths item_total_weight counts in.
-constexpr std::int64_t load_per_strength = 40;
 // A container whose volume byte is 0 holds this much.
 constexpr std::int32_t default_capacity = 32;
 
@@ -246,11 +244,11 @@ std::string World::move_into_container_check(std::uint16_t id, std::uint16_t con
         std::int64_t load =
             std::int64_t{item_total_weight(objects, root, types)} + item_total_weight(objects, id, types);
         if (root != avatar_id) load -= item_weight(*owner, types);
-        const std::int64_t strength = std::max<std::int64_t>(static_cast<std::int16_t>(owner->strength), 0);
-        if (load > strength * load_per_strength) {
+        const std::int64_t limit = carry_limit(*owner);
+        if (load > limit) {
             const std::string who = root == avatar_id ? "you" : (owner->name.empty() ? "them" : owner->name);
             return "Too heavy for " + who + ": load " + std::to_string(load / 10) + ", limit " +
-                   std::to_string(strength * 4);
+                   std::to_string(limit / 10);
         }
     }
     return {};

@@ -1,5 +1,6 @@
-// Throwing items, in its least form: a gravity process is started or an existing one sped up.
+// Throwing and falling, what rests on what, and lifting an item with its load.
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "processes/gravity_process.h"
@@ -7,10 +8,23 @@
 
 namespace vr {
 
+namespace {
+
+constexpr std::uint32_t event_release = 0x09;
+// An item with this status flag never falls.
+constexpr std::uint16_t never_falls = 0x1000;
+// Falling items start with this gravity.
+constexpr std::int32_t fall_gravity = 4;
+// stacked_items stops descending once its list is this long, so a tall or damaged heap stays bounded.
+constexpr std::size_t max_stacked_descent = 255;
+constexpr std::int32_t top_z = 255;
+
+}  // namespace
+
 std::uint16_t World::hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
                                std::int32_t gravity) {
     Item* item = objects.find(id);
-    if (!item) return 0;
+    if (!item || item->parent != 0 || (item->flags & item_flag::ethereal) || item->grid_cell == -1) return 0;
     if (auto* running = dynamic_cast<GravityProcess*>(kernel.get_process(item->gravity_pid));
         running && running->live()) {
         running->velocity_x += dx;
@@ -22,6 +36,108 @@ std::uint16_t World::hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t d
     std::unique_ptr<Process> process = std::make_unique<GravityProcess>(*this, id, dx, dy, dz, gravity);
     item->gravity_pid = kernel.add_process(process);
     return item->gravity_pid;
+}
+
+std::uint16_t World::fall_item(std::uint16_t id) {
+    const Item* item = objects.find(id);
+    if (!item || (item->flags & never_falls)) return 0;
+    const TypeFlagRecord& flags = type_flags_of(id);
+    if (flags.fixed() || flags.weight() == 0) return 0;
+    return hurl_item(id, 0, 0, 0, fall_gravity);
+}
+
+bool World::trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from_y, std::int32_t from_z,
+                        std::int32_t to_x, std::int32_t to_y, std::int32_t to_z, std::int32_t speed,
+                        std::int32_t gravity, std::uint16_t target) const {
+    if (!objects.find(id)) return false;
+    const ShotVelocity v = shot_velocity(from_x, from_y, from_z, to_x, to_y, to_z, speed, gravity);
+    ItemBox box = item_box(id);
+    box.x = from_x;
+    box.y = from_y;
+    box.z = from_z;
+    const std::uint16_t flags = shape_flags(id);
+    const std::int32_t steps = std::max(v.steps, 1);
+    std::int64_t dz = v.dz;
+    std::vector<SweepHit> hits;
+    for (std::int32_t step = 1; step <= steps; ++step) {
+        const auto next = [](std::int64_t at, std::int64_t by) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                at + by, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        };
+        const std::int32_t nx = next(box.x, v.dx), ny = next(box.y, v.dy);
+        const std::int32_t nz = std::max(next(box.z, dz), 0);
+        sweep_box(box, nx, ny, nz, flags, id, true, hits);
+        const bool landing_step = step == steps && dz < 0;
+        for (const SweepHit& h : hits) {
+            if (!h.blocking || h.touching || h.objid == target) continue;
+            if (landing_step && h.dirs == contact_axis::z) continue;
+            return false;
+        }
+        box.x = nx;
+        box.y = ny;
+        box.z = nz;
+        dz -= gravity;
+    }
+    return true;
+}
+
+void World::stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, bool recursive) const {
+    std::vector<std::uint16_t> on_top;
+    surface_search(id, true, on_top);
+    for (std::uint16_t above : on_top) {
+        if (above == id || std::find(out.begin(), out.end(), above) != out.end()) continue;
+        out.push_back(above);
+        if (recursive && out.size() <= max_stacked_descent) stacked_items(above, out, recursive);
+    }
+}
+
+void World::grab_item(std::uint16_t id) {
+    std::vector<std::uint16_t> load;
+    stacked_items(id, load, true);
+    for (std::uint16_t above : load) fall_item(above);
+    std::vector<std::uint16_t> under;
+    surface_search(id, false, under);
+    for (std::uint16_t carrier : under) call_usecode_event(carrier, event_release);
+}
+
+bool World::ascend_item(std::uint16_t id, std::int32_t dz) {
+    const Item* item = objects.find(id);
+    if (!item) return false;
+    if (dz == 0) return true;
+
+    struct Lifted {
+        std::uint16_t id;
+        WorldPoint at;
+    };
+    std::vector<std::uint16_t> load;
+    stacked_items(id, load, true);
+    std::vector<Lifted> lifted;
+    for (std::uint16_t above : load) {
+        const Item* a = objects.find(above);
+        if (!a || type_flags_of(above).fixed()) continue;
+        lifted.push_back({above, {a->x, a->y, a->z}});
+        push_ethereal(above);
+    }
+
+    const std::int32_t old_z = item->z;
+    legal_move_to_point(id, item->x, item->y, std::clamp(old_z + dz, 0, top_z), false, false);
+    const Item* moved_item = objects.find(id);
+    const std::int32_t moved = moved_item ? moved_item->z - old_z : 0;
+
+    for (auto it = lifted.rbegin(); it != lifted.rend(); ++it) {
+        const Item* a = objects.find(it->id);
+        if (!a) continue;
+        const std::int32_t new_z = std::clamp(it->at.z + moved, 0, top_z);
+        const TypeFlagRecord& flags = type_flags_of(it->id);
+        const Footprint fp = item_footprint(it->id);
+        if (surface_scan(it->at.x, it->at.y, new_z, fp.x, fp.y, fp.z, flags.bytes[0], it->id).free) {
+            move_item(it->id, it->at.x, it->at.y, new_z, false);
+            continue;
+        }
+        move_item(it->id, it->at.x, it->at.y, it->at.z, false);
+        if (moved < 0) fall_item(it->id);
+    }
+    return true;
 }
 
 }  // namespace vr

@@ -66,6 +66,7 @@ struct VoidRescueState {
     std::int32_t last_x = 0;
     std::int32_t last_y = 0;
     std::int32_t last_z = 0;
+    std::uint32_t last_map = 0;
     std::int32_t void_ticks = 0;
     std::uint32_t rescues = 0;
 };

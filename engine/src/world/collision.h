@@ -1,0 +1,76 @@
+#pragma once
+// The records of the collision, support and movement tests, and the pure arithmetic they share.
+#include <cstdint>
+
+namespace vr {
+
+// Times along a move are fixed point: this is the whole move.
+inline constexpr std::int32_t whole_move = 16384;
+
+// The axes that decided a contact (`SweepHit::dirs`).
+namespace contact_axis {
+inline constexpr std::int32_t x = 1;
+inline constexpr std::int32_t y = 2;
+inline constexpr std::int32_t z = 4;
+}  // namespace contact_axis
+
+// An item's box: the reference corner (largest x and y, lowest z) and the footprint sizes. It covers
+// x - dx to x, y - dy to y and z to z + dz.
+struct ItemBox {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::int32_t dz = 0;
+};
+
+// The answer of a fit-and-support scan of a box.
+struct SurfaceInfo {
+    bool free = true;          // no item blocks the box
+    bool supported = false;    // the box stands on the ground or on something
+    std::int32_t top = -1000;  // the highest top of the items under the box; -1000 when none
+    std::uint16_t blocker = 0;
+    std::uint16_t support = 0;  // the item under the box's centre with the highest top
+};
+
+// One item met by a box sweep. Times are in 1/16384 of the move; hit_time is -1 when the contact
+// already exists at the start.
+struct SweepHit {
+    std::uint16_t objid = 0;
+    std::int32_t hit_time = 0;
+    std::int32_t end_time = 0;
+    std::uint8_t touching = 0;  // the boxes only meet face to face on some axis
+    std::uint8_t floor = 0;     // the mover's bottom rests on the item's top
+    std::uint8_t blocking = 0;  // the item blocks this mover
+    std::int32_t dirs = 0;      // contact_axis bits whose entry time is hit_time
+};
+
+// A launch velocity per step and the number of steps of the flight.
+struct ShotVelocity {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::int32_t dz = 0;
+    std::int32_t steps = 0;
+};
+
+// The velocity that carries a thrown item from one point to another at about `speed` units a step
+// under `gravity` (speed below 2 counts as 1). A target closer than one step gives 0 steps, no
+// horizontal speed and a vertical speed of -speed / 4 (target not above) or +speed / 4. The sums
+// are taken in 64 bits and the components clamped to 32 bits, so no distance, speed or gravity can
+// overflow them.
+ShotVelocity shot_velocity(std::int32_t from_x, std::int32_t from_y, std::int32_t from_z, std::int32_t to_x,
+                           std::int32_t to_y, std::int32_t to_z, std::int32_t speed, std::int32_t gravity);
+
+// The chunks a scan visits: one more on each side of the box's chunks, kept within the grid.
+struct ChunkWindow {
+    std::int32_t cx0 = 0;
+    std::int32_t cx1 = 0;
+    std::int32_t cy0 = 0;
+    std::int32_t cy1 = 0;
+};
+// The window over the world-unit range xlo..xhi by ylo..yhi (a negative largest coordinate counts as
+// chunk -1, so the window still reaches chunk 0).
+ChunkWindow chunk_window(std::int32_t xlo, std::int32_t xhi, std::int32_t ylo, std::int32_t yhi);
+
+}  // namespace vr

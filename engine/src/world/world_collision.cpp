@@ -1,0 +1,250 @@
+// The World's fit-and-support scan and box sweep over the chunk grid of the current map.
+#include <algorithm>
+
+#include "gamedata/game_data.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+// Bits of the type-flag word (byte 0 low, byte 1 high) the scans look at.
+constexpr std::uint16_t scanned_bits = 0x044A;     // solid, land, bit 6, roof
+constexpr std::uint16_t top_bits = 0x040A;         // items whose top counts as the box's ground
+constexpr std::uint16_t support_bits = 0x0408;     // items that can carry the box's centre
+constexpr std::uint8_t scan_blocking_bits = 0x42;  // mover and item share one: the item blocks
+constexpr std::uint8_t sweep_blocking_bits = 0x4A;
+// A box whose centre support lies further below than this does not stand.
+constexpr std::int32_t step_down = 8;
+// A door opened for the Avatar's assisted movement carries this quality bit.
+constexpr std::uint16_t door_held_open = 0x100;
+
+std::uint16_t flag_word(const TypeFlagRecord& r) {
+    return static_cast<std::uint16_t>(r.bytes[0] | (r.bytes[1] << 8));
+}
+
+// The bounds of an item on the map on one axis.
+struct Span {
+    std::int32_t lo;
+    std::int32_t hi;
+};
+
+// The contact of the moving interval [m0, m1] with [i0, i1] along one axis moved by v.
+struct AxisContact {
+    bool hit = false;
+    std::int64_t entry = -1;
+    std::int64_t exit = whole_move;
+    bool touch = false;
+    bool floor = false;
+};
+
+std::int64_t move_time(std::int64_t distance, std::int64_t v) {
+    return distance * whole_move / v;
+}
+
+AxisContact flat_axis(std::int32_t m0, std::int32_t m1, std::int32_t i0, std::int32_t i1, std::int32_t v) {
+    AxisContact c;
+    if (v == 0) {
+        c.hit = !(m1 < i0 || i1 < m0);
+        c.touch = m0 == i1 || i0 == m1;
+    } else if (v > 0) {
+        c.entry = move_time(std::int64_t{i0} - m1, v);
+        c.exit = move_time(std::int64_t{i1} - m0, v);
+        c.touch = m0 == i1 || std::int64_t{i0} == std::int64_t{m1} + v;
+        c.hit = true;
+    } else {
+        c.entry = move_time(std::int64_t{i1} - m0, v);
+        c.exit = move_time(std::int64_t{i0} - m1, v);
+        c.touch = std::int64_t{m0} + v == i1 || i0 == m1;
+        c.hit = true;
+    }
+    return c;
+}
+
+// Along z the mover's bottom b and top t: resting on the item's top is a floor contact.
+AxisContact height_axis(std::int32_t b, std::int32_t t, std::int32_t i0, std::int32_t i1, std::int32_t v) {
+    AxisContact c;
+    if (v == 0) {
+        c.hit = !(t < i0 || i1 < b);
+        c.floor = b == i1;
+        c.touch = t == i0 || c.floor;
+    } else if (v < 0) {
+        c.entry = move_time(std::int64_t{i1} - b, v);
+        c.exit = move_time(std::int64_t{i0} - t, v);
+        c.floor = std::int64_t{b} + v == i1;
+        c.touch = c.floor || i0 == t;
+        c.hit = true;
+    } else {
+        c.entry = move_time(std::int64_t{i0} - t, v);
+        c.exit = move_time(std::int64_t{i1} - b, v);
+        c.touch = b == i1 || std::int64_t{t} + v == i0;
+        c.hit = true;
+    }
+    return c;
+}
+
+std::int32_t overlap(Span a, Span b) {
+    return std::min(a.hi, b.hi) - std::max(a.lo, b.lo);
+}
+
+}  // namespace
+
+ChunkWindow chunk_window(std::int32_t xlo, std::int32_t xhi, std::int32_t ylo, std::int32_t yhi) {
+    const auto chunk_of = [](std::int32_t v) { return v < 0 ? -1 : v / CurrentMap::chunk_size; };
+    const std::int32_t last_inner = CurrentMap::chunks_per_side - 2;
+    return {std::max(xlo / CurrentMap::chunk_size - 1, 0), std::min(chunk_of(xhi), last_inner) + 1,
+            std::max(ylo / CurrentMap::chunk_size - 1, 0), std::min(chunk_of(yhi), last_inner) + 1};
+}
+
+ItemBox World::item_box(std::uint16_t id) const {
+    const std::optional<WorldPoint> at = item_position(id);
+    if (!at) return {};
+    const Footprint fp = item_footprint(root_container(id));
+    return {at->x, at->y, at->z, fp.x, fp.y, fp.z};
+}
+
+std::uint16_t World::shape_flags(std::uint16_t id) const {
+    return objects.find(id) ? type_flags_of(id).shape_flags() : 0;
+}
+
+// A door that the assisted movement holds open lets everything through.
+bool World::door_held_open_by_assist(const Item& item) const {
+    return controls_responsive && movement_assist && (item.quality & door_held_open) && is_door(item.shape);
+}
+
+// Whether the scans see a listed item when `mover` moves; null when they do not.
+const Item* World::collider(std::uint16_t id, std::uint16_t mover) const {
+    if (id == mover) return nullptr;
+    const Item* item = objects.find(id);
+    if (!item || (item->ext_flags & item_ext_flag::sprite)) return nullptr;
+    if (door_held_open_by_assist(*item)) return nullptr;
+    if (id <= ObjectTable::last_actor_id && party_lets_pass(mover, id)) return nullptr;
+    return item;
+}
+
+template <typename Fn>
+void World::for_each_collider(const ChunkWindow& window, std::uint16_t mover, Fn fn) const {
+    for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
+        for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx)
+            for (std::uint16_t id : map.chunk(cx, cy))
+                if (const Item* item = collider(id, mover)) fn(*item);
+}
+
+SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
+                                std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags,
+                                std::uint16_t skip, const ItemBox* current) const {
+    SurfaceInfo info;
+    std::int32_t centre_top = -1000;
+    const std::int32_t cx = x - dx / 2;
+    const std::int32_t cy = y - dy / 2;
+    const bool passes_all = skip == avatar_id && noclip;
+    for_each_collider(chunk_window(x - dx, x, y - dy, y), skip, [&](const Item& item) {
+        const TypeFlagRecord& flags = type_flags_of(item.objid);
+        const std::uint16_t word = flag_word(flags);
+        if (!(word & scanned_bits)) return;
+        const Footprint fp = item_footprint(item.objid);
+        const std::int32_t ix0 = item.x - fp.x, ix1 = item.x;
+        const std::int32_t iy0 = item.y - fp.y, iy1 = item.y;
+        const std::int32_t iz0 = item.z, iz1 = item.z + fp.z;
+        const bool overlaps_xy = x - dx < ix1 && ix0 < x && y - dy < iy1 && iy0 < y;
+
+        if (info.blocker == 0 && (mover_flags & flags.bytes[0] & scan_blocking_bits) && overlaps_xy &&
+            z < iz1 && iz0 < z + dz && !passes_all) {
+            bool blocks = true;
+            if (current && current->x - current->dx < ix1 && ix0 < current->x &&
+                current->y - current->dy < iy1 && iy0 < current->y && current->z < iz1)
+                blocks = iz0 >= current->z + current->dz;
+            if (blocks) {
+                info.free = false;
+                info.blocker = item.objid;
+            }
+        }
+
+        if (iz1 > z) return;
+        if ((word & top_bits) && overlaps_xy) info.top = std::max(info.top, iz1);
+        if ((word & support_bits) && ix0 < cx && cx <= ix1 && iy0 < cy && cy <= iy1 && iz1 > centre_top) {
+            info.support = item.objid;
+            centre_top = iz1;
+        }
+    });
+    info.supported = z <= 0 || (info.top == z && centre_top >= z - step_down);
+    return info;
+}
+
+SurfaceInfo World::shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
+                                 std::uint16_t skip) const {
+    const TypeFlagRecord& flags = game_data.type_flags.lookup(shape);
+    const Footprint fp = flags.footprint(Flipped::no);
+    return surface_scan(x, y, z, fp.x, fp.y, fp.z, flags.bytes[0], skip);
+}
+
+void World::sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,
+                      std::uint16_t mover_flags, std::uint16_t skip, bool blocking_only,
+                      std::vector<SweepHit>& hits) const {
+    hits.clear();
+    const std::int32_t vx = end_x - start.x, vy = end_y - start.y, vz = end_z - start.z;
+    const std::int32_t lowest_z = std::min(start.z, end_z);
+    const bool noclip_mover = skip == avatar_id && noclip;
+    const ChunkWindow window = chunk_window(std::min(start.x, end_x) - start.dx, std::max(start.x, end_x),
+                                            std::min(start.y, end_y) - start.dy, std::max(start.y, end_y));
+    for_each_collider(window, skip, [&](const Item& item) {
+        const TypeFlagRecord& flags = type_flags_of(item.objid);
+        const Footprint fp = item_footprint(item.objid);
+        const Span ix{item.x - fp.x, item.x}, iy{item.y - fp.y, item.y}, iz{item.z, item.z + fp.z};
+        if (noclip_mover && iz.hi > lowest_z) return;
+        const bool blocking = (mover_flags & sweep_blocking_bits) & flags.bytes[0];
+        if (blocking_only && !blocking) return;
+        const Span mx{start.x - start.dx, start.x}, my{start.y - start.dy, start.y},
+            mz{start.z, start.z + start.dz};
+        if (overlap(ix, mx) >= 2 && overlap(iy, my) >= 2 && overlap(iz, mz) >= 2) return;
+
+        const AxisContact axes[3] = {flat_axis(mx.lo, mx.hi, ix.lo, ix.hi, vx),
+                                     flat_axis(my.lo, my.hi, iy.lo, iy.hi, vy),
+                                     height_axis(mz.lo, mz.hi, iz.lo, iz.hi, vz)};
+        std::int64_t first = axes[0].entry, last = axes[0].exit;
+        for (const AxisContact& a : axes) {
+            if (!a.hit || a.exit < 0 || a.entry > whole_move) return;
+            first = std::max(first, a.entry);
+            last = std::min(last, a.exit);
+        }
+        if (last < first) return;
+        SweepHit hit;
+        hit.objid = item.objid;
+        hit.hit_time = first < 0 ? -1 : static_cast<std::int32_t>(first);
+        hit.end_time = static_cast<std::int32_t>(std::min<std::int64_t>(last, whole_move));
+        hit.touching = axes[0].touch || axes[1].touch || axes[2].touch;
+        hit.floor = axes[2].floor;
+        hit.blocking = blocking;
+        for (int axis = 0; axis < 3; ++axis)
+            if (axes[axis].entry == first) hit.dirs |= 1 << axis;
+        hits.push_back(hit);
+    });
+    std::stable_sort(hits.begin(), hits.end(), [](const SweepHit& a, const SweepHit& b) {
+        return a.hit_time != b.hit_time ? a.hit_time < b.hit_time : a.end_time < b.end_time;
+    });
+}
+
+WorldPoint World::sweep_point(const ItemBox& start, std::int32_t end_x, std::int32_t end_y,
+                              std::int32_t end_z, const SweepHit& hit) const {
+    const std::int64_t t = std::clamp(hit.hit_time, 0, whole_move);
+    const auto along = [t](std::int32_t from, std::int32_t to) {
+        return static_cast<std::int32_t>(from + (std::int64_t{to} - from) * t / whole_move);
+    };
+    WorldPoint p{along(start.x, end_x), along(start.y, end_y), along(start.z, end_z)};
+    if (hit.hit_time >= 0 && objects.find(hit.objid)) {
+        const ItemBox item = item_box(hit.objid);
+        if (hit.dirs & contact_axis::x) p.x = end_x > start.x ? item.x - item.dx : item.x + start.dx;
+        if (hit.dirs & contact_axis::y) p.y = end_y > start.y ? item.y - item.dy : item.y + start.dy;
+        if (hit.dirs & contact_axis::z) p.z = end_z > start.z ? item.z - start.dz : item.z + item.dz;
+    }
+    // Never behind the start, seen from the end.
+    const auto not_behind = [](std::int32_t v, std::int32_t from, std::int32_t to) {
+        if ((to > from && v < from) || (to < from && v > from)) return from;
+        return v;
+    };
+    return {not_behind(p.x, start.x, end_x), not_behind(p.y, start.y, end_y),
+            not_behind(p.z, start.z, end_z)};
+}
+
+}  // namespace vr

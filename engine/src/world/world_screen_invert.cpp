@@ -1,0 +1,52 @@
+// The screen inversion the scripts call for: the original flash, or sparks around the Avatar with
+// the original faults mended.
+#include <memory>
+
+#include "gamedata/fix_switches.h"
+#include "processes/screen_processes.h"
+#include "processes/sprite_process.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::int32_t spark_count = 24;
+constexpr std::uint16_t spark_shape = 587;
+constexpr std::int32_t spark_sounds[] = {54, 57};
+constexpr std::int32_t spark_priority = 96;
+constexpr std::int32_t spark_volume = 128;
+constexpr std::int32_t unit_pitch = 65536;  // 1.0 in 16.16 fixed point
+
+}  // namespace
+
+std::uint16_t World::screen_invert(std::int32_t value) {
+    if (!fix_switches().bug_fixes) {
+        const std::int32_t target = (value & 0xFF) * InvertProcess::inverted;
+        std::unique_ptr<Process> invert = std::make_unique<InvertProcess>(*this, target);
+        return kernel.add_process(invert);
+    }
+    // With the fixes on, sparks around the Avatar mark the moment in place of the flash.
+    inversion = 0;
+    const Item* avatar = objects.find(avatar_id);
+    if (!avatar || !avatar->as_actor()) return 0;
+    const std::int32_t x = avatar->x, y = avatar->y, z = avatar->z;
+    std::uint16_t last = 0;
+    for (std::int32_t i = 0; i < spark_count; ++i) {
+        const std::int32_t a = random(3);
+        const std::int32_t b = random(129);
+        const std::int32_t c = random(129);
+        const std::int32_t d = random(60);
+        const std::int32_t e = random(3);
+        const std::int32_t f = random(2);
+        std::unique_ptr<Process> spark = std::make_unique<SpriteProcess>(
+            *this, spark_shape, 10 * a, 10 * a + 9, e + 1, f + 1, x + b - 64, y + c - 64, z + d + 40);
+        last = kernel.add_process(spark);
+    }
+    for (std::int32_t sound_number : spark_sounds)
+        sound.play_sfx(sound_number, spark_priority, 0, 0, spark_volume, unit_pitch, 0);
+    return last;
+}
+
+}  // namespace vr
