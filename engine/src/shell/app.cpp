@@ -3,6 +3,7 @@
 namespace vr {
 
 App::~App() {
+    viewer.reset();
     game_mode.reset();
     edit_mode.reset();
     platform.shutdown();

@@ -11,6 +11,7 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "shell/input_event.h"
+#include "shell/map_viewer.h"
 #include "shell/platform.h"
 #include "shell/run_options.h"
 
@@ -26,6 +27,8 @@ struct App {
     AudioMixer mixer;
     // The mixed output of a headless run with --record-audio, stereo interleaved.
     std::vector<std::int16_t> recorded_audio;
+    // The map viewer, when that mode was chosen.
+    std::unique_ptr<MapViewer> viewer;
     std::unique_ptr<GameMode> game_mode;
     // Created on first use: in the editor mode, or when the game's debug tools ask for it.
     std::unique_ptr<EditMode> edit_mode;
@@ -40,7 +43,11 @@ struct App {
     bool mixer_attached = false;
     Surface8 surface{320, 200};
     std::vector<std::uint32_t> frame;
+    // The game view's surface as colours before a composed frame enlarges it; kept between frames.
+    std::vector<std::uint32_t> surface_pixels;
+    // The side panel drawn this frame (panel_width × panel_height of `panel_pixels`); 0 × 0 when none.
     std::vector<std::uint32_t> panel_pixels;
+    std::int32_t panel_width = 0, panel_height = 0;
     std::vector<InputEvent> events;
     std::uint64_t last_tick_ms = 0;
     std::uint64_t accumulator = 0;

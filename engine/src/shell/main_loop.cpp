@@ -2,24 +2,41 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "gamedata/palette_transform.h"
 #include "shell/app.h"
+#include "shell/frame_pacing.h"
 #include "shell/interrupt.h"
+#include "shell/screenshots.h"
 #include "shell/startup.h"
+#include "world/actor.h"
+#include "world/world.h"
 
 namespace vr {
 
 namespace {
 
-// Fixed steps of 30 a second: 3 accumulator units a millisecond against 100 a step, at most two
-// steps a frame, and a backlog of 200 or more after them is dropped rather than caught up.
-constexpr std::uint64_t kUnitsPerMs = 3;
-constexpr std::uint64_t kUnitsPerStep = 100;
-constexpr std::uint64_t kDroppedBacklog = 200;
-constexpr std::uint64_t kMinFrameMs = 16;
-constexpr std::int32_t kMaxEditorScale = 4;
+// The largest factor by which the editor and the composed game frame are drawn when --frame-scale
+// does not choose one.
+constexpr std::int32_t kMaxDrawScale = 4;
+// Frame statistics are reported every this many composed game frames.
+constexpr std::int32_t kBenchFrames = 300;
+// Below this the bench's elapsed time is taken as this, so that the rates stay finite.
+constexpr double kMinBenchSeconds = 0.001;
+constexpr std::size_t kBenchLineBytes = 256;
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// How this frame's picture is made: straight from the 320 × 200 surface, or composed at a scale.
+enum class FramePath { plain, composed };
 
 void close_check(App& app) {
     if (!app.edit_mode->close_requested) return;
@@ -34,44 +51,179 @@ void step(App& app) {
         close_check(app);
     } else if (app.game_mode) {
         app.game_mode->tick();
+    } else if (app.viewer) {
+        app.viewer->tick();
     }
 }
 
+// The debug tools asked for the world editor: it opens over the game, looking at the Avatar.
 void open_editor_over_game(App& app) {
     app.game_mode->debug_tools.editor_requested = false;
     ensure_edit_mode(app);
-    app.edit_mode->opened_over_game = true;
-    if (!app.edit_mode->loaded) app.edit_mode->load_all();
+    EditMode& editor = *app.edit_mode;
+    editor.opened_over_game = true;
+    if (!editor.loaded) editor.load_all();
+    const Item* avatar = app.game_mode->world->objects.find(1);
+    if (avatar && avatar->as_actor()) editor.centre_on(avatar->mapnum, avatar->x, avatar->y, avatar->z, 1);
     app.editing = true;
 }
 
 void dispatch(App& app, const InputEvent& event) {
     if (event.type == kInputQuit) app.quit = true;
-    if (app.editing)
-        app.edit_mode->handle_event(event);
-    else if (app.game_mode)
-        app.game_mode->handle_event(event);
-}
-
-void draw(App& app) {
     if (app.editing) {
-        const RunOptions& o = app.options;
-        const std::int32_t scale =
-            o.frame_scale > 0 ? o.frame_scale : app.platform.integer_scale(kMaxEditorScale);
-        app.edit_mode->render(app.frame, app.frame_width, app.frame_height, scale);
+        app.edit_mode->handle_event(event);
         return;
     }
-    app.frame_width = app.surface.width();
-    app.frame_height = app.surface.height();
-    if (app.game_mode) app.game_mode->render(app.surface);
+    // Escape ends the run only where nothing else owns it; the game mode decides for itself.
+    if (!app.game_mode && event.type == kInputKeyDown && event.key == kKeyEscape) app.quit = true;
+    if (app.game_mode)
+        app.game_mode->handle_event(event);
+    else if (app.viewer)
+        app.viewer->handle_event(event);
+}
+
+// --zoom-roundtrip: the viewer gets three wheel steps out on the first frame and three back in on
+// the second, which must bring it back to the exact point it started at.
+void add_zoom_roundtrip(App& app) {
+    if (!app.options.zoom_roundtrip || !app.viewer || app.frame_count > 1) return;
+    InputEvent wheel;
+    wheel.type = kInputWheel;
+    wheel.wheel = app.frame_count == 0 ? -1 : 1;
+    for (int i = 0; i < 3; ++i) app.events.push_back(wheel);
+}
+
+// The viewer's picture: zoomed out at 640 × 400 straight into the frame, else the normal view's
+// surface through the plain palette. The last frame of a headless run lists the items it paints.
+void draw_viewer(App& app, bool headless) {
+    MapViewer& viewer = *app.viewer;
+    if (viewer.zoomed_out_path()) {
+        viewer.render_zoomed_out(app.frame, app.frame_width, app.frame_height);
+        return;
+    }
+    const RunOptions& o = app.options;
+    viewer.options.list_items = headless && o.list_items && app.frame_count + 1 >= o.frames;
+    viewer.render(app.surface);
     app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
 }
 
-void end_headless_run(App& app) {
-    const std::string& shot = app.options.screenshot;
-    if (!shot.empty())
-        std::fprintf(stderr, "screenshot: %s not written (screenshots are not built yet)\n", shot.c_str());
-    app.quit = true;
+std::int32_t draw_scale(const App& app) {
+    return app.options.frame_scale > 0 ? app.options.frame_scale : app.platform.integer_scale(kMaxDrawScale);
+}
+
+// Decides whether this frame is composed and whether the side panel is laid out beside it.
+FramePath choose_frame_path(App& app, bool headless) {
+    const RunOptions& o = app.options;
+    const bool window_shot =
+        headless && o.platform_config.window_width >= 1 && o.platform_config.window_height >= 1;
+    app.panel_width = 0;
+    app.panel_height = 0;
+    if (!app.game_mode) {
+        app.platform.set_panel_shown(false);
+        return FramePath::plain;
+    }
+    const bool composed = !headless || window_shot || o.frame_scale > 0;
+    bool panel = false;
+    if (composed && !app.editing && (!headless || window_shot))
+        panel = o.hud_mode >= 0 ? o.hud_mode == 1 : GameMode::hud_panel_enabled();
+    app.platform.set_panel_shown(panel);
+    return composed ? FramePath::composed : FramePath::plain;
+}
+
+// The plain picture: the game view's surface through the palette.
+void draw_plain(App& app) {
+    app.game_mode->render(app.surface);
+    app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, app.frame);
+}
+
+// The composed picture: the game view enlarged `scale` times. Returns the world-view drawing time
+// and the composing time in milliseconds.
+std::pair<double, double> draw_composed(App& app, std::int32_t scale) {
+    const Clock::time_point world_start = Clock::now();
+    app.game_mode->render(app.surface);
+    const double world_ms = ms_since(world_start);
+
+    const Clock::time_point compose_start = Clock::now();
+    const std::int32_t w = app.surface.width(), h = app.surface.height();
+    if (scale <= 1) {
+        app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, app.frame);
+    } else {
+        std::vector<std::uint32_t>& plain = app.surface_pixels;
+        app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, plain);
+        ViewLayout whole;
+        whole.w = w * scale;
+        whole.h = h * scale;
+        compose_window_image(whole, whole.w, whole.h, plain, w, h, {}, 0, 0, app.frame);
+        app.frame_width = whole.w;
+        app.frame_height = whole.h;
+    }
+    return {world_ms, ms_since(compose_start)};
+}
+
+void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
+    const double elapsed = static_cast<double>(now - app.bench_start_ms) / 1000.0;
+    const double divisor = elapsed <= kMinBenchSeconds ? kMinBenchSeconds : elapsed;
+    char line[kBenchLineBytes];
+    std::snprintf(line, sizeof line,
+                  "bench: %d frames in %.1f s (%.1f fps, %d world ticks = %.1f/s), world %.2f ms, compose "
+                  "%.2f ms (average), longest frame gap %.1f ms, scale %d, zoom step %d",
+                  kBenchFrames, elapsed, kBenchFrames / divisor, app.bench_ticks, app.bench_ticks / divisor,
+                  app.world_ms_sum / kBenchFrames, app.compose_ms_sum / kBenchFrames,
+                  app.longest_gap * 1000.0, scale, app.game_mode->world->zoom_step);
+    std::fprintf(stderr, "%s\n", line);
+    app.world_ms_sum = 0;
+    app.compose_ms_sum = 0;
+    app.bench_ticks = 0;
+    app.longest_gap = 0;
+    app.bench_start_ms = now;
+}
+
+void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now) {
+    if (path == FramePath::plain) {
+        draw_plain(app);
+        return;
+    }
+    const double dt =
+        headless ? kHeadlessFrameSeconds : static_cast<double>(now - app.last_frame_ms) / 1000.0;
+    app.last_frame_ms = now;
+    const std::int32_t scale = draw_scale(app);
+    const auto [world_ms, compose_ms] = draw_composed(app, scale);
+
+    app.world_ms_sum += world_ms;
+    app.compose_ms_sum += compose_ms;
+    ++app.bench_frames;
+    app.longest_gap = std::max(app.longest_gap, dt);
+    if (app.bench_frames % kBenchFrames == 0 && (app.options.bench || std::getenv("VOREN_BENCH")))
+        report_bench(app, now, scale);
+}
+
+void draw_and_present(App& app, bool headless, std::uint64_t now) {
+    app.frame_width = app.surface.width();
+    app.frame_height = app.surface.height();
+    const FramePath path = choose_frame_path(app, headless);
+    if (app.editing) {
+        app.edit_mode->render(app.frame, app.frame_width, app.frame_height, draw_scale(app));
+    } else if (app.game_mode) {
+        draw_game_frame(app, path, headless, now);
+    } else if (app.viewer) {
+        draw_viewer(app, headless);
+    } else {
+        app.surface.fill(0);
+        app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
+    }
+    app.platform.present(app.frame, app.frame_width, app.frame_height);
+}
+
+void update(App& app, bool headless, std::uint64_t now) {
+    if (headless) {
+        step(app);
+        return;
+    }
+    const std::int32_t steps = take_fixed_steps(app.accumulator, now - app.last_tick_ms);
+    app.last_tick_ms = now;
+    for (std::int32_t i = 0; i < steps; ++i) {
+        step(app);
+        ++app.bench_ticks;
+    }
 }
 
 }  // namespace
@@ -84,29 +236,17 @@ void run_main_loop(App& app) {
         app.events.clear();
         app.platform.set_debug_keys(app.game_mode && app.game_mode->debug_tools.enabled());
         app.platform.poll_events(app.events);
+        add_zoom_roundtrip(app);
         if (app.game_mode && app.game_mode->debug_tools.editor_requested) open_editor_over_game(app);
         for (const InputEvent& event : app.events) dispatch(app, event);
         if (app.game_mode && app.game_mode->quit_requested) app.quit = true;
 
-        if (headless) {
-            step(app);
-        } else {
-            const std::uint64_t now = app.platform.ticks();
-            app.accumulator += (now - app.last_tick_ms) * kUnitsPerMs;
-            app.last_tick_ms = now;
-            for (int i = 0; i < 2 && app.accumulator >= kUnitsPerStep; ++i) {
-                step(app);
-                app.accumulator -= kUnitsPerStep;
-                ++app.bench_ticks;
-            }
-            if (app.accumulator >= kDroppedBacklog) app.accumulator = 0;
-        }
-
-        draw(app);
-        app.platform.present(app.frame, app.frame_width, app.frame_height);
+        const std::uint64_t now = app.platform.ticks();
+        update(app, headless, now);
+        draw_and_present(app, headless, now);
         ++app.frame_count;
 
-        if (headless && app.frame_count >= app.options.frames) end_headless_run(app);
+        if (headless) take_headless_screenshots(app);
         if (interrupt_requested()) {
             std::fprintf(stderr, "run: interrupted\n");
             app.quit = true;

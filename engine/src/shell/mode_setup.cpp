@@ -1,5 +1,7 @@
 // Choosing and setting up the run's mode: the world editor, the map viewer or the game mode.
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "gamedata/fix_switches.h"
 #include "shell/startup.h"
@@ -40,12 +42,56 @@ std::optional<int> set_up_editor(App& app) {
     return std::nullopt;
 }
 
-// The map viewer belongs to a later part of the shell; until then the viewer mode says so and the
-// run ends without a fault.
+// The empty map that a dressed area is shown on when no map is named.
+constexpr std::uint32_t kEmptyMap = 254;
+
+// Whether a file can be read whole.
+bool file_readable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer)) {
+    }
+    return in.eof() && !in.bad();
+}
+
 std::optional<int> set_up_viewer(App& app) {
-    apply_fix_switch_options(app.options);
-    std::fprintf(stderr, "viewer: the map viewer is not built yet\n");
-    return 0;
+    const RunOptions& o = app.options;
+    apply_fix_switch_options(o);
+    app.viewer = std::make_unique<MapViewer>(app.game_data);
+    MapViewer& viewer = *app.viewer;
+
+    std::uint32_t map = avatar_start_map(app.game_data);
+    if (o.view_map >= 0)
+        map = static_cast<std::uint32_t>(o.view_map);
+    else if (!o.view_area.empty())
+        map = kEmptyMap;
+    std::optional<WorldPoint> at;
+    if (o.at_given) at = WorldPoint{o.at_x, o.at_y, o.at_z};
+    viewer.go_to_map(map, at);
+
+    if (!o.view_area.empty()) {
+        if (!file_readable(o.view_area)) {
+            std::fprintf(stderr, "--view-area %s: cannot read\n", o.view_area.c_str());
+            return 1;
+        }
+        // Placing a dressed area needs the map dresser, which comes later.
+        std::fprintf(stderr, "viewer: --view-area needs the map dresser, which is not built yet\n");
+        if (o.view_map < 0) return 0;  // the empty map alone has nothing to show
+    }
+
+    viewer.test_pattern = o.test_pattern;
+    if (o.no_roof) viewer.options.hide_roofs = false;
+    if (o.show_editor) viewer.options.show_editor_items = true;
+    if (o.mouse_given) {
+        viewer.pointer_x = o.mouse_x;
+        viewer.pointer_y = o.mouse_y;
+    }
+    viewer.atlas_layout_path = app.atlas_layout_path;
+    if (o.platform_config.headless) viewer.tile_budget = -1;
+    if (o.zoom_shift >= 1) viewer.set_zoom(o.zoom_shift, 160, 100);
+    if (o.atlas) viewer.open_atlas(o.view_map < 0 && !o.at_given);
+    return std::nullopt;
 }
 
 // Whether the game starts at the menu over the newest save.

@@ -48,6 +48,9 @@ bool Platform::init(const PlatformConfig& config) {
         m_sdl_started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
         return m_sdl_started || config.headless;
     }
+    // A headless run draws in memory and never shows its hidden window, so it needs no display:
+    // unless the user picked a video driver, take SDL's dummy one.
+    if (config.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         if (!config.headless) return false;

@@ -9,9 +9,8 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
-#include "kit/sample_game.h"
-#include "kit/temp_dir.h"
 #include "shell/main_loop.h"
+#include "shell/program_run.h"
 #include "shell/startup.h"
 #include "world/map_patches.h"
 #include "world/world.h"
@@ -21,72 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What one in-process run of the program printed and returned.
-struct RunOutput {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<const char*> argv_of(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"voren"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    return argv;
-}
-
-// Each test starts with empty settings, the default switches and map patches, and a sample game.
-class StartUp : public testing::Test {
-protected:
-    StartUp() {
-        Settings::instance().values.clear();
-        Settings::instance().path.clear();
-        std::string error;
-        game_dir = (folder.path() / "game").string();
-        EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(kit::sample_game()), error)) << error;
-    }
-    ~StartUp() override {
-        Settings::instance().values.clear();
-        Settings::instance().path.clear();
-        map_patches() = named_spots();
-    }
-
-    RunOutput run(const std::vector<std::string>& args) {
-        const std::vector<const char*> argv = argv_of(args);
-        RunOutput r;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        r.exit_code = run_program(static_cast<int>(argv.size()), argv.data());
-        r.err = testing::internal::GetCapturedStderr();
-        r.out = testing::internal::GetCapturedStdout();
-        return r;
-    }
-
-    // Start-up alone, keeping the App for a look at what it set up.
-    std::optional<int> start(App& app, const std::vector<std::string>& args, std::string* err = nullptr) {
-        const std::vector<const char*> argv = argv_of(args);
-        testing::internal::CaptureStderr();
-        std::optional<int> code = start_up(app, static_cast<int>(argv.size()), argv.data());
-        const std::string text = testing::internal::GetCapturedStderr();
-        if (err) *err = text;
-        return code;
-    }
-
-    ScopedFixSwitches switches;
-    kit::TempDir folder;
-    std::string game_dir;
-};
-
-bool has_line(const std::string& text, const std::string& line) {
-    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
-}
-
-// The log of a run less the note that the sample game has no FIRST egg, which its new game gives.
-std::string without_start_egg_note(std::string text) {
-    const std::string note = "startup: FIRST egg not found\n";
-    for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
-        text.erase(at, note.size());
-    return text;
-}
+using StartUp = SampleGameRun;
 
 TEST_F(StartUp, HelpVersionAndBadArguments) {
     RunOutput help = run({"--help"});
@@ -208,8 +142,9 @@ TEST_F(StartUp, HeadlessGameRunsItsFramesAndEnds) {
     EXPECT_EQ(app.frame_count, 3);
     EXPECT_EQ(app.game_mode->steps(), 3);
     EXPECT_EQ(app.exit_code, 0);
-    EXPECT_EQ(without_start_egg_note(err), "screenshot: x.png not written (screenshots are not built yet)\n");
-    EXPECT_FALSE(fs::exists("x.png"));
+    EXPECT_EQ(without_start_egg_note(err).rfind("screenshot: x.png (game, map ", 0), 0u) << err;
+    EXPECT_TRUE(fs::exists("x.png"));
+    fs::remove("x.png");
 }
 
 TEST_F(StartUp, CommandLineSwitchesWinOverTheSettings) {
@@ -267,7 +202,7 @@ TEST_F(StartUp, InterruptEndsARunWithoutVideo) {
     EXPECT_EQ(without_start_egg_note(err), "run: interrupted\n");
 }
 
-TEST_F(StartUp, EditorAndViewerSayTheyAreNotBuiltAndEndCleanly) {
+TEST_F(StartUp, EditorSaysItIsNotBuiltAndViewerRunsAFrame) {
     RunOutput edit = run({"--game", game_dir, "--edit", "--no-video"});
     EXPECT_EQ(edit.exit_code, 0);
     EXPECT_TRUE(has_line(edit.err, "editor: the world editor is not built yet"));
@@ -288,7 +223,9 @@ TEST_F(StartUp, EditorAndViewerSayTheyAreNotBuiltAndEndCleanly) {
         if (std::string(viewer) == "--zoom") args.push_back("1/4");
         RunOutput r = run(args);
         EXPECT_EQ(r.exit_code, 0) << viewer;
-        EXPECT_TRUE(has_line(r.err, "viewer: the map viewer is not built yet")) << viewer;
+        EXPECT_EQ(r.err.find("not built yet") != std::string::npos,
+                  std::string(viewer) == "--atlas" || std::string(viewer) == "--zoom")
+            << viewer;
         EXPECT_FALSE(fix_switches().bug_fixes);
         fix_switches().bug_fixes = true;
     }

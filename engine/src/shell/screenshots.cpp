@@ -1,0 +1,118 @@
+#include "shell/screenshots.h"
+
+#include <cstdio>
+#include <span>
+
+#include "gamedata/png_file.h"
+#include "gamedata/view_layout.h"
+#include "shell/app.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+// The character ids the actor dump walks.
+constexpr std::uint16_t kFirstActorId = 1, kLastActorId = 255;
+
+bool window_shot(const App& app) {
+    const PlatformConfig& pc = app.options.platform_config;
+    return pc.headless && pc.window_width >= 1 && pc.window_height >= 1;
+}
+
+void log_write_failure(const std::string& path) {
+    std::fprintf(stderr, "could not write %s\n", path.c_str());
+}
+
+void dump_actors(const World& world) {
+    for (std::uint16_t id = kFirstActorId; id <= kLastActorId; ++id) {
+        const Item* item = world.objects.find(id);
+        const Actor* actor = item ? item->as_actor() : nullptr;
+        if (!actor) continue;
+        std::fprintf(stderr, "actor %3u %-8s shape %3u frame %4u map %3u at %5d,%5d,%3d dir %u anim %u%s%s\n",
+                     unsigned{id}, actor->name.c_str(), unsigned{actor->shape}, unsigned{actor->frame},
+                     unsigned{actor->mapnum}, actor->x, actor->y, actor->z, unsigned{actor->direction},
+                     unsigned{actor->last_anim}, (actor->flags & item_flag::fast_area) ? " fast" : "",
+                     (actor->actor_flags & actor_flag::dead) ? " dead" : "");
+    }
+}
+
+// What the run was showing when its final shot was taken.
+void report_final_shot(const App& app, const std::string& path) {
+    if (app.game_mode) {
+        const World& world = *app.game_mode->world;
+        if (app.options.dump_npcs) dump_actors(world);
+        const WorldPoint centre = world.view_center();
+        std::fprintf(stderr, "screenshot: %s (game, map %u, camera %d,%d,%d, %zu processes)\n", path.c_str(),
+                     world.map.map_number, centre.x, centre.y, centre.z, world.kernel.process_count());
+    } else if (app.editing && app.edit_mode) {
+        std::fprintf(stderr, "screenshot: %s (edit mode, %zu areas)\n", path.c_str(),
+                     app.edit_mode->area_count());
+    } else if (app.viewer) {
+        const WorldPoint at = app.viewer->point();
+        std::fprintf(stderr, "screenshot: %s (map %u, at %d,%d,%d)\n", path.c_str(), app.viewer->map(), at.x,
+                     at.y, at.z);
+    }
+}
+
+}  // namespace
+
+std::string numbered_shot_path(const std::string& path, std::int32_t frame) {
+    const std::size_t name_start = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool dot_in_name =
+        dot != std::string::npos && (name_start == std::string::npos || dot > name_start);
+    return (dot_in_name ? path.substr(0, dot) : path) + "-" + std::to_string(frame) + ".png";
+}
+
+bool write_screenshot(const App& app, const std::string& path, std::int32_t scale) {
+    if (!window_shot(app)) return write_png(path, app.frame, app.frame_width, app.frame_height, scale);
+    const PlatformConfig& pc = app.options.platform_config;
+    const bool with_panel = app.panel_width >= 1 && app.panel_height >= 1;
+    std::vector<std::uint32_t> picture;
+    if (!compose_window_image(
+            app.platform.output_layout(), pc.window_width, pc.window_height, app.frame, app.frame_width,
+            app.frame_height,
+            with_panel ? std::span<const std::uint32_t>(app.panel_pixels) : std::span<const std::uint32_t>(),
+            with_panel ? app.panel_width : 0, with_panel ? app.panel_height : 0, picture))
+        return false;
+    return write_png(path, picture, pc.window_width, pc.window_height, 1);
+}
+
+void write_scripted_screenshots(const App& app, std::vector<std::string>& queue) {
+    for (const std::string& name : queue) {
+        if (write_screenshot(app, name, app.options.shot_scale))
+            std::fprintf(stderr, "screenshot: %s (scripted)\n", name.c_str());
+        else
+            log_write_failure(name);
+    }
+    queue.clear();
+}
+
+void take_headless_screenshots(App& app) {
+    const RunOptions& o = app.options;
+    if (o.shot_every >= 1 && !o.screenshot.empty() && app.frame_count % o.shot_every == 0 &&
+        app.frame_count < o.frames) {
+        const std::string path = numbered_shot_path(o.screenshot, app.frame_count);
+        if (!write_png(path, app.frame, app.frame_width, app.frame_height, o.shot_scale)) {
+            log_write_failure(path);
+            app.exit_code = 1;
+        }
+    }
+    if (app.frame_count < o.frames) return;
+    app.quit = true;
+    if (!o.screenshot.empty()) {
+        if (write_screenshot(app, o.screenshot, o.shot_scale)) {
+            report_final_shot(app, o.screenshot);
+        } else {
+            log_write_failure(o.screenshot);
+            app.exit_code = 1;
+        }
+    }
+    if (!o.record_audio.empty())
+        std::fprintf(stderr, "record audio: %s not written (audio recording is not built yet)\n",
+                     o.record_audio.c_str());
+}
+
+}  // namespace vr

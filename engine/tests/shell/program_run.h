@@ -1,0 +1,87 @@
+#pragma once
+// Runs the whole program in-process over a sample game folder, for the shell's tests.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamedata/fix_switches.h"
+#include "gamedata/settings.h"
+#include "kit/sample_game.h"
+#include "kit/temp_dir.h"
+#include "shell/startup.h"
+#include "world/map_patches.h"
+
+namespace vr {
+
+// What one in-process run of the program printed and returned.
+struct RunOutput {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::vector<const char*> argv_of(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"voren"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return argv;
+}
+
+// Whether `text` holds `line` as a whole line.
+inline bool has_line(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The log of a run less the note that the sample game has no FIRST egg, which its new game gives.
+inline std::string without_start_egg_note(std::string text) {
+    const std::string note = "startup: FIRST egg not found\n";
+    for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
+        text.erase(at, note.size());
+    return text;
+}
+
+// Each test starts with empty settings, the default switches and map patches, and the sample game
+// written to `game_dir`.
+class SampleGameRun : public testing::Test {
+protected:
+    SampleGameRun() {
+        Settings::instance().values.clear();
+        Settings::instance().path.clear();
+        std::string error;
+        game_dir = (folder.path() / "game").string();
+        EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(kit::sample_game()), error)) << error;
+    }
+    ~SampleGameRun() override {
+        Settings::instance().values.clear();
+        Settings::instance().path.clear();
+        map_patches() = named_spots();
+    }
+
+    // The whole program with `args` after its name.
+    RunOutput run(const std::vector<std::string>& args) {
+        const std::vector<const char*> argv = argv_of(args);
+        RunOutput r;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        r.exit_code = run_program(static_cast<int>(argv.size()), argv.data());
+        r.err = testing::internal::GetCapturedStderr();
+        r.out = testing::internal::GetCapturedStdout();
+        return r;
+    }
+
+    // Start-up alone, keeping the App for a look at what it set up.
+    std::optional<int> start(App& app, const std::vector<std::string>& args, std::string* err = nullptr) {
+        const std::vector<const char*> argv = argv_of(args);
+        testing::internal::CaptureStderr();
+        std::optional<int> code = start_up(app, static_cast<int>(argv.size()), argv.data());
+        const std::string text = testing::internal::GetCapturedStderr();
+        if (err) *err = text;
+        return code;
+    }
+
+    ScopedFixSwitches switches;
+    kit::TempDir folder;
+    std::string game_dir;
+};
+
+}  // namespace vr
