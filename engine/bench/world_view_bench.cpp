@@ -11,6 +11,7 @@
 #include "alloc_count.h"
 #include "gamedata/world_view.h"
 #include "kit/shape_writer.h"
+#include "sort_run.h"
 
 namespace vr {
 namespace {
@@ -110,17 +111,7 @@ void BM_Sort(benchmark::State& state) {
         SortRecord r;
         if (view.make_record(item, item.objid, options, r)) records.push_back(r);
     }
-    ItemSorter sorter;
-    for (auto _ : state) {
-        sorter.clear();
-        for (const SortRecord& r : records) sorter.insert(r);
-        benchmark::DoNotOptimize(sorter.order().data());
-    }
-    std::size_t edges = 0;
-    for (std::size_t i = 0; i < sorter.size(); ++i)
-        edges += sorter.record(static_cast<std::int32_t>(i)).dependencies.size();
-    state.counters["records"] = static_cast<double>(sorter.size());
-    state.counters["edges"] = static_cast<double>(edges);
+    run_sort(state, records);
 }
 
 void BM_Paint(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "gamedata/item_sorter.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -36,6 +39,7 @@ std::optional<bool> by_cells(std::int32_t a_near, std::int32_t a_far, std::int32
 
 void ItemSorter::clear() {
     m_count = 0;
+    m_sorted = 0;
     m_order.clear();
     m_stack.clear();
     m_painted = 0;
@@ -62,44 +66,95 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     n.paint_state = 0;
     n.paint_number = -1;
 
-    const ListKey key{n.sx0, n.sy0, n.sx1, n.sy1, n.z, n.flat, false};
-    if (m_keys.size() < m_count)
-        m_keys.push_back(key);
-    else
-        m_keys[static_cast<std::size_t>(index)] = key;
-
-    std::size_t position = m_order.size();
-    bool position_found = false;
-    for (std::size_t i = 0; i < m_order.size(); ++i) {
-        const std::int32_t e_index = m_order[i];
-        ListKey& k = m_keys[static_cast<std::size_t>(e_index)];
-        if (!position_found && (key.z < k.z || (key.z == k.z && key.flat && !k.flat))) {
-            position = i;
-            position_found = true;
+    // The walk over the listed records in list order, in three steps that give the same edges as
+    // looking at each record in turn: the sprite rectangles of all records are tested in one pass over
+    // compact columns (most pairs part here, and the pass vectorizes), the few that meet are taken in
+    // list order, and N's place in the list is found by bisection where the list is sorted by z.
+    const std::size_t listed = m_order.size();
+    grow_columns(m_count);
+    m_sx0[index] = n.sx0;
+    m_sy0[index] = n.sy0;
+    m_sx1[index] = n.sx1;
+    m_sy1[index] = n.sy1;
+    // Everything the pass reads is held in locals: its byte stores could otherwise alias them.
+    const std::int32_t sx0 = n.sx0, sy0 = n.sy0, sx1 = n.sx1, sy1 = n.sy1;
+    const std::int32_t* const col_sx0 = m_sx0.data();
+    const std::int32_t* const col_sy0 = m_sy0.data();
+    const std::int32_t* const col_sx1 = m_sx1.data();
+    const std::int32_t* const col_sy1 = m_sy1.data();
+    const std::uint8_t* const occluded = m_occluded.data();
+    std::uint8_t* const meet = m_meet.data();
+    for (std::size_t j = 0; j < listed; ++j) {
+        meet[j] = static_cast<std::uint8_t>((sx1 > col_sx0[j]) & (col_sx1[j] > sx0) & (sy1 > col_sy0[j]) &
+                                            (col_sy1[j] > sy0) & (occluded[j] == 0));
+    }
+    for (std::size_t j = listed; j % 8 != 0; ++j) meet[j] = 0;
+    m_candidates.clear();
+    for (std::size_t j = 0; j < listed; j += 8) {
+        std::uint64_t word;  // the flags are padded with zeros to a multiple of 8
+        std::memcpy(&word, meet + j, sizeof word);
+        for (; word != 0; word &= word - 1) {
+            m_candidates.push_back(static_cast<std::int32_t>(j) + std::countr_zero(word) / 8);
         }
-        // The sprite rectangles first, from the compact keys: most pairs part here. Evaluated without
-        // branches, since whether two rectangles meet is no pattern a predictor can learn.
-        const bool meet =
-            (key.sx1 > k.sx0) & (k.sx1 > key.sx0) & (key.sy1 > k.sy0) & (k.sy1 > key.sy0) & !k.occluded;
-        if (!meet) continue;
+    }
+    std::sort(m_candidates.begin(), m_candidates.end(), [this](std::int32_t a, std::int32_t b) {
+        return m_position[static_cast<std::size_t>(a)] < m_position[static_cast<std::size_t>(b)];
+    });
+
+    // N goes before the first listed record it is listed before; when N is found occluded, only the
+    // records looked at up to then count, and N goes at the end when none of them was one.
+    std::size_t position = first_listed_after(n);
+    for (const std::int32_t e_index : m_candidates) {
         SortRecord& e = at(e_index);
         if (!n.overlaps(e)) continue;
         if (below(n, e)) {
             if (e.occludes && e.covers(n)) {
                 n.occluded = true;
+                if (position > static_cast<std::size_t>(m_position[static_cast<std::size_t>(e_index)]))
+                    position = listed;
                 break;
             }
             add_dependency(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
-            k.occluded = true;
+            m_occluded[static_cast<std::size_t>(e_index)] = 1;
         } else {
             add_dependency(index, e_index);
         }
     }
-    m_keys[static_cast<std::size_t>(index)].occluded = n.occluded;
+    m_occluded[static_cast<std::size_t>(index)] = n.occluded ? 1 : 0;
+    // N keeps the list's sorted part sorted when it goes inside it, or at its end in turn.
+    if (position < m_sorted ||
+        (position == m_sorted && (position < listed || listed == 0 || !n.z_order_before(at(m_order.back())))))
+        ++m_sorted;
+    const auto at_or_after = static_cast<std::int32_t>(position);
+    for (std::size_t j = 0; j < listed; ++j) m_position[j] += m_position[j] >= at_or_after ? 1 : 0;
+    m_position[static_cast<std::size_t>(index)] = at_or_after;
     m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(position), index);
     return index;
+}
+
+std::size_t ItemSorter::first_listed_after(const SortRecord& n) const {
+    const auto sorted_end = m_order.begin() + static_cast<std::ptrdiff_t>(m_sorted);
+    const auto in_sorted = std::partition_point(m_order.begin(), sorted_end, [&](std::int32_t e) {
+        return !n.z_order_before(m_records[static_cast<std::size_t>(e)]);
+    });
+    if (in_sorted != sorted_end) return static_cast<std::size_t>(in_sorted - m_order.begin());
+    for (std::size_t i = m_sorted; i < m_order.size(); ++i)
+        if (n.z_order_before(m_records[static_cast<std::size_t>(m_order[i])])) return i;
+    return m_order.size();
+}
+
+void ItemSorter::grow_columns(std::size_t count) {
+    if (m_sx0.size() >= count) return;
+    m_sx0.resize(count);
+    m_sy0.resize(count);
+    m_sx1.resize(count);
+    m_sy1.resize(count);
+    m_occluded.resize(count);
+    m_position.resize(count);
+    // Room for the flags of every listed record, rounded up to whole words of 8.
+    m_meet.resize((count + 7) / 8 * 8);
 }
 
 void ItemSorter::add_dependency(std::int32_t index, std::int32_t dependency) {

@@ -65,19 +65,26 @@ private:
         std::size_t next_dependency;
     };
 
-    // What the insertion walk looks at for every listed record, kept apart from the records so that
-    // the walk reads a few bytes per record rather than a whole record.
-    struct ListKey {
-        std::int32_t sx0, sy0, sx1, sy1;
-        std::int32_t z;
-        bool flat;
-        bool occluded;
-    };
+    // Makes room in the columns below for `count` records.
+    void grow_columns(std::size_t count);
+    // Where `n` goes in the order list: before the first listed record it is listed before, else at
+    // the end.
+    std::size_t first_listed_after(const SortRecord& n) const;
 
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
-    std::vector<ListKey> m_keys;        // by record index
     std::size_t m_count = 0;
     std::vector<std::int32_t> m_order;
+    // How many of the order list's first records are in z order: all but those put at the end out of
+    // turn (occluded ones) and the records after them.
+    std::size_t m_sorted = 0;
+
+    // What the insertion walk tests of every listed record, by record index, in columns apart from the
+    // records so that one pass over them tests all records at once.
+    std::vector<std::int32_t> m_sx0, m_sy0, m_sx1, m_sy1;
+    std::vector<std::uint8_t> m_occluded;
+    std::vector<std::int32_t> m_position;    // the record's place in the order list
+    std::vector<std::uint8_t> m_meet;        // scratch: whose sprite rectangle meets the new record's
+    std::vector<std::int32_t> m_candidates;  // scratch: those records, in list order
     std::vector<PaintStep> m_stack;
     std::int32_t m_painted = 0;
 };

@@ -119,7 +119,7 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
         return nullptr;
     }
 
-    const TypeFlagRecord& look = m_data.type_flags.lookup(shape);
+    const TypeFlagRecord& look = shape == item.shape ? own : m_data.type_flags.lookup(shape);
     out.key = key;
     out.objid = item.objid;
     out.shape = shape;

@@ -2,26 +2,26 @@
 
 #include "gamedata/game_data.h"
 #include "world/current_map.h"
+#include "world/object_table.h"
 
 namespace vr {
 
 void CurrentMapView::collect(std::vector<PlacedItem>& out) const {
-    for (std::int32_t cy = 0; cy < CurrentMap::chunks_per_side; ++cy) {
-        for (std::int32_t cx = 0; cx < CurrentMap::chunks_per_side; ++cx) {
-            for (std::uint16_t id : m_map.chunk(cx, cy)) {
-                const Item* item = m_map.get_item(id);
-                if (!item) continue;
-                PlacedItem placed;
-                placed.objid = item->objid;
-                placed.shape = item->shape;
-                placed.frame = item->frame;
-                placed.flags = item->flags;
-                placed.ext_flags = item->ext_flags;
-                placed.x = item->x;
-                placed.y = item->y;
-                placed.z = item->z;
-                out.push_back(placed);
-            }
+    // The chunk lists lie row by row from chunk y 0, each row from chunk x 0: the order to collect in.
+    for (const std::vector<std::uint16_t>& chunk : m_map.chunks) {
+        for (std::uint16_t id : chunk) {
+            const Item* item = m_map.table.find(id);
+            if (!item) continue;
+            PlacedItem placed;
+            placed.objid = item->objid;
+            placed.shape = item->shape;
+            placed.frame = item->frame;
+            placed.flags = item->flags;
+            placed.ext_flags = item->ext_flags;
+            placed.x = item->x;
+            placed.y = item->y;
+            placed.z = item->z;
+            out.push_back(placed);
         }
     }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,96 @@ TEST(ItemSorter, ClearKeepsNothingOfTheLastRender) {
     EXPECT_TRUE(sorter.record(again).dependencies.empty());
     EXPECT_EQ(sorter.record(again).paint_number, -1);
     EXPECT_EQ(paint_order(sorter), (Ids{0}));
+}
+
+// The insertion walk done the plain way, each listed record in list order, to hold the sorter's own
+// walk to: the same order list, the same dependencies in the same order, the same occluded records.
+struct PlainSorter {
+    std::vector<SortRecord> records;
+    Ids order;
+
+    void insert(SortRecord n) {
+        const auto index = static_cast<std::int32_t>(records.size());
+        n.thin_x = n.x == n.xleft;
+        n.thin_y = n.y == n.yfar;
+        n.occluded = false;
+        n.dependencies.clear();
+        records.push_back(n);
+        SortRecord& added = records.back();
+        std::size_t position = order.size();
+        bool found = false;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            SortRecord& e = records[static_cast<std::size_t>(order[i])];
+            if (!found && added.z_order_before(e)) {
+                position = i;
+                found = true;
+            }
+            if (e.occluded || !added.overlaps(e)) continue;
+            if (ItemSorter::below(added, e)) {
+                if (e.occludes && e.covers(added)) {
+                    added.occluded = true;
+                    break;
+                }
+                depend(order[i], index);
+            } else if (added.occludes && added.covers(e)) {
+                e.occluded = true;
+            } else {
+                depend(index, order[i]);
+            }
+        }
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(position), index);
+    }
+
+    void depend(std::int32_t index, std::int32_t dependency) {
+        Ids& list = records[static_cast<std::size_t>(index)].dependencies;
+        auto it = list.begin();
+        while (it != list.end() && !records[static_cast<std::size_t>(dependency)].z_order_before(
+                                       records[static_cast<std::size_t>(*it)]))
+            ++it;
+        list.insert(it, dependency);
+    }
+
+    bool order_is_sorted() const {
+        return std::is_sorted(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+            return records[static_cast<std::size_t>(a)].z_order_before(records[static_cast<std::size_t>(b)]);
+        });
+    }
+};
+
+TEST(ItemSorter, WalkMatchesThePlainWalkOverCrowdedScenes) {
+    // Boxes crowded on a small patch, a quarter of them occluders, so that records overlap, occlude
+    // each other and get put at the end of the list out of turn. One sorter serves every scene, larger
+    // and smaller, as a view's does from frame to frame.
+    ItemSorter sorter;
+    bool some_list_out_of_turn = false;
+    std::mt19937 random(7);
+    const auto pick = [&](std::initializer_list<std::int32_t> values) {
+        return *(values.begin() + random() % values.size());
+    };
+    for (const std::int32_t count : {400, 150, 9, 600, 37, 300}) {
+        PlainSorter plain;
+        sorter.clear();
+        for (std::int32_t i = 0; i < count; ++i) {
+            SortRecord r =
+                box_record(static_cast<std::int32_t>(random() % 64) * 8,
+                           static_cast<std::int32_t>(random() % 64) * 8, pick({0, 0, 8, 16, 24, 64}),
+                           pick({0, 32, 64, 128}), pick({0, 32, 64, 128}), pick({0, 8, 16, 40}));
+            r.occludes = random() % 4 == 0;
+            r.solid = random() % 2 == 0;
+            r.land = random() % 3 == 0;
+            r.translucent = random() % 5 == 0;
+            plain.insert(r);
+            sorter.insert(r);
+        }
+        some_list_out_of_turn = some_list_out_of_turn || !plain.order_is_sorted();
+        ASSERT_EQ(Ids(sorter.order().begin(), sorter.order().end()), plain.order) << count << " records";
+        for (std::int32_t i = 0; i < count; ++i) {
+            const SortRecord& r = plain.records[static_cast<std::size_t>(i)];
+            ASSERT_EQ(sorter.record(i).dependencies, r.dependencies) << "record " << i << " of " << count;
+            ASSERT_EQ(sorter.record(i).occluded, r.occluded) << "record " << i << " of " << count;
+        }
+    }
+    EXPECT_TRUE(some_list_out_of_turn);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "gamedata/item_sorter.h"
+
+namespace vr {
+
+// Times inserting `records` into an emptied sorter, as one frame does, and reports how many records
+// and paint-order edges the last frame made.
+inline void run_sort(benchmark::State& state, const std::vector<SortRecord>& records) {
+    ItemSorter sorter;
+    for (auto _ : state) {
+        sorter.clear();
+        for (const SortRecord& r : records) sorter.insert(r);
+        benchmark::DoNotOptimize(sorter.order().data());
+    }
+    std::size_t edges = 0;
+    for (std::size_t i = 0; i < sorter.size(); ++i)
+        edges += sorter.record(static_cast<std::int32_t>(i)).dependencies.size();
+    state.counters["records"] = static_cast<double>(sorter.size());
+    state.counters["edges"] = static_cast<double>(edges);
+}
+
+}  // namespace vr
