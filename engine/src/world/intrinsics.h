@@ -4,9 +4,18 @@ namespace vr {
 
 class World;
 
-// Fills the world's usecode machine's intrinsic table with the bodies that act on this world.
-// The table is filled as the intrinsic groups arrive; until then the slots stay empty and a script
-// that calls one gets the machine's missing-intrinsic handling.
+// Fills the usecode machine's intrinsic table for one World: every family below, then the
+// actor-flag intrinsics. Called once by the World's constructor.
 void register_intrinsics(World& world);
+
+// The families, each in a file of its own (intrinsics_<family>.cpp). Each registers its numbers with
+// the World's usecode machine; the bodies look everything up through the World at the call.
+void register_item_position_intrinsics(World& world);    // position and geometry
+void register_item_property_intrinsics(World& world);    // shape, frame, quality, status, weight
+void register_item_movement_intrinsics(World& world);    // creation, ether, destruction, movement
+void register_interface_intrinsics(World& world);        // gumps, barks, events and eggs
+void register_character_intrinsics(World& world);        // characters and the actor-flag table
+void register_avatar_time_intrinsics(World& world);      // the Avatar, camera, time, random numbers
+void register_screen_sound_intrinsics(World& world);     // screen, sound, music, processes, spells
 
 }  // namespace vr

@@ -1,0 +1,7 @@
+#include "world/intrinsics.h"
+
+namespace vr {
+
+void register_screen_sound_intrinsics(World&) {}
+
+}  // namespace vr
