@@ -324,6 +324,26 @@ public:
     void alert_npcs_near_take(std::uint16_t id);
     // ---- end of weight rules ----
 
+    // ---- Actor services for usecode (world_actor_services.cpp) ----
+    // Starts an animation process for the actor while it is in play (the fast area, off the grid, or
+    // before the first view centre); its pid, 0 when none started or no actor.
+    std::uint16_t start_actor_anim(std::uint16_t actor, std::int32_t animation, std::int32_t direction,
+                                   std::int32_t steps);
+    // Replaces the actor's path-finding with a walk to the point or the target item; the pid, 0 for
+    // no actor.
+    std::uint16_t pathfind_to(std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
+                              std::uint16_t target);
+    // Stores the activity and starts what it means (0 loiter, 1 combat, 2 stand); the pid of the
+    // started process, 0 when none.
+    std::uint16_t set_activity(std::uint16_t actor, std::uint16_t activity);
+    // Puts the actor into combat mode; nothing for no actor or one already in combat.
+    void set_in_combat(std::uint16_t actor);
+    // Ends the actor's combat mode; nothing for no actor or one not in combat.
+    void clear_in_combat(std::uint16_t actor);
+    // Music track of the Avatar's combat mode.
+    static constexpr std::int32_t combat_music_track = 98;
+    // ---- end of actor services ----
+
     // Members, in the order of construction.
     InteractionState interaction;
     bool controls_responsive = false;
