@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/fix_switches.h"
+#include "kit/usecode_assembler.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
 #include "processes/process_types.h"
@@ -247,8 +248,24 @@ TEST(CharacterIntrinsics, ActivitiesStartTheirProcesses) {
     EXPECT_EQ(c.actor(npc).activity, 9);
 }
 
-TEST(CharacterIntrinsics, ScheduleSkipsTheDead) {
+TEST(CharacterIntrinsics, ScheduleSendsTheEventToTheLivingOnly) {
     CharWorld c;
+    // The character's own class answers the schedule event.
+    kit::UcProgram program;
+    kit::UcAssembler& cls = program.cls(0x400 | npc, "NPC");
+    cls.on_event(World::event_schedule, cls.here());
+    cls.ret();
+    ASSERT_TRUE(c.tw.data.usecode.open(program.bytes())) << c.tw.data.usecode.error();
+    c.actor(npc).ext_flags |= item_ext_flag::npc;
+
+    const std::uint16_t pid = c.call_on(0xB1, npc, cat({w16(0x0103), w16(0x0204)}));
+    auto* script = dynamic_cast<UCProcess*>(c.w.kernel.get_process(pid));
+    ASSERT_NE(script, nullptr);
+    // The event's arguments lie right below the 2-byte this value at the top of the new script's stack.
+    const std::size_t args_at = UCProcess::stack_size - 2 - 4;
+    EXPECT_EQ(Bytes(script->stack.begin() + args_at, script->stack.begin() + args_at + 4),
+              (Bytes{0x03, 0x01, 0x04, 0x02}));
+
     c.actor(npc).actor_flags |= actor_flag::dead;
     const std::uint64_t before = c.w.events_spawned;
     EXPECT_EQ(c.call_on(0xB1, npc, cat({w16(3), w16(4)})), 0);
