@@ -197,6 +197,18 @@ TEST(CharacterIntrinsics, TargetsAndEnemies) {
     EXPECT_EQ(c.w.kernel.count_exact(npc, process_type::combat), 0u);
 }
 
+TEST(CharacterIntrinsics, AvatarCombatModeSwitchesTheMusic) {
+    CharWorld c;
+    c.tw.add_actor(1, npc_shape, 500, 500, 0);
+    c.call_on(0x83, 1);
+    EXPECT_TRUE(c.actor(1).actor_flags & actor_flag::in_combat);
+    EXPECT_EQ(c.w.sound.override_track, World::combat_music_track);
+    EXPECT_EQ(c.w.kernel.count_exact(1, process_type::combat), 0u) << "the player fights himself";
+    c.call_on(0x84, 1);
+    EXPECT_FALSE(c.actor(1).actor_flags & actor_flag::in_combat);
+    EXPECT_EQ(c.w.sound.override_track, 0);
+}
+
 TEST(CharacterIntrinsics, DoAnimPassesTheDirection) {
     struct Case {
         Bytes rest;
@@ -215,6 +227,12 @@ TEST(CharacterIntrinsics, DoAnimPassesTheDirection) {
     }
     CharWorld c;
     EXPECT_EQ(c.call_on(0x9F, 9999, w16(3)), 0);
+    // Once the fast area exists, a character listed on the map outside it does not animate.
+    c.w.fast_center_valid = true;
+    c.actor(npc).flags &= static_cast<std::uint16_t>(~item_flag::fast_area);
+    EXPECT_EQ(c.call_on(0x9F, npc, w16(3)), 0);
+    c.actor(npc).flags |= item_flag::fast_area;
+    EXPECT_NE(c.call_on(0x9F, npc, w16(3)), 0);
 }
 
 TEST(CharacterIntrinsics, PathfindingReplacesTheEarlierWalk) {
