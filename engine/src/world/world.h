@@ -340,8 +340,6 @@ public:
     void set_in_combat(std::uint16_t actor);
     // Ends the actor's combat mode; nothing for no actor or one not in combat.
     void clear_in_combat(std::uint16_t actor);
-    // Music track of the Avatar's combat mode.
-    static constexpr std::int32_t combat_music_track = 98;
     // ---- end of actor services ----
 
     // Members, in the order of construction.

@@ -12,6 +12,7 @@ namespace vr {
 namespace {
 
 constexpr std::uint16_t avatar_id = 1;
+constexpr std::int32_t combat_music_track = 98;
 // The event a character's script gets when the character goes into combat mode.
 constexpr std::uint32_t event_combat_start = 0x11;
 constexpr std::uint16_t activity_loiter = 0;

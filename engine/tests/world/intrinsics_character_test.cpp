@@ -27,6 +27,7 @@ constexpr std::uint16_t sword_shape = 400;  // worn in slot 2 (type-flag nibble 
 constexpr std::uint16_t helm_shape = 401;   // worn in slot 2 too
 constexpr std::uint16_t rock_shape = 402;   // cannot be worn
 constexpr std::uint16_t backpack_shape = 529;
+constexpr std::int32_t combat_music = 98;  // the track of the Avatar's combat mode
 
 Bytes w16(std::uint16_t v) {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
@@ -202,7 +203,7 @@ TEST(CharacterIntrinsics, AvatarCombatModeSwitchesTheMusic) {
     c.tw.add_actor(1, npc_shape, 500, 500, 0);
     c.call_on(0x83, 1);
     EXPECT_TRUE(c.actor(1).actor_flags & actor_flag::in_combat);
-    EXPECT_EQ(c.w.sound.override_track, World::combat_music_track);
+    EXPECT_EQ(c.w.sound.override_track, combat_music);
     EXPECT_EQ(c.w.kernel.count_exact(1, process_type::combat), 0u) << "the player fights himself";
     c.call_on(0x84, 1);
     EXPECT_FALSE(c.actor(1).actor_flags & actor_flag::in_combat);
