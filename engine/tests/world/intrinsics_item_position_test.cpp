@@ -19,16 +19,11 @@ struct Geometry : IntrinsicWorld {
         set_shape(box, 0, 6 << 4, 1, 1, 1);
         set_shape(tall, 0, 0, 1, 2, 2);
     }
-    Item& item(std::uint16_t id) { return *world->objects.find(id); }
 };
 
 TEST(ItemPositionIntrinsics, ContainedItemsReportTheirOutermostHolderExceptForBoxTests) {
     Geometry g;
-    const std::uint16_t outer = g.place(box, 2000, 3000, 16);
-    const std::uint16_t inner = g.place(box, 100, 100, 0);
-    const std::uint16_t cup = g.place(wide, 100, 100, 0);
-    ASSERT_TRUE(g.world->move_to_container(inner, outer, false, false));
-    ASSERT_TRUE(g.world->move_to_container(cup, inner, false, false));
+    const std::uint16_t cup = g.nest(box, wide, 2000, 3000, 16).item;
     g.item(cup).x = 500;
     g.item(cup).y = 600;
     g.item(cup).z = 0;

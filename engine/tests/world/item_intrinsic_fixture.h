@@ -9,6 +9,7 @@
 #include "kit/world_fixture.h"
 #include "usecode/intrinsic_args.h"
 #include "usecode/uc_process.h"
+#include "world/item.h"
 
 namespace vr::test {
 
@@ -54,6 +55,20 @@ struct IntrinsicWorld : kit::TestWorld {
     }
     std::uint16_t call_on(std::uint16_t number, std::uint16_t id, std::uint16_t arg) {
         return call(number, ArgBytes{}.item(id).u16(arg));
+    }
+
+    Item& item(std::uint16_t id) { return *world->objects.find(id); }
+
+    // An item of `shape` inside a container inside another, both of `holder` shape; the outer one at
+    // the point.
+    struct Nest {
+        std::uint16_t outer = 0, inner = 0, item = 0;
+    };
+    Nest nest(std::uint16_t holder, std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z) {
+        Nest n{place(holder, x, y, z), place(holder, x, y, z), place(shape, x, y, z)};
+        EXPECT_TRUE(world->move_to_container(n.inner, n.outer, false, false));
+        EXPECT_TRUE(world->move_to_container(n.item, n.inner, false, false));
+        return n;
     }
 
     // The u16 at a byte offset of the caller's stack.
