@@ -70,15 +70,34 @@ bool read_text(const json& object, const char* key, std::string& out) {
     return true;
 }
 
-// "file: library message" for a file the JSON library rejects.
-bool parse_json(std::string_view text, const char* file, json& root, std::string& error) {
+// Parses a file's text, which must be an object holding `key` as an array, and calls `read` with each
+// element (an object) and the element's place for messages, in order, until one returns false. A
+// text the JSON library rejects gives "file: library message".
+template <class Read>
+bool each_object(std::string_view text, const char* file, const char* key, const char* noun,
+                 std::string& error, Read&& read) {
+    json root;
     try {
         root = json::parse(text.begin(), text.end());
-        return true;
     } catch (const json::exception& e) {
         error = std::string(file) + ": " + e.what();
         return false;
     }
+    const auto list = root.is_object() ? root.find(key) : root.end();
+    if (!root.is_object() || list == root.end() || !list->is_array()) {
+        error = std::string(file) + ": expected {\"" + key + "\": [...]}";
+        return false;
+    }
+    std::size_t index = 0;
+    for (const json& element : *list) {
+        const std::string where = std::string(file) + ": " + noun + " " + std::to_string(index++);
+        if (!element.is_object()) {
+            error = where + " is not an object";
+            return false;
+        }
+        if (!read(element, where)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -101,110 +120,86 @@ bool parse_hex_bytes(std::string_view text, std::vector<std::uint8_t>& out) {
 }
 
 bool StoryPatches::parse_patches(std::string_view text, std::string& error) {
-    json root;
-    if (!parse_json(text, "usecode.json", root, error)) return false;
-    const auto list = root.is_object() ? root.find("patches") : root.end();
-    if (!root.is_object() || list == root.end() || !list->is_array()) {
-        error = "usecode.json: expected {\"patches\": [...]}";
-        return false;
-    }
-    std::size_t index = 0;
-    for (const json& element : *list) {
-        const std::string where = "usecode.json: patch " + std::to_string(index++);
-        if (!element.is_object()) {
-            error = where + " is not an object";
-            return false;
-        }
-        StoryPatch patch;
-        if (!read_text(element, "id", patch.id)) {
-            error = where + ": \"id\" must be a string";
-            return false;
-        }
-        const std::string named = "usecode.json: patch '" + patch.id + "': ";
-        if (!read_text(element, "bug", patch.bug) || !read_text(element, "why", patch.why) ||
-            !read_text(element, "option", patch.option)) {
-            error = named + "\"bug\", \"why\" and \"option\" must be strings";
-            return false;
-        }
-        if (const auto cls = element.find("class"); cls != element.end()) {
-            const auto n = read_u32(*cls);
-            if (!n) {
-                error = named + "\"class\" must be a whole number";
+    return each_object(
+        text, "usecode.json", "patches", "patch", error, [&](const json& element, const std::string& where) {
+            StoryPatch patch;
+            if (!read_text(element, "id", patch.id)) {
+                error = where + ": \"id\" must be a string";
                 return false;
             }
-            patch.class_number = *n;
-        }
-        if (!patch.option.empty() && patch.option != "v212") {
-            error = named + "unknown option '" + patch.option + "'";
-            return false;
-        }
-        if (const auto at = element.find("at"); at != element.end()) {
-            const auto n =
-                at->is_string() ? parse_hex_number(at->get_ref<const std::string&>()) : read_u32(*at);
-            if (!n) {
-                error = named + "\"at\" must be a whole number or a hexadecimal text";
+            const std::string named = "usecode.json: patch '" + patch.id + "': ";
+            if (!read_text(element, "bug", patch.bug) || !read_text(element, "why", patch.why) ||
+                !read_text(element, "option", patch.option)) {
+                error = named + "\"bug\", \"why\" and \"option\" must be strings";
                 return false;
             }
-            patch.at = *n;
-        }
-        if (const auto append = element.find("append"); append != element.end()) {
-            patch.append = true;
-            if (!append->is_string() ||
-                !parse_hex_bytes(append->get_ref<const std::string&>(), patch.replace)) {
-                error = named + "append must be hex";
+            if (const auto cls = element.find("class"); cls != element.end()) {
+                const auto n = read_u32(*cls);
+                if (!n) {
+                    error = named + "\"class\" must be a whole number";
+                    return false;
+                }
+                patch.class_number = *n;
+            }
+            if (!patch.option.empty() && patch.option != "v212") {
+                error = named + "unknown option '" + patch.option + "'";
                 return false;
             }
-        } else {
-            std::string expect, replace;
-            const bool strings =
-                read_text(element, "expect", expect) && read_text(element, "replace", replace);
-            if (!strings || !parse_hex_bytes(expect, patch.expect) ||
-                !parse_hex_bytes(replace, patch.replace) || patch.expect.size() != patch.replace.size()) {
-                error = named + "expect / replace must be hex of the same length";
-                return false;
+            if (const auto at = element.find("at"); at != element.end()) {
+                const auto n =
+                    at->is_string() ? parse_hex_number(at->get_ref<const std::string&>()) : read_u32(*at);
+                if (!n) {
+                    error = named + "\"at\" must be a whole number or a hexadecimal text";
+                    return false;
+                }
+                patch.at = *n;
             }
-        }
-        patches.push_back(std::move(patch));
-    }
-    return true;
+            if (const auto append = element.find("append"); append != element.end()) {
+                patch.append = true;
+                if (!append->is_string() ||
+                    !parse_hex_bytes(append->get_ref<const std::string&>(), patch.replace)) {
+                    error = named + "append must be hex";
+                    return false;
+                }
+            } else {
+                std::string expect, replace;
+                const bool strings =
+                    read_text(element, "expect", expect) && read_text(element, "replace", replace);
+                if (!strings || !parse_hex_bytes(expect, patch.expect) ||
+                    !parse_hex_bytes(replace, patch.replace) || patch.expect.size() != patch.replace.size()) {
+                    error = named + "expect / replace must be hex of the same length";
+                    return false;
+                }
+            }
+            patches.push_back(std::move(patch));
+            return true;
+        });
 }
 
 bool StoryPatches::parse_corrections(std::string_view text, std::string& error) {
-    json root;
-    if (!parse_json(text, "text.json", root, error)) return false;
-    const auto list = root.is_object() ? root.find("replace") : root.end();
-    if (!root.is_object() || list == root.end() || !list->is_array()) {
-        error = "text.json: expected {\"replace\": [...]}";
-        return false;
-    }
-    std::size_t index = 0;
-    for (const json& element : *list) {
-        const std::string where = "text.json: entry " + std::to_string(index++);
-        if (!element.is_object()) {
-            error = where + " is not an object";
-            return false;
-        }
-        TextCorrection correction;
-        if (!read_text(element, "find", correction.find) ||
-            !read_text(element, "replace", correction.replace) ||
-            !read_text(element, "bug", correction.bug)) {
-            error = where + ": \"find\", \"replace\" and \"bug\" must be strings";
-            return false;
-        }
-        if (const auto word = element.find("word"); word != element.end()) {
-            if (!word->is_boolean()) {
-                error = where + ": \"word\" must be true or false";
-                return false;
-            }
-            correction.word = word->get<bool>();
-        }
-        if (correction.find.empty()) {
-            error = "text.json: an entry without \"find\"";
-            return false;
-        }
-        corrections.push_back(std::move(correction));
-    }
-    return true;
+    return each_object(text, "text.json", "replace", "entry", error,
+                       [&](const json& element, const std::string& where) {
+                           TextCorrection correction;
+                           if (!read_text(element, "find", correction.find) ||
+                               !read_text(element, "replace", correction.replace) ||
+                               !read_text(element, "bug", correction.bug)) {
+                               error = where + ": \"find\", \"replace\" and \"bug\" must be strings";
+                               return false;
+                           }
+                           if (const auto word = element.find("word"); word != element.end()) {
+                               if (!word->is_boolean()) {
+                                   error = where + ": \"word\" must be true or false";
+                                   return false;
+                               }
+                               correction.word = word->get<bool>();
+                           }
+                           if (correction.find.empty()) {
+                               error = "text.json: an entry without \"find\"";
+                               return false;
+                           }
+                           corrections.push_back(std::move(correction));
+                           return true;
+                       });
 }
 
 bool StoryPatches::load(const std::string& folder, std::string& error) {
