@@ -11,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "shell/message_box.h"
 #include "shell/one_shot_tools.h"
+#include "usecode/story_patches.h"
 #include "world/map_patches.h"
 
 namespace vr {
@@ -47,14 +48,17 @@ bool side_panel_hud(const RunOptions& options) {
     return GameMode::hud_panel_enabled();
 }
 
-// Story patches mend the game's scripts; the usecode library has no loader for them yet.
-void load_story_patches(const std::string& path) {
+// Story patches mend the game's scripts and texts; the game runs on its own usecode when they fail.
+void load_story_patches(UsecodeFile& usecode, const std::string& path) {
     if (path.empty()) {
         std::fprintf(stderr, "story patches: data/patches/ not found\n");
         return;
     }
-    std::fprintf(stderr, "story patches: %s: not applied (this build has no story patches yet)\n",
-                 path.c_str());
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string error;
+    if (!apply_story_patches(usecode, folder, error))
+        std::fprintf(stderr, "story patches: %s\n", error.c_str());
 }
 
 // Custom shapes add shapes from the engine's data to the game's shape archive.
@@ -126,7 +130,7 @@ void size_window_for_panel(RunOptions& options) {
 void load_engine_data_files(App& app) {
     const RunOptions& o = app.options;
     load_custom_shapes(app.game_data, find_data_file(app.program_dir, "shapes/shapes.json"));
-    load_story_patches(find_data_file(app.program_dir, "patches/usecode.json"));
+    load_story_patches(app.game_data.usecode, find_data_file(app.program_dir, "patches/usecode.json"));
     const std::string map_patch_file = find_data_file(app.program_dir, "patches/map_content.json");
     if (!map_patch_file.empty()) {
         std::string error;

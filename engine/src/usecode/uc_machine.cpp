@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "usecode/story_patches.h"
+
 namespace vr {
 
 UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel) : file(file), kernel(&kernel) {
     string_ids.reset(first_id, last_id);
     list_ids.reset(first_id, last_id);
+    text_corrections = [](std::string& text) {
+        const StoryPatches& story = StoryPatches::instance();
+        if (!story.corrections.empty()) text = story.correct_text(std::move(text));
+    };
 }
 
 void UCMachine::reset() {

@@ -123,8 +123,8 @@ public:
 
     // Applied to every string literal a script pushes, with the class number.
     std::function<void(std::uint16_t, std::string&)> text_hook;
-    // The story text corrections, applied to every string literal before text_hook; installed by
-    // the story patches, empty until then.
+    // The story text corrections, applied to every string literal before text_hook; every machine
+    // starts with StoryPatches::correct_text here.
     std::function<void(std::string&)> text_corrections;
     const UsecodeFile* file;
     Kernel* kernel;
