@@ -2,6 +2,7 @@
 // Calls a registered intrinsic of a World directly, with argument bytes built from 16-bit words.
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "usecode/intrinsic_args.h"
@@ -36,6 +37,17 @@ inline std::uint16_t call_intrinsic(World& world, std::uint16_t number,
                                     std::initializer_list<std::uint16_t> values,
                                     UCProcess* caller = nullptr) {
     return call_intrinsic(world, number, words(values), caller);
+}
+
+// A script process that is never run, only named as the caller of an intrinsic.
+inline std::unique_ptr<UCProcess> script_caller(World& world, std::uint16_t code_class, std::uint16_t pid = 0,
+                                                std::uint16_t item = 0) {
+    auto p = std::make_unique<UCProcess>(world.usecode, code_class, 0, false, std::vector<std::uint8_t>{},
+                                         std::vector<std::uint8_t>{});
+    p->code_class = code_class;
+    p->pid = pid;
+    p->item = item;
+    return p;
 }
 
 }  // namespace vr::test

@@ -22,22 +22,11 @@ constexpr std::uint16_t get_stasis = 0xCF, set_stasis = 0xD0, feed = 0xE5, is_in
                         minutes = 0xD9, seconds = 0xDA, set_hours = 0xDB, rand_below = 0xB6,
                         rand_range = 0xB7;
 
-// A script process that is not run, only named as the caller of an intrinsic.
-std::unique_ptr<UCProcess> caller(World& world, std::uint16_t code_class, std::uint16_t pid,
-                                  std::uint16_t item = 0) {
-    auto p = std::make_unique<UCProcess>(world.usecode, code_class, 0, false, std::vector<std::uint8_t>{},
-                                         std::vector<std::uint8_t>{});
-    p->code_class = code_class;
-    p->pid = pid;
-    p->item = item;
-    return p;
-}
-
 TEST(AvatarIntrinsics, StasisRecordsTheFirstCallerAndAMissingArgumentSwitchesItOff) {
     kit::TestWorld w;
     World& world = *w.world;
-    auto first = caller(world, 300, 41);
-    auto second = caller(world, 301, 42);
+    auto first = test::script_caller(world, 300, 41);
+    auto second = test::script_caller(world, 301, 42);
 
     call_intrinsic(world, set_stasis, {1}, first.get());
     call_intrinsic(world, set_stasis, {1}, second.get());
@@ -57,7 +46,7 @@ TEST(AvatarIntrinsics, StasisFromTheStoneScriptSetsGlobalBitZeroOnlyWithTheFixes
         ScopedFixSwitches keep;
         fix_switches().bug_fixes = fixes;
         kit::TestWorld w;
-        auto script = caller(*w.world, 1163, 5);
+        auto script = test::script_caller(*w.world, 1163, 5);
         call_intrinsic(*w.world, set_stasis, {0}, script.get());
         EXPECT_EQ(w.world->usecode.get_globals(0, 1), fixes ? 1u : 0u) << fixes;
     }
@@ -65,7 +54,7 @@ TEST(AvatarIntrinsics, StasisFromTheStoneScriptSetsGlobalBitZeroOnlyWithTheFixes
 
 TEST(AvatarIntrinsics, StasisTraceNamesTheCallerOnlyWhenTracing) {
     kit::TestWorld w;
-    auto script = caller(*w.world, 0x12, 5);
+    auto script = test::script_caller(*w.world, 0x12, 5);
     script->ip = 0x40;
     testing::internal::CaptureStderr();
     call_intrinsic(*w.world, set_stasis, {1}, script.get());
@@ -185,7 +174,7 @@ TEST(AvatarIntrinsics, CanExistAtIgnoresTheAskingDoorOnlyWithResponsiveAssistedC
         const std::uint16_t door = w.place(door_shape, 2032, 2128, 8);
         w.world->controls_responsive = c.responsive;
         w.world->movement_assist = c.assist;
-        auto script = caller(*w.world, c.code_class, 9, door);
+        auto script = test::script_caller(*w.world, c.code_class, 9, door);
         EXPECT_EQ(call_intrinsic(*w.world, can_exist, {c.shape, 2020, 2060, 8}, script.get()), c.expected)
             << c.responsive << c.assist << " class " << c.code_class << " shape " << c.shape;
         EXPECT_EQ(call_intrinsic(*w.world, can_exist, {c.shape, 2500, 2500, 8}, script.get()), 1);

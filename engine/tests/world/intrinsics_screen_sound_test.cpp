@@ -184,11 +184,8 @@ struct BanishWorld : kit::TestWorld {
     BanishWorld() {
         add_actor(1, 1, 1000, 1000, 0);
         world->virtues->enabled = true;
-        spell = std::make_unique<UCProcess>(world->usecode, 1417, 0, false, std::vector<std::uint8_t>{},
-                                            std::vector<std::uint8_t>{});
-        spell->code_class = 1417;
+        spell = test::script_caller(*world, 1417, 0, 1);
         spell->ip = 3000;
-        spell->item = 1;
     }
     std::int32_t spirituality() const { return world->virtues->values[Virtues::spirituality]; }
 };
