@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "combat/banish.h"
 #include "gamedata/fix_switches.h"
 #include "growth/virtues.h"
 #include "intrinsic_caller.h"
@@ -11,6 +10,7 @@
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
 #include "upkeep_fixture.h"
+#include "world/banish.h"
 
 namespace vr {
 namespace {
@@ -180,13 +180,14 @@ TEST(SpellIntrinsics, IgniteChaosUsesEveryBrazierInRange) {
 
 // The Avatar casting banish (class 1417, within its banish code) at daemons.
 struct BanishWorld : kit::TestWorld {
-    std::unique_ptr<UCProcess> spell;
+    std::uint16_t code_class = 1417;
+    std::uint32_t ip = 3000;
+    std::uint16_t caster = 1;
     BanishWorld() {
         add_actor(1, 1, 1000, 1000, 0);
         world->virtues->enabled = true;
-        spell = test::script_caller(*world, 1417, 0, 1);
-        spell->ip = 3000;
     }
+    void cast(std::uint16_t target) { banish(*world, target, code_class, ip, caster); }
     std::int32_t spirituality() const { return world->virtues->values[Virtues::spirituality]; }
 };
 
@@ -195,11 +196,11 @@ TEST(Banish, FirstFiveBanishingsEarnSpiritualityAndTheAvatarsOwnEarnNothing) {
     testing::internal::CaptureStderr();
     for (std::uint16_t id = 10; id < 16; ++id) {
         w.add_actor(id, 77, 1100, 1100, 0);
-        banish(*w.world, id, w.spell.get());
+        w.cast(id);
     }
     Actor& own = w.add_actor(20, 78, 1100, 1100, 0);
     own.ext_flags |= 0x100;
-    banish(*w.world, 20, w.spell.get());
+    w.cast(20);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.spirituality(), 10);
     EXPECT_TRUE(w.world->virtues->has_mark(Virtues::spirituality, "banish/5"));
@@ -224,22 +225,21 @@ TEST(Banish, OnlyTheAvatarsBanishCodeOnALivingCharacterCounts) {
         BanishWorld w;
         Actor& daemon = w.add_actor(10, 77, 1100, 1100, 0);
         if (c.dead) daemon.actor_flags |= actor_flag::dead;
-        w.spell->code_class = c.code_class;
-        w.spell->ip = c.ip;
-        w.spell->item = c.item;
+        w.code_class = c.code_class;
+        w.ip = c.ip;
+        w.caster = c.item;
         testing::internal::CaptureStderr();
-        banish(*w.world, c.target, w.spell.get());
+        w.cast(c.target);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.code_class << " " << c.ip;
         EXPECT_EQ(w.spirituality(), 0);
     }
     BanishWorld w;
     w.add_actor(10, 77, 1100, 1100, 0);
-    w.spell->ip = 4653;
+    w.ip = 4653;
     testing::internal::CaptureStderr();
-    banish(*w.world, 10, w.spell.get());
+    w.cast(10);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.spirituality(), 2);
-    banish(*w.world, 10, nullptr);
 }
 
 }  // namespace
