@@ -40,6 +40,8 @@ class NpcDialog;
 class TurnCombat;
 class StitchedWorld;
 class NeighbourCache;
+class MenuGump;
+class UCProcess;
 
 // What lies under a point: the highest support within reach below it.
 struct SupportInfo {
@@ -143,9 +145,6 @@ public:
     void push_ethereal(std::uint16_t id);
     // The id on top of the ethereal stack, left there; a dead id on top is dropped and 0 returned.
     std::uint16_t pop_ethereal();
-    // Ends the item's bark: its records go and their processes end. (The least form the item model
-    // needs until the barks arrive in full.)
-    void stop_bark(std::uint16_t id);
     // ---- end of items and actors ----
 
     // ---- Usecode events (world_events.cpp) ----
@@ -323,6 +322,80 @@ public:
     // characters nearby (event 0x13).
     void alert_npcs_near_take(std::uint16_t id);
     // ---- end of weight rules ----
+
+    // ---- Barks and ask menus (world_barks.cpp, world_ask.cpp) ----
+    // Starts a bark of the object (666: no object needed); the pid to wait for, 0 when the object
+    // does not exist. A newer bark of the same object ends the older one.
+    std::uint16_t item_bark(std::uint16_t id, const std::string& text);
+    // The thinning of ambient barks: a delay's pid that takes the bark's place (the bark is then not
+    // shown), or 0 when the bark is to be shown.
+    std::uint16_t pace_bark(UCProcess& caller, std::uint16_t id, const std::string& text);
+    // Ends the object's first bark at once, ending its process.
+    void stop_bark(std::uint16_t id);
+    // Runs the shown page of the object's bark out, so the next step turns the page or ends it.
+    void clear_bark_hold(std::uint16_t id);
+    // Forgets every bark without touching processes (reset, new game, map change).
+    void clear_barks();
+    // Whether a conversation runs: an ask menu, the dialogue's or a companion's talk, a live talk
+    // script.
+    bool conversation_blocks() const;
+    // Opens the ask menu over a copy of the string list for the script `caller_pid` with `item`;
+    // the pid to wait for, which ends with the chosen string id; 0 when the list does not exist.
+    std::uint16_t item_ask(std::uint16_t list, std::uint16_t item, std::uint16_t caller_pid);
+    // Answers the open menu with its answer at `index`; nothing without a menu or past the answers.
+    void answer_ask(std::uint32_t index);
+    // Drops the menu record only: its list and process stay.
+    void clear_ask_menu();
+    // ---- end of barks ----
+
+    // ---- World services for usecode (world_talk.cpp, world_windows.cpp, world_use.cpp,
+    // world_actor_services.cpp) ----
+    enum MovieKind : std::int32_t { movie_intro = 0, movie_endgame = 1 };
+    // Ends the conversation because a fight starts, unless its own script starts it or the fight
+    // does not concern it; true when it was ended.
+    bool end_talk_for_fight(std::uint16_t actor, const std::string& reason);
+    // Ends the conversation: its barks, script and menu, and the stasis it set.
+    void end_talk(const std::string& reason);
+    // Replaces the world's notify handle with a new one; its pid.
+    std::uint16_t notify();
+    // Opens a reading window (0 book, 1 scroll, 2 grave stone, 3 plaque), closing an open one; the
+    // pid that ends when it closes.
+    std::uint16_t open_reader_gump(std::int32_t kind, std::uint16_t item, std::uint16_t gump_shape,
+                                   const std::string& text);
+    // Starts a palette fade towards `target` over `duration` runs, from `start` or the current
+    // transform; replaces a running fade of no greater strength. The pid, 0 when refused.
+    std::uint16_t start_fade(const PaletteTransform& target, std::int32_t duration, std::int32_t strength,
+                             const PaletteTransform* start = nullptr);
+    // Opens the item's container window (a paperdoll for the party) unless one is open.
+    void open_container_gump(std::uint16_t item, std::uint16_t gump_shape);
+    // Closes the item's container window.
+    void close_item_gump(std::uint16_t item);
+    // The player uses the item: a dead body's window toggles, characters get the use event from any
+    // distance, other items only within the Avatar's reach (else the refusal feedback).
+    void use_item(std::uint16_t item);
+    // Whether the actor may put the item on; equips it (false when it may not or a move fails).
+    bool can_equip(std::uint16_t actor, std::uint16_t item) const;
+    bool equip_item(std::uint16_t actor, std::uint16_t item);
+    // Where the item is drawn in the game view.
+    void screen_position(std::uint16_t item, std::int32_t& sx, std::int32_t& sy) const;
+    // Plays the intro or the endgame in a movie window; the pid that ends with it, 0 when missing.
+    std::uint16_t play_movie(MovieKind kind, bool from_menu);
+    // Opens the menu on a page, or turns the open one to it.
+    MenuGump& open_menu(std::int32_t page);
+    // Whether the player may act now (save, quick-save, debug tools); `asking` may be null.
+    bool may_act(const Gump* asking) const;
+    // Character processes; each returns the new process's pid, 0 when not started.
+    std::uint16_t start_actor_anim(std::uint16_t actor, std::int32_t animation, std::int32_t direction,
+                                   std::int32_t steps);
+    std::uint16_t pathfind_to(std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
+                              std::uint16_t target);
+    std::uint16_t set_activity(std::uint16_t actor, std::int32_t activity);
+    void set_in_combat(std::uint16_t actor);
+    void clear_in_combat(std::uint16_t actor);
+    // Refusal feedback of a use out of reach: world steps of the cursor and of the status text.
+    static constexpr std::int32_t refusal_cursor_steps = 8;
+    static constexpr std::int32_t refusal_text_steps = 75;
+    // ---- end of world services ----
 
     // Members, in the order of construction.
     InteractionState interaction;

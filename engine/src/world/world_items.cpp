@@ -270,17 +270,6 @@ std::uint16_t World::pop_ethereal() {
     return 0;
 }
 
-void World::stop_bark(std::uint16_t id) {
-    for (auto it = barks.begin(); it != barks.end();) {
-        if (it->objid != id) {
-            ++it;
-            continue;
-        }
-        if (Process* p = kernel.get_process(it->pid); p && !p->terminated) p->terminate();
-        it = barks.erase(it);
-    }
-}
-
 void World::destroy_contents(std::uint16_t id) {
     Item* root = objects.find(id);
     if (!root) return;

@@ -156,7 +156,7 @@ bool World::change_map(std::uint32_t m) {
     visited_maps.insert(static_cast<std::int32_t>(m));
 
     sound.stop_all(true);
-    barks.clear();
+    clear_barks();
     gumps.close_transient();
 
     while (!ether.empty()) {
@@ -240,8 +240,8 @@ void World::new_game() {
     objects.reset();
 
     ether.clear();
-    barks.clear();
-    ask_menu.reset();
+    clear_barks();
+    clear_ask_menu();
     if (npc_dialog) npc_dialog->reset();
     gumps.gumps.clear();
 

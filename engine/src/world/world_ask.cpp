@@ -1,0 +1,104 @@
+// The ask menu of a conversation: opening it over a script's string list, its layout, answering.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "processes/world_processes.h"
+#include "story/npc_dialog.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+// Answers run left to right and wrap once a row would pass this width.
+constexpr std::int32_t ask_row_width = 160;
+constexpr std::int32_t ask_answer_gap = 4;
+
+// Boxes for the answers in the Avatar's bark font, rows wrapping at the row width.
+void lay_out_answers(AskMenu& menu, const Font& font, const UCMachine& usecode) {
+    menu.boxes.clear();
+    menu.width = 0;
+    menu.height = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    for (std::size_t i = 0; i < menu.answers.size(); ++i) {
+        const std::string label = "@ " + usecode.get_string(menu.answers[i]);
+        const std::int32_t w = font.text_width(label);
+        const bool last = i + 1 == menu.answers.size();
+        const std::int32_t h = last ? font.height() : font.height() + font.line_spacing();
+        if (x + w > ask_row_width && x != 0) {
+            x = 0;
+            y = menu.height;
+        }
+        menu.boxes.push_back({x, y, w, h});
+        menu.width = std::max(menu.width, x + w);
+        menu.height = std::max(menu.height, y + h);
+        x += w + ask_answer_gap;
+    }
+}
+
+}  // namespace
+
+std::uint16_t World::item_ask(std::uint16_t list, std::uint16_t item, std::uint16_t caller_pid) {
+    if (!usecode.find_list(list)) return 0;
+    stop_bark(avatar_id);
+    if (ask_menu) {
+        if (Process* p = kernel.get_process(ask_menu->pid)) p->terminate();
+        usecode.free_string_list(ask_menu->list);
+    }
+
+    AskMenu menu;
+    menu.list = usecode.copy_string_list(list);
+    if (const UCList* copy = usecode.find_list(menu.list))
+        for (std::uint32_t i = 0; i < copy->id_count(); ++i) menu.answers.push_back(copy->id_at(i));
+    if (npc_dialog && item != 0) npc_dialog->add_menu_entries(item, caller_pid, menu);
+    lay_out_answers(menu, font(avatar_bark_font), usecode);
+
+    auto notify_process = std::make_unique<NotifyProcess>();
+    notify_process->item = avatar_id;
+    std::unique_ptr<Process> process = std::move(notify_process);
+    menu.pid = kernel.add_process(process);
+
+    std::string joined;
+    for (std::uint16_t answer : menu.answers) {
+        if (!joined.empty()) joined += " | ";
+        joined += usecode.get_string(answer);
+    }
+    std::fprintf(stderr, "ask: menu %s\n", joined.c_str());
+
+    ask_menu = std::move(menu);
+    return ask_menu->pid;
+}
+
+void World::answer_ask(std::uint32_t index) {
+    if (!ask_menu || index >= ask_menu->answers.size()) return;
+    if (npc_dialog && npc_dialog->on_answer(static_cast<std::int32_t>(index))) return;
+
+    const std::uint16_t answer = ask_menu->answers[index];
+    // The chosen string leaves the list before the list is freed, so it outlives the menu.
+    if (UCList* list = usecode.find_list(ask_menu->list); list && list->element_size >= 2) {
+        std::vector<std::uint8_t> kept;
+        for (std::uint32_t i = 0; i < list->count(); ++i) {
+            if (list->id_at(i) == answer) continue;
+            const auto at = list->bytes.begin() + static_cast<std::ptrdiff_t>(i) * list->element_size;
+            kept.insert(kept.end(), at, at + list->element_size);
+        }
+        list->bytes = std::move(kept);
+    }
+    usecode.free_string_list(ask_menu->list);
+    if (Process* p = kernel.get_process(ask_menu->pid)) {
+        p->result = answer;
+        p->terminate();
+    }
+    const std::string& text = usecode.get_string(answer);
+    std::fprintf(stderr, "ask: answered \"%s\"\n", text.c_str());
+    MessageFeed::log_answer(*this, text);
+    ask_menu.reset();
+}
+
+void World::clear_ask_menu() {
+    ask_menu.reset();
+}
+
+}  // namespace vr

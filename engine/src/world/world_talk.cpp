@@ -1,0 +1,102 @@
+// The end of a conversation, and the world's notify handle that scripts wait on.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "party/party.h"
+#include "processes/world_processes.h"
+#include "story/npc_dialog.h"
+#include "usecode/uc_process.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+
+// The usecode process under the pid when it is neither terminated nor asked to end; else null.
+const UCProcess* live_script(const Kernel& kernel, std::uint16_t pid) {
+    const auto* script = pid ? dynamic_cast<const UCProcess*>(kernel.get_process(pid)) : nullptr;
+    return script && script->live() ? script : nullptr;
+}
+
+bool awaited_by(const Kernel& kernel, std::uint16_t pid, std::uint16_t waiter) {
+    const Process* p = kernel.get_process(pid);
+    return p && std::find(p->waiters.begin(), p->waiters.end(), waiter) != p->waiters.end();
+}
+
+}  // namespace
+
+bool World::end_talk_for_fight(std::uint16_t actor, const std::string& reason) {
+    if (!conversation_blocks()) return false;
+    const Process* running = kernel.current;
+    if (running && talk_pid != 0 && talk_pid == running->pid) {
+        std::fprintf(stderr, "talk: the conversation starts a fight itself (%s): it goes on\n",
+                     reason.c_str());
+        talk_pid = 0;
+        talk_item = 0;
+        return false;
+    }
+    if (!ask_menu && !(party && party->talk_index >= 0)) {
+        if (actor != 0 && actor == talk_item) return false;
+        if (dynamic_cast<const UCProcess*>(running)) return false;
+    }
+    end_talk(reason);
+    return true;
+}
+
+void World::end_talk(const std::string& reason) {
+    const std::uint16_t pid = std::exchange(talk_pid, 0);
+    const std::uint16_t item = std::exchange(talk_item, 0);
+    ++ended_conversations;
+    std::fprintf(stderr, "talk: %s: the conversation ends (process %u, item %u)\n", reason.c_str(), pid,
+                 item);
+    if (npc_dialog) npc_dialog->end(reason);
+    if (party && party->talk_index >= 0) {
+        const auto index = static_cast<std::size_t>(party->talk_index);
+        const std::uint16_t companion = index < party->members.size() ? party->members[index] : 0;
+        party->end_talk();
+        if (companion != 0) stop_bark(companion);
+    }
+
+    const bool script_live = live_script(kernel, pid) != nullptr;
+    // Barks of the Avatar, of the talk item and those the conversation's script waits for.
+    for (std::size_t i = 0; i < barks.size();) {
+        const Bark& bark = barks[i];
+        const bool ends = bark.objid == avatar_id || (item != 0 && bark.objid == item) ||
+                          (script_live && awaited_by(kernel, bark.pid, pid));
+        if (!ends) {
+            ++i;
+            continue;
+        }
+        const std::uint16_t bark_pid = bark.pid;
+        barks.erase(barks.begin() + static_cast<std::ptrdiff_t>(i));
+        if (Process* p = kernel.get_process(bark_pid)) p->terminate();
+    }
+    if (script_live) kernel.get_process(pid)->terminate();
+
+    if (ask_menu) {
+        usecode.free_string_list(ask_menu->list);
+        if (Process* p = kernel.get_process(ask_menu->pid)) p->terminate();
+        ask_menu.reset();
+    }
+
+    if (avatar_stasis) {
+        const UCProcess* holder = live_script(kernel, stasis_pid);
+        const bool held_elsewhere = holder && stasis_pid != pid && holder->code_class == stasis_class;
+        if (!held_elsewhere) {
+            avatar_stasis = false;
+            std::fprintf(stderr, "talk: the conversation's stasis lifted\n");
+        }
+    }
+}
+
+std::uint16_t World::notify() {
+    if (Process* old = kernel.get_process(notify_pid)) old->terminate();
+    std::unique_ptr<Process> process = std::make_unique<NotifyProcess>();
+    notify_pid = kernel.add_process(process);
+    return notify_pid;
+}
+
+}  // namespace vr
