@@ -119,6 +119,14 @@ void register_avatar_time_intrinsics(World& world) {
         [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 1, a), 0; });
     add(world, 0xE8, "avatar_train_dex",
         [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 2, a), 0; });
+    add(world, 0xE9, "avatar_clear_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+        w.clear_in_combat(avatar_id);
+        return 0;
+    });
+    add(world, 0xEA, "avatar_set_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+        w.set_in_combat(avatar_id);
+        return 0;
+    });
     add(world, 0xEB, "avatar_is_in_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         const Actor* avatar = actor(w, avatar_id);
         return avatar && (avatar->actor_flags & actor_flag::in_combat) ? 1 : 0;

@@ -1,10 +1,16 @@
 // Screen effects, sound effects and music, process control, number texts and the spells. None
 // takes an item argument: arguments start at offset 0.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "processes/sprite_process.h"
+#include "combat/grant_peace.h"
+#include "gamedata/screen_looks.h"
+#include "gamedata/settings.h"
+#include "processes/sprite_start.h"
+#include "story/world_stages.h"
+#include "usecode/uc_process.h"
 #include "world/intrinsic_support.h"
 #include "world/intrinsics.h"
 #include "world/world.h"
@@ -23,18 +29,50 @@ constexpr std::uint16_t music_track_mask = 0x7F;
 // ignite_chaos lights every chaos brazier within this range of the point.
 constexpr std::uint16_t chaos_shape = 592;
 constexpr std::int32_t chaos_range = 160;
+// Fades: the plain fades to and from black or white, the look fade, and the lightning flash, which
+// gives way to any running fade of strength 0 or more.
+constexpr std::int32_t plain_fade_runs = 30;
+constexpr std::int32_t plain_fade_strength = 0x7FFF;
+constexpr std::int32_t look_fade_runs = 45;
+constexpr std::int32_t flash_runs = 10;
+constexpr std::int32_t flash_strength = -1;
+// The look whose transform follows the world's stage on the current map.
+constexpr std::uint16_t stage_look = 3;
 
-// Starts a sprite animation; its pid, 0 when the kernel has no pid free (the sprite's item is then
-// destroyed again, as the process that would have removed it never runs).
-std::uint16_t start_sprite(World& world, std::uint16_t shape, std::int32_t first, std::int32_t last,
-                           std::int32_t repeats, std::int32_t delay, std::int32_t x, std::int32_t y,
-                           std::int32_t z) {
-    auto sprite = std::make_unique<SpriteProcess>(world, shape, first, last, repeats, delay, x, y, z);
-    const std::uint16_t item = sprite->sprite;
-    std::unique_ptr<Process> process = std::move(sprite);
-    const std::uint16_t pid = world.kernel.add_process(process);
-    if (pid == 0 && item != 0) world.destroy_item(item);
-    return pid;
+// A fade towards `target` from `start`, or from what the screen shows now when null.
+std::uint16_t fade(World& world, const PaletteTransform& target, std::int32_t runs, std::int32_t strength,
+                   const PaletteTransform* start) {
+    return world.start_fade(target, runs, strength, start);
+}
+
+std::uint16_t fade_from(World& world, const PaletteTransform& start) {
+    return fade(world, world.fade.base, plain_fade_runs, plain_fade_strength, &start);
+}
+
+std::uint16_t fade_to_look(World& world, IntrinsicArgs& args) {
+    const std::uint16_t look = u16(args, 0);
+    world.fade.look_index = look;
+    world.fade.base.build(look);
+    if (look == stage_look && world.stages) world.stages->look_transform(world.fade.base);
+    return fade(world, world.fade.base, look_fade_runs, i16(args, 2), nullptr);
+}
+
+std::uint16_t lightning_flash(World& world, IntrinsicArgs& args) {
+    if (world.stages && world.stages->skip_lightning(args.process ? args.process->code_class : 0)) return 0;
+    const PaletteTransform flash = screen_look::flash();
+    return fade(world, world.fade.base, flash_runs, flash_strength, &flash);
+}
+
+std::uint16_t play_endgame(World& world, IntrinsicArgs&) {
+    Settings& settings = Settings::instance();
+    settings.set_string("endgame_seen", "1");
+    settings.set_string("quotes_seen", "1");
+    if (!settings.path.empty() && !settings.save())
+        std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+    world.fade.base = PaletteTransform{};
+    world.fade.current = PaletteTransform{};
+    world.play_movie(World::movie_endgame, false);
+    return 0;
 }
 
 std::uint16_t play(World& world, std::int32_t sound, std::int32_t priority, std::uint16_t item) {
@@ -86,6 +124,20 @@ void register_screen_sound_intrinsics(World& world) {
     });
     add(world, 0xC8, "screen_invert",
         [](World& w, IntrinsicArgs& a) { return w.screen_invert(a.count >= 2 && u16(a, 0) != 0 ? 1 : 0); });
+
+    add(world, 0xDE, "fade_to_black", [](World& w, IntrinsicArgs&) {
+        return fade(w, screen_look::black(), plain_fade_runs, plain_fade_strength, nullptr);
+    });
+    add(world, 0xDF, "fade_from_black",
+        [](World& w, IntrinsicArgs&) { return fade_from(w, screen_look::black()); });
+    add(world, 0xE2, "fade_to_white", [](World& w, IntrinsicArgs&) {
+        return fade(w, screen_look::white(), plain_fade_runs, plain_fade_strength, nullptr);
+    });
+    add(world, 0xE3, "fade_from_white",
+        [](World& w, IntrinsicArgs&) { return fade_from(w, screen_look::white()); });
+    add(world, 0xE0, "fade_to_transform", fade_to_look);
+    add(world, 0xE1, "lightning_flash", lightning_flash);
+    add(world, 0xE4, "play_endgame", play_endgame);
 
     // Sound effects.
     add(world, 0xEC, "sfx_play",
@@ -146,6 +198,7 @@ void register_screen_sound_intrinsics(World& world) {
     add(world, 0xFE, "is_game_running", [](World&, IntrinsicArgs&) -> std::uint16_t { return 1; });
 
     // Spells.
+    add(world, 0xB8, "cast_grant_peace", [](World& w, IntrinsicArgs&) { return start_grant_peace(w); });
     add(world, 0xBD, "ignite_chaos", ignite_chaos);
 }
 

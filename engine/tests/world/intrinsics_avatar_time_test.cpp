@@ -116,6 +116,16 @@ TEST(AvatarIntrinsics, CombatFlagAndName) {
     EXPECT_EQ(w.world->usecode.get_string(id), "Zanna");
 }
 
+TEST(AvatarIntrinsics, CombatModeOnAndOff) {
+    constexpr std::uint16_t clear_combat = 0xE9, set_combat = 0xEA;
+    kit::TestWorld w;
+    w.add_actor(1, 1, 1000, 1000, 0);
+    EXPECT_EQ(call_intrinsic(*w.world, set_combat, {}), 0);
+    EXPECT_EQ(call_intrinsic(*w.world, is_in_combat, {}), 1);
+    EXPECT_EQ(call_intrinsic(*w.world, clear_combat, {}), 0);
+    EXPECT_EQ(call_intrinsic(*w.world, is_in_combat, {}), 0);
+}
+
 TEST(AvatarIntrinsics, CameraCallsReplaceTheCameraAndScrollReturnsItsPid) {
     kit::TestWorld w;
     call_intrinsic(*w.world, move_to, {100, 200, 0x1234});  // z is the low byte

@@ -3,12 +3,17 @@
 
 #include <memory>
 
+#include "combat/grant_peace.h"
 #include "gamedata/fix_switches.h"
+#include "gamedata/screen_looks.h"
+#include "gamedata/settings.h"
 #include "growth/virtues.h"
 #include "intrinsic_caller.h"
+#include "kit/temp_dir.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
+#include "story/world_stages.h"
 #include "upkeep_fixture.h"
 #include "world/banish.h"
 
@@ -23,7 +28,10 @@ constexpr std::uint16_t proc_count = 0xCA, proc_kill = 0xCB, proc_kill_2 = 0xCD,
                         sfx_is_playing = 0xF2, sfx_set_volume = 0xF3, sfx_stop = 0xF4, sfx_stop_at = 0xF5,
                         music_play = 0xBB, music_stop = 0xF8, music_stop_slow = 0xF9,
                         music_play_direct = 0xFA, cheats_enabled = 0xFC, mark_cheater = 0xFD,
-                        is_game_running = 0xFE, ignite_chaos = 0xBD;
+                        is_game_running = 0xFE, ignite_chaos = 0xBD, fade_to_black = 0xDE,
+                        fade_from_black = 0xDF, fade_to_transform = 0xE0, lightning_flash = 0xE1,
+                        fade_to_white = 0xE2, fade_from_white = 0xE3, play_endgame = 0xE4,
+                        cast_grant_peace = 0xB8;
 
 // A waiting process of an item and type, for the process queries.
 Process* idle(kit::TestWorld& w, std::uint16_t item, std::uint16_t type) {
@@ -109,6 +117,98 @@ TEST(ScreenIntrinsics, ScreenInvertNeedsAnArgumentToInvert) {
     }
 }
 
+const FadeProcess* running_fade(World& world) {
+    return dynamic_cast<const FadeProcess*>(world.kernel.get_process(world.fade.fade_pid));
+}
+
+TEST(ScreenIntrinsics, PlainFadesRunThirtyStepsBetweenTheScreenAndBlackOrWhite) {
+    kit::TestWorld w;
+    World& world = *w.world;
+    world.fade.base.build(2);
+    world.fade.current.build(4);
+    struct Case {
+        std::uint16_t number;
+        PaletteTransform from;
+        PaletteTransform to;
+    };
+    const Case cases[] = {{fade_to_black, world.fade.current, screen_look::black()},
+                          {fade_to_white, world.fade.current, screen_look::white()},
+                          {fade_from_black, screen_look::black(), world.fade.base},
+                          {fade_from_white, screen_look::white(), world.fade.base}};
+    for (const Case& c : cases) {
+        const std::uint16_t pid = call_intrinsic(world, c.number, {});
+        ASSERT_NE(pid, 0);
+        const FadeProcess* f = running_fade(world);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->pid, pid);
+        EXPECT_EQ(f->from.coefficients, c.from.coefficients) << c.number;
+        EXPECT_EQ(f->to.coefficients, c.to.coefficients) << c.number;
+        EXPECT_EQ(f->duration, 30);
+        EXPECT_EQ(world.fade.fade_strength, 0x7FFF);
+    }
+}
+
+TEST(ScreenIntrinsics, TheFlashGivesWayToAFadeButAFadeReplacesTheFlash) {
+    kit::TestWorld w;
+    World& world = *w.world;
+    ASSERT_NE(call_intrinsic(world, fade_to_black, {}), 0);
+    EXPECT_EQ(call_intrinsic(world, lightning_flash, {}), 0);
+
+    w.steps(40);  // the fade ends
+    const std::uint16_t flash = call_intrinsic(world, lightning_flash, {});
+    ASSERT_NE(flash, 0);
+    EXPECT_EQ(running_fade(world)->from.coefficients, screen_look::flash().coefficients);
+    EXPECT_EQ(running_fade(world)->duration, 10);
+    const std::uint16_t black = call_intrinsic(world, fade_to_black, {});
+    ASSERT_NE(black, 0);
+    EXPECT_FALSE(world.kernel.get_process(flash)->live());
+}
+
+TEST(ScreenIntrinsics, LookFadeBuildsTheLookAndTakesTheStagesLookForIndexThree) {
+    kit::TestWorld w;
+    World& world = *w.world;
+    ASSERT_NE(world.stages, nullptr);
+    PaletteTransform stage_look;
+    world.stages->look_transform(stage_look);
+    PaletteTransform built;
+    built.build(3);
+    ASSERT_NE(built.coefficients, stage_look.coefficients) << "the fixture needs the two to differ";
+
+    ASSERT_NE(call_intrinsic(world, fade_to_transform, {3, 5}), 0);
+    EXPECT_EQ(world.fade.look_index, 3);
+    EXPECT_EQ(world.fade.base.coefficients, stage_look.coefficients);
+    EXPECT_EQ(running_fade(world)->duration, 45);
+    EXPECT_EQ(world.fade.fade_strength, 5);
+
+    world.stages.reset();
+    call_intrinsic(world, fade_to_transform, {3, 6});
+    EXPECT_EQ(world.fade.base.coefficients, built.coefficients);
+    built.build(5);
+    call_intrinsic(world, fade_to_transform, {5, 7});
+    EXPECT_EQ(world.fade.base.coefficients, built.coefficients);
+    EXPECT_EQ(running_fade(world)->to.coefficients, built.coefficients);
+}
+
+TEST(ScreenIntrinsics, EndgameMarksTheSettingsSavesThemAndClearsTheLooks) {
+    kit::TempDir dir;
+    Settings& settings = Settings::instance();
+    const Settings kept = settings;
+    settings.path = (dir.path() / "voren.cfg").string();
+    kit::TestWorld w;
+    World& world = *w.world;
+    world.fade.base.build(2);
+    world.fade.current.build(3);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(call_intrinsic(world, play_endgame, {}), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(world.fade.base.coefficients, PaletteTransform{}.coefficients);
+    EXPECT_EQ(world.fade.current.coefficients, PaletteTransform{}.coefficients);
+    const std::string file = kit::read_text(settings.path);
+    EXPECT_NE(file.find("endgame_seen=1\n"), std::string::npos);
+    EXPECT_NE(file.find("quotes_seen=1\n"), std::string::npos);
+    settings = kept;
+}
+
 TEST(SoundIntrinsics, EffectsReachThePlayerWithTheirPriorityItemAndDefaults) {
     kit::TestWorld w;
     World& world = *w.world;
@@ -176,6 +276,86 @@ TEST(SpellIntrinsics, IgniteChaosUsesEveryBrazierInRange) {
     const std::uint64_t before = w.world->events_spawned;
     EXPECT_EQ(call_intrinsic(*w.world, ignite_chaos, {1000, 1000}), 0);
     EXPECT_EQ(w.world->events_spawned - before, 2u);
+}
+
+// The Avatar and one other character, for the grant-peace spell.
+struct PeaceWorld : kit::TestWorld {
+    std::uint16_t spell = 0;
+    PeaceWorld() {
+        add_actor(1, 1, 1000, 1000, 0);
+        add_actor(10, 77, 1100, 1000, 0).hit_points = 30;
+    }
+    GrantPeaceProcess* process() {
+        return dynamic_cast<GrantPeaceProcess*>(world->kernel.get_process(spell));
+    }
+    // Casts and runs steps until the spell waits for the player's pick; that pick's process.
+    Process* cast_until_pick() {
+        testing::internal::CaptureStderr();
+        spell = call_intrinsic(*world, cast_grant_peace, {});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "grant peace: cast\n");
+        for (int i = 0; i < 20 && (!process() || process()->step < 3); ++i) steps(1);
+        return world->kernel.get_process(world->notify_pid);
+    }
+};
+
+TEST(GrantPeace, TheSpellHoldsThePlayerThroughItsAnimationsAndThePick) {
+    PeaceWorld w;
+    Process* pick = w.cast_until_pick();
+    GrantPeaceProcess* p = w.process();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type, 0x21D);
+    EXPECT_EQ(p->item, 1);
+    EXPECT_TRUE(p->blocks_player);
+    EXPECT_EQ(p->save_tag(), nullptr);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_TRUE(p->waiting);
+    pick->result = 0;  // nothing picked
+    pick->terminate();
+    w.steps(10);
+    EXPECT_EQ(w.process(), nullptr) << "the spell has ended and been removed";
+    EXPECT_EQ(w.world->fade.fade_pid, 0) << "no hit, no flash";
+}
+
+TEST(GrantPeace, ALivingTargetIsStruckOneTimeInTenAndNeverWhenImmortal) {
+    // Two seeds whose first draw modulo 10 is 0 and is not.
+    std::uint32_t hit_seed = 0, miss_seed = 0;
+    for (std::uint32_t seed = 1; !hit_seed || !miss_seed; ++seed)
+        (std::mt19937(seed)() % 10 == 0 ? hit_seed : miss_seed) = seed;
+    struct Case {
+        std::uint32_t seed;
+        std::uint32_t flags;
+        bool flash;
+    };
+    const Case cases[] = {
+        {hit_seed, 0, true}, {miss_seed, 0, false}, {hit_seed, actor_flag::immortal, false}};
+    for (const Case& c : cases) {
+        PeaceWorld w;
+        w.world->objects.find(10)->as_actor()->actor_flags = c.flags;
+        Process* pick = w.cast_until_pick();
+        ASSERT_NE(pick, nullptr);
+        w.world->rng.seed(c.seed);
+        pick->result = 10;
+        pick->terminate();
+        w.steps(1);
+        EXPECT_EQ(w.world->fade.fade_pid != 0, c.flash) << c.seed << " " << c.flags;
+        int flash_sounds = 0;
+        for (const auto& slot : w.world->sound.slots)
+            flash_sounds += slot.active && (slot.sound == 91 || slot.sound == 94 || slot.sound == 96);
+        EXPECT_EQ(flash_sounds, c.flash ? 1 : 0);
+        w.steps(10);
+        EXPECT_EQ(w.process(), nullptr);
+    }
+}
+
+TEST(GrantPeace, WithoutAFreePidTheSpellEndsInsteadOfHoldingThePlayer) {
+    PeaceWorld w;
+    testing::internal::CaptureStderr();
+    w.spell = call_intrinsic(*w.world, cast_grant_peace, {});
+    while (w.world->kernel.pids.alloc() != 0) {
+    }
+    w.steps(10);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w.process(), nullptr);
 }
 
 // The Avatar casting banish (class 1417, within its banish code) at daemons.
