@@ -22,6 +22,23 @@ constexpr std::uint16_t get_stasis = 0xCF, set_stasis = 0xD0, feed = 0xE5, is_in
                         minutes = 0xD9, seconds = 0xDA, set_hours = 0xDB, rand_below = 0xB6,
                         rand_range = 0xB7;
 
+TEST(AvatarIntrinsics, EveryNumberOfTheFamilyIsRegisteredUnderItsName) {
+    const std::pair<std::uint16_t, const char*> table[] = {
+        {0xB5, "camera_scroll_to"},    {0xB6, "rand_below"},         {0xB7, "rand_range"},
+        {0xBC, "get_avatar_name"},     {0xBE, "camera_follow_item"}, {0xBF, "camera_move_to"},
+        {0xC6, "quake_start"},         {0xC7, "quake_stop"},         {0xCC, "teleport_to_egg"},
+        {0xCF, "avatar_get_stasis"},   {0xD0, "avatar_set_stasis"},  {0xD2, "timer_get_tick"},
+        {0xD4, "can_exist_at"},        {0xD8, "time_get_hours"},     {0xD9, "time_get_minutes"},
+        {0xDA, "time_get_seconds"},    {0xDB, "time_set_hours"},     {0xE5, "avatar_feed"},
+        {0xE6, "avatar_train_str"},    {0xE7, "avatar_train_int"},   {0xE8, "avatar_train_dex"},
+        {0xE9, "avatar_clear_combat"}, {0xEA, "avatar_set_combat"},  {0xEB, "avatar_is_in_combat"}};
+    kit::TestWorld w;
+    for (const auto& [number, name] : table) {
+        EXPECT_TRUE(w.world->usecode.intrinsics[number]) << name;
+        EXPECT_EQ(w.world->usecode.intrinsic_names[number], name);
+    }
+}
+
 TEST(AvatarIntrinsics, StasisRecordsTheFirstCallerAndAMissingArgumentSwitchesItOff) {
     kit::TestWorld w;
     World& world = *w.world;

@@ -41,6 +41,27 @@ Process* idle(kit::TestWorld& w, std::uint16_t item, std::uint16_t type) {
     return p;
 }
 
+TEST(ScreenSoundIntrinsics, EveryNumberOfTheFamilyIsRegisteredUnderItsName) {
+    const std::pair<std::uint16_t, const char*> table[] = {
+        {0xB8, "cast_grant_peace"},  {0xB9, "num_to_string"},     {0xBB, "music_play"},
+        {0xBD, "ignite_chaos"},      {0xC8, "screen_invert"},     {0xCA, "proc_count"},
+        {0xCB, "proc_kill"},         {0xCD, "proc_kill_2"},       {0xD5, "sprite_create_ex"},
+        {0xD6, "sprite_create"},     {0xDE, "fade_to_black"},     {0xDF, "fade_from_black"},
+        {0xE0, "fade_to_transform"}, {0xE1, "lightning_flash"},   {0xE2, "fade_to_white"},
+        {0xE3, "fade_from_white"},   {0xE4, "play_endgame"},      {0xEC, "sfx_play"},
+        {0xED, "sfx_play_pri"},      {0xEE, "sfx_play_at"},       {0xEF, "sfx_loop"},
+        {0xF0, "sfx_loop_pri"},      {0xF1, "sfx_loop_at"},       {0xF2, "sfx_is_playing"},
+        {0xF3, "sfx_set_volume"},    {0xF4, "sfx_stop"},          {0xF5, "sfx_stop_at"},
+        {0xF6, "sound_init"},        {0xF7, "sound_deinit"},      {0xF8, "music_stop"},
+        {0xF9, "music_stop_slow"},   {0xFA, "music_play_direct"}, {0xFB, "mirtos_balls"},
+        {0xFC, "cheats_enabled"},    {0xFD, "mark_cheater"},      {0xFE, "is_game_running"}};
+    kit::TestWorld w;
+    for (const auto& [number, name] : table) {
+        EXPECT_TRUE(w.world->usecode.intrinsics[number]) << name;
+        EXPECT_EQ(w.world->usecode.intrinsic_names[number], name);
+    }
+}
+
 TEST(ProcessIntrinsics, CountAndKillTakeItemAndTypeWithTheirWildcards) {
     kit::TestWorld w;
     World& world = *w.world;
