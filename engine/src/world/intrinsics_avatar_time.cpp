@@ -1,7 +1,180 @@
+// The Avatar's own state, the camera, the quake shake, egg teleports, the placement test, the game
+// clock and random numbers. None takes an item argument: arguments start at offset 0.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "gamedata/fix_switches.h"
+#include "gamedata/game_copy.h"
+#include "gamedata/usecode_file.h"
+#include "processes/game_processes.h"
+#include "processes/process_types.h"
+#include "processes/world_processes.h"
+#include "usecode/uc_process.h"
+#include "world/actor.h"
+#include "world/intrinsic_support.h"
 #include "world/intrinsics.h"
+#include "world/world.h"
 
 namespace vr {
 
-void register_avatar_time_intrinsics(World&) {}
+namespace {
+
+using namespace intrinsic;
+
+constexpr std::uint16_t avatar_id = 1;
+// The scroll that camera_scroll_to starts takes this many camera runs.
+constexpr std::int32_t camera_scroll_steps = 25;
+// The Avatar's shape; the only shape whose placement test may ignore a door.
+constexpr std::uint16_t avatar_shape = 1;
+// Game-clock units, in world steps.
+constexpr std::uint32_t steps_per_hour = 27000;
+constexpr std::uint32_t steps_per_minute = 1800;
+constexpr std::uint32_t steps_per_second = 30;
+// The script class whose stasis call must also set global bit 0, which the game's own script forgets.
+constexpr std::uint16_t stasis_fix_class = 1163;
+
+// The game clock in world steps, wrapping in 32 bits like the scripts expect.
+std::uint32_t clock_steps(const World& world) {
+    return (world.kernel.frame >> 1) + static_cast<std::uint32_t>(world.clock_offset);
+}
+
+std::uint16_t clock_in(const World& world, std::uint32_t unit) {
+    return static_cast<std::uint16_t>(clock_steps(world) / unit);
+}
+
+std::uint16_t set_stasis(World& world, IntrinsicArgs& args) {
+    const bool on = args.count >= 2 && u16(args, 0) != 0;
+    const UCProcess* caller = args.process;
+    const std::uint16_t code_class = caller ? caller->code_class : 0;
+    if (world.trace_events && on != world.avatar_stasis) {
+        const std::string class_name = world.usecode.file ? world.usecode.file->class_name(code_class) : "";
+        std::fprintf(stderr, "stasis %s by class %04X (%s) at %04X\n", on ? "on" : "off", code_class,
+                     class_name.c_str(), caller ? caller->ip : 0);
+    }
+    if (on && !world.avatar_stasis) {
+        world.stasis_pid = caller ? caller->pid : 0;
+        world.stasis_class = code_class;
+    }
+    world.avatar_stasis = on;
+    if (fix_switches().bug_fixes && caller && code_class == stasis_fix_class &&
+        GameCopy::class_unchanged(stasis_fix_class))
+        world.usecode.set_globals(0, 1, 1);
+    return 0;
+}
+
+std::uint16_t feed_avatar(World& world, IntrinsicArgs& args) {
+    auto* heal = dynamic_cast<HealProcess*>(world.kernel.find_process(0, process_type::heal));
+    Actor* avatar = actor(world, avatar_id);
+    if (!heal || !avatar) return 0;
+    const std::uint32_t store = heal->hunger;
+    const std::uint32_t eaten = std::min<std::uint32_t>(store, u16(args, 0));
+    if (eaten == 0) return 0;
+    heal->hunger = store - eaten;
+    const std::int64_t healed = std::int64_t{avatar->hit_points} + store / 4 - (store - eaten) / 4;
+    avatar->hit_points =
+        static_cast<std::uint16_t>(std::min<std::int64_t>(healed, 2 * std::int64_t{avatar->strength}));
+    return 0;
+}
+
+std::uint16_t can_exist_at(World& world, IntrinsicArgs& args) {
+    const std::uint16_t shape = u16(args, 0);
+    std::uint16_t ignore = 0;
+    // A door's script asking whether the Avatar would fit must not count the door itself.
+    if (world.controls_responsive && world.movement_assist && args.count >= 2 && shape == avatar_shape &&
+        args.process && world.is_door(args.process->code_class))
+        ignore = args.process->item;
+    const SurfaceInfo fit = world.shape_fits_at(shape, u16(args, 2), u16(args, 4), u8(args, 6), ignore);
+    return fit.free ? 1 : 0;
+}
+
+std::uint16_t rand_range(World& world, IntrinsicArgs& args) {
+    if (args.count < 2) return 0;
+    const std::int32_t low = i16(args, 0);
+    const std::int32_t high = i16(args, 2);
+    if (low >= high) return static_cast<std::uint16_t>(low);
+    return static_cast<std::uint16_t>(low + world.random(high - low + 1));
+}
+
+std::uint16_t teleport_to_egg(World& world, IntrinsicArgs& args) {
+    std::unique_ptr<Process> teleport = std::make_unique<TeleportProcess>(world, u16(args, 0), u16(args, 2));
+    return world.kernel.add_process(teleport);
+}
+
+void train(World& world, std::int32_t stat, IntrinsicArgs& args) {
+    world.train_stat(stat, u16(args, 0));
+}
+
+}  // namespace
+
+void register_avatar_time_intrinsics(World& world) {
+    // The Avatar.
+    add(world, 0xCF, "avatar_get_stasis",
+        [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.avatar_stasis; });
+    add(world, 0xD0, "avatar_set_stasis", set_stasis);
+    add(world, 0xE5, "avatar_feed", feed_avatar);
+    add(world, 0xE6, "avatar_train_str",
+        [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 0, a), 0; });
+    add(world, 0xE7, "avatar_train_int",
+        [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 1, a), 0; });
+    add(world, 0xE8, "avatar_train_dex",
+        [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 2, a), 0; });
+    add(world, 0xE9, "avatar_clear_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+        w.clear_in_combat(avatar_id);
+        return 0;
+    });
+    add(world, 0xEA, "avatar_set_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+        w.set_in_combat(avatar_id);
+        return 0;
+    });
+    add(world, 0xEB, "avatar_is_in_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+        const Actor* avatar = actor(w, avatar_id);
+        return avatar && (avatar->actor_flags & actor_flag::in_combat) ? 1 : 0;
+    });
+    add(world, 0xBC, "get_avatar_name",
+        [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.usecode.new_string(w.avatar_name); });
+
+    // Camera, shake and teleport.
+    add(world, 0xBE, "camera_follow_item", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+        w.camera_follow(u16(a, 0));
+        return 0;
+    });
+    add(world, 0xBF, "camera_move_to", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+        w.camera_move_to(u16(a, 0), u16(a, 2), u8(a, 4));
+        return 0;
+    });
+    add(world, 0xB5, "camera_scroll_to", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+        w.camera_scroll_to(u16(a, 0), u16(a, 2), u8(a, 4), camera_scroll_steps);
+        return w.camera_pid;
+    });
+    add(world, 0xC6, "quake_start", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+        w.quake_strength = u16(a, 0);
+        return 0;
+    });
+    add(world, 0xC7, "quake_stop", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+        w.quake_strength = 0;
+        return 0;
+    });
+    add(world, 0xCC, "teleport_to_egg", teleport_to_egg);
+
+    // Placement test.
+    add(world, 0xD4, "can_exist_at", can_exist_at);
+
+    // The game clock and random numbers.
+    add(world, 0xD2, "timer_get_tick",
+        [](World& w, IntrinsicArgs&) -> std::uint16_t { return static_cast<std::uint16_t>(w.kernel.frame); });
+    add(world, 0xD8, "time_get_hours", [](World& w, IntrinsicArgs&) { return clock_in(w, steps_per_hour); });
+    add(world, 0xD9, "time_get_minutes",
+        [](World& w, IntrinsicArgs&) { return clock_in(w, steps_per_minute); });
+    add(world, 0xDA, "time_get_seconds",
+        [](World& w, IntrinsicArgs&) { return clock_in(w, steps_per_second); });
+    add(world, 0xDB, "time_set_hours", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+        w.set_time_hours(u16(a, 0));
+        return 0;
+    });
+    add(world, 0xB6, "rand_below",
+        [](World& w, IntrinsicArgs& a) { return static_cast<std::uint16_t>(w.random(u16(a, 0))); });
+    add(world, 0xB7, "rand_range", rand_range);
+}
 
 }  // namespace vr
