@@ -236,6 +236,27 @@ public:
     static constexpr std::size_t door_cache_size = 2048;
     // ---- end of world upkeep ----
 
+    // ---- Stitched world (world_stitch.cpp, world_seam_crossing.cpp) ----
+    // Switches the world mode: with `stitched_mode` loads the layout file (`path`, else
+    // `layout_path`) into a new model and an empty neighbour cache; without it drops both. False when
+    // the stitched world was asked for and could not be loaded (one log line says why).
+    bool load_world_layout(bool stitched_mode, const std::string& path);
+    // Appends the "World:" row to the option registry on the first call in the process.
+    static void register_world_options();
+    // Takes the Avatar across the seam into map n, landing next to the same world point; `egg` is the
+    // egg number of a crossing asked for by a teleport egg, -1 on foot. False, with the old map and
+    // position restored, when no seam joins the maps or no landing place is found.
+    bool cross_seam(std::int32_t target_map, std::int32_t egg);
+    // Hatches the eggs around the arrival egg that the egg hatcher would not (the Avatar is not in
+    // their range); the arrival egg is the nearest destination egg numbered `egg`, or any of
+    // `numbers` when `egg` is below 0.
+    void hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int32_t egg);
+    // Whether the teleport egg leads across a seam of the stitched world from the current map.
+    bool is_seam_teleport(const Item& egg) const;
+    // The Avatar's position, in world coordinates in the stitched world; (0, 0, 0) without an Avatar.
+    WorldPoint avatar_world_position() const;
+    // ---- end of stitched world ----
+
     // Hits (combat/hits.cpp). Applies a hit to an object; always 0.
     std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                               std::int16_t damage, std::uint16_t damage_type);

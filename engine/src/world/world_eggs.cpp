@@ -1,5 +1,6 @@
 // Eggs: invisible markers that hatch when the Avatar comes near them. A plain egg runs its class's
-// hatch event; a teleport egg that is a departure sends the Avatar to an egg of another map.
+// hatch event; a teleport egg that is a departure sends the Avatar to an egg of another map, or in
+// the stitched world across the seam to it.
 #include <memory>
 
 #include "gamedata/game_data.h"
@@ -66,6 +67,12 @@ void World::hatch_egg() {
             continue;
         }
         if (egg->frame == destination_frame) continue;
+        // In the stitched world an egg leading across a seam becomes a walk across it, made by the
+        // next stitch step.
+        if (is_seam_teleport(*egg)) {
+            pending_seam_teleport = {egg->mapnum, egg->quality & 0xFF};
+            continue;
+        }
         std::unique_ptr<Process> teleport =
             std::make_unique<TeleportProcess>(*this, egg->mapnum, egg->quality & 0xFF);
         kernel.add_process(teleport);

@@ -1,0 +1,151 @@
+// The stitched world's side of the World: switching the world mode, the option row, and the step
+// that crosses seams on foot and streams the neighbouring maps.
+#include <cstdio>
+#include <cstdlib>
+
+#include "gamedata/game_copy.h"
+#include "gamedata/game_data.h"
+#include "gamedata/settings.h"
+#include "processes/world_processes.h"
+#include "world/actor.h"
+#include "world/option_registry.h"
+#include "world/stitched_world.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::uint8_t teleport_egg_family = 8;
+// How far the Avatar may be from where it last stood on its own map's ground for a step off that
+// ground to count as walking across a seam (a long fall does not).
+constexpr std::int32_t near_inside_xy = 256;
+constexpr std::int32_t near_inside_z = 64;
+
+bool on_map_grid(std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && x <= 0x7FFF && y <= 0x7FFF;
+}
+
+void drop_stitched(World& world) {
+    world.stitched.reset();
+    world.neighbour_cache.reset();
+}
+
+OptionRow world_row(World& world) {
+    OptionRow row;
+    row.label = "World:";
+    row.section = "Game";
+    row.kind = 1;
+    row.value = [&world] {
+        if (!GameCopy::maps_unchanged()) return std::string("Original");
+        return std::string(world.stitched ? "Stitched" : "Original maps");
+    };
+    row.change = [&world](std::int32_t) {
+        world.load_world_layout(!world.stitched, world.layout_path);
+        Settings& settings = Settings::instance();
+        settings.set_string("world_mode", world.stitched ? "stitched" : "original");
+        if (!settings.path.empty() && !settings.save())
+            std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+    };
+    return row;
+}
+
+}  // namespace
+
+bool World::load_world_layout(bool stitched_mode, const std::string& path) {
+    pending_seam_teleport = {};
+    if (!stitched_mode) {
+        if (stitched) std::fprintf(stderr, "world: original maps\n");
+        drop_stitched(*this);
+        return true;
+    }
+    if (!GameCopy::maps_unchanged()) {
+        GameCopy::switch_off("the stitched world",
+                             "this copy's maps differ from the ones its layout was made for");
+        drop_stitched(*this);
+        return false;
+    }
+    const std::string file = path.empty() ? layout_path : path;
+    auto model = std::make_unique<StitchedWorld>(game_data);
+    std::string error;
+    if (file.empty()) error = "no world_layout.json";
+    if (file.empty() || !model->load(file, error)) {
+        std::fprintf(stderr, "world: no stitched layout (%s); original maps\n", error.c_str());
+        drop_stitched(*this);
+        return false;
+    }
+    layout_path = file;
+    const WorldLayoutFile& layout = model->layout();
+    std::fprintf(stderr, "world: stitched (%s: %zu groups, %zu seams, %zu teleport links)\n", file.c_str(),
+                 layout.groups.size(), layout.seams.size(), layout.links.size());
+    stitched = std::move(model);
+    neighbour_cache = std::make_unique<NeighbourCache>();
+    return true;
+}
+
+void World::register_world_options() {
+    static bool registered = false;
+    register_options_once(registered, {world_row});
+}
+
+bool World::is_seam_teleport(const Item& egg) const {
+    return stitched && stitched->has_seam(map.map_number, egg.mapnum);
+}
+
+WorldPoint World::avatar_world_position() const {
+    const Item* avatar = objects.find(avatar_id);
+    if (!avatar) return {};
+    const WorldPoint p{avatar->x, avatar->y, avatar->z};
+    return stitched ? stitched->to_world(map.map_number, p) : p;
+}
+
+void World::stitch_frame() {
+    if (!stitched) return;
+    if (pending_seam_teleport.map >= 0) {
+        const PendingSeamTeleport pending = pending_seam_teleport;
+        pending_seam_teleport = {};
+        if (!cross_seam(pending.map, pending.egg)) {
+            std::unique_ptr<Process> teleport =
+                std::make_unique<TeleportProcess>(*this, pending.map, std::max(pending.egg, 0));
+            kernel.add_process(teleport);
+        }
+    }
+
+    const Item* item = objects.find(avatar_id);
+    const Actor* avatar = item ? item->as_actor() : nullptr;
+    if (avatar && avatar->grid_cell >= 0 && !avatar_stasis && !(avatar->actor_flags & actor_flag::dead) &&
+        kernel.pause_count == 0) {
+        const std::uint32_t m = map.map_number;
+        const Footprint fp = item_footprint(avatar_id);
+        const std::int32_t cx = avatar->x - fp.x / 2;
+        const std::int32_t cy = avatar->y - fp.y / 2;
+        const bool inside = on_map_grid(cx, cy) && (stitched->map_cells(m).at(cx, cy) & MapCells::covered);
+        const bool near = last_inside.map == static_cast<std::int32_t>(m) &&
+                          std::abs(avatar->x - last_inside.x) <= near_inside_xy &&
+                          std::abs(avatar->y - last_inside.y) <= near_inside_xy &&
+                          std::abs(avatar->z - last_inside.z) <= near_inside_z;
+        if (inside) {
+            last_inside = {avatar->x, avatar->y, avatar->z, static_cast<std::int32_t>(m)};
+        } else if (near) {
+            const WorldPoint w = stitched->to_world(m, {cx, cy, avatar->z});
+            const std::vector<std::uint32_t> neighbours = stitched->neighbours(m);
+            for (std::uint32_t n : neighbours) {
+                const WorldPoint p = stitched->to_map(n, w);
+                if (on_map_grid(p.x, p.y) && (stitched->map_cells(n).at(p.x, p.y) & MapCells::ground)) {
+                    cross_seam(static_cast<std::int32_t>(n), -1);
+                    break;
+                }
+            }
+        }
+    }
+
+    if (neighbour_cache && stitched) {
+        const auto saved = [this](std::uint32_t n) -> const std::vector<NestedRecord>* {
+            return n < saved_items.size() ? &saved_items[n] : nullptr;
+        };
+        neighbour_cache->update(*stitched, map.map_number, view_center(), view_width, view_height, saved);
+    }
+}
+
+}  // namespace vr
