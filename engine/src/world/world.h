@@ -348,8 +348,8 @@ public:
     void clear_ask_menu();
     // ---- end of barks ----
 
-    // ---- World services for usecode (world_talk.cpp, world_windows.cpp, world_use.cpp;
-    // the character processes are with the actor services) ----
+    // ---- World services for usecode (world_talk.cpp, world_windows.cpp, world_use.cpp,
+    // world_actor_services.cpp) ----
     enum MovieKind : std::int32_t { movie_intro = 0, movie_endgame = 1 };
     // Ends the conversation because a fight starts, unless its own script starts it or the fight
     // does not concern it; true when it was ended.
@@ -384,6 +384,14 @@ public:
     MenuGump& open_menu(std::int32_t page);
     // Whether the player may act now (save, quick-save, debug tools); `asking` may be null.
     bool may_act(const Gump* asking) const;
+    // Character processes; each returns the new process's pid, 0 when not started.
+    std::uint16_t start_actor_anim(std::uint16_t actor, std::int32_t animation, std::int32_t direction,
+                                   std::int32_t steps);
+    std::uint16_t pathfind_to(std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
+                              std::uint16_t target);
+    std::uint16_t set_activity(std::uint16_t actor, std::int32_t activity);
+    void set_in_combat(std::uint16_t actor);
+    void clear_in_combat(std::uint16_t actor);
     // Refusal feedback of a use out of reach: world steps of the cursor and of the status text.
     static constexpr std::int32_t refusal_cursor_steps = 8;
     static constexpr std::int32_t refusal_text_steps = 75;
