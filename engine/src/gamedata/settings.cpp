@@ -43,8 +43,9 @@ Settings& Settings::instance() {
 }
 
 std::string Settings::default_path() {
+    // An empty HOME counts as unset: nothing is ever put at the file-system root.
     const char* home = std::getenv("HOME");
-    if (!home) return "voren.cfg";
+    if (!home || !*home) return "voren.cfg";
     return std::string(home) + "/.voren/voren.cfg";
 }
 

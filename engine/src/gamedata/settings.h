@@ -16,7 +16,7 @@ public:
     // The process-wide store, created empty on first use.
     static Settings& instance();
 
-    // "$HOME/.voren/voren.cfg", or "voren.cfg" in the working folder when HOME is not set.
+    // "$HOME/.voren/voren.cfg", or "voren.cfg" in the working folder when HOME is unset or empty.
     static std::string default_path();
 
     // The file last given to `load`; `save` writes here. Empty until `load` has run.

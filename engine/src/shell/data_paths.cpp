@@ -1,5 +1,7 @@
 #include "shell/data_paths.h"
 
+#include "gamedata/settings.h"
+
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -75,10 +77,7 @@ std::string home_folder() {
     return home ? std::string(home) : std::string();
 }
 
-std::string settings_file_path() {
-    const std::string home = home_folder();
-    return home.empty() ? std::string("voren.cfg") : home + "/.voren/voren.cfg";
-}
+std::string settings_file_path() { return Settings::default_path(); }
 
 std::string saves_folder(const std::string& saves_option) {
     if (!saves_option.empty()) return saves_option;

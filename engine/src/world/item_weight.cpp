@@ -32,7 +32,8 @@ std::int32_t item_weight(const Item& item, const TypeFlags& types) {
     }
 }
 
-std::uint32_t item_total_weight(const ObjectTable& table, std::uint16_t id, const TypeFlags& types) {
+std::uint32_t item_total_weight(const ObjectTable& table, std::uint16_t id, const TypeFlags& types,
+                                WeightRule weigh) {
     std::uint32_t total = 0;
     std::bitset<ObjectTable::slot_count> seen;
     std::vector<std::uint16_t> pending{id};
@@ -42,7 +43,7 @@ std::uint32_t item_total_weight(const ObjectTable& table, std::uint16_t id, cons
         const Item* item = table.find(at);
         if (!item || seen.test(at)) continue;
         seen.set(at);
-        total += static_cast<std::uint32_t>(item_weight(*item, types));
+        total += static_cast<std::uint32_t>(weigh(*item, types));
         if (item->shape == weightless_holder_shape) continue;
         for (std::uint16_t content : item->contents)
             if (content < ObjectTable::slot_count) pending.push_back(content);

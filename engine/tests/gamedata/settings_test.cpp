@@ -197,6 +197,8 @@ TEST(Settings, DefaultPathFollowsHome) {
     EXPECT_EQ(Settings::default_path(), saved + "/.voren/voren.cfg");
     unsetenv("HOME");
     EXPECT_EQ(Settings::default_path(), "voren.cfg");
+    setenv("HOME", "", 1);  // empty counts as unset, never the file-system root
+    EXPECT_EQ(Settings::default_path(), "voren.cfg");
     setenv("HOME", saved.c_str(), 1);
 }
 

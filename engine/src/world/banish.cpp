@@ -1,0 +1,51 @@
+#include "world/banish.h"
+
+#include <cstdio>
+#include <string>
+
+#include "growth/leveling.h"
+#include "growth/virtues.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+// Where the banishing spell's script lives: its class and the code range of the banishing itself.
+constexpr std::uint16_t spell_class = 1417;
+constexpr std::uint32_t banish_code_first = 2776;
+constexpr std::uint32_t banish_code_end = 2776 + 1878;
+// Extended flag of a creature the Avatar summoned.
+constexpr std::uint16_t summoned_by_avatar = 0x0100;
+// Banishings beyond this many in one game earn nothing more.
+constexpr int rewarded_banishings = 5;
+constexpr std::int32_t banish_points = 2;
+
+}  // namespace
+
+void banish(World& world, std::uint16_t id, std::uint16_t code_class, std::uint32_t ip,
+            std::uint16_t caller_item) {
+    if (code_class != spell_class || ip < banish_code_first || ip >= banish_code_end ||
+        caller_item != avatar_id)
+        return;
+    Item* item = world.objects.find(id);
+    Actor* actor = item ? item->as_actor() : nullptr;
+    if (id == avatar_id || !actor || (actor->actor_flags & actor_flag::dead)) return;
+    const bool summoned = actor->ext_flags & summoned_by_avatar;
+    std::fprintf(stderr, "banish: actor %u (shape %u)%s\n", static_cast<unsigned>(id),
+                 static_cast<unsigned>(actor->shape), summoned ? ", the Avatar's own" : "");
+    if (summoned) return;
+    if (world.leveling) world.leveling->on_kill(id, avatar_id);
+    if (!world.virtues || !world.virtues->enabled) return;
+    for (int n = 1; n <= rewarded_banishings; ++n) {
+        const std::string key = "banish/" + std::to_string(n);
+        if (world.virtues->has_mark(Virtues::spirituality, key)) continue;
+        world.virtues->award(Virtues::spirituality, banish_points, key,
+                             "The daemon is sent home, not slain. Your Spirituality grows.");
+        break;
+    }
+}
+
+}  // namespace vr
