@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "gumps/windows.h"
-#include "kit/world_fixture.h"
+#include "item_intrinsic_fixture.h"
 #include "processes/process_types.h"
-#include "usecode/intrinsic_args.h"
 #include "usecode/uc_process.h"
 
 namespace vr {
@@ -24,17 +23,13 @@ constexpr std::uint16_t other_shape = 501;  // family 8
 constexpr std::uint16_t monster_shape = 502;
 
 Bytes w16(std::uint16_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-}
-// The script's `this`: an immediate usecode pointer to the object id.
-Bytes this_of(std::uint16_t id) {
-    return {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0, 0x80};
+    return test::ArgBytes{}.u16(v).bytes;
 }
 
 struct InterfaceWorld {
-    kit::TestWorld tw;
+    test::IntrinsicWorld tw;
     World& w = *tw.world;
-    UCProcess* caller = nullptr;
+    UCProcess* caller = tw.caller;
 
     InterfaceWorld() {
         tw.set_shape(egg_shape, 0, 0x70, 1, 1, 1);
@@ -42,26 +37,18 @@ struct InterfaceWorld {
         tw.set_shape(monster_shape, 0, 0, 1, 1, 2);
         tw.add_actor(1, 1, 1000, 1000, 0);
         tw.add_actor(npc, 1, 1100, 1000, 0);
-        const std::uint16_t pid = w.usecode.spawn(0x100, 0, std::nullopt, {}, RunNow::no);
-        caller = dynamic_cast<UCProcess*>(w.kernel.get_process(pid));
         caller->item = npc;
     }
-    std::uint16_t call(std::uint16_t number, Bytes bytes) {
-        caller->sp -= static_cast<std::uint32_t>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), caller->stack.begin() + caller->sp);
-        IntrinsicArgs args{&w.usecode, caller, caller->stack.data() + caller->sp,
-                           static_cast<std::uint32_t>(bytes.size()), number};
-        const std::uint16_t result = w.usecode.intrinsics[number](args);
-        caller->sp += static_cast<std::uint32_t>(bytes.size());
-        return result;
+    std::uint16_t call(std::uint16_t number, const Bytes& bytes) {
+        return tw.call(number, test::ArgBytes{bytes});
     }
     std::uint16_t call_on(std::uint16_t number, std::uint16_t id, const Bytes& rest = {}) {
-        Bytes bytes = this_of(id);
+        Bytes bytes = test::ArgBytes{}.item(id).bytes;
         bytes.insert(bytes.end(), rest.begin(), rest.end());
         return call(number, bytes);
     }
     // A string argument: an immediate pointer to the string id.
-    Bytes text(const std::string& s) { return this_of(w.usecode.new_string(s)); }
+    Bytes text(const std::string& s) { return test::ArgBytes{}.item(w.usecode.new_string(s)).bytes; }
 };
 
 TEST(InterfaceIntrinsics, SliderAnswersAtOnceWithAutoUiElseWaits) {
