@@ -92,5 +92,23 @@ TEST(ScriptsInWorld, SpawnedChildsResultResumesTheWaitingScript) {
     EXPECT_EQ(w.global(32, 16), 50u);
 }
 
+TEST(ScriptsInWorld, AScriptWaitsOnItsAskMenuAndResumesWithTheChosenAnswer) {
+    kit::UcAssembler a;
+    a.on_event(use_event, a.here());
+    a.push_string("yes").push_string("no").make_list(2, 2);
+    a.push_dword(0).call_intrinsic(6, 0x4A).move_sp(-6);  // item_ask
+    a.push_pid().push_retval().implies().move_sp(-4);     // wait for the menu
+    a.suspend();
+    a.push_result().truncate().pop_global(48, 16).ret();
+    ScriptWorld w(a);
+    w.world->call_usecode_event(w.chest, use_event);
+    w.steps(2);
+    ASSERT_TRUE(w.world->ask_menu);
+    EXPECT_EQ(w.global(48, 16), 0u);
+    w.world->answer_ask(1);
+    w.steps(2);
+    EXPECT_EQ(w.world->usecode.get_string(static_cast<std::uint16_t>(w.global(48, 16))), "no");
+}
+
 }  // namespace
 }  // namespace vr

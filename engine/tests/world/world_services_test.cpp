@@ -182,6 +182,32 @@ TEST(WorldServices, AFightEndsTheConversationOnlyWhenItConcernsIt) {
     EXPECT_FALSE(w.world->ask_menu);
 }
 
+TEST(WorldServices, AConversationsOwnScriptStartingAFightKeepsItGoing) {
+    ServiceWorld w;
+    std::unique_ptr<Process> p = std::make_unique<UCProcess>(
+        w.world->usecode, 0, 0, false, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{});
+    Process* script = p.get();
+    w.world->talk_pid = w.world->kernel.add_process(p);
+    w.world->talk_item = 7;
+    // Another script running: without a menu the fight leaves the conversation alone.
+    std::unique_ptr<Process> q = std::make_unique<UCProcess>(
+        w.world->usecode, 0, 0, false, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{});
+    Process* other = q.get();
+    w.world->kernel.add_process(q);
+    w.world->kernel.current = other;
+    EXPECT_FALSE(w.world->end_talk_for_fight(0, "a brawl"));
+    EXPECT_EQ(w.world->talk_pid, script->pid);
+    // The conversation's own script: the link goes, the script goes on.
+    w.world->kernel.current = script;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(w.world->end_talk_for_fight(0, "a brawl"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("it goes on"), std::string::npos);
+    w.world->kernel.current = nullptr;
+    EXPECT_EQ(w.world->talk_pid, 0);
+    EXPECT_EQ(w.world->talk_item, 0);
+    EXPECT_TRUE(script->live());
+}
+
 TEST(WorldServices, ActivitiesStartTheirProcesses) {
     ServiceWorld w;
     const std::uint16_t first = w.world->pathfind_to(7, 10, 10, 0, 0);
