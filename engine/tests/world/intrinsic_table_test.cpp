@@ -71,7 +71,7 @@ const std::vector<std::pair<std::uint16_t, std::string>> item_intrinsics = {
     {0xD7, "shape_get_family"},
 };
 
-TEST(IntrinsicTable, RegisteredNumbersAreNamedAndTheEmptyOnesStayEmpty) {
+TEST(IntrinsicTable, EveryNumberButTheEmptyOnesIsRegisteredAndNamed) {
     kit::TestWorld t;
     const UCMachine& uc = t.world->usecode;
     ASSERT_EQ(empty_numbers.size(), 59u);
@@ -84,6 +84,8 @@ TEST(IntrinsicTable, RegisteredNumbersAreNamedAndTheEmptyOnesStayEmpty) {
         if (empty_numbers.count(n)) {
             EXPECT_FALSE(uc.intrinsics[n]) << "left empty";
             EXPECT_TRUE(uc.intrinsic_names[n].empty());
+        } else {
+            EXPECT_TRUE(uc.intrinsics[n]) << "every other number is registered";
         }
     }
     ASSERT_EQ(item_intrinsics.size(), 18u + 29u);
