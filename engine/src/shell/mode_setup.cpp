@@ -4,6 +4,8 @@
 #include <string>
 
 #include "gamedata/fix_switches.h"
+#include "gamedata/settings.h"
+#include "shell/data_paths.h"
 #include "shell/startup.h"
 #include "world/world.h"
 
@@ -94,6 +96,17 @@ std::optional<int> set_up_viewer(App& app) {
     return std::nullopt;
 }
 
+// The stitched world: its option row, the layout file and whether this run stitches the maps.
+void set_up_world_layout(const App& app, World& world) {
+    const RunOptions& o = app.options;
+    World::register_world_options();
+    const std::string path =
+        o.world_layout.empty() ? find_data_file(app.program_dir, "world_layout.json") : o.world_layout;
+    const bool stitched =
+        o.world >= 0 ? o.world == 1 : Settings::instance().get_string("world_mode", "original") == "stitched";
+    world.load_world_layout(stitched, path);
+}
+
 // Whether the game starts at the menu over the newest save.
 bool start_menu_wanted(const RunOptions& o) {
     if (o.start_menu >= 0) return o.start_menu == 1;
@@ -113,6 +126,7 @@ std::optional<int> set_up_game_mode(App& app) {
     World::register_bugfix_option();
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
+    set_up_world_layout(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
 
