@@ -78,7 +78,7 @@ TEST(InterfaceIntrinsics, BarkAskAndTargetPickReturnTheProcessesToWaitOn) {
     const std::uint16_t bark = t.call_on(0x49, npc, t.text("Hail"));
     ASSERT_NE(bark, 0);
     EXPECT_EQ(t.w.barks.back().pid, bark);
-    EXPECT_EQ(t.w.messages.lines.back().text, "Hail");
+    EXPECT_EQ(t.w.messages.channels[0].back().text.substr(t.w.messages.channels[0].back().text.size() - 6), ": Hail");
     EXPECT_EQ(t.call_on(0x49, 4000, t.text("nobody")), 0);
 
     const std::uint16_t list = t.w.usecode.new_list(2);
