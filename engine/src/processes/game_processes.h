@@ -76,16 +76,6 @@ public:
     std::int32_t steps;
 };
 
-// The Avatar's movement from the player's input; idles until the mover arrives.
-class AvatarMoverProcess : public Process {
-public:
-    explicit AvatarMoverProcess(World& world) : world(world) { type = process_type::avatar_mover; }
-    void run() override {}
-    const char* name() const override { return "avatar mover"; }
-
-    World& world;
-};
-
 // Lets a character wander; ends at once until path-finding arrives.
 class LoiterProcess : public Process {
 public:

@@ -25,6 +25,7 @@
 #include "world/map_hooks.h"
 #include "world/map_record.h"
 #include "world/object_table.h"
+#include "world/steering.h"
 #include "world/world_state.h"
 
 namespace vr {
@@ -521,6 +522,11 @@ public:
     std::vector<Font> fonts;
     // Per shape: -1 not asked yet, 0 not a door, 1 a door; empty until the first question.
     mutable std::vector<std::int8_t> door_cache;
+
+    // ---- Avatar steering (world/steering.h) ----
+    // What the game mode records of the player's input for the Avatar mover.
+    SteeringState steering;
+    // ---- end of Avatar steering ----
 
     // Maps whose saved item lists the world keeps.
     static constexpr std::size_t map_count = 256;
