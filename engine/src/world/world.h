@@ -419,6 +419,19 @@ public:
     static constexpr std::int32_t refusal_text_steps = 75;
     // ---- end of world services ----
 
+    // ---- Window requests and pointer messages (world_pointer_message.cpp) ----
+    // A request of a window that the game mode carries out at its next update.
+    struct MenuRequest {
+        std::int32_t kind = 0;  // 0 none, 1 new game, 2 load a slot, 3 save into a slot, 4 quit
+        std::int32_t argument = 0;
+        std::string text;
+    };
+    static constexpr std::int32_t menu_request_quit = 4;
+    // The refusal pointer for 8 frames and, with a text, the text beside the pointer for 75.
+    void show_pointer_message(const std::string& text);
+    MenuRequest menu_request;
+    // ---- end of window requests ----
+
     // Members, in the order of construction.
     InteractionState interaction;
     bool controls_responsive = false;
@@ -476,7 +489,7 @@ public:
     bool name_entry_at_start = false;
     std::function<void()> open_atlas_hook;
     std::function<void()> open_help_hook;
-    std::function<void(std::uint16_t)> take_item_hook;
+    std::function<bool(std::uint16_t)> take_item_hook;  // false with the reason in status_text
     std::function<std::string()> zoom_text_hook;
     std::function<void(std::int32_t)> zoom_step_hook;
     std::function<void(const std::string&)> toast_hook;
