@@ -511,6 +511,10 @@ public:
     VoidRescueState rescue;
     bool auto_ui = false;
     bool skip_opening = false;
+    // ---- World processes ----
+    // Play the intro movie at this run's new game (the start-up process reads it).
+    bool intro_now = false;
+    // ---- end of world processes ----
     FadeState fade;
     std::int32_t inversion = 0;
     std::mt19937 rng;
