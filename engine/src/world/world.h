@@ -269,8 +269,22 @@ public:
 
     // Landing probes (processes/landing_probes.cpp).
     SupportInfo support_below(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t ignore) const;
-    // Whether the item would land badly with its anchor at the point.
+    // Whether the item would land badly with its anchor at the point: on water or a damaging
+    // surface, or more than 72 above what lies under its centre (the ground at 0 when nothing does).
     bool is_unsafe_drop(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Whether standing with the anchor at the point is bad: an unsafe drop, or an unsafe surface (or
+    // shape 409 or 483) within 8 below the centre or one of the four corners 12 units inside the
+    // footprint.
+    bool standing_hazard(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Whether the item fits at the point, stands on something there, is no unsafe drop and has a
+    // safe support no more than 8 below each corner.
+    bool can_stand_at(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Where a jump in the direction may land when its natural landing (x, y, z) is no place to stand:
+    // the point itself when the character can stand there, else the nearest safe surface around the
+    // natural distance within 30 degrees of the heading (never the item it stands on now). False when
+    // there is none.
+    bool jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t natural, std::int32_t x,
+                      std::int32_t y, std::int32_t z, WorldPoint& out) const;
 
     // Throws an item; the pid of its gravity process, 0 when none started.
     std::uint16_t hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
