@@ -1,30 +1,105 @@
 #include "processes/avatar_animation_link.h"
 
+#include "gamedata/game_data.h"
+#include "processes/actor_anim_process.h"
+#include "processes/anim_tracker.h"
 #include "world/actor.h"
 #include "world/world.h"
 
 namespace vr {
+namespace {
+
+constexpr std::int32_t stand_action = 2;
+constexpr std::int32_t combat_stance = 15;
+constexpr std::int32_t turn_counter_clockwise = 32;
+constexpr std::int32_t turn_clockwise = 33;
+// Combat mode set aside for a run: the actor turns like one out of combat.
+constexpr std::uint32_t combat_set_aside = 0x8000;
+
+ActionTrial simulate_action(World& world, std::uint16_t actor, std::int32_t action, std::int32_t direction,
+                            const TrialStart* from, bool check_landing) {
+    ActionTrial trial;
+    if (from)
+        trial.end = from->point;
+    else if (auto at = world.item_position(actor))
+        trial.end = *at;
+    if (action < 0 || direction < 0) return trial;
+    AnimTracker tracker(world);
+    const auto act = static_cast<std::uint32_t>(action);
+    const auto dir = static_cast<std::uint32_t>(direction);
+    if (!tracker.init(actor, act, dir, nullptr, 0)) return trial;
+    if (from) {
+        // The actor's own state, moved to the trial's start point and previous action.
+        AnimState state = tracker.start;
+        state.x = from->point.x;
+        state.y = from->point.y;
+        state.z = from->point.z;
+        state.last_action = static_cast<std::uint16_t>(from->last_action);
+        if (!tracker.init(actor, act, dir, &state, 0)) return trial;
+    }
+    trial.started = true;
+    trial.result = tracker.run_to_end(check_landing);
+    trial.end = WorldPoint{tracker.x, tracker.y, tracker.z};
+    return trial;
+}
+
+}  // namespace
+
+std::uint16_t turn_actor_to(World& world, std::uint16_t id, std::int32_t direction) {
+    Item* item = direction >= 0 ? world.objects.find(id) : nullptr;
+    Actor* actor = item ? item->as_actor() : nullptr;
+    if (!actor) return 0;
+    const std::int32_t target = direction & 7;
+    std::int32_t current = actor->direction & 7;
+    if (target == current) return 0;
+
+    const std::int32_t sense = (target - current + 8) % 8;
+    const std::int32_t step = sense <= 4 ? 1 : -1;
+    const bool combat =
+        (actor->actor_flags & (actor_flag::in_combat | combat_set_aside)) == actor_flag::in_combat;
+    const std::int32_t turning = combat ? combat_stance : step > 0 ? turn_clockwise : turn_counter_clockwise;
+    const std::int32_t final_stance = combat ? combat_stance : stand_action;
+
+    if (!world.game_data.anim.action(actor->shape, static_cast<std::uint32_t>(turning)))
+        return world.start_actor_anim(id, final_stance, target, 0);
+
+    std::uint16_t last = 0;
+    const auto start_after = [&](std::int32_t action, std::int32_t dir) {
+        const std::uint16_t pid = world.start_actor_anim(id, action, dir, 0);
+        Process* p = pid ? world.kernel.get_process(pid) : nullptr;
+        if (!p) return;
+        if (last) p->wait_for(last);
+        last = pid;
+    };
+    // A turning step for the present direction and each one passed on the way, then the stance.
+    do {
+        start_after(turning, current);
+        current = (current + step + 8) % 8;
+    } while (current != target);
+    start_after(final_stance, target);
+    return last;
+}
 
 AvatarAnimationLink default_animation_link() {
     AvatarAnimationLink link;
-    link.simulate = [](World& world, std::uint16_t actor, std::int32_t, std::int32_t, const TrialStart* from,
-                       bool) {
-        ActionTrial trial;
-        if (from)
-            trial.end = from->point;
-        else if (auto at = world.item_position(actor))
-            trial.end = *at;
-        return trial;
+    link.simulate = simulate_action;
+    link.turn_to = turn_actor_to;
+    link.frames_played = [](const Process& p) -> std::int32_t {
+        const auto* anim = dynamic_cast<const ActorAnimProcess*>(&p);
+        if (!anim || !anim->tracker) return 0;
+        return static_cast<std::int32_t>(anim->tracker->position);
     };
-    link.turn_to = [](World& world, std::uint16_t id, std::int32_t direction) -> std::uint16_t {
-        Item* item = world.objects.find(id);
-        Actor* actor = item ? item->as_actor() : nullptr;
-        if (!actor || actor->direction == direction) return 0;
-        const bool combat = (actor->actor_flags & actor_flag::in_combat) != 0;
-        return world.start_actor_anim(id, combat ? 15 : 2, direction, 0);
+    link.configure = [](Process& p, std::int32_t skip, const WorldPoint* aim) {
+        auto* anim = dynamic_cast<ActorAnimProcess*>(&p);
+        if (!anim) return;
+        anim->skip = skip > 0 ? skip : 0;
+        if (aim) {
+            anim->aim = 1;
+            anim->aim_x = aim->x;
+            anim->aim_y = aim->y;
+            anim->aim_z = aim->z;
+        }
     };
-    link.frames_played = [](const Process&) { return 0; };
-    link.configure = [](Process&, std::int32_t, const WorldPoint*) {};
     return link;
 }
 

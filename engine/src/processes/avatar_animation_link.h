@@ -21,6 +21,7 @@ struct TrialStart {
 struct ActionTrial {
     std::int32_t result = 0;  // 0 blocked, 1 runs but ends without firm footing, 2 completes
     WorldPoint end;           // where it ends (where it stopped when blocked)
+    bool started = false;     // false when the action could not be played at all (no such action)
 };
 
 struct AvatarAnimationLink {
@@ -37,8 +38,14 @@ struct AvatarAnimationLink {
     std::function<void(Process&, std::int32_t skip, const WorldPoint* aim)> configure;
 };
 
-// The engine's link. Until the animation tracker is in play every trial is blocked, the turn starts
-// the final stance only, no frames count as played and nothing is handed over.
+// The engine's link: trials played by an animation tracker, the turn of `turn_actor_to`, and the
+// frames and aim of an `ActorAnimProcess`.
 AvatarAnimationLink default_animation_link();
+
+// Turns the actor round to the direction one step at a time with its turning animation (the combat
+// stance in combat), each step waiting for the one before, and ends in the stance facing it; only
+// the stance when the shape has no turning animation. The pid of the last one started; 0 for a
+// negative direction, a missing actor, or one already facing that way.
+std::uint16_t turn_actor_to(World& world, std::uint16_t actor, std::int32_t direction);
 
 }  // namespace vr

@@ -1,5 +1,6 @@
 // The mover's jumps and climbs: forward, running and pointed jumps, climbing onto a ledge from
 // where the Avatar stands, and the jump-and-grab lift.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -160,7 +161,12 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
         action = (last == running || last == running_jump) ? running_jump
                  : (a->actor_flags & alternate_jump)       ? forward_jump_alt
                                                            : forward_jump;
-        landing = animation.simulate(world, avatar_id, action, direction, nullptr, true).end;
+        const ActionTrial natural = animation.simulate(world, avatar_id, action, direction, nullptr, true);
+        if (!natural.started) {
+            start_avatar_action(action, direction, 0);
+            return;
+        }
+        landing = natural.end;
     } else {
         const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
         landing = {a->x + round_half_away(dx * standing_jump_length / length),
@@ -171,11 +177,22 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
                                                   a->z + landing_search_above, avatar_id);
     landing.z = under.found && under.top >= a->z - landing_search_below ? under.top : a->z;
     idle_frames = 0;
-    // The safe-spot search for unsafe landings joins here with the landing probes.
-    if (moving)
+    if (!world.movement_assist || world.can_stand_at(avatar_id, landing.x, landing.y, landing.z)) {
+        start_avatar_action(action, direction, 0, moving ? nullptr : &landing);
+        return;
+    }
+    // No place to stand at the landing: look for a safe one around it at about the same distance.
+    const std::int32_t natural = round_half_away(
+        std::hypot(static_cast<double>(landing.x - a->x), static_cast<double>(landing.y - a->y)));
+    WorldPoint safe;
+    const bool found =
+        world.jump_landing(avatar_id, direction, natural, landing.x, landing.y, landing.z, safe);
+    if (moving && !found) {
         start_avatar_action(action, direction, 0);
-    else
-        start_avatar_action(action, direction, 0, &landing);
+        return;
+    }
+    if (found) landing = safe;
+    start_avatar_action(action, direction, 0, &landing);
 }
 
 }  // namespace vr

@@ -202,6 +202,8 @@ bool AvatarMoverProcess::may_interrupt() {
     }
     if (!cut) return false;
     assist.active = false;
+    // Cut short, the action has not finished its half: its end must leave the first-step flag alone.
+    anim->stepped = 0;
     anim->terminate();
     return true;
 }
