@@ -35,6 +35,8 @@ public:
     // Marks levelling as started for the game (the last step of a new game).
     void start() { started = true; }
     void clear() { started = false; }
+    // How fast the actor plays the action, in percent; 100 until the levelling rules arrive.
+    std::int32_t attack_speed_percent(std::uint16_t, std::uint32_t, bool) const { return 100; }
     // Warns when the weapon just equipped is too heavy for the actor.
     void warn_heavy_weapon(std::uint16_t actor, std::uint16_t item);
 

@@ -51,9 +51,10 @@ std::int32_t Virtues::award(std::int32_t virtue, std::int32_t points, std::strin
     const std::int32_t applied = add_points(virtue, points, key);
     if (applied > 0) {
         if (!message.empty())
-            world.messages.push(std::string(message));
+            world.messages.push(feed_channel::messages, feed_kind::notice, std::string(message));
         else
-            world.messages.push("Your " + std::string(virtue_name(virtue)) + " grows.");
+            world.messages.push(feed_channel::messages, feed_kind::notice,
+                                "Your " + std::string(virtue_name(virtue)) + " grows.");
     }
     return applied;
 }

@@ -1,55 +1,167 @@
 #include "gumps/gump_list.h"
 
+#include <cstring>
+#include <string>
+
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "gamedata/surface8.h"
+#include "gumps/container_gump.h"
+#include "gumps/ministats_gump.h"
 #include "usecode/kernel.h"
 #include "world/world.h"
 
 namespace vr {
+namespace {
+
+// Where a gump of this layer goes: after the last gump of its layer or a lower one.
+std::size_t insert_index(const std::vector<std::unique_ptr<Gump>>& gumps, std::int32_t layer) {
+    std::size_t i = gumps.size();
+    while (i > 0 && gumps[i - 1]->layer > layer) --i;
+    return i;
+}
+
+}  // namespace
 
 Gump& GumpList::add(std::unique_ptr<Gump> gump) {
-    gump->serial = next_serial++;
-    if (gump->modal) ++world.kernel.pause_count;
-    auto above = gumps.begin();
-    while (above != gumps.end() && (*above)->layer <= gump->layer) ++above;
-    return **gumps.insert(above, std::move(gump));
+    if (gump->blocking) ++world.kernel.pause_count;
+    gump->serial = static_cast<std::int32_t>(++serial_counter);
+    const std::size_t at = insert_index(gumps, gump->layer);
+    Gump& added = *gump;
+    gumps.insert(gumps.begin() + static_cast<std::ptrdiff_t>(at), std::move(gump));
+    return added;
 }
 
-void GumpList::close_transient() {
-    for (auto& gump : gumps)
-        if (gump->close_on_reset) gump->closing = true;
-    purge();
+void GumpList::raise(Gump& gump) {
+    for (std::size_t i = 0; i < gumps.size(); ++i) {
+        if (gumps[i].get() != &gump) continue;
+        std::unique_ptr<Gump> held = std::move(gumps[i]);
+        gumps.erase(gumps.begin() + static_cast<std::ptrdiff_t>(i));
+        const std::size_t at = insert_index(gumps, held->layer);
+        gumps.insert(gumps.begin() + static_cast<std::ptrdiff_t>(at), std::move(held));
+        return;
+    }
 }
 
-ContainerGump* GumpList::container_gump_for(std::uint16_t owner) const {
-    for (const auto& gump : gumps)
-        if (auto* container = dynamic_cast<ContainerGump*>(gump.get());
-            container && container->owner == owner)
-            return container;
-    return nullptr;
+bool GumpList::is_open(const Gump* gump) const {
+    for (const auto& g : gumps)
+        if (g.get() == gump) return !g->closed;
+    return false;
 }
 
 void GumpList::purge() {
-    // A close handler may open or close other gumps, so the list is walked again after each removal.
-    for (bool removed = true; removed;) {
-        removed = false;
-        for (auto it = gumps.begin(); it != gumps.end(); ++it) {
-            if (!(*it)->closing) continue;
-            std::unique_ptr<Gump> gump = std::move(*it);
-            gumps.erase(it);
-            gump->on_close();
-            if (gump->modal && world.kernel.pause_count > 0) --world.kernel.pause_count;
-            if (Process* notify = world.kernel.get_process(gump->notify_pid); notify && !notify->terminated) {
-                notify->result = gump->result;
+    for (int round = 0; round < max_purge_rounds && !gumps.empty(); ++round) {
+        std::vector<std::unique_ptr<Gump>> removed;
+        std::vector<std::unique_ptr<Gump>> kept;
+        for (auto& g : gumps) (g->closed ? removed : kept).push_back(std::move(g));
+        if (removed.empty()) {
+            gumps = std::move(kept);
+            return;
+        }
+        gumps = std::move(kept);
+        for (auto& g : removed) {
+            g->on_close();
+            if (g->blocking && world.kernel.pause_count > 0) --world.kernel.pause_count;
+            if (Process* notify = world.kernel.get_process(g->notify_pid); notify && notify->live()) {
+                notify->result = static_cast<std::uint32_t>(g->result);
                 notify->terminate();
             }
-            removed = true;
-            break;
         }
     }
 }
 
-void GumpList::tick() {
-    for (auto& gump : gumps) gump->tick();
+void GumpList::close_transient() {
+    for (auto& g : gumps)
+        if (g->close_on_reset) g->closed = true;
     purge();
+}
+
+void GumpList::tick() {
+    // By index: a tick may open windows, which moves the list's storage.
+    for (std::size_t i = 0; i < gumps.size(); ++i)
+        if (!gumps[i]->closed) gumps[i]->tick();
+    purge();
+}
+
+void GumpList::paint(Surface8& surface, std::int32_t lo, std::int32_t hi) {
+    for (std::size_t i = 0; i < gumps.size(); ++i) {
+        Gump& g = *gumps[i];
+        if (g.closed || g.layer < lo || g.layer > hi) continue;
+        surface.set_clip(0, 0, surface.width(), surface.height());
+        g.paint(surface);
+    }
+    surface.set_clip(0, 0, surface.width(), surface.height());
+}
+
+Gump* GumpList::gump_at(std::int32_t sx, std::int32_t sy) const {
+    for (auto it = gumps.rbegin(); it != gumps.rend(); ++it) {
+        Gump& g = **it;
+        if (g.closed) continue;
+        if (g.modal) return &g;
+        if (sx >= g.x && sx < g.x + g.w && sy >= g.y && sy < g.y + g.h && g.hit_test(sx - g.x, sy - g.y))
+            return &g;
+    }
+    return nullptr;
+}
+
+Gump* GumpList::top_modal() const {
+    for (auto it = gumps.rbegin(); it != gumps.rend(); ++it)
+        if (!(*it)->closed && (*it)->modal) return it->get();
+    return nullptr;
+}
+
+ContainerGump* GumpList::container_gump_for(std::uint16_t id) const {
+    for (const auto& g : gumps)
+        if (!g->closed && g->owner == id)
+            if (auto* container = dynamic_cast<ContainerGump*>(g.get())) return container;
+    return nullptr;
+}
+
+Gump* GumpList::latest_window() const {
+    Gump* latest = nullptr;
+    for (const auto& g : gumps) {
+        if (g->closed || g->modal) continue;
+        if (std::strcmp(g->kind(), "partybar") == 0 || std::strcmp(g->kind(), "levelprompt") == 0) continue;
+        if (!latest || g->serial > latest->serial) latest = g.get();
+    }
+    return latest;
+}
+
+void GumpList::save(SaveWriter& out) const {
+    std::vector<const Gump*> saved;
+    for (const auto& g : gumps)
+        if (!g->closed && !g->modal &&
+            (dynamic_cast<const ContainerGump*>(g.get()) || dynamic_cast<const MiniStatsGump*>(g.get())))
+            saved.push_back(g.get());
+    out.put_u16(static_cast<std::uint16_t>(saved.size()));
+    for (const Gump* g : saved) {
+        out.put_string(g->kind());
+        out.put_u16(static_cast<std::uint16_t>(g->shape));
+        g->save(out);
+    }
+}
+
+bool GumpList::load(SaveReader& in) {
+    gumps.clear();
+    const std::uint16_t count = in.read_u16();
+    for (std::uint16_t i = 0; i < count && !in.bad(); ++i) {
+        const std::string kind = in.read_string();
+        const std::uint16_t shape = in.read_u16();
+        std::unique_ptr<Gump> g;
+        if (kind == "container")
+            g = std::make_unique<ContainerGump>(world, 0, shape);
+        else if (kind == "paperdoll")
+            g = std::make_unique<PaperdollGump>(world, 0);
+        else if (kind == "ministats")
+            g = std::make_unique<MiniStatsGump>(world);
+        if (!g) {
+            in.set_bad();
+            return false;
+        }
+        g->load(in);
+        add(std::move(g));
+    }
+    return !in.bad();
 }
 
 }  // namespace vr

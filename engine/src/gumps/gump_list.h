@@ -1,39 +1,66 @@
 #pragma once
 #include <cstdint>
-#include <list>
 #include <memory>
+#include <vector>
 
 #include "gumps/gump.h"
 
 namespace vr {
 
+class ContainerGump;
+class SaveReader;
+class SaveWriter;
+class Surface8;
 class World;
 
-// The World's open windows, lowest layer first, each layer in the order of opening. Owns its gumps.
+// The World's open windows in stacking order: ordered by layer, bottom first; within a layer the
+// latest added or raised is last. Owns its gumps; a closed gump is deleted only by `purge`, so holders
+// of a gump pointer ask `is_open` after anything that may have purged.
 class GumpList {
 public:
+    // Rounds of the purge: close handlers may close further windows, but a chain is cut off here
+    // so that two windows closing each other cannot hang the frame.
+    static constexpr int max_purge_rounds = 8;
+
     explicit GumpList(World& world) : world(world) {}
     GumpList(const GumpList&) = delete;
     GumpList& operator=(const GumpList&) = delete;
 
-    // Takes the gump and inserts it above the open gumps of lower or equal layer, with the next
-    // serial number; a modal gump raises the kernel's pause count. Returns the gump.
+    // Takes the gump and puts it in front of every gump of its layer or lower, behind the higher
+    // layers; gives it the next serial (the first is 1); a blocking gump raises the pause count.
     Gump& add(std::unique_ptr<Gump> gump);
-    // Closes every gump marked to close on reset and purges.
-    void close_transient();
-    // The open window whose owner is the object, or null.
-    ContainerGump* container_gump_for(std::uint16_t owner) const;
-    // Removes the gumps asked to close: calls their close handling, lowers the pause count for a
-    // modal one (never below 0), and ends its notify process with the gump's result.
+    // Brings the gump to the front of its layer; nothing when it is not listed.
+    void raise(Gump& gump);
+    // Listed and not closed.
+    bool is_open(const Gump* gump) const;
+    // Removes the closed gumps: calls their close handler, lowers the pause count for a blocking one
+    // (never below 0), hands `result` to a live notify process and terminates it, then deletes them.
     void purge();
-    // Ticks every open gump, then purges.
+    // Closes every gump marked to close on reset, then purges.
+    void close_transient();
+    // Ticks every open gump (also those a tick adds), then purges.
     void tick();
+    // Paints the open gumps of layers lo..hi bottom first, each with the clip reset to the surface.
+    void paint(Surface8& surface, std::int32_t lo, std::int32_t hi);
+    // The window under a screen point: the topmost modal one wherever the point lies, else the
+    // topmost whose rectangle and hit test take the point; null for none.
+    Gump* gump_at(std::int32_t sx, std::int32_t sy) const;
+    Gump* top_modal() const;
+    // The open container (or paperdoll) window of an item, or null.
+    ContainerGump* container_gump_for(std::uint16_t owner) const;
+    // The most recently opened open window that is neither modal nor a party bar or level prompt.
+    Gump* latest_window() const;
+    // Writes the open container, paperdoll and stats windows that are not modal (the GUMP section).
+    void save(SaveWriter& out) const;
+    // Deletes every gump (no close handlers, no pause count, no processes), then rebuilds the saved
+    // windows. False when the data runs out or names an unknown kind; windows built so far stay.
+    bool load(SaveReader& in);
 
     std::size_t size() const { return gumps.size(); }
 
     World& world;
-    std::list<std::unique_ptr<Gump>> gumps;
-    std::uint64_t next_serial = 1;
+    std::vector<std::unique_ptr<Gump>> gumps;
+    std::uint32_t serial_counter = 0;
 };
 
 }  // namespace vr

@@ -4,22 +4,152 @@
 
 namespace vr {
 
-void MessageFeed::push(std::string text, std::uint16_t speaker) {
-    lines.push_back({speaker, std::move(text)});
+namespace {
+
+bool is_separator(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '*';
+}
+
+// The game clock as the feed keeps it; differences are taken unsigned, so wrapping is harmless.
+std::uint32_t clock_of(const World& world) {
+    return static_cast<std::uint32_t>(world.game_time());
+}
+
+std::string capitalised(std::string s) {
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
+bool on_avatar_side(const World& world, std::uint16_t id) {
+    return id == 1 || world.in_same_party(1, id);
+}
+
+}  // namespace
+
+void MessageFeed::push(std::uint32_t channel, std::int32_t kind, std::string text, std::uint16_t item) {
+    if (channel >= channel_count || text.empty()) return;
+    std::deque<FeedEntry>& lines = channels[channel];
+    lines.push_back({std::move(text), kind, item, ++serials[channel]});
     while (lines.size() > max_lines) lines.pop_front();
 }
 
-void MessageFeed::log_answer(World& world, const std::string& text) {
-    world.messages.push(text);
+std::string MessageFeed::clean_text(std::string_view text) {
+    std::string out;
+    bool gap = false;
+    for (char c : text) {
+        if (is_separator(c)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty()) out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
 }
 
-void MessageFeed::log_bark(World& world, std::uint16_t speaker, const std::string& text) {
-    world.messages.push(text, speaker);
+void MessageFeed::note_looked_at(World& world, std::uint16_t id) {
+    world.messages.looked_at = id;
+    world.messages.looked_at_time = clock_of(world);
 }
 
-void MessageFeed::note_looked_at(MessageFeed& feed, World& world, std::uint16_t id) {
-    feed.looked_at = id;
-    feed.looked_at_frame = world.kernel.frame;
+void MessageFeed::log_bark(World& world, std::uint16_t speaker, std::string_view text) {
+    MessageFeed& feed = world.messages;
+    std::string c = clean_text(text);
+    if (c.empty()) return;
+    const std::uint32_t now = clock_of(world);
+    if (feed.looked_at != 0 && feed.looked_at == speaker && now - feed.looked_at_time <= 59) {
+        feed.looked_at = 0;
+        while (!c.empty() && (c.back() == '.' || c.back() == '!')) c.pop_back();
+        feed.push(feed_channel::messages, feed_kind::look, "You see " + c + ".", speaker);
+        return;
+    }
+    if (speaker == 1 && !feed.last_answer.empty() && now - feed.answer_time <= 89) {
+        if (clean_text(feed.last_answer) == c) {
+            feed.last_answer.clear();
+            return;
+        }
+    }
+    feed.push(feed_channel::messages, feed_kind::speech, display_name(world, speaker, false) + ": " + c,
+              speaker);
+}
+
+void MessageFeed::log_answer(World& world, std::string_view text) {
+    MessageFeed& feed = world.messages;
+    std::string c = clean_text(text);
+    if (c.empty()) return;
+    feed.last_answer = c;
+    feed.answer_time = clock_of(world);
+    feed.push(feed_channel::messages, feed_kind::answer, "> " + c, 1);
+}
+
+void MessageFeed::narrate_hit(World& world, std::uint16_t target, std::uint16_t attacker,
+                              std::int32_t raw_damage, std::int32_t damage, bool blocking, bool killed,
+                              bool dodged) {
+    MessageFeed& feed = world.messages;
+    const Item* victim = world.objects.find(target);
+    if (!victim || !victim->as_actor()) return;
+    if (attacker != 0) {
+        const bool attacker_ours = on_avatar_side(world, attacker);
+        const bool target_ours = on_avatar_side(world, target);
+        if (attacker_ours && !target_ours) feed.foe = target;
+        if (target_ours && !attacker_ours) feed.foe = attacker;
+    }
+    const std::string t = display_name(world, target, true);
+    const std::string a = attacker != 0 ? display_name(world, attacker, true) : std::string();
+    const std::string& label = feed.attack_label;
+    std::string s = a;
+    if (!a.empty() && !label.empty()) s += "'s " + label;
+    const std::string n = std::to_string(damage);
+
+    std::string sentence;
+    std::int32_t kind = feed_kind::hit;
+    if (damage >= 1) {
+        if (killed) {
+            sentence = s.empty() ? capitalised(t) + " is killed." : capitalised(s) + " kills " + t + ".";
+            kind = feed_kind::death;
+            feed.last_killed = target;
+        } else {
+            sentence = s.empty() ? capitalised(t) + " takes " + n + " damage."
+                                 : capitalised(s) + " hits " + t + " for " + n + ".";
+            kind = label.empty() ? feed_kind::hit : feed_kind::special;
+        }
+    } else if (!label.empty()) {
+        sentence = capitalised(t) + " shrugs off " + (s.empty() ? label : s) + ".";
+        kind = feed_kind::special;
+    } else if (dodged) {
+        sentence = capitalised(t) + " dodges" + (a.empty() ? "" : " " + a) + ".";
+        kind = feed_kind::miss;
+    } else if (raw_damage < 1 || !blocking) {
+        if (a.empty()) return;
+        sentence = capitalised(a) + " misses " + t + ".";
+        kind = feed_kind::miss;
+    } else {
+        sentence = capitalised(t) + " blocks" + (a.empty() ? "" : " " + a) + ".";
+        kind = feed_kind::block;
+    }
+    feed.push(feed_channel::combat, kind, std::move(sentence), attacker != 0 ? attacker : target);
+}
+
+void MessageFeed::narrate_death(World& world, std::uint16_t actor) {
+    MessageFeed& feed = world.messages;
+    if (actor == feed.last_killed) {
+        feed.last_killed = 0;
+        return;
+    }
+    feed.push(feed_channel::combat, feed_kind::death,
+              capitalised(display_name(world, actor, true)) + " dies.", actor);
+}
+
+void MessageFeed::narrate_heal(World& world, std::uint16_t healer, std::uint16_t target, std::int32_t amount,
+                               const std::string& label) {
+    if (amount <= 0) return;
+    std::string sentence = capitalised(display_name(world, healer, true));
+    if (!label.empty()) sentence += "'s " + label;
+    sentence += " restores " + std::to_string(amount) + " HP";
+    if (target != healer) sentence += " to " + display_name(world, target, true);
+    sentence += ".";
+    world.messages.push(feed_channel::combat, feed_kind::heal, std::move(sentence), healer);
 }
 
 }  // namespace vr

@@ -1,36 +1,94 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace vr {
 
 class World;
 
-// The narration and combat messages shown to the player. For now one list of the latest lines.
+// What sort of line a feed entry is; readers colour lines by it.
+namespace feed_kind {
+inline constexpr std::int32_t look = 0;          // "You see ..."
+inline constexpr std::int32_t speech = 1;        // a name, ": " and what was said
+inline constexpr std::int32_t answer = 2;        // "> " and the answer the player chose
+inline constexpr std::int32_t notice = 3;        // any other line of the messages channel
+inline constexpr std::int32_t hit = 4;           // damage of ordinary blows
+inline constexpr std::int32_t miss = 5;          // misses, dodges, creature speech in combat
+inline constexpr std::int32_t block = 6;         // blocked blows
+inline constexpr std::int32_t special = 7;       // named attacks, drains, item powers
+inline constexpr std::int32_t heal = 8;          // hit points restored
+inline constexpr std::int32_t death = 9;         // kills and deaths
+inline constexpr std::int32_t combat_note = 10;  // turn-combat rounds, fights joined, behaviour
+}  // namespace feed_kind
+
+// The feed's two channels.
+namespace feed_channel {
+inline constexpr std::uint32_t messages = 0;  // shown as "Messages"
+inline constexpr std::uint32_t combat = 1;    // shown as "Combat log"
+}  // namespace feed_channel
+
+// One line of a feed channel.
+struct FeedEntry {
+    std::string text;  // complete, no markup
+    std::int32_t kind = feed_kind::notice;
+    std::uint16_t item = 0;   // object the line is about; 0 none
+    std::int32_t serial = 0;  // 1 for the channel's first line ever, then counting up
+};
+
+// The running text log of the game: notices, looks, speech, answers, and the combat narration.
+// The World holds one; nothing empties it during a run (a new game or a load keeps the lines).
 class MessageFeed {
 public:
-    // Lines kept; older ones are dropped, as the window shows only the latest few.
-    static constexpr std::size_t max_lines = 200;
+    // Lines kept per channel; the side panel shows only the latest, and memory stays flat in long
+    // fights.
+    static constexpr std::size_t max_lines = 400;
+    static constexpr std::size_t channel_count = 2;
 
-    struct Line {
-        std::uint16_t speaker = 0;  // 0 for narration and the player's answers
-        std::string text;
-    };
+    // Appends a line to channel 0 or 1 (any other channel is ignored); an empty text is ignored and
+    // leaves the serial alone. The oldest lines beyond `max_lines` are dropped.
+    void push(std::uint32_t channel, std::int32_t kind, std::string text, std::uint16_t item = 0);
 
-    // Appends a narration line.
-    void push(std::string text, std::uint16_t speaker = 0);
+    // Joins runs of blanks, tabs, line ends and '*' into one blank and trims them at both ends.
+    static std::string clean_text(std::string_view text);
 
-    // Records the player's chosen answer.
-    static void log_answer(World& world, const std::string& text);
-    // Records a spoken text.
-    static void log_bark(World& world, std::uint16_t speaker, const std::string& text);
-    // Remembers the object the Avatar just looked at, and when.
-    static void note_looked_at(MessageFeed& feed, World& world, std::uint16_t id);
+    // The Avatar has just looked at the object (before the look event runs).
+    static void note_looked_at(World& world, std::uint16_t id);
+    // A bark has been put up over `speaker`: logged as what the Avatar sees when it follows a look at
+    // the speaker within 59 steps, dropped when it is the Avatar echoing the answer just chosen, and
+    // otherwise logged as speech.
+    static void log_bark(World& world, std::uint16_t speaker, std::string_view text);
+    // The player chose an answer in a conversation; logged as "> " and the cleaned text.
+    static void log_answer(World& world, std::string_view text);
 
-    std::deque<Line> lines;
+    // One resolved blow, before its damage is applied: updates the foe and logs its sentence on the
+    // combat channel. `attacker` 0 for a hit with no author.
+    static void narrate_hit(World& world, std::uint16_t target, std::uint16_t attacker,
+                            std::int32_t raw_damage, std::int32_t damage, bool blocking, bool killed,
+                            bool dodged);
+    // An actor dies; silent once right after its kill sentence.
+    static void narrate_death(World& world, std::uint16_t actor);
+    // Hit points restored; `healer` equals `target` when an actor heals itself; `label` names the spell
+    // or item, empty for none. Nothing for an amount of 0 or less.
+    static void narrate_heal(World& world, std::uint16_t healer, std::uint16_t target, std::int32_t amount,
+                             const std::string& label);
+
+    std::string attack_label;  // the named attack being resolved now; empty for an ordinary blow
+    std::uint16_t foe = 0;     // the actor last fought against the Avatar's side
+    std::array<std::deque<FeedEntry>, channel_count> channels;
+    std::array<std::int32_t, channel_count> serials{};  // newest serial per channel; never reset
     std::uint16_t looked_at = 0;
-    std::uint32_t looked_at_frame = 0;
+    std::uint32_t looked_at_time = 0;
+    std::string last_answer;
+    std::uint32_t answer_time = 0;
+    std::uint16_t last_killed = 0;
 };
+
+// The name of object `id` inside a sentence; `with_article` puts "the " before generic names.
+// "someone" for an id that names no object.
+std::string display_name(const World& world, std::uint16_t id, bool with_article);
 
 }  // namespace vr

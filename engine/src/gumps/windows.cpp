@@ -1,37 +1,45 @@
 #include "gumps/windows.h"
 
-#include "usecode/uc_process.h"
 #include "world/world.h"
 
 namespace vr {
+namespace {
 
-SliderGump::SliderGump(World& w, std::int16_t lo, std::int16_t hi, std::int16_t by, std::int16_t start)
-    : world(w), min(lo), max(hi < lo ? lo : hi), step(by), value(start) {
-    modal = true;
+// The full-screen modal windows: they stop the game and, by default, hide the pointer.
+void make_modal(Gump& g, std::int32_t cursor) {
+    g.layer = 12;
+    g.modal = true;
+    g.blocking = true;
+    g.cursor = cursor;
+    g.w = 320;
+    g.h = 200;
 }
 
-void SliderGump::on_close() {
-    auto* script = dynamic_cast<UCProcess*>(world.kernel.get_process(answer_pid));
-    if (!script || !script->live()) return;
-    script->retval = static_cast<std::uint16_t>(value);
-    script->wake(static_cast<std::uint16_t>(value));
-}
+constexpr std::int32_t no_pointer = -2;
 
-ReaderGump::ReaderGump(World& w, std::int32_t k, std::uint16_t id, std::uint16_t gump_shape,
-                       std::string words)
-    : world(w), kind(k), item(id), shape(gump_shape), text(std::move(words)) {
-    modal = true;
-}
+}  // namespace
 
 CreditsGump::CreditsGump(World& w, std::vector<std::string> text, std::int32_t track)
-    : world(w), lines(std::move(text)), music_track(track) {}
-
-MovieGump::MovieGump(World& w, const Flex& archive, bool intro, std::int32_t lead_in)
-    : world(w), movie(archive), new_game_intro(intro), transition(lead_in) {
-    modal = true;
+    : Gump(w), lines(std::move(text)), music_track(track) {
+    make_modal(*this, no_pointer);
 }
 
-MenuGump::MenuGump(World& w, std::int32_t first_page) : world(w), page(first_page) {}
+void CreditsGump::on_close() {
+    if (on_closed) on_closed();
+}
+
+MovieGump::MovieGump(World& w, const Flex& archive, bool intro, std::int32_t lead_in)
+    : Gump(w), movie(archive), new_game_intro(intro), transition(lead_in) {
+    make_modal(*this, no_pointer);
+}
+
+void MovieGump::on_close() {
+    if (on_end) on_end();
+}
+
+MenuGump::MenuGump(World& w, std::int32_t first_page) : Gump(w), page(first_page) {
+    make_modal(*this, -1);
+}
 
 void MenuGump::build(std::int32_t new_page) {
     page = new_page;

@@ -23,6 +23,8 @@ public:
     std::string equip_refusal(std::uint16_t member, std::uint16_t item) const;
     // True for the Avatar (1) and joined companions.
     bool in_party(std::uint16_t id) const;
+    // True for a companion not yet recruited, whom attacks pass by; none until companions arrive.
+    bool is_unrecruited(std::uint16_t) const { return false; }
     // Whether the party handled the member's event (the usecode event is then not sent).
     bool on_actor_event(std::uint16_t member, std::uint32_t event);
     // Called during a map change before the old map's items are saved.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 
+#include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "processes/world_processes.h"
 #include "world/world.h"
 
 namespace vr {
@@ -17,6 +20,28 @@ constexpr std::uint32_t steps_per_hour = 27000;
 constexpr std::uint32_t schedule_time_unit = 1800;
 constexpr std::uint32_t schedule_event = 0x08;
 constexpr std::int32_t last_character = 255;
+
+// The start-up's eggs: the first egg runs the opening scene, the music egg starts the music.
+constexpr std::uint16_t first_egg_shape = 73;
+constexpr std::int32_t first_egg_quality = 36;
+constexpr std::int32_t first_egg_x = 16188;
+constexpr std::int32_t first_egg_y = 7500;
+constexpr std::uint16_t music_egg_shape = 562;
+constexpr std::int32_t music_egg_x = 11551;
+constexpr std::int32_t music_egg_y = 2079;
+constexpr std::int32_t egg_search_range = 256;
+constexpr std::uint32_t event_cache_in = 0x04;
+constexpr std::uint32_t event_hatch = 0x07;
+constexpr std::int32_t stand_action = 2;
+constexpr std::int32_t name_entry_page = 1;
+
+// Loitering: points on a 32-unit grid up to 320 away, pauses of 120 to 210 runs, idle actions 47, 48.
+constexpr std::int32_t loiter_grid = 32;
+constexpr std::int32_t loiter_cells = 21;
+constexpr std::int32_t loiter_reach = 320;
+constexpr std::int32_t pause_unit = 30;
+constexpr std::int32_t pause_base = 120;
+constexpr std::int32_t idle_action = 47;
 
 Actor* live_actor(World& world, std::uint16_t id) {
     Item* item = world.objects.find(id);
@@ -91,31 +116,96 @@ void SchedulerProcess::load(SaveReader& in) {
 }
 
 void StartupProcess::run() {
-    std::fprintf(stderr, "startup: FIRST egg not found\n");
-    world.startup_done = 99;
+    if (world.intro_now && !intro_started && !world.skip_opening) {
+        intro_started = 1;
+        if (const std::uint16_t movie = world.play_movie(World::movie_intro, false)) {
+            wait_for(movie);
+            return;
+        }
+    }
+    if (world.skip_opening) {
+        if (Item* music =
+                world.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range))
+            world.call_usecode_event(music->objid, event_cache_in);
+        world.avatar_stasis = false;
+        world.start_actor_anim(avatar_id, stand_action, -1, 0);
+        world.startup_done = 1;
+        terminate();
+        return;
+    }
+    Item* first = world.map.find_shape_near(first_egg_shape, first_egg_quality, first_egg_x, first_egg_y,
+                                            egg_search_range);
+    if (!first) {
+        std::fprintf(stderr, "startup: FIRST egg not found\n");
+        world.startup_done = 99;
+        terminate();
+        return;
+    }
+    const std::uint16_t egg = first->objid;
+    world.camera_move_to(first->x, first->y, first->z);
+    first->hatched = 1;
+    const std::uint16_t hatch_pid = world.call_usecode_event(egg, event_hatch);
+    std::fprintf(stderr, "startup: hatched FIRST egg %u (pid %u)\n", unsigned{egg}, unsigned{hatch_pid});
+    if (Item* music =
+            world.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range)) {
+        const std::uint16_t music_id = music->objid;
+        const std::uint16_t music_pid = world.call_usecode_event(music_id, event_cache_in);
+        std::fprintf(stderr, "startup: MUSIC egg %u cachein (pid %u)\n", unsigned{music_id},
+                     unsigned{music_pid});
+    }
+    if (world.name_entry_at_start) world.open_menu(name_entry_page);
+    world.startup_done = 1;
     terminate();
-}
-
-ActorAnimProcess::ActorAnimProcess(World& w, std::uint16_t actor, std::int32_t anim, std::int32_t dir,
-                                   std::int32_t count)
-    : world(w), action(anim), direction(dir), steps(count) {
-    item = actor;
-    type = process_type::actor_anim;
-    if (Actor* a = live_actor(world, actor)) a->actor_flags |= actor_flag::animating;
-}
-
-void ActorAnimProcess::run() {
-    terminate();
-}
-
-void ActorAnimProcess::on_terminate() {
-    Item* object = world.objects.find(item);
-    if (Actor* a = object ? object->as_actor() : nullptr) a->actor_flags &= ~actor_flag::animating;
 }
 
 LoiterProcess::LoiterProcess(World& w, std::uint16_t actor, std::int32_t count) : world(w), rounds(count) {
     item = actor;
     type = process_type::loiter;
+}
+
+void LoiterProcess::run() {
+    Actor* actor = live_actor(world, item);
+    if (!actor || rounds == 0) {
+        terminate();
+        return;
+    }
+    switch (phase) {
+        case 0: {
+            const std::int32_t x = actor->x + loiter_grid * world.random(loiter_cells) - loiter_reach;
+            const std::int32_t y = actor->y + loiter_grid * world.random(loiter_cells) - loiter_reach;
+            phase = 1;
+            if (const std::uint16_t walk = world.pathfind_to(item, x, y, actor->z, 0)) wait_for(walk);
+            return;
+        }
+        case 1: {
+            phase = 2;
+            const bool has_idle = world.game_data.anim.action(actor->shape, idle_action) != nullptr;
+            if (!has_idle || world.random(3) != 0) {
+                std::unique_ptr<Process> pause =
+                    std::make_unique<DelayProcess>(pause_unit * world.random(4) + pause_base);
+                if (const std::uint16_t pid = world.kernel.add_process(pause)) wait_for(pid);
+                return;
+            }
+            const std::int32_t idle = idle_action + world.random(2);
+            if (const std::uint16_t anim = world.start_actor_anim(item, idle, actor->direction, 0))
+                wait_for(anim);
+            return;
+        }
+        default:
+            phase = 0;
+            if (rounds > 0) --rounds;
+            return;
+    }
+}
+
+void LoiterProcess::save(SaveWriter& out) const {
+    out.put_u32(static_cast<std::uint32_t>(rounds));
+    out.put_u32(static_cast<std::uint32_t>(phase));
+}
+
+void LoiterProcess::load(SaveReader& in) {
+    rounds = static_cast<std::int32_t>(in.read_u32());
+    phase = static_cast<std::int32_t>(in.read_u32());
 }
 
 PathfindProcess::PathfindProcess(World& w, std::uint16_t actor, std::int32_t to_x, std::int32_t to_y,

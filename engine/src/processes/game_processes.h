@@ -1,9 +1,10 @@
 #pragma once
-// Processes a new game starts and the processes that move characters. Heal and schedule run for
-// real; the others keep their identities (type, name, save tag, fields) and, until animation,
-// path-finding and the start-up scenes arrive, end or idle as noted.
+// Processes a new game starts and the processes that move characters. Those still waiting for
+// path-finding and the mover keep their identities (type, name, save tag, fields) and end or idle as
+// noted.
 #include <cstdint>
 
+#include "processes/actor_anim_process.h"
 #include "processes/process_types.h"
 #include "usecode/process.h"
 
@@ -46,8 +47,9 @@ public:
     std::int32_t next = 0;  // next character to visit; 0 = idle
 };
 
-// The start of a new game. Without the map's eggs it finds no first egg: it logs so, marks the
-// start-up as done with 99 and ends. Holds the player while it lives.
+// The start of a new game: plays the intro when wanted, then hatches the first egg (whose script
+// runs the opening scene) and the music egg, or with the opening skipped frees the Avatar at once.
+// Marks the World's start-up state 1 when done, 99 without a first egg. Holds the player while it lives.
 class StartupProcess : public Process {
 public:
     explicit StartupProcess(World& world) : world(world) { blocks_player = true; }
@@ -59,40 +61,16 @@ public:
     std::uint8_t intro_started = 0;
 };
 
-// Plays one action of a character; sets the animating flag while it lives. Without animation data
-// in play yet it ends on its first run.
-class ActorAnimProcess : public Process {
-public:
-    ActorAnimProcess(World& world, std::uint16_t actor, std::int32_t action, std::int32_t direction,
-                     std::int32_t steps);
-    void run() override;
-    void on_terminate() override;
-    const char* name() const override { return "actor anim"; }
-    const char* save_tag() const override { return "anim"; }
-
-    World& world;
-    std::int32_t action;
-    std::int32_t direction;
-    std::int32_t steps;
-};
-
-// The Avatar's movement from the player's input; idles until the mover arrives.
-class AvatarMoverProcess : public Process {
-public:
-    explicit AvatarMoverProcess(World& world) : world(world) { type = process_type::avatar_mover; }
-    void run() override {}
-    const char* name() const override { return "avatar mover"; }
-
-    World& world;
-};
-
-// Lets a character wander; ends at once until path-finding arrives.
+// Lets a character wander: walk to a nearby point, pause or play an idle action, repeat; `count`
+// rounds, or without end when negative.
 class LoiterProcess : public Process {
 public:
     LoiterProcess(World& world, std::uint16_t actor, std::int32_t count);
-    void run() override { terminate(); }
+    void run() override;
     const char* name() const override { return "loiter"; }
     const char* save_tag() const override { return "loiter"; }
+    void save(SaveWriter& out) const override;
+    void load(SaveReader& in) override;
 
     World& world;
     std::int32_t rounds;

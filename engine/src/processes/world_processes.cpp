@@ -7,6 +7,13 @@
 
 namespace vr {
 
+namespace {
+
+constexpr std::int32_t rise_action = 14;
+constexpr std::int32_t stand_up_action = 4;
+
+}  // namespace
+
 void DelayProcess::run() {
     const std::int32_t before = count--;
     if (before < 2) terminate();
@@ -75,8 +82,13 @@ void ClearFeignProcess::run() {
         return;
     }
     const std::int32_t p = phase++;
-    // Phases 0 and 1 are the getting-up animations, which join once actors animate.
-    if (p < 2) return;
+    if (p < 2) {
+        // Getting up: two animations, each after the previous one.
+        const std::int32_t action = p == 0 ? rise_action : stand_up_action;
+        if (const std::uint16_t pid = world.start_actor_anim(item, action, actor->direction, 0))
+            wait_for(pid);
+        return;
+    }
     if (p == 2) {
         std::unique_ptr<Process> delay = std::make_unique<DelayProcess>(pause_runs);
         if (const std::uint16_t pid = world.kernel.add_process(delay)) wait_for(pid);

@@ -110,7 +110,7 @@ void register_windows(World& world) {
         const std::int16_t hi = i16(args, 6);
         if (w.auto_ui) return static_cast<std::uint16_t>(hi);
         auto slider = std::make_unique<SliderGump>(w, lo, hi, i16(args, 8), lo);
-        slider->answer_pid = args.process ? args.process->pid : 0;
+        slider->waiting_pid = args.process ? args.process->pid : 0;
         w.gumps.add(std::move(slider));
         if (args.process) args.process->waiting = true;
         return static_cast<std::uint16_t>(lo);

@@ -26,6 +26,7 @@
 #include "world/map_hooks.h"
 #include "world/map_record.h"
 #include "world/object_table.h"
+#include "world/steering.h"
 #include "world/world_state.h"
 
 namespace vr {
@@ -272,8 +273,22 @@ public:
 
     // Landing probes (processes/landing_probes.cpp).
     SupportInfo support_below(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t ignore) const;
-    // Whether the item would land badly with its anchor at the point.
+    // Whether the item would land badly with its anchor at the point: on water or a damaging
+    // surface, or more than 72 above what lies under its centre (the ground at 0 when nothing does).
     bool is_unsafe_drop(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Whether standing with the anchor at the point is bad: an unsafe drop, or an unsafe surface (or
+    // shape 409 or 483) within 8 below the centre or one of the four corners 12 units inside the
+    // footprint.
+    bool standing_hazard(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Whether the item fits at the point, stands on something there, is no unsafe drop and has a
+    // safe support no more than 8 below each corner.
+    bool can_stand_at(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Where a jump in the direction may land when its natural landing (x, y, z) is no place to stand:
+    // the point itself when the character can stand there, else the nearest safe surface around the
+    // natural distance within 30 degrees of the heading (never the item it stands on now). False when
+    // there is none.
+    bool jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t natural, std::int32_t x,
+                      std::int32_t y, std::int32_t z, WorldPoint& out) const;
 
     // Throws an item; the pid of its gravity process, 0 when none started.
     std::uint16_t hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
@@ -460,6 +475,19 @@ public:
     SaveSlots* save_slots = nullptr;
     // ---- end of saved games ----
 
+    // ---- Window requests and pointer messages (world_pointer_message.cpp) ----
+    // A request of a window that the game mode carries out at its next update.
+    struct MenuRequest {
+        std::int32_t kind = 0;  // 0 none, 1 new game, 2 load a slot, 3 save into a slot, 4 quit
+        std::int32_t argument = 0;
+        std::string text;
+    };
+    static constexpr std::int32_t menu_request_quit = 4;
+    // The refusal pointer for 8 frames and, with a text, the text beside the pointer for 75.
+    void show_pointer_message(const std::string& text);
+    MenuRequest menu_request;
+    // ---- end of window requests ----
+
     // Members, in the order of construction.
     InteractionState interaction;
     bool controls_responsive = false;
@@ -517,7 +545,7 @@ public:
     bool name_entry_at_start = false;
     std::function<void()> open_atlas_hook;
     std::function<void()> open_help_hook;
-    std::function<void(std::uint16_t)> take_item_hook;
+    std::function<bool(std::uint16_t)> take_item_hook;  // false with the reason in status_text
     std::function<std::string()> zoom_text_hook;
     std::function<void(std::int32_t)> zoom_step_hook;
     std::function<void(const std::string&)> toast_hook;
@@ -539,6 +567,10 @@ public:
     VoidRescueState rescue;
     bool auto_ui = false;
     bool skip_opening = false;
+    // ---- World processes ----
+    // Play the intro movie at this run's new game (the start-up process reads it).
+    bool intro_now = false;
+    // ---- end of world processes ----
     FadeState fade;
     std::int32_t inversion = 0;
     std::mt19937 rng;
@@ -563,6 +595,11 @@ public:
     std::vector<Font> fonts;
     // Per shape: -1 not asked yet, 0 not a door, 1 a door; empty until the first question.
     mutable std::vector<std::int8_t> door_cache;
+
+    // ---- Avatar steering (world/steering.h) ----
+    // What the game mode records of the player's input for the Avatar mover.
+    SteeringState steering;
+    // ---- end of Avatar steering ----
 
     // Maps whose saved item lists the world keeps.
     static constexpr std::size_t map_count = 256;

@@ -12,6 +12,7 @@
 #include "growth/leveling.h"
 #include "growth/virtues.h"
 #include "party/party.h"
+#include "processes/avatar_mover.h"
 #include "processes/camera_process.h"
 #include "processes/game_processes.h"
 #include "processes/world_processes.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "processes/avatar_mover.h"
 #include "processes/camera_process.h"
 #include "processes/game_processes.h"
 #include "processes/gravity_process.h"

@@ -35,8 +35,8 @@ std::uint16_t add_window_handle(Kernel& kernel, std::uint16_t item, bool while_p
 std::uint16_t World::open_reader_gump(std::int32_t kind, std::uint16_t item, std::uint16_t gump_shape,
                                       const std::string& text) {
     for (auto& gump : gumps.gumps)
-        if (dynamic_cast<ReaderGump*>(gump.get()) && !gump->closing) {
-            gump->closing = true;
+        if (dynamic_cast<ReaderGump*>(gump.get()) && !gump->closed) {
+            gump->closed = true;
             break;
         }
     gumps.purge();
@@ -65,8 +65,11 @@ void World::open_container_gump(std::uint16_t id, std::uint16_t gump_shape) {
     Item* item = objects.find(id);
     if (!item || gumps.container_gump_for(id)) return;
     const bool paperdoll = id == avatar_id || (item->ext_flags & item_ext_flag::party_member);
-    std::unique_ptr<Gump> window =
-        paperdoll ? std::make_unique<PaperdollGump>(id) : std::make_unique<ContainerGump>(id, gump_shape);
+    std::unique_ptr<ContainerGump> window = paperdoll
+                                                ? std::make_unique<PaperdollGump>(*this, id)
+                                                : std::make_unique<ContainerGump>(*this, id, gump_shape);
+    window->place_near_item();
+    window->scatter_items();
     gumps.add(std::move(window));
     item->flags |= item_flag::gump_open;
     const std::vector<std::uint16_t> inside = item->contents;
@@ -79,7 +82,7 @@ void World::open_container_gump(std::uint16_t id, std::uint16_t gump_shape) {
 }
 
 void World::close_item_gump(std::uint16_t id) {
-    if (ContainerGump* window = gumps.container_gump_for(id)) window->closing = true;
+    if (ContainerGump* window = gumps.container_gump_for(id)) window->closed = true;
     gumps.purge();
     if (Item* item = objects.find(id)) item->flags &= static_cast<std::uint16_t>(~item_flag::gump_open);
 }
@@ -122,7 +125,7 @@ std::uint16_t World::play_movie(MovieKind kind, bool from_menu) {
 
 MenuGump& World::open_menu(std::int32_t page) {
     for (auto& gump : gumps.gumps)
-        if (auto* menu = dynamic_cast<MenuGump*>(gump.get()); menu && !menu->closing) {
+        if (auto* menu = dynamic_cast<MenuGump*>(gump.get()); menu && !menu->closed) {
             menu->build(page);
             return *menu;
         }
@@ -132,7 +135,7 @@ MenuGump& World::open_menu(std::int32_t page) {
 bool World::may_act(const Gump* asking) const {
     if (npc_dialog && npc_dialog->conversation >= 0) return false;
     for (const auto& gump : gumps.gumps)
-        if (!gump->closing && gump.get() != asking && gump->modal) return false;
+        if (!gump->closed && gump.get() != asking && gump->modal) return false;
     if (startup_done == 0 && !skip_opening) return false;
     if (const Item* avatar = objects.find(avatar_id))
         if (const Actor* a = avatar->as_actor(); a && (a->actor_flags & actor_flag::dead)) return false;

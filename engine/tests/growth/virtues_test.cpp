@@ -36,9 +36,9 @@ TEST(Virtues, AwardShowsItsMessageWhenPointsWereAdded) {
     EXPECT_EQ(v.award(Virtues::spirituality, 3, "k", ""), 3);
     EXPECT_EQ(v.award(Virtues::spirituality, 3, "k", "again"), 0);
     EXPECT_EQ(v.award(0, 2, "", "Well done."), 2);
-    ASSERT_EQ(t.world->messages.lines.size(), 2u);
-    EXPECT_EQ(t.world->messages.lines[0].text, "Your Spirituality grows.");
-    EXPECT_EQ(t.world->messages.lines[1].text, "Well done.");
+    ASSERT_EQ(t.world->messages.channels[0].size(), 2u);
+    EXPECT_EQ(t.world->messages.channels[0][0].text, "Your Spirituality grows.");
+    EXPECT_EQ(t.world->messages.channels[0][1].text, "Well done.");
     EXPECT_EQ(v.total(), 5);
     v.reset();
     EXPECT_EQ(v.total(), 0);

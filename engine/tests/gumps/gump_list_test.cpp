@@ -2,94 +2,204 @@
 
 #include <gtest/gtest.h>
 
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "gump_fixture.h"
 #include "gumps/windows.h"
-#include "kit/world_fixture.h"
 #include "processes/world_processes.h"
 #include "usecode/uc_process.h"
 
 namespace vr {
 namespace {
 
-struct Closing : Gump {
-    explicit Closing(int& closes) : closes(closes) {}
-    void on_close() override { ++closes; }
-    int& closes;
+using test::GumpWorld;
+
+// A plain window whose close handler may close another one.
+struct Plain : Gump {
+    Plain(World& world, std::int32_t layer_, Gump* next = nullptr, int* closes = nullptr)
+        : Gump(world), next(next), closes(closes) {
+        layer = layer_;
+        w = 10;
+        h = 10;
+    }
+    const char* kind() const override { return "plain"; }
+    void on_close() override {
+        if (closes) ++*closes;
+        if (next) next->closed = true;
+    }
+    Gump* next;
+    int* closes;
 };
 
-TEST(GumpList, LayersModalPauseAndNotifyResult) {
-    kit::TestWorld t;
-    World& w = *t.world;
-    int closes = 0;
-    auto high = std::make_unique<Closing>(closes);
-    high->layer = 2;
-    Gump& h = w.gumps.add(std::move(high));
-    auto modal = std::make_unique<Closing>(closes);
-    modal->modal = true;
-    std::unique_ptr<Process> notify = std::make_unique<NotifyProcess>();
-    modal->notify_pid = w.kernel.add_process(notify);
-    modal->result = 9;
-    Gump& m = w.gumps.add(std::move(modal));
-    // The modal gump of layer 0 goes below the layer-2 one.
-    EXPECT_EQ(w.gumps.gumps.front().get(), &m);
-    EXPECT_EQ(w.gumps.gumps.back().get(), &h);
-    EXPECT_EQ(w.kernel.pause_count, 1u);
-    Process* handle = w.kernel.get_process(m.notify_pid);
-    m.closing = true;
-    w.gumps.tick();
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(w.kernel.pause_count, 0u);
-    EXPECT_TRUE(handle->terminated);
-    EXPECT_EQ(handle->result, 9u);
-    EXPECT_EQ(w.gumps.size(), 1u);
+Gump& add_plain(World& w, std::int32_t layer, std::int32_t x, std::int32_t y) {
+    Gump& g = w.gumps.add(std::make_unique<Plain>(w, layer));
+    g.x = x;
+    g.y = y;
+    return g;
 }
 
-TEST(GumpList, TransientWindowsCloseAndContainersAreFound) {
-    kit::TestWorld t;
-    World& w = *t.world;
-    w.gumps.add(std::make_unique<ContainerGump>(700, 10));
-    w.gumps.add(std::make_unique<PaperdollGump>(1));
-    w.gumps.add(std::make_unique<MenuGump>(w, 0));
-    EXPECT_NE(w.gumps.container_gump_for(700), nullptr);
-    EXPECT_NE(w.gumps.container_gump_for(1), nullptr);
-    EXPECT_EQ(w.gumps.container_gump_for(2), nullptr);
-    w.gumps.close_transient();
-    EXPECT_EQ(w.gumps.size(), 1u);
+TEST(GumpList, StackingRaiseAndTheWindowUnderAPoint) {
+    GumpWorld t;
+    Gump& modal = t.w.gumps.add(std::make_unique<QuitGump>(t.w));
+    Gump& a = add_plain(t.w, 0, 0, 0);
+    Gump& b = add_plain(t.w, 0, 5, 5);
+    // The modal one, added first, stays above the layer-0 windows.
+    EXPECT_EQ(t.w.gumps.gumps.back().get(), &modal);
+    EXPECT_EQ(t.w.gumps.gumps[1].get(), &b);
+    EXPECT_EQ(modal.serial, 1);
+    EXPECT_EQ(b.serial, 3);
+    // With a modal window up it is found everywhere.
+    EXPECT_EQ(t.w.gumps.gump_at(319, 199), &modal);
+    EXPECT_EQ(t.w.gumps.top_modal(), &modal);
+    modal.closed = true;
+    EXPECT_EQ(t.w.gumps.top_modal(), nullptr);
+    EXPECT_EQ(t.w.gumps.gump_at(7, 7), &b);
+    t.w.gumps.raise(a);
+    EXPECT_EQ(t.w.gumps.gump_at(7, 7), &a);
+    EXPECT_EQ(t.w.gumps.gump_at(12, 12), &b);
+    EXPECT_EQ(t.w.gumps.gump_at(50, 50), nullptr);
+    EXPECT_EQ(t.w.gumps.latest_window(), &b);
+    EXPECT_FALSE(t.w.gumps.is_open(&modal));
+    EXPECT_TRUE(t.w.gumps.is_open(&a));
 }
 
-TEST(SliderGump, AnswersALiveScriptOnly) {
-    kit::TestWorld t;
-    World& w = *t.world;
-    std::unique_ptr<Process> script = std::make_unique<UCProcess>(
-        w.usecode, 0, 0, false, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{});
-    const std::uint16_t pid = w.kernel.add_process(script);
-    auto* uc = static_cast<UCProcess*>(w.kernel.get_process(pid));
-    uc->waiting = true;
-    SliderGump slider(w, 5, 1, 1, 4);
-    EXPECT_EQ(slider.max, 5);  // never below the minimum
-    slider.answer_pid = pid;
-    slider.on_close();
-    EXPECT_EQ(uc->retval, 4u);
-    EXPECT_FALSE(uc->waiting);
-    uc->retval = 0;
-    uc->terminate_requested = true;
-    slider.on_close();
-    EXPECT_EQ(uc->retval, 0u);
+TEST(GumpList, HitTestFollowsTheFramesOpaquePixels) {
+    GumpWorld t;
+    kit::FrameDesc f = test::solid_frame(4, 4, 7);
+    f.pixels[0] = kit::kTransparent;
+    t.gump_shape(60, {f});
+    Gump& g = add_plain(t.w, 0, 100, 100);
+    g.shape = 60;
+    EXPECT_EQ(t.w.gumps.gump_at(100, 100), nullptr);  // the transparent corner
+    EXPECT_EQ(t.w.gumps.gump_at(101, 100), &g);
+    EXPECT_EQ(t.w.gumps.gump_at(104, 100), nullptr);  // outside the frame, inside w
+    g.shape = 61;                                     // missing shape: never hit
+    EXPECT_EQ(t.w.gumps.gump_at(101, 100), nullptr);
 }
 
-TEST(MenuGump, OptionRowsWithoutSectionGoUnderExtras) {
-    kit::TestWorld t;
-    static bool registered = false;
-    register_options_once(registered, {[](World&) {
-                              OptionRow row;
-                              row.label = "Loose:";
-                              return row;
-                          }});
-    World::register_bugfix_option();
-    MenuGump menu(*t.world, 0);
-    const auto rows = menu.option_rows();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].section, "Extras");
-    EXPECT_EQ(rows[1].section, "Game");
+TEST(GumpList, PurgeWakesTheNotifiedProcessAndCountsBlockingOnce) {
+    GumpWorld t;
+    auto* notify = t.start<NotifyProcess>();
+    auto reader = std::make_unique<ReaderGump>(t.w, ReaderGump::book, 0, 0, "text");
+    reader->notify_pid = notify->pid;
+    reader->result = 9;
+    Gump& r = t.w.gumps.add(std::move(reader));
+    EXPECT_EQ(t.w.kernel.pause_count, 1u);
+    r.closed = true;
+    t.w.gumps.purge();
+    EXPECT_EQ(t.w.kernel.pause_count, 0u);
+    EXPECT_TRUE(notify->terminated);
+    EXPECT_EQ(notify->result, 9u);
+    // A blocking window purged with the count already at 0 leaves it there.
+    Gump& q = t.w.gumps.add(std::make_unique<QuitGump>(t.w));
+    t.w.kernel.pause_count = 0;
+    q.closed = true;
+    t.w.gumps.purge();
+    EXPECT_EQ(t.w.kernel.pause_count, 0u);
+}
+
+TEST(GumpList, CloseChainsEndWithinEightRounds) {
+    for (const int chain : {3, 10}) {
+        GumpWorld t;
+        int closes = 0;
+        Gump* next = nullptr;
+        std::vector<Gump*> all;
+        for (int i = 0; i < chain; ++i) {
+            all.push_back(&t.w.gumps.add(std::make_unique<Plain>(t.w, 0, next, &closes)));
+            next = all.back();
+        }
+        all.back()->closed = true;
+        t.w.gumps.purge();
+        const int purged = std::min(chain, GumpList::max_purge_rounds);
+        EXPECT_EQ(closes, purged) << chain;
+        EXPECT_EQ(t.w.gumps.size(), static_cast<std::size_t>(chain - purged)) << chain;
+        if (chain > purged) {
+            EXPECT_TRUE(t.w.gumps.gumps.back()->closed);
+            t.w.gumps.purge();
+            EXPECT_EQ(t.w.gumps.size(), 0u);
+        }
+    }
+}
+
+TEST(GumpList, CreditsAndMovieHooksRunWhenTheyClose) {
+    GumpWorld t;
+    int ended = 0;
+    auto credits = std::make_unique<CreditsGump>(t.w, std::vector<std::string>{"x"}, 51);
+    credits->on_closed = [&] { ++ended; };
+    Flex none;
+    auto movie = std::make_unique<MovieGump>(t.w, none, false, 0);
+    movie->on_end = [&] { ended += 10; };
+    t.w.gumps.add(std::move(credits));
+    t.w.gumps.add(std::move(movie));
+    EXPECT_EQ(t.w.kernel.pause_count, 2u);
+    for (auto& g : t.w.gumps.gumps) g->closed = true;
+    t.w.gumps.tick();
+    EXPECT_EQ(ended, 11);
+    EXPECT_EQ(t.w.kernel.pause_count, 0u);
+}
+
+TEST(GumpList, PaintsTheLayerRangeWithTheClipReset) {
+    GumpWorld t;
+    t.gump_shape(60, {test::solid_frame(3, 2, 5, 1, 1)});
+    t.gump_shape(61, {test::solid_frame(3, 2, 6)});
+    Gump& low = add_plain(t.w, 0, 2, 1);
+    low.shape = 60;
+    Gump& high = add_plain(t.w, 12, 3, 2);
+    high.shape = 61;
+    high.x = 3;
+    high.y = 2;
+    Surface8 s(8, 4);
+    s.set_clip(0, 0, 1, 1);
+    t.w.gumps.paint(s, -100, 7);
+    EXPECT_EQ(test::row_of(s, 1, 0, 8), (std::vector<int>{0, 0, 5, 5, 5, 0, 0, 0}));
+    EXPECT_EQ(test::row_of(s, 2, 0, 8), (std::vector<int>{0, 0, 5, 5, 5, 0, 0, 0}));
+    EXPECT_EQ(s.clip(), (ClipRect{0, 0, 8, 4}));
+    t.w.gumps.paint(s, 8, 100);
+    EXPECT_EQ(test::row_of(s, 2, 0, 8), (std::vector<int>{0, 0, 5, 6, 6, 6, 0, 0}));
+}
+
+TEST(GumpList, SavesItemWindowsAndRebuildsThemInOrder) {
+    GumpWorld t;
+    t.add_actor(1, 5, 100, 100, 0);
+    const std::uint16_t chest = t.place(20, 200, 200, 0);
+    auto& c = static_cast<ContainerGump&>(t.w.gumps.add(std::make_unique<ContainerGump>(t.w, chest, 9)));
+    c.x = -20;
+    c.y = 70000;
+    c.offset_x = -3;
+    c.placed = true;
+    Gump& doll = t.w.gumps.add(std::make_unique<PaperdollGump>(t.w, 1));
+    doll.x = 40;
+    const std::int32_t doll_serial = doll.serial;
+    t.w.gumps.add(std::make_unique<MenuGump>(t.w, 0));
+    t.w.gumps.add(std::make_unique<MiniStatsGump>(t.w)).closed = true;
+    SaveWriter out;
+    t.w.gumps.save(out);
+    SaveReader in(out.bytes());
+    ASSERT_TRUE(t.w.gumps.load(in));
+    ASSERT_EQ(t.w.gumps.size(), 2u);
+    auto* loaded = dynamic_cast<ContainerGump*>(t.w.gumps.gumps[0].get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->owner, chest);
+    EXPECT_EQ(loaded->shape, 9u);
+    EXPECT_EQ(loaded->x, -20);
+    EXPECT_EQ(loaded->y, 70000);
+    EXPECT_EQ(loaded->offset_x, -3);
+    EXPECT_TRUE(loaded->placed);
+    EXPECT_STREQ(t.w.gumps.gumps[1]->kind(), "paperdoll");
+    EXPECT_EQ(t.w.gumps.gumps[1]->x, 40);
+    EXPECT_GT(t.w.gumps.gumps[1]->serial, doll_serial + 2);  // new serials
+
+    // Cut data and unknown kinds fail the section.
+    for (std::size_t cut = 1; cut < out.size(); cut += 7) {
+        SaveReader part(out.bytes().data(), cut);
+        EXPECT_FALSE(t.w.gumps.load(part)) << cut;
+    }
+    SaveWriter slider;
+    slider.put_u16(1);
+    slider.put_string("slider");
+    slider.put_u16(41);
+    SaveReader bad(slider.bytes());
+    EXPECT_FALSE(t.w.gumps.load(bad));
 }
 
 }  // namespace

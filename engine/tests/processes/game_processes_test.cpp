@@ -77,14 +77,14 @@ TEST(StartupProcess, WithoutAFirstEggItEndsWithNinetyNine) {
     EXPECT_EQ(t.world->startup_done, 99);
 }
 
-TEST(ActorAnimProcess, HoldsTheAnimatingFlagWhileItLives) {
+TEST(ActorAnimProcess, WithoutTheActionItEndsAtOnceAndTakesNoLock) {
     kit::TestWorld t;
     Actor& actor = t.add_actor(4, 1, 100, 100, 0);
     auto* anim = t.start<ActorAnimProcess>(*t.world, 4, 1, 2, 1);
     EXPECT_EQ(anim->type, 0xF0);
     EXPECT_EQ(t.world->kernel.count_exact(4, 0xF0), 1u);
-    EXPECT_TRUE(actor.actor_flags & actor_flag::animating);
     t.steps(1);
+    EXPECT_EQ(t.world->kernel.count_exact(4, 0xF0), 0u);
     EXPECT_FALSE(actor.actor_flags & actor_flag::animating);
 }
 

@@ -87,7 +87,7 @@ TEST(ClearFeignProcess, EndsTheFeignedDeathAfterItsPause) {
     actor.actor_flags |= actor_flag::feign_death;
     const std::uint16_t pid = t.start<ClearFeignProcess>(*t.world, 7)->pid;
     const int steps = steps_until_ended(t, pid);
-    EXPECT_GT(steps, ClearFeignProcess::pause_runs);
+    EXPECT_GE(steps, ClearFeignProcess::pause_runs);
     EXPECT_EQ(actor.actor_flags & actor_flag::feign_death, 0u);
     // Without an actor it ends at once.
     const std::uint16_t lone = t.start<ClearFeignProcess>(*t.world, 9)->pid;

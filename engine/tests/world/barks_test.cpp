@@ -177,7 +177,7 @@ TEST(AskMenu, AnswerEndsTheProcessWithAStringThatOutlivesTheMenu) {
     EXPECT_TRUE(w.process(pid)->terminated);
     EXPECT_EQ(w.world->usecode.get_string(static_cast<std::uint16_t>(chosen)), "no");
     EXPECT_EQ(w.world->usecode.find_list(menu_list), nullptr);
-    EXPECT_EQ(w.world->messages.lines.back().text, "no");
+    EXPECT_EQ(w.world->messages.channels[0].back().text, "> no");
 }
 
 TEST(AskMenu, ANewMenuEndsTheOldOneAndAGoneProcessDropsTheMenu) {

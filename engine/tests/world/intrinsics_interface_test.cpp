@@ -70,7 +70,7 @@ TEST(InterfaceIntrinsics, SliderAnswersAtOnceWithAutoUiElseWaits) {
     const auto& slider = dynamic_cast<const SliderGump&>(*t.w.gumps.gumps.front());
     EXPECT_EQ(slider.min, 5);
     EXPECT_EQ(slider.max, 20);
-    EXPECT_EQ(slider.answer_pid, t.caller->pid);
+    EXPECT_EQ(slider.waiting_pid, t.caller->pid);
 }
 
 TEST(InterfaceIntrinsics, BarkAskAndTargetPickReturnTheProcessesToWaitOn) {
@@ -78,7 +78,7 @@ TEST(InterfaceIntrinsics, BarkAskAndTargetPickReturnTheProcessesToWaitOn) {
     const std::uint16_t bark = t.call_on(0x49, npc, t.text("Hail"));
     ASSERT_NE(bark, 0);
     EXPECT_EQ(t.w.barks.back().pid, bark);
-    EXPECT_EQ(t.w.messages.lines.back().text, "Hail");
+    EXPECT_EQ(t.w.messages.channels[0].back().text.substr(t.w.messages.channels[0].back().text.size() - 6), ": Hail");
     EXPECT_EQ(t.call_on(0x49, 4000, t.text("nobody")), 0);
 
     const std::uint16_t list = t.w.usecode.new_list(2);
@@ -111,10 +111,10 @@ TEST(InterfaceIntrinsics, ReadersOpenWithTheirGumpShapes) {
         ASSERT_NE(pid, 0) << c.number;
         ASSERT_EQ(t.w.gumps.size(), 1u);
         const auto& reader = dynamic_cast<const ReaderGump&>(*t.w.gumps.gumps.front());
-        EXPECT_EQ(reader.kind, c.kind);
+        EXPECT_EQ(reader.reader_type, c.kind);
         EXPECT_EQ(reader.shape, c.shape);
-        EXPECT_EQ(reader.text, "words");
-        EXPECT_EQ(reader.item, 4321);
+        EXPECT_EQ(reader.pages.front().lines.front(), "words");
+        EXPECT_EQ(reader.owner, 4321);
     }
 }
 

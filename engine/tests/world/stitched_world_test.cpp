@@ -259,7 +259,9 @@ TEST(NeighbourCache, GhostsSkipTheCurrentMapsGroundContentsAndEditorShapes) {
     bool cup_seen = false;
     for (const Item* ghost : s.cache.visible) {
         // Tiles whose footprint starts west of x 4096 in map 3 overlap its floor.
-        if (ghost->shape == seam::floor_shape) EXPECT_GE(ghost->x - 255, 4096);
+        if (ghost->shape == seam::floor_shape) {
+            EXPECT_GE(ghost->x - 255, 4096);
+        }
         if (ghost->origin == item_origin::saved_list) ++saved_ghosts;
         if (ghost->shape == shape::cup && ghost->origin == item_origin::fixed_data) {
             cup_seen = true;

@@ -74,7 +74,7 @@ TEST(WorldServices, ReaderClosesTheOpenReaderAndItsHandleEndsWithTheWindow) {
     EXPECT_TRUE(w.process(book)->terminated);
     ASSERT_EQ(w.world->gumps.size(), 1u);
     EXPECT_EQ(dynamic_cast<ReaderGump&>(*w.world->gumps.gumps.front()).shape, 19);
-    w.world->gumps.gumps.front()->closing = true;
+    w.world->gumps.gumps.front()->closed = true;
     w.world->gumps.purge();
     EXPECT_TRUE(w.process(scroll)->terminated);
     EXPECT_EQ(w.world->kernel.pause_count, 0u);

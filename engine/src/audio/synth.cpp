@@ -1,0 +1,557 @@
+#include "audio/synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vr {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Lowest MIDI note frequency, the reference of absolute cents.
+constexpr double kCentsBase = 8.176;
+// ln of the −80 dB an exponential segment falls over its length.
+constexpr double kExpFall = -9.226;
+constexpr float kShortRelease = 0.01f;
+
+int secs_to_samples(double seconds, float rate) {
+    return static_cast<int>(seconds * rate);
+}
+
+bool in_release(const SynthVoice& v) {
+    return v.volume_env.segment == VoiceEnvelope::kRelease;
+}
+bool sounding(const SynthVoice& v) {
+    return v.preset_index >= 0 && v.volume_env.segment >= VoiceEnvelope::kDelay &&
+           v.volume_env.segment <= VoiceEnvelope::kSustain;
+}
+
+void set_filter(VoiceLowpass& f, double ratio) {
+    double k = std::tan(kPi * ratio);
+    double norm = 1 / (1 + k * f.inverse_q + k * k);
+    f.a0 = k * k * norm;
+    f.a1 = 2 * f.a0;
+    f.b1 = 2 * (k * k - 1) * norm;
+    f.b2 = (1 - k * f.inverse_q + k * k) * norm;
+}
+
+float timecents_per_key(float tc_per_key, float tc, int key) {
+    double t = tc_per_key * (60 - key) + tc;
+    return t < -10000 ? 0.0f : static_cast<float>(std::pow(2.0, t / 1200));
+}
+
+}  // namespace
+
+void Synth::set_up(float rate) {
+    output_rate = rate > 0 ? rate : 44100;
+    global_gain = kGlobalGain;
+    voices.assign(kVoiceCount, SynthVoice{});
+    all_notes_off();
+}
+
+SynthChannel* Synth::channels_grow(int channel) {
+    if (channel < 0 || channel >= kChannelCount) return nullptr;
+    if (static_cast<int>(channels.size()) <= channel) channels.resize(static_cast<std::size_t>(channel) + 1);
+    return &channels[static_cast<std::size_t>(channel)];
+}
+
+int Synth::active_voices() const {
+    return static_cast<int>(
+        std::count_if(voices.begin(), voices.end(), [](const SynthVoice& v) { return v.preset_index >= 0; }));
+}
+
+void Synth::midi_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (status < 0x80 || status > 0xEF) return;
+    int channel = status & 0x0F;
+    switch (status >> 4) {
+        case 0x8:
+            note_off(channel, data1);
+            break;
+        case 0x9:
+            if (channel >= static_cast<int>(channels.size())) break;
+            if (data2 == 0)
+                note_off(channel, data1);
+            else
+                note_on(channel, data1, data2 / 127.0f);
+            break;
+        case 0xB:
+            control_change(channel, data1, data2);
+            break;
+        case 0xC:
+            program_change(channel, data1);
+            break;
+        case 0xE:
+            pitch_bend(channel, data1 | (data2 << 7));
+            break;
+        default:
+            break;
+    }
+}
+
+SynthVoice* Synth::choose_voice(const SynthRegion& region, int preset_index) {
+    if (region.exclusive_group != 0) {
+        for (SynthVoice& v : voices)
+            if (v.preset_index == preset_index && v.region &&
+                v.region->exclusive_group == region.exclusive_group &&
+                v.volume_env.segment < VoiceEnvelope::kDone)
+                envelope_release(v);
+    }
+    for (SynthVoice& v : voices)
+        if (v.preset_index < 0) return &v;
+    SynthVoice* best = nullptr;
+    int best_age = 0;
+    for (SynthVoice& v : voices) {
+        if (!in_release(v)) continue;
+        float release = v.volume_env.params.release > 0 ? v.volume_env.params.release : kShortRelease;
+        int age = secs_to_samples(release, output_rate) - v.volume_env.samples;
+        if (!best || age > best_age) best = &v, best_age = age;
+    }
+    return best;
+}
+
+void Synth::note_on(int channel, int key, float velocity) {
+    if (channel < 0 || channel >= static_cast<int>(channels.size())) return;
+    int preset_index = channels[static_cast<std::size_t>(channel)].preset_index;
+    if (preset_index >= static_cast<int>(presets.size()) || voices.empty()) return;
+    std::uint32_t play_number = play_counter++;
+    int midi_velocity = static_cast<int>(127 * velocity);
+    for (const SynthRegion& region : presets[static_cast<std::size_t>(preset_index)].regions) {
+        if (key < region.low_key || key > region.high_key || midi_velocity < region.low_velocity ||
+            midi_velocity > region.high_velocity)
+            continue;
+        SynthVoice* voice = choose_voice(region, preset_index);
+        if (!voice) continue;
+        SynthVoice& v = *voice;
+        v = SynthVoice{};
+        v.region = &region;
+        v.preset_index = preset_index;
+        v.key = key;
+        v.play_number = play_number;
+        v.note_gain = global_gain - region.attenuation - 20 * std::log10(1 / velocity);
+        voice_pitch(v, channel);
+        v.position = region.offset;
+        if (region.loop_mode != 0 && region.loop_start < region.loop_end)
+            v.loop_start = region.loop_start, v.loop_end = region.loop_end;
+        v.volume_env.params = region.volume_env;
+        v.mod_env.params = region.mod_env;
+        for (VoiceEnvelope* e : {&v.volume_env, &v.mod_env}) {
+            EnvelopeParams& p = e->params;
+            if (p.key_to_hold != 0) p.hold = timecents_per_key(p.key_to_hold, p.hold, key);
+            if (p.key_to_decay != 0) p.decay = timecents_per_key(p.key_to_decay, p.decay, key);
+            e->velocity = static_cast<std::uint16_t>(midi_velocity);
+        }
+        v.volume_env.is_volume = true;
+        envelope_next(v.volume_env, VoiceEnvelope::kNone);
+        envelope_next(v.mod_env, VoiceEnvelope::kNone);
+        v.filter.inverse_q = 1 / std::pow(10.0, region.filter_q / 200.0);
+        double ratio = region.filter_cutoff <= 13500
+                           ? kCentsBase * std::pow(2.0, region.filter_cutoff / 1200.0) / output_rate
+                           : 1;
+        v.filter.active = ratio < 0.499;
+        if (v.filter.active) set_filter(v.filter, ratio);
+        v.mod_lfo.samples_until_start = secs_to_samples(region.mod_lfo_delay, output_rate);
+        v.mod_lfo.delta = static_cast<float>(4 * kCentsBase *
+                                             std::pow(2.0, region.mod_lfo_frequency / 1200.0) / output_rate);
+        v.vib_lfo.samples_until_start = secs_to_samples(region.vib_lfo_delay, output_rate);
+        v.vib_lfo.delta = static_cast<float>(4 * kCentsBase *
+                                             std::pow(2.0, region.vib_lfo_frequency / 1200.0) / output_rate);
+    }
+}
+
+void Synth::set_pan(SynthVoice& v, float p) const {
+    if (p <= -0.5f)
+        v.left = 1, v.right = 0;
+    else if (p >= 0.5f)
+        v.left = 0, v.right = 1;
+    else
+        v.left = std::sqrt(0.5f - p), v.right = std::sqrt(0.5f + p);
+}
+
+void Synth::voice_pitch(SynthVoice& v, int channel) {
+    const SynthChannel& c = channels[static_cast<std::size_t>(channel)];
+    const SynthRegion& r = *v.region;
+    v.channel = channel;
+    v.note_gain += c.gain;
+    double shift = c.pitch_wheel == 8192
+                       ? c.tuning
+                       : c.pitch_wheel / 16383.0 * c.pitch_range * 2 - c.pitch_range + c.tuning;
+    double note =
+        r.key_tracking / 100.0 * (r.tune / 100.0 + r.transpose + v.key - r.key_centre) + r.key_centre + shift;
+    v.pitch = note * 100;
+    v.pitch_factor = r.sample_rate / (output_rate * std::pow(2.0, r.key_centre / 12.0));
+    set_pan(v, r.pan + c.pan_offset);
+}
+
+void Synth::channel_pitch_wheel(int channel) {
+    for (SynthVoice& v : voices) {
+        if (v.preset_index < 0 || v.channel != channel) continue;
+        float gain = v.note_gain;
+        voice_pitch(v, channel);
+        v.note_gain = gain;  // only the pitch is re-computed
+    }
+}
+
+void Synth::note_off(int channel, int key) {
+    if (channel < 0 || channel >= static_cast<int>(channels.size())) return;
+    SynthVoice* oldest = nullptr;
+    for (SynthVoice& v : voices)
+        if (v.preset_index >= 0 && v.channel == channel && v.key == key && !in_release(v) &&
+            v.volume_env.segment < VoiceEnvelope::kRelease && !v.held_by_sustain &&
+            (!oldest || v.play_number < oldest->play_number))
+            oldest = &v;
+    if (!oldest) return;
+    std::uint32_t number = oldest->play_number;
+    bool sustain = channels[static_cast<std::size_t>(channel)].sustain;
+    for (SynthVoice& v : voices) {
+        if (v.preset_index < 0 || v.play_number != number || v.channel != channel || v.key != key) continue;
+        if (sustain)
+            v.held_by_sustain = true;
+        else
+            envelope_set_segment(v);
+    }
+}
+
+void Synth::envelope_next(VoiceEnvelope& e, int current) const {
+    const EnvelopeParams& p = e.params;
+    const float r = output_rate;
+    switch (current) {
+        case VoiceEnvelope::kNone:
+            e.samples = secs_to_samples(p.delay, r);
+            if (e.samples > 0) {
+                e.segment = VoiceEnvelope::kDelay, e.level = 0, e.slope = 0, e.exponential = false;
+                return;
+            }
+            [[fallthrough]];
+        case VoiceEnvelope::kDelay: {
+            double attack = e.is_volume ? p.attack : p.attack * ((145 - e.velocity) / 144.0);
+            e.samples = secs_to_samples(attack, r);
+            if (e.samples > 0) {
+                e.segment = VoiceEnvelope::kAttack, e.level = 0, e.exponential = false;
+                e.slope = 1.0f / static_cast<float>(e.samples);
+                return;
+            }
+            [[fallthrough]];
+        }
+        case VoiceEnvelope::kAttack:
+            e.samples = secs_to_samples(p.hold, r);
+            if (e.samples > 0) {
+                e.segment = VoiceEnvelope::kHold, e.level = 1, e.slope = 0, e.exponential = false;
+                return;
+            }
+            [[fallthrough]];
+        case VoiceEnvelope::kHold:
+            e.samples = secs_to_samples(p.decay, r);
+            if (e.samples > 0) {
+                e.segment = VoiceEnvelope::kDecay, e.level = 1;
+                if (e.is_volume) {
+                    double step = kExpFall / e.samples;
+                    e.slope = static_cast<float>(std::exp(step));
+                    e.exponential = true;
+                    if (p.sustain > 0) e.samples = static_cast<int>(std::log(p.sustain) / step);
+                } else {
+                    e.slope = -1.0f / static_cast<float>(e.samples);
+                    e.exponential = false;
+                    e.samples = secs_to_samples(p.decay * (1 - p.sustain), r);
+                }
+                if (e.samples > 0) return;
+            }
+            [[fallthrough]];
+        case VoiceEnvelope::kDecay:
+            e.segment = VoiceEnvelope::kSustain, e.level = p.sustain, e.slope = 0, e.exponential = false;
+            e.samples = 0x7FFFFFFF;
+            return;
+        case VoiceEnvelope::kSustain: {
+            e.segment = VoiceEnvelope::kRelease;
+            e.samples = secs_to_samples(p.release > 0 ? p.release : kShortRelease, r);
+            if (e.samples < 1) e.samples = 1;
+            if (e.is_volume) {
+                e.slope = static_cast<float>(std::exp(kExpFall / e.samples));
+                e.exponential = true;
+            } else {
+                e.slope = -e.level / static_cast<float>(e.samples);
+                e.exponential = false;
+            }
+            return;
+        }
+        default:
+            e.segment = VoiceEnvelope::kDone, e.level = 0, e.slope = 0, e.exponential = false;
+            e.samples = 0x7FFFFFF;
+            return;
+    }
+}
+
+void Synth::envelope_set_segment(SynthVoice& v) {
+    envelope_next(v.volume_env, VoiceEnvelope::kSustain);
+    envelope_next(v.mod_env, VoiceEnvelope::kSustain);
+    if (v.region && v.region->loop_mode == 2) v.loop_end = v.loop_start;
+}
+
+void Synth::envelope_release(SynthVoice& v) {
+    for (VoiceEnvelope* e : {&v.volume_env, &v.mod_env}) {
+        e->params.release = kShortRelease;
+        envelope_next(*e, VoiceEnvelope::kSustain);
+        e->params.release = 0;
+    }
+}
+
+void Synth::update_gain(int channel) {
+    SynthChannel& c = channels[static_cast<std::size_t>(channel)];
+    double g = std::pow(c.volume / 16383.0 * (c.expression / 16383.0), 3);
+    float db = g <= 0.00001 ? -100.0f : static_cast<float>(20 * std::log10(g));
+    if (db == c.gain) return;
+    for (SynthVoice& v : voices)
+        if (sounding(v) && v.channel == channel) v.note_gain += db - c.gain;
+    c.gain = db;
+}
+
+void Synth::rpn_action(int channel, bool msb_only, int value) {
+    SynthChannel& c = channels[static_cast<std::size_t>(channel)];
+    int d = c.data_entry;
+    if (c.rpn == 0) {
+        float range = static_cast<float>((d >> 7) + (d & 0x7F) * 0.01);
+        if (range != c.pitch_range) {
+            c.pitch_range = range;
+            if (c.pitch_wheel != 8192) channel_pitch_wheel(channel);
+        }
+    } else if (c.rpn == 1) {
+        float tuning = static_cast<float>(static_cast<int>(c.tuning) + (d - 8192) / 8192.0);
+        if (tuning != c.tuning) c.tuning = tuning, channel_pitch_wheel(channel);
+    } else if (c.rpn == 2 && msb_only) {
+        float tuning = static_cast<float>((c.tuning - static_cast<int>(c.tuning)) + (value - 64));
+        if (tuning != c.tuning) c.tuning = tuning, channel_pitch_wheel(channel);
+    }
+}
+
+void Synth::control_change(int channel, int controller, int value) {
+    SynthChannel* cp = channels_grow(channel);
+    if (!cp) return;
+    SynthChannel& c = *cp;
+    auto set_hi = [&](std::uint16_t& field) {
+        field = static_cast<std::uint16_t>((field & 0x7F) | ((value & 0x7F) << 7));
+    };
+    auto set_lo = [&](std::uint16_t& field) {
+        field = static_cast<std::uint16_t>((field & 0x3F80) | (value & 0x7F));
+    };
+    switch (controller) {
+        case 0:
+            c.bank = static_cast<std::uint16_t>(0x8000 | value);
+            break;
+        case 32:
+            c.bank = static_cast<std::uint16_t>(value + ((c.bank & 0x8000) ? (c.bank & 0x7F) << 7 : 0));
+            break;
+        case 6:
+            set_hi(c.data_entry), rpn_action(channel, true, value);
+            break;
+        case 38:
+            set_lo(c.data_entry), rpn_action(channel, false, value);
+            break;
+        case 7:
+        case 39:
+        case 11:
+        case 43: {
+            std::uint16_t& field = controller == 7 || controller == 39 ? c.volume : c.expression;
+            controller < 32 ? set_hi(field) : set_lo(field);
+            update_gain(channel);
+            break;
+        }
+        case 10:
+        case 42:
+            controller == 10 ? set_hi(c.pan) : set_lo(c.pan);
+            c.pan_offset = c.pan / 16383.0f - 0.5f;
+            for (SynthVoice& v : voices)
+                if (sounding(v) && v.channel == channel) set_pan(v, v.region->pan + c.pan_offset);
+            break;
+        case 64: {
+            bool on = value >= 64;
+            if (on == c.sustain) break;
+            c.sustain = on;
+            if (!on)
+                for (SynthVoice& v : voices)
+                    if (v.preset_index >= 0 && v.channel == channel && v.held_by_sustain && !in_release(v))
+                        envelope_set_segment(v);
+            break;
+        }
+        case 98:
+        case 99:
+            c.rpn = 0xFFFF;
+            break;
+        case 100:
+            c.rpn = c.rpn == 0xFFFF ? static_cast<std::uint16_t>(value)
+                                    : static_cast<std::uint16_t>((c.rpn & 0x3F80) | value);
+            break;
+        case 101:
+            c.rpn = c.rpn == 0xFFFF ? static_cast<std::uint16_t>(value << 7)
+                                    : static_cast<std::uint16_t>((c.rpn & 0x7F) | (value << 7));
+            break;
+        case 120:
+            for (SynthVoice& v : voices)
+                if (v.preset_index >= 0 && v.channel == channel &&
+                    (!in_release(v) || v.volume_env.params.release != 0))
+                    envelope_release(v);
+            break;
+        case 121: {
+            c.bank = 0, c.pan = 8192, c.volume = 16383, c.expression = 16383, c.rpn = 0xFFFF,
+            c.data_entry = 0;
+            for (SynthVoice& v : voices)
+                if (sounding(v) && v.channel == channel) {
+                    v.note_gain -= c.gain;
+                    set_pan(v, v.region->pan);
+                }
+            c.gain = 0, c.pan_offset = 0;
+            bool repitch = (c.pitch_range != 2 && c.pitch_wheel != 8192) || c.tuning != 0;
+            c.pitch_range = 2, c.tuning = 0;
+            if (repitch) channel_pitch_wheel(channel);
+            break;
+        }
+        case 123:
+            for (SynthVoice& v : voices)
+                if (sounding(v) && v.channel == channel) envelope_set_segment(v);
+            break;
+        default:
+            break;
+    }
+}
+
+int Synth::first_preset(int program, int bank) const {
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].program == program && presets[i].bank == bank) return static_cast<int>(i);
+    return -1;
+}
+
+void Synth::program_change(int channel, int program) {
+    SynthChannel* c = channels_grow(channel);
+    if (!c) return;
+    int b = c->bank & 0x7FFF;
+    int found = -1;
+    if (channel == 9) {
+        const int tries[4][2] = {{program, b | 128}, {program, 128}, {0, 128}, {program, b}};
+        for (const auto& t : tries)
+            if ((found = first_preset(t[0], t[1])) >= 0) break;
+    } else {
+        found = first_preset(program, b);
+    }
+    if (found < 0) found = first_preset(program, 0);
+    if (found >= 0) c->preset_index = static_cast<std::uint16_t>(found);
+}
+
+void Synth::pitch_bend(int channel, int wheel) {
+    SynthChannel* c = channels_grow(channel);
+    if (!c || c->pitch_wheel == wheel) return;
+    c->pitch_wheel = static_cast<std::uint16_t>(wheel);
+    channel_pitch_wheel(channel);
+}
+
+void Synth::all_notes_off() {
+    for (int n = 0; n < kChannelCount; ++n) {
+        for (SynthVoice& v : voices)
+            if (sounding(v) && v.channel == n) envelope_set_segment(v);
+        if (n < static_cast<int>(channels.size()) && channels[static_cast<std::size_t>(n)].sustain)
+            control_change(n, 64, 0);
+        control_change(n, 121, 0);
+        SynthChannel& c = channels[static_cast<std::size_t>(n)];
+        int bank = n == 9 ? 128 : 0;
+        int found = first_preset(0, bank);
+        if (found >= 0)
+            c.preset_index = static_cast<std::uint16_t>(found), c.bank = static_cast<std::uint16_t>(bank);
+    }
+}
+
+void Synth::render(std::int16_t* out, int frames) {
+    while (frames > 0) {
+        int block = std::min(frames, kBlockFrames);
+        render_block(out, block);
+        out += 2 * block;
+        frames -= block;
+    }
+}
+
+void Synth::render_block(std::int16_t* out, int frames) {
+    std::fill_n(m_mix, 2 * frames, 0.0f);
+    const std::size_t sample_count = samples.size();
+    for (SynthVoice& v : voices) {
+        if (v.preset_index < 0) continue;
+        const SynthRegion& r = *v.region;
+        bool dyn_pitch = r.mod_lfo_to_pitch || r.mod_env_to_pitch || r.vib_lfo_to_pitch;
+        bool dyn_filter = r.mod_lfo_to_cutoff || r.mod_env_to_cutoff;
+        bool dyn_gain = r.mod_lfo_to_volume != 0;
+        bool use_mod_env = r.mod_env_to_pitch || r.mod_env_to_cutoff;
+        bool use_mod_lfo = v.mod_lfo.delta != 0 && (r.mod_lfo_to_pitch || r.mod_lfo_to_cutoff || dyn_gain);
+        bool use_vib_lfo = v.vib_lfo.delta != 0 && r.vib_lfo_to_pitch;
+
+        double ratio;
+        if (dyn_pitch)
+            ratio =
+                std::pow(2.0, (v.pitch + v.mod_lfo.level * r.mod_lfo_to_pitch +
+                               v.vib_lfo.level * r.vib_lfo_to_pitch + v.mod_env.level * r.mod_env_to_pitch) /
+                                  1200) *
+                v.pitch_factor;
+        else
+            ratio = std::pow(2.0, v.pitch / 1200) * v.pitch_factor;
+        if (dyn_filter) {
+            double f = r.filter_cutoff + v.mod_lfo.level * r.mod_lfo_to_cutoff +
+                       v.mod_env.level * r.mod_env_to_cutoff;
+            double fr = kCentsBase * std::pow(2.0, f / 1200) / output_rate;
+            v.filter.active = f <= 13500 && fr < 0.499;
+            if (v.filter.active) set_filter(v.filter, fr);
+        }
+        double gain_db = dyn_gain ? v.note_gain + v.mod_lfo.level * r.mod_lfo_to_volume * 0.1 : v.note_gain;
+        float gain = gain_db <= -100 ? 0.0f : static_cast<float>(std::pow(10.0, gain_db / 20));
+        gain *= v.volume_env.level;
+        float left_gain = gain * v.left, right_gain = gain * v.right;
+
+        auto step_envelope = [&](VoiceEnvelope& e) {
+            if (e.exponential)
+                e.level *= std::pow(e.slope, static_cast<float>(frames));
+            else
+                e.level += e.slope * static_cast<float>(frames);
+            e.samples -= frames;
+            if (e.samples <= 0) envelope_next(e, e.segment);
+        };
+        step_envelope(v.volume_env);
+        if (use_mod_env) step_envelope(v.mod_env);
+        auto step_lfo = [&](VoiceLfo& l) {
+            if (l.samples_until_start > frames) {
+                l.samples_until_start -= frames;
+                return;
+            }
+            l.level += l.delta * static_cast<float>(frames);
+            if (l.level > 1)
+                l.level = 2 - l.level, l.delta = -l.delta;
+            else if (l.level < -1)
+                l.level = -2 - l.level, l.delta = -l.delta;
+        };
+        if (use_mod_lfo) step_lfo(v.mod_lfo);
+        if (use_vib_lfo) step_lfo(v.vib_lfo);
+
+        bool looping = v.loop_start < v.loop_end;
+        double end = r.end;
+        VoiceLowpass& f = v.filter;
+        for (int i = 0; i < frames && v.position < end; ++i) {
+            std::size_t at = static_cast<std::size_t>(v.position);
+            std::size_t next = looping && at >= v.loop_end ? v.loop_start : at + 1;
+            double alpha = v.position - static_cast<double>(at);
+            double s0 = at < sample_count ? samples[at] : 0.0;
+            double s1 = next < sample_count ? samples[next] : 0.0;
+            double s = s0 * (1 - alpha) + s1 * alpha;
+            if (f.active) {
+                double o = s * f.a0 + f.z1;
+                f.z1 = s * f.a1 + f.z2 - f.b1 * o;
+                f.z2 = s * f.a0 - f.b2 * o;
+                s = o;
+            }
+            m_mix[2 * i] += static_cast<float>(s * left_gain);
+            m_mix[2 * i + 1] += static_cast<float>(s * right_gain);
+            v.position += ratio;
+            if (looping && v.position >= v.loop_end + 1.0) v.position -= v.loop_end - v.loop_start + 1.0;
+        }
+        if (v.position >= end || v.volume_env.segment == VoiceEnvelope::kDone) v.preset_index = -1;
+    }
+    for (int i = 0; i < 2 * frames; ++i) {
+        float x = m_mix[i];
+        out[i] = x < -1.00004566f  ? std::int16_t{-32768}
+                 : x > 1.00001514f ? std::int16_t{32767}
+                                   : static_cast<std::int16_t>(x * 32767.5f);
+    }
+}
+
+}  // namespace vr

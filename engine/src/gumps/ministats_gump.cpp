@@ -1,0 +1,67 @@
+#include "gumps/ministats_gump.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gamedata/surface8.h"
+#include "gumps/container_gump.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::int32_t bar_base = 20;  // the row below the bars
+constexpr std::array<std::uint8_t, 3> hit_point_colours{41, 39, 37};
+constexpr std::array<std::uint8_t, 3> mana_colours{138, 139, 141};
+
+}  // namespace
+
+MiniStatsGump::MiniStatsGump(World& world) : Gump(world) {
+    shape = stats_shape;
+    draggable = true;
+    if (!gump_shape_size(world, stats_shape, w, h)) {
+        w = 22;
+        h = 26;
+    }
+    x = 315 - w;
+    y = 195 - h;
+}
+
+std::int32_t MiniStatsGump::hit_point_bar(std::uint16_t hit_points, std::uint16_t strength) {
+    const std::uint32_t divisor = strength < 1 ? 1u : 2u * strength;
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(hit_points * 14u / divisor, bar_max));
+}
+
+std::int32_t MiniStatsGump::mana_bar(std::uint16_t mana, std::uint16_t intelligence) {
+    const auto in = static_cast<std::int16_t>(intelligence);
+    if (in <= 0) return 0;
+    return std::clamp(static_cast<std::int32_t>(mana) * 14 / (2 * in), 0, bar_max);
+}
+
+void MiniStatsGump::paint(Surface8& surface) {
+    draw_gump_frame(surface, stats_shape, 0, 0, 0);
+    const Item* item = world.objects.find(avatar_id);
+    const Actor* avatar = item ? item->as_actor() : nullptr;
+    if (!avatar) return;
+    const std::int32_t hp = hit_point_bar(avatar->hit_points, avatar->strength);
+    const std::int32_t mp = mana_bar(avatar->mana, avatar->intelligence);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        surface.fill_rect(x + 6 + i, y + bar_base - hp, 1, hp,
+                          hit_point_colours[static_cast<std::size_t>(i)]);
+        surface.fill_rect(x + 13 + i, y + bar_base - mp, 1, mp, mana_colours[static_cast<std::size_t>(i)]);
+    }
+}
+
+bool MiniStatsGump::mouse_down(std::int32_t, std::int32_t, std::int32_t) {
+    return true;
+}
+
+void MiniStatsGump::double_click(std::int32_t button, std::int32_t, std::int32_t) {
+    if (button != 1) return;
+    if (!world.gumps.container_gump_for(avatar_id)) world.call_usecode_event(avatar_id, World::event_use);
+    closed = true;
+}
+
+}  // namespace vr

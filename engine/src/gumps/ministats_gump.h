@@ -1,0 +1,25 @@
+#pragma once
+#include "gumps/gump.h"
+
+namespace vr {
+
+// The small draggable box in the lower right corner with the Avatar's hit-point and mana bars.
+class MiniStatsGump : public Gump {
+public:
+    static constexpr std::uint32_t stats_shape = 33;
+    // Highest bar, in pixels.
+    static constexpr std::int32_t bar_max = 14;
+
+    explicit MiniStatsGump(World& world);
+    const char* kind() const override { return "ministats"; }
+    void paint(Surface8& surface) override;
+    bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+    // Left double click: the Avatar's use event (unless its paperdoll is open), then the box closes.
+    void double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+
+    // The bar heights of an actor: hit points against twice STR, mana against twice INT.
+    static std::int32_t hit_point_bar(std::uint16_t hit_points, std::uint16_t strength);
+    static std::int32_t mana_bar(std::uint16_t mana, std::uint16_t intelligence);
+};
+
+}  // namespace vr

@@ -1,0 +1,24 @@
+#pragma once
+#include "gumps/gump.h"
+
+namespace vr {
+
+// The modal yes/no window that asks whether to quit; yes posts the World's quit request.
+class QuitGump : public Gump {
+public:
+    explicit QuitGump(World& world);
+    const char* kind() const override { return "quit"; }
+    void paint(Surface8& surface) override;
+    bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+    void mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+    // Escape and N close, Y asks to quit; every key counts as handled.
+    bool key_down(std::int32_t key, std::int32_t modifiers) override;
+
+    std::int32_t pressed_button = 0;  // 0 none, 1 yes, 2 no
+
+private:
+    std::int32_t button_at(std::int32_t lx, std::int32_t ly) const;
+    void request_quit();
+};
+
+}  // namespace vr

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "processes/anim_tracker.h"
+#include "processes/process_types.h"
+#include "usecode/process.h"
+
+namespace vr {
+
+class Actor;
+class World;
+
+// Plays one action of a character on the world: each frame advances its tracker and copies the
+// frame, flip and position onto the actor, with the frame's sounds, event and hit. Holds the actor's
+// animation lock from its first run until it ends; the only writer of an actor's animation frame.
+class ActorAnimProcess : public Process {
+public:
+    // `direction` 8 or more (-1) means the actor's current one; `steps` 0 plays the whole action.
+    ActorAnimProcess(World& world, std::uint16_t actor, std::int32_t action, std::int32_t direction,
+                     std::int32_t steps);
+    void run() override;
+    // Releases the lock, turns a finished two-halves action to its other half, and removes an actor
+    // whose action says so.
+    void on_terminate() override;
+    const char* name() const override { return "actor anim"; }
+    const char* save_tag() const override { return "anim"; }
+    void save(SaveWriter& out) const override;
+    void load(SaveReader& in) override;
+
+    World& world;
+    std::int32_t action;
+    std::int32_t direction;
+    std::int32_t steps;
+    std::unique_ptr<AnimTracker> tracker;
+    std::uint8_t started = 0;
+    std::uint8_t stepped = 0;
+    std::uint8_t lock_held = 0;
+    std::uint8_t fall_started = 0;
+    std::int32_t frame_wait = 0;
+    // Set by the starter after creation: the action homes in on this point.
+    std::uint8_t aim = 0;
+    std::int32_t aim_x = 0, aim_y = 0, aim_z = 0;
+    // Set by the starter after creation: frames dropped from the front. Not saved.
+    std::int32_t skip = 0;
+    std::int32_t speed_remainder = 0;  // not saved
+
+private:
+    void first_run();
+    bool advance();
+    bool play_frame();
+    void frame_effects(const ActionFrame& frame);
+    void drop_if_unsupported();
+    // The actor while it exists as an actor; null otherwise.
+    Actor* actor() const;
+};
+
+}  // namespace vr

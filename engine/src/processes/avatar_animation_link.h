@@ -1,0 +1,44 @@
+#pragma once
+// How the Avatar mover reaches the animation side: playing an action ahead, the classic turn, and
+// the frames and aim of a started animation. The mover holds one set; tests give their own.
+#include <cstdint>
+#include <functional>
+
+#include "world/current_map.h"
+
+namespace vr {
+
+class Process;
+class World;
+
+// Where a trial starts when it is not the actor's present state.
+struct TrialStart {
+    WorldPoint point;
+    std::int32_t last_action = 2;
+};
+
+// What playing one action ahead found.
+struct ActionTrial {
+    std::int32_t result = 0;  // 0 blocked, 1 runs but ends without firm footing, 2 completes
+    WorldPoint end;           // where it ends (where it stopped when blocked)
+};
+
+struct AvatarAnimationLink {
+    // Plays `action` in `direction` ahead for the actor, from its own state or from `from`, with or
+    // without the landing check.
+    std::function<ActionTrial(World&, std::uint16_t actor, std::int32_t action, std::int32_t direction,
+                              const TrialStart* from, bool check_landing)>
+        simulate;
+    // Turns the actor to the direction with its turning animation; the pid of the last one, 0 when none.
+    std::function<std::uint16_t(World&, std::uint16_t actor, std::int32_t direction)> turn_to;
+    // How many frames the running animation process has played so far.
+    std::function<std::int32_t(const Process&)> frames_played;
+    // Hands a new animation process the frames to skip from its front and, when not null, its aim.
+    std::function<void(Process&, std::int32_t skip, const WorldPoint* aim)> configure;
+};
+
+// The engine's link. Until the animation tracker is in play every trial is blocked, the turn starts
+// the final stance only, no frames count as played and nothing is handed over.
+AvatarAnimationLink default_animation_link();
+
+}  // namespace vr

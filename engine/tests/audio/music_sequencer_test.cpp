@@ -1,0 +1,129 @@
+#include "audio/music_sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "kit/soundfont_writer.h"
+#include "kit/xmidi_writer.h"
+
+namespace vr {
+namespace {
+
+// Records what a player sends.
+struct Recorder : MidiSink {
+    std::vector<std::array<int, 3>> sent;
+    void midi_message(std::uint8_t s, std::uint8_t a, std::uint8_t b) override { sent.push_back({s, a, b}); }
+};
+
+XmidiSequence sequence(const std::vector<kit::XmiEvent>& events) {
+    std::vector<XmidiSequence> out;
+    EXPECT_TRUE(parse_xmidi(kit::xmidi_form(kit::xmidi_events(events)), out));
+    return out.at(0);
+}
+
+TEST(MusicPlayer, NoteLengthsBecomeNoteOffs) {
+    // The second note-on of key 60 ends before the held one: the held one is cut at once.
+    auto seq = sequence({{0, 0x90, 60, 100, 100}, {10, 0x90, 60, 90, 20}, {100, 0xC0, 1}});
+    MusicPlayer p;
+    p.loop = false;
+    p.start(&seq);
+    Recorder r;
+    p.advance(200, r);
+    std::vector<std::array<int, 3>> want = {
+        {0x90, 60, 100}, {0x80, 60, 64}, {0x90, 60, 90}, {0x80, 60, 64}, {0xC0, 1, 0}};
+    EXPECT_EQ(r.sent, want);
+    EXPECT_TRUE(p.ended);
+}
+
+TEST(MusicPlayer, LoopControllersRepeatTheirBody) {
+    auto seq = sequence({{0, 0xB0, 116, 2}, {1, 0xC0, 7}, {1, 0xB0, 117, 127}, {1, 0xB0, 119, 3}});
+    MusicPlayer p;
+    p.loop = false;
+    p.start(&seq);
+    Recorder r;
+    p.advance(100, r);
+    EXPECT_EQ(r.sent.size(), 2u);  // the body twice; the XMIDI controllers are never sent
+    EXPECT_EQ(p.marker, 3);
+}
+
+TEST(MusicPlayer, EndlessLoopIsBoundedPerAdvance) {
+    auto seq = sequence({{0, 0xB0, 116, 0}, {0, 0xB0, 117, 127}});
+    MusicPlayer p;
+    p.start(&seq);
+    Recorder r;
+    p.advance(1, r);
+    EXPECT_FALSE(p.ended);
+}
+
+TEST(MusicSequencer, StartsSongsFromLaterBranchesOnLaterPlays) {
+    MusicSequencer m;
+    auto evnt = kit::xmidi_events({{0, 0xC0, 1}, {5, 0xC0, 2}, {5, 0xC0, 3}});
+    std::vector<XmidiSequence> seqs;
+    ASSERT_TRUE(parse_xmidi(kit::xmidi_form(evnt, {{0, 2}, {1, 5}}), seqs));
+    m.track_cache[5] = seqs;
+    m.play_music(5);
+    EXPECT_EQ(m.player_a.event_index, 0u);
+    m.start_track(5);
+    EXPECT_EQ(m.player_a.event_index, 1u);  // branch 0
+    m.start_track(5);
+    EXPECT_EQ(m.player_a.event_index, 2u);  // branch 1
+    m.start_track(5);
+    EXPECT_EQ(m.player_a.event_index, 1u);  // no branch 2: branch 0 again
+    EXPECT_EQ(m.state, MusicSequencer::kPlaying);
+}
+
+TEST(MusicSequencer, QueueSuspendAndFadeFollowTheRequests) {
+    MusicSequencer m;
+    m.install_synth(load_soundfont(kit::write_soundfont()), 44100);
+    std::vector<XmidiSequence> seqs;
+    ASSERT_TRUE(
+        parse_xmidi(kit::xmidi_form(kit::xmidi_events({{0, 0x90, 60, 100, 30}, {30, 0xC0, 0}})), seqs));
+    m.track_cache[1] = seqs;
+    m.track_cache[2] = seqs;
+    m.play_music(1);
+    m.queue_music(2);
+    EXPECT_FALSE(m.player_a.loop);
+    std::vector<std::int32_t> acc(2 * 44100);
+    m.render_music(acc.data(), 44100, 255);
+    EXPECT_EQ(m.current_track, 2);
+    EXPECT_EQ(m.queued_music(), 0);
+    EXPECT_TRUE(std::any_of(acc.begin(), acc.end(), [](std::int32_t v) { return v != 0; }));
+    m.suspend_music();
+    m.suspend_music();
+    EXPECT_EQ(m.current_music(), 2);
+    EXPECT_EQ(m.state, MusicSequencer::kIdle);
+    m.resume_music();
+    EXPECT_EQ(m.state, MusicSequencer::kPlaying);
+    m.fade_out_music(44100);  // 1.5 s
+    m.render_music(acc.data(), 44100, 255);
+    EXPECT_EQ(m.state, MusicSequencer::kPlaying);
+    m.render_music(acc.data(), 44100, 255);
+    EXPECT_EQ(m.state, MusicSequencer::kIdle);
+    EXPECT_EQ(m.current_music(), 0);
+}
+
+TEST(MusicSequencer, TransitionsPlayTheirFragment) {
+    MusicSequencer m;
+    std::vector<XmidiSequence> seqs;
+    ASSERT_TRUE(parse_xmidi(kit::xmidi_form(kit::xmidi_events({{0, 0xB0, 119, 1}, {200, 0xC0, 0}})), seqs));
+    m.track_cache[65] = seqs;
+    m.track_cache[66] = seqs;
+    m.transitions = seqs;
+    m.song_index.transitions[{65, 66}] = {-1};
+    m.play_music(65);
+    Recorder r;
+    m.player_a.advance(1, r);
+    m.play_music(66);
+    EXPECT_EQ(m.state, MusicSequencer::kOverlaid);
+    EXPECT_EQ(m.player_b.tempo, 2.0);
+    m.song_index.transitions[{66, 65}] = {1};
+    m.start_track(66);
+    m.player_a.advance(1, r);
+    m.play_music(65);
+    EXPECT_EQ(m.state, MusicSequencer::kTransition);
+    EXPECT_EQ(m.after_transition_track, 65);
+}
+
+}  // namespace
+}  // namespace vr
