@@ -31,10 +31,6 @@ std::unique_ptr<World> played_world() {
     auto w = std::make_unique<World>(world_data());
     testing::internal::CaptureStderr();
     w->new_game();
-    // Until the Avatar mover keeps its state over a save, a process that is not saved frees its pid on
-    // load and the second image could not match the first; end it before the image is taken.
-    if (Process* mover = w->kernel.get_process(w->avatar_mover_pid); mover && !mover->save_tag())
-        mover->terminate();
     for (int i = 0; i < 20; ++i) w->tick();
     testing::internal::GetCapturedStderr();
     w->avatar_name = "Bryn";
