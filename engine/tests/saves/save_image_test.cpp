@@ -150,6 +150,35 @@ TEST(SaveImage, TheWordNamesTheTagWhereDamageIsFound) {
     EXPECT_NE(load_into(target, no_end).log.find("load: bad data in section end"), std::string::npos);
 }
 
+TEST(SaveImage, OlderVersionsLoadWithoutTheirLaterSections) {
+    auto w = played_world();
+    const std::vector<std::uint8_t> image = save_of(*w);
+    const std::string text(image.begin(), image.end());
+    const std::size_t party = text.rfind("PRTY");
+    const std::size_t mark = text.rfind("WRLD");
+    const std::size_t levels = text.rfind("LVL1");
+    const std::size_t after_levels = text.rfind("RKFL");
+    ASSERT_TRUE(party < mark && mark < levels && levels < after_levels && after_levels != std::string::npos);
+    auto part = [&](std::size_t from, std::size_t to) {
+        return std::vector<std::uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(from),
+                                         image.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    // Version 4: the party but no layout mark and no levelling; version 3: neither party nor those.
+    std::vector<std::uint8_t> v4 = part(0, mark);
+    const std::vector<std::uint8_t> tail = part(after_levels, image.size());
+    v4.insert(v4.end(), tail.begin(), tail.end());
+    v4[8] = 4;
+    std::vector<std::uint8_t> v3 = part(0, party);
+    v3.insert(v3.end(), tail.begin(), tail.end());
+    v3[8] = 3;
+    for (const auto& old : {v4, v3}) {
+        World target(world_data());
+        const Loaded r = load_into(target, old);
+        EXPECT_TRUE(r.ok) << int{old[8]} << r.log;
+        EXPECT_EQ(target.objects.object_count(), w->objects.object_count());
+    }
+}
+
 TEST(SaveImage, BytesAfterTheEndAreIgnored) {
     auto w = played_world();
     std::vector<std::uint8_t> image = save_of(*w);
