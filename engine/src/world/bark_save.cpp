@@ -1,4 +1,6 @@
 // The bark list and the ask menu in a save image.
+#include <algorithm>
+
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/barks.h"
@@ -10,7 +12,14 @@ namespace {
 constexpr std::uint64_t min_line_bytes = 4;          // the text's length
 constexpr std::uint64_t min_page_bytes = 4 + 3 * 4;  // line count, length, width, height
 constexpr std::uint64_t min_bark_bytes = 2 + 2 + 4 + 4 + 4 + 4;
-constexpr std::uint64_t min_answer_bytes = 2 + 4 * 4;  // string id and its box
+constexpr std::uint64_t min_answer_bytes = 2;  // a string id
+constexpr std::uint64_t min_box_bytes = 4 * 4;
+// Caps on the counts a saved image gives: far beyond what the game shows (a bark is a few pages of a
+// few lines, a menu a handful of answers), and they keep a damaged count from running a long loop.
+constexpr std::uint32_t max_barks = 1000;
+constexpr std::uint32_t max_pages = 10000;
+constexpr std::uint32_t max_lines = 10000;
+constexpr std::uint32_t max_answers = 1000;
 
 void put_i32(SaveWriter& out, std::int32_t v) {
     out.put_u32(static_cast<std::uint32_t>(v));
@@ -43,9 +52,9 @@ void save_barks(SaveWriter& out, const std::vector<Bark>& barks, const AskMenu* 
     out.put_u16(menu->pid);
     out.put_u16(menu->list);
     out.put_u32(static_cast<std::uint32_t>(menu->answers.size()));
-    for (std::size_t i = 0; i < menu->answers.size(); ++i) {
-        out.put_u16(menu->answers[i]);
-        const AskEntry box = i < menu->boxes.size() ? menu->boxes[i] : AskEntry{};
+    for (std::uint16_t answer : menu->answers) out.put_u16(answer);
+    out.put_u32(static_cast<std::uint32_t>(menu->boxes.size()));
+    for (const AskEntry& box : menu->boxes) {
         put_i32(out, box.x);
         put_i32(out, box.y);
         put_i32(out, box.width);
@@ -58,18 +67,18 @@ void save_barks(SaveWriter& out, const std::vector<Bark>& barks, const AskMenu* 
 
 bool load_barks(SaveReader& in, std::vector<Bark>& barks_out, std::optional<AskMenu>& menu_out) {
     std::vector<Bark> barks;
-    const std::uint32_t bark_count = in.read_u32();
+    const std::uint32_t bark_count = std::min(in.read_u32(), max_barks);
     if (!in.check_count(bark_count, min_bark_bytes)) return false;
     for (std::uint32_t b = 0; b < bark_count && !in.bad(); ++b) {
         Bark bark;
         bark.objid = in.read_u16();
         bark.pid = in.read_u16();
         bark.font = read_i32(in);
-        const std::uint32_t page_count = in.read_u32();
+        const std::uint32_t page_count = std::min(in.read_u32(), max_pages);
         if (!in.check_count(page_count, min_page_bytes)) return false;
         for (std::uint32_t p = 0; p < page_count && !in.bad(); ++p) {
             TextPage page;
-            const std::uint32_t line_count = in.read_u32();
+            const std::uint32_t line_count = std::min(in.read_u32(), max_lines);
             if (!in.check_count(line_count, min_line_bytes)) return false;
             for (std::uint32_t l = 0; l < line_count && !in.bad(); ++l)
                 page.lines.push_back(in.read_string());
@@ -87,14 +96,18 @@ bool load_barks(SaveReader& in, std::vector<Bark>& barks_out, std::optional<AskM
     }
 
     std::optional<AskMenu> menu;
+    // The presence flag must be there: an image that ends at it is cut short.
+    if (in.remaining() == 0) in.set_bad();
     if (!in.bad() && in.read_flag()) {
         AskMenu m;
         m.pid = in.read_u16();
         m.list = in.read_u16();
-        const std::uint32_t answer_count = in.read_u32();
+        const std::uint32_t answer_count = std::min(in.read_u32(), max_answers);
         if (!in.check_count(answer_count, min_answer_bytes)) return false;
-        for (std::uint32_t i = 0; i < answer_count; ++i) {
-            m.answers.push_back(in.read_u16());
+        for (std::uint32_t i = 0; i < answer_count; ++i) m.answers.push_back(in.read_u16());
+        const std::uint32_t box_count = std::min(in.read_u32(), max_answers);
+        if (!in.check_count(box_count, min_box_bytes)) return false;
+        for (std::uint32_t i = 0; i < box_count; ++i) {
             AskEntry box;
             box.x = read_i32(in);
             box.y = read_i32(in);
@@ -102,6 +115,8 @@ bool load_barks(SaveReader& in, std::vector<Bark>& barks_out, std::optional<AskM
             box.height = read_i32(in);
             m.boxes.push_back(box);
         }
+        // The drawing takes the text of box i from answer i: a box without an answer is dropped.
+        if (m.boxes.size() > m.answers.size()) m.boxes.resize(m.answers.size());
         m.width = read_i32(in);
         m.height = read_i32(in);
         m.ticks = read_i32(in);

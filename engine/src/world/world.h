@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/sound_player.h"
@@ -43,6 +44,9 @@ class StitchedWorld;
 class NeighbourCache;
 class MenuGump;
 class UCProcess;
+class SaveReader;
+class SaveWriter;
+class SaveSlots;
 
 // What lies under a point: the highest support within reach below it.
 struct SupportInfo {
@@ -432,6 +436,44 @@ public:
     static constexpr std::int32_t refusal_cursor_steps = 8;
     static constexpr std::int32_t refusal_text_steps = 75;
     // ---- end of world services ----
+
+    // ---- Saved games (world_save.cpp, world_save_sections.cpp, world_save_processes.cpp) ----
+    // Version of the save image this engine writes; images of versions 1 up to it are read.
+    static constexpr std::uint32_t save_version = 6;
+    // Appends the whole save image: the header with the description (the slot label), then every
+    // section in its fixed order. Only reads the World.
+    void save_game(SaveWriter& out, const std::string& description);
+    // Rebuilds the world from a save image. False after any failure: with a bad header the world is
+    // untouched; after a damaged section it is emptied (reset_for_load) and the caller starts a new
+    // game. Never throws.
+    bool load_game(SaveReader& in);
+    // Empties the world for a load: processes, usecode state, windows, objects, barks, the map grid
+    // and the sounds. Party, levelling and the other feature objects are left to the loader.
+    void reset_for_load();
+    // Logs "load: bad data in section <word>" and empties the world; always false.
+    bool fail_load(const char* section);
+    // The process of a save tag, made with the defaults of a fresh object of its class; null for a
+    // tag of no saved class. The factory the loader hands to the kernel.
+    std::unique_ptr<Process> make_saved_process(std::string_view tag);
+    // The bodies of the World's own sections (world_save_sections.cpp). Each reader leaves damage in
+    // the reader's bad flag; those that return bool are false when a section must fail at once.
+    void save_world_state(SaveWriter& out) const;
+    void load_world_state(SaveReader& in, std::uint32_t version);
+    void save_objects(SaveWriter& out) const;
+    bool load_objects(SaveReader& in);
+    void save_map_records(SaveWriter& out) const;
+    bool load_map_records(SaveReader& in, std::uint32_t& map_number);
+    void save_layout_mark(SaveWriter& out) const;
+    void load_layout_mark(SaveReader& in);
+    // State the save image carries that no other part of the world keeps yet.
+    std::array<std::int32_t, 4> practice{};  // strength, intelligence, dexterity, and a fourth counter
+    bool game_over = false;
+    std::uint16_t death_pid = 0;
+    PaletteTransform fade_target;  // the matrix the running fade moves to
+    std::int32_t transform_type = 0;
+    // The catalogue of save files, owned by the game mode; null when there is none.
+    SaveSlots* save_slots = nullptr;
+    // ---- end of saved games ----
 
     // ---- Window requests and pointer messages (world_pointer_message.cpp) ----
     // A request of a window that the game mode carries out at its next update.

@@ -1,0 +1,144 @@
+#include "saves/save_slots.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "gamedata/save_reader.h"
+#include "gamedata/settings.h"
+
+namespace vr {
+namespace {
+
+constexpr std::size_t read_block = 65536;
+// A scan reads only this much of each file: enough for any header a slot label shows.
+constexpr std::size_t header_prefix = 4096;
+constexpr char magic[] = "VORENSAV";
+constexpr std::uint32_t newest_version = 6;
+
+bool is_file_slot(std::int32_t slot) {
+    return slot >= SaveSlots::first_file_slot && slot <= SaveSlots::quick_slot;
+}
+
+}  // namespace
+
+bool parse_save_header(const std::vector<std::uint8_t>& bytes, SaveHeader& header) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), magic, 8) != 0) return false;
+    SaveReader in(bytes.data(), bytes.size());
+    for (int i = 0; i < 8; ++i) in.read_u8();
+    const std::uint32_t version = in.read_u32();
+    if (version < 1 || version > newest_version) return false;
+    header.description = in.read_string();
+    header.map = in.read_u32();
+    header.play_time = in.read_u32();
+    header.avatar_name = in.read_string();
+    return !in.bad();
+}
+
+bool read_file_prefix(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    out.clear();
+    std::vector<std::uint8_t> block(read_block);
+    while (limit == 0 || out.size() < limit) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), file);
+        out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+        if (got < block.size()) break;
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::string SaveSlots::slot_path(std::int32_t slot) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "voren_%03d.sav", slot);
+    return (folder.empty() ? std::string(".") : folder) + "/" + name;
+}
+
+void SaveSlots::scan() {
+    for (std::string& l : labels) l.clear();
+    std::vector<std::uint8_t> bytes;
+    for (std::int32_t slot = first_file_slot; slot <= quick_slot; ++slot) {
+        SaveHeader header;
+        if (!read_file_prefix(slot_path(slot), bytes, header_prefix) || !parse_save_header(bytes, header))
+            continue;
+        labels[slot] = header.description.empty() ? "(saved)" : header.description;
+    }
+}
+
+bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& image) {
+    if (!is_file_slot(slot)) return false;
+    if (!folder.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows as the open failing below
+        std::filesystem::create_directories(folder, ignored);
+    }
+    const std::string path = slot_path(slot);
+    const std::string tmp = path + ".tmp";
+    std::FILE* file = std::fopen(tmp.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "save: cannot write %s\n", tmp.c_str());
+        return false;
+    }
+    const std::size_t written = image.empty() ? 0 : std::fwrite(image.data(), 1, image.size(), file);
+    const bool closed = std::fclose(file) == 0;
+    if (!closed || written != image.size() || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        // The slot file keeps its previous save; the ".tmp" stays for whoever wants to look at it.
+        std::fprintf(stderr, "save: writing %s failed\n", path.c_str());
+        return false;
+    }
+    SaveHeader header;
+    if (parse_save_header(image, header)) labels[slot] = header.description;
+    current_slot = slot;
+    if (slot != debug_slot) {
+        Settings::instance().set_int("save_last", slot);
+        Settings::instance().save();
+    }
+    if (on_change) on_change();
+    return true;
+}
+
+bool SaveSlots::read_slot(std::int32_t slot, std::vector<std::uint8_t>& out) const {
+    return is_file_slot(slot) && read_file_prefix(slot_path(slot), out, 0);
+}
+
+std::int32_t SaveSlots::newest(std::int32_t first, std::int32_t last, std::int32_t skip) const {
+    std::int32_t best = 0;
+    long long best_time = -1;
+    for (std::int32_t slot = first; slot <= last; ++slot) {
+        if (slot == skip || !used(slot)) continue;
+        struct stat info {};
+        if (::stat(slot_path(slot).c_str(), &info) != 0) continue;
+        const long long time = static_cast<long long>(info.st_mtime);
+        if (time > best_time) {
+            best_time = time;
+            best = slot;
+        }
+    }
+    return best;
+}
+
+std::int32_t SaveSlots::latest_autosave() const {
+    const std::int32_t last = Settings::instance().get_int("autosave_last", 0);
+    if (last >= first_autosave_slot && last <= last_autosave_slot && used(last)) return last;
+    return newest(first_autosave_slot, last_autosave_slot, -1);
+}
+
+std::int32_t SaveSlots::latest_save() const {
+    const std::int32_t last = Settings::instance().get_int("save_last", 0);
+    if (is_file_slot(last) && last != debug_slot && used(last)) return last;
+    return newest(first_file_slot, quick_slot, debug_slot);
+}
+
+std::int32_t SaveSlots::latest_manual_save() const {
+    const std::int32_t last = Settings::instance().get_int("save_last", 0);
+    if (last >= first_file_slot && last <= last_diary_slot && used(last)) return last;
+    return newest(first_file_slot, last_diary_slot, -1);
+}
+
+std::string SaveSlots::label(std::int32_t slot) const {
+    return slot >= 0 && slot < slot_count ? labels[slot] : std::string();
+}
+
+}  // namespace vr

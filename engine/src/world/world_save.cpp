@@ -1,0 +1,189 @@
+// The save image as a whole: the header, the sections in their fixed order, and the load that
+// rebuilds the world from them or empties it on damage.
+#include <cstdio>
+#include <cstring>
+
+#include "combat/creatures.h"
+#include "combat/spells.h"
+#include "combat/turn_combat.h"
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "growth/leveling.h"
+#include "growth/virtues.h"
+#include "party/party.h"
+#include "story/npc_dialog.h"
+#include "world/world.h"
+#include "world/world_save_sections.h"
+
+namespace vr {
+namespace {
+
+constexpr char save_magic[] = "VORENSAV";
+constexpr std::size_t save_magic_size = 8;
+// The rock-flesh statues: far more than a game makes; keeps a damaged count from a long loop.
+constexpr std::uint32_t max_statues = 4096;
+
+// The party's record and its extension. The party keeps nothing between games yet, so both carry
+// no body.
+void save_party(SaveWriter& out) {
+    out.put_tag("PRTY");
+    out.put_tag("PRT2");
+}
+bool load_party(SaveReader& in) {
+    return in.expect_tag("PRTY") && in.expect_tag("PRT2");
+}
+
+// Levelling with its two inner blocks, all without a body while levelling keeps nothing.
+void save_levels(SaveWriter& out) {
+    out.put_tag("LVL1");
+    out.put_tag("LVL4");
+    out.put_tag("LVL5");
+}
+bool load_levels(SaveReader& in) {
+    return in.expect_tag("LVL1") && in.expect_tag("LVL4") && in.expect_tag("LVL5");
+}
+
+// The statues of the rock-flesh spell: a count, then each statue's object id and value.
+void save_statues(SaveWriter& out, const std::map<std::uint16_t, std::int32_t>& statues) {
+    if (statues.empty()) return;
+    out.put_tag("RKFL");
+    out.put_u32(static_cast<std::uint32_t>(statues.size()));
+    for (const auto& [id, value] : statues) {
+        out.put_u16(id);
+        out.put_u32(static_cast<std::uint32_t>(value));
+    }
+}
+void load_statues(SaveReader& in, std::map<std::uint16_t, std::int32_t>& statues) {
+    statues.clear();
+    if (!in.peek_tag("RKFL")) return;
+    in.expect_tag("RKFL");
+    const std::uint32_t count = in.read_u32();
+    for (std::uint32_t i = 0; i < count && i < max_statues && !in.bad(); ++i) {
+        const std::uint16_t id = in.read_u16();
+        statues[id] = static_cast<std::int32_t>(in.read_u32());
+    }
+}
+
+}  // namespace
+
+void World::save_game(SaveWriter& out, const std::string& description) {
+    out.put_bytes(std::string_view(save_magic, save_magic_size));
+    out.put_u32(save_version);
+    out.put_string(description);
+    out.put_u32(map.map_number);
+    out.put_u32(static_cast<std::uint32_t>(kernel.frame / 2 + static_cast<std::uint32_t>(clock_offset)));
+    out.put_string(avatar_name);
+
+    usecode.save(out);
+    kernel.save(out);
+
+    out.put_tag("WRLD");
+    save_world_state(out);
+    out.put_tag("OBJS");
+    save_objects(out);
+    out.put_tag("MAPS");
+    save_map_records(out);
+    out.put_tag("GUMP");
+    save_barks(out, barks, ask_menu ? &*ask_menu : nullptr);
+    // The open windows follow here with no tag of their own; none is kept over a save yet.
+    save_party(out);
+
+    out.put_tag("WRLD");
+    save_layout_mark(out);
+
+    // Item powers, banter, creatures, virtues and the spellbook hold no saved state yet, and their
+    // sections are written only when there is some.
+    save_levels(out);
+    save_statues(out, statues);
+    out.put_tag("END.");
+}
+
+bool World::fail_load(const char* section) {
+    std::fprintf(stderr, "load: bad data in section %s\n", section);
+    reset_for_load();
+    return false;
+}
+
+bool World::load_game(SaveReader& in) {
+    std::uint32_t version = 0;
+    bool header_ok = in.remaining() >= save_magic_size;
+    if (header_ok) {
+        for (std::size_t i = 0; i < save_magic_size; ++i)
+            if (in.read_u8() != static_cast<std::uint8_t>(save_magic[i])) header_ok = false;
+    }
+    if (header_ok) {
+        version = in.read_u32();
+        header_ok = !in.bad() && version >= 1 && version <= save_version;
+    }
+    if (!header_ok) {
+        std::fprintf(stderr, "load: not a savegame of this engine version\n");
+        return false;
+    }
+    in.read_string();  // the description, map number, play time and name label the slot only
+    in.read_u32();
+    in.read_u32();
+    in.read_string();
+
+    reset_for_load();
+    if (!usecode.load(in)) return fail_load("usecode");
+    if (!kernel.load(in, [this](std::string_view tag) { return make_saved_process(tag); }))
+        return fail_load("kernel");
+    if (!in.expect_tag("WRLD")) return fail_load("world");
+    load_world_state(in, version);
+    if (!in.expect_tag("OBJS") || !load_objects(in)) return fail_load("objects");
+    std::uint32_t map_number = 0;
+    if (!in.expect_tag("MAPS") || !load_map_records(in, map_number)) return fail_load("maps");
+    if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return fail_load("gumps");
+    if (version >= 4) {
+        if (!load_party(in)) return fail_load("party");
+    } else {
+        party->reset();
+    }
+    if (version >= 5) {
+        if (!in.expect_tag("WRLD")) return fail_load("world");
+        load_layout_mark(in);
+    }
+    if (version >= 6) {
+        if (!load_levels(in)) return fail_load("levels");
+    } else {
+        leveling->clear();
+    }
+    // Sections of features that keep no saved state yet: their bodies cannot be read, so an image
+    // that has one fails at it rather than being read wrongly.
+    if (in.peek_tag("BNTR")) return fail_load("banter");
+    creatures->reset();
+    if (in.peek_tag("CRTR")) return fail_load("creatures");
+    virtues->reset();
+    if (in.peek_tag("VIRT")) return fail_load("virtues");
+    spells->reset();
+    if (in.peek_tag("SPBK")) return fail_load("spellbook");
+    load_statues(in, statues);
+    if (!in.expect_tag("END.")) return fail_load("end");
+
+    visited_maps.insert(static_cast<std::int32_t>(map.map_number));
+    apply_map_patches();
+    std::fprintf(stderr, "load: map %u, %zu objects, %zu processes, frame %u\n", map_number,
+                 static_cast<std::size_t>(objects.object_count()), kernel.process_count(), kernel.frame / 2);
+    return true;
+}
+
+void World::reset_for_load() {
+    statues.clear();
+    turn_combat->drop_fight();
+    kernel.reset();
+    usecode.reset();
+    gumps.gumps.clear();
+    objects.reset();
+    ether.clear();
+    clear_barks();
+    ask_menu.reset();
+    npc_dialog->reset();
+    camera_pid = 0;
+    talk_pid = 0;
+    talk_item = 0;
+    interaction = InteractionState{};
+    map.clear(0);
+    reset_sound(sound);
+}
+
+}  // namespace vr

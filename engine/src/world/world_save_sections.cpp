@@ -1,0 +1,414 @@
+// The bodies the World writes into the save image itself: the world state record, the object
+// records, the map records and the world layout mark, with the sound player's record inside the
+// first.
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "gamedata/fix_switches.h"
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "world/stitched_world.h"
+#include "world/world.h"
+#include "world/world_save_sections.h"
+
+namespace vr {
+namespace {
+
+// Caps on counts read from an image, each the most the engine can hold.
+constexpr std::uint32_t max_visited_maps = World::map_count;
+constexpr std::uint32_t max_contents = ObjectTable::slot_count;
+constexpr std::uint32_t max_ether = ObjectTable::slot_count;
+constexpr std::uint32_t max_map_records = 65536;  // one map's saved item list
+constexpr std::uint32_t max_sound_records = 64;
+constexpr std::size_t fast_mask_bytes = CurrentMap::chunk_count / 8;
+
+// Smallest sizes of entries, for the count checks before anything is sized by a count.
+constexpr std::uint64_t map_record_bytes = 2 + 2 + 1 + 2 + 1 + 2 + 2 + 1 + 1 + 4;
+constexpr std::uint64_t object_min_bytes = 2 + 1 + 2 + 2 + 12 + 2 + 2 + 2 + 4 + 2 + 2 + 1 + 4;
+
+void put_i32(SaveWriter& out, std::int32_t v) {
+    out.put_u32(static_cast<std::uint32_t>(v));
+}
+std::int32_t read_i32(SaveReader& in) {
+    return static_cast<std::int32_t>(in.read_u32());
+}
+
+void put_transform(SaveWriter& out, const PaletteTransform& t) {
+    for (std::int32_t c : t.coefficients) put_i32(out, c);
+}
+void read_transform(SaveReader& in, PaletteTransform& t) {
+    for (std::int32_t& c : t.coefficients) c = read_i32(in);
+}
+
+// The generator as text: its 624 state words, each followed by a blank, then its position.
+std::string generator_text(const std::mt19937& rng) {
+    std::ostringstream text;
+    text << rng;
+    return text.str();
+}
+
+// Parses the generator text back; a text that does not parse, or names a position outside the
+// state, leaves the generator alone and marks the image bad.
+void read_generator(SaveReader& in, std::mt19937& rng) {
+    const std::string text = in.read_string();
+    std::istringstream words(text);
+    std::mt19937 parsed;
+    words >> parsed;
+    if (!words) {
+        in.set_bad();
+        return;
+    }
+    rng = parsed;
+}
+
+}  // namespace
+
+void save_sound_record(SaveWriter& out, const SoundPlayer& sound) {
+    out.put_tag("SND1");
+    out.put_u32(static_cast<std::uint32_t>(sound.map_track));
+    out.put_u8(sound.override_track != 0 ? 1 : 0);
+    out.put_u32(static_cast<std::uint32_t>(sound.playing_track));
+    out.put_u32(0);  // queued track: no music queue without a mixer
+    std::uint32_t count = 0;
+    for (const SoundPlayer::Slot& slot : sound.slots)
+        if (slot.active && slot.sound > 0) ++count;
+    out.put_u32(count);
+    for (const SoundPlayer::Slot& slot : sound.slots) {
+        if (!slot.active || slot.sound <= 0) continue;
+        out.put_u32(static_cast<std::uint32_t>(slot.sound));
+        out.put_u32(static_cast<std::uint32_t>(slot.priority));
+        out.put_u16(slot.item);
+        out.put_u32(static_cast<std::uint32_t>(slot.loops));
+        out.put_u32(static_cast<std::uint32_t>(slot.pitch));
+        out.put_u32(static_cast<std::uint32_t>(slot.volume));
+        out.put_u8(static_cast<std::uint8_t>(slot.flags));
+    }
+}
+
+void reset_sound(SoundPlayer& sound) {
+    sound.stop_all(false);
+    sound.map_track = 0;
+    sound.override_track = 0;
+    sound.playing_track = 0;
+    sound.music_fading = false;
+}
+
+void load_sound_record(SaveReader& in, SoundPlayer& sound) {
+    reset_sound(sound);
+    if (!in.expect_tag("SND1")) return;
+    sound.map_track = read_i32(in);
+    const bool override_on = in.read_flag();
+    const std::int32_t current = read_i32(in);
+    in.read_u32();  // queued track: nothing to queue it on
+    const std::uint32_t count = in.read_u32();
+    struct Record {
+        std::int32_t sound, priority;
+        std::uint16_t item;
+        std::int32_t loops, pitch, volume;
+        std::uint8_t group;
+    };
+    std::vector<Record> records;
+    for (std::uint32_t i = 0; i < count && i < max_sound_records && !in.bad(); ++i) {
+        Record r{};
+        r.sound = read_i32(in);
+        r.priority = read_i32(in);
+        r.item = in.read_u16();
+        r.loops = read_i32(in);
+        r.pitch = read_i32(in);
+        r.volume = read_i32(in);
+        r.group = in.read_u8();
+        records.push_back(r);
+    }
+    sound.playing_track = current;
+    sound.override_track = override_on ? current : 0;
+    for (const Record& r : records)
+        sound.play_sfx(r.sound, r.priority, r.item, r.loops, r.volume, r.pitch, r.group);
+}
+
+void World::save_world_state(SaveWriter& out) const {
+    out.put_flag(avatar_stasis);
+    out.put_string(avatar_name);
+    out.put_flag(cheats_on);
+    out.put_flag(cheater_marked);
+    put_i32(out, clock_offset);
+    out.put_u32(static_cast<std::uint32_t>(quake_strength));
+    put_i32(out, shake_x);
+    put_i32(out, shake_y);
+    for (std::int32_t p : practice) put_i32(out, p);
+    out.put_flag(game_over);
+    out.put_u16(death_pid);
+    out.put_u16(avatar_mover_pid);
+    out.put_u16(camera_pid);
+    put_transform(out, fade.current);
+    put_transform(out, fade_target);
+    put_i32(out, transform_type);
+    out.put_u16(fade.fade_pid);
+    put_i32(out, fade.fade_strength);
+    put_i32(out, inversion);
+    out.put_flag(arrived_by_teleport);
+    put_i32(out, startup_done);
+    out.put_u64(events_spawned);
+    out.put_point(fast_center.x, fast_center.y, fast_center.z);
+    out.put_flag(fast_center_valid);
+    out.put_string(generator_text(rng));
+    out.put_u8(static_cast<std::uint8_t>(text_speed));
+    out.put_flag(music);
+    out.put_flag(sfx);
+    out.put_flag(steps);
+    out.put_flag(animations);
+    out.put_flag(frame_skip);
+    out.put_flag(speed_limit);
+    save_sound_record(out, sound);
+    out.put_u32(static_cast<std::uint32_t>(visited_maps.size()));
+    for (std::int32_t m : visited_maps) out.put_u16(static_cast<std::uint16_t>(m));
+}
+
+void World::load_world_state(SaveReader& in, std::uint32_t version) {
+    avatar_stasis = in.read_flag();
+    avatar_name = in.read_string();
+    cheats_on = in.read_flag();
+    cheater_marked = in.read_flag();
+    const std::int32_t old_music = version == 1 ? read_i32(in) : 0;
+    clock_offset = read_i32(in);
+    quake_strength = read_i32(in);
+    shake_x = read_i32(in);
+    shake_y = read_i32(in);
+    for (std::int32_t& p : practice) p = read_i32(in);
+    game_over = in.read_flag();
+    death_pid = in.read_u16();
+    avatar_mover_pid = in.read_u16();
+    camera_pid = in.read_u16();
+    read_transform(in, fade.current);
+    read_transform(in, fade_target);
+    transform_type = read_i32(in);
+    fade.fade_pid = in.read_u16();
+    fade.fade_strength = read_i32(in);
+    inversion = read_i32(in);
+    arrived_by_teleport = in.read_flag();
+    startup_done = read_i32(in);
+    events_spawned = in.read_u64();
+    const SavePoint center = in.read_point();
+    fast_center = WorldPoint{center.x, center.y, center.z};
+    fast_center_valid = in.read_flag();
+    if (fix_switches().bug_fixes) inversion = 0;
+    read_generator(in, rng);
+    text_speed = in.read_u8();
+    music = in.read_flag();
+    sfx = in.read_flag();
+    steps = in.read_flag();
+    animations = in.read_flag();
+    frame_skip = in.read_flag();
+    speed_limit = in.read_flag();
+    load_settings();  // the settings file has the last word over the options saved with the game
+    if (version >= 2) {
+        load_sound_record(in, sound);
+    } else {
+        reset_sound(sound);
+        sound.set_map_music(old_music);
+    }
+    visited_maps.clear();
+    if (version >= 3) {
+        const std::uint32_t count = std::min(in.read_u32(), max_visited_maps);
+        for (std::uint32_t i = 0; i < count && !in.bad(); ++i) visited_maps.insert(in.read_u16());
+    }
+}
+
+void World::save_objects(SaveWriter& out) const {
+    objects.save_ids(out);
+    out.put_u32(static_cast<std::uint32_t>(objects.object_count()));
+    for (std::uint32_t id = 1; id < objects.size(); ++id) {
+        const Item* item = objects.find(id);
+        if (!item) continue;
+        const Actor* actor = item->as_actor();
+        out.put_u16(static_cast<std::uint16_t>(id));
+        out.put_flag(actor != nullptr);
+        out.put_u16(item->shape);
+        out.put_u16(item->frame);
+        out.put_point(item->x, item->y, item->z);
+        out.put_u16(item->flags);
+        out.put_u16(item->ext_flags);
+        out.put_u16(item->quality);
+        out.put_u8(item->npcnum);
+        out.put_u8(item->mapnum);
+        out.put_u8(item->origin);
+        out.put_u8(item->valid);
+        out.put_u16(item->parent);
+        out.put_u16(item->gravity_pid);
+        out.put_flag(item->hatched != 0);
+        out.put_u32(static_cast<std::uint32_t>(item->contents.size()));
+        for (std::uint16_t c : item->contents) out.put_u16(c);
+        if (!actor) continue;
+        out.put_u16(actor->strength);
+        out.put_u16(actor->dexterity);
+        out.put_u16(actor->intelligence);
+        out.put_u16(actor->hit_points);
+        out.put_u16(actor->mana);
+        out.put_u8(actor->direction);
+        out.put_u16(actor->last_anim);
+        out.put_u16(actor->dir_at_load);
+        out.put_u8(actor->alignment);
+        out.put_u8(actor->enemy_alignment);
+        out.put_u8(actor->npc_byte);
+        out.put_u32(actor->actor_flags);
+        out.put_u16(actor->target);
+        out.put_u16(0);  // a field of the record the actor does not keep yet
+        out.put_u16(actor->activity);
+        out.put_string(actor->name);
+    }
+    out.put_u32(static_cast<std::uint32_t>(ether.size()));
+    for (std::uint16_t id : ether) out.put_u16(id);
+}
+
+bool World::load_objects(SaveReader& in) {
+    // The allocators come first but can only be applied once the objects stand in their slots: skip
+    // them now through a scratch table, and read them again from here afterwards.
+    const SaveReader at_ids = in;
+    {
+        auto scratch = std::make_unique<ObjectTable>();
+        scratch->load_ids(in);
+    }
+    const std::uint32_t count = in.read_u32();
+    if (!in.check_count(count, object_min_bytes)) return false;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        const std::uint16_t id = in.read_u16();
+        const bool is_actor = in.read_flag();
+        std::unique_ptr<Item> item = is_actor ? std::make_unique<Actor>() : std::make_unique<Item>();
+        item->shape = in.read_u16();
+        item->frame = in.read_u16();
+        const SavePoint at = in.read_point();
+        item->x = at.x;
+        item->y = at.y;
+        item->z = at.z;
+        item->flags = in.read_u16();
+        item->ext_flags = in.read_u16() & ~item_ext_flag::listed;  // the map records list it again
+        item->quality = in.read_u16();
+        item->npcnum = in.read_u8();
+        item->mapnum = in.read_u8();
+        item->origin = in.read_u8();
+        item->valid = in.read_u8();
+        item->parent = in.read_u16();
+        item->gravity_pid = in.read_u16();
+        item->hatched = in.read_flag() ? 1 : 0;
+        const std::uint32_t contents = std::min(in.read_u32(), max_contents);
+        if (!in.check_count(contents, 2)) return false;
+        item->contents.reserve(contents);
+        for (std::uint32_t c = 0; c < contents; ++c) item->contents.push_back(in.read_u16());
+        if (Actor* actor = item->as_actor()) {
+            actor->strength = in.read_u16();
+            actor->dexterity = in.read_u16();
+            actor->intelligence = in.read_u16();
+            actor->hit_points = in.read_u16();
+            actor->mana = in.read_u16();
+            actor->direction = in.read_u8();
+            actor->last_anim = in.read_u16();
+            actor->dir_at_load = in.read_u16();
+            actor->alignment = in.read_u8();
+            actor->enemy_alignment = in.read_u8();
+            actor->npc_byte = in.read_u8();
+            actor->actor_flags = in.read_u32();
+            actor->target = in.read_u16();
+            in.read_u16();
+            actor->activity = in.read_u16();
+            actor->name = in.read_string();
+        }
+        item->objid = id;
+        if (in.bad() || !objects.assign_id(id, std::move(item))) return false;
+    }
+    SaveReader ids = at_ids;
+    objects.load_ids(ids);
+    if (ids.bad()) in.set_bad();
+    const std::uint32_t ether_count = std::min(in.read_u32(), max_ether);
+    if (!in.check_count(ether_count, 2)) return false;
+    ether.clear();
+    for (std::uint32_t i = 0; i < ether_count; ++i) ether.push_back(in.read_u16());
+    return !in.bad();
+}
+
+void World::save_map_records(SaveWriter& out) const {
+    out.put_u32(map.map_number);
+    for (const std::vector<std::uint16_t>& chunk : map.chunks) {
+        out.put_u32(static_cast<std::uint32_t>(chunk.size()));
+        for (std::uint16_t id : chunk) out.put_u16(id);
+    }
+    std::vector<std::uint8_t> mask(fast_mask_bytes, 0);
+    for (std::size_t i = 0; i < map.fast.size(); ++i)
+        if (map.fast[i]) mask[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+    out.put_block(mask);
+    out.put_u32(static_cast<std::uint32_t>(saved_items.size()));
+    for (const std::vector<NestedRecord>& list : saved_items) {
+        out.put_u32(static_cast<std::uint32_t>(list.size()));
+        for (const NestedRecord& n : list) {
+            const MapRecord& r = n.record;
+            out.put_u16(r.x);
+            out.put_u16(r.y);
+            out.put_u8(r.z);
+            out.put_u16(r.shape);
+            out.put_u8(r.frame);
+            out.put_u16(r.flags);
+            out.put_u16(r.quality);
+            out.put_u8(r.npcnum);
+            out.put_u8(r.mapnum);
+            put_i32(out, n.container);
+        }
+    }
+}
+
+bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
+    map_number = in.read_u32();
+    map.clear(map_number);
+    for (std::int32_t c = 0; c < CurrentMap::chunk_count && !in.bad(); ++c) {
+        const std::uint32_t count = in.read_u32();
+        for (std::uint32_t i = 0; i < count && !in.bad(); ++i) map.list_item(in.read_u16(), false);
+    }
+    const std::vector<std::uint8_t> mask = in.read_bytes();
+    if (mask.size() * 8 != map.fast.size()) return false;
+    for (std::size_t i = 0; i < map.fast.size(); ++i) map.fast[i] = (mask[i / 8] >> (i % 8)) & 1;
+    const std::uint32_t lists = std::min<std::uint32_t>(in.read_u32(), map_count);
+    saved_items.clear();
+    for (std::uint32_t m = 0; m < lists && !in.bad(); ++m) {
+        const std::uint32_t count = std::min(in.read_u32(), max_map_records);
+        if (!in.check_count(count, map_record_bytes)) break;
+        std::vector<NestedRecord> list;
+        list.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            NestedRecord n;
+            n.record.x = in.read_u16();
+            n.record.y = in.read_u16();
+            n.record.z = in.read_u8();
+            n.record.shape = in.read_u16();
+            n.record.frame = in.read_u8();
+            n.record.flags = in.read_u16();
+            n.record.quality = in.read_u16();
+            n.record.npcnum = in.read_u8();
+            n.record.mapnum = in.read_u8();
+            n.container = read_i32(in);
+            list.push_back(n);
+        }
+        saved_items.push_back(std::move(list));
+    }
+    saved_items.resize(std::max<std::size_t>(saved_items.size(), map_count));
+    return true;
+}
+
+void World::save_layout_mark(SaveWriter& out) const {
+    out.put_flag(stitched != nullptr);
+    out.put_u32(stitched ? stitched->fingerprint() : 0);
+}
+
+void World::load_layout_mark(SaveReader& in) {
+    const bool was_stitched = in.read_flag();
+    const std::uint32_t hash = in.read_u32();
+    const bool is_stitched = stitched != nullptr;
+    if (was_stitched != is_stitched) {
+        std::fprintf(stderr,
+                     "load: saved with the %s world, loaded with the %s world (same state, no conversion "
+                     "needed)\n",
+                     was_stitched ? "stitched" : "original", is_stitched ? "stitched" : "original");
+    } else if (is_stitched && hash != stitched->fingerprint()) {
+        std::fprintf(stderr, "load: saved with another world layout (hash %08x, now %08x)\n", hash,
+                     stitched->fingerprint());
+    }
+}
+
+}  // namespace vr

@@ -1,0 +1,191 @@
+// The whole save image over the sample world: byte-identical round trips, refused headers, and
+// damaged images that fail with the section's word and leave an emptied world.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "kit/loaded_sample.h"
+#include "kit/sample_world.h"
+#include "saves/save_slots.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+const GameData& world_data() {
+    return kit::loaded_sample_world();
+}
+
+std::vector<std::uint8_t> save_of(World& w, const std::string& label = "Slot label") {
+    SaveWriter out;
+    w.save_game(out, label);
+    return out.take();
+}
+
+// A world a few steps into a new game, with some of every section's state set.
+std::unique_ptr<World> played_world() {
+    auto w = std::make_unique<World>(world_data());
+    testing::internal::CaptureStderr();
+    w->new_game();
+    for (int i = 0; i < 20; ++i) w->tick();
+    testing::internal::GetCapturedStderr();
+    w->avatar_name = "Bryn";
+    w->visited_maps.insert(kit::sample_world_numbers::cellar_map);
+    w->practice = {3, 4, 5, 6};
+    w->statues[700] = 9;
+    w->ether.push_back(w->create_item(1, 0));
+    w->item_bark(1, "Hello there");
+    return w;
+}
+
+struct Loaded {
+    bool ok = false;
+    std::string log;
+};
+Loaded load_into(World& w, const std::vector<std::uint8_t>& image) {
+    SaveReader in(image.data(), image.size());
+    testing::internal::CaptureStderr();
+    Loaded r;
+    r.ok = w.load_game(in);
+    r.log = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+TEST(SaveImage, SaveLoadSaveIsByteIdentical) {
+    auto first = played_world();
+    const std::vector<std::uint8_t> image = save_of(*first);
+    EXPECT_EQ(save_of(*first), image);  // saving twice changes nothing
+
+    World second(world_data());
+    const Loaded r = load_into(second, image);
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_NE(r.log.find("load: map "), std::string::npos);
+    EXPECT_EQ(second.avatar_name, "Bryn");
+    EXPECT_EQ(second.objects.object_count(), first->objects.object_count());
+    EXPECT_TRUE(second.visited_maps.count(static_cast<std::int32_t>(second.map.map_number)));
+    const std::vector<std::uint8_t> again = save_of(second);
+    std::size_t first_difference = 0;
+    while (first_difference < image.size() && first_difference < again.size() &&
+           again[first_difference] == image[first_difference])
+        ++first_difference;
+    EXPECT_EQ(first_difference, image.size()) << "the images differ from this byte on";
+    EXPECT_EQ(again.size(), image.size());
+}
+
+TEST(SaveImage, HeaderLabelsTheSlot) {
+    auto w = played_world();
+    SaveHeader header;
+    ASSERT_TRUE(parse_save_header(save_of(*w, "By the well"), header));
+    EXPECT_EQ(header.description, "By the well");
+    EXPECT_EQ(header.avatar_name, "Bryn");
+    EXPECT_EQ(header.map, w->map.map_number);
+}
+
+TEST(SaveImage, ForeignHeadersAreRefusedAndTheWorldKept) {
+    auto w = played_world();
+    const std::uint64_t objects = w->objects.object_count();
+    std::vector<std::uint8_t> image = save_of(*w);
+    std::vector<std::vector<std::uint8_t>> bad = {{'V', 'O', 'R'}, image, image, image};
+    bad[1][3] ^= 1;  // magic
+    bad[2][8] = 0;   // version 0
+    bad[3][8] = 7;   // version 7
+    for (const auto& b : bad) {
+        const Loaded r = load_into(*w, b);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.log.find("load: not a savegame of this engine version"), std::string::npos);
+        EXPECT_EQ(w->objects.object_count(), objects);
+    }
+}
+
+TEST(SaveImage, EveryCutFailsWithAWordAndAnEmptiedWorld) {
+    auto w = played_world();
+    const std::vector<std::uint8_t> image = save_of(*w);
+    World target(world_data());
+    // Every cut past the header, in coarse steps and the last bytes one by one.
+    std::vector<std::size_t> cuts;
+    for (std::size_t n = 40; n < image.size(); n += 997) cuts.push_back(n);
+    for (std::size_t n = image.size() - 8; n < image.size(); ++n) cuts.push_back(n);
+    for (std::size_t n : cuts) {
+        const std::vector<std::uint8_t> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n));
+        const Loaded r = load_into(target, cut);
+        ASSERT_FALSE(r.ok) << n;
+        EXPECT_NE(r.log.find("load: bad data in section "), std::string::npos) << n << r.log;
+        EXPECT_EQ(target.objects.object_count(), 0u) << n;
+        EXPECT_EQ(target.kernel.process_count(), 0u) << n;
+    }
+}
+
+TEST(SaveImage, DamagedBytesNeverCrashTheLoader) {
+    auto w = played_world();
+    const std::vector<std::uint8_t> image = save_of(*w);
+    World target(world_data());
+    for (std::size_t at = 30; at < image.size(); at += 499) {
+        std::vector<std::uint8_t> damaged = image;
+        damaged[at] ^= 0xA5;
+        const Loaded r = load_into(target, damaged);
+        if (!r.ok) {
+            EXPECT_NE(r.log.find("load: bad data in section "), std::string::npos) << at;
+        }
+    }
+}
+
+TEST(SaveImage, TheWordNamesTheTagWhereDamageIsFound) {
+    auto w = played_world();
+    std::vector<std::uint8_t> image = save_of(*w);
+    // The first "OBJS" tag, renamed: the world state before it reads whole, the tag check fails.
+    const std::string text(image.begin(), image.end());
+    const std::size_t objs = text.find("OBJS");
+    ASSERT_NE(objs, std::string::npos);
+    image[objs] = 'X';
+    World target(world_data());
+    EXPECT_NE(load_into(target, image).log.find("load: bad data in section objects"), std::string::npos);
+
+    std::vector<std::uint8_t> no_end = save_of(*w);
+    no_end.resize(no_end.size() - 4);
+    no_end.insert(no_end.end(), {'E', 'N', 'D', '?'});
+    EXPECT_NE(load_into(target, no_end).log.find("load: bad data in section end"), std::string::npos);
+}
+
+TEST(SaveImage, OlderVersionsLoadWithoutTheirLaterSections) {
+    auto w = played_world();
+    const std::vector<std::uint8_t> image = save_of(*w);
+    const std::string text(image.begin(), image.end());
+    const std::size_t party = text.rfind("PRTY");
+    const std::size_t mark = text.rfind("WRLD");
+    const std::size_t levels = text.rfind("LVL1");
+    const std::size_t after_levels = text.rfind("RKFL");
+    ASSERT_TRUE(party < mark && mark < levels && levels < after_levels && after_levels != std::string::npos);
+    auto part = [&](std::size_t from, std::size_t to) {
+        return std::vector<std::uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(from),
+                                         image.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    // Version 4: the party but no layout mark and no levelling; version 3: neither party nor those.
+    std::vector<std::uint8_t> v4 = part(0, mark);
+    const std::vector<std::uint8_t> tail = part(after_levels, image.size());
+    v4.insert(v4.end(), tail.begin(), tail.end());
+    v4[8] = 4;
+    std::vector<std::uint8_t> v3 = part(0, party);
+    v3.insert(v3.end(), tail.begin(), tail.end());
+    v3[8] = 3;
+    for (const auto& old : {v4, v3}) {
+        World target(world_data());
+        const Loaded r = load_into(target, old);
+        EXPECT_TRUE(r.ok) << int{old[8]} << r.log;
+        EXPECT_EQ(target.objects.object_count(), w->objects.object_count());
+    }
+}
+
+TEST(SaveImage, BytesAfterTheEndAreIgnored) {
+    auto w = played_world();
+    std::vector<std::uint8_t> image = save_of(*w);
+    image.insert(image.end(), {1, 2, 3});
+    World target(world_data());
+    EXPECT_TRUE(load_into(target, image).ok);
+}
+
+}  // namespace
+}  // namespace vr

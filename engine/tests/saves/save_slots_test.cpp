@@ -1,0 +1,206 @@
+// The save slot catalogue over a temporary folder: file names, labels from headers, writes through a
+// ".tmp" file, and the three choosers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamedata/save_writer.h"
+#include "gamedata/settings.h"
+#include "kit/temp_dir.h"
+#include "saves/save_slots.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> image_with(const std::string& description, std::uint32_t version = 6) {
+    SaveWriter out;
+    out.put_bytes(std::string_view("VORENSAV"));
+    out.put_u32(version);
+    out.put_string(description);
+    out.put_u32(3);
+    out.put_u32(1234);
+    out.put_string("Bryn");
+    out.put_tag("KERN");  // something of a body after the header
+    return out.take();
+}
+
+void write_raw(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Slots : ::testing::Test {
+    kit::TempDir dir;
+    SaveSlots slots;
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    Slots() {
+        slots.folder = (dir.path() / "saves").string();
+        Settings::instance().values.clear();
+        Settings::instance().path = (dir.path() / "voren.cfg").string();
+    }
+    void set_time(std::int32_t slot, int seconds_ago) {
+        fs::last_write_time(slots.slot_path(slot), now - std::chrono::seconds(seconds_ago));
+    }
+};
+
+TEST_F(Slots, PathsAndAnEmptyFolder) {
+    EXPECT_EQ(slots.slot_path(2), slots.folder + "/voren_002.sav");
+    EXPECT_EQ(slots.slot_path(101), slots.folder + "/voren_101.sav");
+    SaveSlots here;
+    EXPECT_EQ(here.slot_path(7), "./voren_007.sav");
+    // The working folder is the test's own temporary folder.
+    ASSERT_TRUE(here.write_slot(7, image_with("Here")));
+    EXPECT_TRUE(fs::exists("voren_007.sav"));
+}
+
+TEST_F(Slots, WriteReadAndRescan) {
+    int changes = 0;
+    slots.on_change = [&] { ++changes; };
+    const auto image = image_with("By the well");
+    ASSERT_TRUE(slots.write_slot(5, image));  // creates the missing folder
+    EXPECT_EQ(slots.label(5), "By the well");
+    EXPECT_EQ(slots.current_slot, 5);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Settings::instance().get_int("save_last", 0), 5);
+    EXPECT_TRUE(fs::exists(dir.path() / "voren.cfg"));  // settings saved at once
+    EXPECT_FALSE(fs::exists(slots.slot_path(5) + ".tmp"));
+
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(slots.read_slot(5, back));
+    EXPECT_EQ(back, image);
+    EXPECT_FALSE(slots.read_slot(6, back));
+    EXPECT_FALSE(slots.read_slot(1, back));
+
+    SaveSlots fresh;
+    fresh.folder = slots.folder;
+    fresh.scan();
+    EXPECT_EQ(fresh.label(5), "By the well");
+    EXPECT_EQ(fresh.label(6), "");
+}
+
+TEST_F(Slots, SlotsOutsideTheFilesAreRefusedQuietly) {
+    for (std::int32_t slot : {-1, 0, 1, 102, 1000}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(slots.write_slot(slot, image_with("x"))) << slot;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << slot;
+        EXPECT_EQ(slots.label(slot), "") << slot;
+    }
+    EXPECT_FALSE(fs::exists(slots.folder));
+}
+
+TEST_F(Slots, TheDebugSnapshotLeavesSaveLastAlone) {
+    ASSERT_TRUE(slots.write_slot(4, image_with("Four")));
+    ASSERT_TRUE(slots.write_slot(SaveSlots::debug_slot, image_with("Debug snapshot")));
+    EXPECT_EQ(slots.current_slot, SaveSlots::debug_slot);
+    EXPECT_EQ(Settings::instance().get_int("save_last", 0), 4);
+}
+
+TEST_F(Slots, OnlyValidHeadersMakeLabels) {
+    fs::create_directories(slots.folder);
+    const auto whole = image_with("short");
+    auto bad_magic = image_with("m");
+    bad_magic[2] ^= 1;
+    auto long_description = image_with("d");
+    long_description[12] = 0xFF;  // the description's length runs past the bytes
+    const std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> files = {
+        {2, std::vector<std::uint8_t>(whole.begin(), whole.begin() + 11)},
+        {3, bad_magic},
+        {4, image_with("v0", 0)},
+        {5, image_with("v7", 7)},
+        {6, long_description},
+        {7, image_with("v1", 1)},
+        {8, image_with("v6", 6)},
+        {9, image_with("")},
+        {10, {}},
+    };
+    for (const auto& [slot, bytes] : files) write_raw(slots.slot_path(slot), bytes);
+    slots.labels[40] = "stale";
+    slots.scan();
+    for (std::int32_t slot : {2, 3, 4, 5, 6, 10, 40}) EXPECT_EQ(slots.label(slot), "") << slot;
+    EXPECT_EQ(slots.label(7), "v1");
+    EXPECT_EQ(slots.label(8), "v6");
+    EXPECT_EQ(slots.label(9), "(saved)");
+}
+
+TEST_F(Slots, AFailedWriteKeepsTheSlotsSave) {
+    ASSERT_TRUE(slots.write_slot(3, image_with("Kept")));
+    ASSERT_TRUE(slots.write_slot(4, image_with("Other")));
+    // A folder standing where the ".tmp" file goes: the open fails.
+    fs::create_directories(slots.slot_path(3) + ".tmp");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(slots.write_slot(3, image_with("Lost")));
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("save: cannot write " + slots.slot_path(3) + ".tmp"),
+        std::string::npos);
+    fs::remove(slots.slot_path(3) + ".tmp");
+    // A folder standing where the slot file goes: the rename fails.
+    fs::create_directories(slots.slot_path(5));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(slots.write_slot(5, image_with("Nowhere")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("save: writing " + slots.slot_path(5) + " failed"),
+              std::string::npos);
+    EXPECT_EQ(slots.current_slot, 4);
+
+    slots.scan();
+    EXPECT_EQ(slots.label(3), "Kept");
+    EXPECT_EQ(slots.label(4), "Other");
+    EXPECT_EQ(slots.label(5), "");
+}
+
+TEST_F(Slots, ADamagedFileCostsOnlyItsOwnSlot) {
+    ASSERT_TRUE(slots.write_slot(2, image_with("Two")));
+    ASSERT_TRUE(slots.write_slot(3, image_with("Three")));
+    write_raw(slots.slot_path(3), {'V', 'O', 'R', 'E', 'N', 'S', 'A', 'V', 6, 0, 0, 0, 200, 0});
+    slots.scan();
+    EXPECT_EQ(slots.label(2), "Two");
+    EXPECT_EQ(slots.label(3), "");
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(slots.read_slot(2, back));
+    EXPECT_EQ(back, image_with("Two"));
+}
+
+TEST_F(Slots, ChoosersPreferTheRememberedSlotThenTheNewest) {
+    for (std::int32_t slot : {3, 5, 97, 98, 99, 100, 101})
+        ASSERT_TRUE(slots.write_slot(slot, image_with("s")));
+    set_time(3, 50);
+    set_time(5, 40);
+    set_time(97, 30);
+    set_time(98, 20);
+    set_time(99, 10);
+    set_time(100, 0);
+    set_time(101, 60);
+
+    Settings::instance().set_int("save_last", 100);
+    EXPECT_EQ(slots.latest_save(), 99);  // the debug snapshot never counts
+    EXPECT_EQ(slots.latest_manual_save(), 5);
+    Settings::instance().set_int("save_last", 3);
+    EXPECT_EQ(slots.latest_save(), 3);  // remembered, although older
+    EXPECT_EQ(slots.latest_manual_save(), 3);
+    Settings::instance().set_int("save_last", 101);
+    EXPECT_EQ(slots.latest_save(), 101);
+    EXPECT_EQ(slots.latest_manual_save(), 5);
+
+    Settings::instance().set_int("autosave_last", 98);
+    EXPECT_EQ(slots.latest_autosave(), 98);
+    slots.labels[98].clear();  // slot 98 unused: the newest of 97 and 99
+    EXPECT_EQ(slots.latest_autosave(), 99);
+
+    set_time(97, 10);  // equally new: the lower number wins
+    Settings::instance().set_int("autosave_last", 0);
+    EXPECT_EQ(slots.latest_autosave(), 97);
+
+    SaveSlots empty;
+    empty.folder = (dir.path() / "none").string();
+    EXPECT_EQ(empty.latest_save(), 0);
+    EXPECT_EQ(empty.latest_manual_save(), 0);
+    EXPECT_EQ(empty.latest_autosave(), 0);
+}
+
+}  // namespace
+}  // namespace vr
