@@ -25,9 +25,13 @@ std::vector<std::int16_t> mix_left(AudioMixer& mixer, std::int32_t frames) {
     return left;
 }
 
-// Full volume: v × 255 >> 8 for a value v of 256 × (sample - 128).
+// What a channel at full volume adds for a signed sample value s: v × 255 >> 8 with v = 256 × s.
+std::int32_t raw(std::int32_t s) {
+    return (s * 256 * 255) >> 8;
+}
+// The same after the limiter, as it reaches the output alone.
 std::int16_t full(std::int32_t s) {
-    return static_cast<std::int16_t>((s * 256 * 255) >> 8);
+    return soft_limit(raw(s));
 }
 
 TEST(AudioMixer, LimiterPassesTheKneeAndBendsBeyondIt) {
@@ -97,7 +101,7 @@ TEST(AudioMixer, FullScaleChannelsAreLimitedNotWrapped) {
     mixer.play_sample(2, sample({0}, 44100), -1, 0, 255, 0);
     std::vector<std::int16_t> out(4, 0);
     mixer.mix(out.data(), 2);
-    EXPECT_EQ(out[0], soft_limit(2 * full(127) + full(-128)));
+    EXPECT_EQ(out[0], soft_limit(2 * raw(127) + raw(-128)));
     EXPECT_GT(out[1], 24576);
     EXPECT_LE(out[1], 32766);
 }
