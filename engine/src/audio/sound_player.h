@@ -1,69 +1,105 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <random>
+#include <memory>
+#include <vector>
+
+#include "audio/sample.h"
 
 namespace vr {
 
+class AudioMixer;
 class World;
 
-// The world's sound effects and music requests. For now without a mixer: it keeps the slots and
-// music state that the world and scripts query, and a played effect holds its slot for a fixed
-// number of steps in place of its real length.
+// One playing sound of the player; slot i always plays on mixer channel i.
+struct SoundSlot {
+    std::int32_t sound = 0;     // SOUND.FLX entry; -1 for a sample handed in by play_sample
+    std::int32_t priority = 0;  // a new sound may take the slot of a busy one of lower priority
+    std::int32_t loops = 0;     // 0 or 1 once, n > 1 n times, negative until stopped
+    std::int32_t volume = 0;    // 0..255
+    std::int32_t channel = -1;  // the slot's own number while busy, -1 while free
+    std::int32_t owner_tag = -1;
+    std::uint16_t item = 0;         // the object making the sound, 0 for none
+    std::uint32_t pitch = 0x10000;  // 16.16 fixed point, 0 counts as 1.0
+    double remaining = 0;           // seconds left; -1 while it plays until stopped
+    std::uint8_t group = 0;         // 0: slots 0..15, 1: slots 16..19
+    bool keep = false;              // survives stop_all(true) and stop_sound
+    std::int32_t left = 0;          // the volumes last given to the mixer
+    std::int32_t right = 0;
+    std::int32_t held_left = -1;  // once the item is gone, the volumes it had then
+    std::int32_t held_right = -1;
+    std::shared_ptr<const Sample> sample;
+
+    bool busy() const { return channel >= 0; }
+};
+
+// The world's front end to the mixer: which sound plays on which channel and how loud, the decoded
+// sound cache, and the music requests. Main thread only; the mixer's calls take its own lock.
 class SoundPlayer {
 public:
     static constexpr std::size_t slot_count = 20;
-    // Steps a one-shot effect holds its slot until samples give real lengths.
-    static constexpr std::int32_t placeholder_length = 30;
-    static constexpr std::int32_t pitch_normal = 0x10000;
-
-    struct Slot {
-        bool active = false;
-        std::int32_t sound = -1;
-        std::int32_t priority = 0;
-        std::uint16_t item = 0;
-        std::int32_t loops = 0;  // -1 forever
-        std::int32_t volume = 0;
-        std::int32_t pitch = pitch_normal;
-        std::uint32_t flags = 0;
-        bool keep = false;  // survives stop_all with the keep flag
-        std::int32_t remaining = 0;
-    };
+    static constexpr std::uint32_t pitch_normal = 0x10000;
+    // Group 0 sounds use slots 0..15; group 1 (the loops) slots 16..19.
+    static constexpr std::size_t group1_first = 16;
+    static constexpr std::uint32_t pitch_seed = 0x2545F491;
 
     explicit SoundPlayer(World& world) : world(world) {}
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-    // Takes the world's music and effect switches and volumes.
+    // Sound effects (sound_effects.cpp).
+    // Keeps the mixer (not owned, may be null), hands it MUSIC.FLX when that has entries, and
+    // applies the volumes.
+    void attach_mixer(AudioMixer* mixer);
+    AudioMixer* attached_mixer() const { return m_mixer; }
+    // Gives the mixer the world's music and effect volumes (0 for a switched-off kind).
     void apply_volumes();
-    void end_override_music();
-    void fade_out_music();
-    bool is_playing(std::int32_t sound) const;
-    void play_music_now(std::int32_t track);
-    void play_override_music(std::int32_t track);
-    // Starts an effect unless effects are off or no slot can be had (a busy slot of lower or
-    // equal priority is taken over); volume is clamped to 0..255. Returns whether it started.
+    // The decoded sound of that SOUND.FLX entry, decoded on first use and cached; empty for no
+    // such entry or data that does not decode (which logs "sound %d: bad Sonarc data" each time).
+    std::shared_ptr<const Sample> sample_for(std::int32_t sound);
+    // A pitch from 61440 to 61440 + 8192 by a xorshift generator that runs on across games.
+    std::uint32_t random_pitch();
+    // Starts an effect in a slot of its group (volume clamped to 0..255); true when it took one.
     bool play_sfx(std::int32_t sound, std::int32_t priority, std::uint16_t item, std::int32_t loops,
-                  std::int32_t volume, std::int32_t pitch, std::uint32_t flags);
-    void set_map_music(std::int32_t track);
+                  std::int32_t volume, std::uint32_t pitch, std::uint8_t group);
+    // Plays a sample handed in (a movie's), kept by stop_all(true); true when it took a slot. A
+    // refused sample stays with the caller.
+    bool play_sample(std::shared_ptr<const Sample> sample, std::int32_t priority, std::int32_t volume,
+                     std::int32_t owner_tag);
+    // Loops a sound on an item until stopped, in slots 16..19; true when it plays (or already did).
+    bool start_loop(std::int32_t sound, std::int32_t priority, std::uint16_t item);
+    bool is_playing(std::int32_t sound) const;
     void set_sound_volume(std::int32_t sound, std::int32_t volume);
-    // Loops a sound on an item forever unless that loop already plays on it.
-    void start_loop(std::int32_t sound, std::int32_t priority, std::uint16_t item);
+    // Stops the sound where it plays without an item and not kept.
+    void stop_sound(std::int32_t sound);
+    // Stops that sound of the item; a negative sound stops all of the item's sounds.
+    void stop_item_sound(std::int32_t sound, std::uint16_t item);
+    void stop_tagged(std::int32_t owner_tag);
     // Stops every slot, or with `keep` every slot not marked to keep playing.
     void stop_all(bool keep);
     void stop_item_loops(std::uint16_t item);
-    // Stops that sound of the item; a negative sound stops all of the item's sounds.
-    void stop_item_sound(std::int32_t sound, std::uint16_t item);
-    void stop_music();
-    // Stops the sound where it plays without an item.
-    void stop_sound(std::int32_t sound);
-    // Ages the slots; called last in the world step.
+    // Counts the sounds down, follows their items and pauses them under blocking windows; called
+    // last in the world step.
     void tick();
-    // A value of the player's own random source, for pitch variations and sound choices.
-    std::uint32_t random_pitch() { return m_random(); }
+    // The left and right volume of a slot from its item's place relative to the view centre.
+    std::pair<std::int32_t, std::int32_t> slot_volume(const SoundSlot& slot) const;
 
+    // Music requests (sound_player.cpp).
+    void end_override_music();
+    void fade_out_music();
+    void play_music_now(std::int32_t track);
+    void play_override_music(std::int32_t track);
+    void set_map_music(std::int32_t track);
+    void stop_music();
+
+    bool movie_mode = false;    // blocking windows do not pause effects while a movie plays
+    bool movie_paused = false;  // the movie's skip prompt pauses effects
     World& world;
-    std::array<Slot, slot_count> slots{};
+    std::array<SoundSlot, slot_count> slots{};
+    bool effects_paused = false;    // the pause last given to the mixer
+    std::uint64_t sfx_started = 0;  // sounds that took a slot, for the tests and debug tools
+
+    // Music state.
     std::int32_t map_track = 0;
     std::int32_t override_track = 0;  // 0 when none
     std::int32_t playing_track = 0;   // 0 when silent
@@ -71,10 +107,14 @@ public:
     // What the mixer was last given.
     std::int32_t music_volume = 255;
     std::int32_t sfx_volume = 255;
-    std::uint64_t sfx_started = 0;
 
 private:
-    std::minstd_rand m_random{1};
+    bool start_slot(SoundSlot request);
+    void stop_slot(std::size_t slot);
+
+    AudioMixer* m_mixer = nullptr;
+    std::vector<std::shared_ptr<const Sample>> m_cache;
+    std::uint32_t m_pitch_state = pitch_seed;
 };
 
 }  // namespace vr

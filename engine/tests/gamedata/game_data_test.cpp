@@ -8,6 +8,7 @@
 #include "gamedata/game_folder_search.h"
 #include "kit/byte_writer.h"
 #include "kit/sample_game.h"
+#include "kit/sonarc_writer.h"
 #include "kit/temp_dir.h"
 
 namespace vr {
@@ -119,9 +120,9 @@ TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     EXPECT_EQ(data.gump_pages[kit::sample::chest_gump].right, 108);
     EXPECT_EQ(data.folder.root, dir.path().string());
 
-    // The sample holds no sounds, music, movies, credits or quotes: one line for each.
-    EXPECT_NE(log.find("optional file not found or unusable: SOUND/SOUND.FLX: no sound effects\n"),
-              std::string::npos);
+    // The sample holds sound effects but no music, movies, credits or quotes: one line for each.
+    EXPECT_EQ(data.sound.count(), kit::kSampleSoundCount);
+    EXPECT_EQ(log.find("SOUND/SOUND.FLX"), std::string::npos);
     EXPECT_NE(log.find("optional file not found or unusable: STATIC/EINTRO.SKF: no intro movie\n"),
               std::string::npos);
     EXPECT_EQ(log.find("GUMPAGE"), std::string::npos);

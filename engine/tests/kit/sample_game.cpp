@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "kit/sample_art.h"
+#include "kit/sonarc_writer.h"
 
 namespace vr::kit {
 
@@ -279,6 +280,7 @@ SampleGameDesc sample_game() {
     add_anim(g);
     add_map(g);
     add_npcs(g);
+    g.extra_files["SOUND/SOUND.FLX"] = flex_bytes(sample_sounds());
     return g;
 }
 

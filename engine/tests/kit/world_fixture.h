@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gamedata/game_data.h"
+#include "kit/sonarc_writer.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -15,7 +16,11 @@ struct TestWorld {
     GameData data;
     std::unique_ptr<World> world;
 
-    TestWorld() : world(std::make_unique<World>(data)) {}
+    // The world hears the sample game's sound effects, so sounds take slots as in a game.
+    TestWorld() {
+        data.sound.parse(flex_bytes(sample_sounds()));
+        world = std::make_unique<World>(data);
+    }
 
     // Gives a shape its type-flag record: byte 0, byte 1 (family in the high nibble), the footprint
     // in 32-unit x, y and 8-unit z steps, byte 5 and the weight.

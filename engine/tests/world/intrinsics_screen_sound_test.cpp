@@ -237,7 +237,7 @@ TEST(SoundIntrinsics, EffectsReachThePlayerWithTheirPriorityItemAndDefaults) {
     call_intrinsic(world, sfx_play, {10});
     call_intrinsic(world, sfx_play_pri, {11, 0x1250});  // priority is the low byte
     call_intrinsic(world, sfx_play_at, {12, 300, 77});
-    const SoundPlayer::Slot& a = sound.slots[0];
+    const SoundSlot& a = sound.slots[0];
     EXPECT_EQ(std::tuple(a.sound, a.priority, a.item, a.loops, a.volume, a.pitch),
               std::tuple(10, 96, 0, 0, 128, SoundPlayer::pitch_normal));
     EXPECT_EQ(sound.slots[1].priority, 0x50);
@@ -255,7 +255,7 @@ TEST(SoundIntrinsics, EffectsReachThePlayerWithTheirPriorityItemAndDefaults) {
     call_intrinsic(world, sfx_loop, {20});
     call_intrinsic(world, sfx_loop_at, {21, 90, 77});
     int loops = 0;
-    for (const auto& s : sound.slots) loops += s.active && s.loops < 0;
+    for (const auto& s : sound.slots) loops += s.busy() && s.loops < 0;
     EXPECT_EQ(loops, 2) << "a loop already playing is not started twice";
 
     call_intrinsic(world, sfx_stop_at, {0xFFFF, 77});  // every sound of item 77
@@ -361,7 +361,7 @@ TEST(GrantPeace, ALivingTargetIsStruckOneTimeInTenAndNeverWhenImmortal) {
         EXPECT_EQ(w.world->fade.fade_pid != 0, c.flash) << c.seed << " " << c.flags;
         int flash_sounds = 0;
         for (const auto& slot : w.world->sound.slots)
-            flash_sounds += slot.active && (slot.sound == 91 || slot.sound == 94 || slot.sound == 96);
+            flash_sounds += slot.busy() && (slot.sound == 91 || slot.sound == 94 || slot.sound == 96);
         EXPECT_EQ(flash_sounds, c.flash ? 1 : 0);
         w.steps(10);
         EXPECT_EQ(w.process(), nullptr);
