@@ -71,18 +71,18 @@ void save_sound_record(SaveWriter& out, const SoundPlayer& sound) {
     out.put_u32(static_cast<std::uint32_t>(sound.playing_track));
     out.put_u32(0);  // queued track: no music queue without a mixer
     std::uint32_t count = 0;
-    for (const SoundPlayer::Slot& slot : sound.slots)
-        if (slot.active && slot.sound > 0) ++count;
+    for (const SoundSlot& slot : sound.slots)
+        if (slot.busy() && slot.sound > 0) ++count;
     out.put_u32(count);
-    for (const SoundPlayer::Slot& slot : sound.slots) {
-        if (!slot.active || slot.sound <= 0) continue;
+    for (const SoundSlot& slot : sound.slots) {
+        if (!slot.busy() || slot.sound <= 0) continue;
         out.put_u32(static_cast<std::uint32_t>(slot.sound));
         out.put_u32(static_cast<std::uint32_t>(slot.priority));
         out.put_u16(slot.item);
         out.put_u32(static_cast<std::uint32_t>(slot.loops));
         out.put_u32(static_cast<std::uint32_t>(slot.pitch));
         out.put_u32(static_cast<std::uint32_t>(slot.volume));
-        out.put_u8(static_cast<std::uint8_t>(slot.flags));
+        out.put_u8(slot.group);
     }
 }
 
@@ -123,7 +123,8 @@ void load_sound_record(SaveReader& in, SoundPlayer& sound) {
     sound.playing_track = current;
     sound.override_track = override_on ? current : 0;
     for (const Record& r : records)
-        sound.play_sfx(r.sound, r.priority, r.item, r.loops, r.volume, r.pitch, r.group);
+        sound.play_sfx(r.sound, r.priority, r.item, r.loops, r.volume, static_cast<std::uint32_t>(r.pitch),
+                       r.group);
 }
 
 void World::save_world_state(SaveWriter& out) const {
