@@ -12,6 +12,8 @@
 #include "world/world.h"
 #include "world/world_save_sections.h"
 
+#include "world/item_list.h"
+
 namespace vr {
 namespace {
 
@@ -19,12 +21,10 @@ namespace {
 constexpr std::uint32_t max_visited_maps = World::map_count;
 constexpr std::uint32_t max_contents = ObjectTable::slot_count;
 constexpr std::uint32_t max_ether = ObjectTable::slot_count;
-constexpr std::uint32_t max_map_records = 65536;  // one map's saved item list
 constexpr std::uint32_t max_sound_records = 64;
 constexpr std::size_t fast_mask_bytes = CurrentMap::chunk_count / 8;
 
 // Smallest sizes of entries, for the count checks before anything is sized by a count.
-constexpr std::uint64_t map_record_bytes = 2 + 2 + 1 + 2 + 1 + 2 + 2 + 1 + 1 + 4;
 constexpr std::uint64_t object_min_bytes = 2 + 1 + 2 + 2 + 12 + 2 + 2 + 2 + 4 + 2 + 2 + 1 + 4;
 
 void put_i32(SaveWriter& out, std::int32_t v) {
@@ -337,22 +337,7 @@ void World::save_map_records(SaveWriter& out) const {
         if (map.fast[i]) mask[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
     out.put_block(mask);
     out.put_u32(static_cast<std::uint32_t>(saved_items.size()));
-    for (const std::vector<NestedRecord>& list : saved_items) {
-        out.put_u32(static_cast<std::uint32_t>(list.size()));
-        for (const NestedRecord& n : list) {
-            const MapRecord& r = n.record;
-            out.put_u16(r.x);
-            out.put_u16(r.y);
-            out.put_u8(r.z);
-            out.put_u16(r.shape);
-            out.put_u8(r.frame);
-            out.put_u16(r.flags);
-            out.put_u16(r.quality);
-            out.put_u8(r.npcnum);
-            out.put_u8(r.mapnum);
-            put_i32(out, n.container);
-        }
-    }
+    for (const std::vector<NestedRecord>& list : saved_items) save_nested_list(out, list);
 }
 
 bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
@@ -367,27 +352,7 @@ bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
     for (std::size_t i = 0; i < map.fast.size(); ++i) map.fast[i] = (mask[i / 8] >> (i % 8)) & 1;
     const std::uint32_t lists = std::min<std::uint32_t>(in.read_u32(), map_count);
     saved_items.clear();
-    for (std::uint32_t m = 0; m < lists && !in.bad(); ++m) {
-        const std::uint32_t count = std::min(in.read_u32(), max_map_records);
-        if (!in.check_count(count, map_record_bytes)) break;
-        std::vector<NestedRecord> list;
-        list.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            NestedRecord n;
-            n.record.x = in.read_u16();
-            n.record.y = in.read_u16();
-            n.record.z = in.read_u8();
-            n.record.shape = in.read_u16();
-            n.record.frame = in.read_u8();
-            n.record.flags = in.read_u16();
-            n.record.quality = in.read_u16();
-            n.record.npcnum = in.read_u8();
-            n.record.mapnum = in.read_u8();
-            n.container = read_i32(in);
-            list.push_back(n);
-        }
-        saved_items.push_back(std::move(list));
-    }
+    for (std::uint32_t m = 0; m < lists && !in.bad(); ++m) saved_items.push_back(load_nested_list(in));
     saved_items.resize(std::max<std::size_t>(saved_items.size(), map_count));
     return true;
 }
