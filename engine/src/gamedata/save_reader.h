@@ -33,6 +33,8 @@ public:
     // as 0 and the flag is set; the value is then of no use.
     std::uint16_t read_u16();
     std::uint32_t read_u32();
+    // A signed value written by SaveWriter::put_i32.
+    std::int32_t read_i32() { return static_cast<std::int32_t>(read_u32()); }
     std::uint64_t read_u64();
     SavePoint read_point();
     // A u32 length and that many bytes. When the length cannot be read or more bytes are asked for than

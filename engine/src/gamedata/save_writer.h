@@ -18,6 +18,8 @@ public:
     void put_u16(std::uint16_t v);
     // Two put_u16: the low half, then the high half.
     void put_u32(std::uint32_t v);
+    // A signed value in two's complement, as put_u32 writes it.
+    void put_i32(std::int32_t v) { put_u32(static_cast<std::uint32_t>(v)); }
     // Four put_u16 of the 16-bit quarters, lowest first.
     void put_u64(std::uint64_t v);
     // Three 32-bit values: x, y, z.

@@ -21,13 +21,6 @@ constexpr std::uint32_t max_pages = 10000;
 constexpr std::uint32_t max_lines = 10000;
 constexpr std::uint32_t max_answers = 1000;
 
-void put_i32(SaveWriter& out, std::int32_t v) {
-    out.put_u32(static_cast<std::uint32_t>(v));
-}
-std::int32_t read_i32(SaveReader& in) {
-    return static_cast<std::int32_t>(in.read_u32());
-}
-
 }  // namespace
 
 void save_barks(SaveWriter& out, const std::vector<Bark>& barks, const AskMenu* menu) {
@@ -35,17 +28,17 @@ void save_barks(SaveWriter& out, const std::vector<Bark>& barks, const AskMenu* 
     for (const Bark& bark : barks) {
         out.put_u16(bark.objid);
         out.put_u16(bark.pid);
-        put_i32(out, bark.font);
+        out.put_i32(bark.font);
         out.put_u32(static_cast<std::uint32_t>(bark.pages.size()));
         for (const TextPage& page : bark.pages) {
             out.put_u32(static_cast<std::uint32_t>(page.lines.size()));
             for (const std::string& line : page.lines) out.put_string(line);
-            put_i32(out, page.length);
-            put_i32(out, page.width);
-            put_i32(out, page.height);
+            out.put_i32(page.length);
+            out.put_i32(page.width);
+            out.put_i32(page.height);
         }
-        put_i32(out, bark.page);
-        put_i32(out, bark.remaining);
+        out.put_i32(bark.page);
+        out.put_i32(bark.remaining);
     }
     out.put_flag(menu != nullptr);
     if (!menu) return;
@@ -55,14 +48,14 @@ void save_barks(SaveWriter& out, const std::vector<Bark>& barks, const AskMenu* 
     for (std::uint16_t answer : menu->answers) out.put_u16(answer);
     out.put_u32(static_cast<std::uint32_t>(menu->boxes.size()));
     for (const AskEntry& box : menu->boxes) {
-        put_i32(out, box.x);
-        put_i32(out, box.y);
-        put_i32(out, box.width);
-        put_i32(out, box.height);
+        out.put_i32(box.x);
+        out.put_i32(box.y);
+        out.put_i32(box.width);
+        out.put_i32(box.height);
     }
-    put_i32(out, menu->width);
-    put_i32(out, menu->height);
-    put_i32(out, menu->ticks);
+    out.put_i32(menu->width);
+    out.put_i32(menu->height);
+    out.put_i32(menu->ticks);
 }
 
 bool load_barks(SaveReader& in, std::vector<Bark>& barks_out, std::optional<AskMenu>& menu_out) {
@@ -73,7 +66,7 @@ bool load_barks(SaveReader& in, std::vector<Bark>& barks_out, std::optional<AskM
         Bark bark;
         bark.objid = in.read_u16();
         bark.pid = in.read_u16();
-        bark.font = read_i32(in);
+        bark.font = in.read_i32();
         const std::uint32_t page_count = std::min(in.read_u32(), max_pages);
         if (!in.check_count(page_count, min_page_bytes)) return false;
         for (std::uint32_t p = 0; p < page_count && !in.bad(); ++p) {
@@ -82,13 +75,13 @@ bool load_barks(SaveReader& in, std::vector<Bark>& barks_out, std::optional<AskM
             if (!in.check_count(line_count, min_line_bytes)) return false;
             for (std::uint32_t l = 0; l < line_count && !in.bad(); ++l)
                 page.lines.push_back(in.read_string());
-            page.length = read_i32(in);
-            page.width = read_i32(in);
-            page.height = read_i32(in);
+            page.length = in.read_i32();
+            page.width = in.read_i32();
+            page.height = in.read_i32();
             bark.pages.push_back(std::move(page));
         }
-        bark.page = read_i32(in);
-        bark.remaining = read_i32(in);
+        bark.page = in.read_i32();
+        bark.remaining = in.read_i32();
         // A bark always shows one of its pages.
         if (bark.pages.empty() || bark.page < 0 || static_cast<std::size_t>(bark.page) >= bark.pages.size())
             in.set_bad();
@@ -109,17 +102,17 @@ bool load_barks(SaveReader& in, std::vector<Bark>& barks_out, std::optional<AskM
         if (!in.check_count(box_count, min_box_bytes)) return false;
         for (std::uint32_t i = 0; i < box_count; ++i) {
             AskEntry box;
-            box.x = read_i32(in);
-            box.y = read_i32(in);
-            box.width = read_i32(in);
-            box.height = read_i32(in);
+            box.x = in.read_i32();
+            box.y = in.read_i32();
+            box.width = in.read_i32();
+            box.height = in.read_i32();
             m.boxes.push_back(box);
         }
         // The drawing takes the text of box i from answer i: a box without an answer is dropped.
         if (m.boxes.size() > m.answers.size()) m.boxes.resize(m.answers.size());
-        m.width = read_i32(in);
-        m.height = read_i32(in);
-        m.ticks = read_i32(in);
+        m.width = in.read_i32();
+        m.height = in.read_i32();
+        m.ticks = in.read_i32();
         menu = std::move(m);
     }
     if (in.bad()) return false;

@@ -27,18 +27,11 @@ constexpr std::size_t fast_mask_bytes = CurrentMap::chunk_count / 8;
 // Smallest sizes of entries, for the count checks before anything is sized by a count.
 constexpr std::uint64_t object_min_bytes = 2 + 1 + 2 + 2 + 12 + 2 + 2 + 2 + 4 + 2 + 2 + 1 + 4;
 
-void put_i32(SaveWriter& out, std::int32_t v) {
-    out.put_u32(static_cast<std::uint32_t>(v));
-}
-std::int32_t read_i32(SaveReader& in) {
-    return static_cast<std::int32_t>(in.read_u32());
-}
-
 void put_transform(SaveWriter& out, const PaletteTransform& t) {
-    for (std::int32_t c : t.coefficients) put_i32(out, c);
+    for (std::int32_t c : t.coefficients) out.put_i32(c);
 }
 void read_transform(SaveReader& in, PaletteTransform& t) {
-    for (std::int32_t& c : t.coefficients) c = read_i32(in);
+    for (std::int32_t& c : t.coefficients) c = in.read_i32();
 }
 
 // The generator as text: its 624 state words, each followed by a blank, then its position.
@@ -97,9 +90,9 @@ void reset_sound(SoundPlayer& sound) {
 void load_sound_record(SaveReader& in, SoundPlayer& sound) {
     reset_sound(sound);
     if (!in.expect_tag("SND1")) return;
-    sound.map_track = read_i32(in);
+    sound.map_track = in.read_i32();
     const bool override_on = in.read_flag();
-    const std::int32_t current = read_i32(in);
+    const std::int32_t current = in.read_i32();
     in.read_u32();  // queued track: nothing to queue it on
     const std::uint32_t count = in.read_u32();
     struct Record {
@@ -111,12 +104,12 @@ void load_sound_record(SaveReader& in, SoundPlayer& sound) {
     std::vector<Record> records;
     for (std::uint32_t i = 0; i < count && i < max_sound_records && !in.bad(); ++i) {
         Record r{};
-        r.sound = read_i32(in);
-        r.priority = read_i32(in);
+        r.sound = in.read_i32();
+        r.priority = in.read_i32();
         r.item = in.read_u16();
-        r.loops = read_i32(in);
-        r.pitch = read_i32(in);
-        r.volume = read_i32(in);
+        r.loops = in.read_i32();
+        r.pitch = in.read_i32();
+        r.volume = in.read_i32();
         r.group = in.read_u8();
         records.push_back(r);
     }
@@ -132,23 +125,23 @@ void World::save_world_state(SaveWriter& out) const {
     out.put_string(avatar_name);
     out.put_flag(cheats_on);
     out.put_flag(cheater_marked);
-    put_i32(out, clock_offset);
+    out.put_i32(clock_offset);
     out.put_u32(static_cast<std::uint32_t>(quake_strength));
-    put_i32(out, shake_x);
-    put_i32(out, shake_y);
-    for (std::int32_t p : practice) put_i32(out, p);
+    out.put_i32(shake_x);
+    out.put_i32(shake_y);
+    for (std::int32_t p : practice) out.put_i32(p);
     out.put_flag(game_over);
     out.put_u16(death_pid);
     out.put_u16(avatar_mover_pid);
     out.put_u16(camera_pid);
     put_transform(out, fade.current);
     put_transform(out, fade_target);
-    put_i32(out, transform_type);
+    out.put_i32(transform_type);
     out.put_u16(fade.fade_pid);
-    put_i32(out, fade.fade_strength);
-    put_i32(out, inversion);
+    out.put_i32(fade.fade_strength);
+    out.put_i32(inversion);
     out.put_flag(arrived_by_teleport);
-    put_i32(out, startup_done);
+    out.put_i32(startup_done);
     out.put_u64(events_spawned);
     out.put_point(fast_center.x, fast_center.y, fast_center.z);
     out.put_flag(fast_center_valid);
@@ -170,24 +163,24 @@ void World::load_world_state(SaveReader& in, std::uint32_t version) {
     avatar_name = in.read_string();
     cheats_on = in.read_flag();
     cheater_marked = in.read_flag();
-    const std::int32_t old_music = version == 1 ? read_i32(in) : 0;
-    clock_offset = read_i32(in);
-    quake_strength = read_i32(in);
-    shake_x = read_i32(in);
-    shake_y = read_i32(in);
-    for (std::int32_t& p : practice) p = read_i32(in);
+    const std::int32_t old_music = version == 1 ? in.read_i32() : 0;
+    clock_offset = in.read_i32();
+    quake_strength = in.read_i32();
+    shake_x = in.read_i32();
+    shake_y = in.read_i32();
+    for (std::int32_t& p : practice) p = in.read_i32();
     game_over = in.read_flag();
     death_pid = in.read_u16();
     avatar_mover_pid = in.read_u16();
     camera_pid = in.read_u16();
     read_transform(in, fade.current);
     read_transform(in, fade_target);
-    transform_type = read_i32(in);
+    transform_type = in.read_i32();
     fade.fade_pid = in.read_u16();
-    fade.fade_strength = read_i32(in);
-    inversion = read_i32(in);
+    fade.fade_strength = in.read_i32();
+    inversion = in.read_i32();
     arrived_by_teleport = in.read_flag();
-    startup_done = read_i32(in);
+    startup_done = in.read_i32();
     events_spawned = in.read_u64();
     const SavePoint center = in.read_point();
     fast_center = WorldPoint{center.x, center.y, center.z};
