@@ -8,9 +8,9 @@
 namespace {
 
 void BM_SynthRender(benchmark::State& state) {
-    vr::kit::SoundFontSpec spec;
-    spec.instrument_zones = {{{54, 1}, {8, 9000}}};  // looped, with a low-pass filter
-    auto synth = vr::load_soundfont(vr::kit::write_soundfont(spec));
+    vr::kit::SoundFontDesc desc;
+    desc.instrument_zones = {{{54, 1}, {8, 9000}}};  // looped, with a low-pass filter
+    auto synth = vr::load_soundfont(vr::kit::write_soundfont(desc));
     synth->set_up(44100);
     int voices = static_cast<int>(state.range(0));
     for (int i = 0; i < voices; ++i) synth->note_on(i % 16 == 9 ? 0 : i % 16, 36 + i % 48, 0.8f);

@@ -11,9 +11,9 @@ namespace {
 
 using kit::SfGen;
 
-std::unique_ptr<Synth> load(const kit::SoundFontSpec& spec = {}) {
+std::unique_ptr<Synth> load(const kit::SoundFontDesc& desc = {}) {
     std::string error;
-    auto synth = load_soundfont(kit::write_soundfont(spec), &error);
+    auto synth = load_soundfont(kit::write_soundfont(desc), &error);
     EXPECT_TRUE(synth) << error;
     if (synth) synth->set_up(44100);
     return synth;
@@ -24,13 +24,13 @@ std::uint16_t range(int lo, int hi) {
 }
 
 TEST(SoundFont, MergesPresetAndInstrumentZones) {
-    kit::SoundFontSpec spec;
-    spec.presets[0].preset_gens = {{43, range(36, 59)}, {17, 500}, {48, 100}};
-    spec.instrument_zones = {{{43, range(48, 72)},
+    kit::SoundFontDesc desc;
+    desc.presets[0].preset_gens = {{43, range(36, 59)}, {17, 500}, {48, 100}};
+    desc.instrument_zones = {{{43, range(48, 72)},
                               {17, static_cast<std::uint16_t>(-200)},
                               {36, static_cast<std::uint16_t>(-12000)}},
                              {{43, range(60, 72)}}};
-    auto synth = load(spec);
+    auto synth = load(desc);
     ASSERT_TRUE(synth);
     ASSERT_EQ(synth->presets.size(), 1u);
     const auto& regions = synth->presets[0].regions;
@@ -47,10 +47,10 @@ TEST(SoundFont, MergesPresetAndInstrumentZones) {
 }
 
 TEST(SoundFont, PresetsSortByBankThenProgramKeepingFileOrder) {
-    kit::SoundFontSpec spec;
-    spec.presets = {{"Drums", 0, 128, {}}, {"Second", 5, 0, {}}, {"First", 5, 0, {}}, {"Piano", 0, 0, {}}};
-    spec.presets[2].name = "Third";
-    auto synth = load(spec);
+    kit::SoundFontDesc desc;
+    desc.presets = {{"Drums", 0, 128, {}}, {"Second", 5, 0, {}}, {"First", 5, 0, {}}, {"Piano", 0, 0, {}}};
+    desc.presets[2].name = "Third";
+    auto synth = load(desc);
     ASSERT_TRUE(synth);
     std::vector<std::string> names;
     for (const auto& p : synth->presets) names.push_back(p.name);
@@ -64,7 +64,7 @@ TEST(SoundFont, PresetsSortByBankThenProgramKeepingFileOrder) {
 
 TEST(SoundFont, DamagedFilesFailWithAReason) {
     auto good = kit::write_soundfont();
-    kit::SoundFontSpec no_smpl, no_imod;
+    kit::SoundFontDesc no_smpl, no_imod;
     no_smpl.with_smpl = false;
     no_imod.with_imod = false;
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
@@ -93,10 +93,10 @@ TEST(SoundFont, DamagedFilesFailWithAReason) {
 }
 
 TEST(SoundFont, SampleNumbersAndZoneRangesOutsideTheFileAreSkipped) {
-    kit::SoundFontSpec spec;
+    kit::SoundFontDesc desc;
     // A bad sample offset far outside the data stays inside it.
-    spec.instrument_zones = {{{0, 30000}, {4, 1000}}};
-    auto synth = load(spec);
+    desc.instrument_zones = {{{0, 30000}, {4, 1000}}};
+    auto synth = load(desc);
     ASSERT_TRUE(synth);
     const SynthRegion& r = synth->presets[0].regions.at(0);
     EXPECT_LE(r.offset, synth->samples.size());
@@ -114,9 +114,9 @@ float peak(Synth& s, int frames) {
 }
 
 TEST(Synth, NotesSoundAndReleaseOldestFirst) {
-    kit::SoundFontSpec spec;
-    spec.instrument_zones = {{{54, 1}, {38, 0}}};  // looped, 1 s release
-    auto synth = load(spec);
+    kit::SoundFontDesc desc;
+    desc.instrument_zones = {{{54, 1}, {38, 0}}};  // looped, 1 s release
+    auto synth = load(desc);
     ASSERT_TRUE(synth);
     synth->note_on(0, 60, 1.0f);
     synth->note_on(0, 60, 1.0f);
@@ -145,9 +145,9 @@ TEST(Synth, NotesSoundAndReleaseOldestFirst) {
 }
 
 TEST(Synth, FullPoolStealsTheLongestReleasingVoiceOnly) {
-    kit::SoundFontSpec spec;
-    spec.instrument_zones = {{{54, 1}, {38, 0}}};
-    auto synth = load(spec);
+    kit::SoundFontDesc desc;
+    desc.instrument_zones = {{{54, 1}, {38, 0}}};
+    auto synth = load(desc);
     ASSERT_TRUE(synth);
     for (int i = 0; i < Synth::kVoiceCount; ++i) synth->note_on(0, i % 128, 1.0f);
     synth->note_on(0, 100, 1.0f);  // nothing free, nothing releasing: silent

@@ -25,8 +25,8 @@ std::vector<std::uint8_t> list(const char* type, const std::vector<std::uint8_t>
 
 }  // namespace
 
-std::vector<std::uint8_t> write_soundfont(const SoundFontSpec& spec) {
-    std::vector<std::int16_t> samples = spec.samples;
+std::vector<std::uint8_t> write_soundfont(const SoundFontDesc& desc) {
+    std::vector<std::int16_t> samples = desc.samples;
     if (samples.empty())
         for (int i = 0; i < 100; ++i) samples.push_back(i % 20 < 10 ? 16000 : -16000);
     std::uint32_t count = static_cast<std::uint32_t>(samples.size());
@@ -39,11 +39,11 @@ std::vector<std::uint8_t> write_soundfont(const SoundFontSpec& spec) {
     for (std::int16_t s : samples) smpl.u16(static_cast<std::uint16_t>(s));
     smpl.fill(46 * 2);  // the standard's zero samples after each sample
     ByteWriter sdta_chunks;
-    if (spec.with_smpl) chunk(sdta_chunks, "smpl", smpl.data());
+    if (desc.with_smpl) chunk(sdta_chunks, "smpl", smpl.data());
 
     ByteWriter phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
     std::uint16_t bag = 0, gen = 0;
-    for (const SfPreset& p : spec.presets) {
+    for (const SfPreset& p : desc.presets) {
         name20(phdr, p.name);
         phdr.u16(p.program).u16(p.bank).u16(bag).u32(0).u32(0).u32(0);
         pbag.u16(gen).u16(0);
@@ -60,9 +60,9 @@ std::vector<std::uint8_t> write_soundfont(const SoundFontSpec& spec) {
     name20(inst, "Instrument");
     inst.u16(0);
     name20(inst, "EOI");
-    inst.u16(static_cast<std::uint16_t>(spec.instrument_zones.size()));
+    inst.u16(static_cast<std::uint16_t>(desc.instrument_zones.size()));
     std::uint16_t igens = 0;
-    for (const auto& zone : spec.instrument_zones) {
+    for (const auto& zone : desc.instrument_zones) {
         ibag.u16(igens).u16(0);
         for (const SfGen& g : zone) igen.u16(g.first).u16(g.second), ++igens;
         igen.u16(53).u16(0), ++igens;
@@ -72,8 +72,8 @@ std::vector<std::uint8_t> write_soundfont(const SoundFontSpec& spec) {
     igen.u16(0).u16(0);
 
     name20(shdr, "Wave");
-    shdr.u32(0).u32(count).u32(10).u32(count - 10).u32(spec.sample_rate);
-    shdr.u8(spec.root_key).u8(static_cast<std::uint8_t>(spec.pitch_correction)).u16(0).u16(1);
+    shdr.u32(0).u32(count).u32(10).u32(count - 10).u32(desc.sample_rate);
+    shdr.u8(desc.root_key).u8(static_cast<std::uint8_t>(desc.pitch_correction)).u16(0).u16(1);
     name20(shdr, "EOS");
     shdr.fill(26);
 
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> write_soundfont(const SoundFontSpec& spec) {
     chunk(pdta_chunks, "pgen", pgen.data());
     chunk(pdta_chunks, "inst", inst.data());
     chunk(pdta_chunks, "ibag", ibag.data());
-    if (spec.with_imod) chunk(pdta_chunks, "imod", imod.data());
+    if (desc.with_imod) chunk(pdta_chunks, "imod", imod.data());
     chunk(pdta_chunks, "igen", igen.data());
     chunk(pdta_chunks, "shdr", shdr.data());
 

@@ -18,7 +18,7 @@ struct SfPreset {
 };
 
 // What write_soundfont builds: a font with one instrument of zones over one looped waveform.
-struct SoundFontSpec {
+struct SoundFontDesc {
     std::vector<SfPreset> presets{SfPreset{}};
     // Each instrument zone's generators; the sample generator (53, sample 0) is appended to each.
     std::vector<std::vector<SfGen>> instrument_zones{{}};
@@ -31,6 +31,6 @@ struct SoundFontSpec {
 };
 
 // Writes a SoundFont 2 file (RIFF sfbk with INFO, sdta and pdta lists) from the format's layout.
-std::vector<std::uint8_t> write_soundfont(const SoundFontSpec& spec = {});
+std::vector<std::uint8_t> write_soundfont(const SoundFontDesc& desc = {});
 
 }  // namespace vr::kit
