@@ -23,6 +23,16 @@ struct MapItemDesc {
     std::uint16_t next = 0;
 };
 
+// An item of a shape at a point, every other field zero; coordinates are cut to the record's widths.
+inline MapItemDesc map_item_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::uint8_t z = 0) {
+    MapItemDesc m;
+    m.shape = shape;
+    m.x = static_cast<std::uint16_t>(x);
+    m.y = static_cast<std::uint16_t>(y);
+    m.z = z;
+    return m;
+}
+
 // The records back to back: x u16, y u16, z u8, shape u16, frame u8, flags u16, quality u16, npcnum u8,
 // mapnum u8, next u16.
 Bytes map_items_bytes(const std::vector<MapItemDesc>& items);

@@ -175,15 +175,6 @@ void add_anim(SampleGameDesc& g) {
     g.anim.shapes[villager] = actions;
 }
 
-MapItemDesc at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::uint8_t z = 0) {
-    MapItemDesc m;
-    m.shape = shape;
-    m.x = static_cast<std::uint16_t>(x);
-    m.y = static_cast<std::uint16_t>(y);
-    m.z = z;
-    return m;
-}
-
 void add_map(SampleGameDesc& g) {
     constexpr std::int32_t x0 = room_x;
     constexpr std::int32_t y0 = room_y;
@@ -192,48 +183,48 @@ void add_map(SampleGameDesc& g) {
     auto& fixed = g.fixed[start_map];
     for (std::int32_t j = 0; j < room_tiles; ++j)
         for (std::int32_t i = 0; i < room_tiles; ++i)
-            fixed.push_back(at(floor_tile, x0 + tile * (i + 1), y0 + tile * (j + 1)));
+            fixed.push_back(map_item_at(floor_tile, x0 + tile * (i + 1), y0 + tile * (j + 1)));
     // Walls stand just outside the floor, pillars at the corners; the east wall has a doorway.
     for (std::int32_t i = 0; i < room_tiles; ++i) {
-        fixed.push_back(at(wall_x, x0 + tile * (i + 1), y0));
-        fixed.push_back(at(wall_x, x0 + tile * (i + 1), y0 + span + 32));
-        fixed.push_back(at(wall_y, x0, y0 + tile * (i + 1)));
-        if (i != 2 && i != 3) fixed.push_back(at(wall_y, x0 + span + 32, y0 + tile * (i + 1)));
+        fixed.push_back(map_item_at(wall_x, x0 + tile * (i + 1), y0));
+        fixed.push_back(map_item_at(wall_x, x0 + tile * (i + 1), y0 + span + 32));
+        fixed.push_back(map_item_at(wall_y, x0, y0 + tile * (i + 1)));
+        if (i != 2 && i != 3) fixed.push_back(map_item_at(wall_y, x0 + span + 32, y0 + tile * (i + 1)));
     }
     for (auto [px, py] :
          {std::pair{x0, y0}, {x0 + span + 32, y0}, {x0, y0 + span + 32}, {x0 + span + 32, y0 + span + 32}})
-        fixed.push_back(at(pillar, px, py));
+        fixed.push_back(map_item_at(pillar, px, py));
 
-    MapItemDesc plain_egg = at(egg, x0 + 384, y0 + 256);
+    MapItemDesc plain_egg = map_item_at(egg, x0 + 384, y0 + 256);
     plain_egg.npcnum = 0x22;  // hatches within 64 units in x and y
     plain_egg.quality = 1;
     fixed.push_back(plain_egg);
-    MapItemDesc door_egg = at(teleport_egg, x0 + span + 32, y0 + 3 * tile);
+    MapItemDesc door_egg = map_item_at(teleport_egg, x0 + span + 32, y0 + 3 * tile);
     door_egg.npcnum = 0x11;
     door_egg.quality = 1;  // the egg number it sends to
     door_egg.mapnum = start_map;
     door_egg.frame = 1;  // a destination, not a trigger
     fixed.push_back(door_egg);
-    MapItemDesc rocks = at(glob_egg, x0 + 160, y0 + 480);
+    MapItemDesc rocks = map_item_at(glob_egg, x0 + 160, y0 + 480);
     rocks.quality = 0;  // glob 0
     fixed.push_back(rocks);
     // Glob items lie in 2-unit steps within the glob egg's chunk.
     g.globs.push_back({{8, 232, 0, rock, 0}, {24, 240, 0, rock, 0}, {16, 224, 0, rock, 0}});
 
     auto& movable = g.nonfixed[start_map];
-    movable.push_back(at(crate, x0 + 96, y0 + 96));
-    movable.push_back(at(crate, x0 + 128, y0 + 96));
-    movable.push_back(at(crate, x0 + 96, y0 + 96, 16));
-    MapItemDesc chest_item = at(chest, x0 + span - 32, y0 + 96);
+    movable.push_back(map_item_at(crate, x0 + 96, y0 + 96));
+    movable.push_back(map_item_at(crate, x0 + 128, y0 + 96));
+    movable.push_back(map_item_at(crate, x0 + 96, y0 + 96, 16));
+    MapItemDesc chest_item = map_item_at(chest, x0 + span - 32, y0 + 96);
     movable.push_back(chest_item);
-    MapItemDesc inside = at(potion, 1, 0);  // x is the nesting depth of a contained item
+    MapItemDesc inside = map_item_at(potion, 1, 0);  // x is the nesting depth of a contained item
     movable.push_back(inside);
-    MapItemDesc gold = at(coins, x0 + 512, y0 + 512);
+    MapItemDesc gold = map_item_at(coins, x0 + 512, y0 + 512);
     gold.quality = 25;
     movable.push_back(gold);
-    movable.push_back(at(key, x0 + 200, y0 + 600));
-    movable.push_back(at(apple, x0 + 600, y0 + 300));
-    movable.push_back(at(potion, x0 + 620, y0 + 320));
+    movable.push_back(map_item_at(key, x0 + 200, y0 + 600));
+    movable.push_back(map_item_at(apple, x0 + 600, y0 + 300));
+    movable.push_back(map_item_at(potion, x0 + 620, y0 + 320));
 }
 
 // A character standing on the start map, facing `direction`, with all three attributes at `attribute`.

@@ -7,15 +7,6 @@ namespace {
 using namespace sample;
 using namespace sample_world_numbers;
 
-MapItemDesc item_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::uint8_t z = 0) {
-    MapItemDesc m;
-    m.shape = shape;
-    m.x = static_cast<std::uint16_t>(x);
-    m.y = static_cast<std::uint16_t>(y);
-    m.z = z;
-    return m;
-}
-
 // A class whose listed events each start at the first code byte, which returns at once.
 UsecodeClassDesc answering(const std::string& name, std::initializer_list<std::uint32_t> events) {
     constexpr std::uint8_t ret = 0x50;
@@ -34,26 +25,26 @@ SampleGameDesc sample_world() {
     auto& cellar = g.fixed[cellar_map];
     for (std::int32_t j = 0; j < 3; ++j)
         for (std::int32_t i = 0; i < 3; ++i)
-            cellar.push_back(item_at(floor_tile, cellar_x + 128 * (i + 1), cellar_y + 128 * (j + 1)));
-    MapItemDesc arrival = item_at(teleport_egg, cellar_x + 192, cellar_y + 192);
+            cellar.push_back(map_item_at(floor_tile, cellar_x + 128 * (i + 1), cellar_y + 128 * (j + 1)));
+    MapItemDesc arrival = map_item_at(teleport_egg, cellar_x + 192, cellar_y + 192);
     arrival.frame = 1;  // a destination
     arrival.quality = cellar_egg;
     cellar.push_back(arrival);
 
-    MapItemDesc trapdoor = item_at(teleport_egg, room_x + 640, room_y + 640);
+    MapItemDesc trapdoor = map_item_at(teleport_egg, room_x + 640, room_y + 640);
     trapdoor.quality = cellar_egg;  // frame 0: it sends to egg 2 of map 4
     trapdoor.mapnum = cellar_map;
     trapdoor.npcnum = 0x11;
     g.fixed[start_map].push_back(trapdoor);
     auto& cellar_items = g.nonfixed[cellar_map];
-    cellar_items.push_back(item_at(crate, cellar_x + 300, cellar_y + 300));
+    cellar_items.push_back(map_item_at(crate, cellar_x + 300, cellar_y + 300));
 
     // The room's chest holds a potion (already there), then a backpack with a key: x is the depth.
     auto& movable = g.nonfixed[start_map];
     for (std::size_t i = 0; i < movable.size(); ++i) {
         if (movable[i].shape != chest) continue;
         const auto at = movable.begin() + static_cast<std::ptrdiff_t>(i) + 2;
-        movable.insert(at, {item_at(backpack, 1, 0), item_at(key, 2, 0)});
+        movable.insert(at, {map_item_at(backpack, 1, 0), map_item_at(key, 2, 0)});
         break;
     }
 
