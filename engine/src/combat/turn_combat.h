@@ -1,15 +1,16 @@
 #pragma once
 #include <cstdint>
 
+#include "world/combat_hooks.h"
+
 namespace vr {
 
 class Process;
 class World;
 
 // Turn-based combat. For now no fight ever starts; the kernel filter it installs holds nothing back.
-class TurnCombat {
+class TurnCombat : public TurnCombatHooks {
 public:
-    static constexpr std::int32_t outcome_escaped = 3;
 
     // Installs the kernel's filter. The world's kernel is destroyed before its features, so the
     // filter is not taken back.
@@ -17,15 +18,15 @@ public:
     TurnCombat(const TurnCombat&) = delete;
     TurnCombat& operator=(const TurnCombat&) = delete;
 
-    bool fight_running() const { return running; }
+    bool fight_running() const override { return running; }
     // Ends the running fight with an outcome.
-    void end_fight(std::int32_t outcome);
+    void end_fight(std::int32_t outcome) override;
     // Ends a running fight because the world is replaced.
-    void drop_fight();
+    void drop_fight() override;
     // True when the fight holds the process back in the current pass.
     bool holds(const Process& process) const;
-    void pre_tick();
-    void tick();
+    void pre_tick() override;
+    void tick() override;
 
     // Appends the combat option rows to the registry, once per process.
     static void register_options();

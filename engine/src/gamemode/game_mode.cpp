@@ -1,3 +1,4 @@
+#include "game/game_world.h"
 #include "gamemode/game_mode.h"
 
 #include "gamedata/game_data.h"
@@ -10,7 +11,7 @@
 namespace vr {
 
 GameMode::GameMode(const GameData& game_data)
-    : world(std::make_unique<World>(game_data)),
+    : world(build_world(game_data)),
       debug_tools(*world),
       m_game_data(game_data),
       m_view(std::make_unique<WorldView>(world_view_data(game_data))) {}

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <span>
 
+#include "world/growth_hooks.h"
+
 namespace vr {
 
 class World;
@@ -16,7 +18,7 @@ public:
 
 // Character levels. For now only its two switches and the hooks the world calls, all of which do
 // nothing while levelling is off (it stays off until its data and options arrive).
-class Leveling {
+class Leveling : public LevelingHooks {
 public:
     explicit Leveling(World& world) : world(world) {}
     Leveling(const Leveling&) = delete;
@@ -26,26 +28,24 @@ public:
     // (class 0x583, entry 0x233D, the 16-bit value at bytes 4090-4091), when the game copy's class
     // 1411 is unchanged and the value names an actor; otherwise 0.
     std::uint16_t chest_trap_item(std::uint16_t entry_class, std::uint16_t entry_offset,
-                                  std::span<const std::uint8_t> stack) const;
+                                  std::span<const std::uint8_t> stack) const override;
     // Scales a newly created monster for its level (0 when the creation failed).
-    void on_actor_created(std::uint16_t id);
+    void on_actor_created(std::uint16_t id) override;
     // Awards the experience of a kill.
-    void on_kill(std::uint16_t killed, std::uint16_t killer);
-    void tick();
-    // Marks levelling as started for the game (the last step of a new game).
-    void start() { started = true; }
-    void clear() { started = false; }
+    void on_kill(std::uint16_t killed, std::uint16_t killer) override;
+    void tick() override;
     // How fast the actor plays the action, in percent; 100 until the levelling rules arrive.
-    std::int32_t attack_speed_percent(std::uint16_t, std::uint32_t, bool) const { return 100; }
+    std::int32_t attack_speed_percent(std::uint16_t, std::uint32_t, bool) const override { return 100; }
     // Warns when the weapon just equipped is too heavy for the actor.
-    void warn_heavy_weapon(std::uint16_t actor, std::uint16_t item);
+    void warn_heavy_weapon(std::uint16_t actor, std::uint16_t item) override;
+    bool on_growth_item_event(std::uint16_t id, std::uint32_t event) override {
+        return StatGrowth::on_item_event(growth, id, event);
+    }
 
     // Appends levelling's option rows to the registry, once per process.
     static void register_options();
 
     World& world;
-    bool enabled = false;  // levelling switched on
-    bool started = false;  // levelling started for the current game
     StatGrowth growth;
 };
 

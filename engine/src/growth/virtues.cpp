@@ -91,4 +91,12 @@ void Virtues::reset() {
 
 void Virtues::register_options() {}
 
+Virtues* virtues_of(World& world) {
+    return dynamic_cast<Virtues*>(world.virtues.get());
+}
+
+const Virtues* virtues_of(const World& world) {
+    return dynamic_cast<const Virtues*>(world.virtues.get());
+}
+
 }  // namespace vr

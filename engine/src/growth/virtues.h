@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "world/growth_hooks.h"
+
 namespace vr {
 
 class World;
@@ -26,17 +28,6 @@ struct Deed {
     std::vector<DeedPay> pay;
 };
 
-// One ending text chosen by the virtue total and the infamy.
-struct VirtueEnding {
-    std::string id;
-    std::string title;
-    std::int32_t min_total = 0;
-    std::int32_t min_infamy = 0;
-    std::int32_t max_infamy = -1;  // negative: no upper limit
-    bool mostly_bad = false;
-    std::vector<std::string> text;
-};
-
 // An epilogue line shown when its mark is recorded.
 struct EpilogueEntry {
     std::string key;
@@ -53,11 +44,8 @@ struct VirtueGain {
 // The Avatar's standing in the eight virtues for one game: values between 0 and a maximum, and
 // marks recording which awards, deeds, vices and story events have happened. While the feature is
 // off every hook does nothing and the values and marks stay as they are.
-class Virtues {
+class Virtues : public VirtueHooks {
 public:
-    static constexpr std::int32_t virtue_count = 8;
-    static constexpr std::int32_t spirituality = 6;
-
     explicit Virtues(World& world) : world(world) {}
     Virtues(const Virtues&) = delete;
     Virtues& operator=(const Virtues&) = delete;
@@ -68,29 +56,28 @@ public:
     // Adds points to a virtue once per key (a non-empty key is used up even when the value cannot
     // rise), keeping the value within 0..maximum; returns the change. 0 when the feature is off, the
     // points are 0 or the virtue is unknown.
-    std::int32_t add_points(std::int32_t virtue, std::int32_t points, std::string_view key);
+    std::int32_t add_points(std::int32_t virtue, std::int32_t points, std::string_view key) override;
     // add_points, and when the value rose shows `message` (or "Your <name> grows." when empty);
     // returns the change.
     std::int32_t award(std::int32_t virtue, std::int32_t points, std::string_view key,
-                       std::string_view message);
+                       std::string_view message) override;
     // Whether the mark <name>/<key> of that virtue is recorded.
-    bool has_mark(std::int32_t virtue, std::string_view key) const;
+    bool has_mark(std::int32_t virtue, std::string_view key) const override;
     // The sum of the eight values.
-    std::int32_t total() const;
+    std::int32_t total() const override;
     // The epilogue lines of the chosen ending; none until the virtue data arrives.
-    std::vector<std::string> epilogue() const;
+    std::vector<std::string> epilogue() const override;
     // The ending record for the current standing, its name logged; none without virtue data.
-    std::optional<VirtueEnding> pick_ending() const;
+    std::optional<VirtueEnding> pick_ending() const override;
     // The Avatar took an item in sight of someone outside the party.
-    void on_theft(std::uint16_t item);
-    void tick();
+    void on_theft(std::uint16_t item) override;
+    void tick() override;
     // Clears values, marks and gains for a new game.
-    void reset();
+    void reset() override;
 
     // Appends the virtues' option row to the registry, once per process.
     static void register_options();
 
-    bool enabled = false;
     std::int32_t maximum = 50;
     std::vector<Deed> deeds;
     std::vector<VirtueEnding> endings;
@@ -114,5 +101,10 @@ public:
     std::int32_t deed_countdown = 0;
     std::int32_t overlay_delay = 0;
 };
+
+// The world's virtues object with its whole interface; null when the world has none (or a stand-in
+// of another class, as a test may install).
+Virtues* virtues_of(World& world);
+const Virtues* virtues_of(const World& world);
 
 }  // namespace vr

@@ -4,9 +4,8 @@
 
 namespace vr {
 
-bool WorldStages::empty_egg_hatch(WorldStages* stages, const Item& egg) {
-    if (!stages) return false;
-    ++stages->hatch_attempts[{stages->world.map.map_number, egg.x, egg.y, egg.z}];
+bool WorldStages::empty_egg_hatch(const Item& egg) {
+    ++hatch_attempts[{world.map.map_number, egg.x, egg.y, egg.z}];
     return false;
 }
 

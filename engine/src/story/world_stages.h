@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "gamedata/palette_transform.h"
+#include "world/story_hooks.h"
 
 namespace vr {
 
@@ -12,21 +13,20 @@ class World;
 
 // The world's stages as the story moves on. For now without stage data: no egg is kept empty, the
 // look is the identity and no lightning is skipped.
-class WorldStages {
+class WorldStages : public StageHooks {
 public:
     explicit WorldStages(World& world) : world(world) {}
     WorldStages(const WorldStages&) = delete;
     WorldStages& operator=(const WorldStages&) = delete;
 
-    // Counts a hatch attempt of a monster egg; true when this attempt is to stay empty. A missing
-    // stages object makes no check.
-    static bool empty_egg_hatch(WorldStages* stages, const Item& egg);
+    // Counts a hatch attempt of a monster egg; true when this attempt is to stay empty.
+    bool empty_egg_hatch(const Item& egg) override;
     // Fills the current map's look for the current stage.
-    void look_transform(PaletteTransform& out) const;
+    void look_transform(PaletteTransform& out) const override;
     // True when a lightning flash of the calling class is to be skipped.
-    bool skip_lightning(std::uint16_t usecode_class) const;
-    void tick();
-    void reset();
+    bool skip_lightning(std::uint16_t usecode_class) const override;
+    void tick() override;
+    void reset() override;
 
     World& world;
     // Hatch attempts per (map, x, y, z) of a monster egg.

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "growth/leveling.h"
-#include "growth/virtues.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -41,8 +39,8 @@ void banish(World& world, std::uint16_t id, std::uint16_t code_class, std::uint3
     if (!world.virtues || !world.virtues->enabled) return;
     for (int n = 1; n <= rewarded_banishings; ++n) {
         const std::string key = "banish/" + std::to_string(n);
-        if (world.virtues->has_mark(Virtues::spirituality, key)) continue;
-        world.virtues->award(Virtues::spirituality, banish_points, key,
+        if (world.virtues->has_mark(VirtueHooks::spirituality, key)) continue;
+        world.virtues->award(VirtueHooks::spirituality, banish_points, key,
                              "The daemon is sent home, not slain. Your Spirituality grows.");
         break;
     }

@@ -52,4 +52,9 @@ using Body = std::function<std::uint16_t(World&, IntrinsicArgs&)>;
 void add(World& world, std::uint16_t number, const char* name, Body body);
 
 }  // namespace intrinsic
+
+// Registers the world's own family of intrinsics, position and geometry, which asks nothing of the
+// libraries above the world (intrinsics_item_position.cpp).
+void register_item_position_intrinsics(World& world);
+
 }  // namespace vr

@@ -4,7 +4,6 @@
 
 #include "gamedata/game_data.h"
 #include "world/intrinsic_support.h"
-#include "world/intrinsics.h"
 #include "world/item_footprint.h"
 #include "world/world.h"
 

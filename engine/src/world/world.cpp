@@ -1,20 +1,11 @@
 #include "world/world.h"
 
 #include "audio/sound_player.h"
-#include "combat/creatures.h"
 #include "combat/item_powers.h"
-#include "combat/spells.h"
-#include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
-#include "growth/leveling.h"
-#include "growth/virtues.h"
-#include "party/party.h"
 #include "processes/camera_process.h"
 #include "processes/rock_flesh.h"
 #include "story/invasion.h"
-#include "story/npc_dialog.h"
-#include "story/world_stages.h"
-#include "world/intrinsics.h"
 #include "world/stitched_world.h"
 #include "world/world_trace.h"
 
@@ -50,24 +41,6 @@ World::World(const GameData& data)
     for (std::uint32_t i = 0; i < font_count; ++i)
         fonts[i].init(data.fonts.shape(i), static_cast<std::int32_t>(i));
     note("fonts");
-    register_intrinsics(*this);
-    note("intrinsics");
-    party = std::make_unique<Party>(*this);
-    note("party");
-    leveling = std::make_unique<Leveling>(*this);
-    note("leveling");
-    creatures = std::make_unique<Creatures>(*this);
-    note("creatures");
-    virtues = std::make_unique<Virtues>(*this);
-    note("virtues");
-    spells = std::make_unique<Spells>(*this);
-    note("spells");
-    stages = std::make_unique<WorldStages>(*this);
-    note("stages");
-    npc_dialog = std::make_unique<NpcDialog>(*this);
-    note("npc_dialog");
-    turn_combat = std::make_unique<TurnCombat>(*this);
-    note("turn_combat");
 }
 
 World::~World() {

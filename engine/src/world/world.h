@@ -22,24 +22,20 @@
 #include "usecode/usecode_host.h"
 #include "world/barks.h"
 #include "world/collision.h"
+#include "world/combat_hooks.h"
 #include "world/current_map.h"
+#include "world/growth_hooks.h"
 #include "world/map_hooks.h"
 #include "world/map_record.h"
 #include "world/object_table.h"
+#include "world/party_hooks.h"
 #include "world/steering.h"
+#include "world/story_hooks.h"
 #include "world/world_state.h"
 
 namespace vr {
 
 class GameData;
-class Party;
-class Leveling;
-class Creatures;
-class Spells;
-class Virtues;
-class WorldStages;
-class NpcDialog;
-class TurnCombat;
 class StitchedWorld;
 class NeighbourCache;
 class MenuGump;
@@ -65,7 +61,8 @@ struct SupportInfo {
 // construction, and destruction runs in reverse after every process has been deleted.
 class World : public UsecodeHost, public MapHooks {
 public:
-    // Builds the world over the loaded game data, which must outlive it. Cannot fail: a feature
+    // Builds the bare world over the loaded game data, which must outlive it: no intrinsics and no
+    // feature objects, which the game's set-up (game/game_world.h) adds. Cannot fail: a feature
     // that cannot load its data switches itself off later.
     explicit World(const GameData& game_data);
     // Deletes every process first (without their termination handling), so that none outlives
@@ -550,15 +547,17 @@ public:
     std::function<void(std::int32_t)> zoom_step_hook;
     std::function<void(const std::string&)> toast_hook;
     LandingMarker landing_marker;
-    std::unique_ptr<Party> party;
-    std::unique_ptr<Leveling> leveling;
-    std::unique_ptr<Creatures> creatures;
+    // The feature objects, built over the World by the game's set-up (game/game_world.h) in this
+    // order; any of them may be absent, and a world step skips what is absent.
+    std::unique_ptr<PartyHooks> party;
+    std::unique_ptr<LevelingHooks> leveling;
+    std::unique_ptr<CreatureHooks> creatures;
     std::map<std::uint16_t, std::int32_t> statues;
-    std::unique_ptr<Spells> spells;
-    std::unique_ptr<Virtues> virtues;
-    std::unique_ptr<WorldStages> stages;
-    std::unique_ptr<NpcDialog> npc_dialog;
-    std::unique_ptr<TurnCombat> turn_combat;
+    std::unique_ptr<SpellHooks> spells;
+    std::unique_ptr<VirtueHooks> virtues;
+    std::unique_ptr<StageHooks> stages;
+    std::unique_ptr<DialogHooks> npc_dialog;
+    std::unique_ptr<TurnCombatHooks> turn_combat;
     MessageFeed messages;
     std::unique_ptr<StitchedWorld> stitched;
     std::unique_ptr<NeighbourCache> neighbour_cache;

@@ -1,7 +1,6 @@
 // Services that start a character's processes: animation, path-finding, activity and combat mode.
 #include <memory>
 
-#include "combat/creatures.h"
 #include "processes/game_processes.h"
 #include "processes/world_processes.h"
 #include "world/actor.h"

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "processes/world_processes.h"
-#include "story/npc_dialog.h"
 #include "world/world.h"
 
 namespace vr {

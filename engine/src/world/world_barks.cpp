@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
-#include "party/party.h"
 #include "processes/process_types.h"
 #include "processes/world_processes.h"
-#include "story/npc_dialog.h"
 #include "usecode/uc_process.h"
 #include "world/world.h"
 

@@ -3,8 +3,6 @@
 
 #include "combat/equipment.h"
 #include "gamedata/game_data.h"
-#include "growth/virtues.h"
-#include "party/party.h"
 #include "world/actor.h"
 #include "world/item_weight.h"
 #include "world/world.h"

@@ -2,12 +2,8 @@
 // the current map's fast-area hooks do.
 #include <cstdio>
 
-#include "combat/creatures.h"
 #include "combat/item_powers.h"
-#include "combat/spells.h"
 #include "gamedata/game_data.h"
-#include "growth/leveling.h"
-#include "party/party.h"
 #include "processes/rock_flesh.h"
 #include "world/usecode_class.h"
 #include "world/world.h"
@@ -37,7 +33,7 @@ std::uint16_t World::call_usecode_event(std::uint16_t id, std::uint32_t event,
         if (const std::uint16_t pid = rock_flesh::on_use(*this, id)) return pid;
     }
     if ((event == event_look || event == event_use) && leveling && leveling->enabled &&
-        StatGrowth::on_item_event(leveling->growth, id, event))
+        leveling->on_growth_item_event(id, event))
         return 0;
     if (event == event_look && id <= ObjectTable::last_actor_id && creatures && creatures->look(id)) return 0;
     if (event == event_got_hit && args.size() >= 2 && creatures)

@@ -5,10 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "combat/creatures.h"
-#include "combat/spells.h"
 #include "gamedata/game_data.h"
-#include "growth/leveling.h"
 #include "processes/world_processes.h"
 #include "world/containment.h"
 #include "world/item_footprint.h"
@@ -80,7 +77,7 @@ std::uint16_t World::create_monster(std::uint16_t shape, std::uint16_t frame) {
     actor->flags = item_flag::kept;
     actor->last_anim = stand_action;
     actor->valid = 1;
-    if (const std::optional<CreatureRecord> record = creature_record(shape)) {
+    if (const std::optional<CreatureRecord> record = creatures ? creatures->record(shape) : std::nullopt) {
         auto draw = [this](std::int32_t low, std::int32_t high) {
             return high > low ? low + random(high - low + 1) : low;
         };

@@ -2,22 +2,14 @@
 // game clock.
 #include <cstdio>
 
-#include "combat/creatures.h"
 #include "combat/item_powers.h"
-#include "combat/spells.h"
-#include "combat/turn_combat.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
-#include "growth/leveling.h"
-#include "growth/virtues.h"
-#include "party/party.h"
 #include "processes/avatar_mover.h"
 #include "processes/camera_process.h"
 #include "processes/game_processes.h"
 #include "processes/world_processes.h"
-#include "story/npc_dialog.h"
-#include "story/world_stages.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
 #include "world/world.h"

@@ -3,15 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "combat/creatures.h"
-#include "combat/spells.h"
-#include "combat/turn_combat.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "growth/leveling.h"
-#include "growth/virtues.h"
-#include "party/party.h"
-#include "story/npc_dialog.h"
 #include "world/world.h"
 #include "world/world_save_sections.h"
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "combat/turn_combat.h"
 #include "world/actor.h"
 #include "world/stitched_world.h"
 #include "world/world.h"

@@ -4,9 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "party/party.h"
 #include "processes/world_processes.h"
-#include "story/npc_dialog.h"
 #include "usecode/uc_process.h"
 #include "world/world.h"
 

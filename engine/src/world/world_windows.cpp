@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
-#include "growth/virtues.h"
 #include "gumps/windows.h"
 #include "processes/screen_processes.h"
 #include "processes/world_processes.h"
-#include "story/npc_dialog.h"
 #include "world/actor.h"
 #include "world/world.h"
 

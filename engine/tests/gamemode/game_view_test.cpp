@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/game_world.h"
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
 #include "gamemode/game_mode.h"
@@ -18,7 +19,8 @@ const GameData& sample_data() {
 }
 
 TEST(GameView, CollectsTheListedItemsInChunkOrder) {
-    World world(sample_data());
+    const auto world_owner = build_world(sample_data());
+    World& world = *world_owner;
     world.new_game();
     std::vector<std::uint16_t> listed;
     for (const auto& chunk : world.map.chunks) listed.insert(listed.end(), chunk.begin(), chunk.end());

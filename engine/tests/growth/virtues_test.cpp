@@ -10,7 +10,7 @@ namespace {
 
 TEST(Virtues, PointsOncePerKeyWithinTheMaximum) {
     kit::TestWorld t;
-    Virtues& v = *t.world->virtues;
+    Virtues& v = *virtues_of(*t.world);
     EXPECT_EQ(v.add_points(2, 5, "a"), 0);  // off: nothing
     v.enabled = true;
     EXPECT_EQ(v.add_points(2, 5, "a"), 5);
@@ -31,7 +31,7 @@ TEST(Virtues, PointsOncePerKeyWithinTheMaximum) {
 
 TEST(Virtues, AwardShowsItsMessageWhenPointsWereAdded) {
     kit::TestWorld t;
-    Virtues& v = *t.world->virtues;
+    Virtues& v = *virtues_of(*t.world);
     v.enabled = true;
     EXPECT_EQ(v.award(Virtues::spirituality, 3, "k", ""), 3);
     EXPECT_EQ(v.award(Virtues::spirituality, 3, "k", "again"), 0);

@@ -1,10 +1,12 @@
 #pragma once
 // A World over small synthetic game data, for the tests of the world and of the subsystems that act
-// on it. Header only: include it only from test programs that link the world.
+// on it. Header only: include it only from test programs that link the game library,
+// which builds the world with its intrinsics and features.
 #include <cstdint>
 #include <memory>
 #include <utility>
 
+#include "game/game_world.h"
 #include "gamedata/game_data.h"
 #include "kit/sonarc_writer.h"
 #include "world/actor.h"
@@ -19,7 +21,7 @@ struct TestWorld {
     // The world hears the sample game's sound effects, so sounds take slots as in a game.
     TestWorld() {
         data.sound.parse(flex_bytes(sample_sounds()));
-        world = std::make_unique<World>(data);
+        world = build_world(data);
     }
 
     // Gives a shape its type-flag record: byte 0, byte 1 (family in the high nibble), the footprint

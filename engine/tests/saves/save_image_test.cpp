@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_world.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "kit/loaded_sample.h"
@@ -28,7 +29,7 @@ std::vector<std::uint8_t> save_of(World& w, const std::string& label = "Slot lab
 
 // A world a few steps into a new game, with some of every section's state set.
 std::unique_ptr<World> played_world() {
-    auto w = std::make_unique<World>(world_data());
+    auto w = build_world(world_data());
     testing::internal::CaptureStderr();
     w->new_game();
     for (int i = 0; i < 20; ++i) w->tick();
@@ -60,7 +61,8 @@ TEST(SaveImage, SaveLoadSaveIsByteIdentical) {
     const std::vector<std::uint8_t> image = save_of(*first);
     EXPECT_EQ(save_of(*first), image);  // saving twice changes nothing
 
-    World second(world_data());
+    const auto second_owner = build_world(world_data());
+    World& second = *second_owner;
     const Loaded r = load_into(second, image);
     ASSERT_TRUE(r.ok) << r.log;
     EXPECT_NE(r.log.find("load: map "), std::string::npos);
@@ -104,7 +106,8 @@ TEST(SaveImage, ForeignHeadersAreRefusedAndTheWorldKept) {
 TEST(SaveImage, EveryCutFailsWithAWordAndAnEmptiedWorld) {
     auto w = played_world();
     const std::vector<std::uint8_t> image = save_of(*w);
-    World target(world_data());
+    const auto target_owner = build_world(world_data());
+    World& target = *target_owner;
     // Every cut past the header, in coarse steps and the last bytes one by one.
     std::vector<std::size_t> cuts;
     for (std::size_t n = 40; n < image.size(); n += 997) cuts.push_back(n);
@@ -122,7 +125,8 @@ TEST(SaveImage, EveryCutFailsWithAWordAndAnEmptiedWorld) {
 TEST(SaveImage, DamagedBytesNeverCrashTheLoader) {
     auto w = played_world();
     const std::vector<std::uint8_t> image = save_of(*w);
-    World target(world_data());
+    const auto target_owner = build_world(world_data());
+    World& target = *target_owner;
     for (std::size_t at = 30; at < image.size(); at += 499) {
         std::vector<std::uint8_t> damaged = image;
         damaged[at] ^= 0xA5;
@@ -141,7 +145,8 @@ TEST(SaveImage, TheWordNamesTheTagWhereDamageIsFound) {
     const std::size_t objs = text.find("OBJS");
     ASSERT_NE(objs, std::string::npos);
     image[objs] = 'X';
-    World target(world_data());
+    const auto target_owner = build_world(world_data());
+    World& target = *target_owner;
     EXPECT_NE(load_into(target, image).log.find("load: bad data in section objects"), std::string::npos);
 
     std::vector<std::uint8_t> no_end = save_of(*w);
@@ -172,7 +177,8 @@ TEST(SaveImage, OlderVersionsLoadWithoutTheirLaterSections) {
     v3.insert(v3.end(), tail.begin(), tail.end());
     v3[8] = 3;
     for (const auto& old : {v4, v3}) {
-        World target(world_data());
+        const auto target_owner = build_world(world_data());
+        World& target = *target_owner;
         const Loaded r = load_into(target, old);
         EXPECT_TRUE(r.ok) << int{old[8]} << r.log;
         EXPECT_EQ(target.objects.object_count(), w->objects.object_count());
@@ -183,7 +189,8 @@ TEST(SaveImage, BytesAfterTheEndAreIgnored) {
     auto w = played_world();
     std::vector<std::uint8_t> image = save_of(*w);
     image.insert(image.end(), {1, 2, 3});
-    World target(world_data());
+    const auto target_owner = build_world(world_data());
+    World& target = *target_owner;
     EXPECT_TRUE(load_into(target, image).ok);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/game_world.h"
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
 #include "kit/temp_dir.h"
@@ -159,7 +160,7 @@ TEST(Eggs, SampleWorldTrapdoorTakesTheAvatarToTheCellar) {
     GameFolder folder;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(folder.open(dir.path().string()) && data.load(folder)) << data.error;
-    auto world = std::make_unique<World>(data);
+    auto world = build_world(data);
     world->new_game();
     world->tick();
     ASSERT_EQ(world->map.map_number, kit::sample::start_map);

@@ -389,7 +389,7 @@ struct BanishWorld : kit::TestWorld {
         world->virtues->enabled = true;
     }
     void cast(std::uint16_t target) { banish(*world, target, code_class, ip, caster); }
-    std::int32_t spirituality() const { return world->virtues->values[Virtues::spirituality]; }
+    std::int32_t spirituality() const { return virtues_of(*world)->values[Virtues::spirituality]; }
 };
 
 TEST(Banish, FirstFiveBanishingsEarnSpiritualityAndTheAvatarsOwnEarnNothing) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_world.h"
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
@@ -34,7 +35,7 @@ const GameData& world_data() {
 }
 
 struct MapChange : ::testing::Test {
-    std::unique_ptr<World> world = std::make_unique<World>(world_data());
+    std::unique_ptr<World> world = build_world(world_data());
     World& w = *world;
 
     // The listed items of a shape, in grid order.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/game_world.h"
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
@@ -34,7 +35,7 @@ struct ScriptWorld {
         GameFolder folder;
         testing::internal::CaptureStderr();
         EXPECT_TRUE(folder.open(dir.path().string()) && data.load(folder)) << data.error;
-        world = std::make_unique<World>(data);
+        world = build_world(data);
         world->new_game();
         testing::internal::GetCapturedStderr();
         for (const auto& cell : world->map.chunks)

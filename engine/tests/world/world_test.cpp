@@ -1,3 +1,4 @@
+#include "game/game_world.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ std::uint16_t add(World& world, Args&&... args) {
 
 TEST(World, SampleGameRunsThreeHundredStepsAndTearsDown) {
     const GameData& data = sample_data();
-    auto world = std::make_unique<World>(data);
+    auto world = build_world(data);
     EXPECT_EQ(world->fonts.size(), kit::sample::font_count);
     // Something for the kernel to do: a fade, a countdown, a sprite and a camera.
     PaletteTransform grey;
@@ -73,7 +74,7 @@ TEST(World, SampleGameRunsThreeHundredStepsAndTearsDown) {
 TEST(World, ConstructionOrder) {
     GameData data;
     std::unique_ptr<World> world;
-    const auto steps = record([&] { world = std::make_unique<World>(data); });
+    const auto steps = record([&] { world = build_world(data); });
     const std::vector<std::string> expected = {"members", "hooks",    "fonts",      "intrinsics",
                                                "party",   "leveling", "creatures",  "virtues",
                                                "spells",  "stages",   "npc_dialog", "turn_combat"};
@@ -106,7 +107,7 @@ TEST(World, StartValues) {
     EXPECT_EQ(w.fade.current.coefficients, PaletteTransform{}.coefficients);
     EXPECT_FALSE(w.fast_center_valid);
     // The virtues' defaults, in the order of their fields.
-    const Virtues& v = *w.virtues;
+    const Virtues& v = *virtues_of(w);
     EXPECT_FALSE(v.enabled);
     EXPECT_EQ(v.maximum, 50);
     const std::vector<std::int32_t> deeds = {v.beyond_levels,         v.beyond_points,   v.beyond_times,

@@ -9,10 +9,9 @@
 #include "gamedata/screen_looks.h"
 #include "gamedata/settings.h"
 #include "processes/sprite_start.h"
-#include "story/world_stages.h"
 #include "usecode/uc_process.h"
 #include "world/intrinsic_support.h"
-#include "world/intrinsics.h"
+#include "game/intrinsics.h"
 #include "world/world.h"
 
 namespace vr {

@@ -6,12 +6,11 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
-#include "party/party.h"
 #include "processes/world_processes.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"
-#include "world/intrinsics.h"
+#include "game/intrinsics.h"
 #include "world/world.h"
 
 namespace vr {

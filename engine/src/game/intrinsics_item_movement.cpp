@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 
-#include "growth/leveling.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/banish.h"
 #include "world/intrinsic_support.h"
-#include "world/intrinsics.h"
+#include "game/intrinsics.h"
+#include "growth/leveling.h"
 #include "world/world.h"
 
 namespace vr {
@@ -135,7 +135,7 @@ std::uint16_t item_shoot(World& world, const IntrinsicArgs& args) {
 // A chest trap's hit grows with the intelligence of the character the trap's script names, while
 // levelling runs in this game.
 std::int32_t scaled_damage(World& world, const IntrinsicArgs& args, std::int32_t damage) {
-    const Leveling* leveling = world.leveling.get();
+    const LevelingHooks* leveling = world.leveling.get();
     if (args.count < 10 || damage <= 0 || !leveling || !leveling->enabled || !leveling->started ||
         !args.process)
         return damage;

@@ -7,11 +7,10 @@
 #include "combat/item_powers.h"
 #include "gamedata/game_data.h"
 #include "gumps/windows.h"
-#include "story/world_stages.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"
-#include "world/intrinsics.h"
+#include "game/intrinsics.h"
 #include "world/world.h"
 
 namespace vr {
@@ -56,7 +55,7 @@ std::uint16_t hatch_monster(World& world, Item& egg) {
     if (family_of(world, egg) != monster_egg_family) return 0;
     const std::uint16_t shape = egg.quality & monster_shape_mask;
     if (shape == 0) return 0;
-    if (WorldStages::empty_egg_hatch(world.stages.get(), egg)) return 0;
+    if (world.stages && world.stages->empty_egg_hatch(egg)) return 0;
     const std::uint16_t egg_id = egg.objid;
     const std::int32_t x = egg.x;
     const std::int32_t y = egg.y;

@@ -13,7 +13,7 @@
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"
-#include "world/intrinsics.h"
+#include "game/intrinsics.h"
 #include "world/world.h"
 
 namespace vr {

@@ -1,4 +1,6 @@
-#include "world/intrinsics.h"
+#include "game/intrinsics.h"
+
+#include "world/intrinsic_support.h"
 
 namespace vr {
 

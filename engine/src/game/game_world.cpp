@@ -1,0 +1,49 @@
+#include "game/game_world.h"
+
+#include "combat/creatures.h"
+#include "combat/spells.h"
+#include "combat/turn_combat.h"
+#include "game/intrinsics.h"
+#include "growth/leveling.h"
+#include "growth/virtues.h"
+#include "party/party.h"
+#include "story/npc_dialog.h"
+#include "story/world_stages.h"
+#include "world/world.h"
+#include "world/world_trace.h"
+
+namespace vr {
+
+namespace {
+
+void note(const char* step) {
+    if (const WorldTrace& trace = world_trace()) trace(step);
+}
+
+}  // namespace
+
+std::unique_ptr<World> build_world(const GameData& game_data) {
+    auto world = std::make_unique<World>(game_data);
+    World& w = *world;
+    register_intrinsics(w);
+    note("intrinsics");
+    w.party = std::make_unique<Party>(w);
+    note("party");
+    w.leveling = std::make_unique<Leveling>(w);
+    note("leveling");
+    w.creatures = std::make_unique<Creatures>(w);
+    note("creatures");
+    w.virtues = std::make_unique<Virtues>(w);
+    note("virtues");
+    w.spells = std::make_unique<Spells>(w);
+    note("spells");
+    w.stages = std::make_unique<WorldStages>(w);
+    note("stages");
+    w.npc_dialog = std::make_unique<NpcDialog>(w);
+    note("npc_dialog");
+    w.turn_combat = std::make_unique<TurnCombat>(w);
+    note("turn_combat");
+    return world;
+}
+
+}  // namespace vr

@@ -1,0 +1,74 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+
+namespace vr {
+
+class Process;
+
+// The creature data record of a shape: hit-point range (bytes 2-3), dexterity range (bytes 4-5),
+// alignment byte (9: low nibble alignment, high nibble enemy alignment), flags (12; 0x10 undead).
+struct CreatureRecord {
+    std::array<std::uint8_t, 16> bytes{};
+
+    std::uint8_t min_hit_points() const { return bytes[2]; }
+    std::uint8_t max_hit_points() const { return bytes[3]; }
+    std::uint8_t min_dexterity() const { return bytes[4]; }
+    std::uint8_t max_dexterity() const { return bytes[5]; }
+    std::uint8_t alignment() const { return bytes[9] & 0x0F; }
+    std::uint8_t enemy_alignment() const { return bytes[9] >> 4; }
+    bool undead() const { return bytes[12] & 0x10; }
+};
+
+// What the world asks of the new creatures. The combat library implements it; the World owns the one
+// object and may have none.
+class CreatureHooks {
+public:
+    virtual ~CreatureHooks() = default;
+
+    // True when the look at a new creature was handled (the look event is then not sent).
+    virtual bool look(std::uint16_t actor) = 0;
+    // Reacts to bait near water; the got-hit event is still sent.
+    virtual void on_bait(std::uint16_t item, std::uint16_t first_arg) = 0;
+    // The creature record of a shape; none when the creature data has none.
+    virtual std::optional<CreatureRecord> record(std::uint16_t shape) const = 0;
+    virtual void tick() = 0;
+    virtual void reset() = 0;
+
+    bool enabled = false;
+    std::set<std::uint16_t> driven;  // actors the feature drives itself
+};
+
+// What the world asks of the spellbook.
+class SpellHooks {
+public:
+    virtual ~SpellHooks() = default;
+
+    // Told of every newly created item (0 when the creation failed).
+    virtual void on_item_created(std::uint16_t id) = 0;
+    // Told of a used item and the process its use event started (never 0).
+    virtual void on_item_event(std::uint16_t id, std::uint16_t pid) = 0;
+    virtual void tick() = 0;
+    virtual void reset() = 0;
+};
+
+// What the world asks of turn-based combat.
+class TurnCombatHooks {
+public:
+    static constexpr std::int32_t outcome_escaped = 3;
+
+    virtual ~TurnCombatHooks() = default;
+
+    virtual bool fight_running() const = 0;
+    // Ends the running fight with an outcome.
+    virtual void end_fight(std::int32_t outcome) = 0;
+    // Ends a running fight because the world is replaced.
+    virtual void drop_fight() = 0;
+    // The turn-based combat's steps before and after the kernel passes of each world step.
+    virtual void pre_tick() = 0;
+    virtual void tick() = 0;
+};
+
+}  // namespace vr

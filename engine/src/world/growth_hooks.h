@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vr {
+
+// What the world asks of character levels. The growth library implements it; the World owns the one
+// object and may have none.
+class LevelingHooks {
+public:
+    virtual ~LevelingHooks() = default;
+
+    // The actor whose intelligence scales a chest trap's hit, read from the calling script's stack;
+    // 0 when the call is not the trap's or the value names no actor.
+    virtual std::uint16_t chest_trap_item(std::uint16_t entry_class, std::uint16_t entry_offset,
+                                          std::span<const std::uint8_t> stack) const = 0;
+    // Scales a newly created monster for its level (0 when the creation failed).
+    virtual void on_actor_created(std::uint16_t id) = 0;
+    // Awards the experience of a kill.
+    virtual void on_kill(std::uint16_t killed, std::uint16_t killer) = 0;
+    virtual void tick() = 0;
+    // How fast the actor plays the action, in percent.
+    virtual std::int32_t attack_speed_percent(std::uint16_t actor, std::uint32_t action, bool attack) const = 0;
+    // Warns when the weapon just equipped is too heavy for the actor.
+    virtual void warn_heavy_weapon(std::uint16_t actor, std::uint16_t item) = 0;
+    // True when stat growth handled a look at (event 0) or use of (event 1) a tome or elixir, so
+    // that the usecode event is not sent.
+    virtual bool on_growth_item_event(std::uint16_t id, std::uint32_t event) = 0;
+
+    // Marks levelling as started for the game (the last step of a new game), and clears the mark.
+    void start() { started = true; }
+    void clear() { started = false; }
+
+    bool enabled = false;  // levelling switched on
+    bool started = false;  // levelling started for the current game
+};
+
+// One ending text chosen by the virtue total and the infamy.
+struct VirtueEnding {
+    std::string id;
+    std::string title;
+    std::int32_t min_total = 0;
+    std::int32_t min_infamy = 0;
+    std::int32_t max_infamy = -1;  // negative: no upper limit
+    bool mostly_bad = false;
+    std::vector<std::string> text;
+};
+
+// What the world asks of the Avatar's virtues. The growth library implements it; the World owns the
+// one object and may have none.
+class VirtueHooks {
+public:
+    static constexpr std::int32_t virtue_count = 8;
+    static constexpr std::int32_t spirituality = 6;
+
+    virtual ~VirtueHooks() = default;
+
+    // Adds points to a virtue once per key without a message; returns the change.
+    virtual std::int32_t add_points(std::int32_t virtue, std::int32_t points, std::string_view key) = 0;
+    // add_points, and shows the message when the value rose; returns the change.
+    virtual std::int32_t award(std::int32_t virtue, std::int32_t points, std::string_view key,
+                               std::string_view message) = 0;
+    // Whether the mark of that key for that virtue is recorded.
+    virtual bool has_mark(std::int32_t virtue, std::string_view key) const = 0;
+    // The sum of the eight values.
+    virtual std::int32_t total() const = 0;
+    // The epilogue lines of the chosen ending.
+    virtual std::vector<std::string> epilogue() const = 0;
+    // The ending record for the current standing (its name logged); none without virtue data.
+    virtual std::optional<VirtueEnding> pick_ending() const = 0;
+    // The Avatar took an item in sight of someone outside the party.
+    virtual void on_theft(std::uint16_t item) = 0;
+    virtual void tick() = 0;
+    // Clears values, marks and gains for a new game.
+    virtual void reset() = 0;
+
+    bool enabled = false;  // the virtues feature is on
+};
+
+}  // namespace vr

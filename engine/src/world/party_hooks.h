@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vr {
+
+// What the world asks of the Avatar's party. The party library implements it; the World owns the one
+// object and may have none. The state here is what the conversation and movement services read.
+class PartyHooks {
+public:
+    virtual ~PartyHooks() = default;
+
+    // True when both are distinct actors on the party's side.
+    virtual bool are_allies(std::uint16_t a, std::uint16_t b) const = 0;
+    // Ends an open companion talk (its menu and processes).
+    virtual void end_talk() = 0;
+    // A text refusing the item for the member, empty when allowed.
+    virtual std::string equip_refusal(std::uint16_t member, std::uint16_t item) const = 0;
+    // True for the Avatar (1) and joined companions.
+    virtual bool in_party(std::uint16_t id) const = 0;
+    // True for a companion not yet recruited, whom attacks pass by.
+    virtual bool is_unrecruited(std::uint16_t id) const = 0;
+    // Whether the party handled the member's event (the usecode event is then not sent).
+    virtual bool on_actor_event(std::uint16_t member, std::uint32_t event) = 0;
+    // Called during a map change before the old map's items are saved.
+    virtual void on_map_change(std::uint32_t new_map) = 0;
+    // The Avatar took an item; a companion may remark on it.
+    virtual void on_theft_seen(std::uint16_t item) = 0;
+    // True when the mover and the character are two different party members.
+    virtual bool pass_through(std::uint16_t mover, std::uint16_t other) const = 0;
+    // The party's steps before the kernel passes and after the item powers in each world step.
+    virtual void pre_tick() = 0;
+    virtual void tick() = 0;
+    // Clears the live party state for a new game.
+    virtual void reset() = 0;
+
+    bool enabled = false;          // the companions feature is on
+    std::int32_t talk_index = -1;  // the companion in a talk; -1 when none
+    std::vector<std::uint16_t> members;
+};
+
+}  // namespace vr

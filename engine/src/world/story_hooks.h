@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vr {
+
+class Item;
+struct PaletteTransform;
+struct AskMenu;
+
+// What the world asks of the engine's own conversation topics. The story library implements it; the
+// World owns the one object and may have none.
+class DialogHooks {
+public:
+    virtual ~DialogHooks() = default;
+
+    // Appends the engine's topics for the item to a new menu.
+    virtual void add_menu_entries(std::uint16_t item, std::uint16_t pid, AskMenu& menu) = 0;
+    virtual void check_end() = 0;
+    virtual void reset() = 0;
+    // Ends the engine's own conversation.
+    virtual void end(std::string_view reason) = 0;
+    // Whether the answer belonged to the engine's topics and was handled.
+    virtual bool on_answer(std::int32_t index) = 0;
+    // The text to show for the speaker.
+    virtual std::string rewrite_speech(std::uint16_t speaker, const std::string& text) const = 0;
+    // Starts a scene patch replacing the bark; its pid, or 0 when none is set.
+    virtual std::uint16_t scene_patch(std::uint16_t speaker, const std::string& text) = 0;
+
+    std::int32_t conversation = -1;  // 0 or more while one of its conversations runs
+};
+
+// What the world asks of the world's stages.
+class StageHooks {
+public:
+    virtual ~StageHooks() = default;
+
+    // Counts a hatch attempt of a monster egg; true when this attempt is to stay empty.
+    virtual bool empty_egg_hatch(const Item& egg) = 0;
+    // Fills the current map's look for the current stage.
+    virtual void look_transform(PaletteTransform& out) const = 0;
+    // True when a lightning flash of the calling class is to be skipped.
+    virtual bool skip_lightning(std::uint16_t usecode_class) const = 0;
+    virtual void tick() = 0;
+    virtual void reset() = 0;
+};
+
+}  // namespace vr
