@@ -74,16 +74,19 @@ void MusicPlayer::advance(double ticks, MidiSink& sink) {
             auto held = std::find_if(pending.begin(), pending.end(), [&](const PendingNote& p) {
                 return p.channel == channel && p.key == ev.data1;
             });
-            if (held != pending.end() && held->off_time < off) {
-                sink.midi_message(ev.status, ev.data1, ev.data2);
-            } else {
-                if (held != pending.end()) {
-                    PendingNote note = *held;
-                    pending.erase(held);
-                    note_off(note, sink);
-                }
+            if (held == pending.end()) {
                 sink.midi_message(ev.status, ev.data1, ev.data2);
                 pending.push_back({off, channel, ev.data1});
+            } else {
+                // The synthesizer's note-off ends the oldest voice of a key, so a second voice of it
+                // would outlive every note-off to come: the held note ends before the new one
+                // starts, and the earlier of the two note-offs ends the new one.
+                note_off(*held, sink);
+                sink.midi_message(ev.status, ev.data1, ev.data2);
+                if (held->off_time >= off) {
+                    pending.erase(held);
+                    pending.push_back({off, channel, ev.data1});
+                }
             }
         } else if (kind == 0xB && is_xmidi_controller(ev.data1)) {
             if (ev.data1 == 119) {

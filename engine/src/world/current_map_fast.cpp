@@ -112,11 +112,12 @@ void CurrentMap::update_fast_area(WorldPoint a, WorldPoint b, std::int32_t w, st
     const std::int32_t cy0 = std::max(miny / chunk_size - t, 0);
     const std::int32_t cy1 = std::min(maxy / chunk_size + t, chunks_per_side - 1);
 
-    // The view in screen pixels, with a margin of a chunk's half-width and height.
-    const std::int32_t left = (minx - miny) / 4 - w / 2 - 128;
-    const std::int32_t right = (maxx - maxy) / 4 + w / 2 + 128;
-    const std::int32_t top = (minx + miny) / 8 - maxz - h / 2 - 64;
-    const std::int32_t bottom = (maxx + maxy) / 8 - minz + h / 2 + 64;
+    // The view in screen pixels, with a margin of a chunk's half-width and height. In 64 bits: the
+    // centres may lie anywhere in 32 bits, and their sums and differences do not fit there.
+    const std::int64_t left = (std::int64_t{minx} - miny) / 4 - w / 2 - 128;
+    const std::int64_t right = (std::int64_t{maxx} - maxy) / 4 + w / 2 + 128;
+    const std::int64_t top = (std::int64_t{minx} + miny) / 8 - maxz - h / 2 - 64;
+    const std::int64_t bottom = (std::int64_t{maxx} + maxy) / 8 - minz + h / 2 + 64;
 
     std::bitset<chunk_count> next;
     for (std::int32_t cy = cy0; cy <= cy1; ++cy)

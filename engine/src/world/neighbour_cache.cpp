@@ -24,14 +24,15 @@ std::size_t chunk_index(const MapRecord& r) {
            r.x / CurrentMap::chunk_size;
 }
 
-// The visible rectangle in screen coordinates, widened by the margin.
+// The visible rectangle in screen coordinates, widened by the margin. In 64 bits: the view centre
+// and a neighbour's offset may lie anywhere in 32 bits, and their sums and differences do not fit there.
 struct ScreenRect {
-    std::int32_t x_min, x_max, y_min, y_max;
+    std::int64_t x_min, x_max, y_min, y_max;
 };
 
 ScreenRect widened_view(WorldPoint v, std::int32_t w, std::int32_t h) {
-    const std::int32_t sx = (v.x - v.y) / 4;
-    const std::int32_t sy = (v.x + v.y) / 8 - v.z;
+    const std::int64_t sx = (std::int64_t{v.x} - v.y) / 4;
+    const std::int64_t sy = (std::int64_t{v.x} + v.y) / 8 - v.z;
     return {sx - w / 2 - view_margin, sx + w / 2 + view_margin, sy - h / 2 - view_margin,
             sy + h / 2 + view_margin};
 }
@@ -101,10 +102,10 @@ void NeighbourCache::update(StitchedWorld& stitched, std::uint32_t m, WorldPoint
         const std::vector<NestedRecord>* saved_list = saved ? saved(n) : nullptr;
         for (std::int32_t cy = 0; cy < CurrentMap::chunks_per_side; ++cy) {
             for (std::int32_t cx = 0; cx < CurrentMap::chunks_per_side; ++cx) {
-                const std::int32_t u = CurrentMap::chunk_size * cx + at.offset.x;
-                const std::int32_t v = CurrentMap::chunk_size * cy + at.offset.y;
-                const std::int32_t px = (u - v) / 4;
-                const std::int32_t py = (u + v) / 8 - at.offset.z;
+                const std::int64_t u = std::int64_t{CurrentMap::chunk_size} * cx + at.offset.x;
+                const std::int64_t v = std::int64_t{CurrentMap::chunk_size} * cy + at.offset.y;
+                const std::int64_t px = (u - v) / 4;
+                const std::int64_t py = (u + v) / 8 - at.offset.z;
                 if (!(view_rect.x_min < px + 128 && px - 128 < view_rect.x_max &&
                       view_rect.y_min < py + 128 && py - 256 < view_rect.y_max))
                     continue;

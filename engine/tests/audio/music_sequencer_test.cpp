@@ -36,6 +36,22 @@ TEST(MusicPlayer, NoteLengthsBecomeNoteOffs) {
     EXPECT_TRUE(p.ended);
 }
 
+TEST(MusicPlayer, ARestruckKeyEndsTheHeldNoteBeforeItsNoteOn) {
+    // The second note-on of key 60 would end after the held one: the held one is cut at once and
+    // its own note-off, still pending, ends the new note.
+    auto seq = sequence({{0, 0x90, 60, 100, 100}, {10, 0x90, 60, 90, 200}, {300, 0xC0, 1}});
+    MusicPlayer p;
+    p.loop = false;
+    p.start(&seq);
+    Recorder r;
+    p.advance(150, r);
+    std::vector<std::array<int, 3>> want = {{0x90, 60, 100}, {0x80, 60, 64}, {0x90, 60, 90}, {0x80, 60, 64}};
+    EXPECT_EQ(r.sent, want);
+    p.advance(200, r);
+    want.push_back({0xC0, 1, 0});
+    EXPECT_EQ(r.sent, want);
+}
+
 TEST(MusicPlayer, LoopControllersRepeatTheirBody) {
     auto seq = sequence({{0, 0xB0, 116, 2}, {1, 0xC0, 7}, {1, 0xB0, 117, 127}, {1, 0xB0, 119, 3}});
     MusicPlayer p;
@@ -101,6 +117,32 @@ TEST(MusicSequencer, QueueSuspendAndFadeFollowTheRequests) {
     m.render_music(acc.data(), 44100, 255);
     EXPECT_EQ(m.state, MusicSequencer::kIdle);
     EXPECT_EQ(m.current_music(), 0);
+}
+
+TEST(MusicSequencer, ARestruckKeyLeavesNoVoiceOfItHeldAfterItsNoteOff) {
+    kit::SoundFontDesc font;
+    font.instrument_zones = {{{54, 1}, {38, 0}}};  // looped, 1 s release: a held voice never ends
+    MusicSequencer m;
+    m.install_synth(load_soundfont(kit::write_soundfont(font)), 44100);
+    ASSERT_TRUE(m.synth());
+    // Note-on 60, note-on 60 again while it sounds, note-off 60; the song ends 100 ticks later.
+    auto evnt =
+        kit::xmidi_events({{0, 0x90, 60, 100, 1000}, {10, 0x90, 60, 100, 2000}, {10, 0x80, 60, 64}}, false);
+    evnt.insert(evnt.end(), {100, 0xFF, 0x2F, 0x00});
+    std::vector<XmidiSequence> seqs;
+    ASSERT_TRUE(parse_xmidi(kit::xmidi_form(evnt), seqs));
+    m.track_cache[1] = seqs;
+    m.play_music(1);
+    std::vector<std::int32_t> acc(2 * 22050);
+    m.render_music(acc.data(), 22050, 255);  // 60 ticks: past the note-off, before the end
+    ASSERT_EQ(m.state, MusicSequencer::kPlaying);
+    int voices = 0;
+    for (const SynthVoice& v : m.synth()->voices)
+        if (v.preset_index >= 0 && v.key == 60) {
+            ++voices;
+            EXPECT_EQ(v.volume_env.segment, VoiceEnvelope::kRelease);
+        }
+    EXPECT_EQ(voices, 2);
 }
 
 TEST(MusicSequencer, TransitionsPlayTheirFragment) {

@@ -160,6 +160,37 @@ TEST(Synth, FullPoolStealsTheLongestReleasingVoiceOnly) {
     EXPECT_EQ(synth->voices[3].play_number, 97u);
 }
 
+TEST(Synth, FullPoolStealsByTimeInReleaseThenByPoolOrder) {
+    // Keys below 64 release over 1 s, the others over 0.5 s.
+    kit::SoundFontDesc desc;
+    desc.instrument_zones = {{{43, range(0, 63)}, {54, 1}, {38, 0}},
+                             {{43, range(64, 127)}, {54, 1}, {38, static_cast<std::uint16_t>(-1200)}}};
+    struct Case {
+        const char* what;
+        int first_off, second_off;
+        int frames_between;
+        int stolen;  // pool index; each key i sounds in voice i
+    };
+    const Case cases[] = {
+        // Voice 10 has been releasing longer, though voice 70 will finish sooner.
+        {"longest in release", 10, 70, 128, 10},
+        {"equal time: first in the pool", 30, 20, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto synth = load(desc);
+        ASSERT_TRUE(synth);
+        for (int i = 0; i < Synth::kVoiceCount; ++i) synth->note_on(0, i, 1.0f);
+        synth->note_off(0, c.first_off);
+        if (c.frames_between) peak(*synth, c.frames_between);
+        synth->note_off(0, c.second_off);
+        peak(*synth, 64);
+        synth->note_on(0, 120, 1.0f);
+        EXPECT_EQ(synth->voices[static_cast<std::size_t>(c.stolen)].key, 120);
+        EXPECT_EQ(synth->voices[static_cast<std::size_t>(c.stolen)].play_number, 96u);
+    }
+}
+
 TEST(Synth, ControllersSetGainRangeAndVelocity) {
     auto synth = load();
     ASSERT_TRUE(synth);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -140,6 +141,37 @@ TEST(CurrentMapFastArea, SearchesSevenChunksAroundTheView) {
     }
     EXPECT_FALSE(map.in_fast_area(-1, 0));
     EXPECT_FALSE(map.in_fast_area(0, 32768));
+}
+
+TEST(CurrentMapFastArea, CentresNearTheIntLimitsKeepTheirScreenRectangle) {
+    constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        const char* what;
+        WorldPoint a, b;
+        std::vector<std::pair<std::int32_t, std::int32_t>> in, out;  // chunks
+    };
+    const Case cases[] = {
+        {"both far past the grid", {hi, hi, 0}, {hi, hi, 0}, {}, {{63, 63}, {0, 0}}},
+        {"x and y at opposite limits", {lo, hi, 0}, {hi, lo, 0}, {{0, 0}, {63, 63}}, {{0, 63}, {63, 0}}},
+        // From the origin to the far corner: the whole diagonal band down to chunk (63, 63).
+        {"a view sweeping to the far corner",
+         {0, 0, 0},
+         {hi, hi, 0},
+         {{0, 0}, {63, 63}, {60, 63}},
+         {{63, 0}}},
+        {"heights at both limits", {16384, 16384, lo}, {16384, 16384, hi}, {{26, 26}, {38, 38}}, {{20, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapData d;
+        CurrentMap map(d.data);
+        map.update_fast_area(c.a, c.b, 320, 200);
+        for (const auto& [cx, cy] : c.in)
+            EXPECT_TRUE(map.in_fast_area(cx * 512, cy * 512)) << cx << "," << cy;
+        for (const auto& [cx, cy] : c.out)
+            EXPECT_FALSE(map.in_fast_area(cx * 512, cy * 512)) << cx << "," << cy;
+    }
 }
 
 TEST(CurrentMapFastArea, GlobsComeAndGoWithTheirChunk) {

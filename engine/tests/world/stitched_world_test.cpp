@@ -2,6 +2,8 @@
 // chunk item lists; and the neighbour streaming of ghost items near the view.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kit/temp_dir.h"
 #include "map_fixture.h"
 #include "stitched_fixture.h"
@@ -88,6 +90,27 @@ TEST(StitchedWorld, PlacesGroupsJoinsSeamsAndIgnoresMapsAbove255) {
 
     EXPECT_FALSE(world.build_groups(WorldLayoutFile{}));
     EXPECT_FALSE(world.placed(3));
+}
+
+TEST(StitchedWorld, FingerprintTakesTheSeamsAsTheLayoutHoldsThem) {
+    Model m;
+    // The seam is written from map 2 to map 1; the layout holds it as 1 -> 2 with the offset negated.
+    const std::string groups = R"({"groups": [{"maps": [1], "offset": [5, 6]}, {"maps": [2]}], "seams": [)";
+    auto fingerprint_of = [&](const std::string& seam) {
+        WorldLayoutFile layout;
+        std::string error;
+        EXPECT_TRUE(parse_world_layout(groups + seam + "]}", layout, error)) << error;
+        StitchedWorld world(m.data);
+        world.build_groups(layout);
+        return world.fingerprint();
+    };
+    const std::uint32_t written_high_low = fingerprint_of(R"({"maps": [2, 1], "offset": [5, 6]})");
+    // FNV-1a over 1, 5, 6, 0, 0 / 2, 0, 0, 0, 0 / 1, 2, -5, -6, four little-endian bytes each.
+    EXPECT_EQ(written_high_low, 0x51932A97u);
+    EXPECT_EQ(fingerprint_of(R"({"maps": [1, 2], "offset": [-5, -6]})"), written_high_low);
+    // The file's own order hashes to another value, and so does the seam turned the other way.
+    EXPECT_NE(written_high_low, fnv({1, 5, 6, 0, 0, 2, 0, 0, 0, 0, 2, 1, 5, 6}));
+    EXPECT_NE(fingerprint_of(R"({"maps": [1, 2], "offset": [5, 6]})"), written_high_low);
 }
 
 TEST(StitchedWorld, LoadPassesTheReadersErrorsAndRefusesALayoutWithoutGroups) {
@@ -224,6 +247,30 @@ TEST(NeighbourCache, BuildsChunksNearTheViewOnceAndDropsThemWhenIdle) {
     EXPECT_EQ(s.cache.live, 0);
     EXPECT_TRUE(s.cache.visible.empty());
     EXPECT_GT(s.cache.builds, 0);  // statistics stay
+}
+
+TEST(NeighbourCache, ViewsNearTheIntLimitsAreFarFromEveryChunk) {
+    constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t half_turn = 1 << 30;  // two of them make 2^31
+    const WorldPoint views[] = {
+        {hi, hi, 0},
+        {lo, lo, 0},
+        {hi, lo, 0},
+        {lo, hi, 0},
+        {0, 0, lo},
+        {0, 0, hi},
+        // x + y wrapped to 32 bits would be 5500: the screen point of the seam view below.
+        {4000 - half_turn - half_turn, 1500 - half_turn - half_turn, 8},
+    };
+    Streaming s;
+    for (const WorldPoint& view : views) {
+        s.update(seam::west, view);
+        EXPECT_EQ(s.cache.builds, 0) << view.x << "," << view.y << "," << view.z;
+        EXPECT_TRUE(s.cache.visible.empty());
+    }
+    s.update(seam::west, {4000, 1500, 8});
+    EXPECT_GT(s.cache.builds, 0);
 }
 
 TEST(NeighbourCache, UnplacedOrLonelyMapsStreamNothing) {
