@@ -17,7 +17,7 @@ constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t menu_movie_transition = 30;
 constexpr std::int32_t epilogue_music_track = 51;
 
-// A notify handle for a window; its pid (0 when the kernel has none left).
+// A notify handle for a window; its pid (0 without the processes or when the kernel has none left).
 std::uint16_t add_window_handle(World& world, std::uint16_t item, bool while_paused) {
     std::unique_ptr<Process> notify = world.processes ? world.processes->notify(item) : nullptr;
     if (notify) notify->run_while_paused = while_paused;
