@@ -7,6 +7,7 @@
 #include "growth/leveling.h"
 #include "growth/virtues.h"
 #include "party/party.h"
+#include "processes/world_process_hooks.h"
 #include "story/npc_dialog.h"
 #include "story/world_stages.h"
 #include "world/world.h"
@@ -25,6 +26,7 @@ void note(const char* step) {
 std::unique_ptr<World> build_world(const GameData& game_data) {
     auto world = std::make_unique<World>(game_data);
     World& w = *world;
+    w.processes = std::make_unique<WorldProcessFactory>(w);
     register_intrinsics(w);
     note("intrinsics");
     w.party = std::make_unique<Party>(w);

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <memory>
 
+#include "game/intrinsics.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/usecode_file.h"
 #include "processes/game_processes.h"
-#include "processes/process_types.h"
 #include "processes/world_processes.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"
-#include "game/intrinsics.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "combat/equipment.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "growth/leveling.h"
 #include "world/actor.h"
+#include "world/equipment.h"
 #include "world/world.h"
 
 namespace vr {

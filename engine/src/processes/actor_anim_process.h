@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "processes/anim_tracker.h"
-#include "processes/process_types.h"
 #include "usecode/process.h"
+#include "world/process_types.h"
 
 namespace vr {
 

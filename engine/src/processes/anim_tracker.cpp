@@ -6,7 +6,6 @@
 #include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "party/party.h"
 #include "world/actor.h"
 #include "world/world.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "processes/actor_anim_process.h"
-#include "processes/process_types.h"
 #include "usecode/process.h"
+#include "world/process_types.h"
 
 namespace vr {
 

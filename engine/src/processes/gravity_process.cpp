@@ -9,8 +9,8 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "processes/game_processes.h"
-#include "processes/process_types.h"
 #include "world/actor.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {

@@ -2,7 +2,7 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "processes/process_types.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {

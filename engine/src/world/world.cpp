@@ -3,8 +3,6 @@
 #include "audio/sound_player.h"
 #include "combat/item_powers.h"
 #include "gamedata/game_data.h"
-#include "processes/camera_process.h"
-#include "processes/rock_flesh.h"
 #include "story/invasion.h"
 #include "world/stitched_world.h"
 #include "world/world_trace.h"
@@ -20,6 +18,12 @@ constexpr WorldPoint default_view_center{8192, 8192, 64};
 
 void note(const char* step) {
     if (const WorldTrace& trace = world_trace()) trace(step);
+}
+
+// The camera process while it runs; null without one or without the processes to ask about it.
+const Process* live_camera(const World& world) {
+    const Process* camera = world.processes ? world.kernel.get_process(world.camera_pid) : nullptr;
+    return camera && !camera->terminated ? camera : nullptr;
 }
 
 }  // namespace
@@ -87,7 +91,7 @@ void World::tick() {
         creatures->tick();
     }
     note("rock_flesh");
-    rock_flesh::tick(*this);
+    if (processes) processes->rock_flesh_tick();
     if (spells) {
         note("spells tick");
         spells->tick();
@@ -134,9 +138,9 @@ void World::tick() {
 
 WorldPoint World::view_center() const {
     WorldPoint center = default_view_center;
-    const auto* camera = dynamic_cast<const CameraProcess*>(kernel.get_process(camera_pid));
-    if (camera && !camera->terminated) {
-        center = camera->position();
+    const Process* camera = live_camera(*this);
+    if (const std::optional<WorldPoint> point = camera ? processes->camera_point(*camera) : std::nullopt) {
+        center = *point;
     } else if (const Item* avatar = objects.find(avatar_id);
                avatar && avatar->as_actor() && avatar->grid_cell >= 0) {
         center = {avatar->x, avatar->y, avatar->z + view_height_above_feet};
@@ -147,8 +151,8 @@ WorldPoint World::view_center() const {
 }
 
 std::uint16_t World::camera_position() const {
-    const auto* camera = dynamic_cast<const CameraProcess*>(kernel.get_process(camera_pid));
-    return camera && !camera->terminated ? camera->followed : 0;
+    const Process* camera = live_camera(*this);
+    return camera ? processes->camera_followed(*camera) : 0;
 }
 
 std::int32_t World::random(std::int32_t n) {

@@ -29,6 +29,7 @@
 #include "world/map_record.h"
 #include "world/object_table.h"
 #include "world/party_hooks.h"
+#include "world/process_hooks.h"
 #include "world/steering.h"
 #include "world/story_hooks.h"
 #include "world/world_state.h"
@@ -567,6 +568,8 @@ public:
     bool auto_ui = false;
     bool skip_opening = false;
     // ---- World processes ----
+    // Makes the processes the world starts; absent in a bare world, which then starts none.
+    std::unique_ptr<ProcessHooks> processes;
     // Play the intro movie at this run's new game (the start-up process reads it).
     bool intro_now = false;
     // ---- end of world processes ----

@@ -1,9 +1,8 @@
 // Services that start a character's processes: animation, path-finding, activity and combat mode.
 #include <memory>
 
-#include "processes/game_processes.h"
-#include "processes/world_processes.h"
 #include "world/actor.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {
@@ -23,6 +22,7 @@ Actor* find_actor(ObjectTable& objects, std::uint16_t id) {
     return item ? item->as_actor() : nullptr;
 }
 
+// Adds a process the hooks made; 0 for none.
 std::uint16_t add(Kernel& kernel, std::unique_ptr<Process> process) {
     return kernel.add_process(process);
 }
@@ -32,16 +32,16 @@ std::uint16_t add(Kernel& kernel, std::unique_ptr<Process> process) {
 std::uint16_t World::start_actor_anim(std::uint16_t id, std::int32_t animation, std::int32_t direction,
                                       std::int32_t steps) {
     const Actor* actor = find_actor(objects, id);
-    if (!actor) return 0;
+    if (!actor || !processes) return 0;
     if (fast_center_valid && actor->grid_cell >= 0 && !(actor->flags & item_flag::fast_area)) return 0;
-    return add(kernel, std::make_unique<ActorAnimProcess>(*this, id, animation, direction, steps));
+    return add(kernel, processes->actor_anim(id, animation, direction, steps));
 }
 
 std::uint16_t World::pathfind_to(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
                                  std::uint16_t target) {
     if (!find_actor(objects, id)) return 0;
     kernel.kill_processes(id, process_type::pathfind);
-    return add(kernel, std::make_unique<PathfindProcess>(*this, id, x, y, z, target, 0));
+    return processes ? add(kernel, processes->pathfind(id, x, y, z, target)) : 0;
 }
 
 std::uint16_t World::set_activity(std::uint16_t id, std::int32_t activity) {
@@ -52,8 +52,9 @@ std::uint16_t World::set_activity(std::uint16_t id, std::int32_t activity) {
         case activity_loiter:
             kernel.kill_processes(id, process_type::loiter);
             kernel.kill_processes(id, process_type::pathfind);
-            add(kernel, std::make_unique<LoiterProcess>(*this, id, -1));
-            return add(kernel, std::make_unique<DelayProcess>(1));
+            if (!processes) return 0;
+            add(kernel, processes->loiter(id, -1));
+            return add(kernel, processes->delay(1));
         case activity_combat:
             set_in_combat(id);
             return 0;
@@ -79,7 +80,7 @@ void World::set_in_combat(std::uint16_t id) {
     }
     kernel.kill_processes(id, Kernel::any_type);
     const std::uint16_t script = call_event_u16(id, event_combat_start, 0);
-    auto combat = std::make_unique<CombatProcess>(*this, id);
+    std::unique_ptr<Process> combat = processes ? processes->combat(id) : nullptr;
     Process* fight = combat.get();
     if (add(kernel, std::move(combat)) != 0 && script != 0) fight->wait_for(script);
     if (Actor* still = find_actor(objects, id)) still->actor_flags |= actor_flag::in_combat;

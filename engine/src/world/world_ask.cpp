@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "processes/world_processes.h"
 #include "world/world.h"
 
 namespace vr {
@@ -54,9 +53,7 @@ std::uint16_t World::item_ask(std::uint16_t list, std::uint16_t item, std::uint1
     if (npc_dialog && item != 0) npc_dialog->add_menu_entries(item, caller_pid, menu);
     lay_out_answers(menu, font(avatar_bark_font), usecode);
 
-    auto notify_process = std::make_unique<NotifyProcess>();
-    notify_process->item = avatar_id;
-    std::unique_ptr<Process> process = std::move(notify_process);
+    std::unique_ptr<Process> process = processes ? processes->notify(avatar_id) : nullptr;
     menu.pid = kernel.add_process(process);
 
     std::string joined;

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
-#include "processes/process_types.h"
-#include "processes/world_processes.h"
 #include "usecode/uc_process.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {
@@ -92,9 +91,7 @@ std::uint16_t World::item_bark(std::uint16_t id, const std::string& given) {
     if (bark.pages.empty()) bark.pages.emplace_back();
     bark.remaining = bark_reading_time(bark.pages[0].length, text_speed);
 
-    auto notify = std::make_unique<NotifyProcess>();
-    notify->item = id;
-    std::unique_ptr<Process> process = std::move(notify);
+    std::unique_ptr<Process> process = processes ? processes->notify(id) : nullptr;
     bark.pid = kernel.add_process(process);
     if (bark.pid == 0) return 0;
     barks.push_back(std::move(bark));
@@ -121,7 +118,7 @@ std::uint16_t World::pace_bark(UCProcess& caller, std::uint16_t id, const std::s
     if (random(n) == 0) return 0;
 
     const std::int32_t reading = bark_reading_time(static_cast<std::int32_t>(text.size()), text_speed);
-    std::unique_ptr<Process> delay = std::make_unique<DelayProcess>(std::max(1, reading / 2));
+    std::unique_ptr<Process> delay = processes ? processes->delay(std::max(1, reading / 2)) : nullptr;
     return kernel.add_process(delay);
 }
 

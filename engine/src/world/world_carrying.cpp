@@ -1,9 +1,9 @@
 // Taking items: the backpack's weight rule and the reactions around the Avatar.
 #include <vector>
 
-#include "combat/equipment.h"
 #include "gamedata/game_data.h"
 #include "world/actor.h"
+#include "world/equipment.h"
 #include "world/item_weight.h"
 #include "world/world.h"
 

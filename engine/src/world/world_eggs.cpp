@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "gamedata/game_data.h"
-#include "processes/world_processes.h"
 #include "world/world.h"
 
 namespace vr {
@@ -74,7 +73,7 @@ void World::hatch_egg() {
             continue;
         }
         std::unique_ptr<Process> teleport =
-            std::make_unique<TeleportProcess>(*this, egg->mapnum, egg->quality & 0xFF);
+            processes ? processes->teleport(egg->mapnum, egg->quality & 0xFF) : nullptr;
         kernel.add_process(teleport);
     }
 }

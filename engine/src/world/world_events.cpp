@@ -4,7 +4,6 @@
 
 #include "combat/item_powers.h"
 #include "gamedata/game_data.h"
-#include "processes/rock_flesh.h"
 #include "world/usecode_class.h"
 #include "world/world.h"
 
@@ -30,7 +29,7 @@ std::uint16_t World::call_usecode_event(std::uint16_t id, std::uint32_t event,
     if (event == event_look) MessageFeed::note_looked_at(*this, id);
     if (event == event_use) {
         if (item_powers::on_use(*this, id)) return 0;
-        if (const std::uint16_t pid = rock_flesh::on_use(*this, id)) return pid;
+        if (const std::uint16_t pid = processes ? processes->rock_flesh_use(id) : 0) return pid;
     }
     if ((event == event_look || event == event_use) && leveling && leveling->enabled &&
         leveling->on_growth_item_event(id, event))

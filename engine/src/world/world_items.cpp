@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
-#include "processes/world_processes.h"
 #include "world/containment.h"
 #include "world/item_footprint.h"
 #include "world/item_weight.h"
@@ -328,7 +327,7 @@ void World::destroy_item_keep_contents(std::uint16_t id, bool deferred) {
         destroy_item(id);
         return;
     }
-    std::unique_ptr<Process> destroy = std::make_unique<DestroyItemProcess>(*this, id);
+    std::unique_ptr<Process> destroy = processes ? processes->destroy_item(id) : nullptr;
     kernel.add_process(destroy);
 }
 

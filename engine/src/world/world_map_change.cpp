@@ -6,10 +6,6 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
-#include "processes/avatar_mover.h"
-#include "processes/camera_process.h"
-#include "processes/game_processes.h"
-#include "processes/world_processes.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
 #include "world/world.h"
@@ -67,7 +63,7 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
         saved_items[m].clear();
     }
     apply_map_patches();
-    std::unique_ptr<Process> hatcher = std::make_unique<EggHatcherProcess>(*this);
+    std::unique_ptr<Process> hatcher = processes ? processes->egg_hatcher() : nullptr;
     kernel.add_process(hatcher);
 
     if (with_events) {
@@ -166,8 +162,9 @@ bool World::change_map(std::uint32_t m) {
     if (fix_switches().bug_fixes && GameCopy::class_unchanged(global_setter_class) &&
         GameCopy::class_unchanged(global_reader_class))
         usecode.set_globals(map_change_global, 1, 0);
-    for (std::uint32_t pid = Kernel::first_pid; pid <= Kernel::last_pid; ++pid)
-        if (auto* hatcher = dynamic_cast<EggHatcherProcess*>(kernel.get_process(pid))) hatcher->terminate();
+    if (processes)
+        for (std::uint32_t pid = Kernel::first_pid; pid <= Kernel::last_pid; ++pid)
+            if (Process* p = kernel.get_process(pid); p && processes->is_egg_hatcher(*p)) p->terminate();
     load_map_items(m, true);
     if (camera_position() != avatar_id) camera_follow(avatar_id);
     quake_strength = 0;
@@ -286,14 +283,16 @@ void World::new_game() {
     avatar_stasis = true;
     camera_follow(avatar_id);
 
-    std::unique_ptr<Process> heal = std::make_unique<HealProcess>(*this);
-    kernel.add_process(heal);
-    std::unique_ptr<Process> scheduler = std::make_unique<SchedulerProcess>(*this);
-    kernel.add_process(scheduler);
-    std::unique_ptr<Process> startup = std::make_unique<StartupProcess>(*this);
-    kernel.add_process(startup);
-    std::unique_ptr<Process> mover = std::make_unique<AvatarMoverProcess>(*this);
-    avatar_mover_pid = kernel.add_process(mover);
+    if (processes) {
+        std::unique_ptr<Process> heal = processes->heal();
+        kernel.add_process(heal);
+        std::unique_ptr<Process> scheduler = processes->scheduler();
+        kernel.add_process(scheduler);
+        std::unique_ptr<Process> startup = processes->startup();
+        kernel.add_process(startup);
+        std::unique_ptr<Process> mover = processes->avatar_mover();
+        avatar_mover_pid = kernel.add_process(mover);
+    }
 
     if (party) party->reset();
     if (creatures) creatures->reset();

@@ -3,7 +3,6 @@
 #include <limits>
 #include <memory>
 
-#include "processes/gravity_process.h"
 #include "world/world.h"
 
 namespace vr {
@@ -25,15 +24,11 @@ std::uint16_t World::hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t d
                                std::int32_t gravity) {
     Item* item = objects.find(id);
     if (!item || item->parent != 0 || (item->flags & item_flag::ethereal) || item->grid_cell == -1) return 0;
-    if (auto* running = dynamic_cast<GravityProcess*>(kernel.get_process(item->gravity_pid));
-        running && running->live()) {
-        running->velocity_x += dx;
-        running->velocity_y += dy;
-        running->velocity_z += dz;
-        running->gravity = std::max(running->gravity, gravity);
+    if (!processes) return 0;
+    if (Process* running = kernel.get_process(item->gravity_pid);
+        running && running->live() && processes->speed_up_flight(*running, dx, dy, dz, gravity))
         return running->pid;
-    }
-    std::unique_ptr<Process> process = std::make_unique<GravityProcess>(*this, id, dx, dy, dz, gravity);
+    std::unique_ptr<Process> process = processes->gravity(id, dx, dy, dz, gravity);
     item->gravity_pid = kernel.add_process(process);
     return item->gravity_pid;
 }

@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "gamedata/fix_switches.h"
-#include "processes/screen_processes.h"
-#include "processes/sprite_process.h"
 #include "world/world.h"
 
 namespace vr {
@@ -12,6 +10,8 @@ namespace vr {
 namespace {
 
 constexpr std::uint16_t avatar_id = 1;
+// The inversion of a full flash.
+constexpr std::int32_t inverted = 32768;
 constexpr std::int32_t spark_count = 24;
 constexpr std::uint16_t spark_shape = 587;
 constexpr std::int32_t spark_sounds[] = {54, 57};
@@ -22,9 +22,9 @@ constexpr std::int32_t unit_pitch = 65536;  // 1.0 in 16.16 fixed point
 }  // namespace
 
 std::uint16_t World::screen_invert(std::int32_t value) {
+    if (!processes) return 0;
     if (!fix_switches().bug_fixes) {
-        const std::int32_t target = (value & 0xFF) * InvertProcess::inverted;
-        std::unique_ptr<Process> invert = std::make_unique<InvertProcess>(*this, target);
+        std::unique_ptr<Process> invert = processes->invert((value & 0xFF) * inverted);
         return kernel.add_process(invert);
     }
     // With the fixes on, sparks around the Avatar mark the moment in place of the flash.
@@ -40,8 +40,8 @@ std::uint16_t World::screen_invert(std::int32_t value) {
         const std::int32_t d = random(60);
         const std::int32_t e = random(3);
         const std::int32_t f = random(2);
-        std::unique_ptr<Process> spark = std::make_unique<SpriteProcess>(
-            *this, spark_shape, 10 * a, 10 * a + 9, e + 1, f + 1, x + b - 64, y + c - 64, z + d + 40);
+        std::unique_ptr<Process> spark = processes->sprite(spark_shape, 10 * a, 10 * a + 9, e + 1, f + 1,
+                                                           x + b - 64, y + c - 64, z + d + 40);
         last = kernel.add_process(spark);
     }
     for (std::int32_t sound_number : spark_sounds)

@@ -6,7 +6,6 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
-#include "processes/world_processes.h"
 #include "world/actor.h"
 #include "world/option_registry.h"
 #include "world/stitched_world.h"
@@ -107,7 +106,7 @@ void World::stitch_frame() {
         pending_seam_teleport = {};
         if (!cross_seam(pending.map, pending.egg)) {
             std::unique_ptr<Process> teleport =
-                std::make_unique<TeleportProcess>(*this, pending.map, std::max(pending.egg, 0));
+                processes ? processes->teleport(pending.map, std::max(pending.egg, 0)) : nullptr;
             kernel.add_process(teleport);
         }
     }

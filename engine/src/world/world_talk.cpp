@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "processes/world_processes.h"
 #include "usecode/uc_process.h"
 #include "world/world.h"
 
@@ -92,7 +91,7 @@ void World::end_talk(const std::string& reason) {
 
 std::uint16_t World::notify() {
     if (Process* old = kernel.get_process(notify_pid)) old->terminate();
-    std::unique_ptr<Process> process = std::make_unique<NotifyProcess>();
+    std::unique_ptr<Process> process = processes ? processes->notify(0) : nullptr;
     notify_pid = kernel.add_process(process);
     return notify_pid;
 }

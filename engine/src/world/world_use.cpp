@@ -1,10 +1,10 @@
 // The player's use of items, the equip rules, and where an item is drawn on the screen.
 #include <algorithm>
 
-#include "combat/equipment.h"
 #include "gamedata/game_data.h"
 #include "world/actor.h"
 #include "world/containment.h"
+#include "world/equipment.h"
 #include "world/item_weight.h"
 #include "world/world.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "gamedata/fix_switches.h"
-#include "processes/process_types.h"
 #include "world/actor.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {

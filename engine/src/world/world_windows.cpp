@@ -7,8 +7,6 @@
 
 #include "gamedata/game_data.h"
 #include "gumps/windows.h"
-#include "processes/screen_processes.h"
-#include "processes/world_processes.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -19,13 +17,11 @@ constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t menu_movie_transition = 30;
 constexpr std::int32_t epilogue_music_track = 51;
 
-// A notify handle for a window; its pid (0 when the kernel has none left).
-std::uint16_t add_window_handle(Kernel& kernel, std::uint16_t item, bool while_paused) {
-    auto notify = std::make_unique<NotifyProcess>();
-    notify->item = item;
-    notify->run_while_paused = while_paused;
-    std::unique_ptr<Process> process = std::move(notify);
-    return kernel.add_process(process);
+// A notify handle for a window; its pid (0 without the processes or when the kernel has none left).
+std::uint16_t add_window_handle(World& world, std::uint16_t item, bool while_paused) {
+    std::unique_ptr<Process> notify = world.processes ? world.processes->notify(item) : nullptr;
+    if (notify) notify->run_while_paused = while_paused;
+    return world.kernel.add_process(notify);
 }
 
 }  // namespace
@@ -39,7 +35,7 @@ std::uint16_t World::open_reader_gump(std::int32_t kind, std::uint16_t item, std
         }
     gumps.purge();
     auto reader = std::make_unique<ReaderGump>(*this, kind, item, gump_shape, text);
-    reader->notify_pid = add_window_handle(kernel, item, true);
+    reader->notify_pid = add_window_handle(*this, item, true);
     const std::uint16_t pid = reader->notify_pid;
     gumps.add(std::move(reader));
     return pid;
@@ -52,7 +48,7 @@ std::uint16_t World::start_fade(const PaletteTransform& target, std::int32_t dur
         running->terminate();
     }
     std::unique_ptr<Process> process =
-        std::make_unique<FadeProcess>(*this, start ? *start : fade.current, target, duration);
+        processes ? processes->fade(start ? *start : fade.current, target, duration) : nullptr;
     const std::uint16_t pid = kernel.add_process(process);
     fade.fade_pid = pid;
     fade.fade_strength = strength;
@@ -113,7 +109,7 @@ std::uint16_t World::play_movie(MovieKind kind, bool from_menu) {
             gumps.add(std::move(credits));
         };
     }
-    movie->notify_pid = add_window_handle(kernel, 0, true);
+    movie->notify_pid = add_window_handle(*this, 0, true);
     const std::uint16_t pid = movie->notify_pid;
     std::fprintf(stderr, "movie: %s%s\n", kind == movie_intro ? "intro" : "endgame",
                  from_menu ? " (from the menu)" : "");

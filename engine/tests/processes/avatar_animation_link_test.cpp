@@ -10,7 +10,7 @@
 #include "kit/world_fixture.h"
 #include "processes/actor_anim_process.h"
 #include "processes/avatar_mover.h"
-#include "processes/process_types.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

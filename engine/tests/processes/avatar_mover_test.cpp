@@ -7,7 +7,7 @@
 #include "kit/world_fixture.h"
 #include "processes/avatar_mover.h"
 #include "processes/game_processes.h"
-#include "processes/process_types.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

@@ -4,7 +4,7 @@
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
 #include "processes/gravity_process.h"
-#include "processes/process_types.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

@@ -8,9 +8,9 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "kit/world_fixture.h"
-#include "processes/process_types.h"
 #include "processes/world_processes.h"
 #include "usecode/uc_process.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

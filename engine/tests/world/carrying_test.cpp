@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "combat/equipment.h"
 #include "kit/usecode_assembler.h"
 #include "kit/world_fixture.h"
+#include "world/equipment.h"
 #include "world/item_weight.h"
 
 namespace vr {

@@ -8,10 +8,10 @@
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
 #include "kit/temp_dir.h"
-#include "processes/process_types.h"
 #include "processes/world_processes.h"
 #include "upkeep_fixture.h"
 #include "world/actor.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

@@ -12,9 +12,9 @@
 #include "kit/usecode_assembler.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
-#include "processes/process_types.h"
 #include "usecode/intrinsic_args.h"
 #include "usecode/uc_process.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "gumps/windows.h"
 #include "item_intrinsic_fixture.h"
-#include "processes/process_types.h"
 #include "usecode/uc_process.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {
@@ -78,7 +78,8 @@ TEST(InterfaceIntrinsics, BarkAskAndTargetPickReturnTheProcessesToWaitOn) {
     const std::uint16_t bark = t.call_on(0x49, npc, t.text("Hail"));
     ASSERT_NE(bark, 0);
     EXPECT_EQ(t.w.barks.back().pid, bark);
-    EXPECT_EQ(t.w.messages.channels[0].back().text.substr(t.w.messages.channels[0].back().text.size() - 6), ": Hail");
+    EXPECT_EQ(t.w.messages.channels[0].back().text.substr(t.w.messages.channels[0].back().text.size() - 6),
+              ": Hail");
     EXPECT_EQ(t.call_on(0x49, 4000, t.text("nobody")), 0);
 
     const std::uint16_t list = t.w.usecode.new_list(2);

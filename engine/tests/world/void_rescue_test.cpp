@@ -8,9 +8,9 @@
 
 #include "gamedata/fix_switches.h"
 #include "processes/gravity_process.h"
-#include "processes/process_types.h"
 #include "upkeep_fixture.h"
 #include "world/actor.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

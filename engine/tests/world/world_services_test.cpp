@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "combat/equipment.h"
 #include "gumps/windows.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
-#include "processes/process_types.h"
 #include "usecode/uc_process.h"
+#include "world/equipment.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {

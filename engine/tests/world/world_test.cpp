@@ -205,6 +205,38 @@ TEST(World, ViewCentreOfCamera) {
     EXPECT_EQ(w.view_center(), (WorldPoint{8192, 8192, 64}));
 }
 
+TEST(World, WithoutProcessesNothingStarts) {
+    kit::TestWorld t;
+    World& w = *t.world;
+    t.set_shape(kit::sample::rock, 0, 0, 1, 1, 1, 0, 10);
+    t.add_actor(1, 1, 1000, 2000, 16);
+    t.add_actor(5, 1, 1200, 2000, 16);
+    const std::uint16_t rock = t.place(kit::sample::rock, 3000, 3000, 40);
+    w.processes.reset();
+    const std::size_t before = w.kernel.process_count();
+
+    EXPECT_EQ(w.start_actor_anim(1, 0, 0, 1), 0);
+    EXPECT_EQ(w.pathfind_to(1, 1100, 2000, 16, 0), 0);
+    EXPECT_EQ(w.set_activity(5, 0), 0);
+    w.set_in_combat(5);
+    EXPECT_EQ(w.hurl_item(rock, 4, 0, 8, 2), 0);
+    EXPECT_EQ(w.fall_item(rock), 0);
+    EXPECT_EQ(w.item_bark(1, "Hello"), 0);
+    EXPECT_EQ(w.notify(), 0);
+    EXPECT_EQ(w.start_fade(PaletteTransform{}, 10, 1), 0);
+    EXPECT_EQ(w.screen_invert(1), 0);
+    w.camera_move_to(500, 600, 7);
+    w.camera_follow(rock);
+    w.camera_scroll_to(0, 0, 0, 4);
+    EXPECT_EQ(w.camera_position(), 0);
+    EXPECT_EQ(w.view_center(), (WorldPoint{1000, 2000, 36}));
+    EXPECT_EQ(w.make_saved_process("camera"), nullptr);
+    EXPECT_NE(w.make_saved_process("usecode"), nullptr);
+    w.destroy_item_keep_contents(rock, true);
+    w.tick();
+    EXPECT_EQ(w.kernel.process_count(), before);
+}
+
 TEST(World, RandomDrawsFromOneGenerator) {
     kit::TestWorld t;
     std::mt19937 reference(12345);

@@ -1,4 +1,4 @@
-#include "combat/equipment.h"
+#include "world/equipment.h"
 
 #include "world/world.h"
 
