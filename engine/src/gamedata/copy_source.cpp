@@ -21,6 +21,7 @@ const CopyFingerprint& v210_fingerprint() {
         f.class_crc.assign(std::begin(kV210ClassCrc), std::end(kV210ClassCrc));
         f.fixed_crc.assign(std::begin(kV210FixedCrc), std::end(kV210FixedCrc));
         f.nonfixed_crc.assign(std::begin(kV210NonfixedCrc), std::end(kV210NonfixedCrc));
+        f.placeholder = kKnownTablesArePlaceholders;
         return f;
     }();
     return known;

@@ -38,9 +38,13 @@ struct CopyFingerprint {
     std::vector<std::uint32_t> class_crc;
     std::vector<std::uint32_t> fixed_crc;
     std::vector<std::uint32_t> nonfixed_crc;
+    // Stand-in tables that describe no copy (data/compat.h); an identification against them compares
+    // nothing.
+    bool placeholder = false;
 };
 
-// The copy the engine's fixes were written for, built once from the compiled-in tables (data/compat.h).
+// The copy the engine's fixes were written for, built once from the compiled-in tables (data/compat.h),
+// marked as a placeholder while those are stand-ins.
 const CopyFingerprint& v210_fingerprint();
 
 // Measures a copy the way the known tables were made: the 14 known paths read as named (no usecode

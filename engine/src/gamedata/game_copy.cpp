@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "gamedata/checksums.h"
@@ -17,6 +18,7 @@ constexpr const char* kUsecodePath = "USECODE/EUSECODE.FLX";
 struct CopyState {
     bool identified = false;
     bool known = true;
+    bool checks_off = false;
     std::string folder;
     std::string description = kKnownName;
     std::map<std::string, std::string> digests;
@@ -26,6 +28,7 @@ struct CopyState {
     std::vector<bool> class_bits;
     std::vector<bool> fixed_map_bits;
     std::vector<bool> nonfixed_map_bits;
+    std::optional<CopyFingerprint> tables;  // a test's tables in place of the compiled-in ones
 };
 
 CopyState& state() {
@@ -61,10 +64,42 @@ bool digests_reusable(const CopyState& s, const CopySource& source, const CopyFi
     return true;
 }
 
+void log_description(const CopySource& source) {
+    std::fprintf(stderr, "game copy: %s\n", GameCopy::description().c_str());
+    if (source.start_save_indexed) {
+        std::fprintf(
+            stderr, "game copy: new games start from SAVEGAME/U8SAVE.000%s\n",
+            source.gamedat_differs ? " (GAMEDAT/ holds a game played in the DOS original, left alone)" : "");
+    }
+}
+
+// Stand-in tables describe no copy: comparing with them would call every class and map changed and
+// switch off every fix made for one. Nothing is compared, so every check answers as before any
+// identification; only the copy is called unknown, since nothing vouches for it either.
+void identify_without_tables(CopyState& s, const CopySource& source) {
+    std::optional<CopyFingerprint> tables = std::move(s.tables);
+    s = CopyState{};
+    s.tables = std::move(tables);
+    s.known = false;
+    s.checks_off = true;
+    s.description = "unknown version";
+    log_description(source);
+    std::fprintf(stderr, "game copy: the known-copy tables are not generated; copy checks are off\n");
+}
+
 }  // namespace
+
+void GameCopy::identify(const CopySource& source) {
+    const CopyState& s = state();
+    identify(source, s.tables ? *s.tables : v210_fingerprint());
+}
 
 void GameCopy::identify(const CopySource& source, const CopyFingerprint& known) {
     CopyState& s = state();
+    if (known.placeholder) {
+        identify_without_tables(s, source);
+        return;
+    }
     const std::string usecode_file = source.usecode_path.empty() ? kUsecodePath : source.usecode_path;
     auto read_name = [&](const std::string& path) { return path == kUsecodePath ? usecode_file : path; };
 
@@ -78,6 +113,7 @@ void GameCopy::identify(const CopySource& source, const CopyFingerprint& known) 
     }
 
     s.identified = true;
+    s.checks_off = false;
     s.folder = source.root;
     s.changed.clear();
     s.changed_files.clear();
@@ -95,12 +131,7 @@ void GameCopy::identify(const CopySource& source, const CopyFingerprint& known) 
     s.fixed_map_bits = matching_entries(source.fixed_entry, 0, known.fixed_crc);
     s.nonfixed_map_bits = matching_entries(source.nonfixed_entry, 0, known.nonfixed_crc);
 
-    std::fprintf(stderr, "game copy: %s\n", description().c_str());
-    if (source.start_save_indexed) {
-        std::fprintf(
-            stderr, "game copy: new games start from SAVEGAME/U8SAVE.000%s\n",
-            source.gamedat_differs ? " (GAMEDAT/ holds a game played in the DOS original, left alone)" : "");
-    }
+    log_description(source);
     if (s.known) return;
 
     for (std::size_t i = 0, at = 0; i < known.files.size(); ++i) {
@@ -125,6 +156,10 @@ void GameCopy::identify(const CopySource& source, const CopyFingerprint& known) 
 
 bool GameCopy::is_known() {
     return state().known;
+}
+
+bool GameCopy::checks_off() {
+    return state().checks_off;
 }
 
 std::string GameCopy::description() {
@@ -174,6 +209,10 @@ const std::vector<std::string>& GameCopy::changed_files() {
 
 void GameCopy::reset() {
     state() = CopyState{};
+}
+
+void GameCopy::use_known_tables(CopyFingerprint tables) {
+    state().tables = std::move(tables);
 }
 
 }  // namespace vr

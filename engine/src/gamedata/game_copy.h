@@ -18,21 +18,30 @@ public:
     // compares them and the class and map checksums with `known`, and logs the result on stderr:
     // "game copy: <description>", the start-save line when the save supplied the GAMEDAT files, and for
     // an unknown copy one line per differing file and a count of differing classes and maps. Empties
-    // the lists of changed files and switched-off fixes. `known` defaults to the compiled-in tables;
-    // tests pass a fingerprint measured from their own folder.
-    static void identify(const CopySource& source, const CopyFingerprint& known = v210_fingerprint());
+    // the lists of changed files and switched-off fixes. Tests pass a fingerprint measured from their
+    // own folder.
+    // Placeholder tables (`CopyFingerprint::placeholder`) are not compared with: the copy is called
+    // unknown, one line says that the checks are off, and every query answers as before any
+    // identification.
+    static void identify(const CopySource& source, const CopyFingerprint& known);
+    // The same against the compiled-in tables, or those a test gave to `use_known_tables`.
+    static void identify(const CopySource& source);
 
-    // True until an identification finds a file that differs.
+    // True until an identification finds a file that differs or runs against placeholder tables.
     static bool is_known();
+    // True after an identification against placeholder tables: nothing could be compared. Fixes that
+    // check their own ground byte by byte keep doing so.
+    static bool checks_off();
     // "English v2.10" while known, else "unknown version: running anyway".
     static std::string description();
-    // True before any identification, and for any path that is not one of the known files.
+    // True before any identification or while the checks are off, and for any path that is not one of the
+    // known files.
     static bool file_unchanged(std::string_view path);
     static bool usecode_unchanged();
     // STATIC/FIXED.DAT, GAMEDAT/NONFIXED.DAT and STATIC/GLOB.FLX all unchanged.
     static bool maps_unchanged();
-    // True before any identification; afterwards the class's or map's checksum matched. A number past
-    // the tables (1431 classes, 256 maps) is false.
+    // True before any identification and while the checks are off; otherwise the class's or map's checksum
+    // matched. A number past the tables (1431 classes, 256 maps) is false.
     static bool class_unchanged(std::uint32_t class_number);
     static bool fixed_map_unchanged(std::uint32_t map);
     static bool nonfixed_map_unchanged(std::uint32_t map);
@@ -45,8 +54,12 @@ public:
     // The files that differed at the last identification, in table order, as actually read.
     static const std::vector<std::string>& changed_files();
 
-    // Back to the state before any identification (digests dropped too); for tests.
+    // Back to the state before any identification (digests dropped too, and the compiled-in tables in
+    // use again); for tests.
     static void reset();
+    // Makes `identify` without tables compare with `tables` until `reset`; for tests that load a game
+    // folder against tables made from it.
+    static void use_known_tables(CopyFingerprint tables);
 };
 
 }  // namespace vr

@@ -55,6 +55,7 @@ std::string write_known_table(const CopyFingerprint& copy) {
     append_table(out, "kV210ClassCrc", copy.class_crc);
     append_table(out, "kV210FixedCrc", copy.fixed_crc);
     append_table(out, "kV210NonfixedCrc", copy.nonfixed_crc);
+    out += "const bool kKnownTablesArePlaceholders = false;\n";
     return out;
 }
 

@@ -6,7 +6,8 @@
 namespace vr {
 
 // The C++ include that describes a copy (data/known_copies): a comment header, `kV210Files` with each
-// known file's SHA-1, and the CRC-32 tables `kV210ClassCrc`, `kV210FixedCrc` and `kV210NonfixedCrc`.
+// known file's SHA-1, the CRC-32 tables `kV210ClassCrc`, `kV210FixedCrc` and `kV210NonfixedCrc`, and
+// last `kKnownTablesArePlaceholders` set to false, since these tables come from a real copy.
 // Only digits, hexadecimal and the fixed text of the format are written; a path or digest that is not
 // plain text is escaped inside its string literal, so no byte of the user's files can end a literal or
 // add code.

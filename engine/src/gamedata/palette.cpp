@@ -29,15 +29,11 @@ bool XformTables::parse(std::vector<std::uint8_t>&& file) {
     return true;
 }
 
-namespace {
-
-constexpr std::size_t reserved_indices = 16;  // the lowest colours belong to the interface
-
-std::uint8_t nearest_of(const PaletteColours& palette8, Rgb colour, const XformTables* tables,
-                        ColourWeights w) {
+std::uint8_t nearest_palette_index(const PaletteColours& palette8, Rgb colour, const XformTables* tables,
+                                   ColourWeights w, IndexRange range) {
     std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
-    std::size_t best = reserved_indices;
-    for (std::size_t i = reserved_indices; i < palette8.size(); ++i) {
+    std::uint8_t best = range.first;
+    for (int i = range.first; i <= range.last; ++i) {
         if (tables && tables->tables[1][i] != 0xFF) continue;
         const std::int64_t dr = int{palette8[i].r} - int{colour.r};
         const std::int64_t dg = int{palette8[i].g} - int{colour.g};
@@ -45,20 +41,11 @@ std::uint8_t nearest_of(const PaletteColours& palette8, Rgb colour, const XformT
         const std::int64_t d = w.r * dr * dr + w.g * dg * dg + w.b * db * db;
         if (d < best_distance) {
             best_distance = d;
-            best = i;
+            best = static_cast<std::uint8_t>(i);
+            if (d == 0) break;  // nothing comes closer, and a later index would lose the tie
         }
     }
-    return static_cast<std::uint8_t>(best);
-}
-
-}  // namespace
-
-std::uint8_t nearest_palette_index(const PaletteColours& palette8, Rgb colour, const XformTables* tables,
-                                   ColourWeights weights) {
-    const bool any_usable =
-        tables && std::any_of(tables->tables[1].begin() + reserved_indices, tables->tables[1].end(),
-                              [](std::uint8_t b) { return b == 0xFF; });
-    return nearest_of(palette8, colour, any_usable ? tables : nullptr, weights);
+    return best;
 }
 
 }  // namespace vr

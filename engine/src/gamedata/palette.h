@@ -57,10 +57,20 @@ struct ColourWeights {
     int b = 1;
 };
 
-// The index of `palette8` nearest to `colour` by weighted squared distance. Indices 0 to 15 are never
-// chosen and the lowest index wins a tie. With `tables` (the transform tables, once loaded) only indices
-// whose byte in table 1 is 0xFF count; when no index qualifies the tables are disregarded.
+// The palette indices a nearest-colour search may choose, both ends included.
+struct IndexRange {
+    std::uint8_t first;
+    std::uint8_t last;
+};
+// The lowest 16 colours belong to the interface, so a colour picked for drawing comes from the rest.
+inline constexpr IndexRange kDrawableIndices{16, 255};
+// An indexed picture keeps 255 for "transparent", so its drawn pixels must stay below it.
+inline constexpr IndexRange kOpaquePictureIndices{16, 254};
+
+// The index of `range` in `palette8` nearest to `colour` by weighted squared distance; the lowest
+// index wins a tie. With `tables` (the transform tables, once loaded) only indices whose byte in
+// table 1 is 0xFF count; when no index of the range qualifies the result is the range's first index.
 std::uint8_t nearest_palette_index(const PaletteColours& palette8, Rgb colour, const XformTables* tables,
-                                   ColourWeights weights = {});
+                                   ColourWeights weights = {}, IndexRange range = kDrawableIndices);
 
 }  // namespace vr

@@ -1,6 +1,5 @@
 #include "gamedata/png_file.h"
 
-#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <new>
@@ -26,11 +25,26 @@ void append_to_vector(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-// Whether any index from 16 to 254 may be chosen under the translucency tables.
-bool any_index_usable(const XformTables* translucency) {
-    if (!translucency) return true;
-    const auto& table1 = translucency->tables[1];
-    return std::any_of(table1.begin() + 16, table1.begin() + 255, [](std::uint8_t b) { return b == 0xFF; });
+// A PNG chunk: a 4-byte big-endian data length, a 4-byte type, the data, a 4-byte checksum.
+constexpr std::uint64_t kPngSignatureSize = 8;
+constexpr std::uint64_t kChunkHeaderSize = 8;
+constexpr std::uint64_t kChunkFrameSize = 12;
+
+// Whether every chunk up to the end marker lies inside the file. The decoder reserves a picture
+// data chunk's claimed length before it reads the chunk, so a damaged length would make it ask for
+// about 2 GiB for a file of a few bytes. A file that ends inside a chunk header is left to the decoder.
+bool chunks_inside(std::span<const std::uint8_t> bytes) {
+    const std::uint64_t size = bytes.size();
+    std::uint64_t at = kPngSignatureSize;
+    while (at + kChunkHeaderSize <= size) {
+        const std::uint8_t* p = bytes.data() + at;
+        const std::uint64_t length = (std::uint64_t{p[0]} << 24) | (std::uint64_t{p[1]} << 16) |
+                                     (std::uint64_t{p[2]} << 8) | std::uint64_t{p[3]};
+        if (at + kChunkFrameSize + length > size) return false;
+        if (p[4] == 'I' && p[5] == 'E' && p[6] == 'N' && p[7] == 'D') break;
+        at += kChunkFrameSize + length;
+    }
+    return true;
 }
 
 bool read_png_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
@@ -101,6 +115,8 @@ bool load_png_indexed(const std::string& path, const PaletteColours& palette8,
             return fail(error,
                         path + ": picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
         }
+        if (!chunks_inside(bytes))
+            return fail(error, path + ": damaged PNG (a chunk runs past the end of the file)");
         stbi_uc* rgba = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
         if (!rgba) return fail(error, path + ": not a PNG");
 
@@ -111,15 +127,14 @@ bool load_png_indexed(const std::string& path, const PaletteColours& palette8,
         try {
             out.pixels.assign(count, 255);
             std::unordered_map<std::uint32_t, std::uint8_t> nearest;
-            const bool usable = any_index_usable(translucency);
             for (std::size_t i = 0; i < count; ++i) {
                 const stbi_uc* p = rgba + 4 * i;
                 if (p[3] < 128) continue;
                 std::uint32_t colour = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
                 auto found = nearest.find(colour);
                 if (found == nearest.end()) {
-                    std::uint8_t index =
-                        usable ? nearest_palette_index(palette8, Rgb{p[0], p[1], p[2]}, translucency) : 16;
+                    const std::uint8_t index = nearest_palette_index(palette8, Rgb{p[0], p[1], p[2]},
+                                                                     translucency, {}, kOpaquePictureIndices);
                     found = nearest.emplace(colour, index).first;
                 }
                 out.pixels[i] = found->second;

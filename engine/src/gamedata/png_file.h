@@ -31,12 +31,12 @@ bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, s
                std::int32_t height, int scale, std::string* error = nullptr);
 
 // Reads a PNG file and maps every pixel to the nearest colour of the 8-bit palette. Pixels with
-// alpha below 128 become 255; the others take the nearest index among 16 to 254 (squared RGB
-// distance, the lower index on a tie), and with `translucency` (the transform tables, once loaded)
-// only indices whose byte in table 1 is 255; 16 when no index qualifies. On failure returns false, sets
-// `error` when given
-// ("missing <path>", "<path>: not a PNG", "<path>: picture too large (W × H)", or a read error) and
-// leaves `picture` unchanged.
+// alpha below 128 become 255; the others take the nearest index of `kOpaquePictureIndices` (16 to 254:
+// 255 would read as transparent) by `nearest_palette_index`, so with `translucency` (the transform
+// tables, once loaded) only indices whose byte in table 1 is 255, and 16 when no index qualifies. On
+// failure returns false, sets `error` when given ("missing <path>", "<path>: not a PNG",
+// "<path>: picture too large (W x H)", "<path>: damaged PNG (...)" for a chunk that claims more bytes
+// than the file holds, or a read error) and leaves `picture` unchanged.
 bool load_png_indexed(const std::string& path, const PaletteColours& palette8,
                       const XformTables* translucency, IndexedPicture& picture, std::string* error = nullptr);
 

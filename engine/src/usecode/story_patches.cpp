@@ -151,7 +151,8 @@ bool apply_story_patches(UsecodeFile& usecode, const std::string& folder, std::s
     if (!story.load(folder, error)) return false;
     std::vector<std::string> messages;
     const int installed = story.install(usecode, messages);
-    if (!GameCopy::usecode_unchanged()) {
+    // Without a comparison to go by (checks off), the corrections check their words all the same.
+    if (!GameCopy::usecode_unchanged() || GameCopy::checks_off()) {
         const int dropped = story.check_text(usecode);
         if (dropped != 0)
             std::fprintf(

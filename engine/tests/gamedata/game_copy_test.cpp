@@ -223,15 +223,39 @@ TEST_F(GameCopyTest, DigestsAreKeptPerFolderAndTheRestIsRecomputed) {
     EXPECT_FALSE(GameCopy::maps_unchanged());
 }
 
-TEST_F(GameCopyTest, TheShippedStandInTablesMatchNoCopy) {
+TEST_F(GameCopyTest, PlaceholderTablesCompareNothing) {
     FakeCopy copy;
-    const std::string log = identify(copy.source(), v210_fingerprint());
-    EXPECT_EQ(log.rfind("game copy: unknown version: running anyway\n", 0), 0u) << log;
-    EXPECT_NE(log.find("game copy: 1431 usecode classes and 256 maps differ"), std::string::npos) << log;
-    EXPECT_EQ(GameCopy::changed_files().size(), kKnownFileCount);
+    CopyFingerprint stand_in = measure_copy(copy.source());
+    stand_in.placeholder = true;
+    copy.files["STATIC/TYPEFLAG.DAT"].push_back(1);  // would differ from real tables
+    copy.usecode[2] = text_bytes("class 0, mended");
+    copy.fixed[0] = text_bytes("map 0, moved");
+    copy.start_save = true;
+    EXPECT_EQ(identify(copy.source(), stand_in),
+              "game copy: unknown version: running anyway\n"
+              "game copy: new games start from SAVEGAME/U8SAVE.000\n"
+              "game copy: the known-copy tables are not generated; copy checks are off\n");
+    EXPECT_FALSE(GameCopy::is_known());
+    EXPECT_EQ(GameCopy::description(), "unknown version: running anyway");
+    EXPECT_TRUE(GameCopy::checks_off());
+    for (const KnownFile& f : kV210Files) EXPECT_TRUE(GameCopy::file_unchanged(f.path)) << f.path;
+    EXPECT_TRUE(GameCopy::usecode_unchanged());
+    EXPECT_TRUE(GameCopy::maps_unchanged());
+    EXPECT_TRUE(GameCopy::class_unchanged(0));
+    EXPECT_TRUE(GameCopy::class_unchanged(1431));
+    EXPECT_TRUE(GameCopy::fixed_map_unchanged(0));
+    EXPECT_TRUE(GameCopy::nonfixed_map_unchanged(300));
+    EXPECT_TRUE(GameCopy::changed_files().empty());
+
+    // Real tables afterwards compare again, and find what differs.
+    stand_in.placeholder = false;
+    const std::string log = identify(copy.source(), stand_in);
+    EXPECT_NE(log.find("game copy: STATIC/TYPEFLAG.DAT differs"), std::string::npos) << log;
+    EXPECT_FALSE(GameCopy::checks_off());
+    EXPECT_FALSE(GameCopy::file_unchanged("STATIC/TYPEFLAG.DAT"));
     EXPECT_FALSE(GameCopy::class_unchanged(0));
-    EXPECT_FALSE(GameCopy::class_unchanged(3));  // an empty entry does not match the stand-in either
-    EXPECT_FALSE(GameCopy::fixed_map_unchanged(2));
+    EXPECT_FALSE(GameCopy::fixed_map_unchanged(0));
+    EXPECT_TRUE(GameCopy::class_unchanged(1));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <set>
 
+#include "data/compat.h"
+#include "gamedata/checksums.h"
+#include "gamedata/folder_copy_source.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_folder_search.h"
 #include "kit/byte_writer.h"
@@ -126,10 +129,74 @@ TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     EXPECT_NE(log.find("optional file not found or unusable: STATIC/EINTRO.SKF: no intro movie\n"),
               std::string::npos);
     EXPECT_EQ(log.find("GUMPAGE"), std::string::npos);
-    // The sample is not the known copy, so the type-flag corrections are off.
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(GameDataTest, AgainstTheShippedStandInTablesNothingIsCheckedOrSwitchedOff) {
+    if (!kKnownTablesArePlaceholders) GTEST_SKIP() << "the known-copy tables are generated";
+    GameData data;
+    testing::internal::CaptureStderr();
+    const bool ok = load(kit::game_files(kit::sample_game()), data);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok) << data.error;
+    EXPECT_NE(log.find("game copy: unknown version: running anyway\n"), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "game copy: the known-copy tables are not generated; copy checks are off\n"), 1u)
+        << log;
+    EXPECT_EQ(log.find("differ"), std::string::npos) << log;
+    EXPECT_EQ(log.find("switched off"), std::string::npos) << log;
+    EXPECT_FALSE(data.type_flags.fixes_off());
+
+    for (const KnownFile& f : kV210Files) EXPECT_TRUE(GameCopy::file_unchanged(f.path)) << f.path;
+    EXPECT_TRUE(GameCopy::usecode_unchanged() && GameCopy::maps_unchanged());
+    for (std::uint32_t n = 0; n < kKnownClassCount; ++n) ASSERT_TRUE(GameCopy::class_unchanged(n)) << n;
+    for (std::uint32_t m = 0; m < kKnownMapCount; ++m)
+        ASSERT_TRUE(GameCopy::fixed_map_unchanged(m) && GameCopy::nonfixed_map_unchanged(m)) << m;
+}
+
+TEST_F(GameDataTest, AgainstTablesMadeFromTheSampleOnlyWhatDiffersIsSwitchedOff) {
+    GameFiles files = kit::game_files(kit::sample_game());
+    for (const auto& [path, bytes] : files) dir.write(path, bytes);
+    {
+        GameFolder folder;
+        ASSERT_TRUE(folder.open(dir.path().string()));
+        GameCopy::use_known_tables(measure_copy(FolderCopySource(folder).source()));
+    }
+    {
+        GameData same;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(load(files, same)) << same.error;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("game copy: English v2.10\n"), std::string::npos) << log;
+        EXPECT_FALSE(same.type_flags.fixes_off());
+    }
+
+    // Another folder (the digests of one folder are kept), whose TYPEFLAG.DAT has one more record.
+    auto& type_flags = files.at("STATIC/TYPEFLAG.DAT");
+    type_flags.insert(type_flags.end(), 8, 0);
+    kit::TempDir other;
+    for (const auto& [path, bytes] : files) other.write(path, bytes);
+    GameFolder folder;
+    ASSERT_TRUE(folder.open(other.path().string()));
+    GameData data;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(data.load(folder)) << data.error;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        log.find("game copy: STATIC/TYPEFLAG.DAT differs from English v2.10 (sha1 " + sha1_hex(type_flags) +
+                 ")\n"
+                 "game copy: 0 usecode classes and 0 maps differ; fixes made for them switch themselves "
+                 "off\n"
+                 "switched off: the TYPEFLAG data fixes (STATIC/TYPEFLAG.DAT differs)\n"),
+        std::string::npos)
+        << log;
     EXPECT_TRUE(data.type_flags.fixes_off());
-    EXPECT_NE(log.find("switched off: the TYPEFLAG data fixes (STATIC/TYPEFLAG.DAT differs)"),
-              std::string::npos);
+    EXPECT_FALSE(GameCopy::checks_off());
+    EXPECT_TRUE(GameCopy::file_unchanged("STATIC/ANIM.DAT"));
 }
 
 TEST_F(GameDataTest, SampleFolderIsFoundAsAGameFolder) {

@@ -53,8 +53,10 @@ TEST(KnownTable, WritesTheIncludeLayout) {
     EXPECT_EQ(lines[fixed_at + 27], "};");
     EXPECT_EQ(lines[fixed_at + 28], "const uint32_t kV210NonfixedCrc[] = {");
     EXPECT_EQ(lines[fixed_at + 29].substr(0, 17), "    0xFFFFFFFFu, ");
-    EXPECT_EQ(lines.size(), fixed_at + 28 + 28);
-    EXPECT_EQ(lines.back(), "};");
+    EXPECT_EQ(lines.size(), fixed_at + 28 + 28 + 1);
+    EXPECT_EQ(lines[lines.size() - 2], "};");
+    // Tables made from a copy are real ones.
+    EXPECT_EQ(lines.back(), "const bool kKnownTablesArePlaceholders = false;");
 }
 
 TEST(KnownTable, EscapesTextThatCouldBreakTheSource) {

@@ -115,5 +115,21 @@ TEST(Palette, NearestIndexSkipsReservedColoursAndHonoursTableOne) {
     EXPECT_EQ(nearest_palette_index(pal, {10, 10, 10}, &x), 41);
 }
 
+TEST(Palette, NearestIndexStaysInsideItsRange) {
+    PaletteColours pal{};
+    for (auto& c : pal) c = {200, 200, 200};
+    pal[255] = {10, 10, 10};
+    pal[254] = {30, 10, 10};
+    pal[16] = {10, 10, 40};
+    EXPECT_EQ(nearest_palette_index(pal, {10, 10, 10}, nullptr, {}, kDrawableIndices), 255);
+    EXPECT_EQ(nearest_palette_index(pal, {10, 10, 10}, nullptr, {}, kOpaquePictureIndices), 254);
+
+    XformTables x;
+    x.tables[1].fill(0);
+    x.tables[1][255] = 0xFF;  // the only colour table 1 allows lies outside the range: the first index
+    EXPECT_EQ(nearest_palette_index(pal, {10, 10, 10}, &x, {}, kOpaquePictureIndices), 16);
+    EXPECT_EQ(nearest_palette_index(pal, {10, 10, 10}, &x, {}, IndexRange{100, 120}), 100);
+}
+
 }  // namespace
 }  // namespace vr

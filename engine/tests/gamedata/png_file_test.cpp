@@ -207,6 +207,20 @@ TEST(LoadPngIndexed, TableOneLimitsTheIndices) {
     EXPECT_EQ(picture.pixels, (std::vector<std::uint8_t>{20, 100}));
 }
 
+TEST(LoadPngIndexed, AColourOfTheTransparentIndexStaysOpaque) {
+    kit::TempDir dir;
+    PaletteFixture pal;
+    pal.set(255, 1, 250, 1);  // 255 means transparent in the picture, whatever its palette colour
+    pal.set(200, 0, 240, 0);
+    auto path = write_rgba(dir, "green.png", 1, 1, {0x01FA01FFu}).string();
+    for (const XformTables* tables :
+         {static_cast<const XformTables*>(&pal.tables), static_cast<const XformTables*>(nullptr)}) {
+        IndexedPicture picture;
+        ASSERT_TRUE(load_png_indexed(path, pal.rgb, tables, picture));
+        EXPECT_EQ(picture.pixels, std::vector<std::uint8_t>{200});
+    }
+}
+
 // A PNG signature and header chunk that claim a size, with no picture data after them.
 std::vector<std::uint8_t> png_header_only(std::uint32_t w, std::uint32_t h) {
     kit::ByteWriter ihdr;
@@ -223,6 +237,14 @@ std::vector<std::uint8_t> png_header_only(std::uint32_t w, std::uint32_t h) {
     return file.take();
 }
 
+// A 1 x 1 header followed by a picture data chunk that claims 0x7FFFFFF0 bytes and holds four.
+std::vector<std::uint8_t> png_with_huge_data_chunk() {
+    kit::ByteWriter file;
+    file.bytes(png_header_only(1, 1));
+    file.bytes({0x7F, 0xFF, 0xFF, 0xF0}).text("IDAT").bytes({0x78, 0x9C, 0x63, 0x60});
+    return file.take();
+}
+
 TEST(LoadPngIndexed, ReportsBadFilesAndLeavesThePictureAlone) {
     kit::TempDir dir;
     PaletteFixture pal;
@@ -230,6 +252,7 @@ TEST(LoadPngIndexed, ReportsBadFilesAndLeavesThePictureAlone) {
     const auto text = dir.write_text("notes.png", "not a picture at all").string();
     const auto huge = dir.write("huge.png", png_header_only(5000, 5000)).string();
     const auto empty = dir.write("empty.png", {}).string();
+    const auto long_chunk = dir.write("long_chunk.png", png_with_huge_data_chunk()).string();
     struct Case {
         std::string path, error;
     };
@@ -238,6 +261,8 @@ TEST(LoadPngIndexed, ReportsBadFilesAndLeavesThePictureAlone) {
         {text, text + ": not a PNG"},
         {empty, empty + ": not a PNG"},
         {huge, huge + ": picture too large (5000 x 5000)"},  // refused from the header, before decoding
+        // Refused before the decoder reserves the claimed length.
+        {long_chunk, long_chunk + ": damaged PNG (a chunk runs past the end of the file)"},
     };
     for (const auto& c : cases) {
         IndexedPicture picture{1, 1, {7}};

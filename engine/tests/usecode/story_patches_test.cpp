@@ -406,6 +406,27 @@ TEST_F(ApplyStoryPatches, AChangedUsecodeFileDropsCorrectionsWithoutTheirWords) 
     EXPECT_EQ(StoryPatches::instance().corrections[0].find, "the end");
 }
 
+TEST_F(ApplyStoryPatches, WithTheCopyChecksOffCorrectionsStillCheckTheirWords) {
+    dir.write_text("usecode.json",
+                   patch_list({R"({"id": "a", "class": 10, "at": "80", "expect": "0B", "replace": "FF"})"}));
+    dir.write_text("text.json", R"({"replace": [{"find": "zebra"}, {"find": "the end"}]})");
+    CopyFingerprint stand_in;
+    stand_in.placeholder = true;
+    testing::internal::CaptureStderr();
+    GameCopy::identify(CopySource{}, stand_in);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(GameCopy::usecode_unchanged());
+
+    std::string log;
+    EXPECT_FALSE(apply(log));
+    EXPECT_NE(log.find("story patches: switched off 1 text corrections"), std::string::npos) << log;
+    EXPECT_NE(log.find("story patches: switched off a: class 10 at 0080 does not hold the expected bytes"),
+              std::string::npos)
+        << log;
+    ASSERT_EQ(StoryPatches::instance().corrections.size(), 1u);
+    EXPECT_EQ(StoryPatches::instance().corrections[0].find, "the end");
+}
+
 TEST_F(ApplyStoryPatches, MissingFilesAreSkipped) {
     std::string log;
     EXPECT_TRUE(apply(log)) << error;

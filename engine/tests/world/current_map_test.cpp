@@ -7,7 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "data/compat.h"
 #include "gamedata/fix_switches.h"
+#include "gamedata/game_copy.h"
 #include "world/actor.h"
 #include "world/map_fixture.h"
 #include "world/map_hooks.h"
@@ -301,6 +303,32 @@ TEST(MapFixes, AddAndMoveOnlyTheirOwnMapsRecords) {
     std::vector<MapRecord> map8;
     check_fixed_dat(8, map8);
     EXPECT_TRUE(map8.empty());
+}
+
+TEST(MapFixes, AMapThatDiffersInThisCopyKeepsItsRecordsAndOnlyItsFixesGoOff) {
+    ScopedFixSwitches switches;
+    map_patches() = named_spots();
+    // Tables under which this copy's FIXED.DAT entry of map 7 differs and every other entry matches.
+    CopyFingerprint known;
+    known.fixed_crc.assign(kKnownMapCount, 0);
+    known.nonfixed_crc.assign(kKnownMapCount, 0);
+    known.fixed_crc[7] = 1;
+    testing::internal::CaptureStderr();
+    GameCopy::identify(CopySource{}, known);
+    testing::internal::GetCapturedStderr();
+
+    testing::internal::CaptureStderr();
+    std::vector<MapRecord> map7;
+    check_fixed_dat(7, map7);
+    check_fixed_dat(7, map7);
+    std::vector<MapRecord> map5 = {map_item(9151, 24127, 0, 71, 8)};
+    check_fixed_dat(5, map5);
+    const std::string log = testing::internal::GetCapturedStderr();
+    GameCopy::reset();
+
+    EXPECT_TRUE(map7.empty());
+    EXPECT_EQ(map5[0], map_item(9343, 24319, 48, 71, 8));
+    EXPECT_EQ(log, "switched off: the map fixes of map 7 (its FIXED.DAT entry differs in this copy)\n");
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "gamedata/fix_switches.h"
+#include "gamedata/folder_copy_source.h"
+#include "gamedata/game_copy.h"
+#include "intrinsic_caller.h"
+#include "kit/loaded_sample.h"
 #include "kit/usecode_assembler.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
@@ -353,6 +357,45 @@ TEST(CharacterIntrinsics, CreateWritesTheNewIdAndMarksSummons) {
         const std::uint16_t kept = c.call(0xAD, cat({this_of(0), w16(npc_shape), w16(0)}));
         EXPECT_FALSE(c.actor(kept).flags & item_flag::transient) << "the fix is switched off";
     }
+}
+
+TEST(CharacterIntrinsics, OnlyTheFixesOfAClassThatDiffersInThisCopyGoOff) {
+    constexpr std::uint16_t trap_summon_class = 1413, stasis_stone_class = 1163;
+    // Tables made from the sample game, and the sample with the trap's summoning class changed.
+    const GameData& sample = kit::loaded_sample_game();
+    const CopySource source =
+        copy_source(sample.folder, sample.usecode.flex(), sample.fixed, sample.nonfixed, sample.usecode_path);
+    const CopyFingerprint known = measure_copy(source);
+    GameCopy::reset();  // the sample's load identified its folder; the changed copy is hashed afresh
+    const Bytes mended_class = {0x5A};
+    CopySource changed = source;
+    changed.read = [&](const std::string& path, Bytes& out) {
+        if (!source.read(path, out)) return false;
+        if (path == sample.usecode_path) out.push_back(0x5A);  // the file differs with its class
+        return true;
+    };
+    changed.usecode_entry = [&](std::uint32_t n) {
+        return n == kFirstClassEntry + trap_summon_class ? std::span<const std::uint8_t>(mended_class)
+                                                         : source.usecode_entry(n);
+    };
+    testing::internal::CaptureStderr();
+    GameCopy::identify(changed, known);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    CharWorld c;
+    c.caller = c.spawn(0x200, 0);
+    c.caller->code_class = trap_summon_class;
+    const std::uint16_t summoned = c.call(0xAD, cat({this_of(0), w16(npc_shape), w16(0)}));
+    auto stone = test::script_caller(c.w, stasis_stone_class, 5);
+    test::call_intrinsic(c.w, 0xD0, {0}, stone.get());
+    const bool trap_class_unchanged = GameCopy::class_unchanged(trap_summon_class);
+    GameCopy::reset();
+
+    EXPECT_NE(log.find("game copy: 1 usecode classes and 0 maps differ"), std::string::npos) << log;
+    EXPECT_FALSE(trap_class_unchanged);
+    ASSERT_NE(summoned, 0);
+    EXPECT_FALSE(c.actor(summoned).flags & item_flag::transient) << "the trap's fix is off";
+    EXPECT_EQ(c.w.usecode.get_globals(0, 1), 1u) << "the stone's fix stays on";
 }
 
 TEST(CharacterIntrinsics, CreateWithNoFreeIdWritesNothing) {
