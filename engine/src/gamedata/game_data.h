@@ -155,6 +155,7 @@ private:
     bool parse_palette(std::span<const std::uint8_t> bytes);
     bool parse_xformpal(std::vector<std::uint8_t>&& bytes);
     bool parse_globs(std::vector<std::uint8_t>&& bytes);
+    // Fills `npcs` from the item cache and the NPC data; on failure sets `error` to the damaged one.
     bool build_npc_list(std::vector<std::uint8_t>&& item_cache, std::vector<std::uint8_t>&& npc_data);
 
     std::vector<GlobItem> m_no_glob;
