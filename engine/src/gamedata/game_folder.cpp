@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <new>
+#include <limits>
 #include <span>
 
 #include "gamedata/bytes.h"
+#include "gamedata/file_read.h"
 
 namespace vr {
 
@@ -87,30 +87,7 @@ std::vector<IndexedFile> parse_start_save(std::span<const std::uint8_t> file, st
 }  // namespace
 
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out) {
-    out.clear();
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    try {
-        out.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        out.clear();
-        return false;
-    } catch (const std::length_error&) {
-        out.clear();
-        return false;
-    }
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    if (in.gcount() != size) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return read_file_capped(path, std::numeric_limits<std::uint64_t>::max(), out) == FileRead::ok;
 }
 
 bool GameFolder::open(const std::string& path) {

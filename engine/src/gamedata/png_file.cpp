@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <new>
 #include <unordered_map>
 
+#include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
 #include "gamedata/pixel_count.h"
 #include "stb_image.h"
@@ -31,19 +31,6 @@ bool any_index_usable(const XformTables* translucency) {
     if (!translucency) return true;
     const auto& table1 = translucency->tables[1];
     return std::any_of(table1.begin() + 16, table1.begin() + 255, [](std::uint8_t b) { return b == 0xFF; });
-}
-
-bool read_png_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return fail(error, "missing " + path);
-    std::streamoff size = in.tellg();
-    if (size < 0) return fail(error, "cannot read " + path);
-    if (size > kMaxPngFileBytes) return fail(error, path + ": file too large for a picture");
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) return fail(error, "cannot read " + path);
-    return true;
 }
 
 }  // namespace
@@ -88,7 +75,8 @@ bool load_png_indexed(const std::string& path, const PaletteColours& palette8,
                       const XformTables* translucency, IndexedPicture& picture, std::string* error) {
     try {
         std::vector<std::uint8_t> bytes;
-        if (!read_png_bytes(path, bytes, error)) return false;
+        const FileRead read = read_file_capped(path, kMaxPngFileBytes, bytes);
+        if (read != FileRead::ok) return fail(error, file_read_error(read, path, "a picture"));
         if (bytes.size() > INT_MAX) return fail(error, path + ": not a PNG");
         const auto* data = bytes.data();
         const int size = static_cast<int>(bytes.size());
