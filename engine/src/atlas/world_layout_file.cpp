@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <vector>
+
+#include "gamedata/file_read.h"
 
 namespace vr {
 
@@ -16,7 +17,7 @@ namespace {
 using json = nlohmann::json;
 
 // A hand-edited layout of 256 maps is a few hundred kilobytes; anything this large is not one.
-constexpr std::uintmax_t max_layout_bytes = 64u << 20;
+constexpr std::uint64_t max_layout_bytes = std::uint64_t{64} << 20;
 
 // A number as a signed 32-bit value, clamped: hand-edited files may hold anything.
 std::int32_t to_i32(const json& v) {
@@ -200,20 +201,11 @@ bool parse_world_layout(const std::string& text, WorldLayoutFile& out, std::stri
 }
 
 bool load_world_layout(const std::string& path, WorldLayoutFile& out, std::string& error) {
-    std::string text;
-    try {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        if (!in) return error = "cannot open " + path, false;
-        const std::streamoff size = in.tellg();
-        if (size < 0) return error = "cannot open " + path, false;
-        if (static_cast<std::uintmax_t>(size) > max_layout_bytes)
-            return error = path + ": file too large", false;
-        in.seekg(0);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return error = "cannot open " + path, false;
-    } catch (const std::exception&) {
-        return error = "cannot open " + path, false;
-    }
+    std::vector<std::uint8_t> bytes;
+    const FileRead read = read_file_capped(path, max_layout_bytes, bytes);
+    if (read == FileRead::missing) return error = "cannot open " + path, false;
+    if (read != FileRead::ok) return error = file_read_error(read, path), false;
+    const std::string text(bytes.begin(), bytes.end());
     std::string parse_error;
     if (!parse_world_layout(text, out, parse_error)) return error = path + ": " + parse_error, false;
     return true;

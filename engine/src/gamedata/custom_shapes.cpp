@@ -1,17 +1,17 @@
 // The engine's own shapes, listed in shapes.json and installed into the game data at start-up.
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/file_read.h"
 #include "gamedata/game_data.h"
+#include "gamedata/shape_numbers.h"
 
 namespace vr {
 
@@ -23,26 +23,11 @@ using json = nlohmann::json;
 constexpr std::uint32_t first_custom_shape = 2048;
 
 // A list of a few thousand entries is a few hundred KiB; anything far beyond is not a shape list.
-constexpr std::uintmax_t max_list_bytes = std::uintmax_t{16} << 20;
+constexpr std::uint64_t max_list_bytes = std::uint64_t{16} << 20;
 
 // Frame offsets in a shape are 24-bit, so every frame starts within the first 16 MiB; the last frame,
 // at most 4096 rows of 4096 pixels with their line table and span bytes, adds well under 48 MiB more.
-constexpr std::uintmax_t max_shape_file_bytes = std::uintmax_t{64} << 20;
-
-enum class ReadResult { ok, missing, too_large };
-
-// Reads a whole file, refusing one larger than `cap` before allocating for it.
-ReadResult read_capped(const std::string& path, std::uintmax_t cap, std::vector<std::uint8_t>& out) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > cap) return ReadResult::too_large;
-    if (!read_whole_file(path, out)) return ReadResult::missing;
-    if (out.size() > cap) {  // grew after the size was taken
-        out.clear();
-        return ReadResult::too_large;
-    }
-    return ReadResult::ok;
-}
+constexpr std::uint64_t max_shape_file_bytes = std::uint64_t{64} << 20;
 
 // A JSON number or boolean as an unsigned 32-bit value; nothing for a number outside 0 to 2^32 - 1,
 // which would otherwise wrap onto some unrelated shape. Other types raise the library's type error.
@@ -92,14 +77,11 @@ std::int32_t GameData::load_custom_shapes(const std::string& folder, std::string
     error.clear();
     const std::string list_path = folder + "/shapes.json";
     std::vector<std::uint8_t> list_bytes;
-    switch (read_capped(list_path, max_list_bytes, list_bytes)) {
-        case ReadResult::ok:
-            break;
-        case ReadResult::missing:
-            return 0;  // no list, no custom shapes
-        case ReadResult::too_large:
-            error = "shapes.json: file too large";
-            return 0;
+    const FileRead list_read = read_file_capped(list_path, max_list_bytes, list_bytes);
+    if (list_read == FileRead::missing) return 0;  // no list, no custom shapes
+    if (list_read != FileRead::ok) {
+        error = file_read_error(list_read, "shapes.json");
+        return 0;
     }
 
     std::int32_t installed = 0;
@@ -113,7 +95,7 @@ std::int32_t GameData::load_custom_shapes(const std::string& folder, std::string
         for (const json& entry : entries) {
             const json& number = entry.at("number");
             const std::optional<std::uint32_t> read_n = read_u32(number);
-            if (!read_n || *read_n < first_custom_shape || *read_n > ShapeArchive::max_shape_number) {
+            if (!read_n || *read_n < first_custom_shape || *read_n >= shape_number_limit) {
                 error = "shape number out of range: " + (read_n ? std::to_string(*read_n) : number.dump());
                 continue;
             }
@@ -127,13 +109,11 @@ std::int32_t GameData::load_custom_shapes(const std::string& folder, std::string
                 }
                 const std::string path = folder + "/" + file;
                 std::vector<std::uint8_t> bytes;
-                const ReadResult read = read_capped(path, max_shape_file_bytes, bytes);
-                if (read == ReadResult::too_large) {
-                    error = file + ": file too large for a shape";
-                    continue;
-                }
-                if (read == ReadResult::missing) {
-                    error = "missing " + path;
+                const FileRead read = read_file_capped(path, max_shape_file_bytes, bytes);
+                if (read != FileRead::ok) {
+                    // Whether the file is there at all is a question about the folder, so the path.
+                    error = read == FileRead::missing ? "missing " + path
+                                                      : file_read_error(read, file, "a shape");
                     continue;
                 }
                 std::string why;

@@ -5,10 +5,22 @@
 
 namespace vr {
 
-// Writes `bytes` as the whole new contents of `path`: first into "<path>.tmp", which is then renamed
-// over `path`, so a failure never leaves a half-written file under the real name. Returns false with
-// `error` set (when given) when the temporary file cannot be created, a write falls short, the close
-// fails or the rename fails; the temporary file is removed then and `path` is left as it was.
+// How a write through a temporary file ended.
+enum class WriteResult {
+    written,      // the new contents stand under the real name
+    not_created,  // "<path>.tmp" could not be created; nothing was written
+    failed,       // a write, the flush to disk, the close or the rename failed; "<path>.tmp" is gone
+};
+
+// Writes `bytes` as the whole new contents of `path`: first into "<path>.tmp", which is flushed to
+// the disk and then renamed over `path`, so neither a failure nor a power cut leaves a half-written
+// or empty file under the real name. On failure `path` is left as it was, a temporary file this call
+// created is removed, and `error` (when given) says why: "cannot write <path>.tmp: <reason>" or
+// "cannot rename <path>.tmp to <path>: <reason>".
+WriteResult write_through_tmp(const std::string& path, std::span<const std::uint8_t> bytes,
+                              std::string* error = nullptr);
+
+// `write_through_tmp` as a yes or no: true when the file was written and put in place.
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
                           std::string* error = nullptr);
 

@@ -133,8 +133,7 @@ bool GameData::load_required() {
         error = "missing GAMEDAT/ITEMCACH.DAT or NPCDATA.DAT";
         return false;
     }
-    if (!build_npc_list(std::move(bytes), std::move(npc_data)))
-        return report_damaged("GAMEDAT/ITEMCACH.DAT / NPCDATA.DAT");
+    if (!build_npc_list(std::move(bytes), std::move(npc_data))) return false;
 
     if (!require_file(usecode_path, bytes)) return false;
     if (!usecode.open(std::move(bytes))) return report_damaged(usecode_path, usecode.error());

@@ -134,12 +134,13 @@ public:
 
     // Installs the engine's own shapes listed in `folder` + "/shapes.json" (JSON, comments allowed:
     // {"shapes": [entries]}) and returns how many were installed. Each entry names a "number" from 2048
-    // to 65535 and either "frames_from" (an entry of the game's shape archive to copy) or "file" (a
-    // shape file inside `folder`; absolute names and ".." are refused), and optionally "anim_from" and
-    // "typeflags_from" (shapes whose actions and type-flag record the new shape takes). A bad entry sets
-    // `error` and is skipped; a list that does not parse or has a value of the wrong type ends the load
-    // with "shapes.json: " + the reason, keeping the shapes installed before. `error` is cleared first
-    // and, when several entries fail, holds the last failure; a missing list installs nothing, silently.
+    // up to `shape_number_limit` (not included) and either "frames_from" (an entry of the game's shape
+    // archive to copy) or "file" (a shape file inside `folder`; absolute names and ".." are refused), and
+    // optionally "anim_from" and "typeflags_from" (shapes whose actions and type-flag record the new shape
+    // takes). A bad entry sets `error` and is skipped; a list that does not parse or has a value of the wrong
+    // type ends the load with "shapes.json: " + the reason, keeping the shapes installed before. `error` is
+    // cleared first and, when several entries fail, holds the last failure; a missing list installs nothing,
+    // silently.
     std::int32_t load_custom_shapes(const std::string& folder, std::string& error);
 
 private:
@@ -155,6 +156,7 @@ private:
     bool parse_palette(std::span<const std::uint8_t> bytes);
     bool parse_xformpal(std::vector<std::uint8_t>&& bytes);
     bool parse_globs(std::vector<std::uint8_t>&& bytes);
+    // Fills `npcs` from the item cache and the NPC data; on failure sets `error` to the damaged one.
     bool build_npc_list(std::vector<std::uint8_t>&& item_cache, std::vector<std::uint8_t>&& npc_data);
 
     std::vector<GlobItem> m_no_glob;

@@ -41,12 +41,22 @@ bool GameData::parse_globs(std::vector<std::uint8_t>&& bytes) {
 
 bool GameData::build_npc_list(std::vector<std::uint8_t>&& item_cache, std::vector<std::uint8_t>&& npc_data) {
     using L = NpcFileLayout;
+    // Each file is checked on its own, so that the error names the one that is damaged.
+    auto parse_entry_0 = [this](const char* path, std::vector<std::uint8_t>&& bytes, std::uint32_t min_size,
+                                Flex& flex) {
+        if (!flex.parse(std::move(bytes))) return report_damaged(path, flex.error());
+        const std::size_t size = flex.entry(0).size();
+        if (size >= min_size) return true;
+        return report_damaged(path, "entry 0 holds " + std::to_string(size) + " bytes, " +
+                                        std::to_string(min_size) + " needed");
+    };
     Flex cache_flex;
     Flex npc_flex;
-    if (!cache_flex.parse(std::move(item_cache)) || !npc_flex.parse(std::move(npc_data))) return false;
+    if (!parse_entry_0("GAMEDAT/ITEMCACH.DAT", std::move(item_cache), L::min_cache_size, cache_flex) ||
+        !parse_entry_0("GAMEDAT/NPCDATA.DAT", std::move(npc_data), L::min_npc_data_size, npc_flex))
+        return false;
     const auto cache = cache_flex.entry(0);
     const auto data = npc_flex.entry(0);
-    if (cache.size() < L::min_cache_size || data.size() < L::min_npc_data_size) return false;
 
     const std::uint8_t* c = cache.data();
     std::vector<NpcRecord> list;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <new>
+#include <limits>
 #include <span>
 
 #include "gamedata/bytes.h"
+#include "gamedata/file_read.h"
 
 namespace vr {
 
@@ -38,24 +38,33 @@ constexpr std::size_t save_entries_start = 26;
 constexpr std::uint32_t max_save_name = 64;
 constexpr std::array<std::string_view, 3> indexed_names = {"NONFIXED.DAT", "ITEMCACH.DAT", "NPCDATA.DAT"};
 
-// The three GAMEDAT files of the save image, or an empty list when the image is damaged or does
-// not hold each of them exactly once.
-std::vector<IndexedFile> parse_start_save(std::span<const std::uint8_t> file) {
-    if (file.size() < save_entries_start) return {};
-    if (!std::equal(save_header.begin(), save_header.end(), file.begin())) return {};
+// The three GAMEDAT files of the save image, or an empty list with `fault` saying why when the image
+// is damaged or does not hold each of them exactly once.
+std::vector<IndexedFile> parse_start_save(std::span<const std::uint8_t> file, std::string& fault) {
+    auto refuse = [&fault](std::string why) {
+        fault = std::move(why);
+        return std::vector<IndexedFile>{};
+    };
+    if (file.size() < save_entries_start)
+        return refuse("shorter than its " + std::to_string(save_entries_start) + "-byte header");
+    if (!std::equal(save_header.begin(), save_header.end(), file.begin()))
+        return refuse("no save header of the game");
     ByteReader in(file);
     in.skip(save_header.size());
     const std::uint16_t count = in.u16();
 
     std::vector<IndexedFile> found;
     for (std::uint16_t i = 0; i < count; ++i) {
-        if (!fits(in.pos(), 4, file.size())) return {};
+        const std::string cut_short = "entry " + std::to_string(i) + " runs past the end of the file";
+        if (!fits(in.pos(), 4, file.size())) return refuse(cut_short);
         const std::uint32_t name_length = in.u32();
-        if (name_length == 0 || name_length > max_save_name) return {};
-        if (!fits(in.pos(), std::uint64_t{name_length} + 4, file.size())) return {};
+        if (name_length == 0 || name_length > max_save_name)
+            return refuse("entry " + std::to_string(i) + " has a name length of " +
+                          std::to_string(name_length));
+        if (!fits(in.pos(), std::uint64_t{name_length} + 4, file.size())) return refuse(cut_short);
         auto raw_name = in.take(name_length);
         const std::uint32_t size = in.u32();
-        if (!fits(in.pos(), size, file.size())) return {};
+        if (!fits(in.pos(), size, file.size())) return refuse(cut_short);
         auto data = in.take(size);
 
         std::string_view name(reinterpret_cast<const char*>(raw_name.data()), raw_name.size());
@@ -64,44 +73,21 @@ std::vector<IndexedFile> parse_start_save(std::span<const std::uint8_t> file) {
         if (std::find(indexed_names.begin(), indexed_names.end(), upper) == indexed_names.end()) continue;
         found.push_back({"GAMEDAT/" + upper, std::vector<std::uint8_t>(data.begin(), data.end())});
     }
-    if (found.size() != indexed_names.size()) return {};
     // Three matches that repeat a name would leave another name to the folder's own GAMEDAT and
     // mix two games; only the complete set stands in for it.
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        for (std::size_t j = i + 1; j < found.size(); ++j) {
-            if (found[i].name == found[j].name) return {};
-        }
+    bool complete = found.size() == indexed_names.size();
+    for (std::size_t i = 0; complete && i < found.size(); ++i) {
+        for (std::size_t j = i + 1; j < found.size(); ++j)
+            complete = complete && found[i].name != found[j].name;
     }
+    if (!complete) return refuse("does not hold NONFIXED.DAT, ITEMCACH.DAT and NPCDATA.DAT once each");
     return found;
 }
 
 }  // namespace
 
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out) {
-    out.clear();
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    try {
-        out.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        out.clear();
-        return false;
-    } catch (const std::length_error&) {
-        out.clear();
-        return false;
-    }
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    if (in.gcount() != size) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return read_file_capped(path, std::numeric_limits<std::uint64_t>::max(), out) == FileRead::ok;
 }
 
 bool GameFolder::open(const std::string& path) {
@@ -110,6 +96,7 @@ bool GameFolder::open(const std::string& path) {
     root = path;
     indexed.clear();
     gamedat_differs = false;
+    start_save_fault.clear();
     index();
     return true;
 }
@@ -118,8 +105,11 @@ void GameFolder::index() {
     const std::string save_path = resolve("SAVEGAME/U8SAVE.000");
     if (save_path.empty()) return;
     std::vector<std::uint8_t> save;
-    if (!read_whole_file(save_path, save)) return;
-    std::vector<IndexedFile> found = parse_start_save(save);
+    if (!read_whole_file(save_path, save)) {
+        start_save_fault = "cannot be read";
+        return;
+    }
+    std::vector<IndexedFile> found = parse_start_save(save, start_save_fault);
     if (found.empty()) return;
 
     for (const IndexedFile& entry : found) {

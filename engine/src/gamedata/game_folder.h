@@ -20,6 +20,9 @@ public:
     std::string root;                  // the folder given to `open`
     std::vector<IndexedFile> indexed;  // empty, or NONFIXED.DAT, ITEMCACH.DAT and NPCDATA.DAT once each
     bool gamedat_differs = false;      // the folder's own GAMEDAT holds other bytes than `indexed`
+    // Why SAVEGAME/U8SAVE.000 was passed over ("entry 2 runs past the end of the file"); empty when
+    // it is indexed or absent. The caller decides whether to tell anyone.
+    std::string start_save_fault;
 
     // Opens an existing directory (symbolic links followed) and indexes its start-of-game save.
     // False, with nothing changed, when `path` is not a directory.

@@ -1,10 +1,10 @@
 #include "gamedata/png_file.h"
 
 #include <climits>
-#include <fstream>
 #include <new>
 #include <unordered_map>
 
+#include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
 #include "gamedata/pixel_count.h"
 #include "stb_image.h"
@@ -44,19 +44,6 @@ bool chunks_inside(std::span<const std::uint8_t> bytes) {
         if (p[4] == 'I' && p[5] == 'E' && p[6] == 'N' && p[7] == 'D') break;
         at += kChunkFrameSize + length;
     }
-    return true;
-}
-
-bool read_png_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return fail(error, "missing " + path);
-    std::streamoff size = in.tellg();
-    if (size < 0) return fail(error, "cannot read " + path);
-    if (size > kMaxPngFileBytes) return fail(error, path + ": file too large for a picture");
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) return fail(error, "cannot read " + path);
     return true;
 }
 
@@ -102,7 +89,8 @@ bool load_png_indexed(const std::string& path, const PaletteColours& palette8,
                       const XformTables* translucency, IndexedPicture& picture, std::string* error) {
     try {
         std::vector<std::uint8_t> bytes;
-        if (!read_png_bytes(path, bytes, error)) return false;
+        const FileRead read = read_file_capped(path, kMaxPngFileBytes, bytes);
+        if (read != FileRead::ok) return fail(error, file_read_error(read, path, "a picture"));
         if (bytes.size() > INT_MAX) return fail(error, path + ": not a PNG");
         const auto* data = bytes.data();
         const int size = static_cast<int>(bytes.size());

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <span>
+
+#include "gamedata/file_write.h"
 
 namespace vr {
 
@@ -98,14 +100,9 @@ bool Settings::save() const {
     if (auto slash = path.rfind('/'); slash != std::string::npos && slash > 0) {
         ::mkdir(path.substr(0, slash).c_str(), 0755);  // may exist already
     }
-    const std::string tmp = path + ".tmp";
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     const std::string text = serialize();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return false;
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    return write_file_replacing(path,
+                                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::string Settings::get_string(const std::string& key, const std::string& fallback) const {

@@ -44,7 +44,7 @@ bool ShapeArchive::load_single(std::vector<std::uint8_t>&& bytes, std::string& e
 bool ShapeArchive::set_shape(std::uint32_t n, std::vector<std::uint8_t>&& buffer, std::string& error) {
     std::vector<std::uint8_t> owned = std::move(buffer);
     buffer.clear();
-    if (n > max_shape_number) {
+    if (n >= shape_number_limit) {
         error = "shape number out of range: " + std::to_string(n);
         return false;
     }

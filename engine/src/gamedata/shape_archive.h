@@ -1,6 +1,7 @@
 #pragma once
 #include "gamedata/flex.h"
 #include "gamedata/shape.h"
+#include "gamedata/shape_numbers.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,9 +15,6 @@ namespace vr {
 // stay put when the archive is moved.
 class ShapeArchive {
 public:
-    // Items carry 16-bit shape numbers, so no shape above this can ever be drawn.
-    static constexpr std::uint32_t max_shape_number = 65535;
-
     // Takes a Flex file (moved in) and parses every non-empty entry's shape header. Failures: the Flex's
     // error text, or "shape " + entry number + ": " + the shape's error text. Earlier shapes are gone
     // either way.
@@ -28,7 +26,7 @@ public:
 
     // Parses `buffer` (moved in, kept for the archive's lifetime) as a shape and installs it as shape
     // `n`, replacing any shape there and growing the table to n + 1 when needed. Failures: the shape's
-    // error text (the buffer is released), "shape number out of range: " + n above `max_shape_number`.
+    // error text (the buffer is released), "shape number out of range: " + n from `shape_number_limit` on.
     bool set_shape(std::uint32_t n, std::vector<std::uint8_t>&& buffer, std::string& error);
 
     // Installs a copy of entry `from` of the archive's own file as shape `n`, as `set_shape` does.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "gamedata/file_write.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/settings.h"
 
@@ -75,18 +76,15 @@ bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& i
         std::filesystem::create_directories(folder, ignored);
     }
     const std::string path = slot_path(slot);
-    const std::string tmp = path + ".tmp";
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "save: cannot write %s\n", tmp.c_str());
-        return false;
-    }
-    const std::size_t written = image.empty() ? 0 : std::fwrite(image.data(), 1, image.size(), file);
-    const bool closed = std::fclose(file) == 0;
-    if (!closed || written != image.size() || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        // The slot file keeps its previous save; the ".tmp" stays for whoever wants to look at it.
-        std::fprintf(stderr, "save: writing %s failed\n", path.c_str());
-        return false;
+    switch (write_through_tmp(path, image)) {
+        case WriteResult::written:
+            break;
+        case WriteResult::not_created:
+            std::fprintf(stderr, "save: cannot write %s.tmp\n", path.c_str());
+            return false;
+        case WriteResult::failed:
+            std::fprintf(stderr, "save: writing %s failed\n", path.c_str());
+            return false;
     }
     SaveHeader header;
     if (parse_save_header(image, header)) labels[slot] = header.description;

@@ -24,8 +24,8 @@ bool read_file_prefix(const std::string& path, std::vector<std::uint8_t>& out, s
 
 // The catalogue of save files "voren_NNN.sav" in the save folder: slots 2 to 96 are the diary, 97 to
 // 99 the autosave ring, 100 the debug snapshot, 101 the quick save. Keeps a label per slot (empty for
-// an unused one) and writes every file through "<file>.tmp" and a rename, so a failed write never
-// costs the slot its previous save.
+// an unused one) and writes every file through "<file>.tmp", flushed to the disk, and a rename, so
+// neither a failed write nor a power cut costs the slot its previous save.
 class SaveSlots {
 public:
     static constexpr std::int32_t slot_count = 102;
@@ -40,9 +40,9 @@ public:
     std::string slot_path(std::int32_t slot) const;
     // Rebuilds every label from the slot files' headers ("(saved)" for an empty description).
     void scan();
-    // Puts the image into the slot's file. False, with the old file kept, for a slot outside 2 to 101
-    // or a failed write (logged). On success sets the label, the current slot and, except for the
-    // debug slot, the setting "save_last", and calls the change callback.
+    // Puts the image into the slot's file. False, with the old file kept and no ".tmp" left behind,
+    // for a slot outside 2 to 101 or a failed write (logged). On success sets the label, the current
+    // slot and, except for the debug slot, the setting "save_last", and calls the change callback.
     bool write_slot(std::int32_t slot, const std::vector<std::uint8_t>& image);
     // The whole slot file; false for a slot outside 2 to 101 or a file that cannot be opened.
     bool read_slot(std::int32_t slot, std::vector<std::uint8_t>& out) const;

@@ -36,6 +36,16 @@ std::string damaged_file_name(const std::string& error) {
     return error;
 }
 
+// What is wrong with a --game path under which no game was found, as the rest of a sentence that
+// starts with the path.
+std::string not_a_game_folder(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return " does not exist.";
+    if (!ec && status.type() != std::filesystem::file_type::directory) return " is a file, not a folder.";
+    return " holds no Ultima VIII game folder (no STATIC/U8PAL.PAL in it or in the folders below it).";
+}
+
 // A failure that ends start-up: the text on the error stream and, unless headless or switched off,
 // in an error box.
 int fail_start(const App& app, const std::string& text) {
@@ -80,9 +90,7 @@ GameFolderChoice choose_game_folder(const std::string& game_option, const std::s
     if (!game_option.empty()) {
         choice.folder = search_game_folder(game_option, kGameSearchDepth);
         if (choice.folder.empty()) {
-            choice.error = "U8 Lumen Arch: " + game_option +
-                           " holds no Ultima VIII game folder (no STATIC/U8PAL.PAL in it or in the folders "
-                           "below it).\n\n" +
+            choice.error = "U8 Lumen Arch: " + game_option + not_a_game_folder(game_option) + "\n\n" +
                            std::string(kFolderHelp);
         } else if (choice.folder != game_option) {
             std::fprintf(stderr, "the game is in %s\n", choice.folder.c_str());
@@ -189,6 +197,9 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     GameFolder folder;
     if (!folder.open(choice.folder))
         return fail_start(app, "U8 Lumen Arch: the game folder could not be opened.");
+    if (!folder.start_save_fault.empty())
+        std::fprintf(stderr, "game folder: SAVEGAME/U8SAVE.000 skipped (%s); new games start from GAMEDAT/\n",
+                     folder.start_save_fault.c_str());
 
     if (!app.game_data.load(folder))
         return fail_start(app, game_data_failure_text(choice.folder, app.game_data));

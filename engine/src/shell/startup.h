@@ -25,7 +25,8 @@ struct GameFolderChoice {
 
 // --game DIR (searched three levels down; nothing else is tried), else the setting game_dir (three
 // levels; a miss is logged and the search goes on), else the automatic candidates around
-// `program_dir`. Logs "the game is in %s" when --game found the game below DIR.
+// `program_dir`. Logs "the game is in %s" when --game found the game below DIR. A DIR that does not
+// exist or is a file gets an error saying so rather than that it holds no game.
 GameFolderChoice choose_game_folder(const std::string& game_option, const std::string& program_dir);
 
 // The error text for game data that did not load from `folder`: the missing files, one a line, or

@@ -1,10 +1,10 @@
 // Reading usecode.json and text.json into the story patches' lists.
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "gamedata/file_read.h"
 #include "usecode/story_patches.h"
 
 namespace vr {
@@ -15,22 +15,7 @@ using json = nlohmann::json;
 
 // The patch lists are written by hand and run to kilobytes; anything near this size is not one of
 // them, and reading it whole would only cost memory.
-constexpr std::uintmax_t max_patch_file_bytes = 16u << 20;
-
-enum class FileRead { ok, missing, too_large };
-
-FileRead read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return FileRead::missing;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return FileRead::missing;
-    if (static_cast<std::uintmax_t>(size) > max_patch_file_bytes) return FileRead::too_large;
-    in.seekg(0, std::ios::beg);
-    out.assign(static_cast<std::size_t>(size), '\0');
-    if (!in.read(out.data(), size)) return FileRead::missing;
-    return FileRead::ok;
-}
+constexpr std::uint64_t max_patch_file_bytes = std::uint64_t{16} << 20;
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -210,16 +195,14 @@ bool StoryPatches::load(const std::string& folder, std::string& error) {
     static constexpr File files[] = {{"usecode.json", &StoryPatches::parse_patches},
                                      {"text.json", &StoryPatches::parse_corrections}};
     for (const File& file : files) {
-        std::string text;
-        switch (read_file(folder + "/" + file.name, text)) {
-            case FileRead::missing:
-                continue;
-            case FileRead::too_large:
-                error = std::string(file.name) + ": file too large";
-                return false;
-            case FileRead::ok:
-                break;
+        std::vector<std::uint8_t> bytes;
+        const FileRead read = read_file_capped(folder + "/" + file.name, max_patch_file_bytes, bytes);
+        if (read == FileRead::missing) continue;
+        if (read != FileRead::ok) {
+            error = file_read_error(read, file.name);
+            return false;
         }
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         try {
             if (!(this->*file.parse)(text, error)) return false;
         } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // files that are missing or malformed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "atlas/world_layout_file.h"
@@ -115,6 +116,16 @@ TEST(WorldLayoutFile, LoadNamesTheFileInItsErrors) {
     const std::string good = dir.write_text("good.json", full_layout).string();
     ASSERT_TRUE(load_world_layout(good, layout, error)) << error;
     EXPECT_EQ(layout.groups.size(), 2u);
+}
+
+TEST(WorldLayoutFile, AFileFarLargerThanAnyLayoutIsRefusedUnread) {
+    kit::TempDir dir;
+    const std::string path = dir.write_text("world_layout.json", "").string();
+    std::filesystem::resize_file(path, (std::uintmax_t{64} << 20) + 1);  // sparse: no disk
+    WorldLayoutFile layout;
+    std::string error;
+    EXPECT_FALSE(load_world_layout(path, layout, error));
+    EXPECT_EQ(error, path + ": file too large");
 }
 
 }  // namespace

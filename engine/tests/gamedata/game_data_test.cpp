@@ -264,9 +264,11 @@ TEST_F(GameDataTest, DamagedRequiredFilesNameTheFileAndTheReason) {
         {"STATIC/FIXED.DAT", kit::Bytes(100, 0),
          "cannot parse STATIC/FIXED.DAT: file too short for a Flex header"},
         {"GAMEDAT/ITEMCACH.DAT", flex_with({kit::Bytes(0x24000 - 1, 0)}),
-         "cannot parse GAMEDAT/ITEMCACH.DAT / NPCDATA.DAT"},
+         "cannot parse GAMEDAT/ITEMCACH.DAT: entry 0 holds 147455 bytes, 147456 needed"},
         {"GAMEDAT/NPCDATA.DAT", flex_with({kit::Bytes(0x3100 - 1, 0)}),
-         "cannot parse GAMEDAT/ITEMCACH.DAT / NPCDATA.DAT"},
+         "cannot parse GAMEDAT/NPCDATA.DAT: entry 0 holds 12543 bytes, 12544 needed"},
+        {"GAMEDAT/NPCDATA.DAT", kit::Bytes(100, 0),
+         "cannot parse GAMEDAT/NPCDATA.DAT: file too short for a Flex header"},
         {"USECODE/EUSECODE.FLX", flex_with({{1}, {2}}), "cannot parse USECODE/EUSECODE.FLX: too few entries"},
     };
     kit::SampleGameDesc desc = kit::sample_game();

@@ -268,6 +268,53 @@ TEST(GameFolder, DamagedOrIncompleteStartSaveIndexesNothing) {
     }
 }
 
+// A save that is passed over says why, so that start-up can tell the user in one line; a save that
+// is used, or none at all, says nothing.
+TEST(GameFolder, ASkippedStartSaveSaysWhy) {
+    const std::vector<SaveEntry> three = {{"NONFIXED.DAT", "a"}, {"ITEMCACH.DAT", "b"}, {"NPCDATA.DAT", "c"}};
+    auto cut = [&](std::size_t size) {
+        auto b = start_save(three);
+        b.resize(size);
+        return b;
+    };
+    auto with = [&](std::function<void(std::vector<SaveEntry>&)> change) {
+        auto entries = three;
+        change(entries);
+        return start_save(entries);
+    };
+    struct Case {
+        Bytes image;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        {start_save(three), ""},
+        {cut(25), "shorter than its 26-byte header"},
+        {[&] {
+             auto b = start_save(three);
+             b[7] = '9';  // "Ultima 9 SaveGame File."
+             return b;
+         }(),
+         "no save header of the game"},
+        {with([](auto& e) { e[1].name_length = 65; }), "entry 1 has a name length of 65"},
+        {cut(start_save(three).size() - 1), "entry 2 runs past the end of the file"},
+        {with([](auto& e) { e.pop_back(); }),
+         "does not hold NONFIXED.DAT, ITEMCACH.DAT and NPCDATA.DAT once each"},
+    };
+    for (const auto& c : cases) {
+        kit::TempDir dir;
+        dir.write("savegame/u8save.000", c.image);
+        GameFolder folder;
+        folder.start_save_fault = "from before";
+        ASSERT_TRUE(folder.open(dir.path().string()));
+        EXPECT_EQ(folder.start_save_fault, c.fault);
+        EXPECT_EQ(folder.indexed.empty(), !c.fault.empty()) << c.fault;
+    }
+    kit::TempDir none;
+    GameFolder folder;
+    ASSERT_TRUE(folder.open(none.path().string()));
+    EXPECT_EQ(folder.start_save_fault, "");
+}
+
 TEST(GameFolder, FixtureMatchesTheByteLayout) {
     // Guards the fixture writer itself against a misreading shared with the reader.
     const Bytes b = start_save({{"AB", "xyz"}});

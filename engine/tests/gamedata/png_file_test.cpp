@@ -274,5 +274,17 @@ TEST(LoadPngIndexed, ReportsBadFilesAndLeavesThePictureAlone) {
     }
 }
 
+TEST(LoadPngIndexed, AFileFarLargerThanAnyPortraitIsRefusedUnread) {
+    kit::TempDir dir;
+    PaletteFixture pal;
+    const auto path = dir.write("oversized.png", {}).string();
+    fs::resize_file(path, (std::uintmax_t{80} << 20) + 1);  // sparse: no disk
+    IndexedPicture picture{1, 1, {7}};
+    std::string error;
+    EXPECT_FALSE(load_png_indexed(path, pal.rgb, &pal.tables, picture, &error));
+    EXPECT_EQ(error, path + ": file too large for a picture");
+    EXPECT_EQ(picture.pixels, std::vector<std::uint8_t>{7});
+}
+
 }  // namespace
 }  // namespace vr

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "file_size_limit.h"
 #include "kit/temp_dir.h"
 
 namespace vr {
@@ -126,7 +127,7 @@ TEST(Settings, SaveFailsWithoutPathOrWithTwoMissingFolders) {
     EXPECT_FALSE(fs::exists(dir.path() / "x" / "y"));
 }
 
-TEST(Settings, FailedRenameKeepsOldFileAndLeavesTmp) {
+TEST(Settings, FailedRenameKeepsOldFileAndRemovesTmp) {
     kit::TempDir dir;
     // A folder in the file's place makes the rename fail after the tmp file is written.
     fs::create_directories(dir.path() / "voren.cfg" / "inside");
@@ -135,7 +136,25 @@ TEST(Settings, FailedRenameKeepsOldFileAndLeavesTmp) {
     s.values["a"] = "1";
     EXPECT_FALSE(s.save());
     EXPECT_TRUE(fs::is_directory(dir.path() / "voren.cfg" / "inside"));
-    EXPECT_EQ(kit::read_text(s.path + ".tmp"), "# Voren engine settings\na=1\n");
+    EXPECT_FALSE(fs::exists(s.path + ".tmp"));
+}
+
+TEST(Settings, AWriteCutShortKeepsTheOldFileAndLeavesNoTmp) {
+    kit::TempDir dir;
+    const std::string old_text = "# Voren engine settings\nold=1\n";
+    const std::string file = dir.write_text("voren.cfg", old_text).string();
+    Settings s;
+    s.path = file;
+    s.values["long"] = std::string(40000, 'x');
+    bool saved = true;
+    {
+        test::FileSizeLimit limit(8192);  // as a full disk would
+        ASSERT_TRUE(limit.active());
+        saved = s.save();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(kit::read_text(file), old_text);
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
 }
 
 TEST(Settings, MissingFileIsNoErrorAndASecondLoadAdds) {

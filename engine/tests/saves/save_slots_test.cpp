@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/file_size_limit.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/settings.h"
 #include "kit/temp_dir.h"
@@ -151,6 +152,35 @@ TEST_F(Slots, AFailedWriteKeepsTheSlotsSave) {
     EXPECT_EQ(slots.label(3), "Kept");
     EXPECT_EQ(slots.label(4), "Other");
     EXPECT_EQ(slots.label(5), "");
+}
+
+// A write that breaks off (a full disk here) or cannot be renamed into place leaves the slot's save
+// as it was and no ".tmp" beside it.
+TEST_F(Slots, AFailedWriteLeavesNoTmpFile) {
+    const auto kept = image_with("Kept");
+    ASSERT_TRUE(slots.write_slot(3, kept));
+    std::vector<std::uint8_t> big = image_with("Lost");
+    big.resize(40000, 7);
+    bool written = true;
+    testing::internal::CaptureStderr();
+    {
+        test::FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.active());
+        written = slots.write_slot(3, big);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "save: writing " + slots.slot_path(3) + " failed\n");
+    EXPECT_FALSE(fs::exists(slots.slot_path(3) + ".tmp"));
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(slots.read_slot(3, back));
+    EXPECT_EQ(back, kept);
+
+    fs::create_directories(slots.slot_path(5));  // the rename onto a folder fails
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(slots.write_slot(5, kept));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(slots.slot_path(5) + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(slots.slot_path(5)));
 }
 
 TEST_F(Slots, ADamagedFileCostsOnlyItsOwnSlot) {

@@ -56,6 +56,36 @@ TEST_F(StartUp, GameOptionWithoutAGameEndsAtOnce) {
                   "to the program as game or ultima8.\n");
 }
 
+TEST_F(StartUp, GameOptionThatIsNoFolderSaysWhat) {
+    const std::string missing = (folder.path() / "no" / "such").string();
+    const std::string file = folder.write_text("notes.txt", "not a game").string();
+    const std::string help = "\n\nTell it where the game folder is";
+    for (const auto& [path, problem] : {std::pair{missing, std::string(" does not exist.")},
+                                        std::pair{file, std::string(" is a file, not a folder.")}}) {
+        RunOutput r = run({"--game", path, "--no-video"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err.rfind("U8 Lumen Arch: " + path + problem + help, 0), 0u) << r.err;
+    }
+}
+
+TEST_F(StartUp, ADamagedStartSaveIsSkippedWithOneLine) {
+    // Cut inside its last entry; the folder's own GAMEDAT files are there to start from instead.
+    const fs::path save = fs::path(game_dir) / "SAVEGAME/U8SAVE.000";
+    fs::resize_file(save, fs::file_size(save) - 1);
+    RunOutput r = run({"--game", game_dir, "--no-video"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err,
+                         "game folder: SAVEGAME/U8SAVE.000 skipped (entry 2 runs past the end of the "
+                         "file); new games start from GAMEDAT/"))
+        << r.err;
+    EXPECT_EQ(r.err.find("U8SAVE.000 skipped"), r.err.rfind("U8SAVE.000 skipped"));
+
+    fs::remove(save);
+    RunOutput none = run({"--game", game_dir, "--no-video"});
+    EXPECT_EQ(none.exit_code, 0);
+    EXPECT_EQ(none.err.find("game folder:"), std::string::npos) << none.err;
+}
+
 TEST_F(StartUp, GameFoundBelowTheGivenFolderIsNamed) {
     const fs::path deep = folder.path() / "games" / "u8";
     fs::create_directories(deep.parent_path());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/usecode_file.h"
@@ -380,6 +382,14 @@ TEST_F(ApplyStoryPatches, ABrokenFileInstallsNothingAndClearsEarlierBodies) {
     dir.write_text("text.json", "{\"replace\": [");
     EXPECT_FALSE(apply(log));
     EXPECT_EQ(error.rfind("text.json: [json.exception.parse_error", 0), 0u) << error;
+}
+
+TEST_F(ApplyStoryPatches, AFileFarLargerThanAnyPatchListIsRefusedUnread) {
+    dir.write_text("usecode.json", R"({"patches": []})");
+    std::filesystem::resize_file(dir.write_text("text.json", ""), (std::uintmax_t{16} << 20) + 1);
+    std::string log;
+    EXPECT_FALSE(apply(log));
+    EXPECT_EQ(error, "text.json: file too large");
 }
 
 TEST_F(ApplyStoryPatches, AChangedUsecodeFileDropsCorrectionsWithoutTheirWords) {

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vr {
+
+// How reading a whole file under a size cap ended.
+enum class FileRead {
+    ok,
+    missing,     // no regular file at the path (nothing there, or a folder)
+    unreadable,  // a regular file that could not be opened or read in full
+    too_large,   // larger than the cap; nothing was allocated for it
+};
+
+// Replaces `out` with the whole regular file at `path`, refusing a file larger than `cap` bytes
+// before allocating for it. Each caller names its cap after the largest file it can meet, so a
+// damaged or foreign file costs an error rather than memory. `out` is empty unless the result is ok.
+FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vector<std::uint8_t>& out);
+
+// The error text of a failed read, naming the file as `name` (the path, or the name the caller's
+// messages use): "missing <name>", "cannot read <name>", or "<name>: file too large", with " for "
+// and `what` appended when `what` is given ("for a picture"). Empty for ok.
+std::string file_read_error(FileRead result, std::string_view name, std::string_view what = {});
+
+}  // namespace vr

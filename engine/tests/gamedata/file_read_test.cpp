@@ -1,0 +1,58 @@
+#include "gamedata/file_read.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/temp_dir.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileRead, TheCapIsTheLargestSizeRead) {
+    kit::TempDir dir;
+    const std::string at_cap = dir.write("at_cap.bin", std::vector<std::uint8_t>(100, 5)).string();
+    const std::string over = dir.write("over.bin", std::vector<std::uint8_t>(101, 5)).string();
+    const std::string empty = dir.write("empty.bin", {}).string();
+    std::vector<std::uint8_t> out = {9};
+    EXPECT_EQ(read_file_capped(at_cap, 100, out), FileRead::ok);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(100, 5));
+    EXPECT_EQ(read_file_capped(over, 100, out), FileRead::too_large);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(read_file_capped(empty, 0, out), FileRead::ok);
+    EXPECT_TRUE(out.empty());
+
+    // Refused from its size alone: a sparse file far past any memory is never allocated for.
+    fs::resize_file(dir.write("huge.bin", {}), std::uintmax_t{1} << 40);
+    EXPECT_EQ(read_file_capped((dir.path() / "huge.bin").string(), 100, out), FileRead::too_large);
+}
+
+TEST(FileRead, NothingOrAFolderIsMissing) {
+    kit::TempDir dir;
+    fs::create_directories(dir.path() / "folder");
+    std::vector<std::uint8_t> out = {9};
+    EXPECT_EQ(read_file_capped((dir.path() / "none").string(), 100, out), FileRead::missing);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(read_file_capped((dir.path() / "folder").string(), 100, out), FileRead::missing);
+}
+
+TEST(FileRead, ErrorTextsNameTheFile) {
+    struct Case {
+        FileRead result;
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {FileRead::ok, "", ""},
+        {FileRead::missing, "", "missing a/b.json"},
+        {FileRead::unreadable, "", "cannot read a/b.json"},
+        {FileRead::too_large, "", "a/b.json: file too large"},
+        {FileRead::too_large, "a picture", "a/b.json: file too large for a picture"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(file_read_error(c.result, "a/b.json", c.what), c.text);
+}
+
+}  // namespace
+}  // namespace vr
