@@ -6,6 +6,7 @@
 #include "game/intrinsics.h"
 #include "growth/leveling.h"
 #include "growth/virtues.h"
+#include "gumps/gump_windows.h"
 #include "party/party.h"
 #include "processes/world_process_hooks.h"
 #include "story/npc_dialog.h"
@@ -45,6 +46,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("npc_dialog");
     w.turn_combat = std::make_unique<TurnCombat>(w);
     note("turn_combat");
+    w.windows = std::make_unique<GumpWindows>(w);
     return world;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "gumps/message_feed.h"
+#include "world/message_feed.h"
 #include "world/world.h"
 
 namespace vr {

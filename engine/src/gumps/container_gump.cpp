@@ -11,7 +11,6 @@
 #include "gamedata/save_writer.h"
 #include "gamedata/surface8.h"
 #include "gumps/container_sort_hooks.h"
-#include "party/party.h"
 #include "world/actor.h"
 #include "world/world.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gumps/gump.h"
+#include "world/gump.h"
 
 namespace vr {
 
@@ -59,6 +59,7 @@ public:
     bool load(SaveReader& in) override;
     bool item_screen_pos(std::uint16_t item, std::int32_t& sx, std::int32_t& sy) override;
     bool is_container_window() const override { return true; }
+    ContainerGump* as_container() override { return this; }
 
     // Stands the window centred over the outermost container, moved onto the screen the first time.
     void place_near_item();

@@ -1,5 +1,5 @@
 #pragma once
-#include "gumps/gump.h"
+#include "world/gump.h"
 
 namespace vr {
 

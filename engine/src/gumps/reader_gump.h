@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "gamedata/text_layout.h"
-#include "gumps/gump.h"
+#include "world/gump.h"
 
 namespace vr {
 

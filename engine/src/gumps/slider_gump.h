@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "gumps/gump.h"
+#include "world/gump.h"
 
 namespace vr {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "gumps/container_gump.h"
-#include "gumps/gump.h"
 #include "gumps/ministats_gump.h"
 #include "gumps/quit_gump.h"
 #include "gumps/reader_gump.h"
 #include "gumps/slider_gump.h"
+#include "world/gump.h"
 #include "world/option_registry.h"
 
 namespace vr {

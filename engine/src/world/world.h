@@ -15,8 +15,6 @@
 #include "audio/sound_player.h"
 #include "gamedata/font.h"
 #include "gamedata/type_flags.h"
-#include "gumps/gump_list.h"
-#include "gumps/message_feed.h"
 #include "usecode/kernel.h"
 #include "usecode/uc_machine.h"
 #include "usecode/usecode_host.h"
@@ -25,13 +23,16 @@
 #include "world/combat_hooks.h"
 #include "world/current_map.h"
 #include "world/growth_hooks.h"
+#include "world/gump_list.h"
 #include "world/map_hooks.h"
 #include "world/map_record.h"
+#include "world/message_feed.h"
 #include "world/object_table.h"
 #include "world/party_hooks.h"
 #include "world/process_hooks.h"
 #include "world/steering.h"
 #include "world/story_hooks.h"
+#include "world/window_hooks.h"
 #include "world/world_state.h"
 
 namespace vr {
@@ -524,6 +525,8 @@ public:
     std::uint16_t stasis_class = 0;
     std::int32_t ended_conversations = 0;
     GumpList gumps;
+    // Builds the windows of the kinds the world asks for into `gumps`; null: none are opened.
+    std::unique_ptr<WindowHooks> windows;
     std::int32_t refusal_cursor_time = 0;
     std::string status_text;
     std::int32_t status_time = 0;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gump_fixture.h"
-#include "gumps/gump_list.h"
 #include "party/party.h"
+#include "world/gump_list.h"
 
 namespace vr {
 namespace {

@@ -1,4 +1,4 @@
-#include "gumps/gump_list.h"
+#include "world/gump_list.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +173,9 @@ TEST(GumpList, SavesItemWindowsAndRebuildsThemInOrder) {
     t.w.gumps.add(std::make_unique<MenuGump>(t.w, 0));
     t.w.gumps.add(std::make_unique<MiniStatsGump>(t.w)).closed = true;
     SaveWriter out;
-    t.w.gumps.save(out);
+    t.w.windows->save_windows(out);
     SaveReader in(out.bytes());
-    ASSERT_TRUE(t.w.gumps.load(in));
+    ASSERT_TRUE(t.w.windows->load_windows(in));
     ASSERT_EQ(t.w.gumps.size(), 2u);
     auto* loaded = dynamic_cast<ContainerGump*>(t.w.gumps.gumps[0].get());
     ASSERT_NE(loaded, nullptr);
@@ -192,14 +192,14 @@ TEST(GumpList, SavesItemWindowsAndRebuildsThemInOrder) {
     // Cut data and unknown kinds fail the section.
     for (std::size_t cut = 1; cut < out.size(); cut += 7) {
         SaveReader part(out.bytes().data(), cut);
-        EXPECT_FALSE(t.w.gumps.load(part)) << cut;
+        EXPECT_FALSE(t.w.windows->load_windows(part)) << cut;
     }
     SaveWriter slider;
     slider.put_u16(1);
     slider.put_string("slider");
     slider.put_u16(41);
     SaveReader bad(slider.bytes());
-    EXPECT_FALSE(t.w.gumps.load(bad));
+    EXPECT_FALSE(t.w.windows->load_windows(bad));
 }
 
 }  // namespace

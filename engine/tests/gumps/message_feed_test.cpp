@@ -1,4 +1,4 @@
-#include "gumps/message_feed.h"
+#include "world/message_feed.h"
 
 #include <gtest/gtest.h>
 

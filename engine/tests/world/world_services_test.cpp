@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gumps/windows.h"
+#include "kit/flex_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
 #include "usecode/uc_process.h"
@@ -252,6 +253,39 @@ TEST(WorldServices, AMissingMovieOpensNothing) {
     MenuGump& menu = w.world->open_menu(2);
     EXPECT_EQ(&w.world->open_menu(3), &menu);
     EXPECT_EQ(menu.page, 3);
+}
+
+TEST(WorldServices, TheEndgameMovieEndsInTheMenuWithoutAnEpilogue) {
+    ServiceWorld w;
+    kit::FlexDesc movie;
+    movie.set(1, {1, 2, 3});
+    ASSERT_TRUE(w.data.endgame.parse(kit::flex_bytes(movie)));
+    w.world->virtues->enabled = false;
+    const std::uint16_t pid = w.world->play_movie(World::movie_endgame, false);
+    ASSERT_NE(pid, 0);
+    ASSERT_EQ(w.world->gumps.size(), 1u);
+    w.world->gumps.gumps.front()->closed = true;
+    w.world->gumps.purge();
+    EXPECT_TRUE(w.process(pid)->terminated);
+    ASSERT_EQ(w.world->gumps.size(), 1u);
+    const auto* menu = dynamic_cast<const MenuGump*>(w.world->gumps.gumps.front().get());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->page, 0);
+}
+
+TEST(WorldServices, AWorldWithoutWindowsOpensNone) {
+    ServiceWorld w;
+    w.world->windows.reset();
+    kit::FlexDesc movie;
+    movie.set(1, {1, 2, 3});
+    ASSERT_TRUE(w.data.intro.parse(kit::flex_bytes(movie)));
+    const std::size_t processes = w.world->kernel.process_count();
+    EXPECT_EQ(w.world->open_reader_gump(0, 7, 6, "page one"), 0);
+    EXPECT_EQ(w.world->play_movie(World::movie_intro, false), 0);
+    w.world->open_container_gump(7, 12);
+    EXPECT_FALSE(w.world->objects.find(7)->flags & item_flag::gump_open);
+    EXPECT_EQ(w.world->gumps.size(), 0u);
+    EXPECT_EQ(w.world->kernel.process_count(), processes);
 }
 
 }  // namespace

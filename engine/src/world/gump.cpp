@@ -1,4 +1,4 @@
-#include "gumps/gump.h"
+#include "world/gump.h"
 
 #include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"

@@ -4,6 +4,7 @@
 
 namespace vr {
 
+class ContainerGump;
 class SaveReader;
 class SaveWriter;
 class Surface8;
@@ -12,7 +13,8 @@ struct ShapeFrame;
 
 // An interface window: a position, a size, a picture from the game's gump shapes, and the operations
 // through which the game mode paints it, asks it what lies under the pointer and hands it input.
-// Coordinates are game pixels; "local" ones are relative to the window's top-left corner.
+// Coordinates are game pixels; "local" ones are relative to the window's top-left corner. The world
+// holds its windows through this class only; the kinds derive from it in the windows library.
 class Gump {
 public:
     explicit Gump(World& world) : world(world) {}
@@ -62,6 +64,8 @@ public:
     virtual bool item_screen_pos(std::uint16_t item, std::int32_t& sx, std::int32_t& sy);
     // True for the windows that show a container's contents in an item area.
     virtual bool is_container_window() const { return false; }
+    // The window as a container window (a paperdoll is one too); null for the other kinds.
+    virtual ContainerGump* as_container() { return nullptr; }
 
     // Frame `frame` of gump shape `shape`; null when the shape or the frame is missing.
     const ShapeFrame* gump_frame(std::uint32_t shape_index, std::uint32_t frame_index) const;

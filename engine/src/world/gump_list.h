@@ -3,19 +3,18 @@
 #include <memory>
 #include <vector>
 
-#include "gumps/gump.h"
+#include "world/gump.h"
 
 namespace vr {
 
 class ContainerGump;
-class SaveReader;
-class SaveWriter;
 class Surface8;
 class World;
 
 // The World's open windows in stacking order: ordered by layer, bottom first; within a layer the
 // latest added or raised is last. Owns its gumps; a closed gump is deleted only by `purge`, so holders
-// of a gump pointer ask `is_open` after anything that may have purged.
+// of a gump pointer ask `is_open` after anything that may have purged. The kinds of window, and so the
+// saving and rebuilding of the list, belong to the windows library (world/window_hooks.h).
 class GumpList {
 public:
     // Rounds of the purge: close handlers may close further windows, but a chain is cut off here
@@ -48,13 +47,10 @@ public:
     Gump* top_modal() const;
     // The open container (or paperdoll) window of an item, or null.
     ContainerGump* container_gump_for(std::uint16_t owner) const;
+    // The same window seen as a plain window, for callers that only close or test it.
+    Gump* container_window_for(std::uint16_t owner) const;
     // The most recently opened open window that is neither modal nor a party bar or level prompt.
     Gump* latest_window() const;
-    // Writes the open container, paperdoll and stats windows that are not modal (the GUMP section).
-    void save(SaveWriter& out) const;
-    // Deletes every gump (no close handlers, no pause count, no processes), then rebuilds the saved
-    // windows. False when the data runs out or names an unknown kind; windows built so far stay.
-    bool load(SaveReader& in);
 
     std::size_t size() const { return gumps.size(); }
 

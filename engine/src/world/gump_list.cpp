@@ -1,13 +1,8 @@
-#include "gumps/gump_list.h"
+#include "world/gump_list.h"
 
 #include <cstring>
-#include <string>
 
-#include "gamedata/save_reader.h"
-#include "gamedata/save_writer.h"
 #include "gamedata/surface8.h"
-#include "gumps/container_gump.h"
-#include "gumps/ministats_gump.h"
 #include "usecode/kernel.h"
 #include "world/world.h"
 
@@ -111,9 +106,13 @@ Gump* GumpList::top_modal() const {
 }
 
 ContainerGump* GumpList::container_gump_for(std::uint16_t id) const {
+    Gump* window = container_window_for(id);
+    return window ? window->as_container() : nullptr;
+}
+
+Gump* GumpList::container_window_for(std::uint16_t id) const {
     for (const auto& g : gumps)
-        if (!g->closed && g->owner == id)
-            if (auto* container = dynamic_cast<ContainerGump*>(g.get())) return container;
+        if (!g->closed && g->owner == id && g->as_container()) return g.get();
     return nullptr;
 }
 
@@ -125,43 +124,6 @@ Gump* GumpList::latest_window() const {
         if (!latest || g->serial > latest->serial) latest = g.get();
     }
     return latest;
-}
-
-void GumpList::save(SaveWriter& out) const {
-    std::vector<const Gump*> saved;
-    for (const auto& g : gumps)
-        if (!g->closed && !g->modal &&
-            (dynamic_cast<const ContainerGump*>(g.get()) || dynamic_cast<const MiniStatsGump*>(g.get())))
-            saved.push_back(g.get());
-    out.put_u16(static_cast<std::uint16_t>(saved.size()));
-    for (const Gump* g : saved) {
-        out.put_string(g->kind());
-        out.put_u16(static_cast<std::uint16_t>(g->shape));
-        g->save(out);
-    }
-}
-
-bool GumpList::load(SaveReader& in) {
-    gumps.clear();
-    const std::uint16_t count = in.read_u16();
-    for (std::uint16_t i = 0; i < count && !in.bad(); ++i) {
-        const std::string kind = in.read_string();
-        const std::uint16_t shape = in.read_u16();
-        std::unique_ptr<Gump> g;
-        if (kind == "container")
-            g = std::make_unique<ContainerGump>(world, 0, shape);
-        else if (kind == "paperdoll")
-            g = std::make_unique<PaperdollGump>(world, 0);
-        else if (kind == "ministats")
-            g = std::make_unique<MiniStatsGump>(world);
-        if (!g) {
-            in.set_bad();
-            return false;
-        }
-        g->load(in);
-        add(std::move(g));
-    }
-    return !in.bad();
 }
 
 }  // namespace vr

@@ -1,6 +1,6 @@
 #include "gamedata/game_data.h"
-#include "gumps/message_feed.h"
 #include "world/actor.h"
+#include "world/message_feed.h"
 #include "world/world.h"
 
 namespace vr {
