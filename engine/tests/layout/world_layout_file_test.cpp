@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "atlas/world_layout_file.h"
-#include "kit/temp_dir.h"
+#include "layout/world_layout_file.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

@@ -1,6 +1,6 @@
 // Reading world_layout.json. The file is edited by hand, so keys this reader does not know are
 // ignored and the first real problem is reported in one line.
-#include "atlas/world_layout_file.h"
+#include "layout/world_layout_file.h"
 
 #include <algorithm>
 #include <cstdlib>
