@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace vr {
@@ -86,5 +87,15 @@ struct InputEvent {
     // Controller name, NUL-terminated, whole UTF-8 characters only.
     char name[48] = {};
 };
+
+// Fills a text field of the record (`text`, `name`): copies as much of the NUL-terminated `src` as
+// fits in `capacity` − 1 bytes into `dst` and ends it with a NUL, never cutting a UTF-8 character in
+// two. A capacity of 0 writes nothing.
+void copy_utf8_prefix(char* dst, std::size_t capacity, const char* src);
+
+template <std::size_t N>
+void copy_utf8_prefix(char (&dst)[N], const char* src) {
+    copy_utf8_prefix(dst, N, src);
+}
 
 }  // namespace vr
