@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "combat/equipment.h"
-#include "kit/usecode_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/gravity_process.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
+#include "samples/usecode_writer.h"
 
 namespace vr {
 namespace {

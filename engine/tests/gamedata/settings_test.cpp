@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

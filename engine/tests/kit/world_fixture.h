@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "gamedata/game_data.h"
-#include "kit/sonarc_writer.h"
+#include "samples/sonarc_writer.h"
 #include "world/actor.h"
 #include "world/world.h"
 

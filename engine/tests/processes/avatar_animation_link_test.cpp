@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "kit/anim_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/actor_anim_process.h"
 #include "processes/avatar_mover.h"
 #include "processes/process_types.h"
+#include "samples/anim_writer.h"
 
 namespace vr {
 namespace {

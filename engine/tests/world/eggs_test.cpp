@@ -6,9 +6,9 @@
 
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
-#include "kit/temp_dir.h"
 #include "processes/process_types.h"
 #include "processes/world_processes.h"
+#include "samples/temp_dir.h"
 #include "upkeep_fixture.h"
 #include "world/actor.h"
 

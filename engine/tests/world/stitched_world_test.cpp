@@ -2,8 +2,8 @@
 // chunk item lists; and the neighbour streaming of ghost items near the view.
 #include <gtest/gtest.h>
 
-#include "kit/temp_dir.h"
 #include "map_fixture.h"
+#include "samples/temp_dir.h"
 #include "stitched_fixture.h"
 #include "world/stitched_world.h"
 

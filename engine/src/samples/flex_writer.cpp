@@ -1,8 +1,8 @@
-#include "kit/flex_writer.h"
+#include "samples/flex_writer.h"
 
 #include <stdexcept>
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 #include <cstdlib>
 #include <fstream>

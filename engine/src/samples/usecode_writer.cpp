@@ -1,9 +1,9 @@
-#include "kit/usecode_writer.h"
+#include "samples/usecode_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 

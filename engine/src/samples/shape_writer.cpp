@@ -1,9 +1,9 @@
-#include "kit/shape_writer.h"
+#include "samples/shape_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 namespace {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "kit/sample_game.h"
+#include "samples/sample_game.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/flex_writer.h"
-#include "kit/temp_dir.h"
+#include "samples/flex_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/sample_art.h"
+#include "samples/sample_art.h"
 
 #include <algorithm>
 #include <array>

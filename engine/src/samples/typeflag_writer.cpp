@@ -1,4 +1,4 @@
-#include "kit/typeflag_writer.h"
+#include "samples/typeflag_writer.h"
 
 #include <stdexcept>
 

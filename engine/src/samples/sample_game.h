@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/anim_writer.h"
-#include "kit/flex_writer.h"
-#include "kit/game_files_writer.h"
-#include "kit/palette_writer.h"
-#include "kit/shape_writer.h"
-#include "kit/typeflag_writer.h"
-#include "kit/usecode_writer.h"
+#include "samples/anim_writer.h"
+#include "samples/flex_writer.h"
+#include "samples/game_files_writer.h"
+#include "samples/palette_writer.h"
+#include "samples/shape_writer.h"
+#include "samples/typeflag_writer.h"
+#include "samples/usecode_writer.h"
 
 namespace vr::kit {
 

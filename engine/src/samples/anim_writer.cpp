@@ -1,8 +1,8 @@
-#include "kit/anim_writer.h"
+#include "samples/anim_writer.h"
 
 #include <stdexcept>
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/flex_writer.h"
+#include "samples/flex_writer.h"
 
 namespace vr::kit {
 

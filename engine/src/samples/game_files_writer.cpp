@@ -1,6 +1,6 @@
-#include "kit/game_files_writer.h"
+#include "samples/game_files_writer.h"
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 

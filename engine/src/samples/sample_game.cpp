@@ -1,10 +1,10 @@
-#include "kit/sample_game.h"
+#include "samples/sample_game.h"
 
 #include <fstream>
 #include <system_error>
 
-#include "kit/sample_art.h"
-#include "kit/sonarc_writer.h"
+#include "samples/sample_art.h"
+#include "samples/sonarc_writer.h"
 
 namespace vr::kit {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/flex_writer.h"
+#include "samples/flex_writer.h"
 
 namespace vr::kit {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/palette_writer.h"
-#include "kit/shape_writer.h"
+#include "samples/palette_writer.h"
+#include "samples/shape_writer.h"
 
 namespace vr::kit {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/flex_writer.h"
-#include "kit/temp_dir.h"
+#include "samples/flex_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr::kit {
 

@@ -1,4 +1,4 @@
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 

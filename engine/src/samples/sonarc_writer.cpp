@@ -1,6 +1,6 @@
-#include "kit/sonarc_writer.h"
+#include "samples/sonarc_writer.h"
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 
