@@ -17,7 +17,7 @@
 #include "alloc_count.h"
 #include "gamedata/game_data.h"
 #include "gamedata/world_view.h"
-#include "kit/shape_writer.h"
+#include "samples/shape_writer.h"
 #include "sort_run.h"
 #include "world/current_map.h"
 #include "world/current_map_view.h"

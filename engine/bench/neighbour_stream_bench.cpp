@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
-#include "kit/byte_writer.h"
-#include "kit/flex_writer.h"
+#include "samples/byte_writer.h"
+#include "samples/flex_writer.h"
 #include "world/stitched_world.h"
 
 namespace vr {

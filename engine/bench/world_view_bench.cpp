@@ -10,7 +10,7 @@
 
 #include "alloc_count.h"
 #include "gamedata/world_view.h"
-#include "kit/shape_writer.h"
+#include "samples/shape_writer.h"
 #include "sort_run.h"
 
 namespace vr {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/input_event.h"
+#include "platform/input_event.h"
 
 namespace vr {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "debug/debug_tools.h"
-#include "shell/input_event.h"
+#include "platform/input_event.h"
 
 namespace vr {
 

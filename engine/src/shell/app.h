@@ -10,7 +10,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
-#include "shell/input_event.h"
+#include "platform/input_event.h"
 #include "shell/map_viewer.h"
 #include "shell/platform.h"
 #include "shell/run_options.h"

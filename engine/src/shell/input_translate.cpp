@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <cstring>
-
-#include "shell/input_event.h"
+#include "platform/input_event.h"
 
 namespace vr {
 
@@ -58,18 +56,6 @@ std::int32_t engine_mouse_button(std::uint8_t sdl_button) {
     if (sdl_button == SDL_BUTTON_LEFT) return kButtonLeft;
     if (sdl_button == SDL_BUTTON_MIDDLE) return kButtonMiddle;
     return kButtonRight;
-}
-
-void copy_utf8_prefix(char* dst, std::size_t capacity, const char* src) {
-    if (capacity == 0) return;
-    std::size_t n = std::strlen(src);
-    if (n > capacity - 1) {
-        n = capacity - 1;
-        // The first byte left out continues a character: drop that character's first bytes too.
-        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
-    }
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
 }
 
 WindowKey window_key_of(std::int32_t key, std::int32_t mods, bool debug_keys) {

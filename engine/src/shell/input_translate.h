@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 #include "gamedata/view_layout.h"
@@ -14,15 +13,6 @@ std::int32_t engine_mods(std::uint16_t sdl_mods);
 
 // The engine mouse button of an SDL mouse button: left 1, middle 2, every other button 3.
 std::int32_t engine_mouse_button(std::uint8_t sdl_button);
-
-// Copies as much of the NUL-terminated `src` as fits in `capacity` − 1 bytes into `dst` and ends it
-// with a NUL, never cutting a UTF-8 character in two. A capacity of 0 writes nothing.
-void copy_utf8_prefix(char* dst, std::size_t capacity, const char* src);
-
-template <std::size_t N>
-void copy_utf8_prefix(char (&dst)[N], const char* src) {
-    copy_utf8_prefix(dst, N, src);
-}
 
 // The keys that the window keeps for itself rather than passing to the game.
 enum class WindowKey { none, cycle_scale_mode, toggle_aspect, toggle_fullscreen };

@@ -6,7 +6,7 @@
 
 #include "gamedata/font.h"
 #include "gamedata/world_view.h"
-#include "shell/input_event.h"
+#include "platform/input_event.h"
 #include "world/current_map.h"
 
 namespace vr {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gamedata/view_layout.h"
-#include "shell/input_event.h"
+#include "platform/input_event.h"
 #include "shell/platform_config.h"
 #include "shell/sdl_handles.h"
 

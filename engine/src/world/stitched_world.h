@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "atlas/world_layout_file.h"
 #include "gamedata/type_flags.h"
+#include "layout/world_layout_file.h"
 #include "world/current_map.h"
 #include "world/map_record.h"
 #include "world/neighbour_cache.h"

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "kit/byte_writer.h"
-#include "kit/sonarc_writer.h"
+#include "samples/byte_writer.h"
+#include "samples/sonarc_writer.h"
 
 namespace vr {
 namespace {

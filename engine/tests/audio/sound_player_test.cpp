@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_mixer.h"
-#include "kit/sonarc_writer.h"
 #include "kit/world_fixture.h"
+#include "samples/sonarc_writer.h"
 
 namespace vr {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "kit/usecode_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/gravity_process.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
+#include "samples/usecode_writer.h"
 #include "world/equipment.h"
 
 namespace vr {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr {
 namespace {

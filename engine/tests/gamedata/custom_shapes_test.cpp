@@ -8,8 +8,8 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
-#include "kit/sample_game.h"
-#include "kit/temp_dir.h"
+#include "samples/sample_game.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "file_size_limit.h"
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

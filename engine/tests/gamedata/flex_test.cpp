@@ -1,6 +1,6 @@
 #include "gamedata/flex.h"
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "data/compat.h"
 #include "gamedata/game_copy.h"
-#include "kit/byte_writer.h"
-#include "kit/flex_writer.h"
+#include "samples/byte_writer.h"
+#include "samples/flex_writer.h"
 
 namespace vr {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/shape_writer.h"
+#include "samples/shape_writer.h"
 
 namespace vr {
 namespace {

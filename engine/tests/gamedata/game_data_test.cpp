@@ -9,10 +9,10 @@
 #include "gamedata/folder_copy_source.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_folder_search.h"
-#include "kit/byte_writer.h"
-#include "kit/sample_game.h"
-#include "kit/sonarc_writer.h"
-#include "kit/temp_dir.h"
+#include "samples/byte_writer.h"
+#include "samples/sample_game.h"
+#include "samples/sonarc_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

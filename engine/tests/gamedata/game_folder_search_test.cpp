@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

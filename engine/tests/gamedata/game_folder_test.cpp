@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/byte_writer.h"
-#include "kit/temp_dir.h"
+#include "samples/byte_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures written by hand from the byte layouts, independent of any writer the engine has.
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 #include <cstdint>
 #include <vector>

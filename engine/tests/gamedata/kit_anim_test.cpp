@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "kit/anim_writer.h"
-#include "kit/temp_dir.h"
+#include "samples/anim_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr::kit {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/flex_writer.h"
-#include "kit/temp_dir.h"
+#include "samples/flex_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr::kit {
 namespace {

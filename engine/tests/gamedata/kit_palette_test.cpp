@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kit/palette_writer.h"
+#include "samples/palette_writer.h"
 
 namespace vr::kit {
 namespace {

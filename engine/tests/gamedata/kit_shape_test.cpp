@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "kit/shape_writer.h"
-#include "kit/temp_dir.h"
 #include "kit_flex_view.h"
+#include "samples/shape_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr::kit {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "kit/temp_dir.h"
-#include "kit/typeflag_writer.h"
+#include "samples/temp_dir.h"
+#include "samples/typeflag_writer.h"
 
 namespace vr::kit {
 namespace {

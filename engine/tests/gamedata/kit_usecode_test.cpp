@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "kit/temp_dir.h"
-#include "kit/usecode_writer.h"
 #include "kit_flex_view.h"
+#include "samples/temp_dir.h"
+#include "samples/usecode_writer.h"
 
 namespace vr::kit {
 namespace {

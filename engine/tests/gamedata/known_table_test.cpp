@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "data/compat.h"
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

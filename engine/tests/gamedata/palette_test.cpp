@@ -2,7 +2,7 @@
 #include "gamedata/palette_transform.h"
 
 #include "hand_fixtures.h"
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 #include <gtest/gtest.h>
 

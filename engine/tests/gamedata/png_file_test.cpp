@@ -10,8 +10,8 @@
 
 #include "file_size_limit.h"
 #include "gamedata/checksums.h"
-#include "kit/byte_writer.h"
-#include "kit/temp_dir.h"
+#include "samples/byte_writer.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "gamedata/font.h"
 #include "gamedata/shape.h"
-#include "kit/shape_writer.h"
+#include "samples/shape_writer.h"
 
 namespace vr {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "gamedata/anim_data.h"
-#include "kit/anim_writer.h"
+#include "samples/anim_writer.h"
 
 namespace vr {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gamedata/flex.h"
-#include "kit/flex_writer.h"
+#include "samples/flex_writer.h"
 
 namespace vr {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "gamedata/palette.h"
-#include "kit/palette_writer.h"
+#include "samples/palette_writer.h"
 
 namespace vr {
 namespace {

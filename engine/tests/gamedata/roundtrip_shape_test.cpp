@@ -6,7 +6,7 @@
 
 #include "gamedata/shape.h"
 #include "gamedata/shape_archive.h"
-#include "kit/shape_writer.h"
+#include "samples/shape_writer.h"
 
 namespace vr {
 namespace {

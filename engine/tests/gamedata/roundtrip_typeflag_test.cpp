@@ -5,7 +5,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/type_flags.h"
-#include "kit/typeflag_writer.h"
+#include "samples/typeflag_writer.h"
 
 namespace vr {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/usecode_file.h"
-#include "kit/usecode_writer.h"
+#include "samples/usecode_writer.h"
 
 namespace vr {
 namespace {

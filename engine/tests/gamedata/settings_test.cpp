@@ -9,7 +9,7 @@
 #include <string>
 
 #include "file_size_limit.h"
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

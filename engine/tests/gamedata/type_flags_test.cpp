@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gamedata/fix_switches.h"
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr {
 namespace {

@@ -2,8 +2,8 @@
 // A small world of shapes for world view tests: shapes written with the kit's shape writer, type flags
 // set per shape, a grey palette and transform tables that make translucent pixels recognisable.
 #include "gamedata/world_view.h"
-#include "kit/shape_writer.h"
-#include "kit/typeflag_writer.h"
+#include "samples/shape_writer.h"
+#include "samples/typeflag_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/surface8.h"
-#include "kit/shape_writer.h"
 #include "kit/world_fixture.h"
+#include "samples/shape_writer.h"
 
 namespace vr::test {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/usecode_writer.h"
 #include "kit/world_fixture.h"
+#include "samples/usecode_writer.h"
 
 namespace vr {
 namespace {

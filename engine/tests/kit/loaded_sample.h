@@ -7,9 +7,9 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
-#include "kit/sample_game.h"
 #include "kit/sample_world.h"
-#include "kit/temp_dir.h"
+#include "samples/sample_game.h"
+#include "samples/temp_dir.h"
 
 namespace vr::kit {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kit/sample_game.h"
+#include "samples/sample_game.h"
 
 namespace vr::kit {
 

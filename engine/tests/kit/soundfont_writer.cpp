@@ -1,6 +1,6 @@
 #include "kit/soundfont_writer.h"
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr::kit {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

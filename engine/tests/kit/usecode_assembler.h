@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/temp_dir.h"
-#include "kit/usecode_writer.h"
+#include "samples/temp_dir.h"
+#include "samples/usecode_writer.h"
 
 namespace vr::kit {
 

@@ -8,7 +8,7 @@
 
 #include "game/game_world.h"
 #include "gamedata/game_data.h"
-#include "kit/sonarc_writer.h"
+#include "samples/sonarc_writer.h"
 #include "world/actor.h"
 #include "world/world.h"
 

@@ -7,9 +7,9 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "kit/anim_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/actor_anim_process.h"
+#include "samples/anim_writer.h"
 
 namespace vr {
 namespace {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "kit/anim_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/actor_anim_process.h"
 #include "processes/avatar_mover.h"
+#include "samples/anim_writer.h"
 #include "world/process_types.h"
 
 namespace vr {

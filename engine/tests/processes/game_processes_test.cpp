@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kit/usecode_writer.h"
 #include "kit/world_fixture.h"
+#include "samples/usecode_writer.h"
 
 namespace vr {
 namespace {

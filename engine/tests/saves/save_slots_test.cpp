@@ -11,7 +11,7 @@
 #include "gamedata/file_size_limit.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/settings.h"
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 #include "saves/save_slots.h"
 
 namespace vr {

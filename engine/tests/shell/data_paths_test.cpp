@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 #include "shell/data_paths.h"
 
 namespace vr {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/input_event.h"
+#include "platform/input_event.h"
 #include "shell/input_translate.h"
 
 namespace vr {

@@ -7,8 +7,8 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
-#include "kit/sample_game.h"
-#include "kit/temp_dir.h"
+#include "samples/sample_game.h"
+#include "samples/temp_dir.h"
 #include "shell/startup.h"
 #include "world/map_patches.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 #include "shell/startup.h"
 #include "usecode/story_patches.h"
 

@@ -7,7 +7,7 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 
 namespace vr {
 namespace {

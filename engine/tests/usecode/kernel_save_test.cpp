@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 #include "test_process.h"
 #include "usecode/kernel.h"
 

@@ -9,8 +9,8 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/usecode_file.h"
-#include "kit/temp_dir.h"
-#include "kit/usecode_writer.h"
+#include "samples/temp_dir.h"
+#include "samples/usecode_writer.h"
 #include "script_rig.h"
 
 namespace vr {

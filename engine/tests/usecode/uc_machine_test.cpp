@@ -2,7 +2,7 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 #include "test_process.h"
 #include "usecode/kernel.h"
 #include "usecode/uc_machine.h"

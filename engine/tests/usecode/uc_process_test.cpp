@@ -2,7 +2,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/usecode_file.h"
-#include "kit/byte_writer.h"
+#include "samples/byte_writer.h"
 #include "test_process.h"
 #include "usecode/kernel.h"
 #include "usecode/uc_machine.h"

@@ -9,8 +9,8 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/type_flags.h"
-#include "kit/byte_writer.h"
-#include "kit/flex_writer.h"
+#include "samples/byte_writer.h"
+#include "samples/flex_writer.h"
 
 namespace vr {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/usecode_writer.h"
 #include "kit/world_fixture.h"
+#include "samples/usecode_writer.h"
 #include "world/item_footprint.h"
 
 namespace vr {

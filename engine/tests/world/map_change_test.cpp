@@ -8,7 +8,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 #include "world/world.h"
 
 namespace vr {

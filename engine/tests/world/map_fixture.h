@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
-#include "kit/flex_writer.h"
-#include "kit/game_files_writer.h"
+#include "samples/flex_writer.h"
+#include "samples/game_files_writer.h"
 #include "world/current_map.h"
 #include "world/object_table.h"
 

@@ -7,7 +7,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
-#include "kit/temp_dir.h"
+#include "samples/temp_dir.h"
 
 namespace vr {
 namespace {

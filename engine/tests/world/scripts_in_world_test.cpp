@@ -9,8 +9,8 @@
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
-#include "kit/temp_dir.h"
 #include "kit/usecode_assembler.h"
+#include "samples/temp_dir.h"
 #include "usecode/intrinsic_args.h"
 #include "world/world.h"
 

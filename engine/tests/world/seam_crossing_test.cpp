@@ -6,10 +6,10 @@
 
 #include "gamedata/game_copy.h"
 #include "gamedata/settings.h"
-#include "kit/flex_writer.h"
-#include "kit/temp_dir.h"
 #include "map_fixture.h"
 #include "processes/world_processes.h"
+#include "samples/flex_writer.h"
+#include "samples/temp_dir.h"
 #include "stitched_fixture.h"
 #include "upkeep_fixture.h"
 #include "world/option_registry.h"

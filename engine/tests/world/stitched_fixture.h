@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "atlas/world_layout_file.h"
-#include "kit/game_files_writer.h"
+#include "layout/world_layout_file.h"
+#include "samples/game_files_writer.h"
 
 namespace vr::test {
 

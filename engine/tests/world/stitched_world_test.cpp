@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "kit/temp_dir.h"
 #include "map_fixture.h"
+#include "samples/temp_dir.h"
 #include "stitched_fixture.h"
 #include "world/stitched_world.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "kit/shape_writer.h"
-#include "kit/usecode_writer.h"
 #include "kit/world_fixture.h"
+#include "samples/shape_writer.h"
+#include "samples/usecode_writer.h"
 
 namespace vr::test {
 

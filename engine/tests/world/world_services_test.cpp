@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gumps/windows.h"
-#include "kit/flex_writer.h"
+#include "samples/flex_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
 #include "usecode/uc_process.h"

@@ -4,8 +4,8 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
-#include "kit/temp_dir.h"
 #include "kit/world_fixture.h"
+#include "samples/temp_dir.h"
 #include "world/option_registry.h"
 
 namespace vr {

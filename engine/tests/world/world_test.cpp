@@ -11,14 +11,14 @@
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
 #include "growth/virtues.h"
-#include "kit/sample_game.h"
-#include "kit/temp_dir.h"
 #include "kit/world_fixture.h"
 #include "party/party.h"
 #include "processes/camera_process.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
+#include "samples/sample_game.h"
+#include "samples/temp_dir.h"
 #include "world/world_trace.h"
 
 namespace vr {

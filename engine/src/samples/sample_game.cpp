@@ -1,0 +1,337 @@
+#include "samples/sample_game.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "samples/sample_art.h"
+#include "samples/sonarc_writer.h"
+
+namespace vr::kit {
+
+namespace {
+
+using namespace sample;
+
+// A small sprite standing on the middle of a 32 × 32 footprint, 4 pixels above the reference corner.
+FrameDesc item_frame(const std::vector<std::string>& rows, const std::map<char, std::uint8_t>& legend) {
+    const auto w = static_cast<std::int32_t>(rows.at(0).size());
+    const auto h = static_cast<std::int32_t>(rows.size());
+    return art_frame(rows, legend, w / 2, h - 1 + 4);
+}
+
+ShapeDesc one_frame(FrameDesc frame) {
+    ShapeDesc s;
+    s.frames.push_back(std::move(frame));
+    return s;
+}
+
+void add_shapes(SampleGameDesc& g) {
+    g.shapes.set(avatar, character_shape({}));
+    CharacterLook villager_look;
+    villager_look.hair = colour(Ramp::grey, 6);
+    villager_look.tunic = colour(Ramp::green, 8);
+    villager_look.legs = colour(Ramp::leather, 8);
+    g.shapes.set(villager, character_shape(villager_look));
+
+    g.shapes.set(floor_tile, one_frame(iso_box_frame(
+                                 128, 128, 0, {Ramp::grass, Ramp::grass, Ramp::grass, BoxPattern::tiles})));
+    const BoxStyle wall{Ramp::stone, Ramp::stone, Ramp::stone, BoxPattern::bricks};
+    g.shapes.set(wall_x, one_frame(iso_box_frame(128, 32, 64, wall)));
+    g.shapes.set(wall_y, one_frame(iso_box_frame(32, 128, 64, wall)));
+    g.shapes.set(pillar, one_frame(iso_box_frame(32, 32, 64,
+                                                 {Ramp::grey, Ramp::grey, Ramp::grey, BoxPattern::bricks})));
+    g.shapes.set(crate, one_frame(iso_box_frame(32, 32, 16,
+                                                {Ramp::wood, Ramp::wood, Ramp::wood, BoxPattern::planks})));
+    g.shapes.set(chest, one_frame(iso_box_frame(
+                            64, 32, 24, {Ramp::leather, Ramp::wood, Ramp::wood, BoxPattern::planks})));
+
+    const std::map<char, std::uint8_t> legend = {
+        {'k', colour(Ramp::system, 2)},  {'w', colour(Ramp::system, 15)}, {'r', colour(Ramp::red, 11)},
+        {'R', colour(Ramp::red, 6)},     {'g', colour(Ramp::gold, 13)},   {'G', colour(Ramp::gold, 8)},
+        {'b', colour(Ramp::blue, 12)},   {'l', colour(Ramp::green, 10)},  {'s', colour(Ramp::stone, 9)},
+        {'S', colour(Ramp::stone, 5)},   {'p', colour(Ramp::purple, 11)}, {'t', colour(Ramp::teal, 12)},
+        {'e', colour(Ramp::system, 15)}, {'E', colour(Ramp::grey, 10)},   {'L', colour(Ramp::leather, 9)},
+        {'D', colour(Ramp::leather, 4)}};
+    g.shapes.set(potion,
+                 one_frame(item_frame({"..kk..", "..ww..", ".kbbk.", "kbwbbk", "kbbbbk", ".kkkk."}, legend)));
+    g.shapes.set(coins, one_frame(item_frame({"..gGg...", ".gggGg..", "gGgggGgg", ".GgggGg."}, legend)));
+    g.shapes.set(key, one_frame(item_frame({".GG.....", "G..Ggggg", ".GG..g.g"}, legend)));
+    g.shapes.set(apple, one_frame(item_frame({"...l.", ".rRr.", "rrrrR", "rrrrR", ".rrR."}, legend)));
+    g.shapes.set(rock, one_frame(item_frame({"..sss..", ".sssSS.", "ssssSSS", ".SSSSS."}, legend)));
+    g.shapes.set(backpack, one_frame(item_frame({".DLLD.", "DLLLLD", "DLDDLD", "DLLLLD", ".DDDD."}, legend)));
+    // Eggs are shown only where editor items are shown: an egg in the colour of its kind.
+    const std::vector<std::string> egg_art = {".ee.", "eEEe", "eEEe", ".ee."};
+    auto egg_in = [&](char c) {
+        std::map<char, std::uint8_t> l = legend;
+        l['E'] = legend.at(c);
+        return one_frame(item_frame(egg_art, l));
+    };
+    g.shapes.set(egg, egg_in('E'));
+    g.shapes.set(teleport_egg, egg_in('p'));
+    g.shapes.set(glob_egg, egg_in('t'));
+
+    g.gumps.set(paperdoll_gump, one_frame(panel_frame(100, 120, Ramp::stone)));
+    g.gumps.set(backpack_gump, one_frame(panel_frame(90, 70, Ramp::leather)));
+    g.gumps.set(chest_gump, one_frame(panel_frame(120, 80, Ramp::wood)));
+    g.gump_pages.resize(chest_gump);
+    g.gump_pages[backpack_gump - 1] = {12, 12, 78, 58};
+    g.gump_pages[chest_gump - 1] = {12, 12, 108, 68};
+
+    const Ramp font_ramps[font_count] = {Ramp::system, Ramp::gold,   Ramp::grey,   Ramp::red,
+                                         Ramp::gold,   Ramp::cyan,   Ramp::system, Ramp::green,
+                                         Ramp::orange, Ramp::purple, Ramp::blue,   Ramp::pink};
+    for (std::uint32_t f = 0; f < font_count; ++f)
+        g.fonts.set(f, font_shape(colour(font_ramps[f], 15), colour(Ramp::system, 1)));
+    g.mouse = cursor_shape();
+}
+
+void add_type_flags(SampleGameDesc& g) {
+    auto& t = g.type_flags;
+    TypeFlagDesc character;
+    character.solid = true;
+    character.footprint_x = 2;
+    character.footprint_y = 2;
+    character.footprint_z = 5;
+    character.weight = 100;
+    t.set(avatar, character);
+    t.set(villager, character);
+
+    TypeFlagDesc floor;
+    floor.fixed = floor.solid = floor.land = true;
+    floor.footprint_x = floor.footprint_y = 4;
+    t.set(floor_tile, floor);
+
+    TypeFlagDesc wall;
+    wall.fixed = wall.solid = wall.occludes = true;
+    wall.footprint_z = 8;
+    wall.footprint_x = 4;
+    wall.footprint_y = 1;
+    t.set(wall_x, wall);
+    wall.footprint_x = 1;
+    wall.footprint_y = 4;
+    t.set(wall_y, wall);
+    wall.footprint_y = 1;
+    t.set(pillar, wall);
+
+    auto small = [](std::uint8_t family, std::uint8_t weight, std::uint8_t volume) {
+        TypeFlagDesc d;
+        d.family = family;
+        d.footprint_x = d.footprint_y = d.footprint_z = 1;
+        d.weight = weight;
+        d.volume = volume;
+        return d;
+    };
+    TypeFlagDesc crate_flags = small(0, 20, 40);
+    crate_flags.solid = true;
+    crate_flags.footprint_z = 2;
+    t.set(crate, crate_flags);
+    t.set(potion, small(0, 1, 1));
+    t.set(coins, small(2, 1, 1));
+    t.set(key, small(0, 1, 1));
+    t.set(apple, small(0, 1, 1));
+    TypeFlagDesc rock_flags = small(0, 5, 4);
+    rock_flags.solid = true;
+    t.set(rock, rock_flags);
+
+    TypeFlagDesc container = small(6, 30, 120);
+    container.solid = true;
+    container.footprint_x = 2;
+    container.footprint_z = 3;
+    t.set(chest, container);
+    TypeFlagDesc pack = small(6, 2, 40);
+    pack.footprint_z = 2;
+    t.set(backpack, pack);
+
+    TypeFlagDesc egg_flags = small(4, 0, 0);
+    egg_flags.editor = true;
+    t.set(egg, egg_flags);
+    egg_flags.family = 8;
+    t.set(teleport_egg, egg_flags);
+    egg_flags.family = 3;
+    t.set(glob_egg, egg_flags);
+}
+
+void add_anim(SampleGameDesc& g) {
+    constexpr std::uint8_t on_ground = 0x02;
+    auto action = [](std::uint32_t first, std::uint32_t count, std::int8_t distance) {
+        AnimActionDesc a;
+        a.flags = count > 1 ? 0x04 : 0;  // walking loops
+        for (std::uint32_t dir = 0; dir < 8; ++dir)
+            for (std::uint32_t f = 0; f < count; ++f) {
+                AnimFrameDesc frame;
+                frame.frame = static_cast<std::uint16_t>(dir * kCharacterFramesPerDir + first + f);
+                frame.distance = distance;
+                frame.flag_a = count > 1 && f % 2 == 0;  // a footstep
+                frame.frame_flags = on_ground;
+                a.frames.push_back(frame);
+            }
+        return a;
+    };
+    AnimShapeDesc actions;
+    actions.actions[0] = action(1, 4, 8);   // walk
+    actions.actions[1] = action(1, 4, 12);  // run
+    actions.actions[2] = action(0, 1, 0);   // stand
+    g.anim.shapes[avatar] = actions;
+    g.anim.shapes[villager] = actions;
+}
+
+void add_map(SampleGameDesc& g) {
+    constexpr std::int32_t x0 = room_x;
+    constexpr std::int32_t y0 = room_y;
+    constexpr std::int32_t tile = 128;
+    constexpr std::int32_t span = room_tiles * tile;
+    auto& fixed = g.fixed[start_map];
+    for (std::int32_t j = 0; j < room_tiles; ++j)
+        for (std::int32_t i = 0; i < room_tiles; ++i)
+            fixed.push_back(map_item_at(floor_tile, x0 + tile * (i + 1), y0 + tile * (j + 1)));
+    // Walls stand just outside the floor, pillars at the corners; the east wall has a doorway.
+    for (std::int32_t i = 0; i < room_tiles; ++i) {
+        fixed.push_back(map_item_at(wall_x, x0 + tile * (i + 1), y0));
+        fixed.push_back(map_item_at(wall_x, x0 + tile * (i + 1), y0 + span + 32));
+        fixed.push_back(map_item_at(wall_y, x0, y0 + tile * (i + 1)));
+        if (i != 2 && i != 3) fixed.push_back(map_item_at(wall_y, x0 + span + 32, y0 + tile * (i + 1)));
+    }
+    for (auto [px, py] :
+         {std::pair{x0, y0}, {x0 + span + 32, y0}, {x0, y0 + span + 32}, {x0 + span + 32, y0 + span + 32}})
+        fixed.push_back(map_item_at(pillar, px, py));
+
+    MapItemDesc plain_egg = map_item_at(egg, x0 + 384, y0 + 256);
+    plain_egg.npcnum = 0x22;  // hatches within 64 units in x and y
+    plain_egg.quality = 1;
+    fixed.push_back(plain_egg);
+    MapItemDesc door_egg = map_item_at(teleport_egg, x0 + span + 32, y0 + 3 * tile);
+    door_egg.npcnum = 0x11;
+    door_egg.quality = 1;  // the egg number it sends to
+    door_egg.mapnum = start_map;
+    door_egg.frame = 1;  // a destination, not a trigger
+    fixed.push_back(door_egg);
+    MapItemDesc rocks = map_item_at(glob_egg, x0 + 160, y0 + 480);
+    rocks.quality = 0;  // glob 0
+    fixed.push_back(rocks);
+    // Glob items lie in 2-unit steps within the glob egg's chunk.
+    g.globs.push_back({{8, 232, 0, rock, 0}, {24, 240, 0, rock, 0}, {16, 224, 0, rock, 0}});
+
+    auto& movable = g.nonfixed[start_map];
+    movable.push_back(map_item_at(crate, x0 + 96, y0 + 96));
+    movable.push_back(map_item_at(crate, x0 + 128, y0 + 96));
+    movable.push_back(map_item_at(crate, x0 + 96, y0 + 96, 16));
+    MapItemDesc chest_item = map_item_at(chest, x0 + span - 32, y0 + 96);
+    movable.push_back(chest_item);
+    MapItemDesc inside = map_item_at(potion, 1, 0);  // x is the nesting depth of a contained item
+    movable.push_back(inside);
+    MapItemDesc gold = map_item_at(coins, x0 + 512, y0 + 512);
+    gold.quality = 25;
+    movable.push_back(gold);
+    movable.push_back(map_item_at(key, x0 + 200, y0 + 600));
+    movable.push_back(map_item_at(apple, x0 + 600, y0 + 300));
+    movable.push_back(map_item_at(potion, x0 + 620, y0 + 320));
+}
+
+// A character standing on the start map, facing `direction`, with all three attributes at `attribute`.
+NpcDesc standing(std::uint8_t number, std::uint16_t shape, std::int32_t x, std::int32_t y,
+                 std::uint8_t direction, std::uint8_t attribute, std::uint8_t hit_points) {
+    constexpr std::uint16_t stand_action = 2;
+    NpcDesc n;
+    n.number = number;
+    n.x = static_cast<std::uint16_t>(x);
+    n.y = static_cast<std::uint16_t>(y);
+    n.shape = shape;
+    n.direction = direction;
+    n.frame = static_cast<std::uint16_t>(direction * kCharacterFramesPerDir);
+    n.map_num = start_map;
+    n.strength = n.dexterity = n.intelligence = attribute;
+    n.hit_points = hit_points;
+    n.last_anim = stand_action;
+    return n;
+}
+
+void add_npcs(SampleGameDesc& g) {
+    NpcDesc hero = standing(1, avatar, room_x + 384, room_y + 448, 4, 20, 40);
+    hero.mana = 20;
+    g.npcs.push_back(hero);
+    NpcDesc other = standing(2, villager, room_x + 256, room_y + 256, 2, 12, 20);
+    other.alignment = 0x01;
+    g.npcs.push_back(other);
+}
+
+Bytes maps_bytes(const std::map<std::uint32_t, std::vector<MapItemDesc>>& maps) {
+    FlexDesc flex;
+    for (const auto& [number, items] : maps) flex.set(number, map_items_bytes(items));
+    return flex_bytes(flex);
+}
+
+}  // namespace
+
+SampleGameDesc sample_game() {
+    SampleGameDesc g;
+    g.palette = sample_palette();
+    g.xformpal = sample_xformpal();
+    add_shapes(g);
+    add_type_flags(g);
+    add_anim(g);
+    add_map(g);
+    add_npcs(g);
+    g.extra_files["SOUND/SOUND.FLX"] = flex_bytes(sample_sounds());
+    return g;
+}
+
+GameFiles game_files(const SampleGameDesc& g) {
+    GameFiles files;
+    files["STATIC/U8PAL.PAL"] = palette_bytes(g.palette);
+    files["STATIC/XFORMPAL.DAT"] = xformpal_bytes(g.xformpal);
+    files["STATIC/U8SHAPES.FLX"] = shape_archive_bytes(g.shapes);
+    files["STATIC/U8GUMPS.FLX"] = shape_archive_bytes(g.gumps);
+    files["STATIC/U8FONTS.FLX"] = shape_archive_bytes(g.fonts);
+    files["STATIC/U8MOUSE.SHP"] = shape_bytes(g.mouse);
+    files["STATIC/TYPEFLAG.DAT"] = typeflag_bytes(g.type_flags);
+    files["STATIC/ANIM.DAT"] = anim_bytes(g.anim);
+    FlexDesc globs;
+    for (const auto& glob : g.globs) globs.entries.push_back(glob_bytes(glob));
+    files["STATIC/GLOB.FLX"] = flex_bytes(globs);
+    files["STATIC/FIXED.DAT"] = maps_bytes(g.fixed);
+    if (!g.gump_pages.empty()) files["STATIC/GUMPAGE.DAT"] = gump_pages_bytes(g.gump_pages);
+    files[g.usecode_path] = usecode_bytes(g.usecode);
+
+    const std::vector<std::pair<std::string, Bytes>> gamedat = {
+        {"NONFIXED.DAT", maps_bytes(g.nonfixed)},
+        {"ITEMCACH.DAT", item_cache_bytes(g.npcs)},
+        {"NPCDATA.DAT", npc_data_bytes(g.npcs)},
+    };
+    if (g.start_save) files["SAVEGAME/U8SAVE.000"] = start_save_bytes(gamedat);
+    if (g.gamedat_files)
+        for (const auto& [name, bytes] : gamedat) files["GAMEDAT/" + name] = bytes;
+    for (const auto& [path, bytes] : g.extra_files) files[path] = bytes;
+    return files;
+}
+
+bool write_game_files(const std::filesystem::path& dir, const GameFiles& files, std::string& error) {
+    for (const auto& [relative, bytes] : files) {
+        const std::filesystem::path target = dir / relative;
+        std::error_code ec;
+        std::filesystem::create_directories(target.parent_path(), ec);
+        if (ec) {
+            error = target.parent_path().string() + ": " + ec.message();
+            return false;
+        }
+        std::filesystem::path temp = target;
+        temp += ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out.flush()) {
+                error = temp.string() + ": cannot write";
+                return false;
+            }
+        }
+        std::filesystem::rename(temp, target, ec);
+        if (ec) {
+            error = target.string() + ": " + ec.message();
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vr::kit

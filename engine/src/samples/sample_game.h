@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "samples/anim_writer.h"
+#include "samples/flex_writer.h"
+#include "samples/game_files_writer.h"
+#include "samples/palette_writer.h"
+#include "samples/shape_writer.h"
+#include "samples/typeflag_writer.h"
+#include "samples/usecode_writer.h"
+
+namespace vr::kit {
+
+// Numbers the sample game uses: world shapes, gump shapes, the start map and the room's corner.
+namespace sample {
+inline constexpr std::uint16_t avatar = 1;
+inline constexpr std::uint16_t villager = 2;
+inline constexpr std::uint16_t floor_tile = 10;
+inline constexpr std::uint16_t wall_x = 11;  // runs along x
+inline constexpr std::uint16_t wall_y = 12;  // runs along y
+inline constexpr std::uint16_t pillar = 13;
+inline constexpr std::uint16_t crate = 20;
+inline constexpr std::uint16_t potion = 21;
+inline constexpr std::uint16_t coins = 22;  // a quantity: the quality is the count
+inline constexpr std::uint16_t key = 23;
+inline constexpr std::uint16_t apple = 24;
+inline constexpr std::uint16_t chest = 30;  // a container
+inline constexpr std::uint16_t egg = 40;
+inline constexpr std::uint16_t teleport_egg = 41;
+inline constexpr std::uint16_t glob_egg = 42;
+inline constexpr std::uint16_t rock = 43;
+inline constexpr std::uint16_t backpack = 529;  // the Avatar's backpack, a container
+
+inline constexpr std::uint16_t paperdoll_gump = 1;
+inline constexpr std::uint16_t backpack_gump = 9;
+inline constexpr std::uint16_t chest_gump = 10;
+
+inline constexpr std::uint32_t font_count = 12;
+inline constexpr std::uint8_t start_map = 3;
+// The room's floor spans x and y from these values for `room_tiles` tiles of 128 world units.
+inline constexpr std::uint16_t room_x = 4096;
+inline constexpr std::uint16_t room_y = 4096;
+inline constexpr std::uint16_t room_tiles = 6;
+}  // namespace sample
+
+// Everything a game folder holds, as descriptions; `sample_game` fills one and tests or tools change
+// parts of it before writing.
+struct SampleGameDesc {
+    PaletteDesc palette;
+    XformPalDesc xformpal;
+    ShapeArchiveDesc shapes;
+    ShapeArchiveDesc gumps;
+    ShapeArchiveDesc fonts;
+    ShapeDesc mouse;
+    TypeFlagsDesc type_flags;
+    AnimDataDesc anim;
+    std::vector<std::vector<GlobItemDesc>> globs;
+    std::map<std::uint32_t, std::vector<MapItemDesc>> fixed;     // FIXED.DAT entries by map number
+    std::map<std::uint32_t, std::vector<MapItemDesc>> nonfixed;  // NONFIXED.DAT entries by map number
+    std::vector<NpcDesc> npcs;
+    UsecodeFileDesc usecode;
+    std::string usecode_path = "USECODE/EUSECODE.FLX";
+    std::vector<GumpPageDesc> gump_pages;      // record k is the page of gump shape k + 1
+    std::map<std::string, Bytes> extra_files;  // further files by relative path (sounds, music ...)
+    bool start_save = true;                    // write SAVEGAME/U8SAVE.000 holding the three GAMEDAT files
+    bool gamedat_files = true;                 // also write them as files in GAMEDAT/
+};
+
+// The sample game: a walled room on map 3 with floor, fixed and movable items, a chest holding a
+// potion, eggs, the Avatar and a villager, the art, fonts, cursors and animations to show them, and a
+// usecode file whose classes have no code.
+SampleGameDesc sample_game();
+
+// The folder's files by relative path ("STATIC/U8PAL.PAL").
+using GameFiles = std::map<std::string, Bytes>;
+GameFiles game_files(const SampleGameDesc& desc);
+
+// Writes the files below `dir`, creating folders, each through "<name>.tmp" and a rename. False with
+// `error` set when a file cannot be written.
+bool write_game_files(const std::filesystem::path& dir, const GameFiles& files, std::string& error);
+
+}  // namespace vr::kit
