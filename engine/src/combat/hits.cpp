@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "audio/sound_player.h"
 #include "processes/sprite_process.h"
 #include "world/world.h"
 
@@ -87,8 +86,11 @@ void World::explode_item(std::uint16_t id, bool destroy, bool blast) {
     std::unique_ptr<Process> sprite = std::make_unique<SpriteProcess>(
         *this, explosion_shape, explosion_first_frame, explosion_last_frame, 1, 1, at->x, at->y, at->z);
     kernel.add_process(sprite);
-    const std::int32_t sound_number = (sound.random_pitch() & 1) ? explosion_sound_a : explosion_sound_b;
-    sound.play_sfx(sound_number, explosion_priority, id, 0, explosion_volume, SoundPlayer::pitch_normal, 0);
+    if (sound) {
+        const std::int32_t sound_number = (sound->random_pitch() & 1) ? explosion_sound_a : explosion_sound_b;
+        sound->play_sfx(sound_number, explosion_priority, id, 0, explosion_volume, SoundHooks::pitch_normal,
+                        0);
+    }
     // The item leaves the world before the blast, so a chain of explosions never comes back to it.
     if (destroy) destroy_item_keep_contents(id, true);
     if (!blast) return;

@@ -1,6 +1,8 @@
 #include "game/game_world.h"
 
+#include "audio/sound_player.h"
 #include "combat/creatures.h"
+#include "combat/item_powers.h"
 #include "combat/spells.h"
 #include "combat/turn_combat.h"
 #include "game/intrinsics.h"
@@ -8,6 +10,7 @@
 #include "growth/virtues.h"
 #include "party/party.h"
 #include "story/npc_dialog.h"
+#include "story/story_services.h"
 #include "story/world_stages.h"
 #include "world/world.h"
 #include "world/world_trace.h"
@@ -25,6 +28,8 @@ void note(const char* step) {
 std::unique_ptr<World> build_world(const GameData& game_data) {
     auto world = std::make_unique<World>(game_data);
     World& w = *world;
+    // Sounds start as soon as scripts or processes run, so the player comes before anything else.
+    w.sound = std::make_unique<SoundPlayer>(w);
     register_intrinsics(w);
     note("intrinsics");
     w.party = std::make_unique<Party>(w);
@@ -43,6 +48,8 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("npc_dialog");
     w.turn_combat = std::make_unique<TurnCombat>(w);
     note("turn_combat");
+    w.item_powers = std::make_unique<ItemPowers>(w);
+    w.story_services = std::make_unique<StoryServices>(w);
     return world;
 }
 

@@ -71,4 +71,18 @@ public:
     virtual void tick() = 0;
 };
 
+// What the world asks of the powers that items carry.
+class ItemPowerHooks {
+public:
+    virtual ~ItemPowerHooks() = default;
+
+    // Reads the feature's setting; run by the world's settings after the story variants' keys.
+    virtual void load_setting() = 0;
+    // True when the used item carries a power and the use was handled (the use event is then not sent).
+    virtual bool on_use(std::uint16_t id) = 0;
+    // The powers' step after the invasion's in each world step.
+    virtual void tick() = 0;
+    virtual void reset() = 0;
+};
+
 }  // namespace vr

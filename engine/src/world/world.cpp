@@ -1,11 +1,8 @@
 #include "world/world.h"
 
-#include "audio/sound_player.h"
-#include "combat/item_powers.h"
 #include "gamedata/game_data.h"
 #include "processes/camera_process.h"
 #include "processes/rock_flesh.h"
-#include "story/invasion.h"
 #include "world/stitched_world.h"
 #include "world/world_trace.h"
 
@@ -26,7 +23,6 @@ void note(const char* step) {
 
 World::World(const GameData& data)
     : gumps(*this),
-      sound(*this),
       rng(rng_seed),
       game_data(data),
       usecode(&data.usecode, kernel),
@@ -71,9 +67,9 @@ void World::tick() {
     note("void_rescue");
     void_rescue();
     note("invasion");
-    invasion::tick(*this);
+    if (story_services) story_services->invasion_tick();
     note("item_powers");
-    item_powers::tick(*this);
+    if (item_powers) item_powers->tick();
     if (party) {
         note("party tick");
         party->tick();
@@ -128,8 +124,10 @@ void World::tick() {
     update_barks();
     note("gumps");
     gumps.tick();
-    note("sound");
-    sound.tick();
+    if (sound) {
+        note("sound");
+        sound->tick();
+    }
 }
 
 WorldPoint World::view_center() const {

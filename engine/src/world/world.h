@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sound_player.h"
 #include "gamedata/font.h"
 #include "gamedata/type_flags.h"
 #include "gumps/gump_list.h"
@@ -29,6 +28,7 @@
 #include "world/map_record.h"
 #include "world/object_table.h"
 #include "world/party_hooks.h"
+#include "world/sound_hooks.h"
 #include "world/steering.h"
 #include "world/story_hooks.h"
 #include "world/world_state.h"
@@ -538,7 +538,7 @@ public:
     bool speed_limit = true;
     std::int32_t music_volume = 255;
     std::int32_t sfx_volume = 255;
-    SoundPlayer sound;
+    std::unique_ptr<SoundHooks> sound;  // the game's set-up builds it first; a bare World is silent
     bool name_entry_at_start = false;
     std::function<void()> open_atlas_hook;
     std::function<void()> open_help_hook;
@@ -558,6 +558,8 @@ public:
     std::unique_ptr<StageHooks> stages;
     std::unique_ptr<DialogHooks> npc_dialog;
     std::unique_ptr<TurnCombatHooks> turn_combat;
+    std::unique_ptr<ItemPowerHooks> item_powers;
+    std::unique_ptr<StoryServiceHooks> story_services;
     MessageFeed messages;
     std::unique_ptr<StitchedWorld> stitched;
     std::unique_ptr<NeighbourCache> neighbour_cache;
