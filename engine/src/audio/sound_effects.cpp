@@ -207,6 +207,14 @@ void SoundPlayer::stop_item_loops(std::uint16_t item) {
         if (slots[i].busy() && slots[i].item == item && slots[i].loops < 0) stop_slot(i);
 }
 
+std::vector<SoundRecord> SoundPlayer::playing_sounds() const {
+    std::vector<SoundRecord> out;
+    for (const SoundSlot& s : slots)
+        if (s.busy() && s.sound > 0)
+            out.push_back({s.sound, s.priority, s.item, s.loops, s.pitch, s.volume, s.group});
+    return out;
+}
+
 void SoundPlayer::tick() {
     const bool paused = movie_paused || (world.kernel.pause_count != 0 && !movie_mode);
     if (paused != effects_paused) {

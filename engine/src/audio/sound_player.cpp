@@ -35,4 +35,12 @@ void SoundPlayer::stop_music() {
     music_fading = false;
 }
 
+SoundPlayer* sound_player_of(World& world) {
+    return dynamic_cast<SoundPlayer*>(world.sound.get());
+}
+
+const SoundPlayer* sound_player_of(const World& world) {
+    return dynamic_cast<const SoundPlayer*>(world.sound.get());
+}
+
 }  // namespace vr

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/sample.h"
+#include "world/sound_hooks.h"
 
 namespace vr {
 
@@ -34,11 +35,11 @@ struct SoundSlot {
 };
 
 // The world's front end to the mixer: which sound plays on which channel and how loud, the decoded
-// sound cache, and the music requests. Main thread only; the mixer's calls take its own lock.
-class SoundPlayer {
+// sound cache, and the music requests. Main thread only; the mixer's calls take its own lock. The
+// game's set-up (game/game_world.h) gives the World one.
+class SoundPlayer : public SoundHooks {
 public:
     static constexpr std::size_t slot_count = 20;
-    static constexpr std::uint32_t pitch_normal = 0x10000;
     // Group 0 sounds use slots 0..15; group 1 (the loops) slots 16..19.
     static constexpr std::size_t group1_first = 16;
     static constexpr std::uint32_t pitch_seed = 0x2545F491;
@@ -46,6 +47,7 @@ public:
     explicit SoundPlayer(World& world) : world(world) {}
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
+    ~SoundPlayer() override = default;
 
     // Sound effects (sound_effects.cpp).
     // Keeps the mixer (not owned, may be null), hands it MUSIC.FLX when that has entries, and
@@ -53,44 +55,45 @@ public:
     void attach_mixer(AudioMixer* mixer);
     AudioMixer* attached_mixer() const { return m_mixer; }
     // Gives the mixer the world's music and effect volumes (0 for a switched-off kind).
-    void apply_volumes();
+    void apply_volumes() override;
     // The decoded sound of that SOUND.FLX entry, decoded on first use and cached; empty for no
     // such entry or data that does not decode (which logs "sound %d: bad Sonarc data" each time).
     std::shared_ptr<const Sample> sample_for(std::int32_t sound);
     // A pitch from 61440 to 61440 + 8192 by a xorshift generator that runs on across games.
-    std::uint32_t random_pitch();
+    std::uint32_t random_pitch() override;
     // Starts an effect in a slot of its group (volume clamped to 0..255); true when it took one.
     bool play_sfx(std::int32_t sound, std::int32_t priority, std::uint16_t item, std::int32_t loops,
-                  std::int32_t volume, std::uint32_t pitch, std::uint8_t group);
+                  std::int32_t volume, std::uint32_t pitch, std::uint8_t group) override;
     // Plays a sample handed in (a movie's), kept by stop_all(true); true when it took a slot. A
     // refused sample stays with the caller.
     bool play_sample(std::shared_ptr<const Sample> sample, std::int32_t priority, std::int32_t volume,
                      std::int32_t owner_tag);
     // Loops a sound on an item until stopped, in slots 16..19; true when it plays (or already did).
-    bool start_loop(std::int32_t sound, std::int32_t priority, std::uint16_t item);
-    bool is_playing(std::int32_t sound) const;
-    void set_sound_volume(std::int32_t sound, std::int32_t volume);
+    bool start_loop(std::int32_t sound, std::int32_t priority, std::uint16_t item) override;
+    bool is_playing(std::int32_t sound) const override;
+    void set_sound_volume(std::int32_t sound, std::int32_t volume) override;
     // Stops the sound where it plays without an item and not kept.
-    void stop_sound(std::int32_t sound);
+    void stop_sound(std::int32_t sound) override;
     // Stops that sound of the item; a negative sound stops all of the item's sounds.
-    void stop_item_sound(std::int32_t sound, std::uint16_t item);
+    void stop_item_sound(std::int32_t sound, std::uint16_t item) override;
     void stop_tagged(std::int32_t owner_tag);
     // Stops every slot, or with `keep` every slot not marked to keep playing.
-    void stop_all(bool keep);
-    void stop_item_loops(std::uint16_t item);
+    void stop_all(bool keep) override;
+    void stop_item_loops(std::uint16_t item) override;
+    std::vector<SoundRecord> playing_sounds() const override;
     // Counts the sounds down, follows their items and pauses them under blocking windows; called
     // last in the world step.
-    void tick();
+    void tick() override;
     // The left and right volume of a slot from its item's place relative to the view centre.
     std::pair<std::int32_t, std::int32_t> slot_volume(const SoundSlot& slot) const;
 
     // Music requests (sound_player.cpp).
-    void end_override_music();
-    void fade_out_music();
-    void play_music_now(std::int32_t track);
-    void play_override_music(std::int32_t track);
-    void set_map_music(std::int32_t track);
-    void stop_music();
+    void end_override_music() override;
+    void fade_out_music() override;
+    void play_music_now(std::int32_t track) override;
+    void play_override_music(std::int32_t track) override;
+    void set_map_music(std::int32_t track) override;
+    void stop_music() override;
 
     bool movie_mode = false;    // blocking windows do not pause effects while a movie plays
     bool movie_paused = false;  // the movie's skip prompt pauses effects
@@ -99,11 +102,6 @@ public:
     bool effects_paused = false;    // the pause last given to the mixer
     std::uint64_t sfx_started = 0;  // sounds that took a slot, for the tests and debug tools
 
-    // Music state.
-    std::int32_t map_track = 0;
-    std::int32_t override_track = 0;  // 0 when none
-    std::int32_t playing_track = 0;   // 0 when silent
-    bool music_fading = false;
     // What the mixer was last given.
     std::int32_t music_volume = 255;
     std::int32_t sfx_volume = 255;
@@ -116,5 +114,9 @@ private:
     std::vector<std::shared_ptr<const Sample>> m_cache;
     std::uint32_t m_pitch_state = pitch_seed;
 };
+
+// The World's sound player; null when the World has none or another kind of sound.
+SoundPlayer* sound_player_of(World& world);
+const SoundPlayer* sound_player_of(const World& world);
 
 }  // namespace vr

@@ -8,7 +8,6 @@
 
 #include "combat/creatures.h"
 #include "gamedata/screen_looks.h"
-#include "growth/virtues.h"
 #include "processes/sprite_start.h"
 #include "world/actor.h"
 #include "world/current_map.h"
@@ -98,8 +97,9 @@ void GrantPeaceProcess::run() {
                 const PaletteTransform flash = screen_look::flash();
                 world.start_fade(world.fade.base, flash_duration, -1, &flash);
                 const std::int32_t sound = flash_sounds[static_cast<std::size_t>(world.random(3))];
-                world.sound.play_sfx(sound, flash_sound_priority, 0, 0, flash_sound_volume,
-                                     SoundPlayer::pitch_normal, 0);
+                if (world.sound)
+                    world.sound->play_sfx(sound, flash_sound_priority, 0, 0, flash_sound_volume,
+                                          SoundHooks::pitch_normal, 0);
             }
             animate_and_wait(anim_release);
             return;
@@ -174,12 +174,12 @@ bool GrantPeaceProcess::lay_undead_to_rest(std::uint16_t target_id) {
         bool shown = false;
         for (int n = 1; n <= peace_keys && laid > 0; ++n) {
             const std::string key = "peace/" + std::to_string(n);
-            if (world.virtues->has_mark(Virtues::spirituality, key)) continue;
+            if (world.virtues->has_mark(VirtueHooks::spirituality, key)) continue;
             if (!shown)
-                shown = world.virtues->award(Virtues::spirituality, 1, key,
+                shown = world.virtues->award(VirtueHooks::spirituality, 1, key,
                                              "The dead are at peace. Your Spirituality grows.") > 0;
             else
-                world.virtues->add_points(Virtues::spirituality, 1, key);
+                world.virtues->add_points(VirtueHooks::spirituality, 1, key);
             --laid;
         }
     }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/sound_player.h"
+#include "combat/hits.h"
 #include "processes/sprite_process.h"
 #include "world/world.h"
 
@@ -52,9 +52,9 @@ std::vector<std::uint16_t> blast_victims(const World& world, const WorldPoint& p
 
 }  // namespace
 
-std::uint16_t World::receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
-                                 std::int16_t damage, std::uint16_t damage_type) {
-    Item* item = objects.find(target);
+std::uint16_t CombatHits::receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
+                                      std::int16_t damage, std::uint16_t damage_type) {
+    Item* item = world.objects.find(target);
     if (!item) return 0;
     direction &= 7;
     if (item->as_actor()) {
@@ -65,42 +65,46 @@ std::uint16_t World::receive_hit(std::uint16_t target, std::uint16_t attacker, s
     }
     const std::array<std::uint8_t, 4> args = {static_cast<std::uint8_t>(attacker & 0xFF),
                                               static_cast<std::uint8_t>(attacker >> 8), 0, 0};
-    if (call_usecode_event(target, got_hit_event, args) != 0) return 0;
-    const TypeFlagRecord& flags = type_flags_of(target);
+    if (world.call_usecode_event(target, got_hit_event, args) != 0) return 0;
+    const TypeFlagRecord& flags = world.type_flags_of(target);
     if (flags.explosive()) {
-        explode_item(target, true, true);
+        world.explode_item(target, true, true);
         return 0;
     }
     if (flags.family() == breakable_family) {
-        destroy_item_keep_contents(target, true);
+        world.destroy_item_keep_contents(target, true);
         return 0;
     }
     if (flags.fixed() || flags.weight() == 0) return 0;
     const WorldPoint step = direction_step(direction);
-    hurl_item(target, -knock_speed * step.x, -knock_speed * step.y, knock_speed, knock_gravity);
+    world.hurl_item(target, -knock_speed * step.x, -knock_speed * step.y, knock_speed, knock_gravity);
     return 0;
 }
 
-void World::explode_item(std::uint16_t id, bool destroy, bool blast) {
-    const std::optional<WorldPoint> at = item_position(id);
+void CombatHits::explode_item(std::uint16_t id, bool destroy, bool blast) {
+    const std::optional<WorldPoint> at = world.item_position(id);
     if (!at) return;
     std::unique_ptr<Process> sprite = std::make_unique<SpriteProcess>(
-        *this, explosion_shape, explosion_first_frame, explosion_last_frame, 1, 1, at->x, at->y, at->z);
-    kernel.add_process(sprite);
-    const std::int32_t sound_number = (sound.random_pitch() & 1) ? explosion_sound_a : explosion_sound_b;
-    sound.play_sfx(sound_number, explosion_priority, id, 0, explosion_volume, SoundPlayer::pitch_normal, 0);
+        world, explosion_shape, explosion_first_frame, explosion_last_frame, 1, 1, at->x, at->y, at->z);
+    world.kernel.add_process(sprite);
+    if (world.sound) {
+        const std::int32_t sound_number =
+            (world.sound->random_pitch() & 1) ? explosion_sound_a : explosion_sound_b;
+        world.sound->play_sfx(sound_number, explosion_priority, id, 0, explosion_volume,
+                              SoundHooks::pitch_normal, 0);
+    }
     // The item leaves the world before the blast, so a chain of explosions never comes back to it.
-    if (destroy) destroy_item_keep_contents(id, true);
+    if (destroy) world.destroy_item_keep_contents(id, true);
     if (!blast) return;
-    for (std::uint16_t victim : blast_victims(*this, *at, id)) {
-        const Item* item = objects.find(victim);
+    for (std::uint16_t victim : blast_victims(world, *at, id)) {
+        const Item* item = world.objects.find(victim);
         if (!item || item->grid_cell < 0) continue;  // gone or moved by an earlier hit of this blast
         const std::int32_t direction = direction_of(at->x - item->x, at->y - item->y);
-        const auto damage = static_cast<std::int16_t>(blast_base_damage + random(blast_damage_spread));
-        receive_hit(victim, 0, direction, damage, blast_damage_type);
+        const auto damage = static_cast<std::int16_t>(blast_base_damage + world.random(blast_damage_spread));
+        world.receive_hit(victim, 0, direction, damage, blast_damage_type);
     }
 }
 
-void World::train_stat(std::int32_t, std::int32_t) {}
+void CombatHits::train_stat(std::int32_t, std::int32_t) {}
 
 }  // namespace vr

@@ -31,3 +31,23 @@ void reset(World&) {}
 void register_options() {}
 
 }  // namespace vr::item_powers
+
+namespace vr {
+
+void ItemPowers::load_setting() {
+    item_powers::load_setting();
+}
+
+bool ItemPowers::on_use(std::uint16_t id) {
+    return item_powers::on_use(world, id);
+}
+
+void ItemPowers::tick() {
+    item_powers::tick(world);
+}
+
+void ItemPowers::reset() {
+    item_powers::reset(world);
+}
+
+}  // namespace vr

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "world/combat_hooks.h"
+
 namespace vr {
 
 class UCProcess;
@@ -27,4 +29,20 @@ void reset(World& world);
 void register_options();
 
 }  // namespace item_powers
+
+// The World's item powers: its calls go to the functions above.
+class ItemPowers : public ItemPowerHooks {
+public:
+    explicit ItemPowers(World& world) : world(world) {}
+    ItemPowers(const ItemPowers&) = delete;
+    ItemPowers& operator=(const ItemPowers&) = delete;
+
+    void load_setting() override;
+    bool on_use(std::uint16_t id) override;
+    void tick() override;
+    void reset() override;
+
+    World& world;
+};
+
 }  // namespace vr

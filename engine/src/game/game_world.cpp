@@ -1,6 +1,9 @@
 #include "game/game_world.h"
 
+#include "audio/sound_player.h"
 #include "combat/creatures.h"
+#include "combat/hits.h"
+#include "combat/item_powers.h"
 #include "combat/spells.h"
 #include "combat/turn_combat.h"
 #include "game/intrinsics.h"
@@ -10,6 +13,7 @@
 #include "party/party.h"
 #include "processes/world_process_hooks.h"
 #include "story/npc_dialog.h"
+#include "story/story_services.h"
 #include "story/world_stages.h"
 #include "world/world.h"
 #include "world/world_trace.h"
@@ -27,6 +31,8 @@ void note(const char* step) {
 std::unique_ptr<World> build_world(const GameData& game_data) {
     auto world = std::make_unique<World>(game_data);
     World& w = *world;
+    // Sounds start as soon as scripts or processes run, so the player comes before anything else.
+    w.sound = std::make_unique<SoundPlayer>(w);
     w.processes = std::make_unique<WorldProcessFactory>(w);
     register_intrinsics(w);
     note("intrinsics");
@@ -46,6 +52,9 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("npc_dialog");
     w.turn_combat = std::make_unique<TurnCombat>(w);
     note("turn_combat");
+    w.hits = std::make_unique<CombatHits>(w);
+    w.item_powers = std::make_unique<ItemPowers>(w);
+    w.story_services = std::make_unique<StoryServices>(w);
     w.windows = std::make_unique<GumpWindows>(w);
     return world;
 }

@@ -75,12 +75,12 @@ std::uint16_t play_endgame(World& world, IntrinsicArgs&) {
 }
 
 std::uint16_t play(World& world, std::int32_t sound, std::int32_t priority, std::uint16_t item) {
-    world.sound.play_sfx(sound, priority, item, 0, sfx_volume, SoundPlayer::pitch_normal, 0);
+    if (world.sound) world.sound->play_sfx(sound, priority, item, 0, sfx_volume, SoundHooks::pitch_normal, 0);
     return 0;
 }
 
 std::uint16_t loop(World& world, std::int32_t sound, std::int32_t priority, std::uint16_t item) {
-    world.sound.start_loop(sound, priority, item);
+    if (world.sound) world.sound->start_loop(sound, priority, item);
     return 0;
 }
 
@@ -152,18 +152,19 @@ void register_screen_sound_intrinsics(World& world) {
     // The item is read as a signed word but names an object id, as the other sound calls do.
     add(world, 0xF1, "sfx_loop_at",
         [](World& w, IntrinsicArgs& a) { return loop(w, i16(a, 0), u16(a, 2), u16(a, 4)); });
-    add(world, 0xF2, "sfx_is_playing",
-        [](World& w, IntrinsicArgs& a) -> std::uint16_t { return w.sound.is_playing(i16(a, 0)) ? 1 : 0; });
+    add(world, 0xF2, "sfx_is_playing", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+        return w.sound && w.sound->is_playing(i16(a, 0)) ? 1 : 0;
+    });
     add(world, 0xF3, "sfx_set_volume", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
-        w.sound.set_sound_volume(i16(a, 0), u8(a, 2));
+        if (w.sound) w.sound->set_sound_volume(i16(a, 0), u8(a, 2));
         return 0;
     });
     add(world, 0xF4, "sfx_stop", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
-        w.sound.stop_sound(i16(a, 0));
+        if (w.sound) w.sound->stop_sound(i16(a, 0));
         return 0;
     });
     add(world, 0xF5, "sfx_stop_at", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
-        w.sound.stop_item_sound(i16(a, 0), u16(a, 2));
+        if (w.sound) w.sound->stop_item_sound(i16(a, 0), u16(a, 2));
         return 0;
     });
     add(world, 0xF6, "sound_init", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
@@ -171,19 +172,19 @@ void register_screen_sound_intrinsics(World& world) {
 
     // Music.
     add(world, 0xBB, "music_play", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
-        w.sound.set_map_music(u8(a, 0));
+        if (w.sound) w.sound->set_map_music(u8(a, 0));
         return 0;
     });
     add(world, 0xFA, "music_play_direct", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
-        w.sound.play_music_now(u16(a, 0) & music_track_mask);
+        if (w.sound) w.sound->play_music_now(u16(a, 0) & music_track_mask);
         return 0;
     });
     add(world, 0xF8, "music_stop", [](World& w, IntrinsicArgs&) -> std::uint16_t {
-        w.sound.stop_music();
+        if (w.sound) w.sound->stop_music();
         return 0;
     });
     add(world, 0xF9, "music_stop_slow", [](World& w, IntrinsicArgs&) -> std::uint16_t {
-        w.sound.fade_out_music();
+        if (w.sound) w.sound->fade_out_music();
         return 0;
     });
 

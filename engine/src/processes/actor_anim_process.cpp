@@ -204,12 +204,13 @@ bool ActorAnimProcess::play_frame() {
 }
 
 void ActorAnimProcess::frame_effects(const ActionFrame& frame) {
-    if (frame.sfx != 0) world.sound.play_sfx(frame.sfx, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
+    if (!world.sound) return;
+    if (frame.sfx != 0) world.sound->play_sfx(frame.sfx, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
     if (!frame.flag_a) return;
     if (item == avatar_id && (action == 5 || action == 6)) {
         if (equipped_item(world, avatar_id, boots_slot) == 0) return;
-        const auto sound = static_cast<std::int32_t>(boot_step_sound - (world.sound.random_pitch() & 1));
-        world.sound.play_sfx(sound, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
+        const auto sound = static_cast<std::int32_t>(boot_step_sound - (world.sound->random_pitch() & 1));
+        world.sound->play_sfx(sound, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
         return;
     }
     const Actor* a = actor();
@@ -220,8 +221,8 @@ void ActorAnimProcess::frame_effects(const ActionFrame& frame) {
         world.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, world.shape_flags(item), item);
     const Item* support = under.support ? world.objects.find(under.support) : nullptr;
     const std::int32_t sound = footstep_sound(support ? support->shape : 0, action);
-    world.sound.play_sfx(sound, sfx_priority, item, 0, sfx_volume,
-                         static_cast<std::int32_t>(world.sound.random_pitch()), 0);
+    world.sound->play_sfx(sound, sfx_priority, item, 0, sfx_volume,
+                          static_cast<std::int32_t>(world.sound->random_pitch()), 0);
 }
 
 void ActorAnimProcess::drop_if_unsupported() {

@@ -1,5 +1,4 @@
 // The mover in combat mode: getting up, blocks, attacks, kicks and moving with the weapon out.
-#include "audio/sound_player.h"
 #include "processes/avatar_mover.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -118,7 +117,7 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
     if (dir >= 0) {
         if (fast) {
             a.actor_flags = (a.actor_flags & ~actor_flag::in_combat) | combat_set_aside;
-            world.sound.play_override_music(running_music_track);
+            if (world.sound) world.sound->play_override_music(running_music_track);
             start_avatar_action(responsive() ? running : walk, dir, 0);
             return;
         }

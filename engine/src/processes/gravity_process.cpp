@@ -186,8 +186,9 @@ void GravityProcess::land() {
 
     if (highest_z - actor->z >= hurting_drop) {
         const std::int32_t damage = fall_damage(highest_z - actor->z, actor->hit_points);
-        world.sound.play_sfx(fall_sound, fall_sound_priority, item, 0, fall_sound_volume,
-                             SoundPlayer::pitch_normal, 0);
+        if (world.sound)
+            world.sound->play_sfx(fall_sound, fall_sound_priority, item, 0, fall_sound_volume,
+                                  SoundHooks::pitch_normal, 0);
         world.receive_hit(item, 0, actor->direction ^ 4, static_cast<std::int16_t>(damage), fall_damage_type);
         object = world.objects.find(item);
         actor = object ? object->as_actor() : nullptr;

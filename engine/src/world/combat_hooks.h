@@ -22,6 +22,22 @@ struct CreatureRecord {
     bool undead() const { return bytes[12] & 0x10; }
 };
 
+// What the world asks of the combat rules: hits and explosions. The combat library implements it;
+// the World owns the one object and may have none (then nothing is hit).
+class HitHooks {
+public:
+    virtual ~HitHooks() = default;
+
+    // Applies a hit to an object; always 0.
+    virtual std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
+                                      std::int16_t damage, std::uint16_t damage_type) = 0;
+    // An explosion at the item: sprite and sound, then optionally destroys it (contents kept,
+    // deferred) and hits everything near on the map.
+    virtual void explode_item(std::uint16_t id, bool destroy, bool blast) = 0;
+    // The Avatar's practice of a stat (0 strength, 1 intelligence, 2 dexterity).
+    virtual void train_stat(std::int32_t stat, std::int32_t amount) = 0;
+};
+
 // What the world asks of the new creatures. The combat library implements it; the World owns the one
 // object and may have none.
 class CreatureHooks {
@@ -69,6 +85,20 @@ public:
     // The turn-based combat's steps before and after the kernel passes of each world step.
     virtual void pre_tick() = 0;
     virtual void tick() = 0;
+};
+
+// What the world asks of the powers that items carry.
+class ItemPowerHooks {
+public:
+    virtual ~ItemPowerHooks() = default;
+
+    // Reads the feature's setting; run by the world's settings after the story variants' keys.
+    virtual void load_setting() = 0;
+    // True when the used item carries a power and the use was handled (the use event is then not sent).
+    virtual bool on_use(std::uint16_t id) = 0;
+    // The powers' step after the invasion's in each world step.
+    virtual void tick() = 0;
+    virtual void reset() = 0;
 };
 
 }  // namespace vr

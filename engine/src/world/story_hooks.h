@@ -46,4 +46,16 @@ public:
     virtual void reset() = 0;
 };
 
+// What the world asks of the story's services that keep no object of their own: the restored
+// invasion and the story variants' settings.
+class StoryServiceHooks {
+public:
+    virtual ~StoryServiceHooks() = default;
+
+    // The invasion's check in each world step, before the item powers'.
+    virtual void invasion_tick() = 0;
+    // Reads the story variants' settings; first of the features' keys when the world reads its own.
+    virtual void load_variant_settings() = 0;
+};
+
 }  // namespace vr

@@ -1,9 +1,6 @@
 #include "world/world.h"
 
-#include "audio/sound_player.h"
-#include "combat/item_powers.h"
 #include "gamedata/game_data.h"
-#include "story/invasion.h"
 #include "world/stitched_world.h"
 #include "world/world_trace.h"
 
@@ -30,7 +27,6 @@ const Process* live_camera(const World& world) {
 
 World::World(const GameData& data)
     : gumps(*this),
-      sound(*this),
       rng(rng_seed),
       game_data(data),
       usecode(&data.usecode, kernel),
@@ -75,9 +71,9 @@ void World::tick() {
     note("void_rescue");
     void_rescue();
     note("invasion");
-    invasion::tick(*this);
+    if (story_services) story_services->invasion_tick();
     note("item_powers");
-    item_powers::tick(*this);
+    if (item_powers) item_powers->tick();
     if (party) {
         note("party tick");
         party->tick();
@@ -132,8 +128,10 @@ void World::tick() {
     update_barks();
     note("gumps");
     gumps.tick();
-    note("sound");
-    sound.tick();
+    if (sound) {
+        note("sound");
+        sound->tick();
+    }
 }
 
 WorldPoint World::view_center() const {

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sound_player.h"
 #include "gamedata/font.h"
 #include "gamedata/type_flags.h"
 #include "usecode/kernel.h"
@@ -30,6 +29,7 @@
 #include "world/object_table.h"
 #include "world/party_hooks.h"
 #include "world/process_hooks.h"
+#include "world/sound_hooks.h"
 #include "world/steering.h"
 #include "world/story_hooks.h"
 #include "world/window_hooks.h"
@@ -261,7 +261,7 @@ public:
     WorldPoint avatar_world_position() const;
     // ---- end of stitched world ----
 
-    // Hits (combat/hits.cpp). Applies a hit to an object; always 0.
+    // Hits, carried out by the combat rules (`hits`). Applies a hit to an object; always 0.
     std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                               std::int16_t damage, std::uint16_t damage_type);
     // An explosion at the item: sprite and sound, then optionally destroys it (contents kept,
@@ -270,7 +270,7 @@ public:
     // The Avatar's practice of a stat (0 strength, 1 intelligence, 2 dexterity).
     void train_stat(std::int32_t stat, std::int32_t amount);
 
-    // Landing probes (processes/landing_probes.cpp).
+    // Landing probes (landing_probes.cpp).
     SupportInfo support_below(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t ignore) const;
     // Whether the item would land badly with its anchor at the point: on water or a damaging
     // surface, or more than 72 above what lies under its centre (the ground at 0 when nothing does).
@@ -542,7 +542,7 @@ public:
     bool speed_limit = true;
     std::int32_t music_volume = 255;
     std::int32_t sfx_volume = 255;
-    SoundPlayer sound;
+    std::unique_ptr<SoundHooks> sound;  // the game's set-up builds it first; a bare World is silent
     bool name_entry_at_start = false;
     std::function<void()> open_atlas_hook;
     std::function<void()> open_help_hook;
@@ -562,6 +562,9 @@ public:
     std::unique_ptr<StageHooks> stages;
     std::unique_ptr<DialogHooks> npc_dialog;
     std::unique_ptr<TurnCombatHooks> turn_combat;
+    std::unique_ptr<HitHooks> hits;
+    std::unique_ptr<ItemPowerHooks> item_powers;
+    std::unique_ptr<StoryServiceHooks> story_services;
     MessageFeed messages;
     std::unique_ptr<StitchedWorld> stitched;
     std::unique_ptr<NeighbourCache> neighbour_cache;

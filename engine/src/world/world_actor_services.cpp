@@ -70,7 +70,7 @@ void World::set_in_combat(std::uint16_t id) {
     if (!actor || (actor->actor_flags & actor_flag::in_combat)) return;
     if (id == avatar_id) {
         actor->actor_flags |= actor_flag::in_combat;
-        sound.play_override_music(combat_music_track);
+        if (sound) sound->play_override_music(combat_music_track);
         end_talk_for_fight(0, "combat mode");
         return;
     }
@@ -91,7 +91,7 @@ void World::clear_in_combat(std::uint16_t id) {
     if (!actor || !(actor->actor_flags & actor_flag::in_combat)) return;
     kernel.kill_processes(id, process_type::combat);
     actor->actor_flags &= ~actor_flag::in_combat;
-    if (id == avatar_id) sound.end_override_music();
+    if (id == avatar_id && sound) sound->end_override_music();
 }
 
 }  // namespace vr

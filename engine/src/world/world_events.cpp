@@ -2,7 +2,6 @@
 // the current map's fast-area hooks do.
 #include <cstdio>
 
-#include "combat/item_powers.h"
 #include "gamedata/game_data.h"
 #include "world/usecode_class.h"
 #include "world/world.h"
@@ -28,7 +27,7 @@ std::uint16_t World::call_usecode_event(std::uint16_t id, std::uint32_t event,
     if (!objects.find(id)) return 0;
     if (event == event_look) MessageFeed::note_looked_at(*this, id);
     if (event == event_use) {
-        if (item_powers::on_use(*this, id)) return 0;
+        if (item_powers && item_powers->on_use(id)) return 0;
         if (const std::uint16_t pid = processes ? processes->rock_flesh_use(id) : 0) return pid;
     }
     if ((event == event_look || event == event_use) && leveling && leveling->enabled &&
@@ -89,7 +88,7 @@ void World::on_leave_fast_area(Item& item) {
         (item.flags & item_flag::transient) && !game_data.type_flags.lookup(item.shape).noisy();
     if (!silent) call_usecode_event(id, event_leave_fast_area);
     stop_bark(id);
-    sound.stop_item_loops(id);
+    if (sound) sound->stop_item_loops(id);
     Item* still = objects.find(id);
     if (!still || still->gravity_pid == 0) return;
     if (Process* gravity = kernel.get_process(still->gravity_pid)) gravity->terminate();

@@ -2,7 +2,6 @@
 // game clock.
 #include <cstdio>
 
-#include "combat/item_powers.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
@@ -144,7 +143,7 @@ bool World::change_map(std::uint32_t m) {
     std::fprintf(stderr, "map change %u -> %u\n", map.map_number, m);
     visited_maps.insert(static_cast<std::int32_t>(m));
 
-    sound.stop_all(true);
+    if (sound) sound->stop_all(true);
     clear_barks();
     gumps.close_transient();
 
@@ -252,7 +251,7 @@ void World::new_game() {
     interaction = InteractionState{};
     fade.current = PaletteTransform{};
     fade.base = PaletteTransform{};
-    item_powers::reset(*this);
+    if (item_powers) item_powers->reset();
 
     saved_items.assign(map_count, {});
     const std::uint32_t nonfixed_maps = std::min<std::uint32_t>(game_data.nonfixed.count(), map_count);

@@ -176,7 +176,7 @@ void World::reset_for_load() {
     talk_item = 0;
     interaction = InteractionState{};
     map.clear(0);
-    reset_sound(sound);
+    reset_sound(sound.get());
 }
 
 }  // namespace vr

@@ -57,67 +57,60 @@ void read_generator(SaveReader& in, std::mt19937& rng) {
 
 }  // namespace
 
-void save_sound_record(SaveWriter& out, const SoundPlayer& sound) {
+void save_sound_record(SaveWriter& out, const SoundHooks* sound) {
+    const std::vector<SoundRecord> playing = sound ? sound->playing_sounds() : std::vector<SoundRecord>{};
     out.put_tag("SND1");
-    out.put_u32(static_cast<std::uint32_t>(sound.map_track));
-    out.put_u8(sound.override_track != 0 ? 1 : 0);
-    out.put_u32(static_cast<std::uint32_t>(sound.playing_track));
+    out.put_u32(static_cast<std::uint32_t>(sound ? sound->map_track : 0));
+    out.put_u8(sound && sound->override_track != 0 ? 1 : 0);
+    out.put_u32(static_cast<std::uint32_t>(sound ? sound->playing_track : 0));
     out.put_u32(0);  // queued track: no music queue without a mixer
-    std::uint32_t count = 0;
-    for (const SoundSlot& slot : sound.slots)
-        if (slot.busy() && slot.sound > 0) ++count;
-    out.put_u32(count);
-    for (const SoundSlot& slot : sound.slots) {
-        if (!slot.busy() || slot.sound <= 0) continue;
-        out.put_u32(static_cast<std::uint32_t>(slot.sound));
-        out.put_u32(static_cast<std::uint32_t>(slot.priority));
-        out.put_u16(slot.item);
-        out.put_u32(static_cast<std::uint32_t>(slot.loops));
-        out.put_u32(static_cast<std::uint32_t>(slot.pitch));
-        out.put_u32(static_cast<std::uint32_t>(slot.volume));
-        out.put_u8(slot.group);
+    out.put_u32(static_cast<std::uint32_t>(playing.size()));
+    for (const SoundRecord& r : playing) {
+        out.put_u32(static_cast<std::uint32_t>(r.sound));
+        out.put_u32(static_cast<std::uint32_t>(r.priority));
+        out.put_u16(r.item);
+        out.put_u32(static_cast<std::uint32_t>(r.loops));
+        out.put_u32(r.pitch);
+        out.put_u32(static_cast<std::uint32_t>(r.volume));
+        out.put_u8(r.group);
     }
 }
 
-void reset_sound(SoundPlayer& sound) {
-    sound.stop_all(false);
-    sound.map_track = 0;
-    sound.override_track = 0;
-    sound.playing_track = 0;
-    sound.music_fading = false;
+void reset_sound(SoundHooks* sound) {
+    if (!sound) return;
+    sound->stop_all(false);
+    sound->map_track = 0;
+    sound->override_track = 0;
+    sound->playing_track = 0;
+    sound->music_fading = false;
 }
 
-void load_sound_record(SaveReader& in, SoundPlayer& sound) {
+void load_sound_record(SaveReader& in, SoundHooks* sound) {
     reset_sound(sound);
     if (!in.expect_tag("SND1")) return;
-    sound.map_track = in.read_i32();
+    const std::int32_t map_track = in.read_i32();
     const bool override_on = in.read_flag();
     const std::int32_t current = in.read_i32();
     in.read_u32();  // queued track: nothing to queue it on
     const std::uint32_t count = in.read_u32();
-    struct Record {
-        std::int32_t sound, priority;
-        std::uint16_t item;
-        std::int32_t loops, pitch, volume;
-        std::uint8_t group;
-    };
-    std::vector<Record> records;
+    std::vector<SoundRecord> records;
     for (std::uint32_t i = 0; i < count && i < max_sound_records && !in.bad(); ++i) {
-        Record r{};
+        SoundRecord r;
         r.sound = in.read_i32();
         r.priority = in.read_i32();
         r.item = in.read_u16();
         r.loops = in.read_i32();
-        r.pitch = in.read_i32();
+        r.pitch = static_cast<std::uint32_t>(in.read_i32());
         r.volume = in.read_i32();
         r.group = in.read_u8();
         records.push_back(r);
     }
-    sound.playing_track = current;
-    sound.override_track = override_on ? current : 0;
-    for (const Record& r : records)
-        sound.play_sfx(r.sound, r.priority, r.item, r.loops, r.volume, static_cast<std::uint32_t>(r.pitch),
-                       r.group);
+    if (!sound) return;
+    sound->map_track = map_track;
+    sound->playing_track = current;
+    sound->override_track = override_on ? current : 0;
+    for (const SoundRecord& r : records)
+        sound->play_sfx(r.sound, r.priority, r.item, r.loops, r.volume, r.pitch, r.group);
 }
 
 void World::save_world_state(SaveWriter& out) const {
@@ -153,7 +146,7 @@ void World::save_world_state(SaveWriter& out) const {
     out.put_flag(animations);
     out.put_flag(frame_skip);
     out.put_flag(speed_limit);
-    save_sound_record(out, sound);
+    save_sound_record(out, sound.get());
     out.put_u32(static_cast<std::uint32_t>(visited_maps.size()));
     for (std::int32_t m : visited_maps) out.put_u16(static_cast<std::uint16_t>(m));
 }
@@ -196,10 +189,10 @@ void World::load_world_state(SaveReader& in, std::uint32_t version) {
     speed_limit = in.read_flag();
     load_settings();  // the settings file has the last word over the options saved with the game
     if (version >= 2) {
-        load_sound_record(in, sound);
+        load_sound_record(in, sound.get());
     } else {
-        reset_sound(sound);
-        sound.set_map_music(old_music);
+        reset_sound(sound.get());
+        if (sound) sound->set_map_music(old_music);
     }
     visited_maps.clear();
     if (version >= 3) {

@@ -44,8 +44,9 @@ std::uint16_t World::screen_invert(std::int32_t value) {
                                                            x + b - 64, y + c - 64, z + d + 40);
         last = kernel.add_process(spark);
     }
-    for (std::int32_t sound_number : spark_sounds)
-        sound.play_sfx(sound_number, spark_priority, 0, 0, spark_volume, unit_pitch, 0);
+    if (sound)
+        for (std::int32_t sound_number : spark_sounds)
+            sound->play_sfx(sound_number, spark_priority, 0, 0, spark_volume, unit_pitch, 0);
     return last;
 }
 

@@ -2,11 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audio/sound_player.h"
-#include "combat/item_powers.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
-#include "story/variant_settings.h"
 #include "world/option_registry.h"
 #include "world/world.h"
 
@@ -66,9 +63,9 @@ void World::load_settings() {
     movement_assist = s.get_bool("movement_assist", true);
     easy_ledges = s.get_bool("easy_ledges", true);
     fix_switches().bug_fixes = s.get_bool("bug_fixes", true);
-    load_variant_settings();
-    item_powers::load_setting();
-    sound.apply_volumes();
+    if (story_services) story_services->load_variant_settings();
+    if (item_powers) item_powers->load_setting();
+    if (sound) sound->apply_volumes();
 }
 
 void World::save_settings() {
@@ -89,7 +86,7 @@ void World::save_settings() {
     s.set_bool("movement_assist", movement_assist);
     s.set_bool("easy_ledges", easy_ledges);
     save_file(s);
-    sound.apply_volumes();
+    if (sound) sound->apply_volumes();
 }
 
 void World::register_bugfix_option() {

@@ -14,7 +14,7 @@ constexpr std::uint16_t crate = 20;
 struct PlayerFixture : ::testing::Test {
     kit::TestWorld t;
     World& world = *t.world;
-    SoundPlayer& sound = world.sound;
+    SoundPlayer& sound = *sound_player_of(world);
 
     // Replaces the world's SOUND.FLX before any sound was played (the cache is still empty).
     void use_sounds(const kit::FlexDesc& flex) { ASSERT_TRUE(t.data.sound.parse(kit::flex_bytes(flex))); }
@@ -217,7 +217,7 @@ TEST_F(PlayerFixture, PitchJitterIsRepeatableAndInRange) {
         x ^= x << 5;
         const std::uint32_t p = sound.random_pitch();
         ASSERT_EQ(p, 61440 + x % 8193);
-        ASSERT_EQ(other.world->sound.random_pitch(), p);
+        ASSERT_EQ(other.world->sound->random_pitch(), p);
     }
 }
 

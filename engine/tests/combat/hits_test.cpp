@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "audio/sound_player.h"
 #include "kit/world_fixture.h"
 #include "processes/gravity_process.h"
 #include "processes/sprite_process.h"
@@ -84,7 +85,7 @@ TEST_F(Hits, ExplosionBreaksTheItemAndHitsWhatIsNear) {
     const std::uint16_t inside = w.create_item(crate, 0);
     ASSERT_TRUE(w.move_to_container(inside, box, false, true));
     const std::uint16_t other = t.place(barrel, 900, 1000, 0);
-    const std::uint64_t sounds = w.sound.sfx_started;
+    const std::uint64_t sounds = sound_player_of(w)->sfx_started;
     w.explode_item(b, true, true);
     EXPECT_EQ(w.objects.find(b)->grid_cell, -1);  // out of the world at once
     EXPECT_NE(w.objects.find(near)->gravity_pid, 0);
@@ -94,9 +95,9 @@ TEST_F(Hits, ExplosionBreaksTheItemAndHitsWhatIsNear) {
     EXPECT_EQ(w.objects.find(high)->gravity_pid, 0);
     // The other barrel went off in turn, and neither came back to the first.
     EXPECT_EQ(w.objects.find(other)->grid_cell, -1);
-    EXPECT_EQ(w.sound.sfx_started - sounds, 2u);
+    EXPECT_EQ(sound_player_of(w)->sfx_started - sounds, 2u);
     EXPECT_EQ(count(0x232), 2u);
-    const auto& slot = w.sound.slots[0];
+    const auto& slot = sound_player_of(w)->slots[0];
     EXPECT_TRUE(slot.sound == 31 || slot.sound == 158);
     EXPECT_EQ(slot.volume, 128);
     EXPECT_EQ(slot.priority, 96);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/game_world.h"
@@ -183,6 +184,48 @@ TEST(SaveImage, OlderVersionsLoadWithoutTheirLaterSections) {
         EXPECT_TRUE(r.ok) << int{old[8]} << r.log;
         EXPECT_EQ(target.objects.object_count(), w->objects.object_count());
     }
+}
+
+// The playing sounds, field by field.
+using SoundFields = std::tuple<std::int32_t, std::int32_t, std::uint16_t, std::int32_t, std::uint32_t,
+                               std::int32_t, std::uint8_t>;
+std::vector<SoundFields> sounds_of(const SoundHooks& sound) {
+    std::vector<SoundFields> out;
+    for (const SoundRecord& r : sound.playing_sounds())
+        out.emplace_back(r.sound, r.priority, r.item, r.loops, r.pitch, r.volume, r.group);
+    return out;
+}
+
+TEST(SaveImage, SoundsAndMusicStartAgain) {
+    auto w = played_world();
+    SoundHooks& sound = *w->sound;
+    ASSERT_TRUE(sound.start_loop(3, 40, 1));
+    ASSERT_TRUE(sound.play_sfx(4, 50, 0, 2, 200, 0x12345, 0));
+    sound.set_map_music(7);
+    sound.play_override_music(9);
+    const std::vector<std::uint8_t> image = save_of(*w);
+
+    const auto target = build_world(world_data());
+    ASSERT_TRUE(load_into(*target, image).ok);
+    EXPECT_EQ(sounds_of(*target->sound), sounds_of(sound));
+    EXPECT_EQ(sounds_of(sound).size(), 2u);
+    const SoundHooks& loaded = *target->sound;
+    EXPECT_EQ(std::tuple(loaded.map_track, loaded.override_track, loaded.playing_track), std::tuple(7, 9, 9));
+}
+
+TEST(SaveImage, AWorldWithoutSoundWritesAQuietRecordAndReadsPastOne) {
+    const auto quiet = build_world(world_data());
+    quiet->sound.reset();
+    const auto fresh = build_world(world_data());
+    EXPECT_EQ(save_of(*quiet), save_of(*fresh));
+
+    auto w = played_world();
+    ASSERT_TRUE(w->sound->start_loop(3, 40, 1));
+    w->sound->set_map_music(7);
+    const Loaded r = load_into(*quiet, save_of(*w));
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_EQ(quiet->avatar_name, "Bryn");
+    EXPECT_EQ(quiet->objects.object_count(), w->objects.object_count());
 }
 
 TEST(SaveImage, BytesAfterTheEndAreIgnored) {

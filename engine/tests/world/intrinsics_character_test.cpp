@@ -207,11 +207,11 @@ TEST(CharacterIntrinsics, AvatarCombatModeSwitchesTheMusic) {
     c.tw.add_actor(1, npc_shape, 500, 500, 0);
     c.call_on(0x83, 1);
     EXPECT_TRUE(c.actor(1).actor_flags & actor_flag::in_combat);
-    EXPECT_EQ(c.w.sound.override_track, combat_music);
+    EXPECT_EQ(c.w.sound->override_track, combat_music);
     EXPECT_EQ(c.w.kernel.count_exact(1, process_type::combat), 0u) << "the player fights himself";
     c.call_on(0x84, 1);
     EXPECT_FALSE(c.actor(1).actor_flags & actor_flag::in_combat);
-    EXPECT_EQ(c.w.sound.override_track, 0);
+    EXPECT_EQ(c.w.sound->override_track, 0);
 }
 
 TEST(CharacterIntrinsics, DoAnimPassesTheDirection) {

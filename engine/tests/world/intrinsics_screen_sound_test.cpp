@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "audio/sound_player.h"
 #include "combat/grant_peace.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/screen_looks.h"
@@ -233,7 +234,7 @@ TEST(ScreenIntrinsics, EndgameMarksTheSettingsSavesThemAndClearsTheLooks) {
 TEST(SoundIntrinsics, EffectsReachThePlayerWithTheirPriorityItemAndDefaults) {
     kit::TestWorld w;
     World& world = *w.world;
-    SoundPlayer& sound = world.sound;
+    SoundPlayer& sound = *sound_player_of(world);
     call_intrinsic(world, sfx_play, {10});
     call_intrinsic(world, sfx_play_pri, {11, 0x1250});  // priority is the low byte
     call_intrinsic(world, sfx_play_at, {12, 300, 77});
@@ -268,13 +269,13 @@ TEST(SoundIntrinsics, MusicCalls) {
     kit::TestWorld w;
     World& world = *w.world;
     call_intrinsic(world, music_play, {0x0203});
-    EXPECT_EQ(world.sound.map_track, 3);
+    EXPECT_EQ(world.sound->map_track, 3);
     call_intrinsic(world, music_play_direct, {0x85});
-    EXPECT_EQ(world.sound.playing_track, 5);
+    EXPECT_EQ(world.sound->playing_track, 5);
     call_intrinsic(world, music_stop_slow, {});
-    EXPECT_TRUE(world.sound.music_fading);
+    EXPECT_TRUE(world.sound->music_fading);
     call_intrinsic(world, music_stop, {});
-    EXPECT_EQ(world.sound.playing_track, 0);
+    EXPECT_EQ(world.sound->playing_track, 0);
 }
 
 TEST(OtherIntrinsics, CheatFlagsAreSeparateAndTheGameRuns) {
@@ -360,7 +361,7 @@ TEST(GrantPeace, ALivingTargetIsStruckOneTimeInTenAndNeverWhenImmortal) {
         w.steps(1);
         EXPECT_EQ(w.world->fade.fade_pid != 0, c.flash) << c.seed << " " << c.flags;
         int flash_sounds = 0;
-        for (const auto& slot : w.world->sound.slots)
+        for (const auto& slot : sound_player_of(*w.world)->slots)
             flash_sounds += slot.busy() && (slot.sound == 91 || slot.sound == 94 || slot.sound == 96);
         EXPECT_EQ(flash_sounds, c.flash ? 1 : 0);
         w.steps(10);

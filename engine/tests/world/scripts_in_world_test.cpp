@@ -62,6 +62,25 @@ TEST(ScriptsInWorld, UseHandlerSetsAGlobalWithinOneStep) {
     EXPECT_EQ(w.global(100, 1), 1u);
 }
 
+// Item powers that handle every use.
+struct EveryUsePower : ItemPowerHooks {
+    void load_setting() override {}
+    bool on_use(std::uint16_t) override { return true; }
+    void tick() override {}
+    void reset() override {}
+};
+
+TEST(ScriptsInWorld, AUseTheItemPowersHandleRunsNoScript) {
+    kit::UcAssembler a;
+    a.on_event(use_event, a.here());
+    a.push_byte(1).pop_global(100, 1).ret();
+    ScriptWorld w(a);
+    w.world->item_powers = std::make_unique<EveryUsePower>();
+    EXPECT_EQ(w.world->call_usecode_event(w.chest, use_event), 0);
+    w.steps(1);
+    EXPECT_EQ(w.global(100, 1), 0u);
+}
+
 TEST(ScriptsInWorld, ScriptGetsTheResultOfAnIntrinsic) {
     kit::UcAssembler a;
     a.on_event(use_event, a.here());

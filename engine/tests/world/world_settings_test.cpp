@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/sound_player.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
 #include "kit/world_fixture.h"
@@ -71,10 +72,10 @@ TEST_F(WorldSettings, LoadReadsEveryKeyAndAppliesTheVolumes) {
                  w.click_text || w.movement_assist || w.easy_ledges);
     EXPECT_TRUE(w.frame_skip);
     EXPECT_FALSE(fix_switches().bug_fixes);
-    EXPECT_EQ(w.sound.music_volume, 0);  // music off
+    EXPECT_EQ(sound_player_of(w)->music_volume, 0);  // music off
     set("music", "1");
     w.load_settings();
-    EXPECT_EQ(w.sound.music_volume, 100);
+    EXPECT_EQ(sound_player_of(w)->music_volume, 100);
 }
 
 TEST_F(WorldSettings, SaveWritesEveryKeyButBugFixes) {

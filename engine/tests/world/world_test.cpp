@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat/turn_combat.h"
+#include "gamedata/fix_switches.h"
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
 #include "growth/virtues.h"
@@ -166,6 +167,61 @@ TEST(World, StepSkipsMissingFeatures) {
     EXPECT_EQ(steps.front(), "kernel pass");
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "party tick"), 0);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "turn_combat tick"), 0);
+}
+
+// Stand-ins for the item powers and the story's services that log each call.
+struct PowersLog : ItemPowerHooks {
+    std::vector<std::string>& log;
+    explicit PowersLog(std::vector<std::string>& log) : log(log) {}
+    void load_setting() override { log.emplace_back("powers setting"); }
+    bool on_use(std::uint16_t) override { return log.emplace_back("powers use"), false; }
+    void tick() override { log.emplace_back("powers tick"); }
+    void reset() override { log.emplace_back("powers reset"); }
+};
+struct StoryLog : StoryServiceHooks {
+    std::vector<std::string>& log;
+    explicit StoryLog(std::vector<std::string>& log) : log(log) {}
+    void invasion_tick() override { log.emplace_back("invasion tick"); }
+    void load_variant_settings() override { log.emplace_back("variant settings"); }
+};
+
+TEST(World, ServicesAreCalledInTheirPlaces) {
+    const ScopedFixSwitches switches;  // the settings are read into process-wide switches
+    kit::TestWorld t;
+    World& w = *t.world;
+    std::vector<std::string> log;
+    w.item_powers = std::make_unique<PowersLog>(log);
+    w.story_services = std::make_unique<StoryLog>(log);
+    w.tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"invasion tick", "powers tick"}));
+    log.clear();
+    w.load_settings();
+    EXPECT_EQ(log, (std::vector<std::string>{"variant settings", "powers setting"}));
+    log.clear();
+    const std::uint16_t crate = t.place(5, 100, 100, 0);
+    w.call_usecode_event(crate, World::event_look);
+    w.call_usecode_event(crate, World::event_use);
+    EXPECT_EQ(log, (std::vector<std::string>{"powers use"}));
+}
+
+TEST(World, StepWithoutSoundAndServicesKeepsTheirNotes) {
+    const ScopedFixSwitches switches;
+    kit::TestWorld t;
+    t.world->sound.reset();
+    t.world->item_powers.reset();
+    t.world->story_services.reset();
+    std::vector<std::string> expected = step_order(false, true, false);
+    expected.pop_back();  // no sound to tick
+    EXPECT_EQ(record([&] { t.world->tick(); }), expected);
+    // The world's own calls of the sound and the services are skipped.
+    const std::uint16_t crate = t.place(5, 100, 100, 0);
+    t.add_actor(1, 1, 1000, 2000, 16);
+    t.world->load_settings();
+    fix_switches().bug_fixes = true;  // sparks and their sounds in place of the inversion
+    EXPECT_NE(t.world->screen_invert(1), 0);
+    t.world->set_in_combat(1);
+    t.world->clear_in_combat(1);
+    t.world->call_usecode_event(crate, World::event_use);
 }
 
 TEST(World, FastAreaFollowsTheViewCentre) {

@@ -1,0 +1,16 @@
+#include "story/story_services.h"
+
+#include "story/invasion.h"
+#include "story/variant_settings.h"
+
+namespace vr {
+
+void StoryServices::invasion_tick() {
+    invasion::tick(world);
+}
+
+void StoryServices::load_variant_settings() {
+    vr::load_variant_settings();
+}
+
+}  // namespace vr
