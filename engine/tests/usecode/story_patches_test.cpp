@@ -131,7 +131,8 @@ TEST(StoryPatches, ParsePatchesRejectsBadFiles) {
     const Case cases[] = {
         {R"([])", R"(usecode.json: expected {"patches": [...]})"},
         {R"({"patches": {}})", R"(usecode.json: expected {"patches": [...]})"},
-        {R"({"patches": [)", "usecode.json: [json.exception.parse_error*"},
+        {R"({"patches": [)", R"(usecode.json: expected {"patches": [...]}: [json.exception.parse_error*)"},
+        {"", R"(usecode.json: expected {"patches": [...]}: [json.exception.parse_error*)"},
         {R"({"patches": [{"id": "p", "option": "v2.12"}]})",
          "usecode.json: patch 'p': unknown option 'v2.12'"},
         {R"({"patches": [{"id": "p", "expect": "0A0B", "replace": "0C"}]})",
