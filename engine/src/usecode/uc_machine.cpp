@@ -8,13 +8,15 @@
 
 namespace vr {
 
-UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel) : file(file), kernel(&kernel) {
+UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches* story)
+    : file(file), kernel(&kernel) {
     string_ids.reset(first_id, last_id);
     list_ids.reset(first_id, last_id);
-    text_corrections = [](std::string& text) {
-        const StoryPatches& story = StoryPatches::instance();
-        if (!story.corrections.empty()) text = story.correct_text(std::move(text));
-    };
+    if (story) {
+        text_corrections = [story](std::string& text) {
+            if (!story->corrections.empty()) text = story->correct_text(std::move(text));
+        };
+    }
 }
 
 void UCMachine::reset() {

@@ -18,6 +18,7 @@ namespace vr {
 class Kernel;
 class SaveReader;
 class SaveWriter;
+class StoryPatches;
 class UCProcess;
 class UsecodeFile;
 class UsecodeHost;
@@ -45,7 +46,9 @@ public:
     // overflowing the stack.
     static constexpr std::uint32_t max_run_depth = 64;
 
-    UCMachine(const UsecodeFile* file, Kernel& kernel);
+    // The machine applies the text corrections of `story` (which must outlive it) to every string
+    // literal; null for none.
+    UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches* story = nullptr);
     UCMachine(const UCMachine&) = delete;
     UCMachine& operator=(const UCMachine&) = delete;
 
@@ -135,8 +138,8 @@ public:
 
     // Applied to every string literal a script pushes, with the class number.
     std::function<void(std::uint16_t, std::string&)> text_hook;
-    // The story text corrections, applied to every string literal before text_hook; every machine
-    // starts with StoryPatches::correct_text here.
+    // The story text corrections, applied to every string literal before text_hook; those of the
+    // story patches the machine was given, if any.
     std::function<void(std::string&)> text_corrections;
     const UsecodeFile* file;
     Kernel* kernel;

@@ -14,6 +14,7 @@
 #include "story/invasion.h"
 #include "story/npc_dialog.h"
 #include "story/world_stages.h"
+#include "usecode/story_patches.h"
 #include "world/intrinsics.h"
 #include "world/stitched_world.h"
 #include "world/world_trace.h"
@@ -38,7 +39,7 @@ World::World(const GameData& data)
       sound(*this),
       rng(rng_seed),
       game_data(data),
-      usecode(&data.usecode, kernel),
+      usecode(&data.usecode, kernel, &StoryPatches::instance()),
       map(data, objects),
       saved_items(map_count) {
     note("members");

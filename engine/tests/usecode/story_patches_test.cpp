@@ -351,6 +351,23 @@ TEST_F(ApplyStoryPatches, InstallsAndLogs) {
     EXPECT_EQ(rig.uc.get_string(test::top16(p)), "horse");
 }
 
+TEST_F(ApplyStoryPatches, AMachineCorrectsWithThePatchesItWasGivenOnly) {
+    dir.write_text("text.json", R"({"replace": [{"find": "zebra", "replace": "mule"}]})");
+    std::string log;
+    ASSERT_TRUE(apply(log)) << error;
+    StoryPatches own;
+    ASSERT_TRUE(own.parse_corrections(R"({"replace": [{"find": "zebra", "replace": "horse"}]})", error));
+    const struct {
+        const StoryPatches* story;
+        const char* text;
+    } cases[] = {{&own, "horse"}, {nullptr, "zebra"}, {&StoryPatches::instance(), "mule"}};
+    for (const auto& c : cases) {
+        test::ScriptRig rig(c.story);
+        UCProcess& p = rig.run_snippet([](kit::UcAssembler& a) { a.push_string("zebra"); });
+        EXPECT_EQ(rig.uc.get_string(test::top16(p)), c.text);
+    }
+}
+
 TEST_F(ApplyStoryPatches, SwitchedOffPatchesFailWithTheFirstMessage) {
     dir.write_text("usecode.json",
                    patch_list({R"({"id": "a", "class": 10, "at": "80", "expect": "0A", "replace": "FF"})",
