@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "gamedata/fix_switches.h"
+#include "kit/intrinsic_calls.h"
 #include "kit/usecode_assembler.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
 #include "processes/process_types.h"
-#include "usecode/intrinsic_args.h"
 #include "usecode/uc_process.h"
 
 namespace vr {
@@ -30,11 +30,11 @@ constexpr std::uint16_t backpack_shape = 529;
 constexpr std::int32_t combat_music = 98;  // the track of the Avatar's combat mode
 
 Bytes w16(std::uint16_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    return kit::words({v});
 }
 // An immediate usecode pointer to an object id: the script's `this`.
 Bytes this_of(std::uint16_t id) {
-    return {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0x00, 0x80};
+    return kit::ArgBytes{}.item(id).bytes;
 }
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -67,13 +67,7 @@ struct CharWorld {
     Actor& actor(std::uint16_t id) { return *w.objects.find(id)->as_actor(); }
     // Calls intrinsic `number` with the bytes pushed on the caller's stack.
     std::uint16_t call(std::uint16_t number, const Bytes& bytes) {
-        caller->sp -= static_cast<std::uint32_t>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), caller->stack.begin() + caller->sp);
-        IntrinsicArgs args{&w.usecode, caller, caller->stack.data() + caller->sp,
-                           static_cast<std::uint32_t>(bytes.size()), number};
-        const std::uint16_t result = w.usecode.intrinsics[number](args);
-        caller->sp += static_cast<std::uint32_t>(bytes.size());
-        return result;
+        return kit::call_intrinsic(w.usecode, number, bytes, caller);
     }
     std::uint16_t call_on(std::uint16_t number, std::uint16_t id, const Bytes& rest = {}) {
         return call(number, cat({this_of(id), rest}));
