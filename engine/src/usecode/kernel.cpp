@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 namespace vr {
 
@@ -77,6 +78,10 @@ void Kernel::run_pass() {
     if (!paused) ++frame;
     in_pass = true;
     std::uint32_t runs = 0;
+    // Processes added from the run that reaches the cap on wait for the next pass. Each run from the
+    // cap on ends the process that makes it, but a process that adds a successor and ends itself
+    // would otherwise keep the pass going for ever.
+    std::optional<std::uint64_t> cut_off;
     pass_position = run_list.begin();
     while (pass_position != run_list.end()) {
         Process& p = **pass_position;
@@ -85,9 +90,12 @@ void Kernel::run_pass() {
         bool candidate = !p.terminated && !p.terminate_requested && !p.waiting;
         if (candidate) candidate = paused ? p.run_while_paused : frame % p.interval == 0;
         if (candidate && filter && filter(p)) candidate = false;
+        if (candidate && cut_off && p.sequence > *cut_off) candidate = false;
         if (candidate) {
+            const bool capped = ++runs >= max_runs_per_pass;
+            if (capped && !cut_off) cut_off = last_sequence;
             run_one(p);
-            if (++runs >= max_runs_per_pass) {
+            if (capped) {
                 std::fprintf(stderr, "kernel: too many runs in one pass, failing pid %u\n", p.pid);
                 p.terminate();
             }

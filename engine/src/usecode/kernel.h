@@ -41,6 +41,8 @@ public:
     // or filter test, and not counted against the pass's cap).
     std::uint16_t add_and_run(std::unique_ptr<Process>& process);
     // One pass over the run list; removes and deletes processes that have ended unless paused.
+    // From the max_runs_per_pass-th run on, each run ends the process that made it, and processes
+    // added after that run are left for the next pass, so a pass always ends.
     void run_pass();
 
     // The process holding the pid, terminated or not; null for an empty slot or a pid out of range.

@@ -92,6 +92,9 @@ void string_list_union(Exec& x) {
     UCList* la = x.uc.find_list(a);
     const UCList* lb = x.uc.find_list(b);
     if (!la || !lb) return x.fail("sl.union: no such list");
+    // A list joined to itself is already the union; every string would find itself and be freed,
+    // and then the list, whose id is the result.
+    if (a == b) return x.push16(a);
     std::vector<std::uint16_t> incoming;
     for (std::uint32_t i = 0, n = lb->id_count(); i < n; ++i) incoming.push_back(lb->id_at(i));
     for (std::uint16_t s : incoming) {
@@ -120,7 +123,8 @@ void string_list_difference(Exec& x) {
         for (std::uint16_t s : kept) append_id(*la, s);
         for (std::uint16_t s : removed) x.uc.free_string(s);
     }
-    x.uc.free_string_list(b);
+    // Taken from itself, the list is left empty but is still the result.
+    if (b != a) x.uc.free_string_list(b);
     x.push16(a);
 }
 
@@ -143,7 +147,8 @@ void list_difference(Exec& x) {
         }
         la->bytes = std::move(kept);
     }
-    x.uc.free_list(b);
+    // Taken from itself, the list is left empty but is still the result.
+    if (b != a) x.uc.free_list(b);
     x.push16(a);
 }
 
@@ -260,7 +265,7 @@ void adopt(Exec& x) {
             return x.fail("adopt: bad kind");
     }
     x.write16(at, copy);
-    if (copy != 0) x.p.owned.push_back({copy, kind});
+    if (copy != 0) x.uc.adopt(x.p, copy, kind);
 }
 
 }  // namespace

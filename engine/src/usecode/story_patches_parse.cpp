@@ -55,22 +55,28 @@ bool read_text(const json& object, const char* key, std::string& out) {
     return true;
 }
 
+// How a text that is not JSON at all is reported.
+enum class NotJson {
+    expected_shape,  // "file: expected {...}: library message", as for JSON of the wrong shape
+    library_reason,  // "file: library message"
+};
+
 // Parses a file's text, which must be an object holding `key` as an array, and calls `read` with each
-// element (an object) and the element's place for messages, in order, until one returns false. A
-// text the JSON library rejects gives "file: library message".
+// element (an object) and the element's place for messages, in order, until one returns false.
 template <class Read>
-bool each_object(std::string_view text, const char* file, const char* key, const char* noun,
+bool each_object(std::string_view text, const char* file, const char* key, const char* noun, NotJson not_json,
                  std::string& error, Read&& read) {
+    const std::string expected = std::string(file) + ": expected {\"" + key + "\": [...]}";
     json root;
     try {
         root = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
-        error = std::string(file) + ": " + e.what();
+        error = (not_json == NotJson::expected_shape ? expected : std::string(file)) + ": " + e.what();
         return false;
     }
     const auto list = root.is_object() ? root.find(key) : root.end();
     if (!root.is_object() || list == root.end() || !list->is_array()) {
-        error = std::string(file) + ": expected {\"" + key + "\": [...]}";
+        error = expected;
         return false;
     }
     std::size_t index = 0;
@@ -106,7 +112,8 @@ bool parse_hex_bytes(std::string_view text, std::vector<std::uint8_t>& out) {
 
 bool StoryPatches::parse_patches(std::string_view text, std::string& error) {
     return each_object(
-        text, "usecode.json", "patches", "patch", error, [&](const json& element, const std::string& where) {
+        text, "usecode.json", "patches", "patch", NotJson::expected_shape, error,
+        [&](const json& element, const std::string& where) {
             StoryPatch patch;
             if (!read_text(element, "id", patch.id)) {
                 error = where + ": \"id\" must be a string";
@@ -162,7 +169,7 @@ bool StoryPatches::parse_patches(std::string_view text, std::string& error) {
 }
 
 bool StoryPatches::parse_corrections(std::string_view text, std::string& error) {
-    return each_object(text, "text.json", "replace", "entry", error,
+    return each_object(text, "text.json", "replace", "entry", NotJson::library_reason, error,
                        [&](const json& element, const std::string& where) {
                            TextCorrection correction;
                            if (!read_text(element, "find", correction.find) ||

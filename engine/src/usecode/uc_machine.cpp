@@ -4,16 +4,19 @@
 #include <cstdio>
 
 #include "usecode/story_patches.h"
+#include "usecode/uc_process.h"
 
 namespace vr {
 
-UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel) : file(file), kernel(&kernel) {
+UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches* story)
+    : file(file), kernel(&kernel) {
     string_ids.reset(first_id, last_id);
     list_ids.reset(first_id, last_id);
-    text_corrections = [](std::string& text) {
-        const StoryPatches& story = StoryPatches::instance();
-        if (!story.corrections.empty()) text = story.correct_text(std::move(text));
-    };
+    if (story) {
+        text_corrections = [story](std::string& text) {
+            if (!story->corrections.empty()) text = story->correct_text(std::move(text));
+        };
+    }
 }
 
 void UCMachine::reset() {
@@ -22,6 +25,8 @@ void UCMachine::reset() {
     lists.clear();
     string_ids.reset(first_id, last_id);
     list_ids.reset(first_id, last_id);
+    string_owners.clear();
+    list_owners.clear();
     missing_intrinsics.clear();
     intrinsic_calls.fill(0);
 }
@@ -74,7 +79,9 @@ std::uint16_t UCMachine::copy_string(std::uint16_t id) {
 }
 
 void UCMachine::free_string(std::uint16_t id) {
-    if (strings.erase(id)) string_ids.free(id);
+    if (!strings.erase(id)) return;
+    string_ids.free(id);
+    if (auto it = string_owners.find(id); it != string_owners.end()) it->second.held = false;
 }
 
 std::uint16_t UCMachine::new_list(std::uint32_t element_size) {
@@ -122,7 +129,9 @@ std::uint16_t UCMachine::copy_string_list(std::uint16_t id) {
 }
 
 void UCMachine::free_list(std::uint16_t id) {
-    if (lists.erase(id)) list_ids.free(id);
+    if (!lists.erase(id)) return;
+    list_ids.free(id);
+    if (auto it = list_owners.find(id); it != list_owners.end()) it->second.held = false;
 }
 
 void UCMachine::free_string_list(std::uint16_t id) {
@@ -130,6 +139,62 @@ void UCMachine::free_string_list(std::uint16_t id) {
         for (std::uint32_t i = 0, n = list->id_count(); i < n; ++i) free_string(list->id_at(i));
     }
     free_list(id);
+}
+
+namespace {
+
+// The owners of the id space an owned kind lives in; null for a kind that is neither.
+template <typename Owners>
+Owners* owners_of(std::uint8_t kind, Owners& strings, Owners& lists) {
+    switch (kind) {
+        case UCProcess::owned_string:
+            return &strings;
+        case UCProcess::owned_string_list:
+        case UCProcess::owned_list:
+            return &lists;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void UCMachine::adopt(UCProcess& process, std::uint16_t id, std::uint8_t kind) {
+    process.owned.push_back({id, kind});
+    claim(process, id, kind);
+}
+
+void UCMachine::claim(const UCProcess& process, std::uint16_t id, std::uint8_t kind) {
+    auto* owners = owners_of(kind, string_owners, list_owners);
+    const bool held = kind == UCProcess::owned_string ? strings.contains(id) : lists.contains(id);
+    if (owners && held) (*owners)[id] = Owner{process.pid, true};
+}
+
+bool UCMachine::owns(const UCProcess& process, std::uint16_t id, std::uint8_t kind) const {
+    const auto* owners = owners_of(kind, string_owners, list_owners);
+    if (!owners) return true;
+    const auto it = owners->find(id);
+    return it == owners->end() || (it->second.pid == process.pid && it->second.held);
+}
+
+void UCMachine::free_owned(UCProcess& process) {
+    for (const UCProcess::Owned& o : process.owned) {
+        if (!owns(process, o.id, o.kind)) continue;
+        switch (o.kind) {
+            case UCProcess::owned_list:
+                free_list(o.id);
+                break;
+            case UCProcess::owned_string_list:
+                free_string_list(o.id);
+                break;
+            case UCProcess::owned_string:
+                free_string(o.id);
+                break;
+            default:
+                break;
+        }
+    }
+    process.owned.clear();
 }
 
 }  // namespace vr

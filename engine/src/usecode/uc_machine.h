@@ -18,6 +18,7 @@ namespace vr {
 class Kernel;
 class SaveReader;
 class SaveWriter;
+class StoryPatches;
 class UCProcess;
 class UsecodeFile;
 class UsecodeHost;
@@ -45,12 +46,14 @@ public:
     // overflowing the stack.
     static constexpr std::uint32_t max_run_depth = 64;
 
-    UCMachine(const UsecodeFile* file, Kernel& kernel);
+    // The machine applies the text corrections of `story` (which must outlive it) to every string
+    // literal; null for none.
+    UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches* story = nullptr);
     UCMachine(const UCMachine&) = delete;
     UCMachine& operator=(const UCMachine&) = delete;
 
-    // Clears globals, strings, lists, the call counters and the missing-intrinsic reports. The
-    // intrinsics, their names, the hook, the file, the kernel and the host stay.
+    // Clears globals, strings, lists and their owners, the call counters and the missing-intrinsic
+    // reports. The intrinsics, their names, the hook, the file, the kernel and the host stay.
     void reset();
 
     // Bit (i mod 32) of the result is global bit offset + i, for i below count; bits past the
@@ -80,6 +83,18 @@ public:
     void free_list(std::uint16_t id);
     // Frees the strings named by the elements, then the list.
     void free_string_list(std::uint16_t id);
+
+    // Makes the process the owner of a string or list (kind as UCProcess::OwnedKind): the id joins
+    // its owned ids and is freed when the process ends, unless something frees it first.
+    void adopt(UCProcess& process, std::uint16_t id, std::uint8_t kind);
+    // Records the owner of an owned id read back from a save; an id that holds nothing is left as
+    // it is.
+    void claim(const UCProcess& process, std::uint16_t id, std::uint8_t kind);
+    // Whether the owned id is still the process's: false once the id has been freed, even when it
+    // has been handed out again since. An id the machine never saw adopted is taken at its word.
+    bool owns(const UCProcess& process, std::uint16_t id, std::uint8_t kind) const;
+    // Frees the owned ids that are still the process's and empties its owned ids.
+    void free_owned(UCProcess& process);
 
     // Appends the "UCVM" section.
     void save(SaveWriter& out) const;
@@ -123,8 +138,8 @@ public:
 
     // Applied to every string literal a script pushes, with the class number.
     std::function<void(std::uint16_t, std::string&)> text_hook;
-    // The story text corrections, applied to every string literal before text_hook; every machine
-    // starts with StoryPatches::correct_text here.
+    // The story text corrections, applied to every string literal before text_hook; those of the
+    // story patches the machine was given, if any.
     std::function<void(std::string&)> text_corrections;
     const UsecodeFile* file;
     Kernel* kernel;
@@ -138,6 +153,14 @@ public:
     std::array<std::string, intrinsic_count> intrinsic_names;
     std::array<std::uint64_t, intrinsic_count> intrinsic_calls{};
     std::set<std::uint16_t> missing_intrinsics;
+    // The process that last adopted a string or list id, and whether the id still holds what it
+    // adopted. Kept after the id is freed, so that the owner's record of it is known to be stale.
+    struct Owner {
+        std::uint16_t pid = 0;
+        bool held = false;
+    };
+    std::unordered_map<std::uint16_t, Owner> string_owners;
+    std::unordered_map<std::uint16_t, Owner> list_owners;
     // Turns of run in progress, nested ones included.
     std::uint32_t run_depth = 0;
 

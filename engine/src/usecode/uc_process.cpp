@@ -38,22 +38,7 @@ void UCProcess::run() {
 }
 
 void UCProcess::on_terminate() {
-    for (const Owned& o : owned) {
-        switch (o.kind) {
-            case owned_list:
-                machine->free_list(o.id);
-                break;
-            case owned_string_list:
-                machine->free_string_list(o.id);
-                break;
-            case owned_string:
-                machine->free_string(o.id);
-                break;
-            default:
-                break;
-        }
-    }
-    owned.clear();
+    machine->free_owned(*this);
 }
 
 void UCProcess::on_added() {
@@ -104,8 +89,13 @@ void UCProcess::save(SaveWriter& out) const {
     // A registers record never holds sp above the stack; clamp so a damaged value cannot overrun.
     const std::uint32_t used_from = sp < stack_size ? sp : stack_size;
     out.put_block(std::span<const std::uint8_t>(stack).subspan(used_from));
-    out.put_u32(static_cast<std::uint32_t>(owned.size()));
-    for (const Owned& o : owned) {
+    // A record of an id freed since it was adopted is dropped: after loading, the id could no longer
+    // be told apart from whatever holds it then.
+    std::vector<Owned> kept;
+    for (const Owned& o : owned)
+        if (machine->owns(*this, o.id, o.kind)) kept.push_back(o);
+    out.put_u32(static_cast<std::uint32_t>(kept.size()));
+    for (const Owned& o : kept) {
         out.put_u16(o.id);
         out.put_u8(o.kind);
     }
@@ -137,7 +127,9 @@ void UCProcess::load(SaveReader& in) {
             Owned o;
             o.id = in.read_u16();
             o.kind = in.read_u8();
-            if (!in.bad()) owned.push_back(o);
+            if (in.bad()) break;
+            owned.push_back(o);
+            machine->claim(*this, o.id, o.kind);
         }
     }
     has_this = false;

@@ -27,7 +27,7 @@ public:
               std::vector<std::uint8_t> this_bytes, std::vector<std::uint8_t> arg_bytes);
 
     void run() override;
-    // Frees the strings and lists the script adopted.
+    // Frees the strings and lists the script adopted and nothing has freed since.
     void on_terminate() override;
     // Lays out the initial stack: the this value, the arguments, a pointer to the this value and
     // the end-of-script return frame.
@@ -35,8 +35,9 @@ public:
     const char* name() const override { return "usecode"; }
     const char* save_tag() const override { return "usecode"; }
     void save(SaveWriter& out) const override;
-    // Reads the registers, the used stack and the owned ids. Sets the bad flag when the stack
-    // block disagrees with sp.
+    // Reads the registers, the used stack and the owned ids, which it claims from the machine (so
+    // the machine's section must be loaded first). Sets the bad flag when the stack block disagrees
+    // with sp.
     void load(SaveReader& in) override;
 
     std::uint16_t code_class = 0;

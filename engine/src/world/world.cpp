@@ -1,6 +1,7 @@
 #include "world/world.h"
 
 #include "gamedata/game_data.h"
+#include "usecode/story_patches.h"
 #include "world/stitched_world.h"
 #include "world/world_trace.h"
 
@@ -29,7 +30,7 @@ World::World(const GameData& data)
     : gumps(*this),
       rng(rng_seed),
       game_data(data),
-      usecode(&data.usecode, kernel),
+      usecode(&data.usecode, kernel, &StoryPatches::instance()),
       map(data, objects),
       saved_items(map_count) {
     note("members");

@@ -50,7 +50,10 @@ TEST_F(StartUpStoryPatches, FailuresAreLoggedAndTheStartUpGoesOn) {
 
     folder.write_text("work/data/patches/usecode.json", "{\"patches\": [");
     err = load();
-    EXPECT_NE(err.find("story patches: usecode.json: [json.exception.parse_error"), std::string::npos) << err;
+    EXPECT_NE(
+        err.find("story patches: usecode.json: expected {\"patches\": [...]}: [json.exception.parse_error"),
+        std::string::npos)
+        << err;
     EXPECT_TRUE(StoryPatches::instance().corrections.empty());
 }
 

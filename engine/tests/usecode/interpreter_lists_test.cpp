@@ -100,6 +100,45 @@ TEST(InterpreterLists, StringListUnionAndDifferences) {
     EXPECT_EQ(rig.uc.strings.size(), 2u) << "duplicates, removed strings and B's strings are freed";
 }
 
+TEST(InterpreterLists, ListOperationsOfAListWithItselfKeepTheList) {
+    struct Case {
+        const char* name;
+        std::function<void(UcAssembler&)> make;  // pushes the list
+        std::function<void(UcAssembler&)> op;
+        std::vector<std::string> texts;  // of the result, for string lists
+        std::vector<std::uint16_t> ids;  // of the result, for plain lists
+        std::size_t strings;             // left alive
+    };
+    const auto strings_ab = [](UcAssembler& a) { string_list(a, {"a", "b"}); };
+    const auto plain_56 = [](UcAssembler& a) { a.push_byte(5).push_byte(6).make_list(2, 2); };
+    const std::vector<Case> cases = {
+        {"union", strings_ab, [](UcAssembler& a) { a.string_list_union(); }, {"a", "b"}, {}, 2},
+        {"string difference", strings_ab, [](UcAssembler& a) { a.string_list_sub(); }, {}, {}, 0},
+        {"difference", plain_56, [](UcAssembler& a) { a.list_sub(); }, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRig rig;
+        UCProcess& p = rig.run_snippet([&](UcAssembler& a) {
+            a.reserve_locals(2);
+            c.make(a);
+            a.pop_local(-2).push_local(-2).push_local(-2);
+            c.op(a);
+        });
+        ASSERT_TRUE(p.live());
+        const std::uint16_t list = le16(p.stack.data() + p.bp - 2);
+        EXPECT_EQ(top16(p), list) << "the list is the result";
+        EXPECT_NE(rig.uc.find_list(list), nullptr) << "and still held";
+        EXPECT_EQ(texts_of(rig.uc, list), c.texts);
+        if (c.texts.empty()) {
+            EXPECT_EQ(ids_of(rig.uc, list), c.ids);
+        }
+        EXPECT_EQ(rig.uc.strings.size(), c.strings);
+        // The id is not handed out again while the script holds it.
+        EXPECT_NE(rig.uc.new_list(2), list);
+    }
+}
+
 TEST(InterpreterLists, MembershipFreesTheSearchedList) {
     struct Case {
         const char* name;
@@ -181,6 +220,69 @@ TEST(InterpreterLists, CopiesFreesAndAdoptedIds) {
     EXPECT_EQ(rig.kernel.get_process(1), nullptr);
     EXPECT_EQ(rig.uc.strings.size(), 3u) << "the adopted copies are freed, the originals stay";
     EXPECT_EQ(rig.uc.lists.size(), 2u);
+}
+
+TEST(InterpreterLists, AnAdoptedIdFreedByItsScriptStaysFreedWhenTheScriptEnds) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        std::function<void(UcAssembler&)> make;  // pushes a new string or list
+        std::function<void(UcAssembler&)> free;  // frees the one in local -2
+        // What the other script's id holds, as text: the string, or the texts or ids of the list.
+        std::function<std::string(const UCMachine&, std::uint16_t)> look;
+        std::string theirs;
+    };
+    const auto as_text = [](const UCMachine& uc, std::uint16_t id) { return uc.get_string(id); };
+    const auto as_texts = [](const UCMachine& uc, std::uint16_t id) {
+        return uc.find_list(id) ? testing::PrintToString(texts_of(uc, id)) : "no list";
+    };
+    const auto as_ids = [](const UCMachine& uc, std::uint16_t id) {
+        return uc.find_list(id) ? testing::PrintToString(ids_of(uc, id)) : "no list";
+    };
+    const std::vector<Case> cases = {
+        {"string", UCProcess::owned_string, [](UcAssembler& a) { a.push_string("theirs"); },
+         [](UcAssembler& a) { a.free_string_local(-2); }, as_text, "theirs"},
+        {"string list", UCProcess::owned_string_list, [](UcAssembler& a) { string_list(a, {"theirs"}); },
+         [](UcAssembler& a) { a.free_string_list_local(-2); }, as_texts, R"({ "theirs" })"},
+        {"list", UCProcess::owned_list, [](UcAssembler& a) { a.push_byte(7).make_list(2, 1); },
+         [](UcAssembler& a) { a.free_list_local(-2); }, as_ids, "{ 7 }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRig rig;
+        kit::UcAssembler& a = rig.code();
+        const auto adopter = a.here();
+        a.reserve_locals(2);
+        c.make(a);
+        a.pop_local(-2).adopt(-2, c.kind);
+        c.free(a);
+        a.suspend().ret();
+        const auto other = a.here();
+        c.make(a);
+        a.suspend().ret();
+        rig.load();
+        // Two ids of each kind, so that a freed id is the next one handed out.
+        rig.uc.string_ids.reset(1, 2);
+        rig.uc.list_ids.reset(1, 2);
+
+        UCProcess& first = rig.start(a.offset_of(adopter));
+        rig.uc.run(first);
+        ASSERT_TRUE(first.live());
+        UCProcess& second = rig.start(a.offset_of(other));
+        rig.uc.run(second);
+        ASSERT_TRUE(second.live());
+        second.waiting = true;
+        const std::uint16_t theirs = top16(second);
+        ASSERT_EQ(first.owned.size(), 1u);
+        EXPECT_EQ(first.owned[0].id, theirs) << "the freed id came back to the other script";
+        EXPECT_EQ(c.look(rig.uc, theirs), c.theirs);
+
+        const std::uint16_t ending = first.pid;
+        rig.uc.run(first);  // returns: the script ends
+        rig.world_step();
+        ASSERT_EQ(rig.kernel.get_process(ending), nullptr);
+        EXPECT_EQ(c.look(rig.uc, theirs), c.theirs);
+    }
 }
 
 TEST(InterpreterLists, AdoptingAMissingListStoresZero) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/intrinsic_calls.h"
 #include "test_process.h"
 #include "usecode/kernel.h"
 #include "usecode/uc_machine.h"
@@ -27,12 +28,7 @@ struct Calls {
         return dynamic_cast<UCProcess&>(*kernel.get_process(pid));
     }
     // Pushes argument bytes onto the caller's stack, first argument last, as a script does.
-    IntrinsicArgs args(std::vector<std::uint8_t> bytes) {
-        caller->sp -= static_cast<std::uint32_t>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), caller->stack.begin() + caller->sp);
-        return IntrinsicArgs{&uc, caller, caller->stack.data() + caller->sp,
-                             static_cast<std::uint32_t>(bytes.size()), 0};
-    }
+    IntrinsicArgs args(const std::vector<std::uint8_t>& bytes) { return kit::push_args(uc, *caller, bytes); }
 };
 
 std::vector<std::uint8_t> pointer(std::uint16_t high, std::uint16_t low) {

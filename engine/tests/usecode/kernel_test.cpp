@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "test_process.h"
 #include "usecode/kernel.h"
 
@@ -246,6 +249,33 @@ TEST(KernelPasses, TheRunCapTerminatesTheProcessThatMakesTheLastRun) {
               "kernel: too many runs in one pass, failing pid 2\n"
               "kernel: too many runs in one pass, failing pid 1\n");
     EXPECT_EQ(kernel.process_count(), 0u);
+}
+
+TEST(KernelPasses, AChainOfProcessesThatEachAddASuccessorAndEndStopsAtTheCap) {
+    Kernel kernel;
+    Journal journal;
+    // Each run adds the next link behind the pass position and ends its own process, so the cap's
+    // termination of the runner alone would never end the pass. The chain gives up on its own well
+    // past the cap, so that a pass that is not stopped fails here instead of hanging.
+    constexpr std::size_t give_up = 3 * Kernel::max_runs_per_pass;
+    std::function<void(JournalProcess&)> link = [&](JournalProcess& self) {
+        if (journal.size() < give_up) add_journal(kernel, journal, "link")->action = link;
+        self.terminate();
+    };
+    add_journal(kernel, journal, "link")->action = link;
+    testing::internal::CaptureStderr();
+    kernel.run_pass();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(journal.size(), std::size_t{Kernel::max_runs_per_pass});
+    EXPECT_EQ(log.rfind("kernel: too many runs in one pass, failing pid ", 0), 0u) << log.substr(0, 200);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    // The link added by the last run waits for the next pass, and the chain goes on there.
+    ASSERT_EQ(kernel.process_count(), 1u);
+    journal.clear();
+    testing::internal::CaptureStderr();
+    kernel.run_pass();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(journal.size(), std::size_t{Kernel::max_runs_per_pass});
 }
 
 TEST(KernelQueries, WildcardsAndItemRules) {

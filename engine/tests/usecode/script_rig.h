@@ -12,6 +12,7 @@
 #include "kit/usecode_assembler.h"
 #include "test_process.h"
 #include "usecode/kernel.h"
+#include "usecode/story_patches.h"
 #include "usecode/uc_machine.h"
 #include "usecode/uc_process.h"
 
@@ -41,10 +42,13 @@ struct ScriptRig {
     kit::UcProgram program;
     UsecodeFile file;
     Kernel kernel;
-    UCMachine uc{&file, kernel};
+    // The start-up's story patches unless a test gives others (or none).
+    const StoryPatches* story = &StoryPatches::instance();
+    UCMachine uc{&file, kernel, story};
     ScriptHost host;
 
     ScriptRig() { uc.host = &host; }
+    explicit ScriptRig(const StoryPatches* story) : story(story) { uc.host = &host; }
 
     kit::UcAssembler& code(std::uint32_t code_class = main_class) { return program.cls(code_class, "test"); }
 

@@ -133,7 +133,8 @@ TEST(StoryPatches, ParsePatchesRejectsBadFiles) {
     const Case cases[] = {
         {R"([])", R"(usecode.json: expected {"patches": [...]})"},
         {R"({"patches": {}})", R"(usecode.json: expected {"patches": [...]})"},
-        {R"({"patches": [)", "usecode.json: [json.exception.parse_error*"},
+        {R"({"patches": [)", R"(usecode.json: expected {"patches": [...]}: [json.exception.parse_error*)"},
+        {"", R"(usecode.json: expected {"patches": [...]}: [json.exception.parse_error*)"},
         {R"({"patches": [{"id": "p", "option": "v2.12"}]})",
          "usecode.json: patch 'p': unknown option 'v2.12'"},
         {R"({"patches": [{"id": "p", "expect": "0A0B", "replace": "0C"}]})",
@@ -350,6 +351,23 @@ TEST_F(ApplyStoryPatches, InstallsAndLogs) {
     test::ScriptRig rig;
     UCProcess& p = rig.run_snippet([](kit::UcAssembler& a) { a.push_string("zebra"); });
     EXPECT_EQ(rig.uc.get_string(test::top16(p)), "horse");
+}
+
+TEST_F(ApplyStoryPatches, AMachineCorrectsWithThePatchesItWasGivenOnly) {
+    dir.write_text("text.json", R"({"replace": [{"find": "zebra", "replace": "mule"}]})");
+    std::string log;
+    ASSERT_TRUE(apply(log)) << error;
+    StoryPatches own;
+    ASSERT_TRUE(own.parse_corrections(R"({"replace": [{"find": "zebra", "replace": "horse"}]})", error));
+    const struct {
+        const StoryPatches* story;
+        const char* text;
+    } cases[] = {{&own, "horse"}, {nullptr, "zebra"}, {&StoryPatches::instance(), "mule"}};
+    for (const auto& c : cases) {
+        test::ScriptRig rig(c.story);
+        UCProcess& p = rig.run_snippet([](kit::UcAssembler& a) { a.push_string("zebra"); });
+        EXPECT_EQ(rig.uc.get_string(test::top16(p)), c.text);
+    }
 }
 
 TEST_F(ApplyStoryPatches, SwitchedOffPatchesFailWithTheFirstMessage) {

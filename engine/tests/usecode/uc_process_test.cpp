@@ -201,6 +201,30 @@ TEST(UCProcessSave, RoundTripContinuesFromTheSavedRegisters) {
     EXPECT_EQ(t.process(idle).sp, 4096u);
 }
 
+TEST(UCProcessSave, OwnedIdsKeepTheirOwnerAcrossASaveAndFreedOnesAreLeftOut) {
+    Scripts s;
+    UCProcess& p = s.process(s.uc.spawn(1, 0, std::nullopt, {}, RunNow::no));
+    const std::uint16_t kept = s.uc.new_string("kept"), gone = s.uc.new_string("gone");
+    s.uc.adopt(p, kept, UCProcess::owned_string);
+    s.uc.adopt(p, gone, UCProcess::owned_string);
+    s.uc.free_string(gone);
+    const auto image = save_of(s.kernel);
+
+    Scripts t;
+    t.uc.string_ids.reset(1, 1);  // one id, so that a freed one comes straight back
+    ASSERT_EQ(t.uc.new_string("kept"), kept);
+    SaveReader in(image);
+    ASSERT_TRUE(t.kernel.load(in, usecode_factory(t.uc)));
+    UCProcess& q = t.process(p.pid);
+    ASSERT_EQ(q.owned.size(), 1u);
+    EXPECT_EQ(q.owned[0].id, kept);
+    // The script frees its string and another takes the id: ending the script leaves that one be.
+    t.uc.free_string(kept);
+    ASSERT_EQ(t.uc.new_string("other"), kept);
+    q.terminate();
+    EXPECT_EQ(t.uc.get_string(kept), "other");
+}
+
 TEST(UCProcessSave, StackBlockMustMatchSp) {
     struct Case {
         const char* name;

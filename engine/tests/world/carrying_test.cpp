@@ -125,6 +125,99 @@ TEST_F(Carrying, NoBackpackNoAvatarNoTaking) {
     EXPECT_FALSE(w.put_in_backpack(light));
 }
 
+TEST_F(Carrying, AContainerTakesBulkUpToItsVolumeAndThirtyTwoWhenItHasNone) {
+    constexpr std::uint16_t box = 35, brick = 36;  // a container, and a bulk of 16
+    struct Case {
+        std::uint8_t volume;
+        int bricks_that_fit;
+    };
+    t.add_actor(9, person, 1200, 1000, 0);
+    for (const Case& c : {Case{0, 2}, Case{40, 2}, Case{48, 3}}) {
+        SCOPED_TRACE(int{c.volume});
+        t.set_shape(box, 0, family(6), 1, 1, 1);
+        TypeFlagRecord r = t.data.type_flags.lookup(box);
+        r.bytes[7] = c.volume;
+        t.data.type_flags.set_record(box, r);
+        t.set_shape(brick, 0, 0, 1, 1, 1);
+        r = t.data.type_flags.lookup(brick);
+        r.bytes[7] = 16;
+        t.data.type_flags.set_record(brick, r);
+
+        const std::uint16_t holder = t.place(box, 1000, 1000, 0);
+        for (int i = 0; i < c.bricks_that_fit; ++i) {
+            const std::uint16_t b = t.place(brick, 1100, 1000, 0);
+            EXPECT_EQ(w.move_into_container_check(b, holder), "");
+            ASSERT_TRUE(w.move_to_container(b, holder, true, true));
+        }
+        const std::uint16_t one_more = t.place(brick, 1100, 1000, 0);
+        EXPECT_EQ(w.move_into_container_check(one_more, holder), "Not enough room in there");
+        EXPECT_FALSE(w.move_to_container(one_more, holder, true, true));
+        EXPECT_EQ(item(one_more).parent, 0);
+        // What already lies in it may be moved in again, and a character holds any bulk.
+        EXPECT_EQ(w.move_into_container_check(item(holder).contents.front(), holder), "");
+        EXPECT_EQ(w.move_into_container_check(one_more, 9), "");
+    }
+}
+
+TEST_F(Carrying, PartyMembersAndTheAvatarRefuseWhatIsTooHeavyForThem) {
+    constexpr std::uint16_t body = 37, load = 38, dust = 39;  // weigh 50, 300, and 1 per quality
+    constexpr std::uint16_t sack = 40;                        // a container that weighs nothing
+    t.set_shape(body, 0, 0, 2, 2, 5, 0, 5);
+    t.set_shape(sack, 0, family(6), 1, 1, 1);
+    t.set_shape(load, 0, 0, 1, 1, 1, 0, 30);
+    t.set_shape(dust, 0, family(9), 1, 1, 1, 0, 1);
+    // A character of strength 10 (limit 400) whose body weighs 50 and who carries 300 more.
+    const auto carrier = [&](std::uint16_t id, const char* name, std::uint16_t ext_flags) {
+        Actor& a = t.add_actor(id, body, 3000 + id * 100, 3000, 0);
+        a.strength = 10;
+        a.name = name;
+        a.ext_flags |= ext_flags;
+        EXPECT_TRUE(w.move_to_container(w.create_item(load, 0), id, false, true));
+        return id;
+    };
+    const auto dust_of = [&](std::uint16_t quality) {
+        const std::uint16_t id = t.place(dust, 5000, 5000, 0);
+        item(id).quality = quality;
+        return id;
+    };
+    const std::uint16_t member = carrier(5, "Mara", item_ext_flag::party_member);
+    const std::uint16_t nameless = carrier(6, "", item_ext_flag::party_member);
+    const std::uint16_t stranger = carrier(7, "Tobin", 0);
+    const std::uint16_t avatar = carrier(1, "Avatar", 0);
+
+    struct Case {
+        std::uint16_t to, weight;
+        const char* answer;
+    };
+    const Case cases[] = {
+        // A party member's own body does not count: 300 + 100 is the limit, 300 + 101 is past it.
+        {member, 100, ""},
+        {member, 101, "Too heavy for Mara: load 40, limit 40"},
+        {nameless, 101, "Too heavy for them: load 40, limit 40"},
+        // The Avatar's does: 350 + 100.
+        {avatar, 100, "Too heavy for you: load 45, limit 40"},
+        {avatar, 50, ""},
+        // Someone outside the party has no limit.
+        {stranger, 1000, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(w.move_into_container_check(dust_of(c.weight), c.to), c.answer) << c.to << " " << c.weight;
+    }
+
+    // Into a bag the Avatar carries counts as into the Avatar; what the Avatar already carries
+    // moves without the test.
+    const std::uint16_t bag = w.create_item(sack, 0);
+    ASSERT_TRUE(w.move_to_container(bag, avatar, false, true));
+    EXPECT_EQ(w.move_into_container_check(dust_of(100), bag), "Too heavy for you: load 45, limit 40");
+    const std::uint16_t carried = item(avatar).contents.front();
+    ASSERT_NE(carried, bag);
+    EXPECT_EQ(w.move_into_container_check(carried, bag), "");
+
+    // A negative strength carries nothing.
+    item(avatar).as_actor()->strength = 0xFFFF;
+    EXPECT_EQ(w.move_into_container_check(dust_of(1), avatar), "Too heavy for you: load 35, limit 0");
+}
+
 TEST_F(Carrying, CharactersNearATheftHearOfIt) {
     constexpr std::uint16_t watcher = 10, beyond = 11, dead = 12;
     kit::UsecodeFileDesc desc;

@@ -267,6 +267,28 @@ TEST(CurrentMapLookups, FindShapeNearTakesTheLowestIdNotTheNearest) {
     EXPECT_EQ(map.find_shape_near(shape::cup, -1, 1000, 1000, 50)->objid, far + 1);
 }
 
+TEST(MapsWithItems, MapsFromOneWhoseFixedEntryIsLargerThan255Bytes) {
+    using Bytes = std::vector<std::uint8_t>;
+    GameData data;
+    EXPECT_TRUE(maps_with_items(data).empty()) << "no archives";
+
+    kit::FlexDesc fixed;
+    fixed.set(0, Bytes(1000, 1));  // map 0 is never offered
+    fixed.set(1, Bytes(256, 1));
+    fixed.set(2, Bytes(255, 1));
+    fixed.set(4, Bytes(300, 1));  // 3 is empty
+    kit::FlexDesc nonfixed;
+    nonfixed.set(0, Bytes(10, 1));
+    ASSERT_TRUE(data.fixed.parse(kit::flex_bytes(fixed)));
+    ASSERT_TRUE(data.nonfixed.parse(kit::flex_bytes(nonfixed)));
+    EXPECT_EQ(maps_with_items(data), (std::vector<std::uint32_t>{1, 4})) << "FIXED.DAT is the longer archive";
+
+    // Maps past the end of FIXED.DAT have no fixed items, however long NONFIXED.DAT is.
+    nonfixed.set(9, Bytes(1000, 1));
+    ASSERT_TRUE(data.nonfixed.parse(kit::flex_bytes(nonfixed)));
+    EXPECT_EQ(maps_with_items(data), (std::vector<std::uint32_t>{1, 4}));
+}
+
 TEST(Directions, EightWaysAtTheDocumentedSlopes) {
     const struct {
         std::int32_t dx, dy, dir;

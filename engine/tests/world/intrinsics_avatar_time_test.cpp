@@ -5,7 +5,7 @@
 #include <random>
 
 #include "gamedata/fix_switches.h"
-#include "intrinsic_caller.h"
+#include "kit/intrinsic_calls.h"
 #include "processes/camera_process.h"
 #include "processes/game_processes.h"
 #include "processes/world_processes.h"
@@ -14,7 +14,7 @@
 namespace vr {
 namespace {
 
-using test::call_intrinsic;
+using kit::call_intrinsic;
 
 constexpr std::uint16_t get_stasis = 0xCF, set_stasis = 0xD0, feed = 0xE5, is_in_combat = 0xEB,
                         avatar_name = 0xBC, scroll_to = 0xB5, move_to = 0xBF, quake_start = 0xC6,
@@ -42,8 +42,8 @@ TEST(AvatarIntrinsics, EveryNumberOfTheFamilyIsRegisteredUnderItsName) {
 TEST(AvatarIntrinsics, StasisRecordsTheFirstCallerAndAMissingArgumentSwitchesItOff) {
     kit::TestWorld w;
     World& world = *w.world;
-    auto first = test::script_caller(world, 300, 41);
-    auto second = test::script_caller(world, 301, 42);
+    auto first = kit::script_caller(world, 300, 41);
+    auto second = kit::script_caller(world, 301, 42);
 
     call_intrinsic(world, set_stasis, {1}, first.get());
     call_intrinsic(world, set_stasis, {1}, second.get());
@@ -63,7 +63,7 @@ TEST(AvatarIntrinsics, StasisFromTheStoneScriptSetsGlobalBitZeroOnlyWithTheFixes
         ScopedFixSwitches keep;
         fix_switches().bug_fixes = fixes;
         kit::TestWorld w;
-        auto script = test::script_caller(*w.world, 1163, 5);
+        auto script = kit::script_caller(*w.world, 1163, 5);
         call_intrinsic(*w.world, set_stasis, {0}, script.get());
         EXPECT_EQ(w.world->usecode.get_globals(0, 1), fixes ? 1u : 0u) << fixes;
     }
@@ -71,7 +71,7 @@ TEST(AvatarIntrinsics, StasisFromTheStoneScriptSetsGlobalBitZeroOnlyWithTheFixes
 
 TEST(AvatarIntrinsics, StasisTraceNamesTheCallerOnlyWhenTracing) {
     kit::TestWorld w;
-    auto script = test::script_caller(*w.world, 0x12, 5);
+    auto script = kit::script_caller(*w.world, 0x12, 5);
     script->ip = 0x40;
     testing::internal::CaptureStderr();
     call_intrinsic(*w.world, set_stasis, {1}, script.get());
@@ -201,7 +201,7 @@ TEST(AvatarIntrinsics, CanExistAtIgnoresTheAskingDoorOnlyWithResponsiveAssistedC
         const std::uint16_t door = w.place(door_shape, 2032, 2128, 8);
         w.world->controls_responsive = c.responsive;
         w.world->movement_assist = c.assist;
-        auto script = test::script_caller(*w.world, c.code_class, 9, door);
+        auto script = kit::script_caller(*w.world, c.code_class, 9, door);
         EXPECT_EQ(call_intrinsic(*w.world, can_exist, {c.shape, 2020, 2060, 8}, script.get()), c.expected)
             << c.responsive << c.assist << " class " << c.code_class << " shape " << c.shape;
         EXPECT_EQ(call_intrinsic(*w.world, can_exist, {c.shape, 2500, 2500, 8}, script.get()), 1);

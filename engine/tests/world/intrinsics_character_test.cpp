@@ -11,12 +11,13 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/folder_copy_source.h"
 #include "gamedata/game_copy.h"
-#include "intrinsic_caller.h"
+#include "kit/intrinsic_calls.h"
 #include "kit/loaded_sample.h"
 #include "kit/usecode_assembler.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
 #include "usecode/intrinsic_args.h"
+#include "world/process_types.h"
 #include "usecode/uc_process.h"
 #include "world/process_types.h"
 
@@ -34,11 +35,11 @@ constexpr std::uint16_t backpack_shape = 529;
 constexpr std::int32_t combat_music = 98;  // the track of the Avatar's combat mode
 
 Bytes w16(std::uint16_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    return kit::words({v});
 }
 // An immediate usecode pointer to an object id: the script's `this`.
 Bytes this_of(std::uint16_t id) {
-    return {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0x00, 0x80};
+    return kit::ArgBytes{}.item(id).bytes;
 }
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -71,13 +72,7 @@ struct CharWorld {
     Actor& actor(std::uint16_t id) { return *w.objects.find(id)->as_actor(); }
     // Calls intrinsic `number` with the bytes pushed on the caller's stack.
     std::uint16_t call(std::uint16_t number, const Bytes& bytes) {
-        caller->sp -= static_cast<std::uint32_t>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), caller->stack.begin() + caller->sp);
-        IntrinsicArgs args{&w.usecode, caller, caller->stack.data() + caller->sp,
-                           static_cast<std::uint32_t>(bytes.size()), number};
-        const std::uint16_t result = w.usecode.intrinsics[number](args);
-        caller->sp += static_cast<std::uint32_t>(bytes.size());
-        return result;
+        return kit::call_intrinsic(w.usecode, number, bytes, caller);
     }
     std::uint16_t call_on(std::uint16_t number, std::uint16_t id, const Bytes& rest = {}) {
         return call(number, cat({this_of(id), rest}));
@@ -386,8 +381,8 @@ TEST(CharacterIntrinsics, OnlyTheFixesOfAClassThatDiffersInThisCopyGoOff) {
     c.caller = c.spawn(0x200, 0);
     c.caller->code_class = trap_summon_class;
     const std::uint16_t summoned = c.call(0xAD, cat({this_of(0), w16(npc_shape), w16(0)}));
-    auto stone = test::script_caller(c.w, stasis_stone_class, 5);
-    test::call_intrinsic(c.w, 0xD0, {0}, stone.get());
+    auto stone = kit::script_caller(c.w, stasis_stone_class, 5);
+    kit::call_intrinsic(c.w, 0xD0, {0}, stone.get());
     const bool trap_class_unchanged = GameCopy::class_unchanged(trap_summon_class);
     GameCopy::reset();
 

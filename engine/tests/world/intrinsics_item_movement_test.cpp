@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/intrinsic_calls.h"
 #include "kit/world_fixture.h"
 #include "processes/gravity_process.h"
 #include "usecode/uc_process.h"
@@ -23,20 +24,7 @@ constexpr std::uint16_t bag = 46;    // a container
 constexpr std::uint16_t person = 50;
 constexpr std::uint16_t avatar = 1;
 
-// Argument bytes in call order: each value little-endian.
-struct Args {
-    std::vector<std::uint8_t> bytes;
-    Args& u16(std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-        return *this;
-    }
-    Args& ptr(std::uint32_t p) {
-        return u16(static_cast<std::uint16_t>(p)).u16(static_cast<std::uint16_t>(p >> 16));
-    }
-    // An immediate pointer to an object id: the item argument.
-    Args& item(std::uint16_t id) { return ptr(0x80000000u | id); }
-};
+using Args = kit::ArgBytes;
 
 struct ItemMovement : ::testing::Test {
     kit::TestWorld t;
@@ -58,14 +46,7 @@ struct ItemMovement : ::testing::Test {
     }
 
     std::uint16_t call(std::uint16_t number, const Args& a, UCProcess* caller = nullptr) {
-        IntrinsicArgs args;
-        args.machine = &w.usecode;
-        args.process = caller ? caller : script;
-        args.bytes = a.bytes.data();
-        args.count = static_cast<std::uint32_t>(a.bytes.size());
-        args.number = number;
-        EXPECT_TRUE(w.usecode.intrinsics[number]) << number;
-        return w.usecode.intrinsics[number](args);
+        return kit::call_intrinsic(w.usecode, number, a.bytes, caller ? caller : script);
     }
 
     // A pointer into the scratch script's stack.

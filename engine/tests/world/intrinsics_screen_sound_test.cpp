@@ -9,7 +9,8 @@
 #include "gamedata/screen_looks.h"
 #include "gamedata/settings.h"
 #include "growth/virtues.h"
-#include "intrinsic_caller.h"
+#include "kit/intrinsic_calls.h"
+#include "samples/temp_dir.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
@@ -21,7 +22,7 @@
 namespace vr {
 namespace {
 
-using test::call_intrinsic;
+using kit::call_intrinsic;
 
 constexpr std::uint16_t proc_count = 0xCA, proc_kill = 0xCB, proc_kill_2 = 0xCD, num_to_string = 0xB9,
                         sprite_create_ex = 0xD5, sprite_create = 0xD6, screen_invert = 0xC8, sfx_play = 0xEC,
@@ -130,8 +131,8 @@ TEST(ScreenIntrinsics, ScreenInvertNeedsAnArgumentToInvert) {
     fix_switches().bug_fixes = false;
     kit::TestWorld w;
     World& world = *w.world;
-    for (const auto& [bytes, target] : {std::pair{test::words({}), 0}, std::pair{test::words({0}), 0},
-                                        std::pair{test::words({1}), InvertProcess::inverted}}) {
+    for (const auto& [bytes, target] : {std::pair{kit::words({}), 0}, std::pair{kit::words({0}), 0},
+                                        std::pair{kit::words({1}), InvertProcess::inverted}}) {
         const std::uint16_t pid = call_intrinsic(world, screen_invert, bytes);
         const auto* invert = dynamic_cast<const InvertProcess*>(world.kernel.get_process(pid));
         ASSERT_NE(invert, nullptr);

@@ -1,30 +1,19 @@
 #pragma once
-// Calls registered intrinsics the way the interpreter does: argument bytes pushed onto a live usecode
-// process's stack, then the slot's function object.
+// A world with a live usecode process to call its item intrinsics from (with the kit's intrinsic
+// calls), and a few item helpers for their tests.
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "kit/intrinsic_calls.h"
 #include "kit/world_fixture.h"
-#include "usecode/intrinsic_args.h"
 #include "usecode/uc_process.h"
 #include "world/item.h"
 
 namespace vr::test {
 
-// Argument bytes, built first argument first.
-struct ArgBytes {
-    std::vector<std::uint8_t> bytes;
-    ArgBytes& u16(std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-        return *this;
-    }
-    ArgBytes& pointer(std::uint16_t high, std::uint16_t low) { return u16(low).u16(high); }
-    // The item argument as an immediate usecode pointer.
-    ArgBytes& item(std::uint16_t id) { return pointer(0x8000, id); }
-};
+using kit::ArgBytes;
 
 struct IntrinsicWorld : kit::TestWorld {
     UCProcess* caller = nullptr;
@@ -41,14 +30,7 @@ struct IntrinsicWorld : kit::TestWorld {
     // Calls the slot's function with the bytes on top of the caller's stack; 0 (and a failure) when the
     // slot is empty.
     std::uint16_t call(std::uint16_t number, const ArgBytes& args) {
-        const auto& fn = world->usecode.intrinsics[number];
-        EXPECT_TRUE(fn) << "intrinsic " << number << " is registered";
-        if (!fn) return 0;
-        const std::uint32_t sp = caller->sp - static_cast<std::uint32_t>(args.bytes.size());
-        std::copy(args.bytes.begin(), args.bytes.end(), caller->stack.begin() + sp);
-        IntrinsicArgs a{&world->usecode, caller, caller->stack.data() + sp,
-                        static_cast<std::uint32_t>(args.bytes.size()), number};
-        return fn(a);
+        return kit::call_intrinsic(world->usecode, number, args.bytes, caller);
     }
     std::uint16_t call_on(std::uint16_t number, std::uint16_t id) {
         return call(number, ArgBytes{}.item(id));
