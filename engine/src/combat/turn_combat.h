@@ -11,7 +11,6 @@ class World;
 // Turn-based combat. For now no fight ever starts; the kernel filter it installs holds nothing back.
 class TurnCombat : public TurnCombatHooks {
 public:
-
     // Installs the kernel's filter. The world's kernel is destroyed before its features, so the
     // filter is not taken back.
     explicit TurnCombat(World& world);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/intrinsics.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
@@ -10,7 +11,6 @@
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"
-#include "game/intrinsics.h"
 #include "world/world.h"
 
 namespace vr {

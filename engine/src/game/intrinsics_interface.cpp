@@ -5,12 +5,12 @@
 #include <string>
 
 #include "combat/item_powers.h"
+#include "game/intrinsics.h"
 #include "gamedata/game_data.h"
 #include "gumps/windows.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"
-#include "game/intrinsics.h"
 #include "world/world.h"
 
 namespace vr {

@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include "game/intrinsics.h"
+#include "growth/leveling.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/banish.h"
 #include "world/intrinsic_support.h"
-#include "game/intrinsics.h"
-#include "growth/leveling.h"
 #include "world/world.h"
 
 namespace vr {

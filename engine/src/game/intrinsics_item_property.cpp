@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/intrinsics.h"
 #include "gamedata/game_data.h"
 #include "processes/servant.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"
-#include "game/intrinsics.h"
 #include "world/item_weight.h"
 #include "world/world.h"
 

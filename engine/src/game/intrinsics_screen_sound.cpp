@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "combat/grant_peace.h"
+#include "game/intrinsics.h"
 #include "gamedata/screen_looks.h"
 #include "gamedata/settings.h"
 #include "processes/sprite_start.h"
 #include "usecode/uc_process.h"
 #include "world/intrinsic_support.h"
-#include "game/intrinsics.h"
 #include "world/world.h"
 
 namespace vr {

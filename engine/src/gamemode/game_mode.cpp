@@ -1,5 +1,5 @@
-#include "game/game_world.h"
 #include "gamemode/game_mode.h"
+#include "game/game_world.h"
 
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"

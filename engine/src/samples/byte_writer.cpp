@@ -6,9 +6,15 @@ ByteWriter& ByteWriter::u8(std::uint32_t v) {
     m_bytes.push_back(static_cast<std::uint8_t>(v));
     return *this;
 }
-ByteWriter& ByteWriter::u16(std::uint32_t v) { return u8(v).u8(v >> 8); }
-ByteWriter& ByteWriter::u24(std::uint32_t v) { return u16(v).u8(v >> 16); }
-ByteWriter& ByteWriter::u32(std::uint32_t v) { return u16(v).u16(v >> 16); }
+ByteWriter& ByteWriter::u16(std::uint32_t v) {
+    return u8(v).u8(v >> 8);
+}
+ByteWriter& ByteWriter::u24(std::uint32_t v) {
+    return u16(v).u8(v >> 16);
+}
+ByteWriter& ByteWriter::u32(std::uint32_t v) {
+    return u16(v).u16(v >> 16);
+}
 ByteWriter& ByteWriter::bytes(const std::vector<std::uint8_t>& b) {
     m_bytes.insert(m_bytes.end(), b.begin(), b.end());
     return *this;

@@ -13,7 +13,7 @@ public:
     ByteWriter& u24(std::uint32_t v);
     ByteWriter& u32(std::uint32_t v);
     ByteWriter& bytes(const std::vector<std::uint8_t>& b);
-    ByteWriter& text(std::string_view s);       // the characters, no terminator
+    ByteWriter& text(std::string_view s);  // the characters, no terminator
     ByteWriter& fill(std::size_t n, std::uint8_t v = 0);
     // Overwrites 2 or 4 bytes at an earlier offset, for sizes and offsets known only later.
     void put_u16(std::size_t at, std::uint32_t v);

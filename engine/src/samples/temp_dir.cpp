@@ -18,7 +18,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-std::filesystem::path TempDir::write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
+std::filesystem::path TempDir::write(const std::string& relative,
+                                     const std::vector<std::uint8_t>& bytes) const {
     auto full = m_path / relative;
     std::filesystem::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary);

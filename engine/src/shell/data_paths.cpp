@@ -77,7 +77,9 @@ std::string home_folder() {
     return home ? std::string(home) : std::string();
 }
 
-std::string settings_file_path() { return Settings::default_path(); }
+std::string settings_file_path() {
+    return Settings::default_path();
+}
 
 std::string saves_folder(const std::string& saves_option) {
     if (!saves_option.empty()) return saves_option;

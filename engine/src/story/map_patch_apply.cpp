@@ -4,6 +4,8 @@
 
 namespace vr {
 
-void apply_map_patches(World& world) { world.apply_map_patches(); }
+void apply_map_patches(World& world) {
+    world.apply_map_patches();
+}
 
 }  // namespace vr

@@ -24,7 +24,8 @@ public:
     virtual void on_kill(std::uint16_t killed, std::uint16_t killer) = 0;
     virtual void tick() = 0;
     // How fast the actor plays the action, in percent.
-    virtual std::int32_t attack_speed_percent(std::uint16_t actor, std::uint32_t action, bool attack) const = 0;
+    virtual std::int32_t attack_speed_percent(std::uint16_t actor, std::uint32_t action,
+                                              bool attack) const = 0;
     // Warns when the weapon just equipped is too heavy for the actor.
     virtual void warn_heavy_weapon(std::uint16_t actor, std::uint16_t item) = 0;
     // True when stat growth handled a look at (event 0) or use of (event 1) a tome or elixir, so

@@ -8,14 +8,18 @@
 
 namespace vr::intrinsic {
 
-Item* object(World& world, std::uint32_t id) { return world.objects.find(id); }
+Item* object(World& world, std::uint32_t id) {
+    return world.objects.find(id);
+}
 
 Actor* actor(World& world, std::uint32_t id) {
     Item* item = object(world, id);
     return item ? item->as_actor() : nullptr;
 }
 
-std::uint16_t item_id(const IntrinsicArgs& args, std::uint32_t offset) { return args.deref_u16(offset); }
+std::uint16_t item_id(const IntrinsicArgs& args, std::uint32_t offset) {
+    return args.deref_u16(offset);
+}
 
 Item* item_arg(World& world, const IntrinsicArgs& args, std::uint32_t offset) {
     return object(world, item_id(args, offset));

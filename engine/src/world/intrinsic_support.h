@@ -22,7 +22,9 @@ struct UCPoint {
     std::uint8_t z = 0;
 };
 
-inline std::uint16_t u16(const IntrinsicArgs& args, std::uint32_t offset) { return args.u16_at(offset); }
+inline std::uint16_t u16(const IntrinsicArgs& args, std::uint32_t offset) {
+    return args.u16_at(offset);
+}
 inline std::int16_t i16(const IntrinsicArgs& args, std::uint32_t offset) {
     return static_cast<std::int16_t>(args.u16_at(offset));
 }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "upkeep_fixture.h"
+#include "kit/upkeep_fixture.h"
 #include "world/actor.h"
 
 namespace vr {

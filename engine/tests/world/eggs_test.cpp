@@ -7,9 +7,9 @@
 #include "game/game_world.h"
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
+#include "kit/upkeep_fixture.h"
 #include "processes/world_processes.h"
 #include "samples/temp_dir.h"
-#include "upkeep_fixture.h"
 #include "world/actor.h"
 #include "world/process_types.h"
 

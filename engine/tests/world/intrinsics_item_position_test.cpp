@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "item_intrinsic_fixture.h"
+#include "kit/item_intrinsic_fixture.h"
 #include "world/item.h"
 #include "world/world.h"
 

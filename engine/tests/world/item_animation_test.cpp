@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "upkeep_fixture.h"
+#include "kit/upkeep_fixture.h"
 
 namespace vr {
 namespace {

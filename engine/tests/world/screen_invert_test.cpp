@@ -4,9 +4,9 @@
 #include <random>
 
 #include "gamedata/fix_switches.h"
+#include "kit/upkeep_fixture.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
-#include "upkeep_fixture.h"
 
 namespace vr {
 namespace {

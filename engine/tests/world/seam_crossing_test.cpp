@@ -6,12 +6,12 @@
 
 #include "gamedata/game_copy.h"
 #include "gamedata/settings.h"
+#include "kit/upkeep_fixture.h"
 #include "map_fixture.h"
 #include "processes/world_processes.h"
 #include "samples/flex_writer.h"
 #include "samples/temp_dir.h"
 #include "stitched_fixture.h"
-#include "upkeep_fixture.h"
 #include "world/option_registry.h"
 #include "world/stitched_world.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gamedata/fix_switches.h"
+#include "kit/upkeep_fixture.h"
 #include "processes/gravity_process.h"
-#include "upkeep_fixture.h"
 #include "world/actor.h"
 #include "world/process_types.h"
 

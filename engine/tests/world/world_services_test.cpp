@@ -5,9 +5,9 @@
 #include <string>
 
 #include "gumps/windows.h"
-#include "samples/flex_writer.h"
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
+#include "samples/flex_writer.h"
 #include "usecode/uc_process.h"
 #include "world/equipment.h"
 #include "world/process_types.h"

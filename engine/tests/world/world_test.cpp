@@ -1,5 +1,5 @@
-#include "game/game_world.h"
 #include "world/world.h"
+#include "game/game_world.h"
 
 #include <gtest/gtest.h>
 

@@ -10,13 +10,12 @@
 #include "gamedata/settings.h"
 #include "growth/virtues.h"
 #include "kit/intrinsic_calls.h"
-#include "samples/temp_dir.h"
+#include "kit/upkeep_fixture.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
 #include "samples/temp_dir.h"
 #include "story/world_stages.h"
-#include "upkeep_fixture.h"
 #include "world/banish.h"
 
 namespace vr {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gumps/windows.h"
-#include "item_intrinsic_fixture.h"
+#include "kit/item_intrinsic_fixture.h"
 #include "usecode/uc_process.h"
 #include "world/process_types.h"
 

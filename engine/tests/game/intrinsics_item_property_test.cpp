@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "item_intrinsic_fixture.h"
+#include "kit/item_intrinsic_fixture.h"
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/item.h"

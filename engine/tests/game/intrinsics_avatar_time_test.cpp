@@ -6,10 +6,10 @@
 
 #include "gamedata/fix_switches.h"
 #include "kit/intrinsic_calls.h"
+#include "kit/upkeep_fixture.h"
 #include "processes/camera_process.h"
 #include "processes/game_processes.h"
 #include "processes/world_processes.h"
-#include "upkeep_fixture.h"
 
 namespace vr {
 namespace {

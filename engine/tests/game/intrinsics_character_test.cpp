@@ -17,7 +17,6 @@
 #include "kit/world_fixture.h"
 #include "processes/game_processes.h"
 #include "usecode/intrinsic_args.h"
-#include "world/process_types.h"
 #include "usecode/uc_process.h"
 #include "world/process_types.h"
 
