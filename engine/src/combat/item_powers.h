@@ -39,6 +39,7 @@ public:
 
     void load_setting() override;
     bool on_use(std::uint16_t id) override;
+    bool switched_on() const override { return item_powers::setting_on(); }
     void tick() override;
     void reset() override;
 

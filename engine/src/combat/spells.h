@@ -18,6 +18,8 @@ public:
     void on_item_created(std::uint16_t id) override;
     // Told of a used item and the process its use event started (never 0).
     void on_item_event(std::uint16_t id, std::uint16_t pid) override;
+    // The book keeps no spells yet, so nothing is entered.
+    void learn(std::int32_t key) override;
     void tick() override;
     void reset() override;
 

@@ -26,6 +26,7 @@ public:
     bool holds(const Process& process) const;
     void pre_tick() override;
     void tick() override;
+    bool hostile_target(std::uint16_t actor) const override;
 
     // Appends the combat option rows to the registry, once per process.
     static void register_options();

@@ -11,6 +11,7 @@
 #include "growth/virtues.h"
 #include "gumps/gump_windows.h"
 #include "party/party.h"
+#include "processes/rock_flesh.h"
 #include "processes/world_process_hooks.h"
 #include "story/npc_dialog.h"
 #include "story/story_services.h"
@@ -42,6 +43,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("leveling");
     w.creatures = std::make_unique<Creatures>(w);
     note("creatures");
+    w.statues = std::make_unique<rock_flesh::StatueSet>();
     w.virtues = std::make_unique<Virtues>(w);
     note("virtues");
     w.spells = std::make_unique<Spells>(w);

@@ -5,6 +5,7 @@
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
+#include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
 #include "world/world.h"
 
@@ -43,6 +44,7 @@ void GameMode::render(Surface8& surface) {
     const ViewPoint centre = view_point_of(world->view_center());
     WorldView::Options options;
     options.hide_roofs = true;
+    options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
     m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
 }
 

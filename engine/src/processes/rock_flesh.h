@@ -1,17 +1,74 @@
 #pragma once
 #include <cstdint>
+#include <map>
+
+#include "gamedata/surface8.h"
+#include "usecode/process.h"
+#include "world/statue_hooks.h"
 
 namespace vr {
 
 class World;
 
-// The rock-flesh spell, which turns actors to stone for a while. Not cast yet: no use is one.
+// The rock-flesh spell, one of the engine's fixes: the Avatar or a companion turned to stone for a
+// while, unkillable and drawn in grey. Cast by using its reagent while the bug fixes are on.
 namespace rock_flesh {
 
-// The pid of the rock-flesh process the use started, or 0 when the use is not a cast.
+// One statue's countdown.
+struct Statue {
+    std::int32_t frames = 0;       // world steps left outside turn-based fights
+    std::int32_t rounds = 0;       // turn-based rounds left
+    std::int32_t last_round = -1;  // the fight round seen last; -1 none (not saved)
+    bool was_immortal = false;     // the actor was immortal before the spell and stays so
+    friend bool operator==(const Statue&, const Statue&) = default;
+};
+
+// The statues of one World, by actor object id.
+class StatueSet : public StatueHooks {
+public:
+    void clear() override { statues.clear(); }
+    // The section "RKFL": version 1, a count, then each statue's id, frames, rounds and flag.
+    void save(SaveWriter& out) const override;
+    void load(SaveReader& in) override;
+
+    std::map<std::uint16_t, Statue> statues;
+};
+
+// The world's statue set; null for a world without one (or with a stand-in).
+StatueSet* statues_of(World& world);
+const StatueSet* statues_of(const World& world);
+
+// The pid of the casting process that the use started, or 0 when the use is not a cast (the game's
+// own script then runs).
 std::uint16_t on_use(World& world, std::uint16_t item);
-// Counts down the stoned actors.
+// Turns a living Avatar or party member to stone, or renews a statue's time; false for anyone else.
+bool turn_to_stone(World& world, std::uint16_t actor);
+// Counts the statues down, once per world step, and turns back those whose time is out.
 void tick(World& world);
+// The grey colours to draw a statue with; null when the actor is not stone.
+const RemapTable* stone_remap(const World& world, std::uint16_t actor);
+
+// The casting: the gestures, the target pick, the price and the stoning. Not saved; a load ends a
+// cast in progress.
+class RockFleshProcess : public Process {
+public:
+    RockFleshProcess(World& world, std::uint16_t reagent, bool learn);
+    void run() override;
+    const char* name() const override { return "rock_flesh"; }
+
+    World& world;
+    std::uint16_t reagent;
+    std::uint16_t target = 0;
+    bool learn;
+    std::int32_t step = 0;
+
+private:
+    // Starts one of the Avatar's casting actions and waits for it.
+    void gesture(std::int32_t action);
+    // Plays a sound of the spell, tied to no item.
+    void sound(std::int32_t number);
+    void cast_on(std::uint16_t picked);
+};
 
 }  // namespace rock_flesh
 }  // namespace vr

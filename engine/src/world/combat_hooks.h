@@ -66,8 +66,12 @@ public:
     virtual void on_item_created(std::uint16_t id) = 0;
     // Told of a used item and the process its use event started (never 0).
     virtual void on_item_event(std::uint16_t id, std::uint16_t pid) = 0;
+    // Enters a spell (school × 1000 + index) in the book.
+    virtual void learn(std::int32_t key) = 0;
     virtual void tick() = 0;
     virtual void reset() = 0;
+
+    bool casting_from_book = false;  // a spell is being cast from the book at the moment
 };
 
 // What the world asks of turn-based combat.
@@ -85,6 +89,10 @@ public:
     // The turn-based combat's steps before and after the kernel passes of each world step.
     virtual void pre_tick() = 0;
     virtual void tick() = 0;
+    // Whether the actor is a foe of the party: alive, on the Avatar's map and side of the fight.
+    virtual bool hostile_target(std::uint16_t actor) const = 0;
+
+    std::int32_t round = 0;  // the running fight's current round
 };
 
 // What the world asks of the powers that items carry.
@@ -96,6 +104,8 @@ public:
     virtual void load_setting() = 0;
     // True when the used item carries a power and the use was handled (the use event is then not sent).
     virtual bool on_use(std::uint16_t id) = 0;
+    // Whether the feature is switched on; a world without the powers has it off.
+    virtual bool switched_on() const { return false; }
     // The powers' step after the invasion's in each world step.
     virtual void tick() = 0;
     virtual void reset() = 0;

@@ -30,6 +30,7 @@
 #include "world/party_hooks.h"
 #include "world/process_hooks.h"
 #include "world/sound_hooks.h"
+#include "world/statue_hooks.h"
 #include "world/steering.h"
 #include "world/story_hooks.h"
 #include "world/window_hooks.h"
@@ -556,7 +557,7 @@ public:
     std::unique_ptr<PartyHooks> party;
     std::unique_ptr<LevelingHooks> leveling;
     std::unique_ptr<CreatureHooks> creatures;
-    std::map<std::uint16_t, std::int32_t> statues;
+    std::unique_ptr<StatueHooks> statues;
     std::unique_ptr<SpellHooks> spells;
     std::unique_ptr<VirtueHooks> virtues;
     std::unique_ptr<StageHooks> stages;

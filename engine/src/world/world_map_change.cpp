@@ -297,7 +297,7 @@ void World::new_game() {
     if (creatures) creatures->reset();
     if (virtues) virtues->reset();
     if (spells) spells->reset();
-    statues.clear();
+    if (statues) statues->clear();
     if (stages) stages->reset();
     if (leveling) leveling->start();
 }

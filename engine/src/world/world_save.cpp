@@ -13,8 +13,6 @@ namespace {
 
 constexpr char save_magic[] = "VORENSAV";
 constexpr std::size_t save_magic_size = 8;
-// The rock-flesh statues: far more than a game makes; keeps a damaged count from a long loop.
-constexpr std::uint32_t max_statues = 4096;
 
 // The party's record and its extension. The party keeps nothing between games yet, so both carry
 // no body.
@@ -34,27 +32,6 @@ void save_levels(SaveWriter& out) {
 }
 bool load_levels(SaveReader& in) {
     return in.expect_tag("LVL1") && in.expect_tag("LVL4") && in.expect_tag("LVL5");
-}
-
-// The statues of the rock-flesh spell: a count, then each statue's object id and value.
-void save_statues(SaveWriter& out, const std::map<std::uint16_t, std::int32_t>& statues) {
-    if (statues.empty()) return;
-    out.put_tag("RKFL");
-    out.put_u32(static_cast<std::uint32_t>(statues.size()));
-    for (const auto& [id, value] : statues) {
-        out.put_u16(id);
-        out.put_u32(static_cast<std::uint32_t>(value));
-    }
-}
-void load_statues(SaveReader& in, std::map<std::uint16_t, std::int32_t>& statues) {
-    statues.clear();
-    if (!in.peek_tag("RKFL")) return;
-    in.expect_tag("RKFL");
-    const std::uint32_t count = in.read_u32();
-    for (std::uint32_t i = 0; i < count && i < max_statues && !in.bad(); ++i) {
-        const std::uint16_t id = in.read_u16();
-        statues[id] = static_cast<std::int32_t>(in.read_u32());
-    }
 }
 
 }  // namespace
@@ -87,7 +64,7 @@ void World::save_game(SaveWriter& out, const std::string& description) {
     // Item powers, banter, creatures, virtues and the spellbook hold no saved state yet, and their
     // sections are written only when there is some.
     save_levels(out);
-    save_statues(out, statues);
+    if (statues) statues->save(out);
     out.put_tag("END.");
 }
 
@@ -150,7 +127,7 @@ bool World::load_game(SaveReader& in) {
     if (in.peek_tag("VIRT")) return fail_load("virtues");
     spells->reset();
     if (in.peek_tag("SPBK")) return fail_load("spellbook");
-    load_statues(in, statues);
+    if (statues) statues->load(in);
     if (!in.expect_tag("END.")) return fail_load("end");
 
     visited_maps.insert(static_cast<std::int32_t>(map.map_number));
@@ -161,7 +138,7 @@ bool World::load_game(SaveReader& in) {
 }
 
 void World::reset_for_load() {
-    statues.clear();
+    if (statues) statues->clear();
     turn_combat->drop_fight();
     kernel.reset();
     usecode.reset();

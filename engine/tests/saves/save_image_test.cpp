@@ -12,6 +12,7 @@
 #include "gamedata/save_writer.h"
 #include "kit/loaded_sample.h"
 #include "kit/sample_world.h"
+#include "processes/rock_flesh.h"
 #include "saves/save_slots.h"
 #include "world/world.h"
 
@@ -38,7 +39,7 @@ std::unique_ptr<World> played_world() {
     w->avatar_name = "Bryn";
     w->visited_maps.insert(kit::sample_world_numbers::cellar_map);
     w->practice = {3, 4, 5, 6};
-    w->statues[700] = 9;
+    rock_flesh::statues_of(*w)->statues[700] = {9, 12, -1, false};
     w->ether.push_back(w->create_item(1, 0));
     w->item_bark(1, "Hello there");
     return w;
