@@ -7,6 +7,7 @@
 #include "processes/game_processes.h"
 #include "processes/gravity_process.h"
 #include "processes/rock_flesh.h"
+#include "processes/servant.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
@@ -126,6 +127,7 @@ std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag
     if (tag == "clearfeign") return std::make_unique<ClearFeignProcess>(w, 0);
     if (tag == "invert") return std::make_unique<InvertProcess>(w, 0);
     if (tag == "combat") return std::make_unique<CombatProcess>(w, 0);
+    if (tag == "servant") return std::make_unique<servant::ServantProcess>(w, 0);
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
+#include "processes/servant.h"
 #include "shell/data_paths.h"
 #include "shell/startup.h"
 #include "world/world.h"
@@ -114,8 +115,17 @@ bool start_menu_wanted(const RunOptions& o) {
              o.warp_given || !o.play_script.empty());
 }
 
+// The aerial servant's make; without the file the built-in one stays, without a word.
+void load_servant_config(const App& app) {
+    const std::string path = find_data_file(app.program_dir, "items/servant.json");
+    std::string error;
+    if (!path.empty() && !servant::load_config(path, error))
+        std::fprintf(stderr, "aerial servant: %s: %s\n", path.c_str(), error.c_str());
+}
+
 std::optional<int> set_up_game_mode(App& app) {
     const RunOptions& o = app.options;
+    load_servant_config(app);
     app.game_mode = std::make_unique<GameMode>(app.game_data);
     GameMode& game = *app.game_mode;
     World& world = *game.world;
