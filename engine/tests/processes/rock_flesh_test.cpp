@@ -11,7 +11,11 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "game/game_world.h"
+#include "gamedata/game_folder.h"
 #include "kit/loaded_sample.h"
+#include "kit/sample_world.h"
+#include "kit/usecode_assembler.h"
+#include "samples/temp_dir.h"
 #include "kit/world_fixture.h"
 #include "processes/rock_flesh.h"
 #include "world/actor.h"
@@ -105,6 +109,60 @@ TEST(RockFlesh, OnlyTheReagentUsedWithTheFixesOnIsACast) {
         EXPECT_EQ(pid != 0, c.cast) << c.fixes << ' ' << c.shape << ' ' << c.frame << ' ' << c.dead;
         if (!c.cast) EXPECT_EQ(w.world->kernel.process_count(), 0u);
     }
+}
+
+TEST(RockFlesh, WithTheFixesOffTheGamesOwnScriptRunsOnTheUse) {
+    // The sample game with a reagent script that marks a global.
+    kit::UcAssembler script;
+    script.on_event(1, script.here());
+    script.push_byte(1).pop_global(100, 1).ret();
+    kit::SampleGameDesc desc = kit::sample_world();
+    desc.usecode.classes[746] = script.class_desc("REAGENT");
+    kit::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(kit::write_game_files(dir.path(), kit::game_files(desc), error)) << error;
+    GameData data;
+    GameFolder folder;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(folder.open(dir.path().string()) && data.load(folder));
+    for (const bool fixes : {false, true}) {
+        ScopedFixSwitches switches;
+        fix_switches().bug_fixes = fixes;
+        auto world = build_world(data);
+        world->new_game();
+        world->objects.find(1)->as_actor()->mana = 10;
+        const std::uint16_t reagent = world->create_item(746, 2);
+        world->move_item(reagent, 100, 100, 0, false);
+        const std::uint16_t pid = world->call_usecode_event(reagent, 1);
+        ASSERT_NE(pid, 0) << fixes;
+        EXPECT_EQ(dynamic_cast<rock_flesh::RockFleshProcess*>(world->kernel.get_process(pid)) != nullptr, fixes);
+        world->tick();
+        EXPECT_EQ(world->usecode.get_globals(100, 1), fixes ? 0u : 1u);
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(RockFlesh, TheGreyOfAColourIsTheNearestGreyOfThePalette) {
+    StoneWorld w;
+    PaletteColours& palette = w.data.palette8;
+    palette.fill(Rgb{255, 0, 255});
+    palette[0] = {100, 100, 100};  // brightness 100: grey 120 is wanted
+    palette[1] = {250, 250, 250};  // capped: 255
+    palette[16] = {200, 0, 0};
+    palette[17] = {118, 118, 118};
+    palette[18] = {121, 121, 121};
+    palette[19] = {255, 255, 255};
+    palette[20] = {121, 121, 121};  // a tie goes to the first
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, 1));
+    testing::internal::GetCapturedStderr();
+    const RemapTable& grey = *rock_flesh::stone_remap(*w.world, 1);
+    EXPECT_EQ(grey[0], 18);
+    EXPECT_EQ(grey[1], 19);
+    EXPECT_EQ(grey[16], 17) << "red's brightness is 60: grey 80, nearest 118";
+    EXPECT_EQ(grey[255], 255);
+    palette[17] = {255, 0, 0};
+    EXPECT_EQ((*rock_flesh::stone_remap(*w.world, 1))[16], 18) << "other colours, a new table";
 }
 
 TEST(RockFlesh, WithoutManaTheReagentFizzlesAwayAndNoTargetIsAsked) {

@@ -10,6 +10,7 @@
 #include "game/game_world.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "kit/intrinsic_calls.h"
 #include "kit/loaded_sample.h"
 #include "kit/world_fixture.h"
 #include "processes/servant.h"
@@ -217,6 +218,21 @@ TEST(AerialServant, TheSpellsWeightCheckOnAFoeSummonsInsteadOfTheScript) {
         EXPECT_EQ(w.process() != nullptr, c.summons) << c.what;
         if (c.summons)
             EXPECT_EQ(log, "aerial servant: cast on hostile 10, the fighting servant instead of the refusal\n");
+    }
+}
+
+TEST(AerialServant, TheWeightIntrinsicAnswersZeroWhenTheServantIsSummoned) {
+    for (const bool in_spell : {true, false}) {
+        ServantWorld w;
+        w.set_shape(77, 0, 0, 1, 1, 1, 0, 9);
+        UCProcess script(w.world->usecode, 1430, in_spell ? 0x1093 : 0x1000, false, {}, {});
+        script.code_class = 1430;
+        testing::internal::CaptureStderr();
+        const std::uint16_t weight = kit::call_intrinsic(
+            w.world->usecode, 0x2C, kit::ArgBytes{}.item(ServantWorld::foe_id).bytes, &script);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(weight == 0, in_spell);
+        EXPECT_EQ(w.process() != nullptr, in_spell);
     }
 }
 
