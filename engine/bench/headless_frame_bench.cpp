@@ -1,7 +1,7 @@
-// Headless game frames as `voren --screenshot F --frames N` runs them: the program's own start-up and
-// main loop over the sample game, each benchmark iteration one frame of the loop (input, one game
-// step, the picture drawn in memory, nothing presented). Reports frames per second and the heap
-// allocations a steady frame makes. Run a Release build for figures.
+// The sample game as `voren --screenshot F --frames N` runs it: the program's own start-up and main
+// loop, each benchmark iteration one frame of the loop (input, one game step, the picture drawn in
+// memory, nothing presented), reported in frames per second with the heap allocations a steady frame
+// makes; and a save and load of its world. Run a Release build for figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "world/world.h"
 
 namespace vr {
 namespace {
@@ -45,6 +48,7 @@ public:
     }
 
     const std::string& error() const { return m_error; }
+    World& world() { return *m_app->game_mode->world; }
 
     // Runs the main loop for `count` more frames.
     void run_frames(std::int32_t count) {
@@ -80,7 +84,34 @@ void BM_HeadlessFrames(benchmark::State& state) {
     }
 }
 
+std::vector<std::uint8_t> saved_game(World& world) {
+    SaveWriter out;
+    world.save_game(out, "bench");
+    return out.take();
+}
+
+void BM_GameSaveLoad(benchmark::State& state) {
+    HeadlessRun run;
+    if (!run.error().empty()) {
+        state.SkipWithError(run.error().c_str());
+        return;
+    }
+    const std::vector<std::uint8_t> first = saved_game(run.world());
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> image = saved_game(run.world());
+        SaveReader in(image);
+        if (!run.world().load_game(in)) {
+            state.SkipWithError("the saved game did not load");
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(first.size());
+    // A loaded game saves as it was saved.
+    if (saved_game(run.world()) != first) state.SkipWithError("a loaded game saves differently");
+}
+
 BENCHMARK(BM_HeadlessFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSaveLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vr
