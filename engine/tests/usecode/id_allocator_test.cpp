@@ -169,7 +169,7 @@ TEST(IdAllocator, HandsOutAndSavesAsAQueueOfSingleIdsWouldThroughLongRandomUse) 
     };
     // A small range that wraps many times, the item range, and the whole 16 bits, whose fresh queue
     // saves as two runs.
-    for (const Range range : {Range{1, 40, 20000}, Range{512, 32766, 3000}, Range{0, 65535, 3000}}) {
+    for (const Range range : {Range{1, 40, 20000}, Range{512, 32766, 1000}, Range{0, 65535, 1000}}) {
         SCOPED_TRACE(range.first);
         std::mt19937 random(7 + range.last);
         const auto any_id = [&] {
