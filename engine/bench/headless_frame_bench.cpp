@@ -36,7 +36,7 @@ public:
         }
         const std::string shot = (m_folder.path() / "shot.png").string();
         const std::string config = (m_folder.path() / "voren.cfg").string();
-        const std::vector<const char*> argv{"voren",      "--game",   game.c_str(), "--screenshot",
+        const std::vector<const char*> argv{"voren",      "--game",   game.c_str(),  "--screenshot",
                                             shot.c_str(), "--config", config.c_str()};
         if (start_up(*m_app, static_cast<int>(argv.size()), argv.data())) {
             m_error = "the sample game did not start";
@@ -72,7 +72,8 @@ void BM_HeadlessFrames(benchmark::State& state) {
     const std::size_t before = heap_allocations();
     for (auto _ : state) run.run_frames(1);
     const std::size_t allocations = heap_allocations() - before;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     // A steady game step and frame reuse their storage.

@@ -109,8 +109,8 @@ TEST_F(MainLoop, HeadlessRunDrawsItsPicturesButPresentsNone) {
                                    out.width * 4),
               0)
         << SDL_GetError();
-    EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; }), 0);
 }
 
 TEST_F(MainLoop, PeriodicShotsAreNumberedAndEnlarged) {
