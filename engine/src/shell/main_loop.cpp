@@ -210,7 +210,9 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
         app.surface.fill(0);
         app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
     }
-    app.platform.present(app.frame, app.frame_width, app.frame_height);
+    // Nobody sees a headless run's window: its pictures go to the screenshots alone, and showing
+    // each one would cost several times the drawing.
+    if (!headless) app.platform.present(app.frame, app.frame_width, app.frame_height);
 }
 
 void update(App& app, bool headless, std::uint64_t now) {

@@ -7,9 +7,10 @@ struct App;
 // Runs frames until something asks to quit: a quit event, Ctrl+C, the game mode's quit request, the
 // editor closing with no game under it, or the last frame of a headless run (--frames N). Each frame
 // polls the input and hands it to the editor or the game mode, advances the game (an interactive run
-// in fixed steps of 30 a second, a headless run exactly one step a frame), draws and presents the
-// frame, takes a headless run's screenshots, and waits out the rest of 16 ms when interactive. With
-// --bench or VOREN_BENCH set, frame statistics are logged every 300 composed game frames.
+// in fixed steps of 30 a second, a headless run exactly one step a frame), draws the frame, presents
+// it unless the run is headless, takes a headless run's screenshots, and waits out the rest of 16 ms
+// when interactive. With --bench or VOREN_BENCH set, frame statistics are logged every 300 composed
+// game frames.
 void run_main_loop(App& app);
 
 }  // namespace vr

@@ -1,6 +1,8 @@
 #include "usecode/id_allocator.h"
 
+#include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr std::uint64_t run_bytes = 4;
 // Runs are saved with 16-bit lengths.
 constexpr std::uint32_t max_run_length = 0xFFFF;
+// The ring of runs starts at this size; it holds the one run of a fresh range and a few freed ids.
+constexpr std::size_t first_ring_size = 8;
 
 std::uint32_t used_byte_count(std::uint32_t first, std::uint32_t last) {
     return (last - first + 8) / 8;
@@ -20,65 +24,98 @@ std::uint32_t used_byte_count(std::uint32_t first, std::uint32_t last) {
 
 }  // namespace
 
+void IdAllocator::clear_queue() {
+    m_head = 0;
+    m_run_count = 0;
+    m_queued = 0;
+}
+
+void IdAllocator::push_back(std::uint32_t begin, std::uint32_t end) {
+    m_queued += end - begin;
+    if (m_run_count > 0) {
+        Run& back = run_at(m_run_count - 1);
+        if (back.end == begin) {
+            back.end = end;
+            return;
+        }
+    }
+    if (m_run_count == m_runs.size()) {
+        std::vector<Run> grown(std::max(first_ring_size, 2 * m_runs.size()));
+        for (std::size_t i = 0; i < m_run_count; ++i) grown[i] = run_at(i);
+        m_runs = std::move(grown);
+        m_head = 0;
+    }
+    run_at(m_run_count++) = {begin, end};
+}
+
 void IdAllocator::reset(std::uint32_t first, std::uint32_t last) {
     assert(first <= last && last <= max_id);
     m_first = first;
     m_last = last;
-    m_used.assign(last + 1, false);
-    m_queue.clear();
-    for (std::uint32_t id = first; id <= last; ++id) m_queue.push_back(static_cast<std::uint16_t>(id));
+    m_used.assign(used_byte_count(first, last), 0);
+    clear_queue();
+    push_back(first, last + 1);
 }
 
 std::uint16_t IdAllocator::alloc() {
-    while (!m_queue.empty()) {
-        std::uint16_t id = m_queue.front();
-        m_queue.pop_front();
-        if (!in_range(id) || m_used[id]) continue;
-        m_used[id] = true;
-        return id;
+    while (m_run_count > 0) {
+        Run& front = run_at(0);
+        const std::uint32_t id = front.begin++;
+        --m_queued;
+        if (front.begin == front.end) {
+            m_head = (m_head + 1) & (m_runs.size() - 1);
+            --m_run_count;
+        }
+        if (!in_range(id) || is_used(id)) continue;
+        mark_used(id);
+        return static_cast<std::uint16_t>(id);
     }
     return 0;
 }
 
 void IdAllocator::free(std::uint32_t id) {
     if (!is_used(id)) return;
-    m_used[id] = false;
-    m_queue.push_back(static_cast<std::uint16_t>(id));
+    m_used[(id - m_first) / 8] &= static_cast<std::uint8_t>(~(1u << ((id - m_first) % 8)));
+    push_back(id, id + 1);
 }
 
 void IdAllocator::mark_used(std::uint32_t id) {
-    if (in_range(id)) m_used[id] = true;
+    if (in_range(id)) m_used[(id - m_first) / 8] |= static_cast<std::uint8_t>(1u << ((id - m_first) % 8));
 }
 
 void IdAllocator::save(SaveWriter& out) const {
-    struct Run {
-        std::uint16_t start;
-        std::uint16_t length;
+    // The saved runs are what walking the queue id by id gives: an id extends the last saved run while
+    // that run is shorter than max_run_length and ends just before it.
+    struct SavedRun {
+        std::uint32_t start;
+        std::uint32_t length;
     };
-    std::vector<Run> runs;
-    for (std::uint16_t id : m_queue) {
-        if (!runs.empty() && runs.back().length < max_run_length &&
-            runs.back().start + std::uint32_t{runs.back().length} == id) {
-            ++runs.back().length;
-        } else {
-            runs.push_back({id, 1});
+    std::vector<SavedRun> saved;
+    for (std::size_t i = 0; i < m_run_count; ++i) {
+        const Run& run = run_at(i);
+        for (std::uint32_t id = run.begin; id < run.end;) {
+            if (!saved.empty() && saved.back().length < max_run_length &&
+                saved.back().start + saved.back().length == id) {
+                const std::uint32_t take = std::min(run.end - id, max_run_length - saved.back().length);
+                saved.back().length += take;
+                id += take;
+            } else {
+                const std::uint32_t take = std::min(run.end - id, max_run_length);
+                saved.push_back({id, take});
+                id += take;
+            }
         }
     }
 
     out.put_u32(m_first);
     out.put_u32(m_last);
-    out.put_u32(static_cast<std::uint32_t>(runs.size()));
-    for (const Run& run : runs) {
-        out.put_u16(run.start);
-        out.put_u16(run.length);
+    out.put_u32(static_cast<std::uint32_t>(saved.size()));
+    for (const SavedRun& run : saved) {
+        out.put_u16(static_cast<std::uint16_t>(run.start));
+        out.put_u16(static_cast<std::uint16_t>(run.length));
     }
-    std::uint32_t byte_count = used_byte_count(m_first, m_last);
-    out.put_u32(byte_count);
-    std::vector<std::uint8_t> bits(byte_count, 0);
-    for (std::uint32_t i = 0; i <= m_last - m_first; ++i) {
-        if (m_used[m_first + i]) bits[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
-    }
-    out.put_bytes(bits);
+    out.put_u32(static_cast<std::uint32_t>(m_used.size()));
+    out.put_bytes(m_used);
 }
 
 void IdAllocator::load(SaveReader& in) {
@@ -89,7 +126,7 @@ void IdAllocator::load(SaveReader& in) {
         return;
     }
     reset(first, last);
-    m_queue.clear();
+    clear_queue();
 
     const std::uint64_t range = std::uint64_t{last} - first + 1;
     const std::uint64_t max_queue = max_queue_factor * range;
@@ -100,12 +137,11 @@ void IdAllocator::load(SaveReader& in) {
         std::uint32_t length = in.read_u16();
         if (in.bad()) return;
         if (length == 0) continue;
-        if (start < first || start + length - 1 > last || m_queue.size() + length > max_queue) {
+        if (start < first || start + length - 1 > last || m_queued + length > max_queue) {
             in.set_bad();
             return;
         }
-        for (std::uint32_t id = start; id < start + length; ++id)
-            m_queue.push_back(static_cast<std::uint16_t>(id));
+        push_back(start, start + length);
     }
 
     std::uint32_t byte_count = in.read_u32();
@@ -115,9 +151,10 @@ void IdAllocator::load(SaveReader& in) {
     }
     std::vector<std::uint8_t> bits = in.read_raw(byte_count);
     if (in.bad()) return;
-    for (std::uint32_t i = 0; i <= last - first; ++i) {
-        if (bits[i / 8] & (1u << (i % 8))) m_used[first + i] = true;
-    }
+    // Bits past `last` in the final byte stand for no number: they are neither kept nor saved again.
+    const std::uint32_t tail = static_cast<std::uint32_t>(range % 8);
+    if (tail != 0) bits.back() &= static_cast<std::uint8_t>((1u << tail) - 1);
+    m_used = std::move(bits);
 }
 
 }  // namespace vr

@@ -1,6 +1,6 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace vr {
@@ -30,13 +30,15 @@ public:
     void free(std::uint32_t id);
     // Takes a number of the range out of circulation without touching the queue.
     void mark_used(std::uint32_t id);
-    bool is_used(std::uint32_t id) const { return in_range(id) && m_used[id]; }
+    bool is_used(std::uint32_t id) const {
+        return in_range(id) && (m_used[(id - m_first) / 8] >> ((id - m_first) % 8) & 1) != 0;
+    }
     bool in_range(std::uint32_t id) const { return id >= m_first && id <= m_last; }
 
     std::uint32_t first() const { return m_first; }
     std::uint32_t last() const { return m_last; }
     // Numbers waiting in the queue, duplicates and used ones included.
-    std::size_t queued() const { return m_queue.size(); }
+    std::size_t queued() const { return m_queued; }
 
     // Appends the saved form: first, last, the queue as runs of rising numbers, the used bits.
     void save(SaveWriter& out) const;
@@ -52,10 +54,31 @@ public:
     static constexpr std::uint64_t max_queue_factor = 4;
 
 private:
+    // A stretch of the queue: the rising numbers begin, begin + 1, ..., end - 1. The queue is kept as
+    // runs so that a reset or a load queues a whole range at once rather than number by number, and a
+    // run only shortens at its front as numbers are handed out.
+    struct Run {
+        std::uint32_t begin;
+        std::uint32_t end;
+    };
+
+    // Queues begin..end - 1 at the back, extending the last run when it ends at `begin`.
+    void push_back(std::uint32_t begin, std::uint32_t end);
+    void clear_queue();
+    Run& run_at(std::size_t i) { return m_runs[(m_head + i) & (m_runs.size() - 1)]; }
+    const Run& run_at(std::size_t i) const { return m_runs[(m_head + i) & (m_runs.size() - 1)]; }
+
     std::uint32_t m_first = 1;
     std::uint32_t m_last = 0;
-    std::vector<bool> m_used = std::vector<bool>(1, false);  // indexed by id, last + 1 entries
-    std::deque<std::uint16_t> m_queue;
+    // The used bits as they are saved: bit i % 8 of byte i / 8 for number first + i.
+    std::vector<std::uint8_t> m_used;
+    // The queue's runs, front to back, in a ring of m_runs (a power of two in size, never shrunk, so
+    // that steady handing out and freeing allocate nothing) from m_head on.
+    std::vector<Run> m_runs;
+    std::size_t m_head = 0;
+    std::size_t m_run_count = 0;
+    // The numbers in all runs.
+    std::size_t m_queued = 0;
 };
 
 }  // namespace vr

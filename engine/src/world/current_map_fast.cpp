@@ -127,6 +127,8 @@ void CurrentMap::update_fast_area(WorldPoint a, WorldPoint b, std::int32_t w, st
             if (sx + 128 > left && sx - 128 < right && sy + 128 > top && sy - 256 < bottom)
                 next.set(cell_of(cx, cy));
         }
+    // A view that stays within its chunks, as it does most steps, changes nothing.
+    if (next == fast) return;
 
     for (std::int32_t cy = 0; cy < chunks_per_side; ++cy)
         for (std::int32_t cx = 0; cx < chunks_per_side; ++cx)

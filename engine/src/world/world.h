@@ -235,8 +235,12 @@ public:
     // the bug-fix switch on, sparks around the Avatar and two sounds instead, returning the last
     // spark's pid (0 without an Avatar).
     std::uint16_t screen_invert(std::int32_t value);
-    // The ids above 255 listed in the chunks of the fast area, chunk by chunk in row order.
-    std::vector<std::uint16_t> fast_area_items() const;
+    // Replaces `ids` with the ids above 255 listed in the chunks of the fast area, chunk by chunk in
+    // row order; the vector's storage is reused.
+    void fast_area_items(std::vector<std::uint16_t>& ids) const;
+    // Storage for the walks over the fast area's items that each step makes: a walk takes it and puts
+    // it back, so that a steady step allocates nothing (and a nested walk just gets a fresh vector).
+    std::vector<std::uint16_t> fast_area_ids;
     // Shapes whose door answers are cached.
     static constexpr std::size_t door_cache_size = 2048;
     // ---- end of world upkeep ----

@@ -2,6 +2,7 @@
 // hatch event; a teleport egg that is a departure sends the Avatar to an egg of another map, or in
 // the stitched world across the seam to it.
 #include <memory>
+#include <utility>
 
 #include "gamedata/game_data.h"
 #include "world/world.h"
@@ -33,7 +34,9 @@ void World::hatch_egg() {
 
     std::vector<std::uint16_t> taken;
     bool in_departure = false;
-    for (std::uint16_t id : fast_area_items()) {
+    std::vector<std::uint16_t> ids = std::move(fast_area_ids);
+    fast_area_items(ids);
+    for (std::uint16_t id : ids) {
         const Item* egg = objects.find(id);
         if (!egg) continue;
         const std::uint8_t family = type_flags_of(id).family();
@@ -55,6 +58,7 @@ void World::hatch_egg() {
         if (departure && arrived_by_teleport) continue;
         taken.push_back(id);
     }
+    fast_area_ids = std::move(ids);
     if (!in_departure) arrived_by_teleport = false;
 
     for (std::uint16_t id : taken) {

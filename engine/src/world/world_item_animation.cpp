@@ -1,5 +1,7 @@
 // Items that animate by themselves: each step, the items of the fast area step their frames by the
 // animation settings of their shapes' type flags.
+#include <utility>
+
 #include "gamedata/game_data.h"
 #include "world/world.h"
 
@@ -31,21 +33,22 @@ std::uint16_t next_in_loop(std::uint32_t frame, std::uint32_t group, std::uint32
 
 }  // namespace
 
-std::vector<std::uint16_t> World::fast_area_items() const {
-    std::vector<std::uint16_t> ids;
+void World::fast_area_items(std::vector<std::uint16_t>& ids) const {
+    ids.clear();
     for (std::int32_t cy = 0; cy < CurrentMap::chunks_per_side; ++cy)
         for (std::int32_t cx = 0; cx < CurrentMap::chunks_per_side; ++cx) {
             if (!map.fast.test(static_cast<std::size_t>(cy * CurrentMap::chunks_per_side + cx))) continue;
             for (std::uint16_t id : map.chunk(cx, cy))
                 if (id > ObjectTable::last_actor_id) ids.push_back(id);
         }
-    return ids;
 }
 
 void World::animate_items() {
     const std::uint32_t t = kernel.frame / 2;
     // A copy: the events sent below may change the chunk lists.
-    for (std::uint16_t id : fast_area_items()) {
+    std::vector<std::uint16_t> ids = std::move(fast_area_ids);
+    fast_area_items(ids);
+    for (std::uint16_t id : ids) {
         Item* item = objects.find(id);
         if (!item) continue;
         const TypeFlagRecord& flags = type_flags_of(id);
@@ -88,6 +91,7 @@ void World::animate_items() {
                 break;
         }
     }
+    fast_area_ids = std::move(ids);
 }
 
 }  // namespace vr

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "gamedata/save_reader.h"
@@ -105,6 +109,130 @@ TEST(IdAllocator, LongQueuesSplitIntoRunsOfAtMost65535) {
     Loaded c = load_from(b);
     EXPECT_FALSE(c.bad);
     EXPECT_EQ(saved(c.ids), b);
+}
+
+// The allocator as its rules read, one queue entry per id, and the image those rules save.
+struct PlainAllocator {
+    std::uint32_t first = 0, last = 0;
+    std::deque<std::uint16_t> queue;
+    std::vector<bool> used;
+
+    void reset(std::uint32_t f, std::uint32_t l) {
+        first = f;
+        last = l;
+        used.assign(l + 1, false);
+        queue.clear();
+        for (std::uint32_t id = f; id <= l; ++id) queue.push_back(static_cast<std::uint16_t>(id));
+    }
+    bool in_range(std::uint32_t id) const { return id >= first && id <= last; }
+    std::uint16_t alloc() {
+        while (!queue.empty()) {
+            const std::uint16_t id = queue.front();
+            queue.pop_front();
+            if (used[id]) continue;
+            used[id] = true;
+            return id;
+        }
+        return 0;
+    }
+    void free(std::uint32_t id) {
+        if (!in_range(id) || !used[id]) return;
+        used[id] = false;
+        queue.push_back(static_cast<std::uint16_t>(id));
+    }
+    void mark_used(std::uint32_t id) {
+        if (in_range(id)) used[id] = true;
+    }
+    Bytes saved() const {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+        for (std::uint16_t id : queue) {
+            if (!runs.empty() && runs.back().second < 0xFFFF && runs.back().first + runs.back().second == id)
+                ++runs.back().second;
+            else
+                runs.push_back({id, 1});
+        }
+        kit::ByteWriter w;
+        w.u32(first).u32(last).u32(static_cast<std::uint32_t>(runs.size()));
+        for (auto [start, length] : runs) w.u16(start).u16(length);
+        Bytes bits((last - first + 8) / 8, 0);
+        for (std::uint32_t i = 0; i <= last - first; ++i)
+            if (used[first + i]) bits[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+        w.u32(static_cast<std::uint32_t>(bits.size())).bytes(bits);
+        return w.take();
+    }
+};
+
+TEST(IdAllocator, HandsOutAndSavesAsAQueueOfSingleIdsWouldThroughLongRandomUse) {
+    struct Range {
+        std::uint32_t first, last;
+        int steps;
+    };
+    // A small range that wraps many times, the item range, and the whole 16 bits, whose fresh queue
+    // saves as two runs.
+    for (const Range range : {Range{1, 40, 20000}, Range{512, 32766, 1000}, Range{0, 65535, 1000}}) {
+        SCOPED_TRACE(range.first);
+        std::mt19937 random(7 + range.last);
+        const auto any_id = [&] {
+            // Now and then just outside the range.
+            return range.first + random() % (range.last - range.first + 5) - (range.first >= 2 ? 2 : 0);
+        };
+        IdAllocator a(range.first, range.last);
+        PlainAllocator plain;
+        plain.reset(range.first, range.last);
+        std::vector<std::uint32_t> handed_out;
+        for (int step = 0; step < range.steps; ++step) {
+            const std::uint32_t pick = random() % 100;
+            if (pick < 45) {
+                const std::uint16_t id = plain.alloc();
+                ASSERT_EQ(a.alloc(), id) << step;
+                if (id) handed_out.push_back(id);
+            } else if (pick < 80 && !handed_out.empty()) {
+                // Mostly ids handed out lately, so that freed ids follow each other now and then.
+                const std::size_t back = std::min<std::size_t>(handed_out.size(), 1 + random() % 8);
+                const std::uint32_t id = handed_out[handed_out.size() - back];
+                handed_out.erase(handed_out.end() - static_cast<std::ptrdiff_t>(back));
+                a.free(id);
+                plain.free(id);
+            } else if (pick < 90) {
+                const std::uint32_t id = any_id();
+                a.free(id);
+                plain.free(id);
+            } else if (pick < 97) {
+                const std::uint32_t id = any_id();
+                a.mark_used(id);
+                plain.mark_used(id);
+            } else if (pick < 99) {
+                const Bytes image = saved(a);
+                ASSERT_EQ(image, plain.saved()) << step;
+                Loaded b = load_from(image);
+                ASSERT_FALSE(b.bad);
+                a = std::move(b.ids);
+            } else if (random() % 20 == 0) {
+                a.reset(range.first, range.last);
+                plain.reset(range.first, range.last);
+                handed_out.clear();
+            }
+            ASSERT_EQ(a.queued(), plain.queue.size()) << step;
+        }
+        EXPECT_EQ(saved(a), plain.saved());
+        std::vector<std::uint16_t> rest;
+        while (std::uint16_t id = plain.alloc()) rest.push_back(id);
+        EXPECT_EQ(drain(a), rest);
+    }
+}
+
+TEST(IdAllocator, UsedBitsPastTheRangeAreDroppedOnLoad) {
+    kit::ByteWriter w;
+    // Ids 10 to 20 queued; in the used bytes every bit set, the five past id 20 included.
+    w.u32(10).u32(20).u32(1).u16(10).u16(11).u32(2).u8(0xFF).u8(0xFF);
+    Loaded a = load_from(w.data());
+    ASSERT_FALSE(a.bad);
+    EXPECT_TRUE(a.ids.is_used(20));
+    EXPECT_FALSE(a.ids.is_used(21));
+    kit::ByteWriter want;
+    want.u32(10).u32(20).u32(1).u16(10).u16(11).u32(2).u8(0xFF).u8(0x07);
+    EXPECT_EQ(saved(a.ids), want.data());
+    EXPECT_EQ(a.ids.alloc(), 0);
 }
 
 // A hand-made saved allocator. By default the counts agree with what follows them.

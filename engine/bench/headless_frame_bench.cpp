@@ -1,0 +1,118 @@
+// The sample game as `voren --screenshot F --frames N` runs it: the program's own start-up and main
+// loop, each benchmark iteration one frame of the loop (input, one game step, the picture drawn in
+// memory, nothing presented), reported in frames per second with the heap allocations a steady frame
+// makes; and a save and load of its world. Run a Release build for figures.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_count.h"
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "samples/sample_game.h"
+#include "samples/temp_dir.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+// Frames run before counting, so that every buffer of the step and the picture has grown.
+constexpr std::int32_t warm_up_frames = 60;
+
+// The sample game written to a temporary folder and a headless run of it started.
+class HeadlessRun {
+public:
+    HeadlessRun() {
+        std::string error;
+        const std::string game = (m_folder.path() / "game").string();
+        if (!kit::write_game_files(game, kit::game_files(kit::sample_game()), error)) {
+            m_error = "sample game: " + error;
+            return;
+        }
+        const std::string shot = (m_folder.path() / "shot.png").string();
+        const std::string config = (m_folder.path() / "voren.cfg").string();
+        const std::vector<const char*> argv{"voren",      "--game",   game.c_str(),  "--screenshot",
+                                            shot.c_str(), "--config", config.c_str()};
+        if (start_up(*m_app, static_cast<int>(argv.size()), argv.data())) {
+            m_error = "the sample game did not start";
+            return;
+        }
+        // The run stays headless; without a file to write, each loop below just ends on its frame.
+        m_app->options.screenshot.clear();
+        run_frames(warm_up_frames);
+    }
+
+    const std::string& error() const { return m_error; }
+    World& world() { return *m_app->game_mode->world; }
+
+    // Runs the main loop for `count` more frames.
+    void run_frames(std::int32_t count) {
+        m_app->quit = false;
+        m_app->options.frames = m_app->frame_count + count;
+        run_main_loop(*m_app);
+    }
+
+private:
+    kit::TempDir m_folder;
+    std::unique_ptr<App> m_app = std::make_unique<App>();
+    std::string m_error;
+};
+
+void BM_HeadlessFrames(benchmark::State& state) {
+    HeadlessRun run;
+    if (!run.error().empty()) {
+        state.SkipWithError(run.error().c_str());
+        return;
+    }
+    const std::size_t before = heap_allocations();
+    for (auto _ : state) run.run_frames(1);
+    const std::size_t allocations = heap_allocations() - before;
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    // A steady game step and frame reuse their storage.
+    if (allocations != 0) {
+        char message[96];
+        std::snprintf(message, sizeof message, "a steady game step and frame allocate (%.1f a frame)",
+                      state.counters["allocs_per_frame"].value);
+        state.SkipWithError(message);
+    }
+}
+
+std::vector<std::uint8_t> saved_game(World& world) {
+    SaveWriter out;
+    world.save_game(out, "bench");
+    return out.take();
+}
+
+void BM_GameSaveLoad(benchmark::State& state) {
+    HeadlessRun run;
+    if (!run.error().empty()) {
+        state.SkipWithError(run.error().c_str());
+        return;
+    }
+    const std::vector<std::uint8_t> first = saved_game(run.world());
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> image = saved_game(run.world());
+        SaveReader in(image);
+        if (!run.world().load_game(in)) {
+            state.SkipWithError("the saved game did not load");
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(first.size());
+    // A loaded game saves as it was saved.
+    if (saved_game(run.world()) != first) state.SkipWithError("a loaded game saves differently");
+}
+
+BENCHMARK(BM_HeadlessFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSaveLoad)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vr
