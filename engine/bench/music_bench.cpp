@@ -36,6 +36,7 @@ struct EngineRender {
     double seconds = 0;
     double rms = 0;
     int most_voices = 0;
+    double mean_voices = 0;
 };
 
 // Plays the song from its start through a fresh sequencer and synthesizer, as the mixer does.
@@ -51,6 +52,7 @@ EngineRender render_engine(const std::vector<std::uint8_t>& font, const std::vec
     std::vector<std::uint32_t> started;
     EngineRender r;
     double sum = 0;
+    std::int64_t voice_blocks = 0;
     auto begin = std::chrono::steady_clock::now();
     for (std::int64_t done = 0; done < frames; done += chunk) {
         int n = static_cast<int>(std::min<std::int64_t>(chunk, frames - done));
@@ -67,11 +69,13 @@ EngineRender render_engine(const std::vector<std::uint8_t>& font, const std::vec
                 starts->push_back({done, v.channel, v.key});
             }
         r.most_voices = std::max(r.most_voices, synth.active_voices());
+        voice_blocks += synth.active_voices();
         for (int i = 0; i < 2 * n; ++i) sum += (out[i] / 32768.0) * (out[i] / 32768.0);
     }
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
     r.seconds = took.count();
     r.rms = std::sqrt(sum / (2.0 * static_cast<double>(frames)));
+    r.mean_voices = static_cast<double>(voice_blocks * chunk) / static_cast<double>(frames);
     return r;
 }
 
@@ -160,8 +164,8 @@ int run(int argc, char** argv) {
 #endif
     }
     double engine = median(engine_times);
-    std::printf("engine:     %.3f s  (%.0fx real time, level %.1f dBFS, most voices at once %d)\n", engine,
-                song_seconds / engine, decibels(logged.rms), logged.most_voices);
+    std::printf("engine:     %.3f s  (%.0fx real time, level %.1f dBFS, voices %.1f on average and %d at most)\n",
+                engine, song_seconds / engine, decibels(logged.rms), logged.mean_voices, logged.most_voices);
 #ifdef VOREN_HAVE_FLUIDSYNTH
     if (peer) {
         std::vector<NoteStart> peer_starts;

@@ -44,6 +44,15 @@ float timecents_per_key(float tc_per_key, float tc, int key) {
 // than the rounding that 64 repeated additions can gather at any position a sample index reaches.
 constexpr double kFastMargin = 0.01;
 
+// Two values side by side in one register; each lane computes exactly what a lone double would.
+typedef double Pair __attribute__((vector_size(16)));
+typedef std::int32_t IndexPair __attribute__((vector_size(8)));
+
+// Floats in a cache line, and the fastest playback whose next block is fetched ahead (above it a
+// block spans too many lines for fetching ahead to pay).
+constexpr std::size_t kLineFloats = 16;
+constexpr double kPrefetchRatio = 16;
+
 // The frames from `position` on, at most `frames`, whose positions stay below `limit`.
 int frames_below(double position, double limit, double ratio, int frames) {
     double room = limit - kFastMargin - position;
@@ -67,11 +76,23 @@ int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, 
     double position = v.position;
     int i = 0;
     while (i < frames && position < end) {
-        for (int fast_end = i + frames_below(position, limit, ratio, frames - i); i < fast_end; ++i) {
+        // Two frames at a time; a position here lies below the data's length, which a RIFF file
+        // keeps below 2^31 values.
+        const int fast_end = i + frames_below(position, limit, ratio, frames - i);
+        for (; i + 1 < fast_end; i += 2) {
+            Pair at{position, position + ratio};
+            position = at[1] + ratio;
+            IndexPair index = __builtin_convertvector(at, IndexPair);
+            Pair alpha = at - __builtin_convertvector(index, Pair);
+            Pair s0{data[index[0]], data[index[1]]}, s1{data[index[0] + 1], data[index[1] + 1]};
+            Pair s = s0 * (1 - alpha) + s1 * alpha;
+            row[i] = s[0], row[i + 1] = s[1];
+        }
+        if (i < fast_end) {
             auto at = static_cast<std::int64_t>(position);
             double alpha = position - static_cast<double>(at);
             double s0 = data[at], s1 = data[at + 1];
-            row[i] = s0 * (1 - alpha) + s1 * alpha;
+            row[i++] = s0 * (1 - alpha) + s1 * alpha;
             position += ratio;
         }
         if (i == frames || !(position < end)) break;
@@ -85,12 +106,16 @@ int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, 
         if (looping && position >= v.loop_end + 1.0) position -= v.loop_end - v.loop_start + 1.0;
     }
     v.position = position;
+    // The next block's stretch of the data is asked for now: with many voices each reading its
+    // own sample, the values would otherwise come from memory one cache line at a time, each a
+    // wait.
+    if (position < end && ratio > 0 && ratio < kPrefetchRatio) {
+        const double ahead = std::min(position + ratio * frames + 2, end);
+        for (auto at = static_cast<std::size_t>(position); at < ahead; at += kLineFloats)
+            __builtin_prefetch(data + at);
+    }
     return i;
 }
-
-// Two voices' values side by side in one register; each lane computes exactly what a lone double
-// would.
-typedef double Pair __attribute__((vector_size(16)));
 
 // Runs the low-pass filters of 2 × K voices over their rows, a pair of voices to a register: each
 // filter is a chain of dependent steps, and K chains side by side keep the floating-point units
