@@ -2,7 +2,7 @@
 // and through libfluidsynth (reverb and chorus off), from one note list written as XMIDI for the
 // engine and as a standard MIDI file for the peer. Prints the median time of each, their ratio, and
 // whether both start the same notes within 10 ms. Run a Release build for figures.
-//   vr_bench_music [--runs N] [--seconds S] [--soundfont FILE.sf2]
+//   vr_bench_music [--runs N] [--seconds S] [--soundfont FILE.sf2] [--engine-only 1]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -96,6 +96,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 int run(int argc, char** argv) {
     int runs = 5, seconds = 90;
+    [[maybe_unused]] bool engine_only = false;  // for profiling the engine's side
     std::string font_path;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--runs"))
@@ -104,6 +105,8 @@ int run(int argc, char** argv) {
             seconds = std::max(2, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--soundfont"))
             font_path = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--engine-only"))
+            engine_only = std::atoi(argv[i + 1]) != 0;
     }
     if (font_path.empty() && std::filesystem::exists(kGeneralMidiFont)) font_path = kGeneralMidiFont;
 
@@ -150,8 +153,8 @@ int run(int argc, char** argv) {
     std::vector<NoteStart> engine_starts;
     EngineRender logged = render_engine(font, sequences, frames, Synth::kBlockFrames, &engine_starts);
 #ifdef VOREN_HAVE_FLUIDSYNTH
-    auto peer = FluidPeer::create(font_path, kRate, &error);
-    if (!peer) std::printf("music bench: fluidsynth: %s; the engine runs alone\n", error.c_str());
+    auto peer = engine_only ? nullptr : FluidPeer::create(font_path, kRate, &error);
+    if (!peer && !engine_only) std::printf("music bench: fluidsynth: %s; the engine runs alone\n", error.c_str());
 #else
     std::printf("music bench: built without libfluidsynth (pkg-config found none); the engine runs alone\n");
 #endif

@@ -569,7 +569,8 @@ void Synth::render(std::int16_t* out, int frames) {
 }
 
 void Synth::render_block(std::int16_t* out, int frames) {
-    std::fill_n(m_mix, 2 * frames, 0.0f);
+    std::fill_n(m_left, frames, 0.0f);
+    std::fill_n(m_right, frames, 0.0f);
     SynthVoice* group[kGroupVoices];
     int count = 0;
     for (SynthVoice& v : voices) {
@@ -578,12 +579,12 @@ void Synth::render_block(std::int16_t* out, int frames) {
         if (count == kGroupVoices) render_group(group, count, frames), count = 0;
     }
     if (count > 0) render_group(group, count, frames);
-    for (int i = 0; i < 2 * frames; ++i) {
-        float x = m_mix[i];
-        out[i] = x < -1.00004566f  ? std::int16_t{-32768}
-                 : x > 1.00001514f ? std::int16_t{32767}
-                                   : static_cast<std::int16_t>(x * 32767.5f);
-    }
+    auto to_16_bits = [](float x) {
+        return x < -1.00004566f  ? std::int16_t{-32768}
+               : x > 1.00001514f ? std::int16_t{32767}
+                                 : static_cast<std::int16_t>(x * 32767.5f);
+    };
+    for (int i = 0; i < frames; ++i) out[2 * i] = to_16_bits(m_left[i]), out[2 * i + 1] = to_16_bits(m_right[i]);
 }
 
 void Synth::render_group(SynthVoice* const* group, int count, int frames) {
@@ -689,8 +690,8 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         const double* row = m_rows[k];
         const float left = left_gains[k], right = right_gains[k];
         for (int i = 0; i < made[k]; ++i) {
-            m_mix[2 * i] += static_cast<float>(row[i] * left);
-            m_mix[2 * i + 1] += static_cast<float>(row[i] * right);
+            m_left[i] += static_cast<float>(row[i] * left);
+            m_right[i] += static_cast<float>(row[i] * right);
         }
         SynthVoice& v = *group[k];
         double end = v.region->end;

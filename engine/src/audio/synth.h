@@ -175,7 +175,7 @@ private:
     int first_preset(int program, int bank) const;
     // Voices rendered side by side: their filters are serial chains, which run best interleaved.
     static constexpr int kGroupVoices = 8;
-    float m_mix[2 * kBlockFrames] = {};
+    float m_left[kBlockFrames] = {}, m_right[kBlockFrames] = {};
     double m_rows[kGroupVoices][kBlockFrames] = {};
     double m_spare_row[kBlockFrames] = {};
 };
