@@ -106,5 +106,37 @@ TEST(SynthRender, AScriptedPieceKeepsItsGoldenOutput) {
     EXPECT_EQ(fnv(out), 0xaae5c3c43d7ad388ull) << std::hex << "fingerprint 0x" << fnv(out);
 }
 
+// A damaged font's pitch can make the playback rate 0, infinite or not a number; the voice then
+// holds one value, ends at once or goes silent, and nothing is read outside the sample data.
+TEST(SynthRender, DamagedPitchesStayInsideTheSampleData) {
+    struct Case {
+        const char* what;
+        std::vector<SfGen> zone;
+        std::uint32_t sample_rate;
+    };
+    const Case cases[] = {
+        {"key centre far above the keyboard", {{54, 1}, {58, 30000}}, 22050},
+        {"the same without key tracking", {{54, 1}, {58, 30000}, {56, 0}}, 22050},
+        {"key centre far below the keyboard", {{54, 1}, {58, amount(-30000)}}, 22050},
+        {"key centre just below the keyboard", {{58, amount(-1000)}}, 22050},
+        {"sample rate 0", {{54, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::SoundFontDesc desc;
+        desc.instrument_zones = {c.zone};
+        desc.sample_rate = c.sample_rate;
+        auto synth = load_soundfont(kit::write_soundfont(desc));
+        ASSERT_TRUE(synth);
+        synth->set_up(44100);
+        synth->note_on(0, 60, 1.0f);
+        synth->note_on(0, 61, 1.0f);
+        std::vector<std::int16_t> out(2 * 300);
+        synth->render(out.data(), 300);
+        synth->note_off(0, 60);
+        synth->render(out.data(), 300);
+    }
+}
+
 }  // namespace
 }  // namespace vr
