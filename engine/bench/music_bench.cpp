@@ -177,8 +177,8 @@ int run(int argc, char** argv) {
         double fluid = median(peer_times);
         std::printf("fluidsynth: %.3f s  (%.0fx real time, level %.1f dBFS; reverb and chorus off)\n", fluid,
                     song_seconds / fluid, decibels(peer_rms));
-        std::printf("ratio: the engine takes %.2fx fluidsynth's time (%.2fx faster)\n", engine / fluid,
-                    fluid / engine);
+        std::printf("ratio: the engine takes %.2fx fluidsynth's time (%.2fx %s)\n", engine / fluid,
+                    engine <= fluid ? fluid / engine : engine / fluid, engine <= fluid ? "faster" : "slower");
         auto tolerance = static_cast<std::int64_t>(kToleranceSeconds * kRate);
         StartComparison c = compare_starts(engine_starts, peer_starts, tolerance);
         bool same = c.unmatched == 0;
