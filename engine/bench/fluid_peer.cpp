@@ -28,7 +28,8 @@ struct FluidPeer::Impl {
     }
 };
 
-std::unique_ptr<FluidPeer> FluidPeer::create(const std::string& soundfont_path, int rate, std::string* error) {
+std::unique_ptr<FluidPeer> FluidPeer::create(const std::string& soundfont_path, int rate,
+                                             std::string* error) {
     // The library's warnings (a preset the font lacks) would interleave with the report.
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);

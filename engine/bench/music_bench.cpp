@@ -119,8 +119,8 @@ int run(int argc, char** argv) {
         desc.instrument_zones = {{{54, 1}, {38, static_cast<std::uint16_t>(-2400)}}};
         font = kit::write_soundfont(desc);
         scratch = std::filesystem::temp_directory_path() / "voren_music_bench.sf2";
-        std::ofstream(scratch, std::ios::binary).write(reinterpret_cast<const char*>(font.data()),
-                                                       static_cast<std::streamsize>(font.size()));
+        std::ofstream(scratch, std::ios::binary)
+            .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
         font_path = scratch.string();
     } else {
         font = read_file(font_path);
@@ -154,7 +154,8 @@ int run(int argc, char** argv) {
     EngineRender logged = render_engine(font, sequences, frames, Synth::kBlockFrames, &engine_starts);
 #ifdef VOREN_HAVE_FLUIDSYNTH
     auto peer = engine_only ? nullptr : FluidPeer::create(font_path, kRate, &error);
-    if (!peer && !engine_only) std::printf("music bench: fluidsynth: %s; the engine runs alone\n", error.c_str());
+    if (!peer && !engine_only)
+        std::printf("music bench: fluidsynth: %s; the engine runs alone\n", error.c_str());
 #else
     std::printf("music bench: built without libfluidsynth (pkg-config found none); the engine runs alone\n");
 #endif
@@ -167,8 +168,9 @@ int run(int argc, char** argv) {
 #endif
     }
     double engine = median(engine_times);
-    std::printf("engine:     %.3f s  (%.0fx real time, level %.1f dBFS, voices %.1f on average and %d at most)\n",
-                engine, song_seconds / engine, decibels(logged.rms), logged.mean_voices, logged.most_voices);
+    std::printf(
+        "engine:     %.3f s  (%.0fx real time, level %.1f dBFS, voices %.1f on average and %d at most)\n",
+        engine, song_seconds / engine, decibels(logged.rms), logged.mean_voices, logged.most_voices);
 #ifdef VOREN_HAVE_FLUIDSYNTH
     if (peer) {
         std::vector<NoteStart> peer_starts;
@@ -182,9 +184,11 @@ int run(int argc, char** argv) {
         auto tolerance = static_cast<std::int64_t>(kToleranceSeconds * kRate);
         StartComparison c = compare_starts(engine_starts, peer_starts, tolerance);
         bool same = c.unmatched == 0;
-        std::printf("notes: engine started %zu, fluidsynth %zu; %zu within %.0f ms, %zu not (largest gap %.1f ms)%s\n",
-                    engine_starts.size(), peer_starts.size(), c.matched, kToleranceSeconds * 1000, c.unmatched,
-                    1000.0 * static_cast<double>(c.largest_gap) / kRate, same ? "" : "  MISMATCH");
+        std::printf(
+            "notes: engine started %zu, fluidsynth %zu; %zu within %.0f ms, %zu not (largest gap %.1f "
+            "ms)%s\n",
+            engine_starts.size(), peer_starts.size(), c.matched, kToleranceSeconds * 1000, c.unmatched,
+            1000.0 * static_cast<double>(c.largest_gap) / kRate, same ? "" : "  MISMATCH");
         if (!scratch.empty()) std::filesystem::remove(scratch);
         return same ? 0 : 1;
     }

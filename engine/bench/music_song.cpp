@@ -33,7 +33,8 @@ struct Channel {
     std::uint8_t program, volume, pan;
 };
 // Piano, strings, bass, flute, brass, guitar; drums on 9.
-constexpr std::array<Channel, 6> kBand{{{0, 100, 64}, {48, 80, 40}, {33, 110, 64}, {73, 90, 90}, {61, 85, 80}, {25, 90, 30}}};
+constexpr std::array<Channel, 6> kBand{
+    {{0, 100, 64}, {48, 80, 40}, {33, 110, 64}, {73, 90, 90}, {61, 85, 80}, {25, 90, 30}}};
 constexpr int kDrums = 9;
 
 class Writer {
@@ -53,7 +54,9 @@ public:
         events.push_back({tick, status(0xE0, channel), static_cast<std::uint8_t>(wheel & 0x7F),
                           static_cast<std::uint8_t>(wheel >> 7), 0});
     }
-    int velocity(int low, int high) { return low + static_cast<int>(rng.next(static_cast<std::uint32_t>(high - low + 1))); }
+    int velocity(int low, int high) {
+        return low + static_cast<int>(rng.next(static_cast<std::uint32_t>(high - low + 1)));
+    }
 
 private:
     static std::uint8_t status(int kind, int channel) { return static_cast<std::uint8_t>(kind | channel); }
@@ -63,7 +66,8 @@ void write_bar(Writer& w, std::uint32_t bar, int& melody_degree) {
     const std::uint32_t t0 = bar * kBar;
     const Chord& chord = kChords[bar % kChords.size()];
     for (std::uint32_t beat = 0; beat < 4; ++beat)
-        for (int step : chord.steps) w.note(t0 + beat * kBeat, 0, chord.root + 12 + step, w.velocity(70, 100), 55);
+        for (int step : chord.steps)
+            w.note(t0 + beat * kBeat, 0, chord.root + 12 + step, w.velocity(70, 100), 55);
     for (int step : chord.steps) w.note(t0, 1, chord.root + 24 + step, 80, kBar - 4);
     const int swell[4] = {70, 90, 110, 90};
     for (std::uint32_t beat = 0; beat < 4; ++beat) w.control(t0 + beat * kBeat, 1, 11, swell[beat]);
@@ -87,7 +91,8 @@ void write_bar(Writer& w, std::uint32_t bar, int& melody_degree) {
             for (int step : chord.steps) w.note(t0 + at, 4, chord.root + 24 + step, w.velocity(90, 120), 20);
     const int arpeggio[4] = {0, chord.steps[1], chord.steps[2], 12};
     for (std::uint32_t sixteenth = 0; sixteenth < 16; ++sixteenth)
-        w.note(t0 + sixteenth * kBeat / 4, 5, chord.root + 24 + arpeggio[sixteenth % 4], w.velocity(60, 90), 40);
+        w.note(t0 + sixteenth * kBeat / 4, 5, chord.root + 24 + arpeggio[sixteenth % 4], w.velocity(60, 90),
+               40);
 
     for (std::uint32_t beat = 0; beat < 4; ++beat)
         w.note(t0 + beat * kBeat, kDrums, beat % 2 == 0 ? 36 : 38, w.velocity(100, 120), 10);
@@ -161,7 +166,8 @@ std::vector<std::uint8_t> song_midi_file(const std::vector<SongEvent>& song) {
     for (const SongEvent& e : song) {
         timed.push_back({e.tick, false, e.status, e.data1, e.data2});
         if ((e.status >> 4) == 0x9)
-            timed.push_back({e.tick + e.duration, true, static_cast<std::uint8_t>(0x80 | (e.status & 0x0F)), e.data1, 64});
+            timed.push_back({e.tick + e.duration, true, static_cast<std::uint8_t>(0x80 | (e.status & 0x0F)),
+                             e.data1, 64});
     }
     std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.off > b.off;

@@ -13,8 +13,8 @@ struct NoteStart {
 
 // How two renders' note starts agree: the notes of each (channel, key) are paired in order.
 struct StartComparison {
-    std::size_t matched = 0;    // pairs no further apart than the tolerance
-    std::size_t unmatched = 0;  // notes without a partner, and pairs further apart
+    std::size_t matched = 0;       // pairs no further apart than the tolerance
+    std::size_t unmatched = 0;     // notes without a partner, and pairs further apart
     std::int64_t largest_gap = 0;  // frames, over all pairs
 };
 

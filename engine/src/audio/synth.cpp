@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vr {
 
@@ -72,7 +73,8 @@ int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, 
     const bool looping = v.loop_start < v.loop_end;
     const double end = v.region->end;
     double limit = std::min(end, static_cast<double>(sample_count) - 1);
-    if (looping) limit = std::min(limit, ratio <= 1 ? static_cast<double>(v.loop_end) : v.loop_end + 1.0 - ratio);
+    if (looping)
+        limit = std::min(limit, ratio <= 1 ? static_cast<double>(v.loop_end) : v.loop_end + 1.0 - ratio);
     double position = v.position;
     int i = 0;
     while (i < frames && position < end) {
@@ -126,8 +128,12 @@ void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
     for (int k = 0; k < K; ++k) {
         const VoiceLowpass& f = *filters[2 * k];
         const VoiceLowpass& g = *filters[2 * k + 1];
-        a0[k] = Pair{f.a0, g.a0}, a1[k] = Pair{f.a1, g.a1}, b1[k] = Pair{f.b1, g.b1}, b2[k] = Pair{f.b2, g.b2};
-        z1[k] = Pair{f.z1, g.z1}, z2[k] = Pair{f.z2, g.z2};
+        a0[k] = Pair{f.a0, g.a0};
+        a1[k] = Pair{f.a1, g.a1};
+        b1[k] = Pair{f.b1, g.b1};
+        b2[k] = Pair{f.b2, g.b2};
+        z1[k] = Pair{f.z1, g.z1};
+        z2[k] = Pair{f.z2, g.z2};
     }
     for (int i = 0; i < frames; ++i)
         for (int k = 0; k < K; ++k) {
@@ -142,6 +148,10 @@ void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
         filters[2 * k + 1]->z1 = z1[k][1], filters[2 * k + 1]->z2 = z2[k][1];
     }
 }
+
+// The filter runs for one to four pairs of voices, by the number of pairs.
+using LowpassRun = void (*)(double* const*, VoiceLowpass* const*, int);
+constexpr LowpassRun kLowpassRuns[] = {lowpass<1>, lowpass<2>, lowpass<3>, lowpass<4>};
 
 }  // namespace
 
@@ -584,7 +594,8 @@ void Synth::render_block(std::int16_t* out, int frames) {
                : x > 1.00001514f ? std::int16_t{32767}
                                  : static_cast<std::int16_t>(x * 32767.5f);
     };
-    for (int i = 0; i < frames; ++i) out[2 * i] = to_16_bits(m_left[i]), out[2 * i + 1] = to_16_bits(m_right[i]);
+    for (int i = 0; i < frames; ++i)
+        out[2 * i] = to_16_bits(m_left[i]), out[2 * i + 1] = to_16_bits(m_right[i]);
 }
 
 void Synth::render_group(SynthVoice* const* group, int count, int frames) {
@@ -601,9 +612,10 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         bool use_vib_lfo = v.vib_lfo.delta != 0 && r.vib_lfo_to_pitch;
 
         // The powers and the filter's tangent are worked out again only when their input moved.
-        double cents = dyn_pitch ? v.pitch + v.mod_lfo.level * r.mod_lfo_to_pitch +
-                                       v.vib_lfo.level * r.vib_lfo_to_pitch + v.mod_env.level * r.mod_env_to_pitch
-                                 : v.pitch;
+        double cents = dyn_pitch
+                           ? v.pitch + v.mod_lfo.level * r.mod_lfo_to_pitch +
+                                 v.vib_lfo.level * r.vib_lfo_to_pitch + v.mod_env.level * r.mod_env_to_pitch
+                           : v.pitch;
         if (cents != v.ratio_cents || v.pitch_factor != v.ratio_factor) {
             v.ratio = std::pow(2.0, cents / 1200) * v.pitch_factor;
             v.ratio_cents = cents, v.ratio_factor = v.pitch_factor;
@@ -660,8 +672,9 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
 
     // Whole blocks of filtered voices run side by side, an odd one with a spare lane that filters
     // nothing of use; a voice that ended within the block runs alone, with a spare lane too.
-    double* lanes[kGroupVoices + 1];
-    VoiceLowpass* filters[kGroupVoices + 1];
+    static_assert(std::size(kLowpassRuns) * 2 == kGroupVoices);
+    double* lanes[kGroupVoices];
+    VoiceLowpass* filters[kGroupVoices];
     VoiceLowpass spare_filter;
     int lane_count = 0;
     for (int k = 0; k < count; ++k) {
@@ -677,13 +690,7 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         }
     }
     if (lane_count % 2) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
-    switch (lane_count / 2) {
-        case 1: lowpass<1>(lanes, filters, frames); break;
-        case 2: lowpass<2>(lanes, filters, frames); break;
-        case 3: lowpass<3>(lanes, filters, frames); break;
-        case 4: lowpass<4>(lanes, filters, frames); break;
-        default: break;
-    }
+    if (lane_count > 0) kLowpassRuns[lane_count / 2 - 1](lanes, filters, frames);
 
     // Into the mix in pool order, so that every frame's sum adds up as it always has.
     for (int k = 0; k < count; ++k) {

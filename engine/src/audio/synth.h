@@ -174,7 +174,7 @@ private:
     void render_group(SynthVoice* const* group, int count, int frames);
     int first_preset(int program, int bank) const;
     // Voices rendered side by side: their filters are serial chains, which run best interleaved.
-    static constexpr int kGroupVoices = 8;
+    static constexpr int kGroupVoices = 8;  // four pairs: the filter's widest run
     float m_left[kBlockFrames] = {}, m_right[kBlockFrames] = {};
     double m_rows[kGroupVoices][kBlockFrames] = {};
     double m_spare_row[kBlockFrames] = {};

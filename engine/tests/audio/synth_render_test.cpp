@@ -39,14 +39,40 @@ kit::SoundFontDesc piece_font() {
         // Unlooped, exclusive group 1 (cut by the next note of the group).
         {{43, range(30, 39)}, {57, 1}, {38, amount(-1200)}},
         // Looped; a modulation envelope sweeps the cutoff of a resonant filter.
-        {{43, range(40, 59)}, {54, 1}, {8, 6000}, {9, 120}, {11, 2400}, {26, amount(-3000)}, {28, amount(-1200)},
-         {29, 500}, {34, amount(-4000)}, {36, amount(-1500)}, {37, 200}, {38, amount(-1800)}},
+        {{43, range(40, 59)},
+         {54, 1},
+         {8, 6000},
+         {9, 120},
+         {11, 2400},
+         {26, amount(-3000)},
+         {28, amount(-1200)},
+         {29, 500},
+         {34, amount(-4000)},
+         {36, amount(-1500)},
+         {37, 200},
+         {38, amount(-1800)}},
         // Looped until release; vibrato, tremolo and mod-LFO pitch, panned left.
-        {{43, range(60, 79)}, {54, 3}, {6, 50}, {23, amount(-6000)}, {5, 20}, {13, 30}, {22, amount(-200)},
-         {17, amount(-300)}, {38, amount(-2000)}},
+        {{43, range(60, 79)},
+         {54, 3},
+         {6, 50},
+         {23, amount(-6000)},
+         {5, 20},
+         {13, 30},
+         {22, amount(-200)},
+         {17, amount(-300)},
+         {38, amount(-2000)}},
         // Looped and far above the sample's pitch; hold and decay scaled by key, panned right.
-        {{43, range(80, 127)}, {54, 1}, {51, 12}, {56, 50}, {17, 400}, {35, amount(-3000)}, {39, 40},
-         {36, amount(-2000)}, {40, 30}, {37, 300}, {38, amount(-2400)}},
+        {{43, range(80, 127)},
+         {54, 1},
+         {51, 12},
+         {56, 50},
+         {17, 400},
+         {35, amount(-3000)},
+         {39, 40},
+         {36, amount(-2000)},
+         {40, 30},
+         {37, 300},
+         {38, amount(-2400)}},
     };
     return desc;
 }
@@ -54,7 +80,8 @@ kit::SoundFontDesc piece_font() {
 std::uint64_t fnv(const std::vector<std::int16_t>& values) {
     std::uint64_t h = 1469598103934665603ull;
     for (std::int16_t v : values)
-        for (int b = 0; b < 2; ++b) h = (h ^ ((static_cast<std::uint16_t>(v) >> (8 * b)) & 0xFF)) * 1099511628211ull;
+        for (int b = 0; b < 2; ++b)
+            h = (h ^ ((static_cast<std::uint16_t>(v) >> (8 * b)) & 0xFF)) * 1099511628211ull;
     return h;
 }
 
