@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vr {
 
@@ -39,6 +40,140 @@ float timecents_per_key(float tc_per_key, float tc, int key) {
     double t = tc_per_key * (60 - key) + tc;
     return t < -10000 ? 0.0f : static_cast<float>(std::pow(2.0, t / 1200));
 }
+
+// The per-frame loops are built twice, for AVX2 and for the baseline, and the loader picks the
+// processor's: the wider registers and three-operand forms cut the work of a frame by about a
+// fifth. AVX2 alone brings no fused multiply-add, so every sum rounds as the baseline's does.
+#if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define VR_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef VR_WIDE_CLONES
+#define VR_WIDE_CLONES
+#endif
+
+// How far inside a bound the position must stay for a frame to skip the bound checks: far more
+// than the rounding that 64 repeated additions can gather at any position a sample index reaches.
+constexpr double kFastMargin = 0.01;
+
+// Two values side by side in one register; each lane computes exactly what a lone double would.
+typedef double Pair __attribute__((vector_size(16)));
+typedef std::int32_t IndexPair __attribute__((vector_size(8)));
+
+// Floats in a cache line, and the fastest playback whose next block is fetched ahead (above it a
+// block spans too many lines for fetching ahead to pay).
+constexpr std::size_t kLineFloats = 16;
+constexpr double kPrefetchRatio = 16;
+
+// The frames from `position` on, at most `frames`, whose positions stay below `limit`.
+int frames_below(double position, double limit, double ratio, int frames) {
+    double room = limit - kFastMargin - position;
+    if (!(room > 0)) return 0;
+    if (ratio == 0) return frames;
+    if (!(ratio > 0)) return 0;  // NaN, from a damaged font's pitch: the checked path ends the voice
+    double n = std::ceil(room / ratio);
+    return n >= frames ? frames : static_cast<int>(n);
+}
+
+// Writes the voice's linearly interpolated samples into `row` from its position on, advancing
+// it, until `frames` are made or the region ends; gives the frames made. Between the loop's
+// ends and the data's end the checks are left out; the frames at a bound take them one by one.
+VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row,
+                               int frames) {
+    const float* data = samples.data();
+    const std::size_t sample_count = samples.size();
+    const bool looping = v.loop_start < v.loop_end;
+    const double end = v.region->end;
+    double limit = std::min(end, static_cast<double>(sample_count) - 1);
+    if (looping)
+        limit = std::min(limit, ratio <= 1 ? static_cast<double>(v.loop_end) : v.loop_end + 1.0 - ratio);
+    double position = v.position;
+    int i = 0;
+    while (i < frames && position < end) {
+        // Two frames at a time; a position here lies below the data's length, which a RIFF file
+        // keeps below 2^31 values.
+        const int fast_end = i + frames_below(position, limit, ratio, frames - i);
+        for (; i + 1 < fast_end; i += 2) {
+            Pair at{position, position + ratio};
+            position = at[1] + ratio;
+            IndexPair index = __builtin_convertvector(at, IndexPair);
+            Pair alpha = at - __builtin_convertvector(index, Pair);
+            Pair s0{data[index[0]], data[index[1]]}, s1{data[index[0] + 1], data[index[1] + 1]};
+            Pair s = s0 * (1 - alpha) + s1 * alpha;
+            row[i] = s[0], row[i + 1] = s[1];
+        }
+        if (i < fast_end) {
+            auto at = static_cast<std::int64_t>(position);
+            double alpha = position - static_cast<double>(at);
+            double s0 = data[at], s1 = data[at + 1];
+            row[i++] = s0 * (1 - alpha) + s1 * alpha;
+            position += ratio;
+        }
+        if (i == frames || !(position < end)) break;
+        std::size_t at = static_cast<std::size_t>(position);
+        std::size_t next = looping && at >= v.loop_end ? v.loop_start : at + 1;
+        double alpha = position - static_cast<double>(at);
+        double s0 = at < sample_count ? data[at] : 0.0;
+        double s1 = next < sample_count ? data[next] : 0.0;
+        row[i++] = s0 * (1 - alpha) + s1 * alpha;
+        position += ratio;
+        if (looping && position >= v.loop_end + 1.0) position -= v.loop_end - v.loop_start + 1.0;
+    }
+    v.position = position;
+    // The next block's stretch of the data is asked for now: with many voices each reading its
+    // own sample, the values would otherwise come from memory one cache line at a time, each a
+    // wait.
+    if (position < end && ratio > 0 && ratio < kPrefetchRatio) {
+        const double ahead = std::min(position + ratio * frames + 2, end);
+        for (auto at = static_cast<std::size_t>(position); at < ahead; at += kLineFloats)
+            __builtin_prefetch(data + at);
+    }
+    return i;
+}
+
+// Runs the low-pass filters of 2 × K voices over their rows, a pair of voices to a register: each
+// filter is a chain of dependent steps, and K chains side by side keep the floating-point units
+// busy where one would wait.
+template <int K>
+VR_WIDE_CLONES void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
+    Pair a0[K], a1[K], b1[K], b2[K], z1[K], z2[K];
+    for (int k = 0; k < K; ++k) {
+        const VoiceLowpass& f = *filters[2 * k];
+        const VoiceLowpass& g = *filters[2 * k + 1];
+        a0[k] = Pair{f.a0, g.a0};
+        a1[k] = Pair{f.a1, g.a1};
+        b1[k] = Pair{f.b1, g.b1};
+        b2[k] = Pair{f.b2, g.b2};
+        z1[k] = Pair{f.z1, g.z1};
+        z2[k] = Pair{f.z2, g.z2};
+    }
+    for (int i = 0; i < frames; ++i)
+        for (int k = 0; k < K; ++k) {
+            Pair s{rows[2 * k][i], rows[2 * k + 1][i]};
+            Pair o = s * a0[k] + z1[k];
+            z1[k] = s * a1[k] + z2[k] - b1[k] * o;
+            z2[k] = s * a0[k] - b2[k] * o;
+            rows[2 * k][i] = o[0], rows[2 * k + 1][i] = o[1];
+        }
+    for (int k = 0; k < K; ++k) {
+        filters[2 * k]->z1 = z1[k][0], filters[2 * k]->z2 = z2[k][0];
+        filters[2 * k + 1]->z1 = z1[k][1], filters[2 * k + 1]->z2 = z2[k][1];
+    }
+}
+
+// Adds a voice's row to the block's mix at its left and right gains.
+VR_WIDE_CLONES void mix_row(const double* row, float left_gain, float right_gain, int frames, float* left,
+                            float* right) {
+    for (int i = 0; i < frames; ++i) {
+        left[i] += static_cast<float>(row[i] * left_gain);
+        right[i] += static_cast<float>(row[i] * right_gain);
+    }
+}
+
+// The filter runs for one to four pairs of voices, by the number of pairs.
+using LowpassRun = void (*)(double* const*, VoiceLowpass* const*, int);
+constexpr LowpassRun kLowpassRuns[] = {lowpass<1>, lowpass<2>, lowpass<3>, lowpass<4>};
 
 }  // namespace
 
@@ -466,10 +601,30 @@ void Synth::render(std::int16_t* out, int frames) {
 }
 
 void Synth::render_block(std::int16_t* out, int frames) {
-    std::fill_n(m_mix, 2 * frames, 0.0f);
-    const std::size_t sample_count = samples.size();
+    std::fill_n(m_left, frames, 0.0f);
+    std::fill_n(m_right, frames, 0.0f);
+    SynthVoice* group[kGroupVoices];
+    int count = 0;
     for (SynthVoice& v : voices) {
         if (v.preset_index < 0) continue;
+        group[count++] = &v;
+        if (count == kGroupVoices) render_group(group, count, frames), count = 0;
+    }
+    if (count > 0) render_group(group, count, frames);
+    auto to_16_bits = [](float x) {
+        return x < -1.00004566f  ? std::int16_t{-32768}
+               : x > 1.00001514f ? std::int16_t{32767}
+                                 : static_cast<std::int16_t>(x * 32767.5f);
+    };
+    for (int i = 0; i < frames; ++i)
+        out[2 * i] = to_16_bits(m_left[i]), out[2 * i + 1] = to_16_bits(m_right[i]);
+}
+
+void Synth::render_group(SynthVoice* const* group, int count, int frames) {
+    float left_gains[kGroupVoices], right_gains[kGroupVoices];
+    int made[kGroupVoices];
+    for (int k = 0; k < count; ++k) {
+        SynthVoice& v = *group[k];
         const SynthRegion& r = *v.region;
         bool dyn_pitch = r.mod_lfo_to_pitch || r.mod_env_to_pitch || r.vib_lfo_to_pitch;
         bool dyn_filter = r.mod_lfo_to_cutoff || r.mod_env_to_cutoff;
@@ -478,32 +633,43 @@ void Synth::render_block(std::int16_t* out, int frames) {
         bool use_mod_lfo = v.mod_lfo.delta != 0 && (r.mod_lfo_to_pitch || r.mod_lfo_to_cutoff || dyn_gain);
         bool use_vib_lfo = v.vib_lfo.delta != 0 && r.vib_lfo_to_pitch;
 
-        double ratio;
-        if (dyn_pitch)
-            ratio =
-                std::pow(2.0, (v.pitch + v.mod_lfo.level * r.mod_lfo_to_pitch +
-                               v.vib_lfo.level * r.vib_lfo_to_pitch + v.mod_env.level * r.mod_env_to_pitch) /
-                                  1200) *
-                v.pitch_factor;
-        else
-            ratio = std::pow(2.0, v.pitch / 1200) * v.pitch_factor;
+        // The powers and the filter's tangent are worked out again only when their input moved.
+        double cents = dyn_pitch
+                           ? v.pitch + v.mod_lfo.level * r.mod_lfo_to_pitch +
+                                 v.vib_lfo.level * r.vib_lfo_to_pitch + v.mod_env.level * r.mod_env_to_pitch
+                           : v.pitch;
+        if (cents != v.ratio_cents || v.pitch_factor != v.ratio_factor) {
+            v.ratio = std::pow(2.0, cents / 1200) * v.pitch_factor;
+            v.ratio_cents = cents, v.ratio_factor = v.pitch_factor;
+        }
         if (dyn_filter) {
             double f = r.filter_cutoff + v.mod_lfo.level * r.mod_lfo_to_cutoff +
                        v.mod_env.level * r.mod_env_to_cutoff;
-            double fr = kCentsBase * std::pow(2.0, f / 1200) / output_rate;
-            v.filter.active = f <= 13500 && fr < 0.499;
-            if (v.filter.active) set_filter(v.filter, fr);
+            if (f != v.cutoff) {
+                double fr = kCentsBase * std::pow(2.0, f / 1200) / output_rate;
+                v.filter.active = f <= 13500 && fr < 0.499;
+                if (v.filter.active) set_filter(v.filter, fr);
+                v.cutoff = f;
+            }
         }
         double gain_db = dyn_gain ? v.note_gain + v.mod_lfo.level * r.mod_lfo_to_volume * 0.1 : v.note_gain;
-        float gain = gain_db <= -100 ? 0.0f : static_cast<float>(std::pow(10.0, gain_db / 20));
-        gain *= v.volume_env.level;
-        float left_gain = gain * v.left, right_gain = gain * v.right;
+        if (gain_db != v.gain_db) {
+            v.gain = gain_db <= -100 ? 0.0f : static_cast<float>(std::pow(10.0, gain_db / 20));
+            v.gain_db = gain_db;
+        }
+        float gain = v.gain * v.volume_env.level;
+        left_gains[k] = gain * v.left, right_gains[k] = gain * v.right;
 
         auto step_envelope = [&](VoiceEnvelope& e) {
-            if (e.exponential)
-                e.level *= std::pow(e.slope, static_cast<float>(frames));
-            else
+            if (e.exponential) {
+                if (e.slope != e.block_slope || frames != e.block_frames) {
+                    e.block_factor = std::pow(e.slope, static_cast<float>(frames));
+                    e.block_slope = e.slope, e.block_frames = frames;
+                }
+                e.level *= e.block_factor;
+            } else {
                 e.level += e.slope * static_cast<float>(frames);
+            }
             e.samples -= frames;
             if (e.samples <= 0) envelope_next(e, e.segment);
         };
@@ -523,34 +689,37 @@ void Synth::render_block(std::int16_t* out, int frames) {
         if (use_mod_lfo) step_lfo(v.mod_lfo);
         if (use_vib_lfo) step_lfo(v.vib_lfo);
 
-        bool looping = v.loop_start < v.loop_end;
-        double end = r.end;
-        VoiceLowpass& f = v.filter;
-        for (int i = 0; i < frames && v.position < end; ++i) {
-            std::size_t at = static_cast<std::size_t>(v.position);
-            std::size_t next = looping && at >= v.loop_end ? v.loop_start : at + 1;
-            double alpha = v.position - static_cast<double>(at);
-            double s0 = at < sample_count ? samples[at] : 0.0;
-            double s1 = next < sample_count ? samples[next] : 0.0;
-            double s = s0 * (1 - alpha) + s1 * alpha;
-            if (f.active) {
-                double o = s * f.a0 + f.z1;
-                f.z1 = s * f.a1 + f.z2 - f.b1 * o;
-                f.z2 = s * f.a0 - f.b2 * o;
-                s = o;
-            }
-            m_mix[2 * i] += static_cast<float>(s * left_gain);
-            m_mix[2 * i + 1] += static_cast<float>(s * right_gain);
-            v.position += ratio;
-            if (looping && v.position >= v.loop_end + 1.0) v.position -= v.loop_end - v.loop_start + 1.0;
-        }
-        if (v.position >= end || v.volume_env.segment == VoiceEnvelope::kDone) v.preset_index = -1;
+        made[k] = interpolate(v, samples, v.ratio, m_rows[k], frames);
     }
-    for (int i = 0; i < 2 * frames; ++i) {
-        float x = m_mix[i];
-        out[i] = x < -1.00004566f  ? std::int16_t{-32768}
-                 : x > 1.00001514f ? std::int16_t{32767}
-                                   : static_cast<std::int16_t>(x * 32767.5f);
+
+    // Whole blocks of filtered voices run side by side, an odd one with a spare lane that filters
+    // nothing of use; a voice that ended within the block runs alone, with a spare lane too.
+    static_assert(std::size(kLowpassRuns) * 2 == kGroupVoices);
+    double* lanes[kGroupVoices];
+    VoiceLowpass* filters[kGroupVoices];
+    VoiceLowpass spare_filter;
+    int lane_count = 0;
+    for (int k = 0; k < count; ++k) {
+        VoiceLowpass* f = &group[k]->filter;
+        if (!f->active) continue;
+        double* row = m_rows[k];
+        if (made[k] == frames) {
+            lanes[lane_count] = row, filters[lane_count++] = f;
+        } else {
+            double* alone[2] = {row, m_spare_row};
+            VoiceLowpass* alone_filters[2] = {f, &spare_filter};
+            lowpass<1>(alone, alone_filters, made[k]);
+        }
+    }
+    if (lane_count % 2) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
+    if (lane_count > 0) kLowpassRuns[lane_count / 2 - 1](lanes, filters, frames);
+
+    // Into the mix in pool order, so that every frame's sum adds up as it always has.
+    for (int k = 0; k < count; ++k) {
+        mix_row(m_rows[k], left_gains[k], right_gains[k], made[k], m_left, m_right);
+        SynthVoice& v = *group[k];
+        double end = v.region->end;
+        if (v.position >= end || v.volume_env.segment == VoiceEnvelope::kDone) v.preset_index = -1;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -76,6 +77,10 @@ struct VoiceEnvelope {
     float slope = 0;
     int samples = 0;
     EnvelopeParams params;
+    // slope^frames of an exponential segment, kept while slope and block length stay.
+    float block_slope = std::numeric_limits<float>::quiet_NaN();
+    int block_frames = 0;
+    float block_factor = 1;
 };
 
 // A two-pole low-pass filter of one voice.
@@ -108,6 +113,12 @@ struct SynthVoice {
     VoiceEnvelope volume_env, mod_env;
     VoiceLowpass filter;
     VoiceLfo mod_lfo, vib_lfo;
+    // What the renderer derived from the pitch, gain and cutoff of the last block, kept while
+    // those stay the same (NaN: nothing yet).
+    double ratio_cents = std::numeric_limits<double>::quiet_NaN(), ratio_factor = 0, ratio = 0;
+    double gain_db = std::numeric_limits<double>::quiet_NaN();
+    float gain = 0;
+    double cutoff = std::numeric_limits<double>::quiet_NaN();
 };
 
 // A SoundFont synthesizer: turns MIDI channel messages into 16-bit stereo. It has no lock of its
@@ -160,8 +171,13 @@ private:
     void rpn_action(int channel, bool msb_only, int value);
     SynthVoice* choose_voice(const SynthRegion& region, int preset_index);
     void render_block(std::int16_t* out, int frames);
+    void render_group(SynthVoice* const* group, int count, int frames);
     int first_preset(int program, int bank) const;
-    float m_mix[2 * kBlockFrames] = {};
+    // Voices rendered side by side: their filters are serial chains, which run best interleaved.
+    static constexpr int kGroupVoices = 8;  // four pairs: the filter's widest run
+    float m_left[kBlockFrames] = {}, m_right[kBlockFrames] = {};
+    double m_rows[kGroupVoices][kBlockFrames] = {};
+    double m_spare_row[kBlockFrames] = {};
 };
 
 // Builds a Synth from a SoundFont 2 file in memory. Null, with `error` saying why, for a file that

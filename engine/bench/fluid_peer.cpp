@@ -1,0 +1,83 @@
+#include "fluid_peer.h"
+
+#include <fluidsynth.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace vr::bench {
+
+struct FluidPeer::Impl {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    // While logging: the frame the current write call starts at, and the log.
+    std::int64_t block_start = 0;
+    std::vector<NoteStart>* starts = nullptr;
+
+    ~Impl() {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+    }
+
+    static int on_event(void* data, fluid_midi_event_t* event) {
+        auto* self = static_cast<Impl*>(data);
+        if (fluid_midi_event_get_type(event) == 0x90 && fluid_midi_event_get_velocity(event) > 0)
+            self->starts->push_back(
+                {self->block_start, fluid_midi_event_get_channel(event), fluid_midi_event_get_key(event)});
+        return fluid_synth_handle_midi_event(self->synth, event);
+    }
+};
+
+std::unique_ptr<FluidPeer> FluidPeer::create(const std::string& soundfont_path, int rate,
+                                             std::string* error) {
+    // The library's warnings (a preset the font lacks) would interleave with the report.
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    std::unique_ptr<FluidPeer> peer(new FluidPeer);
+    peer->m_impl = std::make_unique<Impl>();
+    Impl& m = *peer->m_impl;
+    m.settings = new_fluid_settings();
+    if (!m.settings) return *error = "cannot make settings", nullptr;
+    fluid_settings_setnum(m.settings, "synth.sample-rate", rate);
+    fluid_settings_setint(m.settings, "synth.reverb.active", 0);
+    fluid_settings_setint(m.settings, "synth.chorus.active", 0);
+    fluid_settings_setint(m.settings, "synth.polyphony", 96);
+    // The player follows the rendered samples, not the wall clock.
+    fluid_settings_setstr(m.settings, "player.timing-source", "sample");
+    m.synth = new_fluid_synth(m.settings);
+    if (!m.synth) return *error = "cannot make the synthesizer", nullptr;
+    if (fluid_synth_sfload(m.synth, soundfont_path.c_str(), 1) == FLUID_FAILED)
+        return *error = "cannot load " + soundfont_path, nullptr;
+    return peer;
+}
+
+FluidPeer::~FluidPeer() = default;
+
+double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames, int chunk,
+                         std::vector<NoteStart>* starts, double* rms) {
+    Impl& m = *m_impl;
+    fluid_synth_system_reset(m.synth);
+    fluid_player_t* player = new_fluid_player(m.synth);
+    m.starts = starts;
+    if (starts) fluid_player_set_playback_callback(player, &Impl::on_event, &m);
+    fluid_player_add_mem(player, midi.data(), midi.size());
+    std::vector<float> left(static_cast<std::size_t>(chunk)), right(static_cast<std::size_t>(chunk));
+    double sum = 0;
+    auto begin = std::chrono::steady_clock::now();
+    fluid_player_play(player);
+    for (std::int64_t done = 0; done < frames; done += chunk) {
+        int n = static_cast<int>(std::min<std::int64_t>(chunk, frames - done));
+        m.block_start = done;
+        fluid_synth_write_float(m.synth, n, left.data(), 0, 1, right.data(), 0, 1);
+        if (rms)
+            for (int i = 0; i < n; ++i) sum += left[i] * left[i] + right[i] * right[i];
+    }
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    fluid_player_stop(player);
+    delete_fluid_player(player);
+    if (rms) *rms = std::sqrt(sum / (2.0 * static_cast<double>(frames)));
+    return took.count();
+}
+
+}  // namespace vr::bench

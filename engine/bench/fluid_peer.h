@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "note_starts.h"
+
+namespace vr::bench {
+
+// libfluidsynth playing a standard MIDI file offline, reverb and chorus off, with the engine's
+// pool of 96 voices. Only built where the library is found.
+class FluidPeer {
+public:
+    // Null, with `error` saying why, when the synthesizer or the SoundFont cannot be set up.
+    static std::unique_ptr<FluidPeer> create(const std::string& soundfont_path, int rate, std::string* error);
+    ~FluidPeer();
+    FluidPeer(const FluidPeer&) = delete;
+    FluidPeer& operator=(const FluidPeer&) = delete;
+
+    // Plays `midi` from its start for `frames` frames of float stereo, `chunk` frames a call, and
+    // gives the seconds it took. With `starts` every note-on is logged with the frame of the
+    // block that sounded it; `chunk` must then be the library's block (64) for exact frames.
+    double render(std::span<const std::uint8_t> midi, std::int64_t frames, int chunk,
+                  std::vector<NoteStart>* starts, double* rms = nullptr);
+
+    static constexpr int kBlockFrames = 64;
+
+private:
+    FluidPeer() = default;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace vr::bench
