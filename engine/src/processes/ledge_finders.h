@@ -55,9 +55,9 @@ public:
     static constexpr std::int32_t ledge_climb_limit = 400;
     static constexpr std::int32_t catch_climb_limit = 40;
     static constexpr std::int32_t pull_up_climb_limit = 1000;  // far above what its search can ask
-    static constexpr std::int64_t ledge_work_limit = 4'000'000;
-    static constexpr std::int64_t catch_work_limit = 1'000'000;
-    static constexpr std::int64_t pull_up_work_limit = 1'000'000;
+    static constexpr std::int64_t ledge_work_limit = 2'000'000;
+    static constexpr std::int64_t catch_work_limit = 500'000;
+    static constexpr std::int64_t pull_up_work_limit = 500'000;
 
     LedgeSearch(World& world, std::uint16_t avatar, ClimbTrial trial, std::int32_t climb_limit,
                 std::int64_t work_limit);
