@@ -50,7 +50,8 @@ void AvatarMoverProcess::climb_trained(std::int32_t action) {
 bool AvatarMoverProcess::start_plan_action(const LedgeClimb& plan, std::int32_t direction) {
     const bool completes = try_action(plan.action, direction, true) == 2;
     if (!completes && !plan.has_landing) return false;
-    if (start_avatar_action(plan.action, direction, 0, completes ? nullptr : &plan.landing) == 0) return false;
+    if (start_avatar_action(plan.action, direction, 0, completes ? nullptr : &plan.landing) == 0)
+        return false;
     climb_trained(plan.action);
     return true;
 }
@@ -77,8 +78,7 @@ void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
     std::int32_t direction = toward_pointer ? s.pointer_dir : a->direction;
     if (responsive()) {
         // A held jump input with easy ledges looks for a ledge to take before jumping.
-        if (world.easy_ledges && s.jump_held &&
-            find_ledge(jump_direction(*a, toward_pointer), !moving, true))
+        if (world.easy_ledges && s.jump_held && find_ledge(jump_direction(*a, toward_pointer), !moving, true))
             return;
         return jump_or_grab(moving, toward_pointer);
     }

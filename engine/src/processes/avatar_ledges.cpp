@@ -58,7 +58,8 @@ void AvatarMoverProcess::drop_ledge_plan() {
 
 bool AvatarMoverProcess::find_ledge(std::int32_t direction, bool standing, bool may_show_message) {
     Actor* a = avatar();
-    if (!a || (a->actor_flags & actor_flag::animating) || (a->flags & hanging_flag) || ledge_state != no_ledge)
+    if (!a || (a->actor_flags & actor_flag::animating) || (a->flags & hanging_flag) ||
+        ledge_state != no_ledge)
         return false;
     SteeringState& s = world.steering;
     const bool steered = (right_steers() || s.key_up || s.key_down || s.careful_held || s.stick_active) &&
@@ -100,7 +101,8 @@ bool AvatarMoverProcess::approach_ledge() {
     bool give_up = ledge_frames > approach_runs || world.avatar_stasis || a->z != ledge_plan.spot.z;
     if (!give_up && (right_steers() || s.stick_active)) {
         const std::int32_t asked = right_steers() ? s.pointer_dir : s.stick_dir;
-        give_up = direction_angle(asked, ledge_plan.direction) >= 2 && direction_angle(asked, a->direction) >= 2;
+        give_up =
+            direction_angle(asked, ledge_plan.direction) >= 2 && direction_angle(asked, a->direction) >= 2;
     }
     if (give_up) {
         drop_ledge_plan();
@@ -127,7 +129,8 @@ bool AvatarMoverProcess::approach_ledge() {
                 target = spot;
             }
         }
-        const WorldPoint next{toward(at.x, target.x, approach_step), toward(at.y, target.y, approach_step), at.z};
+        const WorldPoint next{toward(at.x, target.x, approach_step), toward(at.y, target.y, approach_step),
+                              at.z};
         const SurfaceInfo there =
             world.surface_scan(next.x, next.y, next.z, box.dx, box.dy, box.dz, flags, avatar_id, &box);
         if (!there.free || !there.supported) break;
@@ -275,7 +278,8 @@ bool AvatarMoverProcess::catch_in_jump(std::int32_t previous_z) {
         world.avatar_stasis || s.now_ms < s.no_catch_until_ms)
         return false;
     const std::int32_t last = a->last_anim;
-    if (last != jump_up && last != running_jump && last != forward_jump && last != forward_jump_alt) return false;
+    if (last != jump_up && last != running_jump && last != forward_jump && last != forward_jump_alt)
+        return false;
     const Process* anim = world.kernel.find_process(avatar_id, process_type::actor_anim);
     if (!anim || !anim->live() || previous_z < 0 || a->z >= previous_z) return false;
 

@@ -132,7 +132,8 @@ bool plan_at_spot(LedgeSearch& search, const WorldPoint& spot, std::int32_t dire
             if (q > 6) climbs[0] = highest_climb;
             for (std::size_t c = 0; c < n && !found; ++c)
                 if (climbs[c] <= highest_climb)
-                    found = test_ledge_climb(search, climbs[c], direction, spot, stand_action, top, places, climb);
+                    found = test_ledge_climb(search, climbs[c], direction, spot, stand_action, top, places,
+                                             climb);
         }
         for (std::int32_t n : hang_climbs) {
             if (found || search.spent()) break;
@@ -197,7 +198,8 @@ bool LedgeSearch::stands(std::int32_t x, std::int32_t y, std::int32_t z) {
     return s.free && s.supported;
 }
 
-std::int32_t LedgeSearch::top_under(std::int32_t x, std::int32_t y, std::int32_t lowest, std::int32_t highest) {
+std::int32_t LedgeSearch::top_under(std::int32_t x, std::int32_t y, std::int32_t lowest,
+                                    std::int32_t highest) {
     if (spent()) return -1000;
     charge(x, x, y, y, 1);
     // The probe finds tops up to 8 above the height it starts from.
@@ -238,7 +240,8 @@ ActionTrial LedgeSearch::play(std::int32_t action, std::int32_t direction, const
 bool suitable_surface(const World& world, std::uint16_t item) {
     if (!world.objects.find(item)) return false;
     const TypeFlagRecord& r = world.type_flags_of(item);
-    if ((r.bytes[0] & damaging_bit) || (r.bytes[0] & wet_bits) == water || (r.bytes[1] & roof_bit)) return false;
+    if ((r.bytes[0] & damaging_bit) || (r.bytes[0] & wet_bits) == water || (r.bytes[1] & roof_bit))
+        return false;
     const Footprint fp = world.item_footprint(item);
     return fp.z < thin_below || (fp.x > broad_above && fp.y > broad_above);
 }
@@ -265,14 +268,16 @@ LedgeTops ledge_tops(LedgeSearch& search, const WorldPoint& at, std::int32_t dir
     return out;
 }
 
-LedgePlaces ledge_places(LedgeSearch& search, const WorldPoint& at, std::int32_t direction, std::int32_t top) {
+LedgePlaces ledge_places(LedgeSearch& search, const WorldPoint& at, std::int32_t direction,
+                         std::int32_t top) {
     LedgePlaces out;
     for (std::int32_t ahead = 8; ahead <= 72; ahead += 8) {
         for (std::int32_t side : {0, 8, -8, 16, -16}) {
             if (out.count == out.places.size() || search.spent()) return out;
             const WorldPoint p = at_height(moved(at, direction, ahead, side), top);
             const SurfaceInfo s = search.scan(p.x, p.y, p.z);
-            if (!s.free || !s.supported || s.top != top || !suitable_surface(search.world, s.support)) continue;
+            if (!s.free || !s.supported || s.top != top || !suitable_surface(search.world, s.support))
+                continue;
             if (search.roof_near(p.x, p.y, top)) continue;
             out.places[out.count++] = p;
         }
@@ -280,8 +285,9 @@ LedgePlaces ledge_places(LedgeSearch& search, const WorldPoint& at, std::int32_t
     return out;
 }
 
-bool test_ledge_climb(LedgeSearch& search, std::int32_t action, std::int32_t direction, const WorldPoint& from,
-                      std::int32_t last_action, std::int32_t top, const LedgePlaces& places, LedgeClimb& out) {
+bool test_ledge_climb(LedgeSearch& search, std::int32_t action, std::int32_t direction,
+                      const WorldPoint& from, std::int32_t last_action, std::int32_t top,
+                      const LedgePlaces& places, LedgeClimb& out) {
     const std::int32_t natural_top = from.z + climb_lift(action);
     TrialStart start{from, last_action};
     const auto lands_well = [&](const ActionTrial& t) {
@@ -327,8 +333,12 @@ bool ledge_finder(LedgeSearch& search, std::int32_t direction, bool standing, bo
         static constexpr std::array<std::int32_t, 9> wide = {0, 8, -8, 16, -16, 24, -24, 32, -32};
         static constexpr std::array<std::int32_t, 5> steered_offsets = {0, 8, -8, 16, -16};
         static constexpr std::array<std::int32_t, 3> narrow = {0, 16, -16};
-        const std::int32_t* offsets = steered ? steered_offsets.data() : near_heading ? wide.data() : narrow.data();
-        const std::size_t offset_count = steered ? steered_offsets.size() : near_heading ? wide.size() : narrow.size();
+        const std::int32_t* offsets = steered        ? steered_offsets.data()
+                                      : near_heading ? wide.data()
+                                                     : narrow.data();
+        const std::size_t offset_count = steered        ? steered_offsets.size()
+                                         : near_heading ? wide.size()
+                                                        : narrow.size();
         const std::int32_t longest_run = near_heading ? 96 : 40;
         for (std::size_t o = 0; o < offset_count && !search.spent(); ++o) {
             const std::int32_t offset = offsets[o];
@@ -348,7 +358,8 @@ bool ledge_finder(LedgeSearch& search, std::int32_t direction, bool standing, bo
                 if (!s.supported) break;
                 run = r;
             }
-            const std::array<std::int32_t, 3> spots = {run, obstacle ? run - 8 : -1, obstacle ? run - 16 : -1};
+            const std::array<std::int32_t, 3> spots = {run, obstacle ? run - 8 : -1,
+                                                       obstacle ? run - 16 : -1};
             for (std::int32_t spot_run : spots) {
                 if (spot_run < 0) continue;
                 const std::int32_t distance = spot_run + std::abs(offset);
@@ -369,7 +380,8 @@ bool pull_up_finder(LedgeSearch& search, const WorldPoint& at, std::int32_t dire
     for (std::size_t i = 0; i < tops.count; ++i) {
         const LedgePlaces places = ledge_places(search, at, direction, tops.tops[i]);
         for (std::int32_t n : hang_climbs) {
-            if (test_ledge_climb(search, n, direction, at, hang_action, tops.tops[i], places, out)) return true;
+            if (test_ledge_climb(search, n, direction, at, hang_action, tops.tops[i], places, out))
+                return true;
             if (search.spent()) return false;
         }
     }

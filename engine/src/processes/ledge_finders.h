@@ -45,8 +45,9 @@ struct LedgeCatch {
 };
 
 // Plays an action ahead for the actor (as `AvatarAnimationLink::simulate`).
-using ClimbTrial = std::function<ActionTrial(World&, std::uint16_t actor, std::int32_t action,
-                                             std::int32_t direction, const TrialStart* from, bool check_landing)>;
+using ClimbTrial =
+    std::function<ActionTrial(World&, std::uint16_t actor, std::int32_t action, std::int32_t direction,
+                              const TrialStart* from, bool check_landing)>;
 
 // One search's context and its budget. Construct one per search.
 class LedgeSearch {
@@ -55,9 +56,9 @@ public:
     static constexpr std::int32_t ledge_climb_limit = 400;
     static constexpr std::int32_t catch_climb_limit = 40;
     static constexpr std::int32_t pull_up_climb_limit = 1000;  // far above what its search can ask
-    static constexpr std::int64_t ledge_work_limit = 2'000'000;
-    static constexpr std::int64_t catch_work_limit = 500'000;
-    static constexpr std::int64_t pull_up_work_limit = 500'000;
+    static constexpr std::int64_t ledge_work_limit = 1'000'000;
+    static constexpr std::int64_t catch_work_limit = 250'000;
+    static constexpr std::int64_t pull_up_work_limit = 250'000;
 
     LedgeSearch(World& world, std::uint16_t avatar, ClimbTrial trial, std::int32_t climb_limit,
                 std::int64_t work_limit);
@@ -119,8 +120,9 @@ LedgeTops ledge_tops(LedgeSearch& search, const WorldPoint& at, std::int32_t dir
 // at exactly the top with no roof near.
 LedgePlaces ledge_places(LedgeSearch& search, const WorldPoint& at, std::int32_t direction, std::int32_t top);
 // Whether the climb from `from` gets onto the top, plainly or steered to one of the places.
-bool test_ledge_climb(LedgeSearch& search, std::int32_t action, std::int32_t direction, const WorldPoint& from,
-                      std::int32_t last_action, std::int32_t top, const LedgePlaces& places, LedgeClimb& out);
+bool test_ledge_climb(LedgeSearch& search, std::int32_t action, std::int32_t direction,
+                      const WorldPoint& from, std::int32_t last_action, std::int32_t top,
+                      const LedgePlaces& places, LedgeClimb& out);
 // Whether the item's shape can carry a climber: not water, not damaging, no roof; and thin (less
 // than 32 high) or broad (both sides above 32).
 bool suitable_surface(const World& world, std::uint16_t item);

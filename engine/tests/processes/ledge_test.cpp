@@ -72,12 +72,13 @@ struct LedgeFixture : ::testing::Test {
         kit::AnimDataDesc desc;
         auto& actions = desc.shapes[avatar_shape].actions;
         actions[AvatarMoverProcess::stand] = action({frame(0, 0, true)});
-        actions[AvatarMoverProcess::jump_up] = action({frame(8, 0, false), frame(8, 0, false), frame(8, 0, false),
-                                                       frame(-8, 0, false), frame(-8, 0, false),
-                                                       frame(-8, 0, true)});
+        actions[AvatarMoverProcess::jump_up] =
+            action({frame(8, 0, false), frame(8, 0, false), frame(8, 0, false), frame(-8, 0, false),
+                    frame(-8, 0, false), frame(-8, 0, true)});
         actions[AvatarMoverProcess::forward_jump] =
             action({frame(-4, 0, false), frame(-4, 0, false), frame(-4, 0, false), frame(-4, 0, false)});
-        actions[AvatarMoverProcess::hang_action] = action({frame(0, 0, false), frame(0, 0, false)}, marks_hanging);
+        actions[AvatarMoverProcess::hang_action] =
+            action({frame(0, 0, false), frame(0, 0, false)}, marks_hanging);
         actions[22] = climb(22);
         actions[26] = climb(26);
         ASSERT_TRUE(tw.data.anim.load(kit::anim_bytes(desc)));
@@ -291,7 +292,7 @@ TEST_F(LedgeFixture, CrowdedChunkEndsTheSearchWithinItsBudget) {
     EXPECT_TRUE(s.spent());
     // It stops at the first probe past the budget: at most one probe's worth over.
     EXPECT_LT(s.work, LedgeSearch::ledge_work_limit + 9 * 20100 * 16);
-    EXPECT_LT(s.probes, 200);
+    EXPECT_LT(s.probes, 100);
 
     LedgeSearch c(w, 1, default_animation_link().simulate, LedgeSearch::catch_climb_limit,
                   LedgeSearch::catch_work_limit);
