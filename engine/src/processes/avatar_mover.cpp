@@ -106,6 +106,8 @@ void AvatarMoverProcess::save(SaveWriter& out) const {
 void AvatarMoverProcess::load(SaveReader& in) {
     idle_frames = static_cast<std::int32_t>(in.read_u32());
     idle_action = static_cast<std::int32_t>(in.read_u32());
+    // Only the two idle looks are fidgets; anything else from a damaged save would start at random.
+    if (idle_action != look_a && idle_action != look_b) idle_action = look_b;
     reverse_latch = in.read_flag();
     // A direction outside 0..7 from a damaged save would index the step tables.
     reverse_direction = static_cast<std::int32_t>(in.read_u32() & 7);

@@ -191,6 +191,16 @@ TEST_F(MoverFixture, SavesItsFieldsInOrder) {
     EXPECT_TRUE(copy.walking);
 }
 
+TEST_F(MoverFixture, LoadedIdleActionIsOneOfTheLooks) {
+    mover->idle_action = 7;  // the attack: no fidget
+    SaveWriter out;
+    mover->save(out);
+    AvatarMoverProcess copy(*tw.world);
+    SaveReader in(out.bytes());
+    copy.load(in);
+    EXPECT_EQ(copy.idle_action, AvatarMoverProcess::look_b);
+}
+
 TEST_F(MoverFixture, HazardStepIsRefusedAndTheAvatarTeeters) {
     // Ground ends at x 512: a step east from the edge ends over a deep drop.
     avatar->direction = 2;
