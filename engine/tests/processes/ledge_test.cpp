@@ -23,6 +23,7 @@ constexpr std::uint16_t tall_block = 4;    // 128 x 128 x 80
 constexpr std::uint16_t post_shape = 5;    // 32 x 32 x 64: too narrow to climb onto
 constexpr std::uint16_t high_block = 6;    // 128 x 128 x 88, standing on nothing
 constexpr std::uint16_t pebble_shape = 7;  // 8 x 8 x 8 and passable: clutter
+constexpr std::uint16_t step_shape = 8;    // 128 x 128 x 16
 constexpr std::uint8_t solid = 0x02;
 constexpr std::uint8_t land = 0x08;
 constexpr std::uint8_t grounded = 0x02;
@@ -69,6 +70,7 @@ struct LedgeFixture : ::testing::Test {
         tw.set_shape(post_shape, land | solid, 0, 1, 1, 8);
         tw.set_shape(high_block, land | solid, 0, 4, 4, 11);
         tw.set_shape(pebble_shape, 0, 0, 0, 0, 1);
+        tw.set_shape(step_shape, land | solid, 0, 4, 4, 2);
         kit::AnimDataDesc desc;
         auto& actions = desc.shapes[avatar_shape].actions;
         actions[AvatarMoverProcess::stand] = action({frame(0, 0, true)});
@@ -79,6 +81,7 @@ struct LedgeFixture : ::testing::Test {
             action({frame(-4, 0, false), frame(-4, 0, false), frame(-4, 0, false), frame(-4, 0, false)});
         actions[AvatarMoverProcess::hang_action] =
             action({frame(0, 0, false), frame(0, 0, false)}, marks_hanging);
+        actions[19] = climb(19);
         actions[22] = climb(22);
         actions[26] = climb(26);
         ASSERT_TRUE(tw.data.anim.load(kit::anim_bytes(desc)));
@@ -128,6 +131,20 @@ TEST_F(LedgeFixture, HeldJumpWalksToTheLedgeJumpsUpHangsAndPullsHimselfUp) {
     EXPECT_EQ(avatar->direction, 2);
     EXPECT_EQ(mover->ledge_state, 0);
     EXPECT_FALSE(avatar->flags & AvatarMoverProcess::hanging_flag);
+}
+
+TEST_F(LedgeFixture, StepSixteenUpIsClimbedWithAction19) {
+    tw.place(step_shape, 560, 512, 8);  // from x 432: 32 units ahead of the Avatar
+    hold_space(true);
+    bool climbed = false;
+    for (int i = 0; i < 40 && !climbed; ++i) {
+        tw.steps(1);
+        climbed = animating(19);
+    }
+    EXPECT_TRUE(climbed);
+    tw.steps(20);
+    EXPECT_EQ(avatar->z, 24);
+    EXPECT_GT(avatar->x, 432 + 16);
 }
 
 TEST_F(LedgeFixture, JumpCatchesALedgeOnTheWayDownAndClimbsIt) {
