@@ -195,20 +195,43 @@ TEST_F(LedgeFixture, LettingGoOfALedgeDropsHimAndBarsACatchFor600Ms) {
 }
 
 TEST_F(LedgeFixture, FallingAvatarSteeredAtALedgeHangsInsteadOfLanding) {
+    // Beside a block whose top is 88: from where he falls (climb 22 reaches the top from 48 to
+    // 56), from the hang point the catch finder gives, or a little higher.
+    struct Case {
+        const char* name;
+        bool responsive, space, up;
+        std::int32_t z, hang_z;
+        bool marker;
+    };
+    const Case cases[] = {
+        {"from where he is", false, false, true, 52, 52, false},
+        {"the catch finder's point", true, true, false, 60, 52, true},
+        {"lifted a little", true, false, true, 44, 48, false},
+        {"not steered", true, false, false, 52, -1, false},
+    };
     tw.place(high_block, 640, 512, 0);
-    w.move_item(1, 512, 460, 52, false);
-    w.steering.key_up = true;
-    w.controls_responsive = false;  // the plain catch: climb 22 from where he falls
-    const std::uint16_t pid = w.hurl_item(1, 0, 0, -4, 1);
-    ASSERT_NE(pid, 0);
-    bool hung = false;
-    for (int i = 0; i < 6 && !hung; ++i) {
+    for (const Case& c : cases) {
+        w.kernel.kill_processes(1, process_type::actor_anim);
+        avatar->actor_flags &= ~actor_flag::animating;
+        w.move_item(1, 512, 460, c.z, false);
+        w.controls_responsive = c.responsive;
+        hold_space(c.space);
+        w.steering.key_up = c.up;
+        w.steering.ledge_marker.frames = 0;
+        mover->ledge_tried = true;
+        ASSERT_NE(w.hurl_item(1, 0, 0, -4, 1), 0);
         tw.steps(1);
-        hung = animating(AvatarMoverProcess::hang_action);
+        if (c.hang_z < 0) {
+            EXPECT_NE(avatar->gravity_pid, 0) << c.name;
+            w.kernel.kill_processes(1, process_type::gravity);
+            continue;
+        }
+        EXPECT_TRUE(animating(AvatarMoverProcess::hang_action)) << c.name;
+        EXPECT_EQ(avatar->gravity_pid, 0) << c.name;
+        EXPECT_EQ(avatar->z, c.hang_z) << c.name;
+        EXPECT_EQ(avatar->x, 512) << c.name;
+        EXPECT_EQ(w.steering.ledge_marker.frames > 0, c.marker) << c.name;
     }
-    EXPECT_TRUE(hung);
-    EXPECT_EQ(avatar->gravity_pid, 0);
-    EXPECT_GT(avatar->z, 8);
 }
 
 TEST_F(LedgeFixture, StandingSearchTakesTheFirstOfTwoEqualLedges) {
