@@ -201,6 +201,32 @@ TEST_F(MoverFixture, LoadedIdleActionIsOneOfTheLooks) {
     EXPECT_EQ(copy.idle_action, AvatarMoverProcess::look_b);
 }
 
+TEST_F(MoverFixture, UnsafeJumpLandingMovesToASafeSpotOnlyWithTheAssist) {
+    // The floor ends 72 units ahead; another tile lies ahead and to the north.
+    tw.place(2, 640, 400, 0);
+    tw.world->move_item(1, 440, 440, 8, false);
+    avatar->direction = 2;
+    for (int n = 19; n <= 26; ++n) results[{n, 2}] = 0;  // nothing to climb
+    std::vector<WorldPoint> aims;
+    mover->animation.configure = [&](Process&, std::int32_t, const WorldPoint* aim) {
+        if (aim) aims.push_back(*aim);
+    };
+    WorldPoint safe;
+    ASSERT_TRUE(tw.world->jump_landing(1, 2, 96, 536, 440, 8, safe));
+    ASSERT_NE(safe, (WorldPoint{536, 440, 8}));
+    for (bool assist : {true, false}) {
+        clear_anims();
+        tw.world->movement_assist = assist;
+        tw.world->steering.now_ms = 1000;
+        tw.world->steering.jump_pressed_ms = 990;
+        mover->run();
+        EXPECT_EQ(anims(), (std::vector<std::pair<int, int>>{{3, 2}})) << assist;
+        ASSERT_EQ(aims.size(), 1u) << assist;
+        EXPECT_EQ(aims.back(), assist ? safe : (WorldPoint{536, 440, 8})) << assist;
+        aims.clear();
+    }
+}
+
 TEST_F(MoverFixture, HazardStepIsRefusedAndTheAvatarTeeters) {
     // Ground ends at x 512: a step east from the edge ends over a deep drop.
     avatar->direction = 2;
