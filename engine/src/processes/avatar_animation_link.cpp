@@ -36,6 +36,7 @@ ActionTrial simulate_action(World& world, std::uint16_t actor, std::int32_t acti
         state.z = from->point.z;
         state.last_action = static_cast<std::uint16_t>(from->last_action);
         if (!tracker.init(actor, act, dir, &state, 0)) return trial;
+        if (from->aimed) tracker.aim_at(from->aim.x, from->aim.y, from->aim.z);
     }
     trial.started = true;
     trial.result = tracker.run_to_end(check_landing);

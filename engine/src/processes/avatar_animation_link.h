@@ -15,6 +15,9 @@ class World;
 struct TrialStart {
     WorldPoint point;
     std::int32_t last_action = 2;
+    // When set, the action is steered to end at `aim` (as a started animation's aim would steer it).
+    bool aimed = false;
+    WorldPoint aim{};
 };
 
 // What playing one action ahead found.

@@ -24,6 +24,7 @@ constexpr std::int32_t landing_search_below = 96;
 constexpr std::int32_t hang_climb = 22;
 // Ground under the pointer: type-flag byte 0, bit 3.
 constexpr std::uint16_t ground_bit = 0x0008;
+constexpr std::int32_t levelled_jump_strength = 15;
 
 std::int32_t round_half_away(double v) {
     return static_cast<std::int32_t>(std::lround(v));
@@ -35,11 +36,39 @@ bool AvatarMoverProcess::climb(std::int32_t direction) {
     for (std::int32_t n = first_climb; n <= last_climb; ++n) {
         if (try_action(n, direction, true) != 2) continue;
         start_avatar_action(n, direction, 0);
-        world.train_stat(0, n - 17);
-        world.train_stat(2, 2 * (n - 17));
+        climb_trained(n);
         return true;
     }
     return false;
+}
+
+void AvatarMoverProcess::climb_trained(std::int32_t action) {
+    world.train_stat(0, action - 17);
+    world.train_stat(2, 2 * (action - 17));
+}
+
+bool AvatarMoverProcess::start_plan_action(const LedgeClimb& plan, std::int32_t direction) {
+    const bool completes = try_action(plan.action, direction, true) == 2;
+    if (!completes && !plan.has_landing) return false;
+    if (start_avatar_action(plan.action, direction, 0, completes ? nullptr : &plan.landing) == 0)
+        return false;
+    climb_trained(plan.action);
+    return true;
+}
+
+std::int32_t AvatarMoverProcess::jump_direction(const Actor& a, bool toward_pointer) const {
+    const SteeringState& s = world.steering;
+    if (toward_pointer) return s.pointer_dir;
+    if (s.stick_active) return s.stick_dir;
+    std::int32_t direction = a.direction;
+    if (s.key_up || s.key_down || s.key_left || s.key_right) {
+        if (s.key_down) direction = turn_by(direction, 4);
+        if (s.key_left && !s.key_right)
+            direction = turn_by(direction, -1);
+        else if (s.key_right && !s.key_left)
+            direction = turn_by(direction, 1);
+    }
+    return direction;
 }
 
 void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
@@ -47,8 +76,12 @@ void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
     if (!a) return;
     const SteeringState& s = world.steering;
     std::int32_t direction = toward_pointer ? s.pointer_dir : a->direction;
-    // The ledge search of easy ledges joins here once the ledge finder is in play.
-    if (responsive()) return jump_or_grab(moving, toward_pointer);
+    if (responsive()) {
+        // A held jump input with easy ledges looks for a ledge to take before jumping.
+        if (world.easy_ledges && s.jump_held && find_ledge(jump_direction(*a, toward_pointer), !moving, true))
+            return;
+        return jump_or_grab(moving, toward_pointer);
+    }
 
     const std::int32_t last = a->last_anim;
     if (!moving) {
@@ -72,7 +105,11 @@ void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
             return;
         }
         const Footprint fp = world.item_footprint(avatar_id);
-        const std::int32_t reach = 32 * std::max<std::int32_t>(1, a->strength);
+        // Levelling lets a weak Avatar jump as if he had 15 strength.
+        const std::int32_t strength = world.leveling && world.leveling->enabled
+                                          ? std::max<std::int32_t>(a->strength, levelled_jump_strength)
+                                          : a->strength;
+        const std::int32_t reach = 32 * std::max<std::int32_t>(1, strength);
         const std::int32_t cx = a->x - fp.x / 2;
         const std::int32_t cy = a->y - fp.y / 2;
         const bool ground = s.pointer_object != avatar_id && world.objects.find(s.pointer_object) &&
@@ -105,18 +142,7 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
     Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return;
     const SteeringState& s = world.steering;
-    std::int32_t direction = a->direction;
-    if (toward_pointer) {
-        direction = s.pointer_dir;
-    } else if (s.stick_active) {
-        direction = s.stick_dir;
-    } else if (s.key_up || s.key_down || s.key_left || s.key_right) {
-        if (s.key_down) direction = turn_by(direction, 4);
-        if (s.key_left && !s.key_right)
-            direction = turn_by(direction, -1);
-        else if (s.key_right && !s.key_left)
-            direction = turn_by(direction, 1);
-    }
+    const std::int32_t direction = jump_direction(*a, toward_pointer);
     const ItemBox box = world.item_box(avatar_id);
     const std::uint16_t flags = world.shape_flags(avatar_id);
     const auto fits = [&](std::int32_t x, std::int32_t y, std::int32_t z) {

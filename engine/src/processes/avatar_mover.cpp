@@ -106,6 +106,8 @@ void AvatarMoverProcess::save(SaveWriter& out) const {
 void AvatarMoverProcess::load(SaveReader& in) {
     idle_frames = static_cast<std::int32_t>(in.read_u32());
     idle_action = static_cast<std::int32_t>(in.read_u32());
+    // Only the two idle looks are fidgets; anything else from a damaged save would start at random.
+    if (idle_action != look_a && idle_action != look_b) idle_action = look_b;
     reverse_latch = in.read_flag();
     // A direction outside 0..7 from a damaged save would index the step tables.
     reverse_direction = static_cast<std::int32_t>(in.read_u32() & 7);
@@ -151,7 +153,7 @@ std::int32_t AvatarMoverProcess::try_action(std::int32_t action, std::int32_t di
 bool AvatarMoverProcess::attack_ready() const {
     const Actor* a = avatar();
     if (!a) return false;
-    // Levelling's heavy-weapon delay is not in play: it adds nothing.
+    // Levelling's heavy-weapon delay is not kept by the levelling rules yet: it adds nothing.
     const std::uint32_t recovery = a->dexterity < 25 ? 25u - a->dexterity : 0u;
     return world.steering.last_attack_step + recovery < world_step();
 }
@@ -224,7 +226,14 @@ void AvatarMoverProcess::run() {
         ++hold_frames;
     jump_was_held = s.jump_held;
     if (s.ledge_marker.frames > 0) --s.ledge_marker.frames;
+    const std::int32_t previous_z = last_z;
     last_z = a->z;
+
+    if (ledge_state == pulling_up) {
+        pull_up();
+        return;
+    }
+    if (catch_in_jump(previous_z)) return;
 
     if (busy(*a) && !(responsive() && may_interrupt())) {
         idle_frames = 0;
@@ -251,6 +260,11 @@ void AvatarMoverProcess::run() {
             return;
         }
     }
+    if (a->last_anim == hang_action && (a->flags & hanging_flag)) {
+        hang();
+        return;
+    }
+    if (ledge_state == approaching && approach_ledge()) return;
 
     if ((a->actor_flags & (actor_flag::in_combat | combat_set_aside)) == actor_flag::in_combat)
         combat_steering(*a);
@@ -316,6 +330,10 @@ void AvatarMoverProcess::normal_steering(Actor& a) {
         jump(moving, toward);
         return;
     }
+    // A held jump input looks for a ledge again every sixth run until it has tried one.
+    if (responsive() && world.easy_ledges && s.jump_held && !ledge_tried && hold_frames % 6 == 0 &&
+        find_ledge(jump_direction(a, s.right_down), false, true))
+        return;
 
     std::int32_t dir = -1;
     std::int32_t reach = 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "processes/avatar_animation_link.h"
+#include "processes/ledge_finders.h"
 #include "usecode/process.h"
 #include "world/current_map.h"
 
@@ -112,6 +113,18 @@ public:
     void jump(bool moving, bool toward_pointer);
     void jump_or_grab(bool moving, bool toward_pointer);
     bool climb(std::int32_t direction);
+    // Starts a planned climb: when it does not complete by itself, only one steered to a landing.
+    bool start_plan_action(const LedgeClimb& climb, std::int32_t direction);
+
+    // Ledges with easy ledges: the search that walks the Avatar to the nearest ledge, its approach,
+    // the pull-up to a hang point, the hang itself and the grab of a ledge while falling in a jump.
+    bool find_ledge(std::int32_t direction, bool standing, bool may_show_message);
+    bool approach_ledge();
+    void pull_up();
+    void hang();
+    bool catch_in_jump(std::int32_t previous_z);
+    // Forgets the ledge plan and its state.
+    void drop_ledge_plan();
 
     World& world;
     AvatarAnimationLink animation;
@@ -122,7 +135,13 @@ public:
     std::int32_t lift_dz = 0;
     std::int32_t lift_direction = 0;
     std::int32_t lift_forward = 0;
-    std::int32_t ledge_state = 0;  // 0 none; the ledge approach is not in play yet
+    enum LedgeState : std::int32_t { no_ledge = 0, approaching = 1, pulling_up = 2 };
+    std::int32_t ledge_state = no_ledge;
+    LedgePlan ledge_plan;
+    std::int32_t ledge_frames = 0;
+    std::int32_t ledge_highest_z = 0;  // the highest z seen while jumping up to the hang point
+    bool ledge_anim_cleared = false;
+    bool ledge_on_line = false;  // the approach has brought the Avatar onto the line through the spot
     bool after_hang = false;
     bool ledge_tried = false;
     bool no_ledge_shown = false;
@@ -161,6 +180,12 @@ private:
     void attack_with(Actor& a, std::int32_t action, std::int32_t direction, bool turn_first);
     bool moving_input() const;
     bool safe_support(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // The direction the player steers in for a jump: the pointer's, the stick's, the arrow keys'
+    // (up keeps the facing, down turns it round, left and right turn it a step), or the facing.
+    std::int32_t jump_direction(const Actor& a, bool toward_pointer) const;
+    bool right_steers() const;
+    void drop_from_hang(Actor& a);
+    void climb_trained(std::int32_t action);
 };
 
 // Directions 0..7 clockwise from north.

@@ -8,7 +8,10 @@
 #include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "processes/anim_tracker.h"
+#include "processes/avatar_animation_link.h"
 #include "processes/game_processes.h"
+#include "processes/ledge_finders.h"
 #include "world/actor.h"
 #include "world/process_types.h"
 #include "world/world.h"
@@ -37,6 +40,15 @@ constexpr std::uint16_t fall_damage_type = 0x180;
 constexpr std::int32_t harmless_drop = 72;
 // An item hanging over an edge slides off it at this speed.
 constexpr std::int32_t slide_speed = 16;
+// A falling Avatar grabs a ledge by hanging (action 45) when climb 22 would get him onto it.
+constexpr std::int32_t action_hang = 45;
+constexpr std::int32_t catch_climb = 22;
+constexpr std::int32_t marker_frames = 24;
+// The catch lifts the Avatar a little, in steps of 2, to reach a ledge just above his hands: by up
+// to the fall speed (at most 20) and 4 more.
+constexpr std::int32_t lift_step = 2;
+constexpr std::int32_t lift_speed_limit = 20;
+constexpr std::int32_t lift_extra = 4;
 
 bool on_map(const Item& item) {
     return item.parent == 0 && !(item.flags & item_flag::ethereal) && item.grid_cell != -1;
@@ -68,6 +80,7 @@ void GravityProcess::run() {
         terminate();
         return;
     }
+    if (item == avatar_id && avatar_catch(*object)) return;
 
     if (velocity_z < 1 && object->z < 1) {
         land();
@@ -106,6 +119,52 @@ void GravityProcess::run() {
         return;
     }
     fall_onto(*object, hit);
+}
+
+bool GravityProcess::avatar_catch(Item& object) {
+    Actor* a = object.as_actor();
+    const SteeringState& s = world.steering;
+    if (!a || world.avatar_stasis || (a->actor_flags & actor_flag::dead) || velocity_z >= 0 ||
+        s.now_ms < s.no_catch_until_ms)
+        return false;
+    const bool steered = (s.right_down && s.right_used && s.right_steering) || s.key_up || s.key_down ||
+                         s.careful_held || s.stick_active || (world.controls_responsive && s.jump_held);
+    if (!steered) return false;
+    const ClimbTrial trial = default_animation_link().simulate;
+    const std::int32_t direction = a->direction;
+    const auto hang_at = [&](const WorldPoint& at, std::int32_t facing) {
+        terminate();
+        world.kernel.kill_processes(item, process_type::actor_anim);
+        if (!(at == WorldPoint{a->x, a->y, a->z})) world.move_item(item, at.x, at.y, at.z, true);
+        a->actor_flags &= ~actor_flag::animating;
+        a->direction = static_cast<std::uint8_t>(facing);
+        world.start_actor_anim(item, action_hang, facing, 0);
+        return true;
+    };
+    const WorldPoint here{a->x, a->y, a->z};
+    if (trial(world, item, catch_climb, direction, nullptr, true).result == AnimTracker::end_safe)
+        return hang_at(here, direction);
+    if (!world.controls_responsive) return false;
+    if (world.easy_ledges && s.jump_held) {
+        LedgeSearch search(world, item, trial, LedgeSearch::catch_climb_limit, LedgeSearch::catch_work_limit);
+        LedgeCatch grab;
+        if (catch_finder(search, -velocity_z, grab)) {
+            world.steering.ledge_marker =
+                LedgeMarker{grab.marker.x, grab.marker.y, grab.marker.z, grab.direction, marker_frames};
+            return hang_at(grab.hang_point, grab.direction);
+        }
+    }
+    const ItemBox box = world.item_box(item);
+    const std::uint16_t flags = world.shape_flags(item);
+    const std::int32_t highest_lift = std::min(std::max(-velocity_z, 0), lift_speed_limit) + lift_extra;
+    for (std::int32_t h = lift_step; h <= highest_lift; h += lift_step) {
+        if (!world.surface_scan(here.x, here.y, here.z + h, box.dx, box.dy, box.dz, flags, item, &box).free)
+            break;
+        const TrialStart from{{here.x, here.y, here.z + h}, action_hang};
+        if (trial(world, item, catch_climb, direction, &from, true).result == AnimTracker::end_safe)
+            return hang_at(from.point, direction);
+    }
+    return false;
 }
 
 void GravityProcess::fall_onto(Item& object, std::uint16_t hit) {

@@ -44,6 +44,8 @@ public:
     std::int32_t highest_z = -1;  // the highest z a falling character reached; -1 until known
 
 private:
+    // A falling Avatar steered toward a ledge grabs it and hangs instead of falling on; true when he did.
+    bool avatar_catch(Item& object);
     // Ends the flight with the landing effects on a character.
     void land();
     // The fall onto something: bounce, slide off its edge, or land.

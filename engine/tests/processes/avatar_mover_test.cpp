@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gamedata/save_reader.h"
@@ -190,6 +191,42 @@ TEST_F(MoverFixture, SavesItsFieldsInOrder) {
     EXPECT_TRUE(copy.walking);
 }
 
+TEST_F(MoverFixture, LoadedIdleActionIsOneOfTheLooks) {
+    mover->idle_action = 7;  // the attack: no fidget
+    SaveWriter out;
+    mover->save(out);
+    AvatarMoverProcess copy(*tw.world);
+    SaveReader in(out.bytes());
+    copy.load(in);
+    EXPECT_EQ(copy.idle_action, AvatarMoverProcess::look_b);
+}
+
+TEST_F(MoverFixture, UnsafeJumpLandingMovesToASafeSpotOnlyWithTheAssist) {
+    // The floor ends 72 units ahead; another tile lies ahead and to the north.
+    tw.place(2, 640, 400, 0);
+    tw.world->move_item(1, 440, 440, 8, false);
+    avatar->direction = 2;
+    for (int n = 19; n <= 26; ++n) results[{n, 2}] = 0;  // nothing to climb
+    std::vector<WorldPoint> aims;
+    mover->animation.configure = [&](Process&, std::int32_t, const WorldPoint* aim) {
+        if (aim) aims.push_back(*aim);
+    };
+    WorldPoint safe;
+    ASSERT_TRUE(tw.world->jump_landing(1, 2, 96, 536, 440, 8, safe));
+    ASSERT_NE(safe, (WorldPoint{536, 440, 8}));
+    for (bool assist : {true, false}) {
+        clear_anims();
+        tw.world->movement_assist = assist;
+        tw.world->steering.now_ms = 1000;
+        tw.world->steering.jump_pressed_ms = 990;
+        mover->run();
+        EXPECT_EQ(anims(), (std::vector<std::pair<int, int>>{{3, 2}})) << assist;
+        ASSERT_EQ(aims.size(), 1u) << assist;
+        EXPECT_EQ(aims.back(), assist ? safe : (WorldPoint{536, 440, 8})) << assist;
+        aims.clear();
+    }
+}
+
 TEST_F(MoverFixture, HazardStepIsRefusedAndTheAvatarTeeters) {
     // Ground ends at x 512: a step east from the edge ends over a deep drop.
     avatar->direction = 2;
@@ -205,6 +242,59 @@ TEST_F(MoverFixture, HazardStepIsRefusedAndTheAvatarTeeters) {
     mover->run();
     EXPECT_TRUE(mover->hazard_stop);
     EXPECT_EQ(anims(), (std::vector<std::pair<int, int>>{{42, 2}}));
+}
+
+// The sideways assist beside an obstacle: the trial walk succeeds only from one line, `free_y`.
+struct AssistFixture : MoverFixture {
+    std::int32_t free_y = -1;
+    void SetUp() override {
+        MoverFixture::SetUp();
+        tw.world->move_item(1, 440, 440, 8, false);
+        avatar->direction = 2;
+        tw.world->steering.key_up = true;
+        mover->animation.simulate = [this](World&, std::uint16_t, std::int32_t, std::int32_t dir,
+                                           const TrialStart* from, bool) {
+            const WorldPoint p = from ? from->point : WorldPoint{avatar->x, avatar->y, avatar->z};
+            ActionTrial t;
+            t.started = true;
+            t.result = p.y == free_y ? 2 : 0;
+            t.end = {p.x + step_x(dir) * 32 * (t.result / 2), p.y + step_y(dir) * 32 * (t.result / 2), p.z};
+            return t;
+        };
+    }
+};
+
+TEST_F(AssistFixture, NearLineEightToTheSideIsTakenAtOnce) {
+    free_y = 448;  // 8 units clockwise of east
+    mover->run();
+    EXPECT_EQ(avatar->y, 448);
+    EXPECT_EQ(anims(), (std::vector<std::pair<int, int>>{{0, 2}}));
+    ASSERT_EQ(assist_probes().size(), 3u);
+    EXPECT_EQ(assist_probes()[0].kind, AssistProbe::trial_failed);
+    EXPECT_EQ(assist_probes()[2].kind, AssistProbe::chosen);
+    EXPECT_FALSE(mover->assist.active);
+}
+
+TEST_F(AssistFixture, FarLineIsWalkedToTwelveUnitsARunThenTheWalkStarts) {
+    free_y = 464;  // 24 units to the side
+    mover->run();
+    EXPECT_TRUE(mover->assist.active);
+    EXPECT_EQ(avatar->y, 452);
+    EXPECT_TRUE(anims().empty());
+    mover->run();
+    EXPECT_EQ(avatar->y, 464);
+    EXPECT_TRUE(anims().empty());
+    mover->run();
+    EXPECT_FALSE(mover->assist.active);
+    EXPECT_EQ(anims(), (std::vector<std::pair<int, int>>{{0, 2}}));
+}
+
+TEST_F(AssistFixture, DebugLogTellsWhenNoLineIsFree) {
+    tw.world->debug_assist = true;
+    ::testing::internal::CaptureStderr();
+    mover->run();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("assist: dir 2 action 0: no spot within 56 (28 probes)"), std::string::npos) << log;
 }
 
 }  // namespace
