@@ -123,13 +123,18 @@ const std::vector<const WalkBox*>& WalkGrid::query(std::int32_t x0, std::int32_t
             for (const WalkBox& box : found->second) result.push_back(&box);
         }
     if (bx1 > bx0 || by1 > by0) {
+        // Only a box that spans buckets can come twice; those few go last and are made unique.
+        auto spans = [](const WalkBox* b) {
+            return (b->x - b->size_x + 1) / bucket_size != b->x / bucket_size ||
+                   (b->y - b->size_y + 1) / bucket_size != b->y / bucket_size;
+        };
+        const auto shared = std::stable_partition(result.begin(), result.end(), [&](const WalkBox* b) { return !spans(b); });
         auto key = [](const WalkBox* b) {
             return std::tie(b->x, b->y, b->z, b->size_x, b->size_y, b->height, b->flags, b->door, b->trigger,
                             b->chunk);
         };
-        std::sort(result.begin(), result.end(), [&](const WalkBox* a, const WalkBox* b) { return key(a) < key(b); });
-        result.erase(std::unique(result.begin(), result.end(),
-                                 [&](const WalkBox* a, const WalkBox* b) { return key(a) == key(b); }),
+        std::sort(shared, result.end(), [&](const WalkBox* a, const WalkBox* b) { return key(a) < key(b); });
+        result.erase(std::unique(shared, result.end(), [&](const WalkBox* a, const WalkBox* b) { return key(a) == key(b); }),
                      result.end());
     }
     return result;

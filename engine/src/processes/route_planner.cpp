@@ -128,8 +128,12 @@ void RoutePlanner::update(double budget_ms) {
     }
     const auto deadline = t0 + std::chrono::duration_cast<RouteClock::duration>(
                                    std::chrono::duration<double, std::milli>(budget_ms));
+    // Every slice that worked counts toward the search's time, so that the log shows the whole search.
     if (search->phase == RouteSearch::searching) {
-        if (RouteClock::now() >= deadline || !search->expand(deadline)) return;
+        if (RouteClock::now() >= deadline || !search->expand(deadline)) {
+            account(t0);
+            return;
+        }
         search->finish();
         const bool routed =
             search->outcome.status == RouteResult::found || search->outcome.status == RouteResult::near;
@@ -140,7 +144,10 @@ void RoutePlanner::update(double budget_ms) {
         }
     }
     if (search->phase == RouteSearch::refining) {
-        if (RouteClock::now() >= deadline || !search->refine(deadline)) return;
+        if (RouteClock::now() >= deadline || !search->refine(deadline)) {
+            account(t0);
+            return;
+        }
         account(t0);
         publish();
     }

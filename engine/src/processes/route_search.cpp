@@ -31,6 +31,7 @@ constexpr std::int32_t takeoff_moves = 12;
 constexpr std::int32_t takeoff_step = 4;
 constexpr std::uint32_t first_jump_action = 19;
 constexpr std::uint32_t stand_action = 2;
+constexpr std::uint32_t first_step_flag = 0x0400;
 constexpr std::int32_t refine_reach = 192;
 constexpr std::int32_t refine_split = 225;
 constexpr std::int32_t close_best_sq = 12544;  // 112 units
@@ -405,6 +406,7 @@ bool RouteSearch::expand(RouteClock::time_point deadline) {
         }
         const std::int32_t n = expanded++;
         if (n >= max_expanded || (near_node >= 0 && n >= 4 * near_count + 60000)) return true;
+        if (nodes.size() >= max_nodes || heap.size() >= max_heap) return true;
 
         const RouteLink* current = link_at(mx, my, z);
         for (const Step& st : steps) {
@@ -571,7 +573,7 @@ bool RouteSearch::begin_refine() {
                              static_cast<std::uint8_t>(avatar->direction & 7),
                              avatar->last_anim,
                              avatar->dir_at_load,
-                             static_cast<std::uint8_t>((avatar->actor_flags & 0x0400) ? 1 : 0),
+                             static_cast<std::uint8_t>((avatar->actor_flags & first_step_flag) ? 1 : 0),
                              static_cast<std::uint8_t>((avatar->flags & item_flag::flipped) ? 1 : 0),
                              0};
     phase = refining;

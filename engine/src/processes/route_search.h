@@ -73,6 +73,10 @@ public:
     static constexpr std::int32_t max_expanded = 250000;
     static constexpr std::size_t reserved_nodes = 65536;
     static constexpr std::size_t reserved_heap = 131072;
+    // Bounds the memory of a search whatever the map holds: beyond these the search ends as if its
+    // node limit were reached.
+    static constexpr std::size_t max_nodes = 2'000'000;
+    static constexpr std::size_t max_heap = 8'000'000;
     enum Phase : std::int32_t { idle = 0, seeding = 1, searching = 2, refining = 3 };
 
     explicit RouteSearch(World& world);
