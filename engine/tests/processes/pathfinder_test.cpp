@@ -124,6 +124,44 @@ TEST_F(Paths, PlanningSpreadsOverRunsAndStillArrives) {
     EXPECT_LT(distance_to(a, home_x + 320, home_y), 48.0);
 }
 
+TEST_F(Paths, AMoveBlockedAfterPlanningIsPlannedAgain) {
+    Actor& a = walker_at(home_x, home_y);
+    const std::uint16_t pid = w.pathfind_to(npc, home_x + 320, home_y, 0, 0);
+    Waiter* waiter = wait_on(pid);
+    t.steps(2);
+    auto* process = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid));
+    ASSERT_NE(process, nullptr);
+    ASSERT_FALSE(process->moves.empty());
+    t.place(wall, home_x + 176, home_y + 128, 0);  // across the planned straight walk
+    std::int32_t replans = 0;
+    for (int n = 0; n < 2000 && waiter->waiting; ++n) {
+        if (auto* p = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid))) replans = p->replans;
+        t.steps(1);
+    }
+    EXPECT_GE(replans, 1);
+    EXPECT_EQ(waiter->result, 1u);
+    EXPECT_LT(distance_to(a, home_x + 320, home_y), 48.0);
+}
+
+TEST_F(Paths, PartyMembersWalkRoundHazards) {
+    constexpr std::uint16_t acid = 8;  // 128 x 128, flat and damaging
+    t.set_shape(acid, 0x48, 0, 4, 4, 0);
+    t.place(acid, home_x + 192, home_y + 64, 0);
+    for (const bool member : {true, false}) {
+        Actor& a = walker_at(home_x, home_y);
+        if (member) a.ext_flags |= item_ext_flag::party_member;
+        Waiter* waiter = wait_on(w.pathfind_to(npc, home_x + 320, home_y, 0, 0));
+        bool stepped_in = false;
+        for (int n = 0; n < 2000 && waiter->waiting; ++n) {
+            t.steps(1);
+            stepped_in = stepped_in || w.standing_hazard(npc, a.x, a.y, a.z);
+        }
+        EXPECT_EQ(waiter->result, 1u) << member;
+        EXPECT_EQ(stepped_in, !member) << member;
+        w.destroy_item(npc);
+    }
+}
+
 TEST_F(Paths, AnEnclosedTargetFailsWithinTheBudget) {
     walker_at(home_x, home_y);
     // A closed box of walls round the target.

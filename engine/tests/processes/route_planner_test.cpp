@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/world_fixture.h"
+#include "samples/anim_writer.h"
 
 namespace vr {
 namespace {
@@ -22,6 +23,8 @@ constexpr std::uint16_t crate = 64;    // 64 x 64 x 16
 constexpr std::uint16_t tower = 65;    // 64 x 64 x 96
 constexpr std::uint16_t trigger = 66;  // a teleport egg
 constexpr std::uint16_t mat = 67;      // 64 x 64, flat: supports without blocking
+constexpr std::uint16_t post = 68;     // 32 x 32 x 56
+constexpr std::uint16_t acid = 69;     // 64 x 64, flat and damaging
 constexpr std::uint8_t blocks = 0x02;
 constexpr std::uint8_t supports = 0x08;
 constexpr std::int32_t base = 7680;  // the floor spans 8 tiles from here, around the view centre
@@ -39,6 +42,23 @@ struct Routes : ::testing::Test {
         t.set_shape(tower, blocks | supports, 0, 2, 2, 12);
         t.set_shape(trigger, 0, 0x80, 0, 0, 0);
         t.set_shape(mat, supports, 0, 2, 2, 0);
+        t.set_shape(post, blocks | supports, 0, 1, 1, 7);
+        t.set_shape(acid, 0x40 | supports, 0, 2, 2, 0);
+        // The hero walks 64 units an action, 16 a frame.
+        kit::AnimDataDesc anim;
+        for (std::uint32_t act : {0u, 2u}) {
+            kit::AnimActionDesc a;
+            const std::size_t frames = act == 0 ? 4 : 1;
+            for (std::size_t i = 0; i < 8 * frames; ++i) {
+                kit::AnimFrameDesc f;
+                f.frame = static_cast<std::uint16_t>(i % frames);
+                f.distance = act == 0 ? 4 : 0;
+                f.frame_flags = 0x02;
+                a.frames.push_back(f);
+            }
+            anim.shapes[hero].actions[act] = a;
+        }
+        ASSERT_TRUE(t.data.anim.load(kit::anim_bytes(anim)));
         w.door_cache.assign(World::door_cache_size, 0);
         w.door_cache[door] = 1;
         for (std::int32_t j = 0; j < 8; ++j)
@@ -54,6 +74,10 @@ struct Routes : ::testing::Test {
     RouteResult search_to(std::int32_t gx, std::int32_t gy, std::int32_t gz,
                           const std::vector<RouteWaypoint>& waypoints = {}) {
         RouteSearch s(w);
+        return search_with(s, gx, gy, gz, waypoints);
+    }
+    RouteResult search_with(RouteSearch& s, std::int32_t gx, std::int32_t gy, std::int32_t gz,
+                            const std::vector<RouteWaypoint>& waypoints = {}) {
         const Actor& a = *w.objects.find(hero)->as_actor();
         s.waypoints = waypoints;
         s.start(w.map.map_number, a.x - 32, a.y - 32, a.z, gx, gy, gz);
@@ -157,6 +181,52 @@ TEST_F(Routes, FailuresSayWhy) {
     const RouteResult lost = search_to(base + 400, base + 400, 0);
     EXPECT_EQ(lost.status, RouteResult::failed);
     EXPECT_EQ(lost.text, "the Avatar is not on walkable ground");
+}
+
+TEST_F(Routes, NearSpotsAirborneStartsAndTriggerGoals) {
+    // A post 56 high on one cell: its top is the goal height, which no jump reaches; the floor beside
+    // it lies within 56 of the goal.
+    const std::int32_t px = base + 512, py = base + 512;
+    t.place(post, px, py, 0);
+    const RouteResult near = search_to(px + 8, py - 16, 56);
+    EXPECT_EQ(near.status, RouteResult::near);
+    EXPECT_EQ(near.text, "the spot is 56 above");
+
+    // In the air above the floor: the ground below seeds the search.
+    w.move_item(hero, base + 160, base + 160, 40, false);
+    EXPECT_EQ(search_to(base + 400, base + 160, 0).status, RouteResult::found);
+    w.move_item(hero, base + 160, base + 160, 0, false);
+
+    // A goal inside a teleport trigger area is reached on its edge.
+    const std::uint16_t egg = t.place(trigger, base + 700, base + 160, 0);
+    w.objects.find(egg)->npcnum = 0x44;  // 128 every way
+    const RouteResult edge = search_to(base + 780, base + 160, 0);
+    ASSERT_EQ(edge.status, RouteResult::found);
+    ASSERT_GE(edge.points.size(), 2u);
+    const RoutePoint& reached = edge.points[edge.points.size() - 2];
+    EXPECT_GT(std::abs(reached.x - (base + 780)), 56) << "ends where the Avatar meets the area";
+    EXPECT_EQ(edge.points.back().flags, route_flag::refined);
+}
+
+TEST_F(Routes, RefinementNeverWalksOverDamage) {
+    auto refined = [&] {
+        RouteSearch s(w);
+        const RouteResult coarse = search_with(s, base + 288, base + 128, 0);
+        EXPECT_EQ(coarse.status, RouteResult::found);
+        if (!s.begin_refine()) return s.outcome;
+        while (!s.refine(RouteClock::now() + std::chrono::hours(1))) {
+        }
+        return s.outcome;
+    };
+    const RouteResult plain = refined();
+    ASSERT_GE(plain.points.size(), 2u);
+    EXPECT_EQ(plain.points[1].flags & route_flag::refined, route_flag::refined) << "the Avatar's own moves";
+
+    // Acid on the straight way: the coarse route goes round it, the Avatar's walk would not.
+    t.place(acid, base + 256, base + 160, 1);
+    const RouteResult kept = refined();
+    for (std::size_t i = 0; i + 1 < kept.points.size(); ++i)
+        EXPECT_FALSE(kept.points[i].flags & route_flag::refined) << i;
 }
 
 TEST_F(Routes, StairsAndATeleporter) {
