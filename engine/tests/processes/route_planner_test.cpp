@@ -80,7 +80,8 @@ struct Routes : ::testing::Test {
                             const std::vector<RouteWaypoint>& waypoints = {}) {
         const Actor& a = *w.objects.find(hero)->as_actor();
         s.waypoints = waypoints;
-        s.start(w.map.map_number, a.x - 32, a.y - 32, a.z, gx, gy, gz);
+        const Footprint fp = w.item_footprint(hero);
+        s.start(w.map.map_number, a.x - fp.x / 2, a.y - fp.y / 2, a.z, gx, gy, gz);
         if (s.seed()) {
             const auto far = RouteClock::now() + std::chrono::hours(1);
             while (!s.expand(far)) {
@@ -227,6 +228,36 @@ TEST_F(Routes, RefinementNeverWalksOverDamage) {
     const RouteResult kept = refined();
     for (std::size_t i = 0; i + 1 < kept.points.size(); ++i)
         EXPECT_FALSE(kept.points[i].flags & route_flag::refined) << i;
+}
+
+TEST_F(Routes, DropsFromALedge) {
+    // A slim hero (a wide one has no cell at a sheer edge whose centre is supported) on a platform 40
+    // high; the goal on the floor beyond its edge.
+    t.set_shape(hero, blocks, 0, 1, 1, 5);
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 4; ++x)
+            for (std::int32_t k = 0; k < 5; ++k) t.place(slab, base + 64 + 64 * x, base + 64 + 64 * y, 8 * k);
+    w.move_item(hero, base + 160, base + 160, 40, false);
+    const RouteResult down = search_to(base + 500, base + 128, 0);
+    ASSERT_EQ(down.status, RouteResult::found) << down.text;
+    EXPECT_TRUE(has_flag(down, route_flag::drop));
+    EXPECT_EQ(describe_route(down.points, 0), "jump down");
+}
+
+TEST_F(Routes, AStrayingAvatarStartsANewSearch) {
+    RoutePlanner planner(w);
+    planner.set_goal(w.map.map_number, base + 900, base + 128, 0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200 && !planner.has_current_result(); ++i) planner.update(50.0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(planner.result().status, RouteResult::found);
+    // The route runs along y = base + 128 from the hero's footprint centre.
+    w.move_item(hero, base + 432, base + 160 + 60, 0, false);
+    planner.update(0.0);
+    EXPECT_FALSE(planner.is_searching()) << "60 off the route";
+    w.move_item(hero, base + 432, base + 160 + 70, 0, false);
+    planner.update(0.0);
+    EXPECT_TRUE(planner.is_searching()) << "70 off the route";
 }
 
 TEST_F(Routes, StairsAndATeleporter) {
