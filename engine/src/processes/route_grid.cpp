@@ -1,7 +1,6 @@
 #include "processes/route_grid.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "gamedata/game_data.h"
 #include "world/world.h"
@@ -116,27 +115,21 @@ const std::vector<const WalkBox*>& WalkGrid::query(std::int32_t x0, std::int32_t
         for (std::int32_t kx = bx0 / buckets_per_chunk; kx <= std::min(bx1 / buckets_per_chunk, chunk_side - 2) + 1;
              ++kx)
             check_chunk(kx, ky);
+    // A box stored in several buckets is taken only from the first of them that the range holds.
+    const bool several = bx1 > bx0 || by1 > by0;
     for (std::int32_t by = by0; by <= by1; ++by)
         for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
             const auto found = index.find(static_cast<std::uint32_t>(by * buckets_per_side + bx));
             if (found == index.end()) continue;
-            for (const WalkBox& box : found->second) result.push_back(&box);
+            for (const WalkBox& box : found->second) {
+                if (several) {
+                    const std::int32_t first_x = std::clamp((box.x - box.size_x + 1) / bucket_size, 0, last);
+                    const std::int32_t first_y = std::clamp((box.y - box.size_y + 1) / bucket_size, 0, last);
+                    if (bx != std::max(first_x, bx0) || by != std::max(first_y, by0)) continue;
+                }
+                result.push_back(&box);
+            }
         }
-    if (bx1 > bx0 || by1 > by0) {
-        // Only a box that spans buckets can come twice; those few go last and are made unique.
-        auto spans = [](const WalkBox* b) {
-            return (b->x - b->size_x + 1) / bucket_size != b->x / bucket_size ||
-                   (b->y - b->size_y + 1) / bucket_size != b->y / bucket_size;
-        };
-        const auto shared = std::stable_partition(result.begin(), result.end(), [&](const WalkBox* b) { return !spans(b); });
-        auto key = [](const WalkBox* b) {
-            return std::tie(b->x, b->y, b->z, b->size_x, b->size_y, b->height, b->flags, b->door, b->trigger,
-                            b->chunk);
-        };
-        std::sort(shared, result.end(), [&](const WalkBox* a, const WalkBox* b) { return key(a) < key(b); });
-        result.erase(std::unique(shared, result.end(), [&](const WalkBox* a, const WalkBox* b) { return key(a) == key(b); }),
-                     result.end());
-    }
     return result;
 }
 
