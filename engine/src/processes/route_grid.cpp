@@ -45,9 +45,22 @@ WalkGrid::WalkGrid(World& w) : world(w), pages(static_cast<std::size_t>(pages_pe
 void WalkGrid::reset(std::uint32_t new_map) {
     map = new_map;
     std::fill(chunks.begin(), chunks.end(), ChunkState{});
+    // Dropped whole: a new map rarely shares much with the old one.
     index.clear();
+    index.shrink_to_fit();
     result.clear();
     for (auto& p : pages) p.reset();
+}
+
+const std::vector<WalkBox>* WalkGrid::bucket_at(std::int32_t bx, std::int32_t by) const {
+    if (index.empty()) return nullptr;
+    const std::vector<WalkBox>& bucket = index[static_cast<std::size_t>(by * buckets_per_side + bx)];
+    return bucket.empty() ? nullptr : &bucket;
+}
+
+std::vector<WalkBox>& WalkGrid::bucket_for(std::int32_t bx, std::int32_t by) {
+    if (index.empty()) index.resize(static_cast<std::size_t>(buckets_per_side * buckets_per_side));
+    return index[static_cast<std::size_t>(by * buckets_per_side + bx)];
 }
 
 std::size_t WalkGrid::page_count() const {
@@ -119,9 +132,9 @@ const std::vector<const WalkBox*>& WalkGrid::query(std::int32_t x0, std::int32_t
     const bool several = bx1 > bx0 || by1 > by0;
     for (std::int32_t by = by0; by <= by1; ++by)
         for (std::int32_t bx = bx0; bx <= bx1; ++bx) {
-            const auto found = index.find(static_cast<std::uint32_t>(by * buckets_per_side + bx));
-            if (found == index.end()) continue;
-            for (const WalkBox& box : found->second) {
+            const std::vector<WalkBox>* bucket = bucket_at(bx, by);
+            if (!bucket) continue;
+            for (const WalkBox& box : *bucket) {
                 if (several) {
                     const std::int32_t first_x = std::clamp((box.x - box.size_x + 1) / bucket_size, 0, last);
                     const std::int32_t first_y = std::clamp((box.y - box.size_y + 1) / bucket_size, 0, last);
@@ -141,7 +154,7 @@ void WalkGrid::store(const WalkBox& box) {
     const std::int32_t by1 = std::clamp(box.y / bucket_size, 0, last);
     for (std::int32_t by = by0; by <= by1; ++by)
         for (std::int32_t bx = bx0; bx <= bx1; ++bx)
-            index[static_cast<std::uint32_t>(by * buckets_per_side + bx)].push_back(box);
+            bucket_for(bx, by).push_back(box);
 }
 
 void WalkGrid::add_item_box(std::int32_t chunk, std::uint16_t shape, std::int32_t x, std::int32_t y,
@@ -196,9 +209,7 @@ void WalkGrid::drop_chunk(std::int32_t chunk) {
     const std::int32_t last = buckets_per_side - 1;
     for (std::int32_t by = std::max(0, 8 * ky - 8); by <= std::min(8 * ky + 7, last); ++by)
         for (std::int32_t bx = std::max(0, 8 * kx - 8); bx <= std::min(8 * kx + 7, last); ++bx) {
-            const auto found = index.find(static_cast<std::uint32_t>(by * buckets_per_side + bx));
-            if (found == index.end()) continue;
-            std::erase_if(found->second, [&](const WalkBox& b) { return b.chunk == chunk; });
+            if (bucket_at(bx, by)) std::erase_if(bucket_for(bx, by), [&](const WalkBox& b) { return b.chunk == chunk; });
         }
     // The chunk's cells, with the reach of items toward lower coordinates and a little beyond.
     const std::int32_t lastc = cells_per_side - 1;

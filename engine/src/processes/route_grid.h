@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace vr {
@@ -104,12 +103,16 @@ private:
     void add_item_box(std::int32_t chunk, std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
                       bool flipped);
     void store(const WalkBox& box);
+    const std::vector<WalkBox>* bucket_at(std::int32_t bx, std::int32_t by) const;
+    std::vector<WalkBox>& bucket_for(std::int32_t bx, std::int32_t by);
     void compute_levels(std::int32_t cx, std::int32_t cy, CellLevels& out);
 
     World& world;
     std::vector<std::unique_ptr<GridPage>> pages;
     std::vector<ChunkState> chunks;
-    std::unordered_map<std::uint32_t, std::vector<WalkBox>> index;
+    // The buckets by key (row * 512 + column), made at the first box stored; a flat table because the
+    // searches look buckets up far more often than the grid fills them.
+    std::vector<std::vector<WalkBox>> index;
     std::vector<const WalkBox*> result;
     CellLevels outside{0, {}};
 };
