@@ -3,8 +3,9 @@
 // by a teleporter; reported are the nodes it expands per millisecond and the time to the route, then
 // the planner's frame slices at a 2 ms budget (how far the longest one overruns it), also with 20,000
 // items in one chunk on the way. The pathfinder plans a character's walk round one wall and across a
-// cluttered room (plans per second), and the longest run of planning in a crowded chunk at the path
-// process's 3 ms slice. Run a Release build for figures.
+// cluttered room (plans per second), the longest run of planning in a crowded chunk at the path
+// process's 3 ms slice, and the longest frame when ten walkers start planning there at once. Run a
+// Release build for figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
+#include "processes/pathfind_process.h"
 #include "processes/pathfinder.h"
 #include "processes/route_planner.h"
 #include "samples/anim_writer.h"
@@ -300,6 +302,43 @@ void BM_PathfinderCrowdedChunkSlices(benchmark::State& state) {
     state.counters["longest_run_ms"] = longest;
 }
 BENCHMARK(BM_PathfinderCrowdedChunkSlices)->Unit(benchmark::kMillisecond);
+
+// Ten walkers start planning in the same frame in a chunk of 20,000 items: the longest kernel pass,
+// which the path processes' shared share of a frame bounds.
+void BM_PathProcessCrowdStart(benchmark::State& state) {
+    Floor f;
+    std::mt19937 rng(5);
+    for (std::int32_t i = 0; i < 20000; ++i)
+        f.place(pebble, origin + static_cast<std::int32_t>(rng() % 512), origin + static_cast<std::int32_t>(rng() % 512),
+                0);
+    for (std::int32_t i = 0; i < 3; ++i) f.place(wall_y, origin + 400, origin + 448 + 128 * i, 0);
+    World& w = *f.world;
+    double longest = 0;
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+        for (std::uint16_t id = 10; id < 20; ++id) {
+            auto walker_actor = std::make_unique<Actor>();
+            walker_actor->shape = walker;
+            w.objects.assign_id(id, std::move(walker_actor));
+            w.move_item(id, origin + 100 + 20 * (id - 10), origin + 300 + 20 * (id - 10), 0, false);
+            std::unique_ptr<Process> walk = std::make_unique<PathfindProcess>(w, id, origin + 600, origin + 512, 0, 0, 0);
+            w.kernel.add_process(walk);
+        }
+        for (int pass = 0; pass < 400 && w.kernel.process_count() > 0; ++pass) {
+            const Clock::time_point t0 = Clock::now();
+            w.kernel.run_pass();
+            longest = std::max(longest, ms_since(t0));
+            ++passes;
+        }
+        state.PauseTiming();
+        w.kernel.reset();
+        for (std::uint16_t id = 10; id < 20; ++id) w.destroy_item(id);
+        state.ResumeTiming();
+    }
+    state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
+    state.counters["longest_pass_ms"] = longest;
+}
+BENCHMARK(BM_PathProcessCrowdStart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vr

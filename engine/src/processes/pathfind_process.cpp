@@ -1,9 +1,11 @@
 #include "processes/pathfind_process.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -18,6 +20,17 @@ constexpr std::int32_t item_drift_xy = 31;
 constexpr std::int32_t item_drift_z = 7;
 // A saved move: action, direction and frames.
 constexpr std::uint64_t saved_move_bytes = 12;
+
+// The planning time that all path processes of one kernel share within one frame, so that a crowd of
+// walkers planning at once in a crowded place still leaves the frame its time.
+struct FrameShare {
+    const Kernel* kernel = nullptr;
+    std::uint32_t frame = 0;
+    std::chrono::steady_clock::duration spent{};
+};
+FrameShare frame_share;
+// The deadline of a run that may not plan at all.
+constexpr std::chrono::steady_clock::time_point no_time = std::chrono::steady_clock::time_point::min();
 
 }  // namespace
 
@@ -65,9 +78,12 @@ int PathfindProcess::continue_plan(std::optional<std::chrono::steady_clock::time
     if (!deadline) {
         outcome = planner->search(-1, out);
     } else {
+        if (*deadline == no_time) return Pathfinder::searching;
+        const auto t0 = std::chrono::steady_clock::now();
         do {
             outcome = planner->search(1, out);
         } while (outcome == Pathfinder::searching && std::chrono::steady_clock::now() < *deadline);
+        frame_share.spent += std::chrono::steady_clock::now() - t0;
     }
     if (outcome == Pathfinder::searching) return outcome;
     planner.reset();
@@ -106,7 +122,11 @@ bool PathfindProcess::plan_done(int outcome) {
 }
 
 void PathfindProcess::run() {
-    const auto deadline = std::chrono::steady_clock::now() + plan_slice;
+    const auto now = std::chrono::steady_clock::now();
+    if (frame_share.kernel != kernel || frame_share.frame != world.kernel.frame) frame_share = {kernel, world.kernel.frame, {}};
+    const auto left = std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame_plan_share) - frame_share.spent;
+    // With the frame's share spent, searches wait for the next run; otherwise each does at least a node.
+    const auto deadline = left.count() <= 0 ? no_time : now + std::min<std::chrono::steady_clock::duration>(plan_slice, left);
     // Starts a search and takes it as far as this run allows; false when the run ends here.
     auto replan = [&](Why why) {
         planning_for = why;

@@ -57,6 +57,9 @@ public:
     // Wall-clock time one run may spend planning: the search goes on in the next run, so a crowded
     // map never stalls a frame. A run may overrun it by one expanded node. Not saved.
     std::chrono::microseconds plan_slice{3000};
+    // What all path processes together may spend planning in one frame (the last search to run may
+    // overrun it by one node).
+    static constexpr std::chrono::microseconds frame_plan_share{6000};
 
     // Whether a search is under way (it spans runs).
     bool planning() const { return planner != nullptr; }
