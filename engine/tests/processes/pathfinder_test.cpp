@@ -56,7 +56,9 @@ struct Paths : ::testing::Test {
         kit::AnimDataDesc desc;
         desc.shapes[walker].actions[0] = action(8, 2);   // walk: 64 units
         desc.shapes[walker].actions[2] = action(1, 0);   // stand
-        desc.shapes[walker].actions[7] = action(4, 0);   // attack
+        desc.shapes[walker].actions[7] = action(4, 0);   // attack: reaches 32 ahead
+        desc.shapes[walker].actions[7]->flags = 0x02;
+        for (kit::AnimFrameDesc& f : desc.shapes[walker].actions[7]->frames) f.frame_flags = grounded | 0x04;
         desc.shapes[walker].actions[8] = action(8, 2);   // combat walk
         desc.shapes[walker].actions[15] = action(1, 0);  // combat stance
         ASSERT_TRUE(t.data.anim.load(kit::anim_bytes(desc)));
@@ -266,6 +268,39 @@ TEST_F(Paths, ATargetItemIsFollowedThroughItsHolder) {
         planned_anew = process->target_at.y == home_y + 200;
     }
     EXPECT_TRUE(planned_anew) << "a holder that moved more than 31 is planned for anew";
+}
+
+TEST_F(Paths, HitModeEndsWhereAnAttackReaches) {
+    Actor& a = walker_at(home_x, home_y);
+    const Actor& foe = t.add_actor(9, walker, home_x + 300, home_y + 40, 0);
+    a.actor_flags |= actor_flag::in_combat;
+    Pathfinder finder(w);
+    finder.set_actor(npc, nullptr);
+    finder.set_target_item(foe.objid, true);
+    std::vector<PathMove> plan;
+    ASSERT_TRUE(finder.find(plan));
+    ASSERT_FALSE(plan.empty());
+    AnimState state;
+    AnimTracker tracker(w);
+    ASSERT_TRUE(tracker.init(npc, plan[0].action, plan[0].direction, nullptr, plan[0].frames));
+    while (tracker.step()) {
+    }
+    tracker.snapshot(state);
+    for (std::size_t i = 1; i < plan.size(); ++i) {
+        ASSERT_TRUE(tracker.init(npc, plan[i].action, plan[i].direction, &state, plan[i].frames));
+        while (tracker.step()) {
+        }
+        tracker.snapshot(state);
+    }
+    EXPECT_EQ(plan.front().action, 8u);
+    EXPECT_TRUE(finder.is_goal(state)) << "an attack from the end meets the foe";
+    EXPECT_LT(std::abs(state.x - foe.x), 100);
+
+    // Out of combat the process walks up to the item instead.
+    a.actor_flags &= ~actor_flag::in_combat;
+    PathfindProcess walk(w, npc, 0, 0, 0, foe.objid, 1);
+    ASSERT_TRUE(walk.plan());
+    EXPECT_EQ(walk.hit_mode, 0);
 }
 
 TEST_F(Paths, DamagedSavedPlansAreRefused) {
