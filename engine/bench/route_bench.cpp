@@ -134,14 +134,16 @@ struct RoomMap : Scene {
                     }
                 if ((rx + 2 * ry) % 3 == 0) {
                     for (std::int32_t k = 0; k < 4; ++k)
-                        for (std::int32_t dy = 0; dy < 128; dy += 64) place(slab, x0 + 448, y0 + 320 + dy, 8 * k);
+                        for (std::int32_t dy = 0; dy < 128; dy += 64)
+                            place(slab, x0 + 448, y0 + 320 + dy, 8 * k);
                     for (std::int32_t step = 0; step < 4; ++step)
                         for (std::int32_t k = 0; k <= step; ++k)
                             for (std::int32_t dy = 0; dy < 128; dy += 64)
                                 place(slab, x0 + 192 + 64 * step, y0 + 320 + dy, 8 * k);
                 }
             }
-        link = RouteWaypoint{origin + 96, origin + side - 96, 0, 1, 1, origin + side - 64, origin + side - 400, 0};
+        link = RouteWaypoint{origin + 96,        origin + side - 96,  0, 1, 1,
+                             origin + side - 64, origin + side - 400, 0};
         put_avatar(origin + 96, origin + 96, 0);
     }
 };
@@ -249,7 +251,8 @@ void plans(benchmark::State& state, Floor& f, std::int32_t tx, std::int32_t ty) 
         benchmark::DoNotOptimize(plan.data());
     }
     if (!found) state.SkipWithError("no plan");
-    state.counters["plans_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["plans_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["nodes"] = static_cast<double>(expanded) / static_cast<double>(state.iterations());
 }
 
@@ -277,8 +280,8 @@ void BM_PathfinderCrowdedChunkSlices(benchmark::State& state) {
     Floor f;
     std::mt19937 rng(5);
     for (std::int32_t i = 0; i < 20000; ++i)
-        f.place(pebble, origin + static_cast<std::int32_t>(rng() % 512), origin + static_cast<std::int32_t>(rng() % 512),
-                0);
+        f.place(pebble, origin + static_cast<std::int32_t>(rng() % 512),
+                origin + static_cast<std::int32_t>(rng() % 512), 0);
     for (std::int32_t i = 0; i < 3; ++i) f.place(wall_y, origin + 400, origin + 448 + 128 * i, 0);
     double longest = 0;
     std::int64_t runs = 0;
@@ -309,8 +312,8 @@ void BM_PathProcessCrowdStart(benchmark::State& state) {
     Floor f;
     std::mt19937 rng(5);
     for (std::int32_t i = 0; i < 20000; ++i)
-        f.place(pebble, origin + static_cast<std::int32_t>(rng() % 512), origin + static_cast<std::int32_t>(rng() % 512),
-                0);
+        f.place(pebble, origin + static_cast<std::int32_t>(rng() % 512),
+                origin + static_cast<std::int32_t>(rng() % 512), 0);
     for (std::int32_t i = 0; i < 3; ++i) f.place(wall_y, origin + 400, origin + 448 + 128 * i, 0);
     World& w = *f.world;
     double longest = 0;
@@ -321,7 +324,8 @@ void BM_PathProcessCrowdStart(benchmark::State& state) {
             walker_actor->shape = walker;
             w.objects.assign_id(id, std::move(walker_actor));
             w.move_item(id, origin + 100 + 20 * (id - 10), origin + 300 + 20 * (id - 10), 0, false);
-            std::unique_ptr<Process> walk = std::make_unique<PathfindProcess>(w, id, origin + 600, origin + 512, 0, 0, 0);
+            std::unique_ptr<Process> walk =
+                std::make_unique<PathfindProcess>(w, id, origin + 600, origin + 512, 0, 0, 0);
             w.kernel.add_process(walk);
         }
         for (int pass = 0; pass < 400 && w.kernel.process_count() > 0; ++pass) {

@@ -123,10 +123,13 @@ bool PathfindProcess::plan_done(int outcome) {
 
 void PathfindProcess::run() {
     const auto now = std::chrono::steady_clock::now();
-    if (frame_share.kernel != kernel || frame_share.frame != world.kernel.frame) frame_share = {kernel, world.kernel.frame, {}};
-    const auto left = std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame_plan_share) - frame_share.spent;
+    if (frame_share.kernel != kernel || frame_share.frame != world.kernel.frame)
+        frame_share = {kernel, world.kernel.frame, {}};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame_plan_share) - frame_share.spent;
     // With the frame's share spent, searches wait for the next run; otherwise each does at least a node.
-    const auto deadline = left.count() <= 0 ? no_time : now + std::min<std::chrono::steady_clock::duration>(plan_slice, left);
+    const auto deadline =
+        left.count() <= 0 ? no_time : now + std::min<std::chrono::steady_clock::duration>(plan_slice, left);
     // Starts a search and takes it as far as this run allows; false when the run ends here.
     auto replan = [&](Why why) {
         planning_for = why;
@@ -170,8 +173,8 @@ void PathfindProcess::run() {
     if (a->actor_flags & actor_flag::animating) return;
 
     PathMove move = moves[next_move];
-    const bool closing_stance = next_move + 1 == moves.size() &&
-                                (move.action == stand_action || move.action == combat_stance_action);
+    const bool closing_stance =
+        next_move + 1 == moves.size() && (move.action == stand_action || move.action == combat_stance_action);
     if (!play_untested && !closing_stance) {
         AnimTracker test(world);
         const bool playable = test.init(item, move.action, move.direction, nullptr, move.frames) &&

@@ -177,7 +177,8 @@ bool Pathfinder::expand(std::int32_t index) {
         if (!tracker.init(actor, action, d, &from, 0)) return false;
         const AnimDelta total = tracker.total_delta();
         if (near_visited(from.x + total.x, from.y + total.y, from.z + total.z)) continue;
-        const double length = std::sqrt(static_cast<double>(total.x) * total.x + static_cast<double>(total.y) * total.y);
+        const double length =
+            std::sqrt(static_cast<double>(total.x) * total.x + static_cast<double>(total.y) * total.y);
         if (length > long_move) {
             const auto px = from.x + static_cast<std::int32_t>(probe_along * total.x / length);
             const auto py = from.y + static_cast<std::int32_t>(probe_along * total.y / length);
@@ -236,7 +237,8 @@ void Pathfinder::push_node(const AnimState& s, std::int32_t parent, std::uint32_
     const double dx = s.x - p.state.x, dy = s.y - p.state.y, dz = s.z - p.state.z;
     double turn = 0;
     if (parent != 0) {
-        const std::int32_t t = std::abs(static_cast<std::int32_t>(direction) - static_cast<std::int32_t>(p.move.direction)) % 8;
+        const std::int32_t t =
+            std::abs(static_cast<std::int32_t>(direction) - static_cast<std::int32_t>(p.move.direction)) % 8;
         turn = turn_cost * std::min(t, 8 - t);
     }
     Node n;
@@ -256,7 +258,8 @@ void Pathfinder::heap_push(std::int32_t index) {
     std::size_t i = open.size() - 1;
     while (i > 0) {
         const std::size_t up = (i - 1) / 2;
-        if (!(nodes[static_cast<std::size_t>(open[up])].f > nodes[static_cast<std::size_t>(open[i])].f)) break;
+        if (!(nodes[static_cast<std::size_t>(open[up])].f > nodes[static_cast<std::size_t>(open[i])].f))
+            break;
         std::swap(open[up], open[i]);
         i = up;
     }

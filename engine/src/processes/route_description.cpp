@@ -16,7 +16,8 @@ double length_2d(double ax, double ay, double bx, double by) {
 
 }  // namespace
 
-NearestPoint nearest_route_point(const std::vector<RoutePoint>& pts, std::int32_t x, std::int32_t y, std::int32_t z) {
+NearestPoint nearest_route_point(const std::vector<RoutePoint>& pts, std::int32_t x, std::int32_t y,
+                                 std::int32_t z) {
     NearestPoint out;
     if (pts.empty()) return out;
     auto single = [&] {

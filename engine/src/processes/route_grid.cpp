@@ -64,7 +64,8 @@ std::vector<WalkBox>& WalkGrid::bucket_for(std::int32_t bx, std::int32_t by) {
 }
 
 std::size_t WalkGrid::page_count() const {
-    return static_cast<std::size_t>(std::count_if(pages.begin(), pages.end(), [](const auto& p) { return p != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(pages.begin(), pages.end(), [](const auto& p) { return p != nullptr; }));
 }
 
 GridPage* WalkGrid::page(std::int32_t cx, std::int32_t cy, bool create) {
@@ -80,7 +81,8 @@ GridPage* WalkGrid::page(std::int32_t cx, std::int32_t cy, bool create) {
 bool WalkGrid::counts(std::uint16_t id) const {
     if (id >= world.objects.size()) return false;
     const Item* item = world.objects.find(id);
-    return item && !item->as_actor() && !(item->ext_flags & item_ext_flag::sprite) && !(item->flags & transient_flag);
+    return item && !item->as_actor() && !(item->ext_flags & item_ext_flag::sprite) &&
+           !(item->flags & transient_flag);
 }
 
 std::uint32_t WalkGrid::chunk_hash(std::int32_t chunk) const {
@@ -116,7 +118,7 @@ void WalkGrid::check_chunk(std::int32_t kx, std::int32_t ky) {
 }
 
 const std::vector<const WalkBox*>& WalkGrid::query(std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                                                    std::int32_t y1) {
+                                                   std::int32_t y1) {
     result.clear();
     const std::int32_t last = buckets_per_side - 1;
     const std::int32_t bx0 = std::min(std::max(0, (x0 + 1) / bucket_size), last);
@@ -124,9 +126,10 @@ const std::vector<const WalkBox*>& WalkGrid::query(std::int32_t x0, std::int32_t
     const std::int32_t by0 = std::min(std::max(0, (y0 + 1) / bucket_size), last);
     const std::int32_t by1 = std::min(std::max(0, y1 / bucket_size), last);
     // One chunk further toward higher x and y: items reach from their far corner toward lower ones.
-    for (std::int32_t ky = by0 / buckets_per_chunk; ky <= std::min(by1 / buckets_per_chunk, chunk_side - 2) + 1; ++ky)
-        for (std::int32_t kx = bx0 / buckets_per_chunk; kx <= std::min(bx1 / buckets_per_chunk, chunk_side - 2) + 1;
-             ++kx)
+    for (std::int32_t ky = by0 / buckets_per_chunk;
+         ky <= std::min(by1 / buckets_per_chunk, chunk_side - 2) + 1; ++ky)
+        for (std::int32_t kx = bx0 / buckets_per_chunk;
+             kx <= std::min(bx1 / buckets_per_chunk, chunk_side - 2) + 1; ++kx)
             check_chunk(kx, ky);
     // A box stored in several buckets is taken only from the first of them that the range holds.
     const bool several = bx1 > bx0 || by1 > by0;
@@ -153,8 +156,7 @@ void WalkGrid::store(const WalkBox& box) {
     const std::int32_t by0 = std::clamp((box.y - box.size_y + 1) / bucket_size, 0, last);
     const std::int32_t by1 = std::clamp(box.y / bucket_size, 0, last);
     for (std::int32_t by = by0; by <= by1; ++by)
-        for (std::int32_t bx = bx0; bx <= bx1; ++bx)
-            bucket_for(bx, by).push_back(box);
+        for (std::int32_t bx = bx0; bx <= bx1; ++bx) bucket_for(bx, by).push_back(box);
 }
 
 void WalkGrid::add_item_box(std::int32_t chunk, std::uint16_t shape, std::int32_t x, std::int32_t y,
@@ -195,8 +197,8 @@ void WalkGrid::index_chunk(std::int32_t chunk) {
             store(box);
         } else if (family == family_glob) {
             for (const GlobItem& g : world.game_data.glob(item.quality))
-                add_item_box(chunk, g.shape, (item.x & ~0x1FF) | (2 * g.x + 1), (item.y & ~0x1FF) | (2 * g.y + 1),
-                             item.z + g.z, false);
+                add_item_box(chunk, g.shape, (item.x & ~0x1FF) | (2 * g.x + 1),
+                             (item.y & ~0x1FF) | (2 * g.y + 1), item.z + g.z, false);
         } else {
             add_item_box(chunk, item.shape, item.x, item.y, item.z, (item.flags & item_flag::flipped) != 0);
         }
@@ -209,7 +211,8 @@ void WalkGrid::drop_chunk(std::int32_t chunk) {
     const std::int32_t last = buckets_per_side - 1;
     for (std::int32_t by = std::max(0, 8 * ky - 8); by <= std::min(8 * ky + 7, last); ++by)
         for (std::int32_t bx = std::max(0, 8 * kx - 8); bx <= std::min(8 * kx + 7, last); ++bx) {
-            if (bucket_at(bx, by)) std::erase_if(bucket_for(bx, by), [&](const WalkBox& b) { return b.chunk == chunk; });
+            if (bucket_at(bx, by))
+                std::erase_if(bucket_for(bx, by), [&](const WalkBox& b) { return b.chunk == chunk; });
         }
     // The chunk's cells, with the reach of items toward lower coordinates and a little beyond.
     const std::int32_t lastc = cells_per_side - 1;
@@ -262,13 +265,15 @@ void WalkGrid::compute_levels(std::int32_t cx, std::int32_t cy, CellLevels& out)
                 continue;
             }
             const std::int32_t top = b->z + b->height;
-            if (b->x - b->size_x < centre_x && centre_x <= b->x && b->y - b->size_y < centre_y && centre_y <= b->y) {
+            if (b->x - b->size_x < centre_x && centre_x <= b->x && b->y - b->size_y < centre_y &&
+                centre_y <= b->y) {
                 if ((b->flags & walk_flag::supports) && top <= d) support = std::max(support, top);
                 if (top <= d + support_reach && !b->door) {
                     if (top > surface) {
                         surface = top;
                         surface_flags = b->flags;
-                    } else if (top == surface && (b->flags & walk_flag::solid) && !(surface_flags & walk_flag::solid)) {
+                    } else if (top == surface && (b->flags & walk_flag::solid) &&
+                               !(surface_flags & walk_flag::solid)) {
                         surface_flags = b->flags;
                     }
                 }
@@ -287,9 +292,10 @@ void WalkGrid::compute_levels(std::int32_t cx, std::int32_t cy, CellLevels& out)
             out.levels[count - 1u].z = static_cast<std::int16_t>(d);
             continue;
         }
-        out.levels[count] = CellLevel{static_cast<std::int16_t>(d),
-                                      static_cast<std::uint8_t>((near_trigger ? level_flag::near_trigger : 0) |
-                                                                (door_marked ? level_flag::door : 0))};
+        out.levels[count] =
+            CellLevel{static_cast<std::int16_t>(d),
+                      static_cast<std::uint8_t>((near_trigger ? level_flag::near_trigger : 0) |
+                                                (door_marked ? level_flag::door : 0))};
         ++count;
     }
     out.count = count;

@@ -17,8 +17,8 @@ struct WalkBox {
     std::int32_t size_x = 0, size_y = 0, height = 0;
     std::uint16_t flags = 0;  // the shape's collision flag word
     std::uint8_t door = 0;
-    std::uint8_t trigger = 0;    // a teleport trigger area
-    std::int16_t chunk = -1;     // the map chunk whose item made it; -1 none
+    std::uint8_t trigger = 0;  // a teleport trigger area
+    std::int16_t chunk = -1;   // the map chunk whose item made it; -1 none
 };
 
 // Bits of a shape's flag word that the planner reads.
@@ -75,7 +75,8 @@ public:
     void reset(std::uint32_t map);
     // The boxes of the buckets that meet (x0, x1] x (y0, y1], each once; valid until the next query.
     // Callers test real overlap themselves. Chunks changed since the last search are indexed anew.
-    const std::vector<const WalkBox*>& query(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    const std::vector<const WalkBox*>& query(std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                             std::int32_t y1);
     // The cell's levels; none outside the grid (and no page is made for it).
     const CellLevels& levels(std::int32_t cx, std::int32_t cy);
     // The cell's page, made when `create`; null outside the grid or when absent.
@@ -87,7 +88,7 @@ public:
 
     std::uint32_t map = no_map;
     std::int32_t foot_x = 64, foot_y = 64, foot_z = 40;  // the Avatar's footprint
-    std::uint32_t stamp = 1;                              // the search stamp
+    std::uint32_t stamp = 1;                             // the search stamp
 
 private:
     struct ChunkState {

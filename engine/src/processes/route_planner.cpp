@@ -40,7 +40,8 @@ RoutePlanner::RoutePlanner(World& w) : world(w), search(std::make_unique<RouteSe
 RoutePlanner::~RoutePlanner() = default;
 
 void RoutePlanner::set_goal(std::uint32_t map, std::int32_t x, std::int32_t y, std::int32_t z) {
-    if (goal_set && map == goal_map && std::abs(x - goal_x) <= goal_drift_xy && std::abs(y - goal_y) <= goal_drift_xy) {
+    if (goal_set && map == goal_map && std::abs(x - goal_x) <= goal_drift_xy &&
+        std::abs(y - goal_y) <= goal_drift_xy) {
         const bool moved_up_or_down = std::abs(z - goal_z) > goal_drift_z;
         goal_x = x;
         goal_y = y;
@@ -101,7 +102,8 @@ void RoutePlanner::account(RouteClock::time_point t0) {
 void RoutePlanner::update(double budget_ms) {
     const Actor* avatar = avatar_of(world);
     if (!avatar || !goal_set || world.map.map_number != goal_map) return;
-    if (search->phase != RouteSearch::idle && search->map != world.map.map_number) search->phase = RouteSearch::idle;
+    if (search->phase != RouteSearch::idle && search->map != world.map.map_number)
+        search->phase = RouteSearch::idle;
     ++frames_since_start;
     const RouteClock::time_point t0 = RouteClock::now();
     if (search->phase == RouteSearch::idle) {
@@ -116,7 +118,8 @@ void RoutePlanner::update(double budget_ms) {
         } else {
             const Footprint fp = world.item_footprint(avatar_id);
             const NearestPoint n = nearest_point(avatar->x - fp.x / 2, avatar->y - fp.y / 2, avatar->z);
-            again = n.distance > strayed || (frames_since_start >= refresh_frames && n.remaining >= worth_refreshing);
+            again = n.distance > strayed ||
+                    (frames_since_start >= refresh_frames && n.remaining >= worth_refreshing);
         }
         if (again) restart();
         if (search->phase == RouteSearch::idle) return;
@@ -167,18 +170,20 @@ void RoutePlanner::publish() {
             length_2d(r.points[i].x, r.points[i].y, r.points[i - 1].x, r.points[i - 1].y));
     }
     const bool log = r.status != published.status || r.map != published.map ||
-                     std::abs(r.x - published.x) > goal_drift_xy || std::abs(r.y - published.y) > goal_drift_xy;
+                     std::abs(r.x - published.x) > goal_drift_xy ||
+                     std::abs(r.y - published.y) > goal_drift_xy;
     published = std::move(r);
     search_ms = search->time_ms;
     search_slices = search->slices;
     search_nodes = search->expanded;
     if (!log) return;
-    std::fprintf(stderr,
-                 "route: map %u to %d,%d,%d: %s, %zu points, %d long, %d teleporters, %d nodes, %.1f ms in %d slices "
-                 "(longest so far %.2f ms)%s%s\n",
-                 published.map, published.x, published.y, published.z, status_word(published.status),
-                 published.points.size(), published.walk_length, published.teleporters, search_nodes, search_ms,
-                 search_slices, longest_slice, published.text.empty() ? "" : ": ", published.text.c_str());
+    std::fprintf(
+        stderr,
+        "route: map %u to %d,%d,%d: %s, %zu points, %d long, %d teleporters, %d nodes, %.1f ms in %d slices "
+        "(longest so far %.2f ms)%s%s\n",
+        published.map, published.x, published.y, published.z, status_word(published.status),
+        published.points.size(), published.walk_length, published.teleporters, search_nodes, search_ms,
+        search_slices, longest_slice, published.text.empty() ? "" : ": ", published.text.c_str());
 }
 
 NearestPoint RoutePlanner::nearest_point(std::int32_t x, std::int32_t y, std::int32_t z) const {

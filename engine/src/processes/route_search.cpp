@@ -41,8 +41,8 @@ struct Step {
     std::int32_t dx, dy;
     float length;
 };
-constexpr Step steps[8] = {{1, 0, 32.f},     {0, 1, 32.f},    {-1, 0, 32.f},    {0, -1, 32.f},
-                           {1, 1, 45.25f},   {-1, 1, 45.25f}, {-1, -1, 45.25f}, {1, -1, 45.25f}};
+constexpr Step steps[8] = {{1, 0, 32.f},   {0, 1, 32.f},    {-1, 0, 32.f},    {0, -1, 32.f},
+                           {1, 1, 45.25f}, {-1, 1, 45.25f}, {-1, -1, 45.25f}, {1, -1, 45.25f}};
 
 bool overlap(std::int32_t lo1, std::int32_t hi1, std::int32_t lo2, std::int32_t hi2) {
     return lo1 < hi2 && lo2 < hi1;
@@ -53,7 +53,8 @@ float distance(float ax, float ay, float bx, float by) {
 }
 
 std::int32_t truncated_distance(const RoutePoint& a, const RoutePoint& b) {
-    return static_cast<std::int32_t>(std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y)));
+    return static_cast<std::int32_t>(
+        std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y)));
 }
 
 std::int32_t sign(std::int32_t v) {
@@ -75,8 +76,8 @@ RouteSearch::RouteSearch(World& w) : world(w), grid(w) {}
 
 RouteSearch::~RouteSearch() = default;
 
-void RouteSearch::start(std::uint32_t search_map, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t gx,
-                        std::int32_t gy, std::int32_t gz) {
+void RouteSearch::start(std::uint32_t search_map, std::int32_t x, std::int32_t y, std::int32_t z,
+                        std::int32_t gx, std::int32_t gy, std::int32_t gz) {
     outcome = RouteResult{};
     outcome.map = search_map;
     outcome.x = gx;
@@ -119,15 +120,17 @@ float RouteSearch::heuristic(std::int32_t cx, std::int32_t cy, std::int32_t z) c
     float h = 0.25f * static_cast<float>(std::abs(z - goal_height)) +
               distance(mx, my, static_cast<float>(goal_x), static_cast<float>(goal_y));
     for (const RouteLink& l : links)
-        h = std::min(h, std::max(0.f, distance(mx, my, static_cast<float>(l.from_x), static_cast<float>(l.from_y)) -
-                                          l.radius) +
-                            l.cost);
+        h = std::min(
+            h, std::max(0.f, distance(mx, my, static_cast<float>(l.from_x), static_cast<float>(l.from_y)) -
+                                 l.radius) +
+                   l.cost);
     return h;
 }
 
 bool RouteSearch::avatar_box_meets(const WalkBox& b, std::int32_t px, std::int32_t py) const {
     const std::int32_t ex = px + grid.foot_x / 2, ey = py + grid.foot_y / 2;
-    return overlap(ex - grid.foot_x, ex, b.x - b.size_x, b.x) && overlap(ey - grid.foot_y, ey, b.y - b.size_y, b.y);
+    return overlap(ex - grid.foot_x, ex, b.x - b.size_x, b.x) &&
+           overlap(ey - grid.foot_y, ey, b.y - b.size_y, b.y);
 }
 
 RouteSearch::Way RouteSearch::probe(std::int32_t px, std::int32_t py, std::int32_t k) {
@@ -150,7 +153,8 @@ bool RouteSearch::meets_goal_box(std::int32_t px, std::int32_t py, std::int32_t 
 
 const RouteLink* RouteSearch::link_at(std::int32_t px, std::int32_t py, std::int32_t z) const {
     for (const RouteLink& l : links)
-        if (avatar_box_meets(l.trigger, px, py) && l.trigger.z >= z - trigger_band && l.trigger.z < z + trigger_band)
+        if (avatar_box_meets(l.trigger, px, py) && l.trigger.z >= z - trigger_band &&
+            l.trigger.z < z + trigger_band)
             return &l;
     return nullptr;
 }
@@ -161,8 +165,10 @@ void RouteSearch::build_links() {
         std::int32_t rx = w.range_x, ry = w.range_y;
         if (rx < 0 || ry < 0) {
             rx = ry = 1;
-            const std::int32_t kx = std::clamp(w.from_x / CurrentMap::chunk_size, 0, CurrentMap::chunks_per_side - 1);
-            const std::int32_t ky = std::clamp(w.from_y / CurrentMap::chunk_size, 0, CurrentMap::chunks_per_side - 1);
+            const std::int32_t kx =
+                std::clamp(w.from_x / CurrentMap::chunk_size, 0, CurrentMap::chunks_per_side - 1);
+            const std::int32_t ky =
+                std::clamp(w.from_y / CurrentMap::chunk_size, 0, CurrentMap::chunks_per_side - 1);
             const std::size_t chunk = static_cast<std::size_t>(ky * CurrentMap::chunks_per_side + kx);
             if (chunk < world.map.chunks.size())
                 for (std::uint16_t id : world.map.chunks[chunk]) {
@@ -199,11 +205,12 @@ void RouteSearch::build_links() {
     for (std::size_t round = 0; round < links.size(); ++round)
         for (RouteLink& r : links)
             for (const RouteLink& s : links)
-                r.cost = std::min(r.cost, std::max(0.f, distance(static_cast<float>(r.to_x), static_cast<float>(r.to_y),
-                                                                 static_cast<float>(s.from_x),
-                                                                 static_cast<float>(s.from_y)) -
-                                                            s.radius) +
-                                              link_cost + s.cost);
+                r.cost = std::min(
+                    r.cost,
+                    std::max(0.f, distance(static_cast<float>(r.to_x), static_cast<float>(r.to_y),
+                                           static_cast<float>(s.from_x), static_cast<float>(s.from_y)) -
+                                      s.radius) +
+                        link_cost + s.cost);
 }
 
 bool RouteSearch::seed() {
@@ -214,7 +221,8 @@ bool RouteSearch::seed() {
             goal_boxes.push_back(*b);
 
     goal_height = goal_z;
-    const std::int32_t gx = std::clamp(goal_x / cell, 0, last_cell), gy = std::clamp(goal_y / cell, 0, last_cell);
+    const std::int32_t gx = std::clamp(goal_x / cell, 0, last_cell),
+                       gy = std::clamp(goal_y / cell, 0, last_cell);
     std::int32_t best_cost = 0;
     bool have = false;
     for (std::int32_t oy = -1; oy <= 1; ++oy)
@@ -233,7 +241,8 @@ bool RouteSearch::seed() {
         }
 
     build_links();
-    const std::int32_t sx = std::clamp(start_x / cell, 0, last_cell), sy = std::clamp(start_y / cell, 0, last_cell);
+    const std::int32_t sx = std::clamp(start_x / cell, 0, last_cell),
+                       sy = std::clamp(start_y / cell, 0, last_cell);
     const float h0 = heuristic(sx, sy, start_z);
     weight = 1.3f + std::min(1.2f, std::max(0.f, (h0 - 1500.f) / 5000.f));
 
@@ -304,7 +313,8 @@ std::int32_t RouteSearch::relax(std::int32_t cx, std::int32_t cy, std::int32_t z
 
 void RouteSearch::take_link(const RouteLink& link, std::int32_t cx, std::int32_t cy, std::int32_t z,
                             std::uint8_t flags, float g, std::int32_t parent) {
-    const std::int32_t dx = std::clamp(link.to_x / cell, 0, last_cell), dy = std::clamp(link.to_y / cell, 0, last_cell);
+    const std::int32_t dx = std::clamp(link.to_x / cell, 0, last_cell),
+                       dy = std::clamp(link.to_y / cell, 0, last_cell);
     bool have = false;
     std::int32_t best = 0, bx = 0, by = 0, bz = 0;
     for (std::int32_t oy = -1; oy <= 1; ++oy)
@@ -334,8 +344,8 @@ void RouteSearch::take_link(const RouteLink& link, std::int32_t cx, std::int32_t
     n.via_flags = flags;
 }
 
-bool RouteSearch::can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, std::int32_t tx, std::int32_t ty,
-                            std::int32_t tz) {
+bool RouteSearch::can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, std::int32_t tx,
+                            std::int32_t ty, std::int32_t tz) {
     const Actor* avatar = avatar_of(world);
     if (!avatar || !world.map.in_fast_area(fx, fy) || !world.map.in_fast_area(tx, ty)) return true;
     const std::int32_t dir = direction_of(tx - fx, ty - fy) & 7;
@@ -354,7 +364,9 @@ bool RouteSearch::can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, s
     std::int32_t cx = fx + grid.foot_x / 2, cy = fy + grid.foot_y / 2;
     for (std::int32_t i = 0; i < takeoff_moves; ++i) {
         const std::int32_t nx = cx + takeoff_step * unit.x, ny = cy + takeoff_step * unit.y;
-        if (!world.surface_scan(nx, ny, fz, grid.foot_x, grid.foot_y, grid.foot_z, mover_flags, avatar_id).free) break;
+        if (!world.surface_scan(nx, ny, fz, grid.foot_x, grid.foot_y, grid.foot_z, mover_flags, avatar_id)
+                 .free)
+            break;
         cx = nx;
         cy = ny;
     }
@@ -370,7 +382,8 @@ bool RouteSearch::can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, s
         from.last_action = stand_action;
         from.last_direction = static_cast<std::uint16_t>(dir);
         AnimTracker tracker(world);
-        if (!tracker.init(avatar_id, first_jump_action + i, static_cast<std::uint32_t>(dir), &from, 0)) continue;
+        if (!tracker.init(avatar_id, first_jump_action + i, static_cast<std::uint32_t>(dir), &from, 0))
+            continue;
         passed = tracker.run_to_end(true) == AnimTracker::end_safe && std::abs(tracker.z - tz) <= 8;
     }
     climb_memo[key] = passed;
@@ -396,7 +409,8 @@ bool RouteSearch::expand(RouteClock::time_point deadline) {
         const std::int32_t mx = centre(node.cx), my = centre(node.cy);
         const std::int64_t d2 = static_cast<std::int64_t>(mx - goal_x) * (mx - goal_x) +
                                 static_cast<std::int64_t>(my - goal_y) * (my - goal_y);
-        if ((d2 <= goal_reach_sq && std::abs(z - goal_height) <= goal_height_reach) || meets_goal_box(mx, my, z)) {
+        if ((d2 <= goal_reach_sq && std::abs(z - goal_height) <= goal_height_reach) ||
+            meets_goal_box(mx, my, z)) {
             goal_node = index;
             return true;
         }
@@ -422,7 +436,8 @@ bool RouteSearch::expand(RouteClock::time_point deadline) {
                 const bool in_goal_box = meets_goal_box(nx, ny, m);
                 const RouteLink* link = link_at(nx, ny, m);
                 if (link == current || at_goal || in_goal_box) link = nullptr;
-                if ((levels.levels[li].flags & level_flag::near_trigger) && !link && !at_goal && !in_goal_box) continue;
+                if ((levels.levels[li].flags & level_flag::near_trigger) && !link && !at_goal && !in_goal_box)
+                    continue;
                 const std::int32_t dz = m - z;
                 if (dz < -max_fall || dz > max_rise) continue;
                 const std::int32_t top = std::max(z, m);
@@ -487,7 +502,8 @@ void RouteSearch::finish() {
         outcome.status = RouteResult::near;
         end = near_node;
         const std::int32_t nz = nodes[static_cast<std::size_t>(near_node)].z;
-        outcome.text = "the spot is " + std::to_string(std::abs(goal_z - nz)) + (goal_z > nz ? " above" : " below");
+        outcome.text =
+            "the spot is " + std::to_string(std::abs(goal_z - nz)) + (goal_z > nz ? " above" : " below");
     } else if (best_node >= 0) {
         const Node& b = nodes[static_cast<std::size_t>(best_node)];
         const std::int64_t dx = centre(b.cx) - goal_x, dy = centre(b.cy) - goal_y;
@@ -499,7 +515,8 @@ void RouteSearch::finish() {
     if (end < 0) {
         outcome.status = RouteResult::failed;
         outcome.points.clear();
-        outcome.text = expanded <= max_expanded ? "blocked (a locked door, a key or a jump?)" : "too far to search";
+        outcome.text =
+            expanded <= max_expanded ? "blocked (a locked door, a key or a jump?)" : "too far to search";
         return;
     }
     route_points(end);
@@ -596,7 +613,8 @@ bool RouteSearch::refine(RouteClock::time_point deadline) {
     if (r != Pathfinder::found) return true;
 
     const std::int32_t hx = grid.foot_x / 2, hy = grid.foot_y / 2;
-    std::vector<RoutePoint> fine{{refine_state.x - hx, refine_state.y - hy, refine_state.z, route_flag::refined}};
+    std::vector<RoutePoint> fine{
+        {refine_state.x - hx, refine_state.y - hy, refine_state.z, route_flag::refined}};
     AnimState state = refine_state;
     for (const PathMove& m : moves) {
         AnimTracker tracker(world);
@@ -604,9 +622,10 @@ bool RouteSearch::refine(RouteClock::time_point deadline) {
         while (tracker.step()) {
         }
         tracker.snapshot(state);
-        const RoutePoint p{tracker.x - hx, tracker.y - hy, tracker.z,
-                           static_cast<std::uint8_t>(route_flag::refined |
-                                                     (std::abs(tracker.z - fine.back().z) >= 8 ? route_flag::stairs : 0))};
+        const RoutePoint p{
+            tracker.x - hx, tracker.y - hy, tracker.z,
+            static_cast<std::uint8_t>(route_flag::refined |
+                                      (std::abs(tracker.z - fine.back().z) >= 8 ? route_flag::stairs : 0))};
         fine.push_back(p);
     }
     if (!keep_refinement(fine, refine_end + 1)) return true;
@@ -617,8 +636,8 @@ bool RouteSearch::refine(RouteClock::time_point deadline) {
 }
 
 bool RouteSearch::keep_refinement(const std::vector<RoutePoint>& fine, std::size_t coarse_after) {
-    const bool landing_next = coarse_after < outcome.points.size() &&
-                              (outcome.points[coarse_after].flags & route_flag::teleported);
+    const bool landing_next =
+        coarse_after < outcome.points.size() && (outcome.points[coarse_after].flags & route_flag::teleported);
     auto trigger_near = [&](const RoutePoint& p) {
         const std::int32_t ex = p.x + grid.foot_x / 2, ey = p.y + grid.foot_y / 2;
         for (const WalkBox* b : grid.query(ex - grid.foot_x - 8, ey - grid.foot_y - 8, ex + 8, ey + 8))

@@ -137,10 +137,10 @@ private:
     const RouteLink* link_at(std::int32_t px, std::int32_t py, std::int32_t z) const;
     void build_links();
     // The node's index when it was made or improved, else -1.
-    std::int32_t relax(std::int32_t cx, std::int32_t cy, std::int32_t z, std::uint8_t flags, std::int32_t parent,
-                       float g);
-    void take_link(const RouteLink& link, std::int32_t cx, std::int32_t cy, std::int32_t z, std::uint8_t flags,
-                   float g, std::int32_t parent);
+    std::int32_t relax(std::int32_t cx, std::int32_t cy, std::int32_t z, std::uint8_t flags,
+                       std::int32_t parent, float g);
+    void take_link(const RouteLink& link, std::int32_t cx, std::int32_t cy, std::int32_t z,
+                   std::uint8_t flags, float g, std::int32_t parent);
     bool can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, std::int32_t tx, std::int32_t ty,
                    std::int32_t tz);
     void heap_push(float f, std::int32_t node);

@@ -54,9 +54,9 @@ struct Paths : ::testing::Test {
         t.set_shape(wall, solid, 0, 1, 8, 8);
         t.set_shape(block, solid, 0, 8, 1, 8);
         kit::AnimDataDesc desc;
-        desc.shapes[walker].actions[0] = action(8, 2);   // walk: 64 units
-        desc.shapes[walker].actions[2] = action(1, 0);   // stand
-        desc.shapes[walker].actions[7] = action(4, 0);   // attack: reaches 32 ahead
+        desc.shapes[walker].actions[0] = action(8, 2);  // walk: 64 units
+        desc.shapes[walker].actions[2] = action(1, 0);  // stand
+        desc.shapes[walker].actions[7] = action(4, 0);  // attack: reaches 32 ahead
         desc.shapes[walker].actions[7]->flags = 0x02;
         for (kit::AnimFrameDesc& f : desc.shapes[walker].actions[7]->frames) f.frame_flags = grounded | 0x04;
         desc.shapes[walker].actions[8] = action(8, 2);   // combat walk
@@ -100,7 +100,8 @@ TEST_F(Paths, TenSquaresRoundOneWall) {
         t.steps(1);
         flagged = flagged || (a.actor_flags & PathfindProcess::following_path);
         // Never inside the wall (x 8244..8276, y 8064..8320).
-        ASSERT_FALSE(a.x > home_x + 144 && a.x - 32 < home_x + 176 && a.y > home_y - 128 && a.y - 32 < home_y + 128)
+        ASSERT_FALSE(a.x > home_x + 144 && a.x - 32 < home_x + 176 && a.y > home_y - 128 &&
+                     a.y - 32 < home_y + 128)
             << a.x << "," << a.y;
     }
     EXPECT_FALSE(waiter->waiting);

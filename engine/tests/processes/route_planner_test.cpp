@@ -162,7 +162,8 @@ TEST_F(Routes, RoundAWallAndThroughADoor) {
     EXPECT_EQ(open.points.front(), (RoutePoint{base + 128, base + 128, 0, 0}));
     EXPECT_FALSE(has_flag(open, route_flag::door));
     for (const RoutePoint& p : open.points)
-        EXPECT_FALSE(p.x > base + 512 - 32 && p.x < base + 544 + 32 && p.y < base + 384) << "through the wall";
+        EXPECT_FALSE(p.x > base + 512 - 32 && p.x < base + 544 + 32 && p.y < base + 384)
+            << "through the wall";
 
     t.place(door, base + 544, base + 512, 0);  // the gap closes with a door
     const RouteResult shut = search_to(base + 900, base + 160, 0);
@@ -279,8 +280,9 @@ TEST_F(Routes, StairsAndATeleporter) {
     EXPECT_TRUE(has_flag(beyond, route_flag::teleported));
     bool crossed_on_foot = false;
     for (std::size_t i = 1; i < beyond.points.size(); ++i)
-        crossed_on_foot = crossed_on_foot || (!(beyond.points[i].flags & route_flag::teleported) &&
-                                              beyond.points[i - 1].x < base + 768 && beyond.points[i].x > base + 800);
+        crossed_on_foot =
+            crossed_on_foot || (!(beyond.points[i].flags & route_flag::teleported) &&
+                                beyond.points[i - 1].x < base + 768 && beyond.points[i].x > base + 800);
     EXPECT_FALSE(crossed_on_foot);
 }
 
