@@ -208,11 +208,4 @@ void LoiterProcess::load(SaveReader& in) {
     phase = static_cast<std::int32_t>(in.read_u32());
 }
 
-PathfindProcess::PathfindProcess(World& w, std::uint16_t actor, std::int32_t to_x, std::int32_t to_y,
-                                 std::int32_t to_z, std::uint16_t target_item, std::uint32_t path_flags)
-    : world(w), x(to_x), y(to_y), z(to_z), target(target_item), flags(path_flags) {
-    item = actor;
-    type = process_type::pathfind;
-}
-
 }  // namespace vr

@@ -1,10 +1,10 @@
 #pragma once
-// Processes a new game starts and the processes that move characters. Those still waiting for
-// path-finding and the mover keep their identities (type, name, save tag, fields) and end or idle as
-// noted.
+// Processes a new game starts and the processes that move characters (the path-following one lives
+// in processes/pathfind_process.h). The fight keeps its identity and idles as noted.
 #include <cstdint>
 
 #include "processes/actor_anim_process.h"
+#include "processes/pathfind_process.h"
 #include "usecode/process.h"
 #include "world/process_types.h"
 
@@ -75,23 +75,6 @@ public:
     World& world;
     std::int32_t rounds;
     std::int32_t phase = 0;
-};
-
-// Plans a path for a character and walks it; ends at once until path-finding arrives.
-class PathfindProcess : public Process {
-public:
-    PathfindProcess(World& world, std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
-                    std::uint16_t target, std::uint32_t flags);
-    void run() override { terminate(); }
-    const char* name() const override { return "pathfind"; }
-    const char* save_tag() const override { return "pathfind"; }
-
-    World& world;
-    std::int32_t x;
-    std::int32_t y;
-    std::int32_t z;
-    std::uint16_t target;
-    std::uint32_t flags;
 };
 
 // An NPC's fight in combat mode; idles until the combat rules arrive.

@@ -1,0 +1,295 @@
+#include "processes/pathfinder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint32_t walk_action = 0;
+constexpr std::uint32_t combat_walk_action = 8;
+constexpr std::uint32_t attack_action = 7;
+constexpr std::uint32_t first_step_flag = 0x0400;
+constexpr double goal_radius_sq = 48.0 * 48.0;
+constexpr std::int32_t item_reach = 33;
+constexpr std::int32_t visited_radius_sq = 64;
+constexpr double long_move = 20.0;
+constexpr double probe_along = 10.0;
+constexpr double turn_cost = 64.0;
+constexpr double no_best = 1e18;
+
+const Actor* find_actor(const World& world, std::uint16_t id) {
+    const Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
+}  // namespace
+
+double octile_distance(std::int32_t ax, std::int32_t ay) {
+    const double x = std::abs(static_cast<double>(ax));
+    const double y = std::abs(static_cast<double>(ay));
+    return std::min(x, y) * 1.41421356 + std::abs(x - y);
+}
+
+void Pathfinder::set_actor(std::uint16_t id, const AnimState* from) {
+    actor = id;
+    const Actor* a = find_actor(world, id);
+    if (from) {
+        start = *from;
+    } else if (a) {
+        start = AnimState{a->x,
+                          a->y,
+                          a->z,
+                          static_cast<std::uint8_t>(a->direction & 7),
+                          a->last_anim,
+                          a->dir_at_load,
+                          static_cast<std::uint8_t>((a->actor_flags & first_step_flag) ? 1 : 0),
+                          static_cast<std::uint8_t>((a->flags & item_flag::flipped) ? 1 : 0),
+                          static_cast<std::uint8_t>((a->actor_flags & actor_flag::in_combat) ? 1 : 0)};
+    }
+    const Footprint fp = world.item_footprint(id);
+    foot_x = fp.x;
+    foot_y = fp.y;
+    foot_z = fp.z;
+    avoid_hazards = a && (a->ext_flags & item_ext_flag::party_member) && !hazard(start.x, start.y, start.z);
+}
+
+void Pathfinder::set_hazard_check(bool check) {
+    if (check) avoid_hazards = !hazard(start.x, start.y, start.z);
+}
+
+void Pathfinder::set_target_point(std::int32_t x, std::int32_t y, std::int32_t z) {
+    target_x = x;
+    target_y = y;
+    target_z = z;
+    target_item = 0;
+    hit_mode = false;
+}
+
+void Pathfinder::set_target_item(std::uint16_t item, bool hit) {
+    target_item = world.objects.find(item) ? world.root_container(item) : 0;
+    hit_mode = hit;
+}
+
+bool Pathfinder::hazard(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return world.standing_hazard(actor, x, y, z);
+}
+
+double Pathfinder::heuristic(const AnimState& s) const {
+    return octile_distance(centre_x - s.x + foot_x / 2, centre_y - s.y + foot_y / 2);
+}
+
+bool Pathfinder::near_visited(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return std::any_of(visited.begin(), visited.end(), [&](const Point& p) {
+        const std::int64_t dx = x - p.x, dy = y - p.y, dz = z - p.z;
+        return dx * dx + dy * dy + dz * dz < visited_radius_sq;
+    });
+}
+
+bool Pathfinder::is_goal(const AnimState& s) {
+    if (target_item == 0) {
+        const double dx = s.x - target_x, dy = s.y - target_y, dz = s.z - target_z;
+        return dx * dx + dy * dy + dz * dz < goal_radius_sq;
+    }
+    const std::optional<WorldPoint> at = world.item_position(target_item);
+    if (!at) return false;
+    const Footprint item_fp = world.item_footprint(target_item);
+    if (hit_mode) {
+        const std::int32_t dir = direction_of(at->x - item_fp.x / 2 - (s.x - foot_x / 2),
+                                              at->y - item_fp.y / 2 - (s.y - foot_y / 2));
+        AnimTracker tracker(world);
+        if (!tracker.init(actor, attack_action, static_cast<std::uint32_t>(dir & 7), &s, 0)) return false;
+        while (tracker.step())
+            if (tracker.hit_target != 0) return tracker.hit_target == target_item;
+        return false;
+    }
+    const std::int32_t gap_x = std::max({0, at->x - item_fp.x - s.x, s.x - foot_x - at->x});
+    const std::int32_t gap_y = std::max({0, at->y - item_fp.y - s.y, s.y - foot_y - at->y});
+    return gap_x < item_reach && gap_y < item_reach;
+}
+
+void Pathfinder::begin() {
+    visited.clear();
+    nodes.clear();
+    open.clear();
+    expanded_count = 0;
+    search_state = searching;
+    if (target_item != 0) {
+        const WorldPoint at = world.item_position(target_item).value_or(WorldPoint{});
+        const Footprint fp = world.item_footprint(target_item);
+        centre_x = at.x - fp.x / 2;
+        centre_y = at.y - fp.y / 2;
+        centre_z = at.z;
+    } else {
+        centre_x = target_x;
+        centre_y = target_y;
+        centre_z = target_z;
+    }
+    Node first;
+    first.state = start;
+    first.f = 3 * heuristic(start);
+    nodes.push_back(first);
+    heap_push(0);
+    visited.push_back({start.x, start.y, start.z});
+}
+
+bool Pathfinder::find(std::vector<PathMove>& out) {
+    begin();
+    return search(-1, out) == found;
+}
+
+int Pathfinder::search(std::int32_t budget, std::vector<PathMove>& out) {
+    out.clear();
+    if (search_state != searching) return search_state;
+    if (!find_actor(world, actor)) return search_state = failed;
+    if (nodes.size() == 1 && expanded_count == 0 && is_goal(start)) return search_state = found;
+    if (open.empty()) return search_state = failed;
+    for (;;) {
+        const std::int32_t index = heap_pop();
+        if (index != 0 && nodes[static_cast<std::size_t>(index)].f == 0) {
+            for (std::int32_t i = index; i > 0; i = nodes[static_cast<std::size_t>(i)].parent)
+                out.push_back(nodes[static_cast<std::size_t>(i)].move);
+            std::reverse(out.begin(), out.end());
+            return search_state = found;
+        }
+        if (++expanded_count > max_expansions) {
+            open.clear();
+            return search_state = failed;
+        }
+        if (!expand(index)) return search_state = failed;
+        if (budget == 1) return searching;
+        if (budget > 1) --budget;
+        if (open.empty()) return search_state = failed;
+    }
+}
+
+bool Pathfinder::expand(std::int32_t index) {
+    // Copied: pushing nodes may move the list.
+    const AnimState from = nodes[static_cast<std::size_t>(index)].state;
+    const std::uint32_t action = from.in_combat ? combat_walk_action : walk_action;
+    AnimTracker tracker(world);
+    for (std::uint32_t d = 0; d < 8; ++d) {
+        if (!tracker.init(actor, action, d, &from, 0)) return false;
+        const AnimDelta total = tracker.total_delta();
+        if (near_visited(from.x + total.x, from.y + total.y, from.z + total.z)) continue;
+        const double length =
+            std::sqrt(static_cast<double>(total.x) * total.x + static_cast<double>(total.y) * total.y);
+        if (length > long_move) {
+            const auto px = from.x + static_cast<std::int32_t>(probe_along * total.x / length);
+            const auto py = from.y + static_cast<std::int32_t>(probe_along * total.y / length);
+            if (near_visited(px, py, from.z)) continue;
+        }
+
+        bool bad = false;
+        std::uint32_t frames = 0;
+        double best = no_best;
+        std::uint32_t best_frames = 0;
+        AnimState best_state;
+        for (;;) {
+            if (!tracker.step()) {
+                bad = avoid_hazards && hazard(tracker.x, tracker.y, tracker.z);
+                break;
+            }
+            ++frames;
+            if ((tracker.blocked && !tracker.action_flag_8()) || tracker.falling) {
+                bad = true;
+                break;
+            }
+            if (avoid_hazards && frames % 2 == 0 && hazard(tracker.x, tracker.y, tracker.z)) {
+                bad = true;
+                break;
+            }
+            const double cx = tracker.x - foot_x / 2 - centre_x;
+            const double cy = tracker.y - foot_y / 2 - centre_y;
+            const double d2 = cx * cx + cy * cy;
+            if (d2 < best) {
+                best = d2;
+                best_frames = frames;
+                tracker.snapshot(best_state);
+            }
+        }
+        if (bad) {
+            visited.push_back({tracker.x, tracker.y, tracker.z});
+        } else {
+            AnimState end;
+            tracker.snapshot(end);
+            if (near_visited(end.x, end.y, end.z))
+                visited.push_back({end.x, end.y, end.z});
+            else
+                push_node(end, index, action, d, 0);
+        }
+        if (best_frames >= 2 && (best_frames < frames || (bad && target_item != 0)) &&
+            !near_visited(best_state.x, best_state.y, best_state.z) &&
+            !(avoid_hazards && hazard(best_state.x, best_state.y, best_state.z)))
+            push_node(best_state, index, action, d, best_frames);
+    }
+    return true;
+}
+
+void Pathfinder::push_node(const AnimState& s, std::int32_t parent, std::uint32_t action,
+                           std::uint32_t direction, std::uint32_t frames) {
+    const Node& p = nodes[static_cast<std::size_t>(parent)];
+    const double dx = s.x - p.state.x, dy = s.y - p.state.y, dz = s.z - p.state.z;
+    double turn = 0;
+    if (parent != 0) {
+        const std::int32_t t =
+            std::abs(static_cast<std::int32_t>(direction) - static_cast<std::int32_t>(p.move.direction)) % 8;
+        turn = turn_cost * std::min(t, 8 - t);
+    }
+    Node n;
+    n.state = s;
+    n.g = p.g + std::sqrt(dx * dx + dy * dy + dz * dz) + turn;
+    n.f = is_goal(s) ? 0 : 2 * n.g + 3 * heuristic(s);
+    n.parent = parent;
+    n.move = PathMove{action, direction, frames};
+    n.depth = p.depth + 1;
+    nodes.push_back(n);
+    heap_push(static_cast<std::int32_t>(nodes.size() - 1));
+    visited.push_back({s.x, s.y, s.z});
+}
+
+void Pathfinder::heap_push(std::int32_t index) {
+    open.push_back(index);
+    std::size_t i = open.size() - 1;
+    while (i > 0) {
+        const std::size_t up = (i - 1) / 2;
+        if (!(nodes[static_cast<std::size_t>(open[up])].f > nodes[static_cast<std::size_t>(open[i])].f))
+            break;
+        std::swap(open[up], open[i]);
+        i = up;
+    }
+}
+
+// The hole left at the root sinks to a leaf along the smaller children, and the last entry fills it.
+std::int32_t Pathfinder::heap_pop() {
+    auto f = [&](std::size_t i) { return nodes[static_cast<std::size_t>(open[i])].f; };
+    const std::int32_t top = open.front();
+    const std::size_t last = open.size() - 1;
+    std::size_t hole = 0;
+    for (;;) {
+        const std::size_t a = 2 * hole + 1;
+        const std::size_t b = a + 1;
+        if (a >= last) break;
+        const std::size_t child = (b < last && f(b) <= f(a)) ? b : a;
+        open[hole] = open[child];
+        hole = child;
+    }
+    if (hole != last) {
+        open[hole] = open[last];
+        while (hole > 0) {
+            const std::size_t up = (hole - 1) / 2;
+            if (!(f(up) > f(hole))) break;
+            std::swap(open[up], open[hole]);
+            hole = up;
+        }
+    }
+    open.pop_back();
+    return top;
+}
+
+}  // namespace vr

@@ -1,0 +1,373 @@
+// The walking-route planner: the walkability grid's levels and chunk upkeep, the coarse search over
+// rooms, doors, stairs and teleporters, the reading of a route, and the planner's publication.
+#include "processes/route_planner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "kit/world_fixture.h"
+#include "samples/anim_writer.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t hero = 1;      // 64 x 64 x 40
+constexpr std::uint16_t tile = 60;     // floor, 128 x 128, top at its z
+constexpr std::uint16_t wall = 61;     // 32 x 128 x 64, blocks
+constexpr std::uint16_t door = 62;     // 32 x 128 x 64, a door
+constexpr std::uint16_t slab = 63;     // 64 x 64 x 8, stands and supports
+constexpr std::uint16_t crate = 64;    // 64 x 64 x 16
+constexpr std::uint16_t tower = 65;    // 64 x 64 x 96
+constexpr std::uint16_t trigger = 66;  // a teleport egg
+constexpr std::uint16_t mat = 67;      // 64 x 64, flat: supports without blocking
+constexpr std::uint16_t post = 68;     // 32 x 32 x 56
+constexpr std::uint16_t acid = 69;     // 64 x 64, flat and damaging
+constexpr std::uint8_t blocks = 0x02;
+constexpr std::uint8_t supports = 0x08;
+constexpr std::int32_t base = 7680;  // the floor spans 8 tiles from here, around the view centre
+
+struct Routes : ::testing::Test {
+    kit::TestWorld t;
+    World& w = *t.world;
+    void SetUp() override {
+        t.set_shape(hero, blocks, 0, 2, 2, 5);
+        t.set_shape(tile, blocks | supports, 0, 4, 4, 0);
+        t.set_shape(wall, blocks, 0, 1, 4, 8);
+        t.set_shape(door, blocks, 0, 1, 4, 8);
+        t.set_shape(slab, blocks | supports, 0, 2, 2, 1);
+        t.set_shape(crate, blocks | supports, 0, 2, 2, 2);
+        t.set_shape(tower, blocks | supports, 0, 2, 2, 12);
+        t.set_shape(trigger, 0, 0x80, 0, 0, 0);
+        t.set_shape(mat, supports, 0, 2, 2, 0);
+        t.set_shape(post, blocks | supports, 0, 1, 1, 7);
+        t.set_shape(acid, 0x40 | supports, 0, 2, 2, 0);
+        // The hero walks 64 units an action, 16 a frame.
+        kit::AnimDataDesc anim;
+        for (std::uint32_t act : {0u, 2u}) {
+            kit::AnimActionDesc a;
+            const std::size_t frames = act == 0 ? 4 : 1;
+            for (std::size_t i = 0; i < 8 * frames; ++i) {
+                kit::AnimFrameDesc f;
+                f.frame = static_cast<std::uint16_t>(i % frames);
+                f.distance = act == 0 ? 4 : 0;
+                f.frame_flags = 0x02;
+                a.frames.push_back(f);
+            }
+            anim.shapes[hero].actions[act] = a;
+        }
+        ASSERT_TRUE(t.data.anim.load(kit::anim_bytes(anim)));
+        w.door_cache.assign(World::door_cache_size, 0);
+        w.door_cache[door] = 1;
+        for (std::int32_t j = 0; j < 8; ++j)
+            for (std::int32_t i = 0; i < 8; ++i) t.place(tile, base + 128 * (i + 1), base + 128 * (j + 1), 0);
+        t.add_actor(hero, hero, base + 160, base + 160, 0);
+        t.steps(1);
+    }
+    // A wall along y at x (its far side), from y0 for n pieces of 128, leaving out piece `gap`.
+    void wall_along_y(std::int32_t x, std::int32_t y0, std::int32_t n, std::int32_t gap = -1) {
+        for (std::int32_t i = 0; i < n; ++i)
+            if (i != gap) t.place(wall, x, y0 + 128 * (i + 1), 0);
+    }
+    RouteResult search_to(std::int32_t gx, std::int32_t gy, std::int32_t gz,
+                          const std::vector<RouteWaypoint>& waypoints = {}) {
+        RouteSearch s(w);
+        return search_with(s, gx, gy, gz, waypoints);
+    }
+    RouteResult search_with(RouteSearch& s, std::int32_t gx, std::int32_t gy, std::int32_t gz,
+                            const std::vector<RouteWaypoint>& waypoints = {}) {
+        const Actor& a = *w.objects.find(hero)->as_actor();
+        s.waypoints = waypoints;
+        const Footprint fp = w.item_footprint(hero);
+        s.start(w.map.map_number, a.x - fp.x / 2, a.y - fp.y / 2, a.z, gx, gy, gz);
+        if (s.seed()) {
+            const auto far = RouteClock::now() + std::chrono::hours(1);
+            while (!s.expand(far)) {
+            }
+            s.finish();
+        }
+        return s.outcome;
+    }
+};
+
+bool has_flag(const RouteResult& r, std::uint8_t flag) {
+    for (const RoutePoint& p : r.points)
+        if (p.flags & flag) return true;
+    return false;
+}
+
+TEST_F(Routes, GridLevels) {
+    WalkGrid g(w);
+    g.reset(w.map.map_number);
+    g.foot_x = g.foot_y = 64;
+    g.foot_z = 40;
+    EXPECT_EQ(g.levels(-1, 5).count, 0);
+    EXPECT_EQ(g.levels(1024, 5).count, 0);
+    EXPECT_EQ(g.page_count(), 0u) << "cells outside the grid make no page";
+
+    const std::int32_t cx = (base + 400) / 32, cy = (base + 400) / 32;
+    const CellLevels& plain = g.levels(cx, cy);
+    ASSERT_EQ(plain.count, 1);
+    EXPECT_EQ(plain.levels[0].z, 0);
+    EXPECT_EQ(g.page_count(), 1u);
+
+    // A mat 3 above the floor merges with it at the higher height; the door marks the height.
+    const std::int32_t sx = (base + 600) / 32;
+    t.place(mat, 32 * sx + 48, 32 * cy + 48, 3);
+    t.place(door, 32 * (sx + 5) + 40, 32 * cy + 80, 0);
+    t.place(trigger, 32 * (sx + 10) + 16, 32 * cy + 16, 0);  // frame 0, ranges 0: a 1 x 1 square
+    const std::uint16_t arrival = t.place(trigger, 32 * (sx + 14) + 16, 32 * cy + 16, 0);
+    w.objects.find(arrival)->frame = 1;  // arrivals make no trigger area
+    ++g.stamp;
+    const CellLevels& merged = g.levels(sx, cy);
+    ASSERT_EQ(merged.count, 1);
+    EXPECT_EQ(merged.levels[0].z, 3);
+    EXPECT_EQ(g.levels(sx + 5, cy).count, 1);
+    EXPECT_EQ(g.levels(sx + 5, cy).levels[0].flags, level_flag::door) << "a door keeps the height";
+    EXPECT_EQ(g.levels(sx + 10, cy).levels[0].flags, level_flag::near_trigger);
+    EXPECT_EQ(g.levels(sx + 14, cy).levels[0].flags, 0);
+}
+
+TEST_F(Routes, GridFollowsChangedChunksOnly) {
+    WalkGrid g(w);
+    g.reset(w.map.map_number);
+    const std::int32_t cx = (base + 300) / 32, cy = (base + 300) / 32;
+    const std::uint16_t box = t.place(crate, 32 * cx + 48, 32 * cy + 48, 0);
+    // An actor and an item with flag 0x80 never count.
+    t.add_actor(7, hero, 32 * (cx + 6) + 48, 32 * cy + 48, 0);
+    const std::uint16_t ghost = t.place(crate, 32 * (cx + 9) + 48, 32 * cy + 48, 0);
+    w.objects.find(ghost)->flags |= 0x80;
+    EXPECT_EQ(g.levels(cx, cy).levels[0].z, 16);
+    EXPECT_EQ(g.levels(cx + 6, cy).levels[0].z, 0);
+    EXPECT_EQ(g.levels(cx + 9, cy).levels[0].z, 0);
+    const std::int32_t far_x = cx + 40;  // more than a chunk and its margin away, off the floor
+    EXPECT_EQ(g.levels(far_x, cy).count, 0);
+
+    w.move_item(box, 32 * cx + 48, 32 * (cy + 8) + 48, 0, false);
+    ++g.stamp;  // the next search, whose box tests look at the crate's old place
+    g.query(32 * cx, 32 * cy, 32 * cx + 32, 32 * cy + 32);
+    EXPECT_EQ(g.levels(cx, cy).levels[0].z, 0) << "the moved crate's chunk is indexed anew";
+    EXPECT_EQ(g.levels(cx, cy + 8).levels[0].z, 16);
+    EXPECT_NE(g.page(far_x, cy, false)->cells[WalkGrid::slot(far_x, cy)].count, CellLevels::not_computed)
+        << "cells far from the change keep their levels";
+}
+
+TEST_F(Routes, RoundAWallAndThroughADoor) {
+    // A wall across the floor at x = base + 544 with one gap (piece 3) in it.
+    wall_along_y(base + 544, base, 8, 3);
+    const RouteResult open = search_to(base + 900, base + 160, 0);
+    ASSERT_EQ(open.status, RouteResult::found) << open.text;
+    EXPECT_EQ(open.points.front(), (RoutePoint{base + 128, base + 128, 0, 0}));
+    EXPECT_FALSE(has_flag(open, route_flag::door));
+    for (const RoutePoint& p : open.points)
+        EXPECT_FALSE(p.x > base + 512 - 32 && p.x < base + 544 + 32 && p.y < base + 384)
+            << "through the wall";
+
+    t.place(door, base + 544, base + 512, 0);  // the gap closes with a door
+    const RouteResult shut = search_to(base + 900, base + 160, 0);
+    ASSERT_EQ(shut.status, RouteResult::found);
+    EXPECT_TRUE(has_flag(shut, route_flag::door));
+}
+
+TEST_F(Routes, FailuresSayWhy) {
+    // On a tower 96 high: no way up, no place near at that height.
+    t.place(tower, base + 864, base + 864, 0);
+    const RouteResult up = search_to(base + 840, base + 840, 96);
+    EXPECT_EQ(up.status, RouteResult::failed);
+    EXPECT_EQ(up.text, "blocked (a locked door, a key or a jump?)");
+    EXPECT_TRUE(up.points.empty());
+
+    w.move_item(hero, 2000, 2000, 0, false);  // off the floor
+    const RouteResult lost = search_to(base + 400, base + 400, 0);
+    EXPECT_EQ(lost.status, RouteResult::failed);
+    EXPECT_EQ(lost.text, "the Avatar is not on walkable ground");
+}
+
+TEST_F(Routes, NearSpotsAirborneStartsAndTriggerGoals) {
+    // A post 56 high on one cell: its top is the goal height, which no jump reaches; the floor beside
+    // it lies within 56 of the goal.
+    const std::int32_t px = base + 512, py = base + 512;
+    t.place(post, px, py, 0);
+    const RouteResult near = search_to(px + 8, py - 16, 56);
+    EXPECT_EQ(near.status, RouteResult::near);
+    EXPECT_EQ(near.text, "the spot is 56 above");
+
+    // In the air above the floor: the ground below seeds the search.
+    w.move_item(hero, base + 160, base + 160, 40, false);
+    EXPECT_EQ(search_to(base + 400, base + 160, 0).status, RouteResult::found);
+    w.move_item(hero, base + 160, base + 160, 0, false);
+
+    // A goal inside a teleport trigger area is reached on its edge.
+    const std::uint16_t egg = t.place(trigger, base + 700, base + 160, 0);
+    w.objects.find(egg)->npcnum = 0x44;  // 128 every way
+    const RouteResult edge = search_to(base + 780, base + 160, 0);
+    ASSERT_EQ(edge.status, RouteResult::found);
+    ASSERT_GE(edge.points.size(), 2u);
+    const RoutePoint& reached = edge.points[edge.points.size() - 2];
+    EXPECT_GT(std::abs(reached.x - (base + 780)), 56) << "ends where the Avatar meets the area";
+    EXPECT_EQ(edge.points.back().flags, route_flag::refined);
+}
+
+TEST_F(Routes, RefinementNeverWalksOverDamage) {
+    auto refined = [&] {
+        RouteSearch s(w);
+        const RouteResult coarse = search_with(s, base + 288, base + 128, 0);
+        EXPECT_EQ(coarse.status, RouteResult::found);
+        if (!s.begin_refine()) return s.outcome;
+        while (!s.refine(RouteClock::now() + std::chrono::hours(1))) {
+        }
+        return s.outcome;
+    };
+    const RouteResult plain = refined();
+    ASSERT_GE(plain.points.size(), 2u);
+    EXPECT_EQ(plain.points[1].flags & route_flag::refined, route_flag::refined) << "the Avatar's own moves";
+
+    // Acid on the straight way: the coarse route goes round it, the Avatar's walk would not.
+    t.place(acid, base + 256, base + 160, 1);
+    const RouteResult kept = refined();
+    for (std::size_t i = 0; i + 1 < kept.points.size(); ++i)
+        EXPECT_FALSE(kept.points[i].flags & route_flag::refined) << i;
+}
+
+TEST_F(Routes, DropsFromALedge) {
+    // A slim hero (a wide one has no cell at a sheer edge whose centre is supported) on a platform 40
+    // high; the goal on the floor beyond its edge.
+    t.set_shape(hero, blocks, 0, 1, 1, 5);
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 4; ++x)
+            for (std::int32_t k = 0; k < 5; ++k) t.place(slab, base + 64 + 64 * x, base + 64 + 64 * y, 8 * k);
+    w.move_item(hero, base + 160, base + 160, 40, false);
+    const RouteResult down = search_to(base + 500, base + 128, 0);
+    ASSERT_EQ(down.status, RouteResult::found) << down.text;
+    EXPECT_TRUE(has_flag(down, route_flag::drop));
+    EXPECT_EQ(describe_route(down.points, 0), "jump down");
+}
+
+TEST_F(Routes, AStrayingAvatarStartsANewSearch) {
+    RoutePlanner planner(w);
+    planner.set_goal(w.map.map_number, base + 900, base + 128, 0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200 && !planner.has_current_result(); ++i) planner.update(50.0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(planner.result().status, RouteResult::found);
+    // The route runs along y = base + 128 from the hero's footprint centre.
+    w.move_item(hero, base + 432, base + 160 + 60, 0, false);
+    planner.update(0.0);
+    EXPECT_FALSE(planner.is_searching()) << "60 off the route";
+    w.move_item(hero, base + 432, base + 160 + 70, 0, false);
+    planner.update(0.0);
+    EXPECT_TRUE(planner.is_searching()) << "70 off the route";
+}
+
+TEST_F(Routes, StairsAndATeleporter) {
+    // Slabs rising by 8 toward +x make a stair up to 32; the room beyond a full wall is reached only
+    // by the teleporter.
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const std::uint16_t s = w.create_item(slab, 0);
+        w.move_item(s, base + 320 + 64 * i, base + 192, 8 * i, false);
+        for (std::int32_t k = 0; k < i; ++k) t.place(slab, base + 320 + 64 * i, base + 192, 8 * k);
+    }
+    const RouteResult stairs = search_to(base + 490, base + 160, 32);
+    ASSERT_EQ(stairs.status, RouteResult::found) << stairs.text;
+    EXPECT_TRUE(has_flag(stairs, route_flag::stairs));
+
+    wall_along_y(base + 800, base, 8);
+    const RouteWaypoint link{base + 288, base + 800, 0, 1, 1, base + 960, base + 800, 0};
+    const RouteResult beyond = search_to(base + 960, base + 200, 0, {link});
+    ASSERT_EQ(beyond.status, RouteResult::found) << beyond.text;
+    EXPECT_TRUE(has_flag(beyond, route_flag::teleported));
+    bool crossed_on_foot = false;
+    for (std::size_t i = 1; i < beyond.points.size(); ++i)
+        crossed_on_foot =
+            crossed_on_foot || (!(beyond.points[i].flags & route_flag::teleported) &&
+                                beyond.points[i - 1].x < base + 768 && beyond.points[i].x > base + 800);
+    EXPECT_FALSE(crossed_on_foot);
+}
+
+TEST_F(Routes, ASliceOverrunsByOneNodeAtMost) {
+    RouteSearch s(w);
+    s.start(w.map.map_number, base + 128, base + 128, 0, base + 900, base + 900, 0);
+    ASSERT_TRUE(s.seed());
+    const auto past = RouteClock::now() - std::chrono::seconds(1);
+    std::int32_t calls = 0;
+    while (!s.expand(past)) {
+        ++calls;
+        ASSERT_LE(s.expanded, calls) << "one node per spent slice";
+    }
+    s.finish();
+    EXPECT_EQ(s.outcome.status, RouteResult::found);
+}
+
+TEST(RouteDescription, PhrasesOfWhatComesNext) {
+    using P = RoutePoint;
+    struct Case {
+        std::vector<P> points;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{{0, 0, 0, 0}, {64, 0, 0, 1}, {128, 0, 40, 2}, {192, 0, 70, 0}, {256, 0, 10, 4}},
+         "through the door (open it), then climb up the ledge (jump)"},
+        {{{0, 0, 0, 0}, {32, 0, 12, 8}, {64, 0, 24, 8}}, "up the stairs"},
+        {{{0, 0, 24, 0}, {32, 0, 0, 8}}, "down the stairs"},
+        {{{0, 0, 0, 0}, {32, 0, 10, 8}, {64, 0, 5, 8}, {96, 0, 15, 8}}, ""},
+        {{{0, 0, 0, 0}, {64, 0, 0, 1}, {96, 0, 0, 2}, {128, 0, 0, 0x20}},
+         "through the door (open it), then take the teleporter"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe_route(c.points, 0), c.want);
+}
+
+TEST(RouteDescription, NearestPointStopsAtTheTeleporter) {
+    const std::vector<RoutePoint> route = {
+        {0, 0, 0, 0}, {100, 0, 0, 0}, {160, 0, 0, 0}, {900, 900, 0, 0x20}, {1000, 900, 0, 0}};
+    const NearestPoint n = nearest_route_point(route, 10, 5, 0);
+    EXPECT_EQ(n.segment, 0);
+    EXPECT_EQ(n.x, 10);
+    EXPECT_EQ(n.distance, 5);
+    EXPECT_EQ(n.remaining, 150 + 5);
+    EXPECT_EQ(n.stop, 2);
+    EXPECT_TRUE(n.teleporter_ahead);
+    EXPECT_EQ(describe_route(route, 0), "take the teleporter");
+    // Far above the route: the height beyond 24 counts double.
+    EXPECT_EQ(nearest_route_point(route, 50, 0, 74).distance, 100);
+}
+
+TEST_F(Routes, PlannerPublishesAndLogsOnce) {
+    RoutePlanner planner(w);
+    planner.set_waypoints(w.map.map_number, {});
+    planner.set_goal(w.map.map_number, base + 900, base + 900, 0);
+    EXPECT_TRUE(planner.is_searching());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200 && !planner.has_current_result(); ++i) planner.update(2.0);
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(planner.has_current_result());
+    EXPECT_EQ(planner.result().status, RouteResult::found);
+    EXPECT_EQ(log.rfind("route: map ", 0), 0u) << log;
+    EXPECT_NE(log.find(": found, "), std::string::npos) << log;
+    EXPECT_EQ(planner.nearest_point(base + 128, base + 128, 0).distance, 0);
+
+    // A goal moved by 20 in x and 10 in z keeps the result; the same waypoints again start nothing.
+    planner.set_goal(w.map.map_number, base + 920, base + 900, 10);
+    EXPECT_FALSE(planner.is_searching());
+    planner.set_waypoints(w.map.map_number, {});
+    EXPECT_FALSE(planner.is_searching());
+    planner.set_goal(w.map.map_number, base + 960, base + 900, 10);
+    EXPECT_TRUE(planner.is_searching());
+
+    planner.reset();
+    EXPECT_FALSE(planner.has_current_result());
+    EXPECT_EQ(planner.describe(0), "");
+
+    w.move_item(hero, 2000, 2000, 0, false);
+    planner.set_goal(w.map.map_number, base + 900, base + 900, 0);
+    testing::internal::CaptureStderr();
+    planner.update(2.0);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(": none, 0 points"), std::string::npos) << log;
+    EXPECT_NE(log.find(": the Avatar is not on walkable ground\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace vr
