@@ -305,8 +305,11 @@ void BM_MapSort(benchmark::State& state) {
     SceneView s(state);
     s.render();
     std::vector<SortRecord> records;
-    for (std::size_t i = 0; i < s.view.sorter().size(); ++i)
+    for (std::size_t i = 0; i < s.view.sorter().size(); ++i) {
         records.push_back(s.view.sorter().record(static_cast<std::int32_t>(i)));
+        // As a render hands them over: the sorter makes the links.
+        records.back().dependencies = {};
+    }
     run_sort(state, records);
 }
 

@@ -1,8 +1,6 @@
 #include "gamedata/item_sorter.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -35,12 +33,40 @@ std::optional<bool> by_cells(std::int32_t a_near, std::int32_t a_far, std::int32
     return std::nullopt;
 }
 
+// Screen cells of 32 × 32 pixels: a few of the game's sprites, or a part of a large one.
+constexpr int cell_shift = 5;
+// 64 × 64 cells cover 2048 × 2048 pixels before the grid wraps around, more than any view.
+constexpr std::int32_t grid_side = 64;
+constexpr std::size_t grid_cells = std::size_t{grid_side} * grid_side;
+
+// The rank of z order: lower z first, flat before not flat.
+std::int64_t z_rank(const SortRecord& r) {
+    return 2 * std::int64_t{r.z} + (r.flat ? 0 : 1);
+}
+
+// A list key: the rank above, the index below. Ranks lie within ±2^32 (twice a 32-bit z, plus one)
+// and indices below 2^31, so both fit.
+constexpr int index_bits = 31;
+constexpr std::uint64_t index_mask = (std::uint64_t{1} << index_bits) - 1;
+constexpr std::int64_t rank_bias = std::int64_t{1} << 32;
+
+std::uint64_t list_key(std::int64_t rank, std::int32_t index) {
+    return (static_cast<std::uint64_t>(rank + rank_bias) << index_bits) | static_cast<std::uint64_t>(index);
+}
+
+std::int64_t rank_of(std::uint64_t key) {
+    return static_cast<std::int64_t>(key >> index_bits) - rank_bias;
+}
+
 }  // namespace
 
 void ItemSorter::clear() {
     m_count = 0;
-    m_sorted = 0;
+    m_top_rank = 0;
     m_order.clear();
+    m_order_made = true;
+    for (const std::uint16_t cell : m_used_cells) m_cells[cell].clear();
+    m_used_cells.clear();
     m_stack.clear();
     m_painted = 0;
 }
@@ -57,6 +83,9 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
         m_records.push_back(record);
     }
     ++m_count;
+    m_order_made = false;
+    if (m_cells.empty()) m_cells.resize(grid_cells);
+    grow_columns(m_count);
 
     SortRecord& n = at(index);
     n.dependencies.clear();
@@ -66,102 +95,149 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     n.paint_state = 0;
     n.paint_number = -1;
 
-    // The walk over the listed records in list order, in three steps that give the same edges as
-    // looking at each record in turn: the sprite rectangles of all records are tested in one pass over
-    // compact columns (most pairs part here, and the pass vectorizes), the few that meet are taken in
-    // list order, and N's place in the list is found by bisection where the list is sorted by z.
-    const std::size_t listed = m_order.size();
-    grow_columns(m_count);
-    m_sx0[index] = n.sx0;
-    m_sy0[index] = n.sy0;
-    m_sx1[index] = n.sx1;
-    m_sy1[index] = n.sy1;
-    // Everything the pass reads is held in locals: its byte stores could otherwise alias them.
-    const std::int32_t sx0 = n.sx0, sy0 = n.sy0, sx1 = n.sx1, sy1 = n.sy1;
-    const std::int32_t* const col_sx0 = m_sx0.data();
-    const std::int32_t* const col_sy0 = m_sy0.data();
-    const std::int32_t* const col_sx1 = m_sx1.data();
-    const std::int32_t* const col_sy1 = m_sy1.data();
-    const std::uint8_t* const occluded = m_occluded.data();
-    std::uint8_t* const meet = m_meet.data();
-    for (std::size_t j = 0; j < listed; ++j) {
-        meet[j] = static_cast<std::uint8_t>((sx1 > col_sx0[j]) & (col_sx1[j] > sx0) & (sy1 > col_sy0[j]) &
-                                            (col_sy1[j] > sy0) & (occluded[j] == 0));
-    }
-    for (std::size_t j = listed; j % 8 != 0; ++j) meet[j] = 0;
-    m_candidates.clear();
-    for (std::size_t j = 0; j < listed; j += 8) {
-        std::uint64_t word;  // the flags are padded with zeros to a multiple of 8
-        std::memcpy(&word, meet + j, sizeof word);
-        for (; word != 0; word &= word - 1) {
-            m_candidates.push_back(static_cast<std::int32_t>(j) + std::countr_zero(word) / 8);
-        }
-    }
-    std::sort(m_candidates.begin(), m_candidates.end(), [this](std::int32_t a, std::int32_t b) {
-        return m_position[static_cast<std::size_t>(a)] < m_position[static_cast<std::size_t>(b)];
-    });
+    // Only records whose sprite rectangles meet N's can overlap it; a walk of the whole list would
+    // pass over the others, so walking these few in list order gives the same edges.
+    const CellSpan span = cells_of(n);
+    find_candidates(n, span);
 
-    // N goes before the first listed record it is listed before; when N is found occluded, only the
-    // records looked at up to then count, and N goes at the end when none of them was one.
-    std::size_t position = first_listed_after(n);
-    for (const std::int32_t e_index : m_candidates) {
+    // N is listed before the first record that it goes before in z order: in turn, its rank is its
+    // own. Found hidden before that record was reached, it goes at the end of the list instead.
+    const auto i = static_cast<std::size_t>(index);
+    const std::int64_t own_rank = z_rank(n);
+    m_z_rank[i] = own_rank;
+    std::int64_t rank = own_rank;
+    for (std::size_t c = 0; c < m_candidate_count; ++c) {
+        const std::uint64_t key = m_candidates[c];
+        const auto e_index = static_cast<std::int32_t>(key & index_mask);
         SortRecord& e = at(e_index);
-        if (!n.overlaps(e)) continue;
+        if (e.occluded || !n.overlaps(e)) continue;
         if (below(n, e)) {
             if (e.occludes && e.covers(n)) {
                 n.occluded = true;
-                if (position > static_cast<std::size_t>(m_position[static_cast<std::size_t>(e_index)]))
-                    position = listed;
+                if (rank_of(key) <= own_rank) rank = std::max(own_rank, m_top_rank);
                 break;
             }
             add_dependency(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
-            m_occluded[static_cast<std::size_t>(e_index)] = 1;
         } else {
             add_dependency(index, e_index);
         }
     }
-    m_occluded[static_cast<std::size_t>(index)] = n.occluded ? 1 : 0;
-    // N keeps the list's sorted part sorted when it goes inside it, or at its end in turn.
-    if (position < m_sorted ||
-        (position == m_sorted && (position < listed || listed == 0 || !n.z_order_before(at(m_order.back())))))
-        ++m_sorted;
-    const auto at_or_after = static_cast<std::int32_t>(position);
-    for (std::size_t j = 0; j < listed; ++j) m_position[j] += m_position[j] >= at_or_after ? 1 : 0;
-    m_position[static_cast<std::size_t>(index)] = at_or_after;
-    m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(position), index);
+    m_list_key[i] = list_key(rank, index);
+    m_top_rank = index == 0 ? rank : std::max(m_top_rank, rank);
+    // A hidden record is never looked at again.
+    if (!n.occluded) add_to_cells(index, span);
     return index;
 }
 
-std::size_t ItemSorter::first_listed_after(const SortRecord& n) const {
-    const auto sorted_end = m_order.begin() + static_cast<std::ptrdiff_t>(m_sorted);
-    const auto in_sorted = std::partition_point(m_order.begin(), sorted_end, [&](std::int32_t e) {
-        return !n.z_order_before(m_records[static_cast<std::size_t>(e)]);
-    });
-    if (in_sorted != sorted_end) return static_cast<std::size_t>(in_sorted - m_order.begin());
-    for (std::size_t i = m_sorted; i < m_order.size(); ++i)
-        if (n.z_order_before(m_records[static_cast<std::size_t>(m_order[i])])) return i;
-    return m_order.size();
+ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r) {
+    // The pixels of the rectangle; an empty or inverted one still meets rectangles that hold its
+    // edges, so it takes the cells of the pixels between its edges.
+    const std::int32_t left = std::min(r.sx0, r.sx1);
+    const std::int32_t right = r.sx1 > r.sx0 ? r.sx1 - 1 : std::max(r.sx0, r.sx1);
+    const std::int32_t top = std::min(r.sy0, r.sy1);
+    const std::int32_t bottom = r.sy1 > r.sy0 ? r.sy1 - 1 : std::max(r.sy0, r.sy1);
+    return {left >> cell_shift, top >> cell_shift, right >> cell_shift, bottom >> cell_shift};
+}
+
+void ItemSorter::find_candidates(const SortRecord& rect, const CellSpan& span) {
+    const std::int32_t sx0 = rect.sx0, sy0 = rect.sy0, sx1 = rect.sx1, sy1 = rect.sy1;
+    const std::uint64_t* const keys = m_list_key.data();
+    std::uint64_t* const out = m_candidates.data();
+    std::size_t found = 0;
+    // A span wider than the grid visits every column once.
+    const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
+    const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::int32_t cy = static_cast<std::int32_t>((span.y0 + row) & (grid_side - 1));
+        for (std::int64_t column = 0; column < columns; ++column) {
+            const std::int32_t cx = static_cast<std::int32_t>((span.x0 + column) & (grid_side - 1));
+            // Most entries part here, at random, so the test takes no branch: every entry is
+            // written out and only those that pass are kept.
+            for (const CellEntry& e : m_cells[static_cast<std::size_t>(cy * grid_side + cx)]) {
+                // Two rectangles that meet share the cells of their common part: a record is taken
+                // in the one cell that holds the common part's top left pixel, so it is taken once.
+                const bool meet = (sx1 > e.sx0) & (e.sx1 > sx0) & (sy1 > e.sy0) & (e.sy1 > sy0) &
+                                  (((std::max(sx0, e.sx0) >> cell_shift) & (grid_side - 1)) == cx) &
+                                  (((std::max(sy0, e.sy0) >> cell_shift) & (grid_side - 1)) == cy);
+                out[found] = keys[e.record];
+                found += meet ? 1 : 0;
+            }
+        }
+    }
+    m_candidate_count = found;
+    // List order; there are few, so insertion does.
+    for (std::size_t c = 1; c < found; ++c) {
+        const std::uint64_t key = out[c];
+        std::size_t to = c;
+        for (; to > 0 && out[to - 1] > key; --to) out[to] = out[to - 1];
+        out[to] = key;
+    }
+}
+
+void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
+    const SortRecord& r = at(index);
+    const CellEntry entry{r.sx0, r.sy0, r.sx1, r.sy1, index};
+    const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
+    const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::int64_t cy = (span.y0 + row) & (grid_side - 1);
+        for (std::int64_t column = 0; column < columns; ++column) {
+            const std::int64_t cx = (span.x0 + column) & (grid_side - 1);
+            const auto cell = static_cast<std::uint16_t>(cy * grid_side + cx);
+            std::vector<CellEntry>& list = m_cells[cell];
+            if (list.empty()) m_used_cells.push_back(cell);
+            list.push_back(entry);
+        }
+    }
+}
+
+std::span<const std::int32_t> ItemSorter::order() const {
+    if (m_order_made) return m_order;
+    m_order_made = true;
+    // A stable sort of the indices by rank: byte by byte from the lowest of the ranks' spread, each
+    // pass a counting sort, which keeps insertion order among equal ranks and allocates nothing once
+    // the lists have grown.
+    const std::size_t count = m_count;
+    m_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) m_order[i] = static_cast<std::int32_t>(i);
+    if (count < 2) return m_order;
+    const auto [low, high] =
+        std::minmax_element(m_list_key.begin(), m_list_key.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::uint64_t base = *low >> index_bits;
+    const std::uint64_t spread = (*high >> index_bits) - base;
+    m_order_scratch.resize(count);
+    m_order_counts.resize(257);
+    for (unsigned shift = 0; shift < 64 && (spread >> shift) != 0; shift += 8) {
+        std::fill(m_order_counts.begin(), m_order_counts.end(), 0u);
+        const auto digit = [&](std::int32_t index) {
+            const std::uint64_t offset = (m_list_key[static_cast<std::size_t>(index)] >> index_bits) - base;
+            return static_cast<std::size_t>((offset >> shift) & 0xFF);
+        };
+        for (const std::int32_t index : m_order) ++m_order_counts[digit(index) + 1];
+        for (std::size_t d = 1; d < m_order_counts.size(); ++d) m_order_counts[d] += m_order_counts[d - 1];
+        for (const std::int32_t index : m_order) m_order_scratch[m_order_counts[digit(index)]++] = index;
+        m_order.swap(m_order_scratch);
+    }
+    return m_order;
 }
 
 void ItemSorter::grow_columns(std::size_t count) {
-    if (m_sx0.size() >= count) return;
-    m_sx0.resize(count);
-    m_sy0.resize(count);
-    m_sx1.resize(count);
-    m_sy1.resize(count);
-    m_occluded.resize(count);
-    m_position.resize(count);
-    // Room for the flags of every listed record, rounded up to whole words of 8.
-    m_meet.resize((count + 7) / 8 * 8);
+    if (m_list_key.size() >= count) return;
+    m_list_key.resize(count);
+    m_z_rank.resize(count);
+    // One candidate per listed record at most, and one more that a scan may write past the last.
+    m_candidates.resize(count + 1);
 }
 
 void ItemSorter::add_dependency(std::int32_t index, std::int32_t dependency) {
-    const SortRecord& d = at(dependency);
+    // The list is kept in z order, and a dependency mostly comes last in it: the search for the first
+    // entry that lists after the new one goes from the end.
+    const std::int64_t rank = m_z_rank[static_cast<std::size_t>(dependency)];
     std::vector<std::int32_t>& list = at(index).dependencies;
-    auto it = list.begin();
-    while (it != list.end() && !d.z_order_before(at(*it))) ++it;
+    auto it = list.end();
+    while (it != list.begin() && rank < m_z_rank[static_cast<std::size_t>(*(it - 1))]) --it;
     list.insert(it, dependency);
 }
 
@@ -225,7 +301,7 @@ bool ItemSorter::below(const SortRecord& a, const SortRecord& b) {
 }
 
 void ItemSorter::paint(const PaintFn& fn) {
-    for (const std::int32_t index : m_order) {
+    for (const std::int32_t index : order()) {
         if (at(index).paint_state == 0) paint_record(index, fn);
     }
 }

@@ -10,8 +10,8 @@
 namespace vr {
 
 // The records of one world view render, linked pairwise by paint-order edges, and their paint order.
-// Storage (records with their dependency lists, the order list, the paint stack) is kept from render to
-// render, so a steady view allocates nothing per frame.
+// Storage (records with their dependency lists, the screen grid, the order list, the paint stack) is
+// kept from render to render, so a steady view allocates nothing per frame.
 class ItemSorter {
 public:
     // Called once per painted record (its index and the record), before it gets its paint number.
@@ -24,7 +24,8 @@ public:
 
     // Appends `record` (its thin flags, paint state and number set here, its dependencies and occluded
     // flag cleared), links it with every listed record it overlaps, and lists it. Returns its index.
-    // Costs time in proportion to the records already listed.
+    // Looks only at the records whose sprites lie in the same cells of the screen as its own, so it
+    // costs time in proportion to how crowded its part of the screen is.
     std::int32_t insert(const SortRecord& record);
 
     // Whether `a` is painted before `b`, for two overlapping records. Not a strict order: three records
@@ -51,8 +52,10 @@ public:
 
     std::size_t size() const { return m_count; }
     const SortRecord& record(std::int32_t index) const { return m_records[static_cast<std::size_t>(index)]; }
-    // Every record's index, lowest z first (`SortRecord::z_order_before`), else in insertion order.
-    std::span<const std::int32_t> order() const { return m_order; }
+    // Every record's index, lowest z first (`SortRecord::z_order_before`), else in insertion order;
+    // a record found hidden while it was inserted may have been put at the end out of turn. Made once
+    // after a run of inserts, on the first call; valid until the next insert or clear.
+    std::span<const std::int32_t> order() const;
     // The number of records painted, which is also the next paint number.
     std::int32_t painted_count() const { return m_painted; }
 
@@ -64,27 +67,46 @@ private:
         std::int32_t index;
         std::size_t next_dependency;
     };
+    // One entry of a screen cell's list: a record whose sprite rectangle reaches into the cell.
+    struct CellEntry {
+        std::int32_t sx0, sy0, sx1, sy1;  // the record's sprite rectangle
+        std::int32_t record;
+    };
+    // The cells of the screen that a sprite rectangle reaches into, in cell units.
+    struct CellSpan {
+        std::int32_t x0, y0, x1, y1;  // inclusive
+    };
 
     // Makes room in the columns below for `count` records.
     void grow_columns(std::size_t count);
-    // Where `n` goes in the order list: before the first listed record it is listed before, else at
-    // the end.
-    std::size_t first_listed_after(const SortRecord& n) const;
+    static CellSpan cells_of(const SortRecord& r);
+    // Gathers into m_candidates, in list order, the listed records whose sprite rectangles meet
+    // `rect`'s, from the cells of `span`; occluded ones among them too.
+    void find_candidates(const SortRecord& rect, const CellSpan& span);
+    void add_to_cells(std::int32_t index, const CellSpan& span);
 
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
     std::size_t m_count = 0;
-    std::vector<std::int32_t> m_order;
-    // How many of the order list's first records are in z order: all but those put at the end out of
-    // turn (occluded ones) and the records after them.
-    std::size_t m_sorted = 0;
 
-    // What the insertion walk tests of every listed record, by record index, in columns apart from the
-    // records so that one pass over them tests all records at once.
-    std::vector<std::int32_t> m_sx0, m_sy0, m_sx1, m_sy1;
-    std::vector<std::uint8_t> m_occluded;
-    std::vector<std::int32_t> m_position;    // the record's place in the order list
-    std::vector<std::uint8_t> m_meet;        // scratch: whose sprite rectangle meets the new record's
-    std::vector<std::int32_t> m_candidates;  // scratch: those records, in list order
+    // The order list is kept as a rank per record: the list holds the records by rank, equal ranks in
+    // insertion order. A record listed in turn ranks as its z order; one put at the end out of turn
+    // ranks as the highest rank yet (or its own when higher). A rank never changes once given. Each
+    // record's list key packs its rank and index so that list order is the order of the keys.
+    std::vector<std::uint64_t> m_list_key;
+    std::vector<std::int64_t> m_z_rank;  // the rank of z order (`SortRecord::z_order_before`)
+    std::int64_t m_top_rank = 0;         // the highest rank given this render
+    mutable std::vector<std::int32_t> m_order;
+    mutable std::vector<std::int32_t> m_order_scratch;
+    mutable std::vector<std::uint32_t> m_order_counts;
+    mutable bool m_order_made = true;
+
+    // The screen in square cells, each listing the records whose sprite rectangles reach into it. The
+    // grid wraps around: cells a whole grid apart share a list, which costs tests but loses nothing.
+    std::vector<std::vector<CellEntry>> m_cells;
+    std::vector<std::uint16_t> m_used_cells;  // the cells that have entries this render
+    // Scratch of insert: list keys of the records met, room for one per record.
+    std::vector<std::uint64_t> m_candidates;
+    std::size_t m_candidate_count = 0;
     std::vector<PaintStep> m_stack;
     std::int32_t m_painted = 0;
 };

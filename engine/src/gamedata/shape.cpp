@@ -98,6 +98,8 @@ bool Shape::decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error) c
     out.y_offset = s16(h + 16);
     out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                       ShapeFrame::transparent);
+    out.run_starts.clear();
+    out.runs.clear();
     if (width < 1 || height < 1) return true;
 
     for (std::int32_t r = 0; r < height; ++r) {
@@ -108,7 +110,33 @@ bool Shape::decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error) c
         if (const char* fault = decode_row(m_data, start, compression == 1, row, width))
             return fail(error, fault);
     }
+    // The rows' spans as decoded, joined where they touch and cut where a literal run holds 255.
+    find_opaque_runs(out);
     return true;
+}
+
+void find_opaque_runs(ShapeFrame& frame) {
+    frame.run_starts.clear();
+    frame.runs.clear();
+    const std::int64_t width = frame.width, height = frame.height;
+    if (width < 0 || height < 0 || width > 0xFFFF ||
+        frame.pixels.size() < static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height))
+        return;
+    frame.run_starts.reserve(static_cast<std::size_t>(height) + 1);
+    for (std::int64_t r = 0; r < height; ++r) {
+        frame.run_starts.push_back(static_cast<std::uint32_t>(frame.runs.size()));
+        const std::uint8_t* row = frame.pixels.data() + r * width;
+        for (std::int64_t x = 0; x < width;) {
+            if (row[x] == ShapeFrame::transparent) {
+                ++x;
+                continue;
+            }
+            const std::int64_t begin = x;
+            while (x < width && row[x] != ShapeFrame::transparent) ++x;
+            frame.runs.push_back({static_cast<std::uint16_t>(begin), static_cast<std::uint16_t>(x)});
+        }
+    }
+    frame.run_starts.push_back(static_cast<std::uint32_t>(frame.runs.size()));
 }
 
 const ShapeFrame* Shape::frame(std::uint32_t i) const {

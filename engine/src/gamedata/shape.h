@@ -8,6 +8,12 @@
 
 namespace vr {
 
+// Columns `begin` to `end` - 1 of one row of a frame, all opaque.
+struct OpaqueRun {
+    std::uint16_t begin = 0;
+    std::uint16_t end = 0;
+};
+
 // One decoded frame of a shape: an 8-bit picture with its hot spot. Pixel value 255 is transparent.
 struct ShapeFrame {
     static constexpr std::uint8_t transparent = 255;
@@ -19,7 +25,17 @@ struct ShapeFrame {
     std::int32_t x_offset = 0;
     std::int32_t y_offset = 0;
     std::vector<std::uint8_t> pixels;  // width * height, row by row
+    // The opaque pixels as runs, which drawing copies whole instead of testing each pixel: row i's
+    // runs, left to right, are runs[run_starts[i]] up to runs[run_starts[i + 1]]. Decoding fills
+    // them; a frame without them (run_starts empty) is drawn pixel by pixel. Whoever changes the
+    // pixels of a frame that has them finds them again (`find_opaque_runs`).
+    std::vector<std::uint32_t> run_starts;
+    std::vector<OpaqueRun> runs;
 };
+
+// Fills `frame`'s runs from its pixels: every longest stretch of pixels other than 255 in a row.
+// Leaves them empty for a frame whose pixels are fewer than width × height or wider than a run holds.
+void find_opaque_runs(ShapeFrame& frame);
 
 // A numbered set of run-length coded frames over bytes that someone else owns (an archive's file or
 // a buffer the archive keeps). Frames are decoded on first use and cached for the shape's lifetime;

@@ -2,8 +2,38 @@
 #include "gamedata/surface8.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vr {
+
+namespace {
+
+// Copies `n` bytes with a few unaligned moves rather than a call: the runs of a sprite's rows are short.
+inline void copy_short(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    if (n >= 16) {
+        for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(dst + k, src + k, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) dst[k] = src[k];
+    }
+}
+
+// Sets `n` bytes to 1, as `copy_short` copies.
+inline void mark_short(std::uint8_t* dst, std::size_t n) {
+    if (n >= 16) {
+        std::memset(dst, 1, n);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) dst[k] = 1;
+    }
+}
+
+}  // namespace
 
 // One loop per combination of tables, so that a plain sprite pays for no table it does not use.
 template <bool kRemap, bool kTranslucent, bool kBlend>
@@ -29,24 +59,55 @@ void Surface8::draw_frame_rows(const ShapeFrame& frame, std::int32_t x, std::int
     }
     if (i0 >= i1 || j0 >= j1) return;
 
+    // Frame pixel s (not 255) of column j onto the surface row, through the tables.
+    const auto put = [&](std::uint8_t* dst, std::int64_t j, std::uint8_t s) {
+        if constexpr (kRemap) s = (*remap)[s];
+        const std::int64_t tx = base + step * j;
+        const std::uint8_t d = dst[tx];
+        if constexpr (kTranslucent) {
+            const std::uint8_t k = translucency->tables[1][s];
+            if (k <= 7) s = translucency->tables[k + 1][d];
+        }
+        if constexpr (kBlend) s = (*blend)[std::size_t{s} * 256 + d];
+        dst[tx] = s;
+    };
+    // Columns `from` to `to` - 1 of one row, all opaque.
+    const auto draw_run = [&](const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* mask,
+                              std::int64_t from, std::int64_t to) {
+        const auto n = static_cast<std::size_t>(to - from);
+        if constexpr (!kRemap && !kTranslucent && !kBlend) {
+            if (!mirrored) {
+                copy_short(dst + base + from, src + from, n);
+            } else {
+                for (std::int64_t j = from; j < to; ++j) dst[base - j] = src[j];
+            }
+        } else {
+            for (std::int64_t j = from; j < to; ++j) put(dst, j, src[j]);
+        }
+        if (mask) mark_short(mask + (mirrored ? base - (to - 1) : base + from), n);
+    };
+
+    const bool has_runs = frame.run_starts.size() == static_cast<std::size_t>(h) + 1 &&
+                          frame.run_starts.back() <= frame.runs.size();
     for (std::int64_t i = i0; i < i1; ++i) {
         const auto target_row = static_cast<std::int32_t>(top + i);
         const std::uint8_t* src = frame.pixels.data() + i * w;
         std::uint8_t* dst = row(target_row);
         std::uint8_t* mask = mask_row(target_row);
-        for (std::int64_t j = j0; j < j1; ++j) {
-            std::uint8_t s = src[j];
-            if (s == 255) continue;
-            if constexpr (kRemap) s = (*remap)[s];
-            const std::int64_t tx = base + step * j;
-            const std::uint8_t d = dst[tx];
-            if constexpr (kTranslucent) {
-                const std::uint8_t k = translucency->tables[1][s];
-                if (k <= 7) s = translucency->tables[k + 1][d];
+        if (has_runs) {
+            const std::uint32_t last = frame.run_starts[static_cast<std::size_t>(i) + 1];
+            for (std::uint32_t k = frame.run_starts[static_cast<std::size_t>(i)]; k < last; ++k) {
+                const OpaqueRun& run = frame.runs[k];
+                const std::int64_t from = std::max<std::int64_t>(run.begin, j0);
+                const std::int64_t to = std::min<std::int64_t>(run.end, j1);
+                if (from < to) draw_run(src, dst, mask, from, to);
             }
-            if constexpr (kBlend) s = (*blend)[std::size_t{s} * 256 + d];
-            dst[tx] = s;
-            if (mask) mask[tx] = 1;
+            continue;
+        }
+        for (std::int64_t j = j0; j < j1; ++j) {
+            if (src[j] == ShapeFrame::transparent) continue;
+            put(dst, j, src[j]);
+            if (mask) mask[base + step * j] = 1;
         }
     }
 }
