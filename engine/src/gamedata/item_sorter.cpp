@@ -1,6 +1,8 @@
 #include "gamedata/item_sorter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -65,7 +67,10 @@ void ItemSorter::clear() {
     m_top_rank = 0;
     m_order.clear();
     m_order_made = true;
-    for (const std::uint16_t cell : m_used_cells) m_cells[cell].clear();
+    for (const std::uint16_t cell : m_used_cells) {
+        m_cells[cell].blocks.clear();
+        m_cells[cell].count = 0;
+    }
     m_used_cells.clear();
     m_stack.clear();
     m_painted = 0;
@@ -96,33 +101,57 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     n.paint_number = -1;
 
     // Only records whose sprite rectangles meet N's can overlap it; a walk of the whole list would
-    // pass over the others, so walking these few in list order gives the same edges.
+    // pass over the others.
     const CellSpan span = cells_of(n);
     find_candidates(n, span);
 
-    // N is listed before the first record that it goes before in z order: in turn, its rank is its
-    // own. Found hidden before that record was reached, it goes at the end of the list instead.
+    // The walk in list order links N with each record it overlaps until one that hides N ends it. The
+    // links do not depend on the order they are made in, so they are made in any order once the first
+    // record in list order that hides N is known; N's own dependencies are then put in their order.
     const auto i = static_cast<std::size_t>(index);
     const std::int64_t own_rank = z_rank(n);
     m_z_rank[i] = own_rank;
-    std::int64_t rank = own_rank;
+    std::uint64_t hidden_by = std::numeric_limits<std::uint64_t>::max();
+    std::size_t kept = 0;
     for (std::size_t c = 0; c < m_candidate_count; ++c) {
         const std::uint64_t key = m_candidates[c];
+        const SortRecord& e = at(static_cast<std::int32_t>(key & index_mask));
+        if (e.occluded || !n.outlines_overlap(e)) continue;
+        const bool n_first = below(n, e);
+        if (n_first && e.occludes && e.covers(n)) {
+            hidden_by = std::min(hidden_by, key);
+            continue;
+        }
+        m_candidates[kept] = key;
+        m_n_first[kept] = n_first ? 1 : 0;
+        ++kept;
+    }
+    for (std::size_t c = 0; c < kept; ++c) {
+        const std::uint64_t key = m_candidates[c];
+        if (key > hidden_by) continue;
         const auto e_index = static_cast<std::int32_t>(key & index_mask);
         SortRecord& e = at(e_index);
-        if (e.occluded || !n.overlaps(e)) continue;
-        if (below(n, e)) {
-            if (e.occludes && e.covers(n)) {
-                n.occluded = true;
-                if (rank_of(key) <= own_rank) rank = std::max(own_rank, m_top_rank);
-                break;
-            }
+        if (m_n_first[c]) {
             add_dependency(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
         } else {
-            add_dependency(index, e_index);
+            n.dependencies.push_back(e_index);
         }
+    }
+    // By z order, and in list order where that does not decide, as the walk would have added them.
+    std::sort(n.dependencies.begin(), n.dependencies.end(), [this](std::int32_t a, std::int32_t b) {
+        const std::int64_t za = m_z_rank[static_cast<std::size_t>(a)];
+        const std::int64_t zb = m_z_rank[static_cast<std::size_t>(b)];
+        return za != zb ? za < zb : m_list_key[static_cast<std::size_t>(a)] < m_list_key[static_cast<std::size_t>(b)];
+    });
+
+    // N is listed before the first record that it goes before in z order: in turn, its rank is its
+    // own. Found hidden before that record was reached, it goes at the end of the list instead.
+    std::int64_t rank = own_rank;
+    if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
+        n.occluded = true;
+        if (rank_of(hidden_by) <= own_rank) rank = std::max(own_rank, m_top_rank);
     }
     m_list_key[i] = list_key(rank, index);
     m_top_rank = index == 0 ? rank : std::max(m_top_rank, rank);
@@ -142,7 +171,16 @@ ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r) {
 }
 
 void ItemSorter::find_candidates(const SortRecord& rect, const CellSpan& span) {
+    // Four lanes of 32 bits, which the compiler tests at once where the machine can.
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    const auto lanes_of = [](const std::int32_t(&values)[4]) {
+        Lanes v;
+        std::memcpy(&v, values, sizeof v);
+        return v;
+    };
     const std::int32_t sx0 = rect.sx0, sy0 = rect.sy0, sx1 = rect.sx1, sy1 = rect.sy1;
+    const Lanes n_sx0 = {sx0, sx0, sx0, sx0}, n_sy0 = {sy0, sy0, sy0, sy0};
+    const Lanes n_sx1 = {sx1, sx1, sx1, sx1}, n_sy1 = {sy1, sy1, sy1, sy1};
     const std::uint64_t* const keys = m_list_key.data();
     std::uint64_t* const out = m_candidates.data();
     std::size_t found = 0;
@@ -153,42 +191,63 @@ void ItemSorter::find_candidates(const SortRecord& rect, const CellSpan& span) {
         const std::int32_t cy = static_cast<std::int32_t>((span.y0 + row) & (grid_side - 1));
         for (std::int64_t column = 0; column < columns; ++column) {
             const std::int32_t cx = static_cast<std::int32_t>((span.x0 + column) & (grid_side - 1));
-            // Most entries part here, at random, so the test takes no branch: every entry is
-            // written out and only those that pass are kept.
-            for (const CellEntry& e : m_cells[static_cast<std::size_t>(cy * grid_side + cx)]) {
-                // Two rectangles that meet share the cells of their common part: a record is taken
-                // in the one cell that holds the common part's top left pixel, so it is taken once.
-                const bool meet = (sx1 > e.sx0) & (e.sx1 > sx0) & (sy1 > e.sy0) & (e.sy1 > sy0) &
-                                  (((std::max(sx0, e.sx0) >> cell_shift) & (grid_side - 1)) == cx) &
-                                  (((std::max(sy0, e.sy0) >> cell_shift) & (grid_side - 1)) == cy);
-                out[found] = keys[e.record];
-                found += meet ? 1 : 0;
+            const Lanes cell_x = {cx, cx, cx, cx}, cell_y = {cy, cy, cy, cy};
+            for (const CellBlock& b : m_cells[static_cast<std::size_t>(cy * grid_side + cx)].blocks) {
+                const Lanes e_sx0 = lanes_of(b.sx0), e_sy0 = lanes_of(b.sy0);
+                Lanes taken = (n_sx1 > e_sx0) & (lanes_of(b.sx1) > n_sx0) & (n_sy1 > e_sy0) &
+                              (lanes_of(b.sy1) > n_sy0);
+                // Two rectangles that meet share the cells of their common part: a record is taken in
+                // the one cell that holds the common part's top left pixel, so it is taken once.
+                const Lanes corner_x = e_sx0 > n_sx0 ? e_sx0 : n_sx0;
+                const Lanes corner_y = e_sy0 > n_sy0 ? e_sy0 : n_sy0;
+                taken &= (((corner_x >> cell_shift) & (grid_side - 1)) == cell_x) &
+                         (((corner_y >> cell_shift) & (grid_side - 1)) == cell_y);
+                // Lanes are all ones or all zeros; most blocks have none taken.
+                std::uint64_t halves[2];
+                std::memcpy(halves, &taken, sizeof halves);
+                if ((halves[0] | halves[1]) == 0) continue;
+                out[found] = keys[b.record[0]];
+                found += halves[0] & 1;
+                out[found] = keys[b.record[1]];
+                found += halves[0] >> 63;
+                out[found] = keys[b.record[2]];
+                found += halves[1] & 1;
+                out[found] = keys[b.record[3]];
+                found += halves[1] >> 63;
             }
         }
     }
     m_candidate_count = found;
-    // List order; there are few, so insertion does.
-    for (std::size_t c = 1; c < found; ++c) {
-        const std::uint64_t key = out[c];
-        std::size_t to = c;
-        for (; to > 0 && out[to - 1] > key; --to) out[to] = out[to - 1];
-        out[to] = key;
-    }
 }
 
 void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
     const SortRecord& r = at(index);
-    const CellEntry entry{r.sx0, r.sy0, r.sx1, r.sy1, index};
     const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
     const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
     for (std::int64_t row = 0; row < rows; ++row) {
         const std::int64_t cy = (span.y0 + row) & (grid_side - 1);
         for (std::int64_t column = 0; column < columns; ++column) {
             const std::int64_t cx = (span.x0 + column) & (grid_side - 1);
-            const auto cell = static_cast<std::uint16_t>(cy * grid_side + cx);
-            std::vector<CellEntry>& list = m_cells[cell];
-            if (list.empty()) m_used_cells.push_back(cell);
-            list.push_back(entry);
+            const auto cell_index = static_cast<std::uint16_t>(cy * grid_side + cx);
+            Cell& cell = m_cells[cell_index];
+            if (cell.count == 0) m_used_cells.push_back(cell_index);
+            const std::uint32_t lane = cell.count % 4;
+            if (lane == 0) {
+                constexpr std::int32_t low = std::numeric_limits<std::int32_t>::min();
+                constexpr std::int32_t high = std::numeric_limits<std::int32_t>::max();
+                cell.blocks.push_back({{high, high, high, high},
+                                       {high, high, high, high},
+                                       {low, low, low, low},
+                                       {low, low, low, low},
+                                       {0, 0, 0, 0}});
+            }
+            CellBlock& block = cell.blocks.back();
+            block.sx0[lane] = r.sx0;
+            block.sy0[lane] = r.sy0;
+            block.sx1[lane] = r.sx1;
+            block.sy1[lane] = r.sy1;
+            block.record[lane] = index;
+            ++cell.count;
         }
     }
 }
@@ -229,6 +288,7 @@ void ItemSorter::grow_columns(std::size_t count) {
     m_z_rank.resize(count);
     // One candidate per listed record at most, and one more that a scan may write past the last.
     m_candidates.resize(count + 1);
+    m_n_first.resize(count + 1);
 }
 
 void ItemSorter::add_dependency(std::int32_t index, std::int32_t dependency) {

@@ -67,10 +67,15 @@ private:
         std::int32_t index;
         std::size_t next_dependency;
     };
-    // One entry of a screen cell's list: a record whose sprite rectangle reaches into the cell.
-    struct CellEntry {
-        std::int32_t sx0, sy0, sx1, sy1;  // the record's sprite rectangle
-        std::int32_t record;
+    // Four entries of a screen cell's list side by side, so that one test looks at all four: records
+    // whose sprite rectangles reach into the cell. A lane not in use holds a rectangle that meets none.
+    struct CellBlock {
+        std::int32_t sx0[4], sy0[4], sx1[4], sy1[4];
+        std::int32_t record[4];
+    };
+    struct Cell {
+        std::vector<CellBlock> blocks;
+        std::uint32_t count = 0;  // entries in use, from the first block's first lane
     };
     // The cells of the screen that a sprite rectangle reaches into, in cell units.
     struct CellSpan {
@@ -80,7 +85,7 @@ private:
     // Makes room in the columns below for `count` records.
     void grow_columns(std::size_t count);
     static CellSpan cells_of(const SortRecord& r);
-    // Gathers into m_candidates, in list order, the listed records whose sprite rectangles meet
+    // Gathers into m_candidates the list keys of the listed records whose sprite rectangles meet
     // `rect`'s, from the cells of `span`; occluded ones among them too.
     void find_candidates(const SortRecord& rect, const CellSpan& span);
     void add_to_cells(std::int32_t index, const CellSpan& span);
@@ -102,10 +107,12 @@ private:
 
     // The screen in square cells, each listing the records whose sprite rectangles reach into it. The
     // grid wraps around: cells a whole grid apart share a list, which costs tests but loses nothing.
-    std::vector<std::vector<CellEntry>> m_cells;
+    std::vector<Cell> m_cells;
     std::vector<std::uint16_t> m_used_cells;  // the cells that have entries this render
-    // Scratch of insert: list keys of the records met, room for one per record.
+    // Scratch of insert, room for one per record: the list keys of the records met, and whether N
+    // goes before each.
     std::vector<std::uint64_t> m_candidates;
+    std::vector<std::uint8_t> m_n_first;
     std::size_t m_candidate_count = 0;
     std::vector<PaintStep> m_stack;
     std::int32_t m_painted = 0;

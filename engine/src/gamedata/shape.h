@@ -8,8 +8,9 @@
 
 namespace vr {
 
-// Columns `begin` to `end` - 1 of one row of a frame, all opaque.
+// Columns `begin` to `end` - 1 of row `row` of a frame, all opaque.
 struct OpaqueRun {
+    std::uint16_t row = 0;
     std::uint16_t begin = 0;
     std::uint16_t end = 0;
 };
@@ -34,8 +35,19 @@ struct ShapeFrame {
 };
 
 // Fills `frame`'s runs from its pixels: every longest stretch of pixels other than 255 in a row.
-// Leaves them empty for a frame whose pixels are fewer than width × height or wider than a run holds.
+// Leaves them empty for a frame whose pixels are fewer than width × height or larger than a run holds.
 void find_opaque_runs(ShapeFrame& frame);
+
+// How far the frames of a shape reach from their hot spot, in pixels, mirrored or not: a frame drawn
+// with its hot spot at (x, y) covers at most x - side to x + side - 1 and y - up to y + down - 1.
+struct SpriteReach {
+    std::int32_t side = 0;
+    std::int32_t up = 0;
+    std::int32_t down = 0;
+
+    // The reach of both.
+    SpriteReach operator|(const SpriteReach& other) const;
+};
 
 // A numbered set of run-length coded frames over bytes that someone else owns (an archive's file or
 // a buffer the archive keeps). Frames are decoded on first use and cached for the shape's lifetime;
@@ -68,10 +80,14 @@ public:
 
     std::span<const std::uint8_t> data() const { return m_data; }
 
+    // How far the frames that can decode reach, from their headers (known once parsed).
+    const SpriteReach& reach() const { return m_reach; }
+
 private:
     std::span<const std::uint8_t> m_data;
     std::array<std::uint16_t, 2> m_header{};
     std::vector<std::uint32_t> m_frame_offsets;  // from the start of the shape
+    SpriteReach m_reach;
     mutable std::vector<std::unique_ptr<ShapeFrame>> m_cache;
     mutable std::vector<std::uint8_t> m_failed;
 };

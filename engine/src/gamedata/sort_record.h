@@ -44,6 +44,8 @@ struct SortRecord {
 
     // The sprite rectangles meet and the two outlines overlap.
     bool overlaps(const SortRecord& other) const;
+    // The outline part of `overlaps`, for records whose sprite rectangles are known to meet.
+    bool outlines_overlap(const SortRecord& other) const;
     // This record's sprite rectangle and outline hold all of `other`'s (the occludes test is the caller's).
     bool covers(const SortRecord& other) const;
     // This record is listed before `other`: lower z, or the same z with this one flat and `other` not.
@@ -53,5 +55,37 @@ struct SortRecord {
     // The screen point lies inside the sprite rectangle and the outline.
     bool contains(std::int32_t px, std::int32_t py) const;
 };
+
+// Inline: the sorter asks these of every pair of records whose sprites meet. Outline sums are formed
+// in 64 bits, as positions of extra sprites are not bounded by the map's grid.
+
+inline bool SortRecord::overlaps(const SortRecord& b) const {
+    return sx1 > b.sx0 && b.sx1 > sx0 && sy1 > b.sy0 && b.sy1 > sy0 && outlines_overlap(b);
+}
+
+inline bool SortRecord::outlines_overlap(const SortRecord& b) const {
+    if (!(sxright > b.sxleft && sxleft < b.sxright)) return false;
+    {
+        const std::int64_t d = std::int64_t{sxtop} - b.sxbot;
+        const std::int64_t e = std::int64_t{sytop} - b.sybot;
+        if (!(d + 2 * e < 0 && 2 * e - d < 0)) return false;
+    }
+    const std::int64_t d = std::int64_t{sxbot} - b.sxtop;
+    const std::int64_t e = 2 * (std::int64_t{sybot} - b.sytop);
+    return d < e && d + e > 0;
+}
+
+inline bool SortRecord::covers(const SortRecord& b) const {
+    if (!(sx0 <= b.sx0 && sy0 <= b.sy0 && sx1 >= b.sx1 && sy1 >= b.sy1)) return false;
+    if (!(sxright >= b.sxright && sxleft <= b.sxleft)) return false;
+    {
+        const std::int64_t d = std::int64_t{sxtop} - b.sxtop;
+        const std::int64_t e = 2 * (std::int64_t{sytop} - b.sytop);
+        if (!(d + e <= 0 && e - d <= 0)) return false;
+    }
+    const std::int64_t d = std::int64_t{sxbot} - b.sxbot;
+    const std::int64_t e = 2 * (std::int64_t{sybot} - b.sybot);
+    return d <= e && d + e >= 0;
+}
 
 }  // namespace vr

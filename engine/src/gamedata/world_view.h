@@ -107,6 +107,10 @@ private:
         const ShapeFrame* sprite = nullptr;  // owned by the shape archive
     };
 
+    // Adds `items` (key = object id), then the extra sprites.
+    void add_items(std::span<const PlacedItem> items, const Options& options);
+    // Where the anchors of the items that this render can show lie; uses the state set by `begin`.
+    ViewWindow window(const Options& options) const;
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
     bool opaque_at(const SortRecord& record, std::int32_t px, std::int32_t py) const;
 

@@ -133,9 +133,9 @@ TEST(Shape, DecodedFrameKeepsItsOpaqueRuns) {
     ASSERT_TRUE(s.decode_frame(0, f, &error)) << error;
     ASSERT_EQ(f.pixels, (Bytes{7, 8, 9, T, T, /**/ T, 5, T, 6, T, /**/ T, T, 3, 3, T, /**/ T, T, T, T, T}));
     EXPECT_EQ(f.run_starts, (std::vector<std::uint32_t>{0, 1, 3, 4, 4}));
-    std::vector<std::pair<int, int>> runs;
-    for (const OpaqueRun& r : f.runs) runs.emplace_back(r.begin, r.end);
-    EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 3}, {1, 2}, {3, 4}, {2, 4}}));
+    std::vector<std::vector<int>> runs;
+    for (const OpaqueRun& r : f.runs) runs.push_back({r.row, r.begin, r.end});
+    EXPECT_EQ(runs, (std::vector<std::vector<int>>{{0, 0, 3}, {1, 1, 2}, {1, 3, 4}, {2, 2, 4}}));
 
     // Decoding into a used frame forgets its runs; a frame short of pixels gets none.
     ASSERT_TRUE(s.decode_frame(0, f, &error)) << error;
