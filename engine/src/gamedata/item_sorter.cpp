@@ -62,6 +62,12 @@ std::int64_t rank_of(std::uint64_t key) {
 
 }  // namespace
 
+void ItemSorter::meet_none(CellBlock& block, int lane) {
+    block.sx0[lane] = block.sy0[lane] = std::numeric_limits<std::int32_t>::max();
+    block.sx1[lane] = block.sy1[lane] = std::numeric_limits<std::int32_t>::min();
+    block.record[lane] = -1;
+}
+
 void ItemSorter::clear() {
     m_count = 0;
     m_top_rank = 0;
@@ -100,8 +106,8 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     n.paint_state = 0;
     n.paint_number = -1;
 
-    // Only records whose sprite rectangles meet N's can overlap it; a walk of the whole list would
-    // pass over the others.
+    // Only records whose sprites lie in N's cells can overlap it; a walk of the whole list would pass
+    // over the others, and over the occluded ones.
     const CellSpan span = cells_of(n);
     find_candidates(n, span);
 
@@ -116,7 +122,6 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     for (std::size_t c = 0; c < m_candidate_count; ++c) {
         const std::uint64_t key = m_candidates[c];
         const SortRecord& e = at(static_cast<std::int32_t>(key & index_mask));
-        if (e.occluded || !n.outlines_overlap(e)) continue;
         const bool n_first = below(n, e);
         if (n_first && e.occludes && e.covers(n)) {
             hidden_by = std::min(hidden_by, key);
@@ -135,6 +140,7 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
             add_dependency(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
+            drop_from_cells(e_index);
         } else {
             n.dependencies.push_back(e_index);
         }
@@ -170,7 +176,7 @@ ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r) {
     return {left >> cell_shift, top >> cell_shift, right >> cell_shift, bottom >> cell_shift};
 }
 
-void ItemSorter::find_candidates(const SortRecord& rect, const CellSpan& span) {
+void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
     // Four lanes of 32 bits, which the compiler tests at once where the machine can.
     using Lanes = std::int32_t __attribute__((vector_size(16)));
     const auto lanes_of = [](const std::int32_t(&values)[4]) {
@@ -178,7 +184,10 @@ void ItemSorter::find_candidates(const SortRecord& rect, const CellSpan& span) {
         std::memcpy(&v, values, sizeof v);
         return v;
     };
-    const std::int32_t sx0 = rect.sx0, sy0 = rect.sy0, sx1 = rect.sx1, sy1 = rect.sy1;
+    struct LaneOutline {
+        std::int32_t sxleft, sxright, sxtop, sytop, sxbot, sybot;
+    };
+    const std::int32_t sx0 = n.sx0, sy0 = n.sy0, sx1 = n.sx1, sy1 = n.sy1;
     const Lanes n_sx0 = {sx0, sx0, sx0, sx0}, n_sy0 = {sy0, sy0, sy0, sy0};
     const Lanes n_sx1 = {sx1, sx1, sx1, sx1}, n_sy1 = {sy1, sy1, sy1, sy1};
     const std::uint64_t* const keys = m_list_key.data();
@@ -206,14 +215,12 @@ void ItemSorter::find_candidates(const SortRecord& rect, const CellSpan& span) {
                 std::uint64_t halves[2];
                 std::memcpy(halves, &taken, sizeof halves);
                 if ((halves[0] | halves[1]) == 0) continue;
-                out[found] = keys[b.record[0]];
-                found += halves[0] & 1;
-                out[found] = keys[b.record[1]];
-                found += halves[0] >> 63;
-                out[found] = keys[b.record[2]];
-                found += halves[1] & 1;
-                out[found] = keys[b.record[3]];
-                found += halves[1] >> 63;
+                for (int lane = 0; lane < 4; ++lane) {
+                    if (taken[lane] == 0) continue;
+                    const LaneOutline e{b.sxleft[lane], b.sxright[lane], b.sxtop[lane],
+                                        b.sytop[lane],  b.sxbot[lane],   b.sybot[lane]};
+                    if (outlines_meet(n, e)) out[found++] = keys[b.record[lane]];
+                }
             }
         }
     }
@@ -233,21 +240,37 @@ void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
             if (cell.count == 0) m_used_cells.push_back(cell_index);
             const std::uint32_t lane = cell.count % 4;
             if (lane == 0) {
-                constexpr std::int32_t low = std::numeric_limits<std::int32_t>::min();
-                constexpr std::int32_t high = std::numeric_limits<std::int32_t>::max();
-                cell.blocks.push_back({{high, high, high, high},
-                                       {high, high, high, high},
-                                       {low, low, low, low},
-                                       {low, low, low, low},
-                                       {0, 0, 0, 0}});
+                CellBlock& block = cell.blocks.emplace_back();
+                for (int k = 0; k < 4; ++k) meet_none(block, k);
             }
             CellBlock& block = cell.blocks.back();
             block.sx0[lane] = r.sx0;
             block.sy0[lane] = r.sy0;
             block.sx1[lane] = r.sx1;
             block.sy1[lane] = r.sy1;
+            block.sxleft[lane] = r.sxleft;
+            block.sxright[lane] = r.sxright;
+            block.sxtop[lane] = r.sxtop;
+            block.sytop[lane] = r.sytop;
+            block.sxbot[lane] = r.sxbot;
+            block.sybot[lane] = r.sybot;
             block.record[lane] = index;
             ++cell.count;
+        }
+    }
+}
+
+void ItemSorter::drop_from_cells(std::int32_t index) {
+    const CellSpan span = cells_of(at(index));
+    const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
+    const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::int64_t cy = (span.y0 + row) & (grid_side - 1);
+        for (std::int64_t column = 0; column < columns; ++column) {
+            const std::int64_t cx = (span.x0 + column) & (grid_side - 1);
+            for (CellBlock& block : m_cells[static_cast<std::size_t>(cy * grid_side + cx)].blocks)
+                for (int lane = 0; lane < 4; ++lane)
+                    if (block.record[lane] == index) meet_none(block, lane);
         }
     }
 }

@@ -68,9 +68,11 @@ private:
         std::size_t next_dependency;
     };
     // Four entries of a screen cell's list side by side, so that one test looks at all four: records
-    // whose sprite rectangles reach into the cell. A lane not in use holds a rectangle that meets none.
+    // whose sprite rectangles reach into the cell, with their outlines. A lane not in use, or whose
+    // record was found hidden, holds a rectangle that meets none.
     struct CellBlock {
         std::int32_t sx0[4], sy0[4], sx1[4], sy1[4];
+        std::int32_t sxleft[4], sxright[4], sxtop[4], sytop[4], sxbot[4], sybot[4];
         std::int32_t record[4];
     };
     struct Cell {
@@ -85,10 +87,14 @@ private:
     // Makes room in the columns below for `count` records.
     void grow_columns(std::size_t count);
     static CellSpan cells_of(const SortRecord& r);
-    // Gathers into m_candidates the list keys of the listed records whose sprite rectangles meet
-    // `rect`'s, from the cells of `span`; occluded ones among them too.
-    void find_candidates(const SortRecord& rect, const CellSpan& span);
+    // Gathers into m_candidates the list keys of the listed records, not occluded, that `n` overlaps
+    // (`SortRecord::overlaps`), from the cells of `span`.
+    void find_candidates(const SortRecord& n, const CellSpan& span);
     void add_to_cells(std::int32_t index, const CellSpan& span);
+    // Takes an occluded record out of the cells: it is never looked at again.
+    void drop_from_cells(std::int32_t index);
+    // Makes a lane hold no record.
+    static void meet_none(CellBlock& block, int lane);
 
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
     std::size_t m_count = 0;

@@ -44,8 +44,6 @@ struct SortRecord {
 
     // The sprite rectangles meet and the two outlines overlap.
     bool overlaps(const SortRecord& other) const;
-    // The outline part of `overlaps`, for records whose sprite rectangles are known to meet.
-    bool outlines_overlap(const SortRecord& other) const;
     // This record's sprite rectangle and outline hold all of `other`'s (the occludes test is the caller's).
     bool covers(const SortRecord& other) const;
     // This record is listed before `other`: lower z, or the same z with this one flat and `other` not.
@@ -59,20 +57,24 @@ struct SortRecord {
 // Inline: the sorter asks these of every pair of records whose sprites meet. Outline sums are formed
 // in 64 bits, as positions of extra sprites are not bounded by the map's grid.
 
-inline bool SortRecord::overlaps(const SortRecord& b) const {
-    return sx1 > b.sx0 && b.sx1 > sx0 && sy1 > b.sy0 && b.sy1 > sy0 && outlines_overlap(b);
-}
-
-inline bool SortRecord::outlines_overlap(const SortRecord& b) const {
-    if (!(sxright > b.sxleft && sxleft < b.sxright)) return false;
+// The outline part of `SortRecord::overlaps`, for records whose sprite rectangles are known to meet:
+// of anything with the outline's fields (sxleft, sxright, sxtop, sytop, sxbot, sybot), so that the
+// sorter can test copies it keeps close together.
+template <typename A, typename B>
+bool outlines_meet(const A& a, const B& b) {
+    if (!(a.sxright > b.sxleft && a.sxleft < b.sxright)) return false;
     {
-        const std::int64_t d = std::int64_t{sxtop} - b.sxbot;
-        const std::int64_t e = std::int64_t{sytop} - b.sybot;
+        const std::int64_t d = std::int64_t{a.sxtop} - b.sxbot;
+        const std::int64_t e = std::int64_t{a.sytop} - b.sybot;
         if (!(d + 2 * e < 0 && 2 * e - d < 0)) return false;
     }
-    const std::int64_t d = std::int64_t{sxbot} - b.sxtop;
-    const std::int64_t e = 2 * (std::int64_t{sybot} - b.sytop);
+    const std::int64_t d = std::int64_t{a.sxbot} - b.sxtop;
+    const std::int64_t e = 2 * (std::int64_t{a.sybot} - b.sytop);
     return d < e && d + e > 0;
+}
+
+inline bool SortRecord::overlaps(const SortRecord& b) const {
+    return sx1 > b.sx0 && b.sx1 > sx0 && sy1 > b.sy0 && b.sy1 > sy0 && outlines_meet(*this, b);
 }
 
 inline bool SortRecord::covers(const SortRecord& b) const {
