@@ -1,6 +1,7 @@
 #include "gamedata/item_sorter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -112,8 +113,9 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     find_candidates(n, span);
 
     // The walk in list order links N with each record it overlaps until one that hides N ends it. The
-    // links do not depend on the order they are made in, so they are made in any order once the first
-    // record in list order that hides N is known; N's own dependencies are then put in their order.
+    // first record in list order that hides N is found first; the records before it are then linked
+    // in list order. (Records listed out of turn were hidden, so never met here: list order among the
+    // candidates is the order of their z and insertion.)
     const auto i = static_cast<std::size_t>(index);
     const std::int64_t own_rank = z_rank(n);
     m_z_rank[i] = own_rank;
@@ -127,14 +129,17 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
             hidden_by = std::min(hidden_by, key);
             continue;
         }
-        m_candidates[kept] = key;
-        m_n_first[kept] = n_first ? 1 : 0;
-        ++kept;
+        // Kept in list order, with whether N goes first alongside.
+        std::size_t to = kept++;
+        for (; to > 0 && m_candidates[to - 1] > key; --to) {
+            m_candidates[to] = m_candidates[to - 1];
+            m_n_first[to] = m_n_first[to - 1];
+        }
+        m_candidates[to] = key;
+        m_n_first[to] = n_first ? 1 : 0;
     }
-    for (std::size_t c = 0; c < kept; ++c) {
-        const std::uint64_t key = m_candidates[c];
-        if (key > hidden_by) continue;
-        const auto e_index = static_cast<std::int32_t>(key & index_mask);
+    for (std::size_t c = 0; c < kept && m_candidates[c] < hidden_by; ++c) {
+        const auto e_index = static_cast<std::int32_t>(m_candidates[c] & index_mask);
         SortRecord& e = at(e_index);
         if (m_n_first[c]) {
             add_dependency(e_index, index);
@@ -142,15 +147,10 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
             e.occluded = true;
             drop_from_cells(e_index);
         } else {
+            // In list order, so in z order: no search.
             n.dependencies.push_back(e_index);
         }
     }
-    // By z order, and in list order where that does not decide, as the walk would have added them.
-    std::sort(n.dependencies.begin(), n.dependencies.end(), [this](std::int32_t a, std::int32_t b) {
-        const std::int64_t za = m_z_rank[static_cast<std::size_t>(a)];
-        const std::int64_t zb = m_z_rank[static_cast<std::size_t>(b)];
-        return za != zb ? za < zb : m_list_key[static_cast<std::size_t>(a)] < m_list_key[static_cast<std::size_t>(b)];
-    });
 
     // N is listed before the first record that it goes before in z order: in turn, its rank is its
     // own. Found hidden before that record was reached, it goes at the end of the list instead.
@@ -215,11 +215,15 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
                 std::uint64_t halves[2];
                 std::memcpy(halves, &taken, sizeof halves);
                 if ((halves[0] | halves[1]) == 0) continue;
-                for (int lane = 0; lane < 4; ++lane) {
-                    if (taken[lane] == 0) continue;
+                // The taken lanes one by one, each kept or not without a branch.
+                unsigned lanes = static_cast<unsigned>((halves[0] & 1) | ((halves[0] >> 63) << 1) |
+                                                       ((halves[1] & 1) << 2) | ((halves[1] >> 63) << 3));
+                for (; lanes != 0; lanes &= lanes - 1) {
+                    const int lane = std::countr_zero(lanes);
                     const LaneOutline e{b.sxleft[lane], b.sxright[lane], b.sxtop[lane],
                                         b.sytop[lane],  b.sxbot[lane],   b.sybot[lane]};
-                    if (outlines_meet(n, e)) out[found++] = keys[b.record[lane]];
+                    out[found] = keys[b.record[lane]];
+                    found += outlines_meet(n, e) ? 1 : 0;
                 }
             }
         }

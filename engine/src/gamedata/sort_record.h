@@ -62,15 +62,14 @@ struct SortRecord {
 // sorter can test copies it keeps close together.
 template <typename A, typename B>
 bool outlines_meet(const A& a, const B& b) {
-    if (!(a.sxright > b.sxleft && a.sxleft < b.sxright)) return false;
-    {
-        const std::int64_t d = std::int64_t{a.sxtop} - b.sxbot;
-        const std::int64_t e = std::int64_t{a.sytop} - b.sybot;
-        if (!(d + 2 * e < 0 && 2 * e - d < 0)) return false;
-    }
-    const std::int64_t d = std::int64_t{a.sxbot} - b.sxtop;
-    const std::int64_t e = 2 * (std::int64_t{a.sybot} - b.sytop);
-    return d < e && d + e > 0;
+    // Every test made, with no early way out: pairs of sprites that meet overlap about as often as not,
+    // so branches would be guessed wrong.
+    const std::int64_t d1 = std::int64_t{a.sxtop} - b.sxbot;
+    const std::int64_t e1 = std::int64_t{a.sytop} - b.sybot;
+    const std::int64_t d2 = std::int64_t{a.sxbot} - b.sxtop;
+    const std::int64_t e2 = 2 * (std::int64_t{a.sybot} - b.sytop);
+    return (a.sxright > b.sxleft) & (a.sxleft < b.sxright) & (d1 + 2 * e1 < 0) & (2 * e1 - d1 < 0) & (d2 < e2) &
+           (d2 + e2 > 0);
 }
 
 inline bool SortRecord::overlaps(const SortRecord& b) const {
