@@ -2,11 +2,13 @@
 // map's items and building their records, sorting, painting, a whole render and picking. The scene is
 // rooms of floor tiles, walls and furniture with a few characters; the view grows with the item count
 // so that the scene keeps its density (500 visible items fill 320 × 200, 2000 fill 640 × 400). Run a
-// Release build for figures.
+// Release build for figures; the growth benchmark prints the render times of the 500- and 2000-item
+// scenes and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -265,10 +267,9 @@ private:
 struct SceneView {
     // The scene for the benchmark's arguments: the items to show and the far items.
     explicit SceneView(const benchmark::State& state)
-        : scene(view_size_for(static_cast<std::int32_t>(state.range(0))),
-                static_cast<std::int32_t>(state.range(1))),
-          map(scene.map),
-          view(world_view_data(scene_data())) {
+        : SceneView(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1))) {}
+    SceneView(std::int32_t visible, std::int32_t far_items)
+        : scene(view_size_for(visible), far_items), map(scene.map), view(world_view_data(scene_data())) {
         options.hide_roofs = true;
     }
 
@@ -291,7 +292,7 @@ void BM_MapCollect(benchmark::State& state) {
     for (auto _ : state) {
         s.begin();
         placed.clear();
-        s.map.collect(placed);
+        s.map.collect_in(placed, s.view.window(s.options));
         visible = 0;
         for (const PlacedItem& item : placed)
             if (s.view.make_record(item, item.objid, s.options, records[visible])) ++visible;
@@ -341,6 +342,31 @@ void BM_MapRender(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("a steady render allocates");
 }
 
+// The figures of the goal side by side: a whole render of the 500-item scene and of the 2000-item
+// scene, each timed on its own within the same iterations, and how much longer the larger one takes.
+void BM_MapRenderGrowth(benchmark::State& state) {
+    SceneView small(500, 0);
+    SceneView large(2000, 0);
+    small.render();
+    large.render();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration small_time{}, large_time{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        small.render();
+        const auto t1 = Clock::now();
+        large.render();
+        const auto t2 = Clock::now();
+        small_time += t1 - t0;
+        large_time += t2 - t1;
+    }
+    const double small_us = std::chrono::duration<double, std::micro>(small_time).count();
+    const double large_us = std::chrono::duration<double, std::micro>(large_time).count();
+    state.counters["render_500_us"] = benchmark::Counter(small_us, benchmark::Counter::kAvgIterations);
+    state.counters["render_2000_us"] = benchmark::Counter(large_us, benchmark::Counter::kAvgIterations);
+    state.counters["growth"] = small_us > 0 ? large_us / small_us : 0;
+}
+
 void BM_MapPick(benchmark::State& state) {
     SceneView s(state);
     s.render();
@@ -357,6 +383,7 @@ BENCHMARK(BM_MapCollect)->Args({500, 0})->Args({2000, 0})->Args({500, 20000})->U
 BENCHMARK(BM_MapSort)->Args({500, 0})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapPaint)->Args({500, 0})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapRender)->Args({500, 0})->Args({2000, 0})->Args({500, 20000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapRenderGrowth)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapPick)->Args({500, 0})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
