@@ -57,12 +57,23 @@ void CurrentMapView::collect_in(std::vector<PlacedItem>& out, const ViewWindow& 
                                                                                << (character->grid_cell % side);
         }
     }
+    // Within those chunks, the items whose anchors lie in the window (characters wherever they are,
+    // when the window asks for them).
+    const std::uint32_t last_free_id = window.all_characters ? ObjectTable::last_actor_id : 0;
+    const std::size_t first = out.size();
     for (std::size_t cy = 0; cy < columns.size(); ++cy) {
         for (std::uint64_t bits = columns[cy]; bits != 0; bits &= bits - 1) {
             const auto cx = static_cast<std::size_t>(std::countr_zero(bits));
             collect_chunk(m_map.chunks[cy * side + cx], out);
         }
     }
+    const auto outside = [&](const PlacedItem& p) {
+        if (p.objid <= last_free_id) return false;
+        const std::int64_t sx = std::int64_t{p.x / 4} - p.y / 4;
+        const std::int64_t sy = std::int64_t{p.x / 8} + p.y / 8 - p.z;
+        return sx < window.x0 || sx > window.x1 || sy < window.y0 || sy > window.y1;
+    };
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), outside), out.end());
 }
 
 void CurrentMapView::collect_chunk(const std::vector<std::uint16_t>& chunk, std::vector<PlacedItem>& out) const {
