@@ -70,7 +70,19 @@ void ItemSorter::meet_none(CellBlock& block, int lane) {
 }
 
 void ItemSorter::clear() {
+    // The last render's links can serve again, if the same records come in the same order; not when
+    // that render gave only some of the records before it and was never looked at.
+    if (m_reusable_count > 0 && m_count != m_reusable_count) m_reusable = false;
+    m_reusable_count = m_reusable ? m_count : 0;
+    m_reusable = true;
     m_count = 0;
+    m_stack.clear();
+    m_painted = 0;
+    if (m_reusable_count == 0) forget_links();
+}
+
+void ItemSorter::forget_links() {
+    m_reusable_count = 0;
     m_top_rank = 0;
     m_order.clear();
     m_order_made = true;
@@ -79,12 +91,35 @@ void ItemSorter::clear() {
         m_cells[cell].count = 0;
     }
     m_used_cells.clear();
-    m_stack.clear();
-    m_painted = 0;
+}
+
+void ItemSorter::settle() {
+    if (m_reusable_count == 0) return;
+    if (m_count == m_reusable_count) {
+        // The same records as last render: the same links, order and hidden records.
+        m_reusable_count = 0;
+        for (std::size_t i = 0; i < m_count; ++i) {
+            m_records[i].paint_state = 0;
+            m_records[i].paint_number = -1;
+        }
+        return;
+    }
+    // Fewer, or different from here on: the records given so far are linked anew.
+    const std::size_t given = m_count;
+    forget_links();
+    m_count = 0;
+    while (m_count < given) link(static_cast<std::int32_t>(m_count++));
 }
 
 std::int32_t ItemSorter::insert(const SortRecord& record) {
     const auto index = static_cast<std::int32_t>(m_count);
+    if (m_reusable_count > 0) {
+        if (m_count < m_reusable_count && same_input(m_records[m_count], record)) {
+            ++m_count;
+            return index;
+        }
+        settle();
+    }
     if (m_count < m_records.size()) {
         // Reuse the slot and its dependency list's memory.
         SortRecord& slot = m_records[m_count];
@@ -95,6 +130,23 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
         m_records.push_back(record);
     }
     ++m_count;
+    link(index);
+    return index;
+}
+
+bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b) {
+    // Every field that the caller sets; the rest the sorter sets from these.
+    return a.key == b.key && a.objid == b.objid && a.shape == b.shape && a.frame == b.frame &&
+           a.flipped == b.flipped && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
+           a.yfar == b.yfar && a.ztop == b.ztop && a.sxleft == b.sxleft && a.sxright == b.sxright &&
+           a.sxtop == b.sxtop && a.sytop == b.sytop && a.sxbot == b.sxbot && a.sybot == b.sybot &&
+           a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sx1 == b.sx1 && a.sy1 == b.sy1 && a.flat == b.flat &&
+           a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid && a.draw == b.draw &&
+           a.roof == b.roof && a.land == b.land && a.fixed == b.fixed && a.noisy == b.noisy &&
+           a.translucent == b.translucent && a.animated == b.animated;
+}
+
+void ItemSorter::link(std::int32_t index) {
     m_order_made = false;
     if (m_cells.empty()) m_cells.resize(grid_cells);
     grow_columns(m_count);
@@ -142,7 +194,7 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
         const auto e_index = static_cast<std::int32_t>(m_candidates[c] & index_mask);
         SortRecord& e = at(e_index);
         if (m_n_first[c]) {
-            add_dependency(e_index, index);
+            link_after(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
             drop_from_cells(e_index);
@@ -163,7 +215,6 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     m_top_rank = index == 0 ? rank : std::max(m_top_rank, rank);
     // A hidden record is never looked at again.
     if (!n.occluded) add_to_cells(index, span);
-    return index;
 }
 
 ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r) {
@@ -280,6 +331,7 @@ void ItemSorter::drop_from_cells(std::int32_t index) {
 }
 
 std::span<const std::int32_t> ItemSorter::order() const {
+    settled();
     if (m_order_made) return m_order;
     m_order_made = true;
     // A stable sort of the indices by rank: byte by byte from the lowest of the ranks' spread, each
@@ -319,6 +371,13 @@ void ItemSorter::grow_columns(std::size_t count) {
 }
 
 void ItemSorter::add_dependency(std::int32_t index, std::int32_t dependency) {
+    settle();
+    // A link the walk does not make: the next render cannot take this one's links as they are.
+    m_reusable = false;
+    link_after(index, dependency);
+}
+
+void ItemSorter::link_after(std::int32_t index, std::int32_t dependency) {
     // The list is kept in z order, and a dependency mostly comes last in it: the search for the first
     // entry that lists after the new one goes from the end.
     const std::int64_t rank = m_z_rank[static_cast<std::size_t>(dependency)];
@@ -388,12 +447,14 @@ bool ItemSorter::below(const SortRecord& a, const SortRecord& b) {
 }
 
 void ItemSorter::paint(const PaintFn& fn) {
+    settle();
     for (const std::int32_t index : order()) {
         if (at(index).paint_state == 0) paint_record(index, fn);
     }
 }
 
 void ItemSorter::paint_record(std::int32_t index, const PaintFn& fn) {
+    settle();
     SortRecord& first = at(index);
     if (first.occluded || first.paint_state != 0) return;
     first.paint_state = 1;
@@ -424,6 +485,7 @@ void ItemSorter::paint_record(std::int32_t index, const PaintFn& fn) {
 }
 
 std::int32_t ItemSorter::pick(std::int32_t px, std::int32_t py, const PixelTest& pixel_test) {
+    settle();
     if (m_count > 0 && m_painted == 0) paint();
     std::int32_t best = -1;
     std::int32_t best_number = -1;

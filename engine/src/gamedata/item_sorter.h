@@ -19,13 +19,16 @@ public:
     // Whether the record's sprite has an opaque pixel at the screen point (relative to the camera).
     using PixelTest = std::function<bool(const SortRecord&, std::int32_t px, std::int32_t py)>;
 
-    // Forgets every record; keeps the memory.
+    // Forgets every record; keeps the memory. Keeps the links of the records too: when the next run of
+    // inserts brings the same records in the same order (a still view), they are taken over whole
+    // instead of being made again.
     void clear();
 
     // Appends `record` (its thin flags, paint state and number set here, its dependencies and occluded
     // flag cleared), links it with every listed record it overlaps, and lists it. Returns its index.
     // Looks only at the records whose sprites lie in the same cells of the screen as its own, so it
-    // costs time in proportion to how crowded its part of the screen is.
+    // costs time in proportion to how crowded its part of the screen is; a record equal to the one
+    // at its index last render costs a comparison until one differs.
     std::int32_t insert(const SortRecord& record);
 
     // Whether `a` is painted before `b`, for two overlapping records. Not a strict order: three records
@@ -51,7 +54,10 @@ public:
     std::int32_t pick(std::int32_t px, std::int32_t py, const PixelTest& pixel_test);
 
     std::size_t size() const { return m_count; }
-    const SortRecord& record(std::int32_t index) const { return m_records[static_cast<std::size_t>(index)]; }
+    const SortRecord& record(std::int32_t index) const {
+        settled();
+        return m_records[static_cast<std::size_t>(index)];
+    }
     // Every record's index, lowest z first (`SortRecord::z_order_before`), else in insertion order;
     // a record found hidden while it was inserted may have been put at the end out of turn. Made once
     // after a run of inserts, on the first call; valid until the next insert or clear.
@@ -61,6 +67,19 @@ public:
 
 private:
     SortRecord& at(std::int32_t index) { return m_records[static_cast<std::size_t>(index)]; }
+
+    // Links record `index`, which is stored, with the records before it, and lists it.
+    void link(std::int32_t index);
+    // `add_dependency` as the walk makes it.
+    void link_after(std::int32_t index, std::int32_t dependency);
+    // Makes the links that the records given since `clear` are owed: the last render's when they were
+    // all the same as its records, else anew.
+    void settle();
+    // `settle` for the observers: a sorter is never a const object, only looked at through one.
+    void settled() const { const_cast<ItemSorter*>(this)->settle(); }
+    void forget_links();
+    // Whether two records have every field equal that the caller sets.
+    static bool same_input(const SortRecord& a, const SortRecord& b);
 
     // One record on its way to be painted: how far the walk of its dependencies has come.
     struct PaintStep {
@@ -98,6 +117,10 @@ private:
 
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
     std::size_t m_count = 0;
+    // While not 0: the records given so far are the same as the first ones of the last render, whose
+    // m_reusable_count records still hold their links, and none of this render's has been linked.
+    std::size_t m_reusable_count = 0;
+    bool m_reusable = true;  // no dependency was added from outside since `clear`
 
     // The order list is kept as a rank per record: the list holds the records by rank, equal ranks in
     // insertion order. A record listed in turn ranks as its z order; one put at the end out of turn
