@@ -66,7 +66,7 @@ std::int64_t rank_of(std::uint64_t key) {
 void ItemSorter::meet_none(CellBlock& block, int lane) {
     block.sx0[lane] = block.sy0[lane] = std::numeric_limits<std::int32_t>::max();
     block.sx1[lane] = block.sy1[lane] = std::numeric_limits<std::int32_t>::min();
-    block.record[lane] = -1;
+    block.key[lane] = 0;
 }
 
 void ItemSorter::clear() {
@@ -241,7 +241,6 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
     const std::int32_t sx0 = n.sx0, sy0 = n.sy0, sx1 = n.sx1, sy1 = n.sy1;
     const Lanes n_sx0 = {sx0, sx0, sx0, sx0}, n_sy0 = {sy0, sy0, sy0, sy0};
     const Lanes n_sx1 = {sx1, sx1, sx1, sx1}, n_sy1 = {sy1, sy1, sy1, sy1};
-    const std::uint64_t* const keys = m_list_key.data();
     std::uint64_t* const out = m_candidates.data();
     std::size_t found = 0;
     // A span wider than the grid visits every column once.
@@ -273,7 +272,7 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
                     const int lane = std::countr_zero(lanes);
                     const LaneOutline e{b.sxleft[lane], b.sxright[lane], b.sxtop[lane],
                                         b.sytop[lane],  b.sxbot[lane],   b.sybot[lane]};
-                    out[found] = keys[b.record[lane]];
+                    out[found] = b.key[lane];
                     found += outlines_meet(n, e) ? 1 : 0;
                 }
             }
@@ -309,7 +308,7 @@ void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
             block.sytop[lane] = r.sytop;
             block.sxbot[lane] = r.sxbot;
             block.sybot[lane] = r.sybot;
-            block.record[lane] = index;
+            block.key[lane] = m_list_key[static_cast<std::size_t>(index)];
             ++cell.count;
         }
     }
@@ -325,7 +324,7 @@ void ItemSorter::drop_from_cells(std::int32_t index) {
             const std::int64_t cx = (span.x0 + column) & (grid_side - 1);
             for (CellBlock& block : m_cells[static_cast<std::size_t>(cy * grid_side + cx)].blocks)
                 for (int lane = 0; lane < 4; ++lane)
-                    if (block.record[lane] == index) meet_none(block, lane);
+                    if ((block.key[lane] & index_mask) == static_cast<std::uint64_t>(index)) meet_none(block, lane);
         }
     }
 }

@@ -92,7 +92,7 @@ private:
     struct CellBlock {
         std::int32_t sx0[4], sy0[4], sx1[4], sy1[4];
         std::int32_t sxleft[4], sxright[4], sxtop[4], sytop[4], sxbot[4], sybot[4];
-        std::int32_t record[4];
+        std::uint64_t key[4];  // the records' list keys (a record's never changes)
     };
     struct Cell {
         std::vector<CellBlock> blocks;
