@@ -390,8 +390,10 @@ void BM_MapRenderGrowth(benchmark::State& state) {
     const auto report = [&](const Times& times, const std::string& prefix) {
         const double small_us = std::chrono::duration<double, std::micro>(times.small).count();
         const double large_us = std::chrono::duration<double, std::micro>(times.large).count();
-        state.counters[prefix + "render_500_us"] = benchmark::Counter(small_us, benchmark::Counter::kAvgIterations);
-        state.counters[prefix + "render_2000_us"] = benchmark::Counter(large_us, benchmark::Counter::kAvgIterations);
+        state.counters[prefix + "render_500_us"] =
+            benchmark::Counter(small_us, benchmark::Counter::kAvgIterations);
+        state.counters[prefix + "render_2000_us"] =
+            benchmark::Counter(large_us, benchmark::Counter::kAvgIterations);
         state.counters[prefix + "growth"] = small_us > 0 ? large_us / small_us : 0;
     };
     report(still, "");

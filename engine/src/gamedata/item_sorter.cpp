@@ -141,9 +141,9 @@ bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b) {
            a.yfar == b.yfar && a.ztop == b.ztop && a.sxleft == b.sxleft && a.sxright == b.sxright &&
            a.sxtop == b.sxtop && a.sytop == b.sytop && a.sxbot == b.sxbot && a.sybot == b.sybot &&
            a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sx1 == b.sx1 && a.sy1 == b.sy1 && a.flat == b.flat &&
-           a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid && a.draw == b.draw &&
-           a.roof == b.roof && a.land == b.land && a.fixed == b.fixed && a.noisy == b.noisy &&
-           a.translucent == b.translucent && a.animated == b.animated;
+           a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid &&
+           a.draw == b.draw && a.roof == b.roof && a.land == b.land && a.fixed == b.fixed &&
+           a.noisy == b.noisy && a.translucent == b.translucent && a.animated == b.animated;
 }
 
 void ItemSorter::link(std::int32_t index) {
@@ -253,8 +253,8 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
             const Lanes cell_x = {cx, cx, cx, cx}, cell_y = {cy, cy, cy, cy};
             for (const CellBlock& b : m_cells[static_cast<std::size_t>(cy * grid_side + cx)].blocks) {
                 const Lanes e_sx0 = lanes_of(b.sx0), e_sy0 = lanes_of(b.sy0);
-                Lanes taken = (n_sx1 > e_sx0) & (lanes_of(b.sx1) > n_sx0) & (n_sy1 > e_sy0) &
-                              (lanes_of(b.sy1) > n_sy0);
+                Lanes taken =
+                    (n_sx1 > e_sx0) & (lanes_of(b.sx1) > n_sx0) & (n_sy1 > e_sy0) & (lanes_of(b.sy1) > n_sy0);
                 // Two rectangles that meet share the cells of their common part: a record is taken in
                 // the one cell that holds the common part's top left pixel, so it is taken once.
                 const Lanes corner_x = e_sx0 > n_sx0 ? e_sx0 : n_sx0;
@@ -324,7 +324,8 @@ void ItemSorter::drop_from_cells(std::int32_t index) {
             const std::int64_t cx = (span.x0 + column) & (grid_side - 1);
             for (CellBlock& block : m_cells[static_cast<std::size_t>(cy * grid_side + cx)].blocks)
                 for (int lane = 0; lane < 4; ++lane)
-                    if ((block.key[lane] & index_mask) == static_cast<std::uint64_t>(index)) meet_none(block, lane);
+                    if ((block.key[lane] & index_mask) == static_cast<std::uint64_t>(index))
+                        meet_none(block, lane);
         }
     }
 }

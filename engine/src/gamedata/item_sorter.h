@@ -103,7 +103,7 @@ private:
         std::int32_t x0, y0, x1, y1;  // inclusive
     };
 
-    // Makes room in the columns below for `count` records.
+    // Makes room in the per-record lists below for `count` records.
     void grow_columns(std::size_t count);
     static CellSpan cells_of(const SortRecord& r);
     // Gathers into m_candidates the list keys of the listed records, not occluded, that `n` overlaps

@@ -152,8 +152,8 @@ void find_opaque_runs(ShapeFrame& frame) {
             }
             const std::int64_t begin = x;
             while (x < width && row[x] != ShapeFrame::transparent) ++x;
-            frame.runs.push_back(
-                {static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(begin), static_cast<std::uint16_t>(x)});
+            frame.runs.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(begin),
+                                  static_cast<std::uint16_t>(x)});
         }
     }
     frame.run_starts.push_back(static_cast<std::uint32_t>(frame.runs.size()));

@@ -68,8 +68,8 @@ bool outlines_meet(const A& a, const B& b) {
     const std::int64_t e1 = std::int64_t{a.sytop} - b.sybot;
     const std::int64_t d2 = std::int64_t{a.sxbot} - b.sxtop;
     const std::int64_t e2 = 2 * (std::int64_t{a.sybot} - b.sytop);
-    return (a.sxright > b.sxleft) & (a.sxleft < b.sxright) & (d1 + 2 * e1 < 0) & (2 * e1 - d1 < 0) & (d2 < e2) &
-           (d2 + e2 > 0);
+    return (a.sxright > b.sxleft) & (a.sxleft < b.sxright) & (d1 + 2 * e1 < 0) & (2 * e1 - d1 < 0) &
+           (d2 < e2) & (d2 + e2 > 0);
 }
 
 inline bool SortRecord::overlaps(const SortRecord& b) const {

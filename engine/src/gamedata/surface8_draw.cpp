@@ -57,8 +57,8 @@ void copy_runs(const ShapeFrame& frame, std::int64_t i0, std::int64_t i1, std::i
     const OpaqueRun* const end = frame.runs.data() + frame.run_starts[static_cast<std::size_t>(i1)];
     // Row i0 lands on `dst`: surface offsets count from there.
     const std::int64_t origin = -i0 * pitch + base;
-    for (const OpaqueRun* run = frame.runs.data() + frame.run_starts[static_cast<std::size_t>(i0)]; run != end;
-         ++run) {
+    for (const OpaqueRun* run = frame.runs.data() + frame.run_starts[static_cast<std::size_t>(i0)];
+         run != end; ++run) {
         const std::int64_t from = std::max<std::int64_t>(run->begin, j0);
         const std::int64_t to = std::min<std::int64_t>(run->end, j1);
         if (from >= to) continue;
@@ -138,7 +138,8 @@ void Surface8::draw_frame_rows(const ShapeFrame& frame, std::int32_t x, std::int
                 const std::int64_t to = std::min<std::int64_t>(frame.runs[k].end, j1);
                 for (std::int64_t j = from; j < to; ++j) put(dst, j, src[j]);
                 if (mask && from < to)
-                    mark_short(mask + (mirrored ? base - (to - 1) : base + from), static_cast<std::size_t>(to - from));
+                    mark_short(mask + (mirrored ? base - (to - 1) : base + from),
+                               static_cast<std::size_t>(to - from));
             }
             continue;
         }

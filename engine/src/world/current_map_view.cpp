@@ -45,7 +45,8 @@ void CurrentMapView::collect_in(std::vector<PlacedItem>& out, const ViewWindow& 
         const std::int64_t low = std::max({std::int64_t{0}, cy + diff_low, sum_low - cy});
         const std::int64_t high = std::min({std::int64_t{side - 1}, cy + diff_high, sum_high - cy});
         if (low > high) continue;
-        const std::uint64_t up_to_high = high == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (high + 1)) - 1;
+        const std::uint64_t up_to_high =
+            high == side - 1 ? ~std::uint64_t{0} : (std::uint64_t{1} << (high + 1)) - 1;
         columns[static_cast<std::size_t>(cy)] = up_to_high & ~((std::uint64_t{1} << low) - 1);
     }
     if (window.all_characters) {
@@ -53,8 +54,8 @@ void CurrentMapView::collect_in(std::vector<PlacedItem>& out, const ViewWindow& 
             const Item* character = m_map.actor_of(id);
             if (!character || character->grid_cell < 0 || character->grid_cell >= CurrentMap::chunk_count)
                 continue;
-            columns[static_cast<std::size_t>(character->grid_cell / side)] |= std::uint64_t{1}
-                                                                               << (character->grid_cell % side);
+            columns[static_cast<std::size_t>(character->grid_cell / side)] |=
+                std::uint64_t{1} << (character->grid_cell % side);
         }
     }
     // Within those chunks, the items whose anchors lie in the window (characters wherever they are,
@@ -73,10 +74,12 @@ void CurrentMapView::collect_in(std::vector<PlacedItem>& out, const ViewWindow& 
         const std::int64_t sy = std::int64_t{p.x / 8} + p.y / 8 - p.z;
         return sx < window.x0 || sx > window.x1 || sy < window.y0 || sy > window.y1;
     };
-    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), outside), out.end());
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), outside),
+              out.end());
 }
 
-void CurrentMapView::collect_chunk(const std::vector<std::uint16_t>& chunk, std::vector<PlacedItem>& out) const {
+void CurrentMapView::collect_chunk(const std::vector<std::uint16_t>& chunk,
+                                   std::vector<PlacedItem>& out) const {
     for (std::uint16_t id : chunk) {
         const Item* item = m_map.table.find(id);
         if (!item) continue;

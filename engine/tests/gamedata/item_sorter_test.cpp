@@ -345,10 +345,10 @@ TEST(ItemSorter, AStillViewTakesOverTheLastRendersLinks) {
     std::mt19937 random(3);
     std::vector<SortRecord> scene;
     for (int i = 0; i < 300; ++i) {
-        SortRecord r = box_record(static_cast<std::int32_t>(random() % 48) * 8,
-                                  static_cast<std::int32_t>(random() % 48) * 8, static_cast<std::int32_t>(random() % 3) * 8,
-                                  32 * static_cast<std::int32_t>(random() % 4), 32 * static_cast<std::int32_t>(random() % 4),
-                                  8 * static_cast<std::int32_t>(random() % 4));
+        SortRecord r = box_record(
+            static_cast<std::int32_t>(random() % 48) * 8, static_cast<std::int32_t>(random() % 48) * 8,
+            static_cast<std::int32_t>(random() % 3) * 8, 32 * static_cast<std::int32_t>(random() % 4),
+            32 * static_cast<std::int32_t>(random() % 4), 8 * static_cast<std::int32_t>(random() % 4));
         r.occludes = random() % 4 == 0;
         r.objid = static_cast<std::uint16_t>(i + 1);
         scene.push_back(r);

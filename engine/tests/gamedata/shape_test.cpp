@@ -125,7 +125,8 @@ TEST(Shape, DecodesPackedRows) {
 TEST(Shape, DecodedFrameKeepsItsOpaqueRuns) {
     // Row 0: two literal spans that touch make one run. Row 1: a literal span holding 255 is two runs.
     // Row 2: a packed span, then a skip to the width. Row 3: all skipped.
-    Bytes bytes = shape_of({1, 5, 4, 0, 0, {{0, 2, 7, 0, 4, 8, 9, 2}, {1, 6, 5, T, 6, 1}, {2, 5, 3, 1}, {5}}});
+    Bytes bytes =
+        shape_of({1, 5, 4, 0, 0, {{0, 2, 7, 0, 4, 8, 9, 2}, {1, 6, 5, T, 6, 1}, {2, 5, 3, 1}, {5}}});
     Shape s;
     ASSERT_TRUE(s.parse(bytes));
     ShapeFrame f;

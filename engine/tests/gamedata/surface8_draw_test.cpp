@@ -239,7 +239,8 @@ TEST(Surface8Draw, RunsDrawWhatPixelByPixelDraws) {
     // runs, with every choice of tables, mirrored or not, cut by the clip rectangle on every side.
     std::mt19937 random(11);
     ShapeFrame by_pixel{37, 9, 20, 4, Grid(37 * 9)};
-    for (std::uint8_t& p : by_pixel.pixels) p = random() % 3 == 0 ? T : static_cast<std::uint8_t>(random() % 255);
+    for (std::uint8_t& p : by_pixel.pixels)
+        p = random() % 3 == 0 ? T : static_cast<std::uint8_t>(random() % 255);
     for (std::size_t i = 40; i < 75; ++i) by_pixel.pixels[i] = static_cast<std::uint8_t>(i);
     ShapeFrame by_run = by_pixel;
     find_opaque_runs(by_run);

@@ -84,19 +84,23 @@ TEST(CurrentMapView, RendersWhatTheWholeMapWouldFromTheChunksInView) {
     // lists what drawing every item of the map draws.
     ReachData reach;
     std::mt19937 random(5);
-    for (const ViewPoint camera : {ViewPoint{4096, 4096, 0}, ViewPoint{600, 9000, 40}, ViewPoint{30000, 200, 0},
-                                   ViewPoint{100, 100, 0}}) {
+    for (const ViewPoint camera : {ViewPoint{4096, 4096, 0}, ViewPoint{600, 9000, 40},
+                                   ViewPoint{30000, 200, 0}, ViewPoint{100, 100, 0}}) {
         CurrentMap map(reach.data);
         for (int n = 0; n < 1500; ++n) {
-            const std::int32_t x = std::clamp<std::int32_t>(camera.x + static_cast<std::int32_t>(random() % 6000) - 3000, 0,
-                                                            CurrentMap::max_grid_coordinate);
-            const std::int32_t y = std::clamp<std::int32_t>(camera.y + static_cast<std::int32_t>(random() % 6000) - 3000, 0,
-                                                            CurrentMap::max_grid_coordinate);
+            const std::int32_t x =
+                std::clamp<std::int32_t>(camera.x + static_cast<std::int32_t>(random() % 6000) - 3000, 0,
+                                         CurrentMap::max_grid_coordinate);
+            const std::int32_t y =
+                std::clamp<std::int32_t>(camera.y + static_cast<std::int32_t>(random() % 6000) - 3000, 0,
+                                         CurrentMap::max_grid_coordinate);
             const auto shape = static_cast<std::uint16_t>(1 + random() % (reach_shapes - 1));
-            put(map, shape, x, y, static_cast<std::int32_t>(random() % 511), shape == wide ? random() % 2 : 0);
+            put(map, shape, x, y, static_cast<std::int32_t>(random() % 511),
+                shape == wide ? random() % 2 : 0);
         }
         for (int n = 0; n < 300; ++n)
-            put(map, small, static_cast<std::int32_t>(random() % 32768), static_cast<std::int32_t>(random() % 32768), 0);
+            put(map, small, static_cast<std::int32_t>(random() % 32768),
+                static_cast<std::int32_t>(random() % 32768), 0);
 
         const CurrentMapView view_map(map);
         WorldView whole(world_view_data(reach.data));
