@@ -63,6 +63,13 @@ std::int64_t rank_of(std::uint64_t key) {
 
 }  // namespace
 
+bool ItemSorter::wide_outline(const SortRecord& r) {
+    // Positions of extra sprites are not bounded by the map's grid.
+    constexpr std::int32_t bound = 1 << 28;
+    const auto wide = [](std::int32_t v) { return v <= -bound || v >= bound; };
+    return wide(r.sxtop) || wide(r.sytop) || wide(r.sxbot) || wide(r.sybot);
+}
+
 void ItemSorter::meet_none(CellBlock& block, int lane) {
     block.sx0[lane] = block.sy0[lane] = std::numeric_limits<std::int32_t>::max();
     block.sx1[lane] = block.sy1[lane] = std::numeric_limits<std::int32_t>::min();
@@ -91,6 +98,7 @@ void ItemSorter::forget_links() {
         m_cells[cell].count = 0;
     }
     m_used_cells.clear();
+    m_wide_outlines = false;
 }
 
 void ItemSorter::settle() {
@@ -238,9 +246,14 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
     struct LaneOutline {
         std::int32_t sxleft, sxright, sxtop, sytop, sxbot, sybot;
     };
+    const auto all = [](std::int32_t v) { return Lanes{v, v, v, v}; };
     const std::int32_t sx0 = n.sx0, sy0 = n.sy0, sx1 = n.sx1, sy1 = n.sy1;
-    const Lanes n_sx0 = {sx0, sx0, sx0, sx0}, n_sy0 = {sy0, sy0, sy0, sy0};
-    const Lanes n_sx1 = {sx1, sx1, sx1, sx1}, n_sy1 = {sy1, sy1, sy1, sy1};
+    const Lanes n_sx0 = all(sx0), n_sy0 = all(sy0), n_sx1 = all(sx1), n_sy1 = all(sy1);
+    const Lanes n_sxleft = all(n.sxleft), n_sxright = all(n.sxright), n_sxtop = all(n.sxtop);
+    const Lanes n_sytop = all(n.sytop), n_sxbot = all(n.sxbot), n_sybot = all(n.sybot);
+    const Lanes zero = all(0);
+    // Whether the outline test can be made in 32 bits, lanes at once.
+    const bool narrow = !m_wide_outlines && !wide_outline(n);
     std::uint64_t* const out = m_candidates.data();
     std::size_t found = 0;
     // A span wider than the grid visits every column once.
@@ -265,16 +278,37 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
                 std::uint64_t halves[2];
                 std::memcpy(halves, &taken, sizeof halves);
                 if ((halves[0] | halves[1]) == 0) continue;
-                // The taken lanes one by one, each kept or not without a branch.
-                unsigned lanes = static_cast<unsigned>((halves[0] & 1) | ((halves[0] >> 63) << 1) |
-                                                       ((halves[1] & 1) << 2) | ((halves[1] >> 63) << 3));
-                for (; lanes != 0; lanes &= lanes - 1) {
-                    const int lane = std::countr_zero(lanes);
-                    const LaneOutline e{b.sxleft[lane], b.sxright[lane], b.sxtop[lane],
-                                        b.sytop[lane],  b.sxbot[lane],   b.sybot[lane]};
-                    out[found] = b.key[lane];
-                    found += outlines_meet(n, e) ? 1 : 0;
+                if (!narrow) {
+                    // The taken lanes one by one, each kept or not without a branch.
+                    unsigned lanes = static_cast<unsigned>((halves[0] & 1) | ((halves[0] >> 63) << 1) |
+                                                           ((halves[1] & 1) << 2) | ((halves[1] >> 63) << 3));
+                    for (; lanes != 0; lanes &= lanes - 1) {
+                        const int lane = std::countr_zero(lanes);
+                        const LaneOutline e{b.sxleft[lane], b.sxright[lane], b.sxtop[lane],
+                                            b.sytop[lane],  b.sxbot[lane],   b.sybot[lane]};
+                        out[found] = b.key[lane];
+                        found += outlines_meet(n, e) ? 1 : 0;
+                    }
+                    continue;
                 }
+                // `outlines_meet` for the four lanes at once: with every position within ±2^28, its
+                // sums fit in 32 bits.
+                const Lanes d1 = n_sxtop - lanes_of(b.sxbot);
+                const Lanes e1 = n_sytop - lanes_of(b.sybot);
+                const Lanes d2 = n_sxbot - lanes_of(b.sxtop);
+                const Lanes half_e2 = n_sybot - lanes_of(b.sytop);
+                const Lanes e2 = half_e2 + half_e2;
+                taken &= (n_sxright > lanes_of(b.sxleft)) & (n_sxleft < lanes_of(b.sxright)) &
+                         (d1 + e1 + e1 < zero) & (e1 + e1 - d1 < zero) & (d2 < e2) & (d2 + e2 > zero);
+                std::memcpy(halves, &taken, sizeof halves);
+                out[found] = b.key[0];
+                found += halves[0] & 1;
+                out[found] = b.key[1];
+                found += halves[0] >> 63;
+                out[found] = b.key[2];
+                found += halves[1] & 1;
+                out[found] = b.key[3];
+                found += halves[1] >> 63;
             }
         }
     }
@@ -283,6 +317,7 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
 
 void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
     const SortRecord& r = at(index);
+    m_wide_outlines = m_wide_outlines || wide_outline(r);
     const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
     const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
     for (std::int64_t row = 0; row < rows; ++row) {

@@ -114,6 +114,8 @@ private:
     void drop_from_cells(std::int32_t index);
     // Makes a lane hold no record.
     static void meet_none(CellBlock& block, int lane);
+    // Whether a record's outline lies so far out that outline sums need more than 32 bits.
+    static bool wide_outline(const SortRecord& r);
 
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
     std::size_t m_count = 0;
@@ -138,6 +140,7 @@ private:
     // grid wraps around: cells a whole grid apart share a list, which costs tests but loses nothing.
     std::vector<Cell> m_cells;
     std::vector<std::uint16_t> m_used_cells;  // the cells that have entries this render
+    bool m_wide_outlines = false;             // some record in the cells has a wide outline
     // Scratch of insert, room for one per record: the list keys of the records met, and whether N
     // goes before each.
     std::vector<std::uint64_t> m_candidates;

@@ -329,6 +329,37 @@ TEST(ItemSorter, WalkMatchesThePlainWalkOverCrowdedScenes) {
     EXPECT_TRUE(some_list_out_of_turn);
 }
 
+TEST(ItemSorter, WalkMatchesThePlainWalkWithOutlinesFarOut) {
+    // Crowded sprites whose outlines lie far out, some towards one side and some towards the other
+    // (as a caller's extra sprites may have them), so that the differences of two outlines need more
+    // than 32 bits; among records whose outlines are near.
+    ItemSorter sorter;
+    std::mt19937 random(9);
+    for (int scene = 0; scene < 4; ++scene) {
+        PlainSorter plain;
+        sorter.clear();
+        for (std::int32_t i = 0; i < 250; ++i) {
+            SortRecord r = box_record(
+                static_cast<std::int32_t>(random() % 64) * 8, static_cast<std::int32_t>(random() % 64) * 8,
+                static_cast<std::int32_t>(random() % 4) * 8, 32 * static_cast<std::int32_t>(random() % 4),
+                32 * static_cast<std::int32_t>(random() % 4), 8 * static_cast<std::int32_t>(random() % 5));
+            const std::int32_t far[] = {0, 0, (1 << 30) + 7, -(1 << 30) - 5};
+            const std::int32_t dx = far[random() % 4], dy = far[random() % 4];
+            for (std::int32_t* x : {&r.sxleft, &r.sxright, &r.sxtop, &r.sxbot}) *x += dx;
+            for (std::int32_t* y : {&r.sytop, &r.sybot}) *y += dy;
+            r.occludes = random() % 4 == 0;
+            plain.insert(r);
+            sorter.insert(r);
+        }
+        ASSERT_EQ(Ids(sorter.order().begin(), sorter.order().end()), plain.order) << scene;
+        for (std::int32_t i = 0; i < 250; ++i) {
+            ASSERT_EQ(sorter.record(i).dependencies, plain.records[static_cast<std::size_t>(i)].dependencies)
+                << scene << " record " << i;
+            ASSERT_EQ(sorter.record(i).occluded, plain.records[static_cast<std::size_t>(i)].occluded);
+        }
+    }
+}
+
 // The sorter's state after its inserts and a paint: order, then per record its dependencies, whether
 // it is occluded and its paint number.
 std::vector<Ids> sorted_state(ItemSorter& sorter) {
