@@ -351,13 +351,19 @@ void BM_MapRender(benchmark::State& state) {
 // from the frame before.
 void BM_MapRenderMoving(benchmark::State& state) {
     SceneView s(state);
+    // Storage grows over the first frames of both views.
+    s.render(4);
     s.render();
+    const std::size_t before = heap_allocations();
     std::int32_t shift = 0;
     for (auto _ : state) {
         shift = 4 - shift;
         s.render(shift);
     }
+    const std::size_t allocations = heap_allocations() - before;
     state.counters["painted"] = static_cast<double>(s.view.drawn());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 // The figures of the goal side by side: a whole render of the 500-item scene and of the 2000-item

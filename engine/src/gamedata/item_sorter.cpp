@@ -316,6 +316,11 @@ void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
 }
 
 void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
+    static const CellBlock empty_block = [] {
+        CellBlock block{};
+        for (int lane = 0; lane < 4; ++lane) meet_none(block, lane);
+        return block;
+    }();
     const SortRecord& r = at(index);
     m_wide_outlines = m_wide_outlines || wide_outline(r);
     const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
@@ -328,10 +333,7 @@ void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
             Cell& cell = m_cells[cell_index];
             if (cell.count == 0) m_used_cells.push_back(cell_index);
             const std::uint32_t lane = cell.count % 4;
-            if (lane == 0) {
-                CellBlock& block = cell.blocks.emplace_back();
-                for (int k = 0; k < 4; ++k) meet_none(block, k);
-            }
+            if (lane == 0) cell.blocks.push_back(empty_block);
             CellBlock& block = cell.blocks.back();
             block.sx0[lane] = r.sx0;
             block.sy0[lane] = r.sy0;
