@@ -2,11 +2,13 @@
 // map's items and building their records, sorting, painting, a whole render and picking. The scene is
 // rooms of floor tiles, walls and furniture with a few characters; the view grows with the item count
 // so that the scene keeps its density (500 visible items fill 320 × 200, 2000 fill 640 × 400). Run a
-// Release build for figures.
+// Release build for figures; the growth benchmark prints the render times of the 500- and 2000-item
+// scenes and their ratio, for a still view and for a moving one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -265,14 +267,18 @@ private:
 struct SceneView {
     // The scene for the benchmark's arguments: the items to show and the far items.
     explicit SceneView(const benchmark::State& state)
-        : scene(view_size_for(static_cast<std::int32_t>(state.range(0))),
-                static_cast<std::int32_t>(state.range(1))),
-          map(scene.map),
-          view(world_view_data(scene_data())) {
+        : SceneView(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1))) {}
+    SceneView(std::int32_t visible, std::int32_t far_items)
+        : scene(view_size_for(visible), far_items), map(scene.map), view(world_view_data(scene_data())) {
         options.hide_roofs = true;
     }
 
-    void render() { view.render(map, scene.surface, scene.camera(), scene.camera(), options); }
+    // Renders with the camera `shift` world units along x (4 units move the view one pixel).
+    void render(std::int32_t shift = 0) {
+        ViewPoint camera = scene.camera();
+        camera.x += shift;
+        view.render(map, scene.surface, camera, camera, options);
+    }
     // Starts a frame as a render does.
     void begin() { view.begin(scene.surface, scene.camera(), map.roof_cutoff(scene.camera()), options); }
 
@@ -291,7 +297,7 @@ void BM_MapCollect(benchmark::State& state) {
     for (auto _ : state) {
         s.begin();
         placed.clear();
-        s.map.collect(placed);
+        s.map.collect_in(placed, s.view.window(s.options));
         visible = 0;
         for (const PlacedItem& item : placed)
             if (s.view.make_record(item, item.objid, s.options, records[visible])) ++visible;
@@ -305,8 +311,11 @@ void BM_MapSort(benchmark::State& state) {
     SceneView s(state);
     s.render();
     std::vector<SortRecord> records;
-    for (std::size_t i = 0; i < s.view.sorter().size(); ++i)
+    for (std::size_t i = 0; i < s.view.sorter().size(); ++i) {
         records.push_back(s.view.sorter().record(static_cast<std::int32_t>(i)));
+        // As a render hands them over: the sorter makes the links.
+        records.back().dependencies = {};
+    }
     run_sort(state, records);
 }
 
@@ -338,6 +347,65 @@ void BM_MapRender(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("a steady render allocates");
 }
 
+// A whole render while the view moves one pixel to and fro every frame: nothing can be taken over
+// from the frame before.
+void BM_MapRenderMoving(benchmark::State& state) {
+    SceneView s(state);
+    // Storage grows over the first frames of both views.
+    s.render(4);
+    s.render();
+    const std::size_t before = heap_allocations();
+    std::int32_t shift = 0;
+    for (auto _ : state) {
+        shift = 4 - shift;
+        s.render(shift);
+    }
+    const std::size_t allocations = heap_allocations() - before;
+    state.counters["painted"] = static_cast<double>(s.view.drawn());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// The figures of the goal side by side: a whole render of the 500-item scene and of the 2000-item
+// scene, each timed on its own within the same iterations, and how much longer the larger one takes;
+// for a still view (as the other render benchmarks) and for a view that moves every frame.
+void BM_MapRenderGrowth(benchmark::State& state) {
+    SceneView small(500, 0);
+    SceneView large(2000, 0);
+    small.render();
+    large.render();
+    using Clock = std::chrono::steady_clock;
+    struct Times {
+        Clock::duration small{}, large{};
+    } still, moving;
+    std::int32_t shift = 0;
+    const auto time_both = [&](Times& times, std::int32_t camera_shift) {
+        const auto t0 = Clock::now();
+        small.render(camera_shift);
+        const auto t1 = Clock::now();
+        large.render(camera_shift);
+        const auto t2 = Clock::now();
+        times.small += t1 - t0;
+        times.large += t2 - t1;
+    };
+    for (auto _ : state) {
+        time_both(still, shift);  // the same view as the frame before
+        shift = 4 - shift;
+        time_both(moving, shift);
+    }
+    const auto report = [&](const Times& times, const std::string& prefix) {
+        const double small_us = std::chrono::duration<double, std::micro>(times.small).count();
+        const double large_us = std::chrono::duration<double, std::micro>(times.large).count();
+        state.counters[prefix + "render_500_us"] =
+            benchmark::Counter(small_us, benchmark::Counter::kAvgIterations);
+        state.counters[prefix + "render_2000_us"] =
+            benchmark::Counter(large_us, benchmark::Counter::kAvgIterations);
+        state.counters[prefix + "growth"] = small_us > 0 ? large_us / small_us : 0;
+    };
+    report(still, "");
+    report(moving, "moving_");
+}
+
 void BM_MapPick(benchmark::State& state) {
     SceneView s(state);
     s.render();
@@ -354,6 +422,8 @@ BENCHMARK(BM_MapCollect)->Args({500, 0})->Args({2000, 0})->Args({500, 20000})->U
 BENCHMARK(BM_MapSort)->Args({500, 0})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapPaint)->Args({500, 0})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapRender)->Args({500, 0})->Args({2000, 0})->Args({500, 20000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapRenderMoving)->Args({500, 0})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapRenderGrowth)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapPick)->Args({500, 0})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -35,18 +36,98 @@ std::optional<bool> by_cells(std::int32_t a_near, std::int32_t a_far, std::int32
     return std::nullopt;
 }
 
+// Screen cells of 32 × 32 pixels: a few of the game's sprites, or a part of a large one.
+constexpr int cell_shift = 5;
+// 64 × 64 cells cover 2048 × 2048 pixels before the grid wraps around, more than any view.
+constexpr std::int32_t grid_side = 64;
+constexpr std::size_t grid_cells = std::size_t{grid_side} * grid_side;
+
+// The rank of z order: lower z first, flat before not flat.
+std::int64_t z_rank(const SortRecord& r) {
+    return 2 * std::int64_t{r.z} + (r.flat ? 0 : 1);
+}
+
+// A list key: the rank above, the index below. Ranks lie within ±2^32 (twice a 32-bit z, plus one)
+// and indices below 2^31, so both fit.
+constexpr int index_bits = 31;
+constexpr std::uint64_t index_mask = (std::uint64_t{1} << index_bits) - 1;
+constexpr std::int64_t rank_bias = std::int64_t{1} << 32;
+
+std::uint64_t list_key(std::int64_t rank, std::int32_t index) {
+    return (static_cast<std::uint64_t>(rank + rank_bias) << index_bits) | static_cast<std::uint64_t>(index);
+}
+
+std::int64_t rank_of(std::uint64_t key) {
+    return static_cast<std::int64_t>(key >> index_bits) - rank_bias;
+}
+
 }  // namespace
 
+bool ItemSorter::wide_outline(const SortRecord& r) {
+    // Positions of extra sprites are not bounded by the map's grid.
+    constexpr std::int32_t bound = 1 << 28;
+    const auto wide = [](std::int32_t v) { return v <= -bound || v >= bound; };
+    return wide(r.sxtop) || wide(r.sytop) || wide(r.sxbot) || wide(r.sybot);
+}
+
+void ItemSorter::meet_none(CellBlock& block, int lane) {
+    block.sx0[lane] = block.sy0[lane] = std::numeric_limits<std::int32_t>::max();
+    block.sx1[lane] = block.sy1[lane] = std::numeric_limits<std::int32_t>::min();
+    block.key[lane] = 0;
+}
+
 void ItemSorter::clear() {
+    // The last render's links can serve again, if the same records come in the same order; not when
+    // that render gave only some of the records before it and was never looked at.
+    if (m_reusable_count > 0 && m_count != m_reusable_count) m_reusable = false;
+    m_reusable_count = m_reusable ? m_count : 0;
+    m_reusable = true;
     m_count = 0;
-    m_sorted = 0;
-    m_order.clear();
     m_stack.clear();
     m_painted = 0;
+    if (m_reusable_count == 0) forget_links();
+}
+
+void ItemSorter::forget_links() {
+    m_reusable_count = 0;
+    m_top_rank = 0;
+    m_order.clear();
+    m_order_made = true;
+    for (const std::uint16_t cell : m_used_cells) {
+        m_cells[cell].blocks.clear();
+        m_cells[cell].count = 0;
+    }
+    m_used_cells.clear();
+    m_wide_outlines = false;
+}
+
+void ItemSorter::settle() {
+    if (m_reusable_count == 0) return;
+    if (m_count == m_reusable_count) {
+        // The same records as last render: the same links, order and hidden records.
+        m_reusable_count = 0;
+        for (std::size_t i = 0; i < m_count; ++i) {
+            m_records[i].paint_state = 0;
+            m_records[i].paint_number = -1;
+        }
+        return;
+    }
+    // Fewer, or different from here on: the records given so far are linked anew.
+    const std::size_t given = m_count;
+    forget_links();
+    m_count = 0;
+    while (m_count < given) link(static_cast<std::int32_t>(m_count++));
 }
 
 std::int32_t ItemSorter::insert(const SortRecord& record) {
     const auto index = static_cast<std::int32_t>(m_count);
+    if (m_reusable_count > 0) {
+        if (m_count < m_reusable_count && same_input(m_records[m_count], record)) {
+            ++m_count;
+            return index;
+        }
+        settle();
+    }
     if (m_count < m_records.size()) {
         // Reuse the slot and its dependency list's memory.
         SortRecord& slot = m_records[m_count];
@@ -57,6 +138,26 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
         m_records.push_back(record);
     }
     ++m_count;
+    link(index);
+    return index;
+}
+
+bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b) {
+    // Every field that the caller sets; the rest the sorter sets from these.
+    return a.key == b.key && a.objid == b.objid && a.shape == b.shape && a.frame == b.frame &&
+           a.flipped == b.flipped && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
+           a.yfar == b.yfar && a.ztop == b.ztop && a.sxleft == b.sxleft && a.sxright == b.sxright &&
+           a.sxtop == b.sxtop && a.sytop == b.sytop && a.sxbot == b.sxbot && a.sybot == b.sybot &&
+           a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sx1 == b.sx1 && a.sy1 == b.sy1 && a.flat == b.flat &&
+           a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid &&
+           a.draw == b.draw && a.roof == b.roof && a.land == b.land && a.fixed == b.fixed &&
+           a.noisy == b.noisy && a.translucent == b.translucent && a.animated == b.animated;
+}
+
+void ItemSorter::link(std::int32_t index) {
+    m_order_made = false;
+    if (m_cells.empty()) m_cells.resize(grid_cells);
+    grow_columns(m_count);
 
     SortRecord& n = at(index);
     n.dependencies.clear();
@@ -66,102 +167,260 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     n.paint_state = 0;
     n.paint_number = -1;
 
-    // The walk over the listed records in list order, in three steps that give the same edges as
-    // looking at each record in turn: the sprite rectangles of all records are tested in one pass over
-    // compact columns (most pairs part here, and the pass vectorizes), the few that meet are taken in
-    // list order, and N's place in the list is found by bisection where the list is sorted by z.
-    const std::size_t listed = m_order.size();
-    grow_columns(m_count);
-    m_sx0[index] = n.sx0;
-    m_sy0[index] = n.sy0;
-    m_sx1[index] = n.sx1;
-    m_sy1[index] = n.sy1;
-    // Everything the pass reads is held in locals: its byte stores could otherwise alias them.
-    const std::int32_t sx0 = n.sx0, sy0 = n.sy0, sx1 = n.sx1, sy1 = n.sy1;
-    const std::int32_t* const col_sx0 = m_sx0.data();
-    const std::int32_t* const col_sy0 = m_sy0.data();
-    const std::int32_t* const col_sx1 = m_sx1.data();
-    const std::int32_t* const col_sy1 = m_sy1.data();
-    const std::uint8_t* const occluded = m_occluded.data();
-    std::uint8_t* const meet = m_meet.data();
-    for (std::size_t j = 0; j < listed; ++j) {
-        meet[j] = static_cast<std::uint8_t>((sx1 > col_sx0[j]) & (col_sx1[j] > sx0) & (sy1 > col_sy0[j]) &
-                                            (col_sy1[j] > sy0) & (occluded[j] == 0));
-    }
-    for (std::size_t j = listed; j % 8 != 0; ++j) meet[j] = 0;
-    m_candidates.clear();
-    for (std::size_t j = 0; j < listed; j += 8) {
-        std::uint64_t word;  // the flags are padded with zeros to a multiple of 8
-        std::memcpy(&word, meet + j, sizeof word);
-        for (; word != 0; word &= word - 1) {
-            m_candidates.push_back(static_cast<std::int32_t>(j) + std::countr_zero(word) / 8);
-        }
-    }
-    std::sort(m_candidates.begin(), m_candidates.end(), [this](std::int32_t a, std::int32_t b) {
-        return m_position[static_cast<std::size_t>(a)] < m_position[static_cast<std::size_t>(b)];
-    });
+    // Only records whose sprites lie in N's cells can overlap it; a walk of the whole list would pass
+    // over the others, and over the occluded ones.
+    const CellSpan span = cells_of(n);
+    find_candidates(n, span);
 
-    // N goes before the first listed record it is listed before; when N is found occluded, only the
-    // records looked at up to then count, and N goes at the end when none of them was one.
-    std::size_t position = first_listed_after(n);
-    for (const std::int32_t e_index : m_candidates) {
+    // The walk in list order links N with each record it overlaps until one that hides N ends it. The
+    // first record in list order that hides N is found first; the records before it are then linked
+    // in list order. (Records listed out of turn were hidden, so never met here: list order among the
+    // candidates is the order of their z and insertion.)
+    const auto i = static_cast<std::size_t>(index);
+    const std::int64_t own_rank = z_rank(n);
+    m_z_rank[i] = own_rank;
+    std::uint64_t hidden_by = std::numeric_limits<std::uint64_t>::max();
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < m_candidate_count; ++c) {
+        const std::uint64_t key = m_candidates[c];
+        const SortRecord& e = at(static_cast<std::int32_t>(key & index_mask));
+        const bool n_first = below(n, e);
+        if (n_first && e.occludes && e.covers(n)) {
+            hidden_by = std::min(hidden_by, key);
+            continue;
+        }
+        // Kept in list order, with whether N goes first alongside.
+        std::size_t to = kept++;
+        for (; to > 0 && m_candidates[to - 1] > key; --to) {
+            m_candidates[to] = m_candidates[to - 1];
+            m_n_first[to] = m_n_first[to - 1];
+        }
+        m_candidates[to] = key;
+        m_n_first[to] = n_first ? 1 : 0;
+    }
+    for (std::size_t c = 0; c < kept && m_candidates[c] < hidden_by; ++c) {
+        const auto e_index = static_cast<std::int32_t>(m_candidates[c] & index_mask);
         SortRecord& e = at(e_index);
-        if (!n.overlaps(e)) continue;
-        if (below(n, e)) {
-            if (e.occludes && e.covers(n)) {
-                n.occluded = true;
-                if (position > static_cast<std::size_t>(m_position[static_cast<std::size_t>(e_index)]))
-                    position = listed;
-                break;
-            }
-            add_dependency(e_index, index);
+        if (m_n_first[c]) {
+            link_after(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
-            m_occluded[static_cast<std::size_t>(e_index)] = 1;
+            drop_from_cells(e_index);
         } else {
-            add_dependency(index, e_index);
+            // In list order, so in z order: no search.
+            n.dependencies.push_back(e_index);
         }
     }
-    m_occluded[static_cast<std::size_t>(index)] = n.occluded ? 1 : 0;
-    // N keeps the list's sorted part sorted when it goes inside it, or at its end in turn.
-    if (position < m_sorted ||
-        (position == m_sorted && (position < listed || listed == 0 || !n.z_order_before(at(m_order.back())))))
-        ++m_sorted;
-    const auto at_or_after = static_cast<std::int32_t>(position);
-    for (std::size_t j = 0; j < listed; ++j) m_position[j] += m_position[j] >= at_or_after ? 1 : 0;
-    m_position[static_cast<std::size_t>(index)] = at_or_after;
-    m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(position), index);
-    return index;
+
+    // N is listed before the first record that it goes before in z order: in turn, its rank is its
+    // own. Found hidden before that record was reached, it goes at the end of the list instead.
+    std::int64_t rank = own_rank;
+    if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
+        n.occluded = true;
+        if (rank_of(hidden_by) <= own_rank) rank = std::max(own_rank, m_top_rank);
+    }
+    m_list_key[i] = list_key(rank, index);
+    m_top_rank = index == 0 ? rank : std::max(m_top_rank, rank);
+    // A hidden record is never looked at again.
+    if (!n.occluded) add_to_cells(index, span);
 }
 
-std::size_t ItemSorter::first_listed_after(const SortRecord& n) const {
-    const auto sorted_end = m_order.begin() + static_cast<std::ptrdiff_t>(m_sorted);
-    const auto in_sorted = std::partition_point(m_order.begin(), sorted_end, [&](std::int32_t e) {
-        return !n.z_order_before(m_records[static_cast<std::size_t>(e)]);
-    });
-    if (in_sorted != sorted_end) return static_cast<std::size_t>(in_sorted - m_order.begin());
-    for (std::size_t i = m_sorted; i < m_order.size(); ++i)
-        if (n.z_order_before(m_records[static_cast<std::size_t>(m_order[i])])) return i;
-    return m_order.size();
+ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r) {
+    // The pixels of the rectangle; an empty or inverted one still meets rectangles that hold its
+    // edges, so it takes the cells of the pixels between its edges.
+    const std::int32_t left = std::min(r.sx0, r.sx1);
+    const std::int32_t right = r.sx1 > r.sx0 ? r.sx1 - 1 : std::max(r.sx0, r.sx1);
+    const std::int32_t top = std::min(r.sy0, r.sy1);
+    const std::int32_t bottom = r.sy1 > r.sy0 ? r.sy1 - 1 : std::max(r.sy0, r.sy1);
+    return {left >> cell_shift, top >> cell_shift, right >> cell_shift, bottom >> cell_shift};
+}
+
+void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
+    // Four lanes of 32 bits, which the compiler tests at once where the machine can.
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    const auto lanes_of = [](const std::int32_t(&values)[4]) {
+        Lanes v;
+        std::memcpy(&v, values, sizeof v);
+        return v;
+    };
+    struct LaneOutline {
+        std::int32_t sxleft, sxright, sxtop, sytop, sxbot, sybot;
+    };
+    const auto all = [](std::int32_t v) { return Lanes{v, v, v, v}; };
+    const std::int32_t sx0 = n.sx0, sy0 = n.sy0, sx1 = n.sx1, sy1 = n.sy1;
+    const Lanes n_sx0 = all(sx0), n_sy0 = all(sy0), n_sx1 = all(sx1), n_sy1 = all(sy1);
+    const Lanes n_sxleft = all(n.sxleft), n_sxright = all(n.sxright), n_sxtop = all(n.sxtop);
+    const Lanes n_sytop = all(n.sytop), n_sxbot = all(n.sxbot), n_sybot = all(n.sybot);
+    const Lanes zero = all(0);
+    // Whether the outline test can be made in 32 bits, lanes at once.
+    const bool narrow = !m_wide_outlines && !wide_outline(n);
+    std::uint64_t* const out = m_candidates.data();
+    std::size_t found = 0;
+    // A span wider than the grid visits every column once.
+    const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
+    const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::int32_t cy = static_cast<std::int32_t>((span.y0 + row) & (grid_side - 1));
+        for (std::int64_t column = 0; column < columns; ++column) {
+            const std::int32_t cx = static_cast<std::int32_t>((span.x0 + column) & (grid_side - 1));
+            const Lanes cell_x = {cx, cx, cx, cx}, cell_y = {cy, cy, cy, cy};
+            for (const CellBlock& b : m_cells[static_cast<std::size_t>(cy * grid_side + cx)].blocks) {
+                const Lanes e_sx0 = lanes_of(b.sx0), e_sy0 = lanes_of(b.sy0);
+                Lanes taken =
+                    (n_sx1 > e_sx0) & (lanes_of(b.sx1) > n_sx0) & (n_sy1 > e_sy0) & (lanes_of(b.sy1) > n_sy0);
+                // Two rectangles that meet share the cells of their common part: a record is taken in
+                // the one cell that holds the common part's top left pixel, so it is taken once.
+                const Lanes corner_x = e_sx0 > n_sx0 ? e_sx0 : n_sx0;
+                const Lanes corner_y = e_sy0 > n_sy0 ? e_sy0 : n_sy0;
+                taken &= (((corner_x >> cell_shift) & (grid_side - 1)) == cell_x) &
+                         (((corner_y >> cell_shift) & (grid_side - 1)) == cell_y);
+                // Lanes are all ones or all zeros; most blocks have none taken.
+                std::uint64_t halves[2];
+                std::memcpy(halves, &taken, sizeof halves);
+                if ((halves[0] | halves[1]) == 0) continue;
+                if (!narrow) {
+                    // The taken lanes one by one, each kept or not without a branch.
+                    unsigned lanes = static_cast<unsigned>((halves[0] & 1) | ((halves[0] >> 63) << 1) |
+                                                           ((halves[1] & 1) << 2) | ((halves[1] >> 63) << 3));
+                    for (; lanes != 0; lanes &= lanes - 1) {
+                        const int lane = std::countr_zero(lanes);
+                        const LaneOutline e{b.sxleft[lane], b.sxright[lane], b.sxtop[lane],
+                                            b.sytop[lane],  b.sxbot[lane],   b.sybot[lane]};
+                        out[found] = b.key[lane];
+                        found += outlines_meet(n, e) ? 1 : 0;
+                    }
+                    continue;
+                }
+                // `outlines_meet` for the four lanes at once: with every position within ±2^28, its
+                // sums fit in 32 bits.
+                const Lanes d1 = n_sxtop - lanes_of(b.sxbot);
+                const Lanes e1 = n_sytop - lanes_of(b.sybot);
+                const Lanes d2 = n_sxbot - lanes_of(b.sxtop);
+                const Lanes half_e2 = n_sybot - lanes_of(b.sytop);
+                const Lanes e2 = half_e2 + half_e2;
+                taken &= (n_sxright > lanes_of(b.sxleft)) & (n_sxleft < lanes_of(b.sxright)) &
+                         (d1 + e1 + e1 < zero) & (e1 + e1 - d1 < zero) & (d2 < e2) & (d2 + e2 > zero);
+                std::memcpy(halves, &taken, sizeof halves);
+                out[found] = b.key[0];
+                found += halves[0] & 1;
+                out[found] = b.key[1];
+                found += halves[0] >> 63;
+                out[found] = b.key[2];
+                found += halves[1] & 1;
+                out[found] = b.key[3];
+                found += halves[1] >> 63;
+            }
+        }
+    }
+    m_candidate_count = found;
+}
+
+void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
+    static const CellBlock empty_block = [] {
+        CellBlock block{};
+        for (int lane = 0; lane < 4; ++lane) meet_none(block, lane);
+        return block;
+    }();
+    const SortRecord& r = at(index);
+    m_wide_outlines = m_wide_outlines || wide_outline(r);
+    const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
+    const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::int64_t cy = (span.y0 + row) & (grid_side - 1);
+        for (std::int64_t column = 0; column < columns; ++column) {
+            const std::int64_t cx = (span.x0 + column) & (grid_side - 1);
+            const auto cell_index = static_cast<std::uint16_t>(cy * grid_side + cx);
+            Cell& cell = m_cells[cell_index];
+            if (cell.count == 0) m_used_cells.push_back(cell_index);
+            const std::uint32_t lane = cell.count % 4;
+            if (lane == 0) cell.blocks.push_back(empty_block);
+            CellBlock& block = cell.blocks.back();
+            block.sx0[lane] = r.sx0;
+            block.sy0[lane] = r.sy0;
+            block.sx1[lane] = r.sx1;
+            block.sy1[lane] = r.sy1;
+            block.sxleft[lane] = r.sxleft;
+            block.sxright[lane] = r.sxright;
+            block.sxtop[lane] = r.sxtop;
+            block.sytop[lane] = r.sytop;
+            block.sxbot[lane] = r.sxbot;
+            block.sybot[lane] = r.sybot;
+            block.key[lane] = m_list_key[static_cast<std::size_t>(index)];
+            ++cell.count;
+        }
+    }
+}
+
+void ItemSorter::drop_from_cells(std::int32_t index) {
+    const CellSpan span = cells_of(at(index));
+    const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
+    const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::int64_t cy = (span.y0 + row) & (grid_side - 1);
+        for (std::int64_t column = 0; column < columns; ++column) {
+            const std::int64_t cx = (span.x0 + column) & (grid_side - 1);
+            for (CellBlock& block : m_cells[static_cast<std::size_t>(cy * grid_side + cx)].blocks)
+                for (int lane = 0; lane < 4; ++lane)
+                    if ((block.key[lane] & index_mask) == static_cast<std::uint64_t>(index))
+                        meet_none(block, lane);
+        }
+    }
+}
+
+std::span<const std::int32_t> ItemSorter::order() const {
+    settled();
+    if (m_order_made) return m_order;
+    m_order_made = true;
+    // A stable sort of the indices by rank: byte by byte from the lowest of the ranks' spread, each
+    // pass a counting sort, which keeps insertion order among equal ranks and allocates nothing once
+    // the lists have grown.
+    const std::size_t count = m_count;
+    m_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) m_order[i] = static_cast<std::int32_t>(i);
+    if (count < 2) return m_order;
+    const auto [low, high] =
+        std::minmax_element(m_list_key.begin(), m_list_key.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::uint64_t base = *low >> index_bits;
+    const std::uint64_t spread = (*high >> index_bits) - base;
+    m_order_scratch.resize(count);
+    m_order_counts.resize(257);
+    for (unsigned shift = 0; shift < 64 && (spread >> shift) != 0; shift += 8) {
+        std::fill(m_order_counts.begin(), m_order_counts.end(), 0u);
+        const auto digit = [&](std::int32_t index) {
+            const std::uint64_t offset = (m_list_key[static_cast<std::size_t>(index)] >> index_bits) - base;
+            return static_cast<std::size_t>((offset >> shift) & 0xFF);
+        };
+        for (const std::int32_t index : m_order) ++m_order_counts[digit(index) + 1];
+        for (std::size_t d = 1; d < m_order_counts.size(); ++d) m_order_counts[d] += m_order_counts[d - 1];
+        for (const std::int32_t index : m_order) m_order_scratch[m_order_counts[digit(index)]++] = index;
+        m_order.swap(m_order_scratch);
+    }
+    return m_order;
 }
 
 void ItemSorter::grow_columns(std::size_t count) {
-    if (m_sx0.size() >= count) return;
-    m_sx0.resize(count);
-    m_sy0.resize(count);
-    m_sx1.resize(count);
-    m_sy1.resize(count);
-    m_occluded.resize(count);
-    m_position.resize(count);
-    // Room for the flags of every listed record, rounded up to whole words of 8.
-    m_meet.resize((count + 7) / 8 * 8);
+    if (m_list_key.size() >= count) return;
+    m_list_key.resize(count);
+    m_z_rank.resize(count);
+    // One candidate per listed record at most, and one more that a scan may write past the last.
+    m_candidates.resize(count + 1);
+    m_n_first.resize(count + 1);
 }
 
 void ItemSorter::add_dependency(std::int32_t index, std::int32_t dependency) {
-    const SortRecord& d = at(dependency);
+    settle();
+    // A link the walk does not make: the next render cannot take this one's links as they are.
+    m_reusable = false;
+    link_after(index, dependency);
+}
+
+void ItemSorter::link_after(std::int32_t index, std::int32_t dependency) {
+    // The list is kept in z order, and a dependency mostly comes last in it: the search for the first
+    // entry that lists after the new one goes from the end.
+    const std::int64_t rank = m_z_rank[static_cast<std::size_t>(dependency)];
     std::vector<std::int32_t>& list = at(index).dependencies;
-    auto it = list.begin();
-    while (it != list.end() && !d.z_order_before(at(*it))) ++it;
+    auto it = list.end();
+    while (it != list.begin() && rank < m_z_rank[static_cast<std::size_t>(*(it - 1))]) --it;
     list.insert(it, dependency);
 }
 
@@ -225,12 +484,14 @@ bool ItemSorter::below(const SortRecord& a, const SortRecord& b) {
 }
 
 void ItemSorter::paint(const PaintFn& fn) {
-    for (const std::int32_t index : m_order) {
+    settle();
+    for (const std::int32_t index : order()) {
         if (at(index).paint_state == 0) paint_record(index, fn);
     }
 }
 
 void ItemSorter::paint_record(std::int32_t index, const PaintFn& fn) {
+    settle();
     SortRecord& first = at(index);
     if (first.occluded || first.paint_state != 0) return;
     first.paint_state = 1;
@@ -261,6 +522,7 @@ void ItemSorter::paint_record(std::int32_t index, const PaintFn& fn) {
 }
 
 std::int32_t ItemSorter::pick(std::int32_t px, std::int32_t py, const PixelTest& pixel_test) {
+    settle();
     if (m_count > 0 && m_painted == 0) paint();
     std::int32_t best = -1;
     std::int32_t best_number = -1;

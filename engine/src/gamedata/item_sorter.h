@@ -10,8 +10,8 @@
 namespace vr {
 
 // The records of one world view render, linked pairwise by paint-order edges, and their paint order.
-// Storage (records with their dependency lists, the order list, the paint stack) is kept from render to
-// render, so a steady view allocates nothing per frame.
+// Storage (records with their dependency lists, the screen grid, the order list, the paint stack) is
+// kept from render to render, so a steady view allocates nothing per frame.
 class ItemSorter {
 public:
     // Called once per painted record (its index and the record), before it gets its paint number.
@@ -19,12 +19,16 @@ public:
     // Whether the record's sprite has an opaque pixel at the screen point (relative to the camera).
     using PixelTest = std::function<bool(const SortRecord&, std::int32_t px, std::int32_t py)>;
 
-    // Forgets every record; keeps the memory.
+    // Forgets every record; keeps the memory. Keeps the links of the records too: when the next run of
+    // inserts brings the same records in the same order (a still view), they are taken over whole
+    // instead of being made again.
     void clear();
 
     // Appends `record` (its thin flags, paint state and number set here, its dependencies and occluded
     // flag cleared), links it with every listed record it overlaps, and lists it. Returns its index.
-    // Costs time in proportion to the records already listed.
+    // Looks only at the records whose sprites lie in the same cells of the screen as its own, so it
+    // costs time in proportion to how crowded its part of the screen is; a record equal to the one
+    // at its index last render costs a comparison until one differs.
     std::int32_t insert(const SortRecord& record);
 
     // Whether `a` is painted before `b`, for two overlapping records. Not a strict order: three records
@@ -50,41 +54,98 @@ public:
     std::int32_t pick(std::int32_t px, std::int32_t py, const PixelTest& pixel_test);
 
     std::size_t size() const { return m_count; }
-    const SortRecord& record(std::int32_t index) const { return m_records[static_cast<std::size_t>(index)]; }
-    // Every record's index, lowest z first (`SortRecord::z_order_before`), else in insertion order.
-    std::span<const std::int32_t> order() const { return m_order; }
+    const SortRecord& record(std::int32_t index) const {
+        settled();
+        return m_records[static_cast<std::size_t>(index)];
+    }
+    // Every record's index, lowest z first (`SortRecord::z_order_before`), else in insertion order;
+    // a record found hidden while it was inserted may have been put at the end out of turn. Made once
+    // after a run of inserts, on the first call; valid until the next insert or clear.
+    std::span<const std::int32_t> order() const;
     // The number of records painted, which is also the next paint number.
     std::int32_t painted_count() const { return m_painted; }
 
 private:
     SortRecord& at(std::int32_t index) { return m_records[static_cast<std::size_t>(index)]; }
 
+    // Links record `index`, which is stored, with the records before it, and lists it.
+    void link(std::int32_t index);
+    // `add_dependency` as the walk makes it.
+    void link_after(std::int32_t index, std::int32_t dependency);
+    // Makes the links that the records given since `clear` are owed: the last render's when they were
+    // all the same as its records, else anew.
+    void settle();
+    // `settle` for the observers: a sorter is never a const object, only looked at through one.
+    void settled() const { const_cast<ItemSorter*>(this)->settle(); }
+    void forget_links();
+    // Whether two records have every field equal that the caller sets.
+    static bool same_input(const SortRecord& a, const SortRecord& b);
+
     // One record on its way to be painted: how far the walk of its dependencies has come.
     struct PaintStep {
         std::int32_t index;
         std::size_t next_dependency;
     };
+    // Four entries of a screen cell's list side by side, so that one test looks at all four: records
+    // whose sprite rectangles reach into the cell, with their outlines. A lane not in use, or whose
+    // record was found hidden, holds a rectangle that meets none.
+    struct CellBlock {
+        std::int32_t sx0[4], sy0[4], sx1[4], sy1[4];
+        std::int32_t sxleft[4], sxright[4], sxtop[4], sytop[4], sxbot[4], sybot[4];
+        std::uint64_t key[4];  // the records' list keys (a record's never changes)
+    };
+    struct Cell {
+        std::vector<CellBlock> blocks;
+        std::uint32_t count = 0;  // entries in use, from the first block's first lane
+    };
+    // The cells of the screen that a sprite rectangle reaches into, in cell units.
+    struct CellSpan {
+        std::int32_t x0, y0, x1, y1;  // inclusive
+    };
 
-    // Makes room in the columns below for `count` records.
+    // Makes room in the per-record lists below for `count` records.
     void grow_columns(std::size_t count);
-    // Where `n` goes in the order list: before the first listed record it is listed before, else at
-    // the end.
-    std::size_t first_listed_after(const SortRecord& n) const;
+    static CellSpan cells_of(const SortRecord& r);
+    // Gathers into m_candidates the list keys of the listed records, not occluded, that `n` overlaps
+    // (`SortRecord::overlaps`), from the cells of `span`.
+    void find_candidates(const SortRecord& n, const CellSpan& span);
+    void add_to_cells(std::int32_t index, const CellSpan& span);
+    // Takes an occluded record out of the cells: it is never looked at again.
+    void drop_from_cells(std::int32_t index);
+    // Makes a lane hold no record.
+    static void meet_none(CellBlock& block, int lane);
+    // Whether a record's outline lies so far out that outline sums need more than 32 bits.
+    static bool wide_outline(const SortRecord& r);
 
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
     std::size_t m_count = 0;
-    std::vector<std::int32_t> m_order;
-    // How many of the order list's first records are in z order: all but those put at the end out of
-    // turn (occluded ones) and the records after them.
-    std::size_t m_sorted = 0;
+    // While not 0: the records given so far are the same as the first ones of the last render, whose
+    // m_reusable_count records still hold their links, and none of this render's has been linked.
+    std::size_t m_reusable_count = 0;
+    bool m_reusable = true;  // no dependency was added from outside since `clear`
 
-    // What the insertion walk tests of every listed record, by record index, in columns apart from the
-    // records so that one pass over them tests all records at once.
-    std::vector<std::int32_t> m_sx0, m_sy0, m_sx1, m_sy1;
-    std::vector<std::uint8_t> m_occluded;
-    std::vector<std::int32_t> m_position;    // the record's place in the order list
-    std::vector<std::uint8_t> m_meet;        // scratch: whose sprite rectangle meets the new record's
-    std::vector<std::int32_t> m_candidates;  // scratch: those records, in list order
+    // The order list is kept as a rank per record: the list holds the records by rank, equal ranks in
+    // insertion order. A record listed in turn ranks as its z order; one put at the end out of turn
+    // ranks as the highest rank yet (or its own when higher). A rank never changes once given. Each
+    // record's list key packs its rank and index so that list order is the order of the keys.
+    std::vector<std::uint64_t> m_list_key;
+    std::vector<std::int64_t> m_z_rank;  // the rank of z order (`SortRecord::z_order_before`)
+    std::int64_t m_top_rank = 0;         // the highest rank given this render
+    mutable std::vector<std::int32_t> m_order;
+    mutable std::vector<std::int32_t> m_order_scratch;
+    mutable std::vector<std::uint32_t> m_order_counts;
+    mutable bool m_order_made = true;
+
+    // The screen in square cells, each listing the records whose sprite rectangles reach into it. The
+    // grid wraps around: cells a whole grid apart share a list, which costs tests but loses nothing.
+    std::vector<Cell> m_cells;
+    std::vector<std::uint16_t> m_used_cells;  // the cells that have entries this render
+    bool m_wide_outlines = false;             // some record in the cells has a wide outline
+    // Scratch of insert, room for one per record: the list keys of the records met, and whether N
+    // goes before each.
+    std::vector<std::uint64_t> m_candidates;
+    std::vector<std::uint8_t> m_n_first;
+    std::size_t m_candidate_count = 0;
     std::vector<PaintStep> m_stack;
     std::int32_t m_painted = 0;
 };

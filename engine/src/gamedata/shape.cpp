@@ -2,6 +2,7 @@
 
 #include "gamedata/bytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vr {
@@ -57,6 +58,7 @@ const char* decode_row(std::span<const std::uint8_t> data, std::uint64_t p, bool
 bool Shape::parse(std::span<const std::uint8_t> data, std::string* error) {
     m_data = data;
     m_header = {};
+    m_reach = {};
     m_frame_offsets.clear();
     m_cache.clear();
     m_failed.clear();
@@ -72,7 +74,24 @@ bool Shape::parse(std::span<const std::uint8_t> data, std::string* error) {
         m_frame_offsets[i] = le24(data.data() + shape_header_size + frame_row_size * i);
     m_cache.resize(count);
     m_failed.assign(count, 0);
+    // A frame whose header lies outside the shape or gives a size out of bounds never decodes, so
+    // never draws.
+    m_reach = {};
+    for (const std::uint32_t at : m_frame_offsets) {
+        if (!fits(at, frame_header_size, data.size())) continue;
+        const std::uint8_t* h = data.data() + at;
+        const std::int32_t width = s16(h + 10);
+        const std::int32_t height = s16(h + 12);
+        if (width < 0 || height < 0 || width > max_frame_side || height > max_frame_side) continue;
+        const std::int32_t x = s16(h + 14);
+        const std::int32_t y = s16(h + 16);
+        m_reach = m_reach | SpriteReach{std::max(x, width - x), y, height - y};
+    }
     return true;
+}
+
+SpriteReach SpriteReach::operator|(const SpriteReach& other) const {
+    return {std::max(side, other.side), std::max(up, other.up), std::max(down, other.down)};
 }
 
 bool Shape::decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error) const {
@@ -98,6 +117,8 @@ bool Shape::decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error) c
     out.y_offset = s16(h + 16);
     out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                       ShapeFrame::transparent);
+    out.run_starts.clear();
+    out.runs.clear();
     if (width < 1 || height < 1) return true;
 
     for (std::int32_t r = 0; r < height; ++r) {
@@ -108,7 +129,34 @@ bool Shape::decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error) c
         if (const char* fault = decode_row(m_data, start, compression == 1, row, width))
             return fail(error, fault);
     }
+    // The rows' spans as decoded, joined where they touch and cut where a literal run holds 255.
+    find_opaque_runs(out);
     return true;
+}
+
+void find_opaque_runs(ShapeFrame& frame) {
+    frame.run_starts.clear();
+    frame.runs.clear();
+    const std::int64_t width = frame.width, height = frame.height;
+    if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF ||
+        frame.pixels.size() < static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height))
+        return;
+    frame.run_starts.reserve(static_cast<std::size_t>(height) + 1);
+    for (std::int64_t r = 0; r < height; ++r) {
+        frame.run_starts.push_back(static_cast<std::uint32_t>(frame.runs.size()));
+        const std::uint8_t* row = frame.pixels.data() + r * width;
+        for (std::int64_t x = 0; x < width;) {
+            if (row[x] == ShapeFrame::transparent) {
+                ++x;
+                continue;
+            }
+            const std::int64_t begin = x;
+            while (x < width && row[x] != ShapeFrame::transparent) ++x;
+            frame.runs.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(begin),
+                                  static_cast<std::uint16_t>(x)});
+        }
+    }
+    frame.run_starts.push_back(static_cast<std::uint32_t>(frame.runs.size()));
 }
 
 const ShapeFrame* Shape::frame(std::uint32_t i) const {

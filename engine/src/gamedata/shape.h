@@ -8,6 +8,13 @@
 
 namespace vr {
 
+// Columns `begin` to `end` - 1 of row `row` of a frame, all opaque.
+struct OpaqueRun {
+    std::uint16_t row = 0;
+    std::uint16_t begin = 0;
+    std::uint16_t end = 0;
+};
+
 // One decoded frame of a shape: an 8-bit picture with its hot spot. Pixel value 255 is transparent.
 struct ShapeFrame {
     static constexpr std::uint8_t transparent = 255;
@@ -19,6 +26,27 @@ struct ShapeFrame {
     std::int32_t x_offset = 0;
     std::int32_t y_offset = 0;
     std::vector<std::uint8_t> pixels;  // width * height, row by row
+    // The opaque pixels as runs, which drawing copies whole instead of testing each pixel: row i's
+    // runs, left to right, are runs[run_starts[i]] up to runs[run_starts[i + 1]]. Decoding fills
+    // them; a frame without them (run_starts empty) is drawn pixel by pixel. Whoever changes the
+    // pixels of a frame that has them finds them again (`find_opaque_runs`).
+    std::vector<std::uint32_t> run_starts;
+    std::vector<OpaqueRun> runs;
+};
+
+// Fills `frame`'s runs from its pixels: every longest stretch of pixels other than 255 in a row.
+// Leaves them empty for a frame whose pixels are fewer than width × height or larger than a run holds.
+void find_opaque_runs(ShapeFrame& frame);
+
+// How far the frames of a shape reach from their hot spot, in pixels, mirrored or not: a frame drawn
+// with its hot spot at (x, y) covers at most x - side to x + side - 1 and y - up to y + down - 1.
+struct SpriteReach {
+    std::int32_t side = 0;
+    std::int32_t up = 0;
+    std::int32_t down = 0;
+
+    // The reach of both.
+    SpriteReach operator|(const SpriteReach& other) const;
 };
 
 // A numbered set of run-length coded frames over bytes that someone else owns (an archive's file or
@@ -52,10 +80,14 @@ public:
 
     std::span<const std::uint8_t> data() const { return m_data; }
 
+    // How far the frames that can decode reach, from their headers (known once parsed).
+    const SpriteReach& reach() const { return m_reach; }
+
 private:
     std::span<const std::uint8_t> m_data;
     std::array<std::uint16_t, 2> m_header{};
     std::vector<std::uint32_t> m_frame_offsets;  // from the start of the shape
+    SpriteReach m_reach;
     mutable std::vector<std::unique_ptr<ShapeFrame>> m_cache;
     mutable std::vector<std::uint8_t> m_failed;
 };

@@ -7,6 +7,7 @@ namespace vr {
 void ShapeArchive::clear_shapes() {
     m_shapes.clear();
     m_owned.clear();  // only the shapes just dropped looked at these
+    m_reach = {};
 }
 
 bool ShapeArchive::load(std::vector<std::uint8_t>&& bytes, std::string& error) {
@@ -26,6 +27,7 @@ bool ShapeArchive::load(std::vector<std::uint8_t>&& bytes, std::string& error) {
             error = "shape " + std::to_string(n) + ": " + why;
             return false;
         }
+        m_reach = m_reach | shape->reach();
         m_shapes[n] = std::move(shape);
     }
     return true;
@@ -37,6 +39,7 @@ bool ShapeArchive::load_single(std::vector<std::uint8_t>&& bytes, std::string& e
     bytes.clear();
     auto shape = std::make_unique<Shape>();
     if (!shape->parse(m_single, &error)) return false;
+    m_reach = shape->reach();
     m_shapes.push_back(std::move(shape));
     return true;
 }
@@ -51,6 +54,7 @@ bool ShapeArchive::set_shape(std::uint32_t n, std::vector<std::uint8_t>&& buffer
     auto shape = std::make_unique<Shape>();
     if (!shape->parse(owned, &error)) return false;
     if (m_shapes.size() <= n) m_shapes.resize(std::size_t{n} + 1);
+    m_reach = m_reach | shape->reach();
     m_shapes[n] = std::move(shape);
     m_owned.push_back(std::move(owned));
     return true;

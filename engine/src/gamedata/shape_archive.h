@@ -39,6 +39,10 @@ public:
     // The size of the shape table.
     std::uint32_t count() const { return static_cast<std::uint32_t>(m_shapes.size()); }
 
+    // At least as far as the frames of every shape in the table reach (shapes replaced since the last
+    // load may still count).
+    const SpriteReach& sprite_reach() const { return m_reach; }
+
 private:
     void clear_shapes();
 
@@ -47,6 +51,7 @@ private:
     // Moving a vector keeps its heap block, so the shapes' views survive this list growing.
     std::vector<std::vector<std::uint8_t>> m_owned;
     std::vector<std::unique_ptr<Shape>> m_shapes;
+    SpriteReach m_reach;
 };
 
 }  // namespace vr

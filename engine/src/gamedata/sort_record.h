@@ -54,4 +54,39 @@ struct SortRecord {
     bool contains(std::int32_t px, std::int32_t py) const;
 };
 
+// Inline: the sorter asks these of every pair of records whose sprites meet. Outline sums are formed
+// in 64 bits, as positions of extra sprites are not bounded by the map's grid.
+
+// The outline part of `SortRecord::overlaps`, for records whose sprite rectangles are known to meet:
+// of anything with the outline's fields (sxleft, sxright, sxtop, sytop, sxbot, sybot), so that the
+// sorter can test copies it keeps close together.
+template <typename A, typename B>
+bool outlines_meet(const A& a, const B& b) {
+    // Every test made, with no early way out: pairs of sprites that meet overlap about as often as not,
+    // so branches would be guessed wrong.
+    const std::int64_t d1 = std::int64_t{a.sxtop} - b.sxbot;
+    const std::int64_t e1 = std::int64_t{a.sytop} - b.sybot;
+    const std::int64_t d2 = std::int64_t{a.sxbot} - b.sxtop;
+    const std::int64_t e2 = 2 * (std::int64_t{a.sybot} - b.sytop);
+    return (a.sxright > b.sxleft) & (a.sxleft < b.sxright) & (d1 + 2 * e1 < 0) & (2 * e1 - d1 < 0) &
+           (d2 < e2) & (d2 + e2 > 0);
+}
+
+inline bool SortRecord::overlaps(const SortRecord& b) const {
+    return sx1 > b.sx0 && b.sx1 > sx0 && sy1 > b.sy0 && b.sy1 > sy0 && outlines_meet(*this, b);
+}
+
+inline bool SortRecord::covers(const SortRecord& b) const {
+    if (!(sx0 <= b.sx0 && sy0 <= b.sy0 && sx1 >= b.sx1 && sy1 >= b.sy1)) return false;
+    if (!(sxright >= b.sxright && sxleft <= b.sxleft)) return false;
+    {
+        const std::int64_t d = std::int64_t{sxtop} - b.sxtop;
+        const std::int64_t e = 2 * (std::int64_t{sytop} - b.sytop);
+        if (!(d + e <= 0 && e - d <= 0)) return false;
+    }
+    const std::int64_t d = std::int64_t{sxbot} - b.sxbot;
+    const std::int64_t e = 2 * (std::int64_t{sybot} - b.sybot);
+    return d <= e && d + e >= 0;
+}
+
 }  // namespace vr

@@ -65,7 +65,8 @@ public:
     // and frame pixels of 255 (tested before any remap) are skipped. Each pixel s is remapped first
     // (`remap`); with `translucency` (the nine transform tables), when table 1 gives k ≤ 7 for s, s
     // becomes table k + 1 at the surface pixel d; with `blend`, s becomes blend[s × 256 + d]. Marks
-    // the mask. A frame whose pixels are fewer than its width × height draws nothing.
+    // the mask. A frame whose pixels are fewer than its width × height draws nothing. A frame with
+    // opaque runs (shape.h) is drawn run by run, one without pixel by pixel, to the same picture.
     void draw_frame(const ShapeFrame& frame, std::int32_t x, std::int32_t y, bool mirrored,
                     const XformTables* translucency = nullptr, const BlendTable* blend = nullptr,
                     const RemapTable* remap = nullptr);

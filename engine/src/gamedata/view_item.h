@@ -28,6 +28,15 @@ struct PlacedItem {
     std::int32_t z = 0;
 };
 
+// The part of the world a render can show, as the screen points of item anchors before the camera is
+// taken off (x/4 - y/4, x/8 + y/8 - z): an item whose anchor lies outside has no pixel on the surface.
+struct ViewWindow {
+    std::int64_t x0 = 0, y0 = 0;  // inclusive
+    std::int64_t x1 = 0, y1 = 0;  // inclusive
+    // Characters (object ids 1 to 255) may show from anywhere: the render's hooks move or reshape them.
+    bool all_characters = false;
+};
+
 // The map a world view draws: the items in the order the view collects them, and the roof over a point.
 // The world's current map implements this.
 class ViewMap {
@@ -36,6 +45,13 @@ public:
     // Appends every item of the map to `out` (chunk rows from chunk y 0, each row from chunk x 0, each
     // chunk's items in list order, only non-empty chunks). `out` arrives empty with its memory kept.
     virtual void collect(std::vector<PlacedItem>& out) const = 0;
+    // Appends the items that a render may show through `window`, in the order `collect` gives them:
+    // every item of `collect` whose anchor may lie in the window, and perhaps some that do not. The
+    // render collects with this; a map that cannot tell where its items are collects them all.
+    virtual void collect_in(std::vector<PlacedItem>& out, const ViewWindow& window) const {
+        static_cast<void>(window);
+        collect(out);
+    }
     // The z at which the roof over `point` starts; 0x10000 when there is none.
     virtual std::int32_t roof_cutoff(const ViewPoint& point) const = 0;
 };

@@ -42,14 +42,21 @@ WorldView::WorldView(const WorldViewData& data) : m_data(data) {}
 void WorldView::render(const ViewMap& map, Surface8& surface, const ViewPoint& camera,
                        const ViewPoint& roof_point, const Options& options) {
     const std::int32_t roof_z = options.hide_roofs ? map.roof_cutoff(roof_point) : no_roof;
+    begin(surface, camera, roof_z, options);
     m_collected.clear();
-    map.collect(m_collected);
-    render_items(m_collected, surface, camera, roof_z, options);
+    map.collect_in(m_collected, window(options));
+    add_items(m_collected, options);
+    paint(surface, options);
 }
 
 void WorldView::render_items(std::span<const PlacedItem> items, Surface8& surface, const ViewPoint& camera,
                              std::int32_t roof_z, const Options& options) {
     begin(surface, camera, roof_z, options);
+    add_items(items, options);
+    paint(surface, options);
+}
+
+void WorldView::add_items(std::span<const PlacedItem> items, const Options& options) {
     for (const PlacedItem& item : items) add_item(item, item.objid, options);
     if (options.extra_sprites) {
         const std::vector<PlacedItem>& extra = *options.extra_sprites;
@@ -57,7 +64,18 @@ void WorldView::render_items(std::span<const PlacedItem> items, Surface8& surfac
             add_item(extra[i], static_cast<std::uint32_t>(i) | SortRecord::extra_sprite_key, options);
         }
     }
-    paint(surface, options);
+}
+
+ViewWindow WorldView::window(const Options& options) const {
+    // A sprite shows when it meets the surface; it lies within the shapes' reach of its anchor.
+    const SpriteReach& reach = m_data.shapes.sprite_reach();
+    ViewWindow w;
+    w.x0 = std::int64_t{m_camera_sx} - m_half_width - reach.side;
+    w.x1 = std::int64_t{m_camera_sx} + (m_width - m_half_width) + reach.side;
+    w.y0 = std::int64_t{m_camera_sy} - m_half_height - reach.down;
+    w.y1 = std::int64_t{m_camera_sy} + (m_height - m_half_height) + reach.up;
+    w.all_characters = static_cast<bool>(options.position_hook) || static_cast<bool>(options.appearance_hook);
+    return w;
 }
 
 void WorldView::begin(const Surface8& surface, const ViewPoint& camera, std::int32_t roof_z,

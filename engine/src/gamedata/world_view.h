@@ -87,6 +87,10 @@ public:
     const ShapeFrame* make_record(const PlacedItem& item, std::uint32_t key, const Options& options,
                                   SortRecord& out) const;
 
+    // Where the anchors of the items that this render can show lie (what `render` collects through);
+    // uses the state set by `begin`.
+    ViewWindow window(const Options& options) const;
+
     // The object id of the topmost painted item whose outline and opaque sprite pixel hold the surface
     // pixel (x, y) of the last render; 0 when there is none.
     std::uint16_t pick(std::int32_t x, std::int32_t y);
@@ -107,6 +111,8 @@ private:
         const ShapeFrame* sprite = nullptr;  // owned by the shape archive
     };
 
+    // Adds `items` (key = object id), then the extra sprites.
+    void add_items(std::span<const PlacedItem> items, const Options& options);
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
     bool opaque_at(const SortRecord& record, std::int32_t px, std::int32_t py) const;
 

@@ -329,5 +329,106 @@ TEST(ItemSorter, WalkMatchesThePlainWalkOverCrowdedScenes) {
     EXPECT_TRUE(some_list_out_of_turn);
 }
 
+TEST(ItemSorter, WalkMatchesThePlainWalkWithOutlinesFarOut) {
+    // Crowded sprites whose outlines lie far out, some towards one side and some towards the other
+    // (as a caller's extra sprites may have them), so that the differences of two outlines need more
+    // than 32 bits; among records whose outlines are near.
+    ItemSorter sorter;
+    std::mt19937 random(9);
+    for (int scene = 0; scene < 4; ++scene) {
+        PlainSorter plain;
+        sorter.clear();
+        for (std::int32_t i = 0; i < 250; ++i) {
+            SortRecord r = box_record(
+                static_cast<std::int32_t>(random() % 64) * 8, static_cast<std::int32_t>(random() % 64) * 8,
+                static_cast<std::int32_t>(random() % 4) * 8, 32 * static_cast<std::int32_t>(random() % 4),
+                32 * static_cast<std::int32_t>(random() % 4), 8 * static_cast<std::int32_t>(random() % 5));
+            const std::int32_t far[] = {0, 0, (1 << 30) + 7, -(1 << 30) - 5};
+            const std::int32_t dx = far[random() % 4], dy = far[random() % 4];
+            for (std::int32_t* x : {&r.sxleft, &r.sxright, &r.sxtop, &r.sxbot}) *x += dx;
+            for (std::int32_t* y : {&r.sytop, &r.sybot}) *y += dy;
+            r.occludes = random() % 4 == 0;
+            plain.insert(r);
+            sorter.insert(r);
+        }
+        ASSERT_EQ(Ids(sorter.order().begin(), sorter.order().end()), plain.order) << scene;
+        for (std::int32_t i = 0; i < 250; ++i) {
+            ASSERT_EQ(sorter.record(i).dependencies, plain.records[static_cast<std::size_t>(i)].dependencies)
+                << scene << " record " << i;
+            ASSERT_EQ(sorter.record(i).occluded, plain.records[static_cast<std::size_t>(i)].occluded);
+        }
+    }
+}
+
+// The sorter's state after its inserts and a paint: order, then per record its dependencies, whether
+// it is occluded and its paint number.
+std::vector<Ids> sorted_state(ItemSorter& sorter) {
+    std::vector<Ids> state{Ids(sorter.order().begin(), sorter.order().end()), paint_order(sorter)};
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(sorter.size()); ++i) {
+        const SortRecord& r = sorter.record(i);
+        state.push_back(r.dependencies);
+        state.push_back({r.occluded ? 1 : 0, r.paint_number});
+    }
+    return state;
+}
+
+TEST(ItemSorter, AStillViewTakesOverTheLastRendersLinks) {
+    std::mt19937 random(3);
+    std::vector<SortRecord> scene;
+    for (int i = 0; i < 300; ++i) {
+        SortRecord r = box_record(
+            static_cast<std::int32_t>(random() % 48) * 8, static_cast<std::int32_t>(random() % 48) * 8,
+            static_cast<std::int32_t>(random() % 3) * 8, 32 * static_cast<std::int32_t>(random() % 4),
+            32 * static_cast<std::int32_t>(random() % 4), 8 * static_cast<std::int32_t>(random() % 4));
+        r.occludes = random() % 4 == 0;
+        r.objid = static_cast<std::uint16_t>(i + 1);
+        scene.push_back(r);
+    }
+    // What a fresh sorter makes of `records`.
+    const auto fresh = [](const std::vector<SortRecord>& records) {
+        ItemSorter sorter;
+        for (const SortRecord& r : records) sorter.insert(r);
+        return sorted_state(sorter);
+    };
+    std::vector<SortRecord> moved = scene;
+    moved[150].sx0 -= 1;
+    std::vector<SortRecord> last_moved = scene;
+    last_moved.back().frame = 3;
+    std::vector<SortRecord> fewer(scene.begin(), scene.end() - 1);
+    std::vector<SortRecord> more = scene;
+    more.push_back(scene[7]);
+
+    // One sorter for a run of renders, each compared with a fresh sorter: the same scene again, one
+    // record changed in the middle or at the end, one record fewer or more, the same again.
+    ItemSorter sorter;
+    for (const std::vector<SortRecord>* records :
+         {&scene, &scene, &moved, &moved, &last_moved, &scene, &fewer, &scene, &more, &more}) {
+        sorter.clear();
+        for (const SortRecord& r : *records) sorter.insert(r);
+        ASSERT_EQ(sorted_state(sorter), fresh(*records));
+    }
+
+    // Looked at halfway through a still render: what has been given so far, linked.
+    sorter.clear();
+    for (std::size_t i = 0; i < 100; ++i) sorter.insert(more[i]);
+    const std::vector<SortRecord> first_hundred(more.begin(), more.begin() + 100);
+    EXPECT_EQ(sorted_state(sorter), fresh(first_hundred));
+    // A render that gave only some of the records and was never looked at leaves nothing to take over.
+    const std::vector<SortRecord> first_fifty(more.begin(), more.begin() + 50);
+    sorter.clear();
+    for (const SortRecord& r : first_fifty) sorter.insert(r);
+    sorter.clear();
+    for (const SortRecord& r : first_fifty) sorter.insert(r);
+    EXPECT_EQ(sorted_state(sorter), fresh(first_fifty));
+
+    // A dependency added from outside is not the walk's: the next render links anew.
+    sorter.clear();
+    for (const SortRecord& r : scene) sorter.insert(r);
+    sorter.add_dependency(0, 299);
+    sorter.clear();
+    for (const SortRecord& r : scene) sorter.insert(r);
+    EXPECT_EQ(sorted_state(sorter), fresh(scene));
+}
+
 }  // namespace
 }  // namespace vr

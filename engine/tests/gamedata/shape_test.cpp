@@ -122,6 +122,31 @@ TEST(Shape, DecodesPackedRows) {
     EXPECT_EQ(f.pixels, (Bytes{0x33, 0x33, 1, 2, /**/ T, T, T, T, /**/ T, 6, T, T}));
 }
 
+TEST(Shape, DecodedFrameKeepsItsOpaqueRuns) {
+    // Row 0: two literal spans that touch make one run. Row 1: a literal span holding 255 is two runs.
+    // Row 2: a packed span, then a skip to the width. Row 3: all skipped.
+    Bytes bytes =
+        shape_of({1, 5, 4, 0, 0, {{0, 2, 7, 0, 4, 8, 9, 2}, {1, 6, 5, T, 6, 1}, {2, 5, 3, 1}, {5}}});
+    Shape s;
+    ASSERT_TRUE(s.parse(bytes));
+    ShapeFrame f;
+    std::string error;
+    ASSERT_TRUE(s.decode_frame(0, f, &error)) << error;
+    ASSERT_EQ(f.pixels, (Bytes{7, 8, 9, T, T, /**/ T, 5, T, 6, T, /**/ T, T, 3, 3, T, /**/ T, T, T, T, T}));
+    EXPECT_EQ(f.run_starts, (std::vector<std::uint32_t>{0, 1, 3, 4, 4}));
+    std::vector<std::vector<int>> runs;
+    for (const OpaqueRun& r : f.runs) runs.push_back({r.row, r.begin, r.end});
+    EXPECT_EQ(runs, (std::vector<std::vector<int>>{{0, 0, 3}, {1, 1, 2}, {1, 3, 4}, {2, 2, 4}}));
+
+    // Decoding into a used frame forgets its runs; a frame short of pixels gets none.
+    ASSERT_TRUE(s.decode_frame(0, f, &error)) << error;
+    EXPECT_EQ(f.runs.size(), 4u);
+    ShapeFrame short_of_pixels{3, 2, 0, 0, {1, 2, 3}};
+    find_opaque_runs(short_of_pixels);
+    EXPECT_TRUE(short_of_pixels.run_starts.empty());
+    EXPECT_TRUE(short_of_pixels.runs.empty());
+}
+
 TEST(Shape, FrameSizes) {
     // 4096 wide: sixteen spans of skip 255 with no pixels, then a skip of 16 reaches the width.
     Bytes wide_row;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace vr {
@@ -230,6 +232,57 @@ TEST(Surface8Draw, CoveredColumnsMaskAndBadFrames) {
         s.draw_frame(f, 5, 0, true);
     }
     EXPECT_EQ(pixels_of(s), Grid(200, 0));
+}
+
+TEST(Surface8Draw, RunsDrawWhatPixelByPixelDraws) {
+    // A frame with scattered transparent pixels and long opaque stretches, drawn with and without its
+    // runs, with every choice of tables, mirrored or not, cut by the clip rectangle on every side.
+    std::mt19937 random(11);
+    ShapeFrame by_pixel{37, 9, 20, 4, Grid(37 * 9)};
+    for (std::uint8_t& p : by_pixel.pixels)
+        p = random() % 3 == 0 ? T : static_cast<std::uint8_t>(random() % 255);
+    for (std::size_t i = 40; i < 75; ++i) by_pixel.pixels[i] = static_cast<std::uint8_t>(i);
+    ShapeFrame by_run = by_pixel;
+    find_opaque_runs(by_run);
+    ASSERT_FALSE(by_run.runs.empty());
+
+    XformTables xform{};
+    for (int i = 0; i < 256; ++i) {
+        xform.tables[1][i] = static_cast<std::uint8_t>(i % 11);
+        for (int k = 2; k < 9; ++k) xform.tables[k][i] = static_cast<std::uint8_t>(i * k);
+    }
+    auto blend = std::make_unique<BlendTable>();
+    for (int s = 0; s < 256; ++s)
+        for (int d = 0; d < 256; ++d) (*blend)[s * 256 + d] = static_cast<std::uint8_t>(s ^ d);
+    RemapTable remap;
+    for (int i = 0; i < 256; ++i) remap[i] = static_cast<std::uint8_t>(255 - i);
+
+    const ClipRect clips[] = {{0, 0, 50, 20}, {13, 3, 30, 9}, {0, 0, 1, 1}, {22, 0, 23, 20}};
+    const std::int32_t places[][2] = {{20, 4}, {8, 10}, {45, 2}, {-5, 15}, {30, -3}};
+    for (int tables = 0; tables < 8; ++tables) {
+        for (const bool mirrored : {false, true}) {
+            for (const ClipRect& clip : clips) {
+                for (const auto& at : places) {
+                    const auto draw = [&](const ShapeFrame& frame) {
+                        Surface8 s(50, 20);
+                        Grid mask(50 * 20, 0);
+                        s.attach_mask(mask);
+                        for (std::size_t i = 0; i < s.pixels().size(); ++i)
+                            s.pixels()[i] = static_cast<std::uint8_t>(i * 7);
+                        s.set_clip(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+                        s.draw_frame(frame, at[0], at[1], mirrored, tables & 2 ? &xform : nullptr,
+                                     tables & 4 ? blend.get() : nullptr, tables & 1 ? &remap : nullptr);
+                        Grid both = pixels_of(s);
+                        both.insert(both.end(), mask.begin(), mask.end());
+                        return both;
+                    };
+                    ASSERT_EQ(draw(by_run), draw(by_pixel))
+                        << "tables " << tables << " mirrored " << mirrored << " clip " << clip.x0 << ","
+                        << clip.y0 << " at " << at[0] << "," << at[1];
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
