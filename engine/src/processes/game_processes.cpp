@@ -215,4 +215,47 @@ PathfindProcess::PathfindProcess(World& w, std::uint16_t actor, std::int32_t to_
     type = process_type::pathfind;
 }
 
+void PathfindProcess::save(SaveWriter& out) const {
+    out.put_point(x, y, z);
+    out.put_u16(target);
+    out.put_flag(flags != 0);
+    out.put_flag(planned);
+    out.put_u32(static_cast<std::uint32_t>(path.size()));
+    for (const Step& s : path) {
+        out.put_u32(s.action);
+        out.put_u32(s.direction);
+        out.put_u32(s.steps);
+    }
+    out.put_u32(next_step);
+    out.put_point(target_seen_at.x, target_seen_at.y, target_seen_at.z);
+    out.put_u32(replans);
+}
+
+void PathfindProcess::load(SaveReader& in) {
+    const SavePoint to = in.read_point();
+    x = to.x;
+    y = to.y;
+    z = to.z;
+    target = in.read_u16();
+    flags = in.read_flag() ? 1 : 0;
+    planned = in.read_flag();
+    const std::uint32_t count = in.read_u32();
+    path.clear();
+    // A count the rest of the image cannot hold is damage, not a reason to allocate.
+    if (count > in.remaining() / 12) {
+        in.set_bad();
+        return;
+    }
+    path.resize(count);
+    for (Step& s : path) {
+        s.action = in.read_u32();
+        s.direction = in.read_u32();
+        s.steps = in.read_u32();
+    }
+    next_step = in.read_u32();
+    const SavePoint seen = in.read_point();
+    target_seen_at = {seen.x, seen.y, seen.z};
+    replans = in.read_u32();
+}
+
 }  // namespace vr

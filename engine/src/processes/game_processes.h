@@ -3,9 +3,11 @@
 // path-finding and the mover keep their identities (type, name, save tag, fields) and end or idle as
 // noted.
 #include <cstdint>
+#include <vector>
 
 #include "processes/actor_anim_process.h"
 #include "usecode/process.h"
+#include "world/current_map.h"
 #include "world/process_types.h"
 
 namespace vr {
@@ -85,13 +87,28 @@ public:
     void run() override { terminate(); }
     const char* name() const override { return "pathfind"; }
     const char* save_tag() const override { return "pathfind"; }
+    void save(SaveWriter& out) const override;
+    void load(SaveReader& in) override;
+
+    // One planned move: an animation played `steps` times in a direction.
+    struct Step {
+        std::uint32_t action = 0;
+        std::uint32_t direction = 0;
+        std::uint32_t steps = 0;
+    };
 
     World& world;
     std::int32_t x;
     std::int32_t y;
     std::int32_t z;
     std::uint16_t target;
-    std::uint32_t flags;
+    std::uint32_t flags;  // saved as the option flag: only whether it is set
+    // The plan, kept whole through a save so that the walk goes on where it was.
+    bool planned = false;
+    std::vector<Step> path;
+    std::uint32_t next_step = 0;
+    WorldPoint target_seen_at{};
+    std::uint32_t replans = 0;
 };
 
 // An NPC's fight in combat mode; idles until the combat rules arrive.

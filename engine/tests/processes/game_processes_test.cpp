@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
 #include "kit/world_fixture.h"
 #include "samples/usecode_writer.h"
 
@@ -86,6 +88,45 @@ TEST(ActorAnimProcess, WithoutTheActionItEndsAtOnceAndTakesNoLock) {
     t.steps(1);
     EXPECT_EQ(t.world->kernel.count_exact(4, 0xF0), 0u);
     EXPECT_FALSE(actor.actor_flags & actor_flag::animating);
+}
+
+TEST(PathfindProcess, ItsRecordKeepsTargetPlanAndCounts) {
+    kit::TestWorld t;
+    PathfindProcess empty(*t.world, 1, 100, -200, 8, 0, 0);
+    SaveWriter out;
+    empty.save(out);
+    EXPECT_EQ(out.size(), 12u + 2 + 1 + 1 + 4 + 4 + 12 + 4);  // an empty path: its next step follows the count
+
+    PathfindProcess walk(*t.world, 1, 0, 0, 0, 77, 1);
+    walk.planned = true;
+    walk.path = {{1, 2, 3}, {4, 5, 6}};
+    walk.next_step = 1;
+    walk.target_seen_at = {10, 20, 30};
+    walk.replans = 4;
+    SaveWriter record;
+    walk.save(record);
+    PathfindProcess back(*t.world, 0, 0, 0, 0, 0, 0);
+    SaveReader in(record.bytes());
+    back.load(in);
+    EXPECT_FALSE(in.bad());
+    EXPECT_EQ(in.remaining(), 0u);
+    SaveWriter again;
+    back.save(again);
+    EXPECT_EQ(again.bytes(), record.bytes());
+    EXPECT_EQ(back.target, 77);
+    EXPECT_EQ(back.path.size(), 2u);
+    EXPECT_EQ(back.target_seen_at, (WorldPoint{10, 20, 30}));
+
+    // A path count larger than the image can hold is damage, read without allocating for it.
+    std::vector<std::uint8_t> huge = record.bytes();
+    huge[16] = 0xFF;
+    huge[17] = 0xFF;
+    huge[18] = 0xFF;
+    SaveReader bad(huge);
+    PathfindProcess lost(*t.world, 0, 0, 0, 0, 0, 0);
+    lost.load(bad);
+    EXPECT_TRUE(bad.bad());
+    EXPECT_TRUE(lost.path.empty());
 }
 
 }  // namespace
