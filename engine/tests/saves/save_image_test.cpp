@@ -9,6 +9,7 @@
 
 #include "game/game_world.h"
 #include "gamedata/save_reader.h"
+#include "gamedata/surface8.h"
 #include "growth/virtues.h"
 #include "gumps/container_gump.h"
 #include "world/gump_list.h"
@@ -364,6 +365,7 @@ TEST(SaveImage, ADamagedImageThatLoadsKeepsRunning) {
     auto w = world_with_virtues_and_a_window();
     const std::vector<std::uint8_t> image = save_of(*w);
     const auto target = build_world(world_data());
+    Surface8 screen(320, 200);
     int loaded = 0;
     for (std::size_t at = 12; at < image.size(); at += 61) {
         std::vector<std::uint8_t> damaged = image;
@@ -371,7 +373,10 @@ TEST(SaveImage, ADamagedImageThatLoadsKeepsRunning) {
         if (!load_into(*target, damaged).ok) continue;
         ++loaded;
         testing::internal::CaptureStderr();
-        for (int step = 0; step < 5; ++step) target->tick();
+        for (int step = 0; step < 5; ++step) {
+            target->tick();
+            target->gumps.paint(screen, -100, 100);  // the loaded windows, whatever they now name
+        }
         testing::internal::GetCapturedStderr();
     }
     EXPECT_GT(loaded, 0);
