@@ -74,6 +74,10 @@ public:
     void tick() override;
     // Clears values, marks and gains for a new game.
     void reset() override;
+    bool has_state() const override;
+    void save(SaveWriter& out) const override;
+    // Values outside 0..maximum are brought into it; values past the eighth are skipped.
+    bool load_state(SaveReader& in) override;
 
     // Appends the virtues' option row to the registry, once per process.
     static void register_options();

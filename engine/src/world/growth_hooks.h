@@ -8,6 +8,9 @@
 
 namespace vr {
 
+class SaveReader;
+class SaveWriter;
+
 // What the world asks of character levels. The growth library implements it; the World owns the one
 // object and may have none.
 class LevelingHooks {
@@ -78,6 +81,12 @@ public:
     virtual void tick() = 0;
     // Clears values, marks and gains for a new game.
     virtual void reset() = 0;
+    // Whether there are points or marks to keep; the save image has a virtues section only then.
+    virtual bool has_state() const = 0;
+    // Appends the virtues section, tag included.
+    virtual void save(SaveWriter& out) const = 0;
+    // Resets, then reads the section; false when it is cut short, mistagged or of an unknown version.
+    virtual bool load_state(SaveReader& in) = 0;
 
     bool enabled = false;  // the virtues feature is on
 };

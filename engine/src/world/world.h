@@ -445,8 +445,9 @@ public:
     // Version of the save image this engine writes; images of versions 1 up to it are read.
     static constexpr std::uint32_t save_version = 6;
     // Appends the whole save image: the header with the description (the slot label), then every
-    // section in its fixed order. Only reads the World.
-    void save_game(SaveWriter& out, const std::string& description);
+    // section in its fixed order. Only reads the World. False, with nothing appended and the
+    // section's word logged, when a feature holds state that its section cannot carry yet.
+    bool save_game(SaveWriter& out, const std::string& description);
     // Rebuilds the world from a save image. False after any failure: with a bad header the world is
     // untouched; after a damaged section it is emptied (reset_for_load) and the caller starts a new
     // game. Never throws.

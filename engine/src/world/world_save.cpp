@@ -2,9 +2,15 @@
 // rebuilds the world from them or empties it on damage.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "world/combat_hooks.h"
+#include "world/growth_hooks.h"
+#include "world/gump.h"
+#include "world/party_hooks.h"
+#include "world/window_hooks.h"
 #include "world/world.h"
 #include "world/world_save_sections.h"
 
@@ -34,9 +40,34 @@ bool load_levels(SaveReader& in) {
     return in.expect_tag("LVL1") && in.expect_tag("LVL4") && in.expect_tag("LVL5");
 }
 
+// The word of the first section that would leave behind state a feature holds, because its owner
+// cannot write that state yet; null when the image can carry everything.
+const char* unwritable_section(const World& world) {
+    if (!world.windows)
+        for (const auto& g : world.gumps.gumps)
+            if (!g->closed && !g->modal) {
+                const std::string_view kind = g->kind();
+                if (kind == "container" || kind == "paperdoll" || kind == "ministats") return "gumps";
+            }
+    if (world.party && !world.party->members.empty()) return "party";
+    if (world.creatures && !world.creatures->driven.empty()) return "creatures";
+    return nullptr;
+}
+
+// Reads the open windows after the barks. A World without the window library cannot rebuild one,
+// so an image that holds windows fails there.
+bool load_windows(World& world, SaveReader& in) {
+    if (world.windows) return world.windows->load_windows(in);
+    return in.read_u16() == 0 && !in.bad();
+}
+
 }  // namespace
 
-void World::save_game(SaveWriter& out, const std::string& description) {
+bool World::save_game(SaveWriter& out, const std::string& description) {
+    if (const char* word = unwritable_section(*this)) {
+        std::fprintf(stderr, "save: the %s state cannot be written yet; nothing saved\n", word);
+        return false;
+    }
     out.put_bytes(std::string_view(save_magic, save_magic_size));
     out.put_u32(save_version);
     out.put_string(description);
@@ -55,17 +86,22 @@ void World::save_game(SaveWriter& out, const std::string& description) {
     save_map_records(out);
     out.put_tag("GUMP");
     save_barks(out, barks, ask_menu ? &*ask_menu : nullptr);
-    // The open windows follow here with no tag of their own; none is kept over a save yet.
+    if (windows)
+        windows->save_windows(out);
+    else
+        out.put_u16(0);  // no window library, so no window to keep (checked above)
     save_party(out);
 
     out.put_tag("WRLD");
     save_layout_mark(out);
 
-    // Item powers, banter, creatures, virtues and the spellbook hold no saved state yet, and their
-    // sections are written only when there is some.
+    // Item powers, banter, creatures and the spellbook hold no saved state yet (checked above), and
+    // their sections are written only when there is some.
     save_levels(out);
+    if (virtues && virtues->has_state()) virtues->save(out);
     if (statues) statues->save(out);
     out.put_tag("END.");
+    return true;
 }
 
 bool World::fail_load(const char* section) {
@@ -104,6 +140,7 @@ bool World::load_game(SaveReader& in) {
     std::uint32_t map_number = 0;
     if (!in.expect_tag("MAPS") || !load_map_records(in, map_number)) return fail_load("maps");
     if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return fail_load("gumps");
+    if (!load_windows(*this, in)) return fail_load("gumps");
     if (version >= 4) {
         if (!load_party(in)) return fail_load("party");
     } else {
@@ -123,8 +160,12 @@ bool World::load_game(SaveReader& in) {
     if (in.peek_tag("BNTR")) return fail_load("banter");
     creatures->reset();
     if (in.peek_tag("CRTR")) return fail_load("creatures");
-    virtues->reset();
-    if (in.peek_tag("VIRT")) return fail_load("virtues");
+    if (virtues) {
+        virtues->reset();
+        if (in.peek_tag("VIRT") && !virtues->load_state(in)) return fail_load("virtues");
+    } else if (in.peek_tag("VIRT")) {
+        return fail_load("virtues");  // no virtues object to keep the points in
+    }
     spells->reset();
     if (in.peek_tag("SPBK")) return fail_load("spellbook");
     if (statues) statues->load(in);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
 #include "growth/leveling.h"
 #include "kit/world_fixture.h"
 
@@ -50,6 +56,94 @@ TEST(Growth, StatScaled) {
     EXPECT_EQ(stat_scaled(10, 10), 10);
     EXPECT_EQ(stat_scaled(10, 11), 11);
     EXPECT_EQ(stat_scaled(7, 25), 12);  // (7 * 35 + 10) / 20
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// A virtues section written field by field: version, values, marks, then a following tag.
+std::vector<std::uint8_t> virtue_section(std::uint8_t version, const std::vector<std::int32_t>& values,
+                                         const std::vector<std::string>& marks) {
+    SaveWriter out;
+    out.put_tag("VIRT");
+    out.put_u8(version);
+    out.put_u8(static_cast<std::uint8_t>(values.size()));
+    for (std::int32_t v : values) out.put_i32(v);
+    out.put_u32(static_cast<std::uint32_t>(marks.size()));
+    for (const std::string& m : marks) out.put_string(m);
+    out.put_tag("SPBK");
+    return out.take();
+}
+
+TEST(VirtueSection, KeepsValuesAndMarksAndWritesOnlyWithState) {
+    kit::TestWorld t;
+    Virtues& v = *virtues_of(*t.world);
+    EXPECT_FALSE(v.has_state());
+    v.marks.insert("mark/met_the_seer");
+    EXPECT_TRUE(v.has_state());  // a mark alone is worth a section
+    v.values = {1, 2, 3, 4, 5, 6, 7, 50};
+    v.marks.insert("Valor/deed/7");
+    SaveWriter out;
+    v.save(out);
+    out.put_tag("SPBK");
+    const std::vector<std::uint8_t> bytes = out.take();
+    EXPECT_EQ(bytes, virtue_section(1, {1, 2, 3, 4, 5, 6, 7, 50}, {"Valor/deed/7", "mark/met_the_seer"}));
+
+    kit::TestWorld other;
+    Virtues& back = *virtues_of(*other.world);
+    back.pending_gains.push_back({1, 2, 0});
+    SaveReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.load_state(in));
+    EXPECT_EQ(back.values, v.values);
+    EXPECT_EQ(back.marks, v.marks);
+    EXPECT_TRUE(back.pending_gains.empty());
+    EXPECT_TRUE(in.peek_tag("SPBK"));
+}
+
+TEST(VirtueSection, ReadsWhatItCanAndRefusesWhatItCannot) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+        std::array<std::int32_t, 8> values;
+        std::size_t left;  // bytes unread after the section
+    };
+    std::vector<std::uint8_t> cut_mark = virtue_section(1, {1}, {"Honesty/a"});
+    cut_mark.resize(cut_mark.size() - 6);
+    std::vector<std::uint8_t> wrong_tag = virtue_section(1, {1}, {});
+    wrong_tag[0] = 'X';
+    const std::vector<Case> cases = {
+        {"ten values", virtue_section(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}), true, {1, 2, 3, 4, 5, 6, 7, 8}, 4},
+        {"five values", virtue_section(1, {1, 2, 3, 4, 5}, {}), true, {1, 2, 3, 4, 5, 0, 0, 0}, 4},
+        {"out of range", virtue_section(1, {70, -3}, {}), true, {50, 0, 0, 0, 0, 0, 0, 0}, 4},
+        {"version 2", virtue_section(2, {1}, {}), false, {}, 0},
+        {"cut in a mark", cut_mark, false, {1, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"wrong tag", wrong_tag, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        kit::TestWorld t;
+        Virtues& v = *virtues_of(*t.world);
+        SaveReader in(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(v.load_state(in), c.ok) << c.what;
+        if (!c.ok) continue;
+        EXPECT_EQ(v.values, c.values) << c.what;
+        EXPECT_EQ(in.remaining(), c.left) << c.what;
+    }
+}
+
+TEST(VirtueSection, ReadsAtMostAHundredThousandMarks) {
+    std::vector<std::string> marks(100001);
+    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = std::to_string(i);
+    const std::vector<std::uint8_t> bytes = virtue_section(1, {}, marks);
+    kit::TestWorld t;
+    Virtues& v = *virtues_of(*t.world);
+    SaveReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(v.load_state(in));
+    EXPECT_EQ(v.marks.size(), 100000u);
+    EXPECT_EQ(in.remaining(), 4u + 6u + 4u);  // the last mark ("100000") and the next tag stay
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
 #include "kit/world_fixture.h"
 #include "samples/usecode_writer.h"
 

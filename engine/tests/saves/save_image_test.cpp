@@ -9,9 +9,14 @@
 
 #include "game/game_world.h"
 #include "gamedata/save_reader.h"
+#include "gamedata/surface8.h"
+#include "growth/virtues.h"
+#include "gumps/container_gump.h"
+#include "world/gump_list.h"
 #include "gamedata/save_writer.h"
 #include "kit/loaded_sample.h"
 #include "kit/sample_world.h"
+#include "samples/sample_game.h"
 #include "processes/rock_flesh.h"
 #include "saves/save_slots.h"
 #include "world/world.h"
@@ -236,6 +241,145 @@ TEST(SaveImage, BytesAfterTheEndAreIgnored) {
     const auto target_owner = build_world(world_data());
     World& target = *target_owner;
     EXPECT_TRUE(load_into(target, image).ok);
+}
+
+
+std::uint16_t first_of_shape(const World& w, std::uint16_t shape) {
+    for (std::uint32_t id = 1; id < 32768; ++id)
+        if (const Item* item = w.objects.find(id); item && item->shape == shape) return static_cast<std::uint16_t>(id);
+    return 0;
+}
+
+// A played world with virtue points and marks and the chest's window open, moved off its place.
+std::unique_ptr<World> world_with_virtues_and_a_window() {
+    auto w = played_world();
+    Virtues& v = *virtues_of(*w);
+    v.values = {3, 0, 12, 0, 0, 7, 0, 1};
+    v.marks = {"Valor/deed/bridge", "mark/met_the_seer"};
+    const std::uint16_t chest = first_of_shape(*w, kit::sample::chest);
+    EXPECT_NE(chest, 0);
+    w->open_container_gump(chest, kit::sample::chest_gump);
+    ContainerGump* window = w->gumps.container_gump_for(chest);
+    EXPECT_NE(window, nullptr);
+    if (window) {
+        window->x = 37;
+        window->y = 51;
+    }
+    return w;
+}
+
+TEST(SaveImage, VirtuesAndAnOpenWindowSurviveSaveLoadSave) {
+    auto first = world_with_virtues_and_a_window();
+    const std::vector<std::uint8_t> image = save_of(*first);
+    const std::uint16_t chest = first_of_shape(*first, kit::sample::chest);
+
+    const auto second = build_world(world_data());
+    virtues_of(*second)->marks.insert("left over from another game");
+    const Loaded r = load_into(*second, image);
+    ASSERT_TRUE(r.ok) << r.log;
+    const Virtues& v = *virtues_of(*second);
+    EXPECT_EQ(v.values, virtues_of(*first)->values);
+    EXPECT_EQ(v.marks, virtues_of(*first)->marks);
+    const ContainerGump* window = second->gumps.container_gump_for(chest);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(std::tuple(window->x, window->y), std::tuple(37, 51));
+    EXPECT_EQ(save_of(*second), image);
+
+    // Without points or marks the image has no virtues section, and its load clears the virtues.
+    virtues_of(*first)->reset();
+    const std::vector<std::uint8_t> plain = save_of(*first);
+    EXPECT_EQ(std::string(plain.begin(), plain.end()).find("VIRT"), std::string::npos);
+    ASSERT_TRUE(load_into(*second, plain).ok);
+    EXPECT_FALSE(virtues_of(*second)->has_state());
+}
+
+TEST(SaveImage, ADamagedVirtuesOrWindowSectionFailsWithItsWord) {
+    auto w = world_with_virtues_and_a_window();
+    const std::vector<std::uint8_t> image = save_of(*w);
+    const std::string text(image.begin(), image.end());
+    const std::size_t virt = text.rfind("VIRT");
+    const std::size_t window = text.find("container", text.find("GUMP"));
+    ASSERT_NE(virt, std::string::npos);
+    ASSERT_NE(window, std::string::npos);
+    struct Case {
+        std::size_t at;
+        std::uint8_t value;
+        const char* word;
+    };
+    const std::vector<Case> cases = {
+        {virt + 4, 2, "virtues"},  // a version this engine does not know
+        {window + 2, 'X', "gumps"},  // a kind of window that does not exist
+    };
+    const auto target = build_world(world_data());
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> damaged = image;
+        damaged[c.at] = c.value;
+        const Loaded r = load_into(*target, damaged);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.log.find(std::string("load: bad data in section ") + c.word), std::string::npos) << r.log;
+    }
+}
+
+TEST(SaveImage, StateASectionCannotCarryFailsTheSaveWithItsWord) {
+    struct Case {
+        const char* word;
+        void (*hold)(World&);
+    };
+    const std::vector<Case> cases = {
+        {"party", [](World& w) { w.party->members.push_back(2); }},
+        {"creatures", [](World& w) { w.creatures->driven.insert(2); }},
+        {"gumps",
+         [](World& w) {
+             w.open_container_gump(first_of_shape(w, kit::sample::chest), kit::sample::chest_gump);
+             w.windows.reset();  // no window library left to write it
+         }},
+    };
+    for (const Case& c : cases) {
+        auto w = played_world();
+        c.hold(*w);
+        SaveWriter out;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(w->save_game(out, "label")) << c.word;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, std::string("save: the ") + c.word + " state cannot be written yet; nothing saved\n");
+        EXPECT_TRUE(out.take().empty()) << c.word;
+    }
+}
+
+TEST(SaveImage, EveryCutInTheFirstTwoThousandBytesFails) {
+    auto w = world_with_virtues_and_a_window();
+    const std::vector<std::uint8_t> image = save_of(*w);
+    ASSERT_GT(image.size(), 2000u);
+    const auto target = build_world(world_data());
+    for (std::size_t n = 0; n < 2000; ++n) {
+        const std::vector<std::uint8_t> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n));
+        const Loaded r = load_into(*target, cut);
+        ASSERT_FALSE(r.ok) << n;
+        const bool refused = r.log.find("load: not a savegame of this engine version") != std::string::npos;
+        const bool failed = r.log.find("load: bad data in section ") != std::string::npos;
+        ASSERT_TRUE(refused || failed) << n << r.log;
+    }
+}
+
+TEST(SaveImage, ADamagedImageThatLoadsKeepsRunning) {
+    auto w = world_with_virtues_and_a_window();
+    const std::vector<std::uint8_t> image = save_of(*w);
+    const auto target = build_world(world_data());
+    Surface8 screen(320, 200);
+    int loaded = 0;
+    for (std::size_t at = 12; at < image.size(); at += 61) {
+        std::vector<std::uint8_t> damaged = image;
+        damaged[at] ^= static_cast<std::uint8_t>(0x5A + at);
+        if (!load_into(*target, damaged).ok) continue;
+        ++loaded;
+        testing::internal::CaptureStderr();
+        for (int step = 0; step < 5; ++step) {
+            target->tick();
+            target->gumps.paint(screen, -100, 100);  // the loaded windows, whatever they now name
+        }
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 }  // namespace
