@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/soundfont_writer.h"
+#include "shell/data_paths.h"
 #include "shell/frame_pacing.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
@@ -185,14 +187,51 @@ TEST_F(MainLoop, HeadlessWindowShotHasTheWindowSize) {
     EXPECT_EQ(png_size(shot), std::make_pair(800u, 600u));
 }
 
-TEST_F(MainLoop, RecordingSaysItIsNotBuiltAndTheRunGoesOn) {
-    RunOutput r =
-        run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "r.wav", "--frames", "2"});
+// A WAV file's channels, rate, frame count and whether any sample is not 0.
+struct WavFacts {
+    int channels = 0;
+    int rate = 0;
+    std::size_t frames = 0;
+    bool sounds = false;
+};
+WavFacts wav_facts(const std::string& path) {
+    std::vector<std::uint8_t> b;
+    EXPECT_TRUE(read_file_bytes(path, b)) << path;
+    if (b.size() < 44) return {};
+    auto le = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+        return v;
+    };
+    WavFacts f;
+    f.channels = static_cast<int>(le(22, 2));
+    f.rate = static_cast<int>(le(24, 4));
+    f.frames = le(40, 4) / (2u * static_cast<std::uint32_t>(std::max(f.channels, 1)));
+    f.sounds = std::any_of(b.begin() + 44, b.end(), [](std::uint8_t v) { return v != 0; });
+    return f;
+}
+
+TEST_F(MainLoop, RecordingWritesTheRunsSoundAtTheOfflineRate) {
+    const std::string sf = (folder.path() / "gm.sf2").string();
+    const std::vector<std::uint8_t> font = kit::write_soundfont();
+    folder.write_text("gm.sf2", std::string(font.begin(), font.end()));
+    RunOutput r = run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "r.wav", "--frames", "60",
+                       "--soundfont", sf});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(has_line(r.err, "record audio: r.wav not written (audio recording is not built yet)"))
-        << r.err;
+    EXPECT_TRUE(has_line(r.err, "recorded r.wav (2.0 s)")) << r.err;
+    const WavFacts wav = wav_facts("r.wav");
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 22050);
+    EXPECT_EQ(wav.frames, 44100u);
     EXPECT_TRUE(fs::exists("r.png"));
-    EXPECT_FALSE(fs::exists("r.wav"));
+    fs::remove("r.png");
+    fs::remove("r.wav");
+
+    // A recording that cannot be written says so and leaves the exit code to the screenshot.
+    r = run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "no/such/folder/r.wav"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(has_line(r.err, "could not write no/such/folder/r.wav (0.0 s)")) << r.err;
+    EXPECT_FALSE(fs::exists("no/such/folder/r.wav"));
     fs::remove("r.png");
 }
 
