@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "kit/soundfont_writer.h"
-#include "shell/data_paths.h"
 #include "shell/frame_pacing.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
@@ -187,30 +186,6 @@ TEST_F(MainLoop, HeadlessWindowShotHasTheWindowSize) {
     EXPECT_EQ(png_size(shot), std::make_pair(800u, 600u));
 }
 
-// A WAV file's channels, rate, frame count and whether any sample is not 0.
-struct WavFacts {
-    int channels = 0;
-    int rate = 0;
-    std::size_t frames = 0;
-    bool sounds = false;
-};
-WavFacts wav_facts(const std::string& path) {
-    std::vector<std::uint8_t> b;
-    EXPECT_TRUE(read_file_bytes(path, b)) << path;
-    if (b.size() < 44) return {};
-    auto le = [&](std::size_t at, int n) {
-        std::uint32_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
-        return v;
-    };
-    WavFacts f;
-    f.channels = static_cast<int>(le(22, 2));
-    f.rate = static_cast<int>(le(24, 4));
-    f.frames = le(40, 4) / (2u * static_cast<std::uint32_t>(std::max(f.channels, 1)));
-    f.sounds = std::any_of(b.begin() + 44, b.end(), [](std::uint8_t v) { return v != 0; });
-    return f;
-}
-
 TEST_F(MainLoop, RecordingWritesTheRunsSoundAtTheOfflineRate) {
     const std::string sf = (folder.path() / "gm.sf2").string();
     const std::vector<std::uint8_t> font = kit::write_soundfont();
@@ -223,6 +198,7 @@ TEST_F(MainLoop, RecordingWritesTheRunsSoundAtTheOfflineRate) {
     EXPECT_EQ(wav.channels, 2);
     EXPECT_EQ(wav.rate, 22050);
     EXPECT_EQ(wav.frames, 44100u);
+    EXPECT_TRUE(wav.sounds) << "the room's egg starts the sample song";
     EXPECT_TRUE(fs::exists("r.png"));
     fs::remove("r.png");
     fs::remove("r.wav");
