@@ -32,7 +32,6 @@ std::int16_t soft_limit(std::int64_t sum) {
 AudioMixer::~AudioMixer() {
     // Channels release their samples last to first, after the music is gone.
     m_music.install_synth(nullptr, m_rate);
-    m_music.set_music_flex(nullptr);
     for (std::int32_t c = kChannels - 1; c >= 0; --c) m_channels[static_cast<std::size_t>(c)].sample.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "kit/soundfont_writer.h"
 #include "kit/world_fixture.h"
 #include "kit/xmidi_writer.h"
+#include "world/story_hooks.h"
 #include "samples/flex_writer.h"
 
 namespace vr {
@@ -168,6 +169,37 @@ TEST_F(MusicFixture, BadRecordsMarkTheReader) {
     sound.load(in);
     EXPECT_FALSE(in.bad());
     EXPECT_EQ(in.remaining(), 23u);
+}
+
+// World stages that hush sound 5 and swap map music 72 for 130 (which plays as 2), counting what
+// they are asked.
+struct HushingStages : StageHooks {
+    bool empty_egg_hatch(const Item&) override { return false; }
+    void look_transform(PaletteTransform&) const override {}
+    bool skip_lightning(std::uint16_t) const override { return false; }
+    bool filter_sfx(std::int32_t sound) override {
+        ++asked;
+        return sound == 5;
+    }
+    std::int32_t swap_music(std::int32_t track) const override { return track == 72 ? 130 : track; }
+    void tick() override {}
+    void reset() override {}
+    int asked = 0;
+};
+
+TEST_F(MusicFixture, TheWorldStagesHushEffectsAndSwapMapMusic) {
+    auto stages = std::make_unique<HushingStages>();
+    HushingStages& seen = *stages;
+    world.stages = std::move(stages);
+    world.sfx = false;
+    EXPECT_FALSE(sound.play_sfx(6, 50, 0, 0, 255, 0, 0));
+    EXPECT_EQ(seen.asked, 1) << "asked before the switch refuses it";
+    world.sfx = true;
+    EXPECT_FALSE(sound.play_sfx(5, 50, 0, 0, 255, 0, 0));
+    EXPECT_TRUE(sound.play_sfx(6, 50, 0, 0, 255, 0, 0));
+    EXPECT_EQ(seen.asked, 3);
+    sound.set_map_music(200);
+    EXPECT_EQ(std::pair(sound.map_music, sound.current_music), std::pair(2, 2));
 }
 
 TEST(AudioMixerMusic, ASoundFontThatDoesNotLoadKeepsTheOldOne) {
