@@ -22,6 +22,8 @@ constexpr std::uint32_t max_visited_maps = World::map_count;
 constexpr std::uint32_t max_contents = ObjectTable::slot_count;
 constexpr std::uint32_t max_ether = ObjectTable::slot_count;
 constexpr std::uint32_t max_sound_records = 64;
+// A saved sound: sound, priority, item, loops, pitch, volume, group.
+constexpr int sound_record_bytes = 4 + 4 + 2 + 4 + 4 + 4 + 1;
 constexpr std::size_t fast_mask_bytes = CurrentMap::chunk_count / 8;
 
 // Smallest sizes of entries, for the count checks before anything is sized by a count.
@@ -85,7 +87,7 @@ void load_sound_record(SaveReader& in, SoundHooks* sound) {
     in.read_u32();  // queued track
     const std::uint32_t count = in.read_u32();
     for (std::uint32_t i = 0; i < count && i < max_sound_records && !in.bad(); ++i)
-        for (int byte = 0; byte < 23; ++byte) in.read_u8();
+        for (int byte = 0; byte < sound_record_bytes; ++byte) in.read_u8();
 }
 
 void World::save_world_state(SaveWriter& out) const {

@@ -92,6 +92,10 @@ TEST_F(MusicFixture, TheMixerHearsTheRequests) {
     sound.resume_music();
     sound.resume_music();  // without a matching suspend: nothing
     EXPECT_EQ(sound.suspend_count, 0);
+    mixer.set_music_paused(true);
+    mixer.mix(out.data(), 2205);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::int16_t v) { return v == 0; })) << "paused";
+    mixer.set_music_paused(false);
     mixer.mix(out.data(), 2205);
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::int16_t v) { return v != 0; }));
 }
