@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include "gamedata/bytes.h"
+#include "audio/synth.h"
 
 namespace vr {
 
@@ -32,6 +31,7 @@ std::int16_t soft_limit(std::int64_t sum) {
 
 AudioMixer::~AudioMixer() {
     // Channels release their samples last to first, after the music is gone.
+    m_music.install_synth(nullptr, m_rate);
     for (std::int32_t c = kChannels - 1; c >= 0; --c) m_channels[static_cast<std::size_t>(c)].sample.reset();
 }
 
@@ -43,6 +43,7 @@ std::int32_t AudioMixer::output_rate() const {
 void AudioMixer::set_output_rate(std::int32_t rate) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_rate = rate < 1 ? kDefaultRate : rate;
+    m_music.set_output_rate(m_rate);
     for (MixerChannel& c : m_channels)
         if (c.sample)
             c.step = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.sample->rate)) << 32) /
@@ -50,34 +51,61 @@ void AudioMixer::set_output_rate(std::int32_t rate) {
 }
 
 bool AudioMixer::load_soundfont(std::span<const std::uint8_t> bytes) {
-    // RIFF header: "RIFF", the size of what follows (little-endian), then the form type "sfbk".
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "sfbk", 4) != 0)
-        return false;
-    if (!fits(8, le32(bytes.data() + 4), bytes.size())) return false;
+    std::unique_ptr<Synth> synth = ::vr::load_soundfont(bytes);
+    if (!synth) return false;
     std::lock_guard<std::mutex> hold(m_lock);
-    m_soundfont = true;
+    m_music.install_synth(std::move(synth), m_rate);
     return true;
 }
 
 bool AudioMixer::has_soundfont() const {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_soundfont;
+    return m_music.has_synth();
 }
 
 void AudioMixer::set_music_flex(const Flex* music) {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_music = music;
+    m_music.set_music_flex(music);
 }
 
 void AudioMixer::play_music(std::int32_t track) {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_track = std::max(track, 0);
+    m_music.play_music(track);
 }
 
-std::int32_t AudioMixer::music_track() const {
+void AudioMixer::queue_music(std::int32_t track) {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_track;
+    m_music.queue_music(track);
+}
+
+void AudioMixer::clear_music_queue() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_music.clear_music_queue();
+}
+
+void AudioMixer::fade_out_music() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_music.fade_out_music(m_rate);
+}
+
+void AudioMixer::suspend_music() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_music.suspend_music();
+}
+
+void AudioMixer::resume_music() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_music.resume_music();
+}
+
+std::int32_t AudioMixer::current_music() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_music.current_music();
+}
+
+std::int32_t AudioMixer::queued_music() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_music.queued_music();
 }
 
 void AudioMixer::set_music_paused(bool paused) {
@@ -85,8 +113,9 @@ void AudioMixer::set_music_paused(bool paused) {
     m_music_paused = paused;
 }
 
-void AudioMixer::render_music(std::int32_t*, std::int32_t) {
-    // No synthesizer yet: the music adds nothing.
+void AudioMixer::render_music(std::int32_t* acc, std::int32_t frames) {
+    if (m_music_paused) return;
+    m_music.render_music(acc, frames, m_music_volume);
 }
 
 void AudioMixer::mix(std::int16_t* samples, std::int32_t frames) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 
+#include "audio/music_sequencer.h"
 #include "audio/sample.h"
 
 namespace vr {
@@ -55,17 +56,30 @@ public:
     // A copy of the channel's state, for the tests and the debug tools; a free channel outside 0..19.
     MixerChannel channel(std::int32_t channel) const;
 
-    // Takes a SoundFont 2 file from memory, replacing the one held. False, with the old one kept,
-    // when the bytes are not a SoundFont 2 file (no RIFF "sfbk" header of a size that fits).
+    // Builds a synthesizer from a SoundFont 2 file in memory and puts it in place of the one held.
+    // The file is read without the lock, so the audio thread plays on meanwhile. False, with the
+    // old synthesizer kept, when the bytes are not a loadable SoundFont.
     bool load_soundfont(std::span<const std::uint8_t> bytes);
     bool has_soundfont() const;
 
-    // Attaches MUSIC.FLX (not owned; it must outlive the mixer's use of it).
+    // Music (the sequencer's operations under the lock).
+    // Attaches MUSIC.FLX (not owned; it must outlive the mixer's use of it) before any music plays.
     void set_music_flex(const Flex* music);
-    // Requests music track `track`; 0 stops the music.
+    // Requests music track `track`, through a transition when the song index names one; 0 stops.
     void play_music(std::int32_t track);
-    std::int32_t music_track() const;
-    // While set, the music is not rendered.
+    // Plays `track` when the current song reaches its end (0: the song loops again).
+    void queue_music(std::int32_t track);
+    void clear_music_queue();
+    // Fades the music out over 1.5 seconds, then stops it.
+    void fade_out_music();
+    // Stops the music, remembering its track and queue; a second suspend does nothing.
+    void suspend_music();
+    // Starts the remembered track again from its beginning or next branch.
+    void resume_music();
+    // The track asked for (the remembered one while suspended), and the queued one.
+    std::int32_t current_music() const;
+    std::int32_t queued_music() const;
+    // While set, the music neither sounds nor advances.
     void set_music_paused(bool paused);
 
     // Adds `frames` stereo frames (2 × frames values) of sound effects and music to `samples`,
@@ -85,10 +99,8 @@ private:
     std::int32_t m_music_volume = 255;
     std::int32_t m_sfx_volume = 255;
 
-    bool m_soundfont = false;
-    const Flex* m_music = nullptr;
-    std::int32_t m_track = 0;
     bool m_music_paused = false;
+    MusicSequencer m_music;
 };
 
 // The limiter applied to every mixed value: unchanged up to ±24576, bent softly beyond so that no

@@ -18,6 +18,12 @@ void MusicSequencer::install_synth(std::unique_ptr<Synth> synth, std::int32_t ou
     if (m_synth) m_synth->set_up(static_cast<float>(m_output_rate));
 }
 
+void MusicSequencer::set_output_rate(std::int32_t output_rate) {
+    m_output_rate = output_rate > 0 ? output_rate : 44100;
+    // Only the rate changes: notes that sound go on at the new one.
+    if (m_synth) m_synth->output_rate = static_cast<float>(m_output_rate);
+}
+
 void MusicSequencer::set_music_flex(const Flex* music) {
     archive = music;
     track_cache.clear();

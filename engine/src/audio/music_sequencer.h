@@ -33,6 +33,9 @@ public:
     // Replaces the synthesizer (null: silent music) and resets it at `output_rate`.
     void install_synth(std::unique_ptr<Synth> synth, std::int32_t output_rate);
     Synth* synth() { return m_synth.get(); }
+    bool has_synth() const { return m_synth != nullptr; }
+    // Renders at `output_rate` from now on; a synthesizer in place goes on at that rate.
+    void set_output_rate(std::int32_t output_rate);
 
     // Attaches MUSIC.FLX (not owned; may be null), reading its song index and transitions.
     void set_music_flex(const Flex* music);

@@ -5,6 +5,7 @@
 #include "audio/sonarc.h"
 #include "audio/sound_player.h"
 #include "gamedata/game_data.h"
+#include "world/story_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -38,7 +39,6 @@ void SoundPlayer::attach_mixer(AudioMixer* mixer) {
 void SoundPlayer::apply_volumes() {
     music_volume = world.music ? world.music_volume : 0;
     sfx_volume = world.sfx ? world.sfx_volume : 0;
-    if (!world.music) playing_track = 0;
     if (!m_mixer) return;
     m_mixer->set_music_volume(music_volume);
     m_mixer->set_sfx_volume(sfx_volume);
@@ -72,6 +72,8 @@ std::uint32_t SoundPlayer::random_pitch() {
 
 bool SoundPlayer::play_sfx(std::int32_t sound, std::int32_t priority, std::uint16_t item, std::int32_t loops,
                            std::int32_t volume, std::uint32_t pitch, std::uint8_t group) {
+    // The stages count every request, so they hear it before anything can turn it down.
+    if (world.stages && world.stages->filter_sfx(sound)) return false;
     if (!world.sfx) return false;
     std::shared_ptr<const Sample> sample = sample_for(sound);
     if (!sample) return false;

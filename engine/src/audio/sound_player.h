@@ -87,13 +87,32 @@ public:
     // The left and right volume of a slot from its item's place relative to the view centre.
     std::pair<std::int32_t, std::int32_t> slot_volume(const SoundSlot& slot) const;
 
-    // Music requests (sound_player.cpp).
-    void end_override_music() override;
-    void fade_out_music() override;
-    void play_music_now(std::int32_t track) override;
-    void play_override_music(std::int32_t track) override;
+    // Music requests (sound_player.cpp). The map music of the current place is kept apart from
+    // override music (combat, death, scripted cues); each call reaches the mixer when one is
+    // attached, and the members change either way.
+    // Map music: the track modulo 128 as the world stages swap it; played at once, or queued
+    // behind a queued track, and only remembered while override music plays.
     void set_map_music(std::int32_t track) override;
     void stop_music() override;
+    // Override music; 0 plays silence and leaves override off.
+    void play_override_music(std::int32_t track) override;
+    // The foe's death cue, then the combat music queued behind it.
+    void play_foe_death_music() override;
+    // Back to the map music, queued behind a queued track, else at once.
+    void end_override_music() override;
+    void play_avatar_death_music() override;
+    // Plays the track at once with an empty queue (credits, movies); override stays as it is.
+    void play_music_now(std::int32_t track) override;
+    void fade_out_music() override;
+    void suspend_music() override;
+    void resume_music() override;
+
+    // The "SND1" record: map music, override, current and queued track as the mixer reports them,
+    // and the busy slots that play a numbered sound. The suspend count is never saved.
+    void save(SaveWriter& out) const override;
+    // Stops every sound and the music and lifts every suspension.
+    void reset() override;
+    void load(SaveReader& in) override;
 
     bool movie_mode = false;    // blocking windows do not pause effects while a movie plays
     bool movie_paused = false;  // the movie's skip prompt pauses effects
@@ -106,7 +125,19 @@ public:
     std::int32_t music_volume = 255;
     std::int32_t sfx_volume = 255;
 
+    // The music requests' state.
+    std::int32_t map_music = 0;      // the current place's track, 0..127
+    bool override_on = false;        // override music plays
+    std::int32_t current_music = 0;  // the track last asked of the mixer
+    std::int32_t queued_music = 0;   // queued behind the current one, 0 for none
+    std::int32_t suspend_count = 0;  // open suspensions (menus)
+
 private:
+    // Plays the map music, or queues it behind a queued track.
+    void request_map_music();
+    // Copies the music state to the hooks' readouts.
+    void publish_music();
+
     bool start_slot(SoundSlot request);
     void stop_slot(std::size_t slot);
 

@@ -1,4 +1,5 @@
 #include "samples/sample_game.h"
+#include "samples/sample_music.h"
 
 #include <fstream>
 #include <system_error>
@@ -272,6 +273,7 @@ SampleGameDesc sample_game() {
     add_map(g);
     add_npcs(g);
     g.extra_files["SOUND/SOUND.FLX"] = flex_bytes(sample_sounds());
+    add_sample_music(g);
     return g;
 }
 

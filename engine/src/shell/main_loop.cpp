@@ -218,6 +218,13 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
 void update(App& app, bool headless, std::uint64_t now) {
     if (headless) {
         step(app);
+        if (!app.options.record_audio.empty()) {
+            // One step's share of the output: a headless frame counts as 1/30 s.
+            const std::size_t frames = static_cast<std::size_t>(app.mixer.output_rate() / 30);
+            const std::size_t at = app.recorded_audio.size();
+            app.recorded_audio.resize(at + 2 * frames, 0);
+            app.mixer.mix(app.recorded_audio.data() + at, static_cast<std::int32_t>(frames));
+        }
         return;
     }
     const std::int32_t steps = take_fixed_steps(app.accumulator, now - app.last_tick_ms);

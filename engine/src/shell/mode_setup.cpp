@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "audio/sound_player.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
 #include "processes/servant.h"
@@ -139,6 +140,8 @@ std::optional<int> set_up_game_mode(App& app) {
     set_up_world_layout(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
+    if (app.mixer_attached)
+        if (SoundPlayer* sound = sound_player_of(world)) sound->attach_mixer(&app.mixer);
 
     const bool start_menu = start_menu_wanted(o) && o.load_slot < kFirstDiarySlot;
     app.game_start = [&game, start_menu] { game.start(start_menu); };

@@ -15,8 +15,14 @@ int run_write_known_table(const GameData& game_data, const std::string& file);
 
 // The tools that run after the engine's data files: the first of --write-atlas-layout,
 // --write-world-layout, --export-atlas and --export-sound that was given runs, and its exit code is
-// returned; nothing when none was given. `atlas_layout_path` is start-up's atlas layout.
+// returned; nothing when none was given. `atlas_layout_path` is start-up's atlas layout, and
+// `program_dir` finds the default SoundFont.
 std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options,
-                                 const std::string& atlas_layout_path);
+                                 const std::string& atlas_layout_path, const std::string& program_dir);
+
+// `--export-sound SPEC`: "N:FILE" writes sound effect N of SOUND.FLX as a mono WAV at the sound's
+// rate; "mT:SECS:FILE" (or "mT:FILE", 30 s) renders SECS seconds of music track T through the
+// SoundFont at `soundfont` as a 22050 Hz stereo WAV. The exit code: 0 only when the file was written.
+int run_export_sound(const GameData& game_data, const std::string& spec, const std::string& soundfont);
 
 }  // namespace vr

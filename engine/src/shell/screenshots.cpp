@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 
+#include "audio/wav_writer.h"
 #include "gamedata/png_file.h"
 #include "gamedata/view_layout.h"
 #include "shell/app.h"
@@ -90,6 +91,19 @@ void write_scripted_screenshots(const App& app, std::vector<std::string>& queue)
     queue.clear();
 }
 
+namespace {
+
+// The run's mixed audio; a failed file is logged but leaves the exit code alone.
+void write_recording(const App& app, const std::string& path) {
+    const std::int32_t rate = app.mixer.output_rate();
+    const std::size_t frames = app.recorded_audio.size() / 2;
+    const bool written = write_wav(path, app.recorded_audio.data(), frames, 2, rate);
+    std::fprintf(stderr, "%s %s (%.1f s)\n", written ? "recorded" : "could not write", path.c_str(),
+                 static_cast<double>(frames) / rate);
+}
+
+}  // namespace
+
 void take_headless_screenshots(App& app) {
     const RunOptions& o = app.options;
     if (o.shot_every >= 1 && !o.screenshot.empty() && app.frame_count % o.shot_every == 0 &&
@@ -110,9 +124,7 @@ void take_headless_screenshots(App& app) {
             app.exit_code = 1;
         }
     }
-    if (!o.record_audio.empty())
-        std::fprintf(stderr, "record audio: %s not written (audio recording is not built yet)\n",
-                     o.record_audio.c_str());
+    if (!o.record_audio.empty()) write_recording(app, o.record_audio);
 }
 
 }  // namespace vr

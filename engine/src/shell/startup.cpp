@@ -208,7 +208,7 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     if (!o.known_table_out.empty()) return run_write_known_table(app.game_data, o.known_table_out);
 
     load_engine_data_files(app);
-    if (std::optional<int> tool = run_data_tool(app.game_data, o, app.atlas_layout_path)) return tool;
+    if (std::optional<int> tool = run_data_tool(app.game_data, o, app.atlas_layout_path, app.program_dir)) return tool;
 
     size_window_for_panel(o);
     install_interrupt_handler();

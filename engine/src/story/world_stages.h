@@ -25,6 +25,9 @@ public:
     void look_transform(PaletteTransform& out) const override;
     // True when a lightning flash of the calling class is to be skipped.
     bool skip_lightning(std::uint16_t usecode_class) const override;
+    // No sound is hushed and no music swapped without stage data.
+    bool filter_sfx(std::int32_t) override { return false; }
+    std::int32_t swap_music(std::int32_t track) const override { return track; }
     void tick() override;
     void reset() override;
 

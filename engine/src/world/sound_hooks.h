@@ -4,6 +4,9 @@
 
 namespace vr {
 
+class SaveReader;
+class SaveWriter;
+
 // A playing numbered sound as a saved game records it and starts it again.
 struct SoundRecord {
     std::int32_t sound = 0;
@@ -58,10 +61,23 @@ public:
     virtual void play_override_music(std::int32_t track) = 0;
     virtual void set_map_music(std::int32_t track) = 0;
     virtual void stop_music() = 0;
+    virtual void play_foe_death_music() = 0;
+    virtual void play_avatar_death_music() = 0;
+    // Counted: only the first suspend and the last resume reach the music.
+    virtual void suspend_music() = 0;
+    virtual void resume_music() = 0;
 
+    // The saved sound state: the "SND1" record inside the world state record.
+    virtual void save(SaveWriter& out) const = 0;
+    // Resets, reads the record and starts its music and sounds again; a wrong tag or a cut record
+    // shows as the reader's bad flag.
+    virtual void reset() = 0;
+    virtual void load(SaveReader& in) = 0;
+
+    // What the music requests last settled, for readers that hold only the hooks.
     std::int32_t map_track = 0;
-    std::int32_t override_track = 0;  // 0 when none
-    std::int32_t playing_track = 0;   // 0 when silent
+    std::int32_t override_track = 0;  // the override track while one plays, else 0
+    std::int32_t playing_track = 0;   // the track last asked for, 0 when silent
     bool music_fading = false;
 };
 

@@ -42,6 +42,10 @@ public:
     virtual void look_transform(PaletteTransform& out) const = 0;
     // True when a lightning flash of the calling class is to be skipped.
     virtual bool skip_lightning(std::uint16_t usecode_class) const = 0;
+    // Asked once for every sound effect request, before anything else; true silences it.
+    virtual bool filter_sfx(std::int32_t sound) = 0;
+    // The track (0..127) to play in place of map music `track` at the current stage and map.
+    virtual std::int32_t swap_music(std::int32_t track) const = 0;
     virtual void tick() = 0;
     virtual void reset() = 0;
 };

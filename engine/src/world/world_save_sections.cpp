@@ -22,6 +22,8 @@ constexpr std::uint32_t max_visited_maps = World::map_count;
 constexpr std::uint32_t max_contents = ObjectTable::slot_count;
 constexpr std::uint32_t max_ether = ObjectTable::slot_count;
 constexpr std::uint32_t max_sound_records = 64;
+// A saved sound: sound, priority, item, loops, pitch, volume, group.
+constexpr int sound_record_bytes = 4 + 4 + 2 + 4 + 4 + 4 + 1;
 constexpr std::size_t fast_mask_bytes = CurrentMap::chunk_count / 8;
 
 // Smallest sizes of entries, for the count checks before anything is sized by a count.
@@ -58,59 +60,34 @@ void read_generator(SaveReader& in, std::mt19937& rng) {
 }  // namespace
 
 void save_sound_record(SaveWriter& out, const SoundHooks* sound) {
-    const std::vector<SoundRecord> playing = sound ? sound->playing_sounds() : std::vector<SoundRecord>{};
-    out.put_tag("SND1");
-    out.put_u32(static_cast<std::uint32_t>(sound ? sound->map_track : 0));
-    out.put_u8(sound && sound->override_track != 0 ? 1 : 0);
-    out.put_u32(static_cast<std::uint32_t>(sound ? sound->playing_track : 0));
-    out.put_u32(0);  // queued track: no music queue without a mixer
-    out.put_u32(static_cast<std::uint32_t>(playing.size()));
-    for (const SoundRecord& r : playing) {
-        out.put_u32(static_cast<std::uint32_t>(r.sound));
-        out.put_u32(static_cast<std::uint32_t>(r.priority));
-        out.put_u16(r.item);
-        out.put_u32(static_cast<std::uint32_t>(r.loops));
-        out.put_u32(r.pitch);
-        out.put_u32(static_cast<std::uint32_t>(r.volume));
-        out.put_u8(r.group);
+    if (sound) {
+        sound->save(out);
+        return;
     }
+    // A silent World's record: no map music, no override, no current or queued track, no sounds.
+    out.put_tag("SND1");
+    out.put_u32(0);
+    out.put_u8(0);
+    for (int field = 0; field < 3; ++field) out.put_u32(0);
 }
 
 void reset_sound(SoundHooks* sound) {
-    if (!sound) return;
-    sound->stop_all(false);
-    sound->map_track = 0;
-    sound->override_track = 0;
-    sound->playing_track = 0;
-    sound->music_fading = false;
+    if (sound) sound->reset();
 }
 
 void load_sound_record(SaveReader& in, SoundHooks* sound) {
-    reset_sound(sound);
-    if (!in.expect_tag("SND1")) return;
-    const std::int32_t map_track = in.read_i32();
-    const bool override_on = in.read_flag();
-    const std::int32_t current = in.read_i32();
-    in.read_u32();  // queued track: nothing to queue it on
-    const std::uint32_t count = in.read_u32();
-    std::vector<SoundRecord> records;
-    for (std::uint32_t i = 0; i < count && i < max_sound_records && !in.bad(); ++i) {
-        SoundRecord r;
-        r.sound = in.read_i32();
-        r.priority = in.read_i32();
-        r.item = in.read_u16();
-        r.loops = in.read_i32();
-        r.pitch = static_cast<std::uint32_t>(in.read_i32());
-        r.volume = in.read_i32();
-        r.group = in.read_u8();
-        records.push_back(r);
+    if (sound) {
+        sound->load(in);
+        return;
     }
-    if (!sound) return;
-    sound->map_track = map_track;
-    sound->playing_track = current;
-    sound->override_track = override_on ? current : 0;
-    for (const SoundRecord& r : records)
-        sound->play_sfx(r.sound, r.priority, r.item, r.loops, r.volume, r.pitch, r.group);
+    if (!in.expect_tag("SND1")) return;
+    in.read_u32();  // map music
+    in.read_u8();   // override
+    in.read_u32();  // current track
+    in.read_u32();  // queued track
+    const std::uint32_t count = in.read_u32();
+    for (std::uint32_t i = 0; i < count && i < max_sound_records && !in.bad(); ++i)
+        for (int byte = 0; byte < sound_record_bytes; ++byte) in.read_u8();
 }
 
 void World::save_world_state(SaveWriter& out) const {

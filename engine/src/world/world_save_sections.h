@@ -1,7 +1,7 @@
 #pragma once
-// The sound player's part of the save image, kept by the world until the sound player writes it.
-// Each takes the World's sound, null for a silent World: that one writes the record of a player
-// with nothing playing and reads past a record.
+// The sound player's part of the save image, at its place in the world state record. Each takes
+// the World's sound, which writes and reads its own record; a silent World (null) writes the
+// record of a player with nothing playing and reads past one.
 namespace vr {
 
 class SaveReader;

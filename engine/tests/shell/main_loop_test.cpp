@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/soundfont_writer.h"
 #include "shell/frame_pacing.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
@@ -185,14 +186,28 @@ TEST_F(MainLoop, HeadlessWindowShotHasTheWindowSize) {
     EXPECT_EQ(png_size(shot), std::make_pair(800u, 600u));
 }
 
-TEST_F(MainLoop, RecordingSaysItIsNotBuiltAndTheRunGoesOn) {
-    RunOutput r =
-        run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "r.wav", "--frames", "2"});
+TEST_F(MainLoop, RecordingWritesTheRunsSoundAtTheOfflineRate) {
+    const std::string sf = (folder.path() / "gm.sf2").string();
+    const std::vector<std::uint8_t> font = kit::write_soundfont();
+    folder.write_text("gm.sf2", std::string(font.begin(), font.end()));
+    RunOutput r = run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "r.wav", "--frames", "60",
+                       "--soundfont", sf});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(has_line(r.err, "record audio: r.wav not written (audio recording is not built yet)"))
-        << r.err;
+    EXPECT_TRUE(has_line(r.err, "recorded r.wav (2.0 s)")) << r.err;
+    const WavFacts wav = wav_facts("r.wav");
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 22050);
+    EXPECT_EQ(wav.frames, 44100u);
+    EXPECT_TRUE(wav.sounds) << "the room's egg starts the sample song";
     EXPECT_TRUE(fs::exists("r.png"));
-    EXPECT_FALSE(fs::exists("r.wav"));
+    fs::remove("r.png");
+    fs::remove("r.wav");
+
+    // A recording that cannot be written says so and leaves the exit code to the screenshot.
+    r = run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "no/such/folder/r.wav"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(has_line(r.err, "could not write no/such/folder/r.wav (0.0 s)")) << r.err;
+    EXPECT_FALSE(fs::exists("no/such/folder/r.wav"));
     fs::remove("r.png");
 }
 

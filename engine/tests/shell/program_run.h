@@ -2,12 +2,14 @@
 // Runs the whole program in-process over a sample game folder, for the shell's tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
 #include "samples/sample_game.h"
+#include "shell/data_paths.h"
 #include "samples/temp_dir.h"
 #include "shell/startup.h"
 #include "world/map_patches.h"
@@ -38,6 +40,30 @@ inline std::string without_start_egg_note(std::string text) {
     for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
         text.erase(at, note.size());
     return text;
+}
+
+// A WAV file's channels, rate, frame count and whether any sample is not 0.
+struct WavFacts {
+    int channels = 0;
+    int rate = 0;
+    std::size_t frames = 0;
+    bool sounds = false;
+};
+inline WavFacts wav_facts(const std::string& path) {
+    std::vector<std::uint8_t> b;
+    EXPECT_TRUE(read_file_bytes(path, b)) << path;
+    if (b.size() < 44) return {};
+    auto le = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+        return v;
+    };
+    WavFacts f;
+    f.channels = static_cast<int>(le(22, 2));
+    f.rate = static_cast<int>(le(24, 4));
+    f.frames = le(40, 4) / (2u * static_cast<std::uint32_t>(std::max(f.channels, 1)));
+    f.sounds = std::any_of(b.begin() + 44, b.end(), [](std::uint8_t v) { return v != 0; });
+    return f;
 }
 
 // Each test starts with empty settings, the default switches and map patches, and the sample game

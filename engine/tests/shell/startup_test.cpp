@@ -12,6 +12,7 @@
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
 #include "shell/startup.h"
+#include "kit/soundfont_writer.h"
 #include "world/map_patches.h"
 #include "world/world.h"
 
@@ -295,12 +296,19 @@ TEST_F(StartUp, WindowIsSizedForTheSidePanelOnlyWhenNothingElseDecides) {
 }
 
 TEST_F(StartUp, RecordingWithoutADeviceRunsTheMixerOffline) {
+    // A small SoundFont of a little over 1 KB, and a file with its header but nothing it needs.
     const std::string sf = folder.path() / "gm.sf2";
+    kit::SoundFontDesc font;
+    font.samples.assign(400, 1000);
+    const std::vector<std::uint8_t> font_bytes = kit::write_soundfont(font);
+    ASSERT_EQ(font_bytes.size() / 1024, 1u);
+    folder.write_text("gm.sf2", std::string(font_bytes.begin(), font_bytes.end()));
+    const std::string header_only = folder.path() / "header.sf2";
     std::string riff = "RIFF";
     riff += std::string("\xF4\x07\x00\x00", 4);  // 2036 bytes follow the size field
     riff += "sfbk";
     riff.resize(2044, '\0');
-    folder.write_text("gm.sf2", riff);
+    folder.write_text("header.sf2", riff);
     folder.write_text("empty.sf2", "");
 
     struct Case {
@@ -312,6 +320,8 @@ TEST_F(StartUp, RecordingWithoutADeviceRunsTheMixerOffline) {
         {{"--mute", "--record-audio", "r.wav", "--soundfont", sf},
          "music: SoundFont " + sf + " (1 KB), output 22050 Hz (offline)"},
         {{"--mute", "--record-audio", "r.wav", "--soundfont", (folder.path() / "empty.sf2").string()},
+         "music: no SoundFont found (data/soundfont/u8_gm.sf2 or --soundfont): music is silent"},
+        {{"--mute", "--record-audio", "r.wav", "--soundfont", header_only},
          "music: no SoundFont found (data/soundfont/u8_gm.sf2 or --soundfont): music is silent"},
     };
     for (const Case& c : cases) {
@@ -327,6 +337,7 @@ TEST_F(StartUp, RecordingWithoutADeviceRunsTheMixerOffline) {
             EXPECT_EQ(err, c.line + "\n");
             EXPECT_TRUE(app.mixer_attached);
             EXPECT_EQ(app.mixer.output_rate(), 22050);
+            EXPECT_EQ(app.mixer.has_soundfont(), c.args.back() == sf) << c.args.back();
         }
     }
 }
