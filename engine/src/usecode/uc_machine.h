@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -15,6 +16,7 @@
 
 namespace vr {
 
+class CodeCache;
 class Kernel;
 class SaveReader;
 class SaveWriter;
@@ -49,6 +51,7 @@ public:
     // The machine applies the text corrections of `story` (which must outlive it) to every string
     // literal; null for none.
     UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches* story = nullptr);
+    ~UCMachine();
     UCMachine(const UCMachine&) = delete;
     UCMachine& operator=(const UCMachine&) = delete;
 
@@ -167,6 +170,9 @@ public:
 private:
     // The stack bytes [offset, offset + width) of the process a pointer names, or null.
     std::uint8_t* resolve(std::uint32_t pointer, std::uint32_t width) const;
+
+    // The interpreter's translations of the bodies it has run.
+    std::unique_ptr<CodeCache> m_code;
 };
 
 }  // namespace vr
