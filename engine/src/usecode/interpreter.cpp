@@ -243,6 +243,7 @@ void UCMachine::run(UCProcess& process) {
 
 resume:
     if (!process.live()) return;
+    if (!translate) goto careful_gear;
     ip = process.ip;
     if (!t || process.code_class != t_class || ip >= limit) {
         t = m_code->find(file, process.code_class, code_at(file, process.code_class, static_cast<std::uint16_t>(ip)));
