@@ -166,16 +166,20 @@ void UCMachine::run(UCProcess& process) {
         return !x.end_turn;
     };
 
-    // The body of the class the careful gear last looked up; calls and returns change the class.
+    // The body the turn runs in, both gears alike: looked up again when a call or a return changes
+    // the class, or when ip lies past its end.
     std::span<const std::uint8_t> code;
     std::int32_t code_class = -1;
-    // One instruction at the process's ip with every check; false when the turn is over.
-    auto careful_step = [&]() {
-        const std::uint16_t ip = process.ip;
+    auto look_up = [&](std::uint16_t ip) {
         if (process.code_class != code_class || ip >= code.size()) {
             code = code_at(file, process.code_class, ip);
             code_class = process.code_class;
         }
+    };
+    // One instruction at the process's ip with every check; false when the turn is over.
+    auto careful_step = [&]() {
+        const std::uint16_t ip = process.ip;
+        look_up(ip);
         if (ip >= code.size()) {
             fail(process, "IP outside class code");
             return false;
@@ -194,9 +198,8 @@ void UCMachine::run(UCProcess& process) {
         return execute(code.data() + ip, ip, length);
     };
 
-    // The fast gear's state: the translation it runs in and the process's registers.
+    // The fast gear's state: the translation of `code` and the process's registers.
     Translation* t = nullptr;
-    std::int32_t t_class = -1;
     const std::uint8_t* base = nullptr;
     Step* steps = nullptr;
     std::uint32_t limit = 0;
@@ -213,30 +216,30 @@ void UCMachine::run(UCProcess& process) {
     };
 
 // Runs the step at ip, or hands it to the careful gear when the budget does not cover it.
-#define VR_DISPATCH()                             \
-    do {                                          \
-        s = steps + ip;                           \
+#define VR_DISPATCH()                              \
+    do {                                           \
+        s = steps + ip;                            \
         if (s->count > remaining) goto to_careful; \
-        remaining -= s->count;                    \
-        goto* kinds[static_cast<int>(s->kind)];   \
+        remaining -= s->count;                     \
+        goto* kinds[static_cast<int>(s->kind)];    \
     } while (false)
-#define VR_NEXT()         \
-    do {                  \
-        ip += s->length;  \
-        VR_DISPATCH();    \
+#define VR_NEXT()        \
+    do {                 \
+        ip += s->length; \
+        VR_DISPATCH();   \
     } while (false)
 // Continues at next + distance, leaving the translation when that lies past its steps.
-#define VR_JUMP(distance)                                                                    \
-    do {                                                                                     \
+#define VR_JUMP(distance)                                                                                 \
+    do {                                                                                                  \
         ip = (ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
-        if (ip >= limit) goto leave;                                                         \
-        VR_DISPATCH();                                                                       \
+        if (ip >= limit) goto leave;                                                                      \
+        VR_DISPATCH();                                                                                    \
     } while (false)
 // The distance of the conditional jump that ends a fused step.
 #define VR_FUSED_DISTANCE() load16(base, ip + s->length - 2)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
 // the careful gear runs the step's first instruction, which faults.
-#define VR_LOCAL(name, offset, width)                                                              \
+#define VR_LOCAL(name, offset, width)                                                                \
     const std::uint32_t name = static_cast<std::uint32_t>(static_cast<std::int32_t>(bp) + (offset)); \
     if (name > stack_end - (width)) goto bail
 #define VR_OP(a, b) arith::binary16(s->op, a, b)
@@ -245,17 +248,15 @@ resume:
     if (!process.live()) return;
     if (!translate) goto careful_gear;
     ip = process.ip;
-    if (!t || process.code_class != t_class || ip >= limit) {
-        t = m_code->find(file, process.code_class, code_at(file, process.code_class, static_cast<std::uint16_t>(ip)));
-        if (!t || ip >= t->limit) {
-            t = nullptr;
-            goto careful_gear;
-        }
-        t_class = process.code_class;
+    look_up(static_cast<std::uint16_t>(ip));
+    if (!t || t->code.data() != code.data() || t->code.size() != code.size()) {
+        t = m_code->find(file, static_cast<std::uint32_t>(code_class), code);
+        if (!t) goto careful_gear;
         base = t->code.data();
         steps = t->steps.data();
         limit = t->limit;
     }
+    if (ip >= limit) goto careful_gear;
     sp = process.sp;
     bp = process.bp;
     VR_DISPATCH();
@@ -294,14 +295,14 @@ push32:
     sp -= 4;
     store32(mem, sp, load32(base, ip + 1));
     VR_NEXT();
-push_local_byte: {
+push_local_byte : {
     VR_LOCAL(at, s->a, 1);
     if (sp < 2) goto bail;
     sp -= 2;
     store16(mem, sp, widen(static_cast<std::int8_t>(mem[at])));
     VR_NEXT();
 }
-push_local: {
+push_local : {
     VR_LOCAL(at, s->a, 2);
     if (sp < 2) goto bail;
     const std::uint16_t v = load16(mem, at);
@@ -309,7 +310,7 @@ push_local: {
     store16(mem, sp, v);
     VR_NEXT();
 }
-push_local32: {
+push_local32 : {
     VR_LOCAL(at, s->a, 4);
     if (sp < 4) goto bail;
     const std::uint32_t v = load32(mem, at);
@@ -317,14 +318,14 @@ push_local32: {
     store32(mem, sp, v);
     VR_NEXT();
 }
-pop_local_byte: {
+pop_local_byte : {
     if (sp > stack_end - 2) goto bail;
     VR_LOCAL(at, s->a, 1);
     mem[at] = static_cast<std::uint8_t>(load16(mem, sp));
     sp += 2;
     VR_NEXT();
 }
-pop_local: {
+pop_local : {
     if (sp > stack_end - 2) goto bail;
     VR_LOCAL(at, s->a, 2);
     const std::uint16_t v = load16(mem, sp);
@@ -332,7 +333,7 @@ pop_local: {
     store16(mem, at, v);
     VR_NEXT();
 }
-pop_local32: {
+pop_local32 : {
     if (sp > stack_end - 4) goto bail;
     VR_LOCAL(at, s->a, 4);
     const std::uint32_t v = load32(mem, sp);
@@ -340,14 +341,14 @@ pop_local32: {
     store32(mem, at, v);
     VR_NEXT();
 }
-binary32: {
+binary32 : {
     if (sp > stack_end - 8) goto bail;
     const std::uint32_t v = arith::binary32(s->op, load32(mem, sp + 4), load32(mem, sp));
     sp += 4;
     store32(mem, sp, v);
     VR_NEXT();
 }
-compare32: {
+compare32 : {
     if (sp > stack_end - 8) goto bail;
     const std::uint32_t v = arith::binary32(s->op, load32(mem, sp + 4), load32(mem, sp));
     sp += 6;
@@ -362,21 +363,21 @@ bit_not:
     if (sp > stack_end - 2) goto bail;
     store16(mem, sp, static_cast<std::uint16_t>(~load16(mem, sp)));
     VR_NEXT();
-extend: {
+extend : {
     if (sp > stack_end - 2 || sp < 2) goto bail;
     const std::uint16_t v = load16(mem, sp);
     sp -= 2;
     store32(mem, sp, widen(v));
     VR_NEXT();
 }
-truncate: {
+truncate : {
     if (sp > stack_end - 4) goto bail;
     const std::uint16_t v = load16(mem, sp);
     sp += 2;
     store16(mem, sp, v);
     VR_NEXT();
 }
-move_sp: {
+move_sp : {
     const std::int32_t moved = static_cast<std::int32_t>(sp) - s->a;
     if (moved < 0 || moved > static_cast<std::int32_t>(stack_end)) goto bail;
     sp = static_cast<std::uint32_t>(moved);
@@ -384,7 +385,7 @@ move_sp: {
 }
 jump:
     VR_JUMP(s->k);
-jump_if_zero: {
+jump_if_zero : {
     if (sp > stack_end - 2) goto bail;
     const std::uint16_t v = load16(mem, sp);
     sp += 2;
@@ -399,14 +400,14 @@ nop:
     VR_NEXT();
 
 // b on top, a below it; the result replaces a.
-ss_push: {
+ss_push : {
     if (sp > stack_end - 4) goto bail;
     const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp));
     sp += 2;
     store16(mem, sp, r);
     VR_NEXT();
 }
-ss_local: {
+ss_local : {
     if (sp > stack_end - 4) goto bail;
     VR_LOCAL(to, s->b, 2);
     const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp));
@@ -415,7 +416,7 @@ ss_local: {
     store16(mem, to, r);
     VR_NEXT();
 }
-ss_jump: {
+ss_jump : {
     if (sp > stack_end - 4) goto bail;
     const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp));
     store16(mem, sp + 2, r);
@@ -424,14 +425,14 @@ ss_jump: {
     VR_NEXT();
 }
 // The constant is pushed onto a and popped as b; the result replaces a.
-sk_push: {
+sk_push : {
     if (sp < 2 || sp > stack_end - 2) goto bail;
     store16(mem, sp - 2, s->k);
     const std::uint16_t r = VR_OP(load16(mem, sp), s->k);
     store16(mem, sp, r);
     VR_NEXT();
 }
-sk_local: {
+sk_local : {
     if (sp < 2 || sp > stack_end - 2) goto bail;
     VR_LOCAL(to, s->b, 2);
     store16(mem, sp - 2, s->k);
@@ -441,7 +442,7 @@ sk_local: {
     store16(mem, to, r);
     VR_NEXT();
 }
-sk_jump: {
+sk_jump : {
     if (sp < 2 || sp > stack_end - 2) goto bail;
     store16(mem, sp - 2, s->k);
     const std::uint16_t r = VR_OP(load16(mem, sp), s->k);
@@ -452,7 +453,7 @@ sk_jump: {
 }
 // Two pushes, a at sp - 2 (where the result goes) and b at sp - 4. The local is read after the
 // bytes pushed before it are written: it may lie on them.
-lk_push: {
+lk_push : {
     VR_LOCAL(from, s->a, 2);
     if (sp < 4) goto bail;
     const std::uint16_t v = load16(mem, from);
@@ -461,7 +462,7 @@ lk_push: {
     store16(mem, sp, VR_OP(v, s->k));
     VR_NEXT();
 }
-lk_local: {
+lk_local : {
     VR_LOCAL(from, s->a, 2);
     VR_LOCAL(to, s->b, 2);
     if (sp < 4) goto bail;
@@ -472,7 +473,7 @@ lk_local: {
     store16(mem, to, r);
     VR_NEXT();
 }
-lk_jump: {
+lk_jump : {
     VR_LOCAL(from, s->a, 2);
     if (sp < 4) goto bail;
     const std::uint16_t v = load16(mem, from);
@@ -482,7 +483,7 @@ lk_jump: {
     if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
     VR_NEXT();
 }
-kl_push: {
+kl_push : {
     VR_LOCAL(from, s->a, 2);
     if (sp < 4) goto bail;
     store16(mem, sp - 2, s->k);
@@ -492,7 +493,7 @@ kl_push: {
     store16(mem, sp, VR_OP(s->k, v));
     VR_NEXT();
 }
-kl_local: {
+kl_local : {
     VR_LOCAL(from, s->a, 2);
     VR_LOCAL(to, s->b, 2);
     if (sp < 4) goto bail;
@@ -504,7 +505,7 @@ kl_local: {
     store16(mem, to, r);
     VR_NEXT();
 }
-kl_jump: {
+kl_jump : {
     VR_LOCAL(from, s->a, 2);
     if (sp < 4) goto bail;
     store16(mem, sp - 2, s->k);
@@ -515,7 +516,7 @@ kl_jump: {
     if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
     VR_NEXT();
 }
-ll_push: {
+ll_push : {
     VR_LOCAL(first, s->a, 2);
     VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
     if (sp < 4) goto bail;
@@ -527,7 +528,7 @@ ll_push: {
     store16(mem, sp, VR_OP(v, w));
     VR_NEXT();
 }
-ll_local: {
+ll_local : {
     VR_LOCAL(first, s->a, 2);
     VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
     VR_LOCAL(to, s->b, 2);
@@ -541,7 +542,7 @@ ll_local: {
     store16(mem, to, r);
     VR_NEXT();
 }
-ll_jump: {
+ll_jump : {
     VR_LOCAL(first, s->a, 2);
     VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
     if (sp < 4) goto bail;
@@ -554,7 +555,7 @@ ll_jump: {
     if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
     VR_NEXT();
 }
-push_local_extend: {
+push_local_extend : {
     VR_LOCAL(from, s->a, 2);
     if (sp < 4) goto bail;
     const std::uint16_t v = load16(mem, from);
@@ -562,7 +563,7 @@ push_local_extend: {
     store32(mem, sp, widen(v));
     VR_NEXT();
 }
-truncate_pop_local: {
+truncate_pop_local : {
     if (sp > stack_end - 4) goto bail;
     VR_LOCAL(to, s->b, 2);
     const std::uint16_t v = load16(mem, sp);

@@ -119,14 +119,20 @@ inline bool ge32(std::uint32_t a, std::uint32_t b) {
 // The two-operand opcodes: X(opcode, operation). Each pops b (the top) and then a, and pushes
 // operation(a, b): 16-bit operands and result; 32-bit operands and result; 32-bit operands and a
 // 16-bit truth.
-#define VR_UC_BINARY16(X)                                                                             \
-    X(0x14, add16)                                                                                    \
-    X(0x1C, sub16) X(0x1E, mul16) X(0x20, divide16) X(0x22, remainder16) X(0x24, eq16) X(0x28, lt16) \
-        X(0x2A, le16s) X(0x2C, gt16) X(0x2E, ge16) X(0x32, and16) X(0x34, or16) X(0x36, ne16)        \
-            X(0x39, bit_and) X(0x3A, bit_or) X(0x3C, shift_left) X(0x3D, shift_right)
-#define VR_UC_BINARY32(X) \
-    X(0x15, add32) X(0x1D, sub32) X(0x1F, mul32) X(0x21, divide32) X(0x23, remainder32) X(0x33, and32) X(0x35, or32)
-#define VR_UC_COMPARE32(X) X(0x25, eq32) X(0x29, lt32) X(0x2B, le32s) X(0x2D, gt32) X(0x2F, ge32) X(0x37, ne32)
+// clang-format off
+#define VR_UC_BINARY16(X)                                              \
+    X(0x14, add16) X(0x1C, sub16) X(0x1E, mul16) X(0x20, divide16)     \
+    X(0x22, remainder16) X(0x24, eq16) X(0x28, lt16) X(0x2A, le16s)    \
+    X(0x2C, gt16) X(0x2E, ge16) X(0x32, and16) X(0x34, or16)           \
+    X(0x36, ne16) X(0x39, bit_and) X(0x3A, bit_or) X(0x3C, shift_left) \
+    X(0x3D, shift_right)
+#define VR_UC_BINARY32(X)                                          \
+    X(0x15, add32) X(0x1D, sub32) X(0x1F, mul32) X(0x21, divide32) \
+    X(0x23, remainder32) X(0x33, and32) X(0x35, or32)
+#define VR_UC_COMPARE32(X)                     \
+    X(0x25, eq32) X(0x29, lt32) X(0x2B, le32s) \
+    X(0x2D, gt32) X(0x2F, ge32) X(0x37, ne32)
+// clang-format on
 
 inline bool is_binary16(std::uint8_t opcode) {
     switch (opcode) {

@@ -147,7 +147,8 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
 
 // The step of the instruction `i` alone.
 Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t> code) {
-    Step step{.kind = StepKind::generic, .count = 1, .length = static_cast<std::uint8_t>(i.length), .op = i.op};
+    Step step{
+        .kind = StepKind::generic, .count = 1, .length = static_cast<std::uint8_t>(i.length), .op = i.op};
     auto as = [&step](StepKind kind) {
         step.kind = kind;
         return step;

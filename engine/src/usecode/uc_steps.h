@@ -32,12 +32,20 @@ class UsecodeFile;
 //   jump, jump_if_zero  by k
 //   push_local_extend   0x3F and 0x60: local a
 //   truncate_pop_local  0x61 and 0x01: into local b
-#define VR_UC_STEP_KINDS(X)                                                                            \
-    X(unknown) X(careful) X(generic) X(push16) X(push32) X(push_local_byte) X(push_local) X(push_local32) \
-    X(pop_local_byte) X(pop_local) X(pop_local32) X(binary32) X(compare32) X(not16) X(bit_not) X(extend)   \
-    X(truncate) X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop) X(ss_push) X(ss_local) X(ss_jump)     \
-    X(sk_push) X(sk_local) X(sk_jump) X(lk_push) X(lk_local) X(lk_jump) X(kl_push) X(kl_local) X(kl_jump)  \
-    X(ll_push) X(ll_local) X(ll_jump) X(push_local_extend) X(truncate_pop_local)
+// clang-format off
+#define VR_UC_STEP_KINDS(X)                                              \
+    X(unknown) X(careful) X(generic)                                     \
+    X(push16) X(push32) X(push_local_byte) X(push_local) X(push_local32) \
+    X(pop_local_byte) X(pop_local) X(pop_local32)                        \
+    X(binary32) X(compare32) X(not16) X(bit_not) X(extend) X(truncate)   \
+    X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop)                 \
+    X(ss_push) X(ss_local) X(ss_jump)                                    \
+    X(sk_push) X(sk_local) X(sk_jump)                                    \
+    X(lk_push) X(lk_local) X(lk_jump)                                    \
+    X(kl_push) X(kl_local) X(kl_jump)                                    \
+    X(ll_push) X(ll_local) X(ll_jump)                                    \
+    X(push_local_extend) X(truncate_pop_local)
+// clang-format on
 
 enum class StepKind : std::uint8_t {
 #define VR_UC_KIND(k) k,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/fix_switches.h"
 #include "script_rig.h"
 
 namespace vr {
@@ -43,7 +44,8 @@ TurnResult run_turn(ScriptRig& rig, std::uint16_t code_class, bool translate) {
     TurnResult r;
     r.log = testing::internal::GetCapturedStderr();
     const std::string pid = "(pid " + std::to_string(p.pid) + ",";
-    if (const std::size_t at = r.log.find(pid); at != std::string::npos) r.log.replace(at, pid.size(), "(pid _,");
+    if (const std::size_t at = r.log.find(pid); at != std::string::npos)
+        r.log.replace(at, pid.size(), "(pid _,");
     r.ip = p.ip;
     r.bp = p.bp;
     r.sp = p.sp;
@@ -107,7 +109,8 @@ private:
     std::int8_t local() {
         if (pick(0, 63) == 0) return static_cast<std::int8_t>(pick(-128, 127));
         if (pick(0, 63) == 0) return static_cast<std::int8_t>(pick(3, 6));  // bp + 6 is the end
-        const int even = pick(0, 2) == 0 ? m_top - 2 * pick(0, 2) : 2 * pick(std::clamp(m_top / 2, -60, 2), 2);
+        const int even =
+            pick(0, 2) == 0 ? m_top - 2 * pick(0, 2) : 2 * pick(std::clamp(m_top / 2, -60, 2), 2);
         return static_cast<std::int8_t>(std::clamp(pick(0, 7) == 0 ? even + 1 : even, -128, 127));
     }
     std::uint16_t value() {
@@ -300,6 +303,37 @@ TEST(InterpreterSteps, TheBudgetEndsAtTheSameInstructionWhereverItFallsInAFusedR
         EXPECT_EQ(log, test::error_line("too many instructions in one turn", p.pid, 1, failing));
         EXPECT_EQ(p.ip, failing);
     }
+}
+
+TEST(InterpreterSteps, BothWaysRunTheSameBytesAfterAJumpFromAppendedCodeBackIntoACorrectedBody) {
+    // A corrected body that differs from the file's in a string literal and appends a jump back
+    // to it; the process starts in the appended code with the correction switched off. The
+    // literal is the first instruction the translation leaves to the careful checks.
+    ScopedFixSwitches switches;
+    auto text_pushed = [](bool translate) {
+        ScriptRig rig;
+        rig.uc.translate = translate;
+        UcAssembler& a = rig.code();
+        const UcLabel literal = a.here();
+        a.push_string("aa").suspend().ret();
+        rig.load();
+        std::vector<std::uint8_t> corrected(rig.file.class_body(1),
+                                            rig.file.class_body(1) + rig.file.class_body_size(1));
+        const std::uint16_t at = a.offset_of(literal);
+        corrected[at + 3] = 'b';
+        corrected[at + 4] = 'b';
+        const auto appended = static_cast<std::uint16_t>(corrected.size());
+        const auto back = static_cast<std::uint16_t>(at - (appended + 3));
+        corrected.insert(corrected.end(),
+                         {0x52, static_cast<std::uint8_t>(back), static_cast<std::uint8_t>(back >> 8)});
+        rig.file.set_patched_body(1, std::move(corrected), 0);
+        fix_switches().bug_fixes = false;
+        UCProcess& p = rig.start(appended);
+        rig.uc.run(p);
+        EXPECT_TRUE(p.live());
+        return rig.uc.get_string(test::top16(p));
+    };
+    EXPECT_EQ(text_pushed(true), text_pushed(false));
 }
 
 TEST(InterpreterSteps, TranslationsFollowTheFileWhenItIsOpenedAgain) {
