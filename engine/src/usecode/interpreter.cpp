@@ -235,8 +235,6 @@ void UCMachine::run(UCProcess& process) {
         if (ip >= limit) goto leave;                                                                      \
         VR_DISPATCH();                                                                                    \
     } while (false)
-// The distance of the conditional jump that ends a fused step.
-#define VR_FUSED_DISTANCE() load16(base, ip + s->length - 2)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
 // the careful gear runs the step's first instruction, which faults.
 #define VR_LOCAL(name, offset, width)                                                                \
@@ -399,162 +397,53 @@ suspend:
 nop:
     VR_NEXT();
 
-// b on top, a below it; the result replaces a.
-ss_push : {
-    if (sp > stack_end - 4) goto bail;
-    const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp));
-    sp += 2;
-    store16(mem, sp, r);
-    VR_NEXT();
-}
-ss_local : {
-    if (sp > stack_end - 4) goto bail;
-    VR_LOCAL(to, s->b, 2);
-    const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp));
-    store16(mem, sp + 2, r);
-    sp += 4;
-    store16(mem, to, r);
-    VR_NEXT();
-}
-ss_jump : {
-    if (sp > stack_end - 4) goto bail;
-    const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp));
-    store16(mem, sp + 2, r);
-    sp += 4;
-    if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
-    VR_NEXT();
-}
-// The constant is pushed onto a and popped as b; the result replaces a.
-sk_push : {
-    if (sp < 2 || sp > stack_end - 2) goto bail;
-    store16(mem, sp - 2, s->k);
-    const std::uint16_t r = VR_OP(load16(mem, sp), s->k);
-    store16(mem, sp, r);
-    VR_NEXT();
-}
-sk_local : {
-    if (sp < 2 || sp > stack_end - 2) goto bail;
-    VR_LOCAL(to, s->b, 2);
-    store16(mem, sp - 2, s->k);
-    const std::uint16_t r = VR_OP(load16(mem, sp), s->k);
-    store16(mem, sp, r);
-    sp += 2;
-    store16(mem, to, r);
-    VR_NEXT();
-}
-sk_jump : {
-    if (sp < 2 || sp > stack_end - 2) goto bail;
-    store16(mem, sp - 2, s->k);
-    const std::uint16_t r = VR_OP(load16(mem, sp), s->k);
-    store16(mem, sp, r);
-    sp += 2;
-    if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
-    VR_NEXT();
-}
-// Two pushes, a at sp - 2 (where the result goes) and b at sp - 4. The local is read after the
-// bytes pushed before it are written: it may lie on them.
-lk_push : {
-    VR_LOCAL(from, s->a, 2);
-    if (sp < 4) goto bail;
-    const std::uint16_t v = load16(mem, from);
-    store16(mem, sp - 4, s->k);
-    sp -= 2;
-    store16(mem, sp, VR_OP(v, s->k));
-    VR_NEXT();
-}
-lk_local : {
-    VR_LOCAL(from, s->a, 2);
-    VR_LOCAL(to, s->b, 2);
-    if (sp < 4) goto bail;
-    const std::uint16_t v = load16(mem, from);
-    store16(mem, sp - 4, s->k);
-    const std::uint16_t r = VR_OP(v, s->k);
-    store16(mem, sp - 2, r);
-    store16(mem, to, r);
-    VR_NEXT();
-}
-lk_jump : {
-    VR_LOCAL(from, s->a, 2);
-    if (sp < 4) goto bail;
-    const std::uint16_t v = load16(mem, from);
-    store16(mem, sp - 4, s->k);
-    const std::uint16_t r = VR_OP(v, s->k);
-    store16(mem, sp - 2, r);
-    if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
-    VR_NEXT();
-}
-kl_push : {
-    VR_LOCAL(from, s->a, 2);
-    if (sp < 4) goto bail;
-    store16(mem, sp - 2, s->k);
-    const std::uint16_t v = load16(mem, from);
-    store16(mem, sp - 4, v);
-    sp -= 2;
-    store16(mem, sp, VR_OP(s->k, v));
-    VR_NEXT();
-}
-kl_local : {
-    VR_LOCAL(from, s->a, 2);
-    VR_LOCAL(to, s->b, 2);
-    if (sp < 4) goto bail;
-    store16(mem, sp - 2, s->k);
-    const std::uint16_t v = load16(mem, from);
-    store16(mem, sp - 4, v);
-    const std::uint16_t r = VR_OP(s->k, v);
-    store16(mem, sp - 2, r);
-    store16(mem, to, r);
-    VR_NEXT();
-}
-kl_jump : {
-    VR_LOCAL(from, s->a, 2);
-    if (sp < 4) goto bail;
-    store16(mem, sp - 2, s->k);
-    const std::uint16_t v = load16(mem, from);
-    store16(mem, sp - 4, v);
-    const std::uint16_t r = VR_OP(s->k, v);
-    store16(mem, sp - 2, r);
-    if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
-    VR_NEXT();
-}
-ll_push : {
-    VR_LOCAL(first, s->a, 2);
-    VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
-    if (sp < 4) goto bail;
-    const std::uint16_t v = load16(mem, first);
-    store16(mem, sp - 2, v);
-    const std::uint16_t w = load16(mem, second);
-    store16(mem, sp - 4, w);
-    sp -= 2;
-    store16(mem, sp, VR_OP(v, w));
-    VR_NEXT();
-}
-ll_local : {
-    VR_LOCAL(first, s->a, 2);
-    VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
-    VR_LOCAL(to, s->b, 2);
-    if (sp < 4) goto bail;
-    const std::uint16_t v = load16(mem, first);
-    store16(mem, sp - 2, v);
-    const std::uint16_t w = load16(mem, second);
-    store16(mem, sp - 4, w);
-    const std::uint16_t r = VR_OP(v, w);
-    store16(mem, sp - 2, r);
-    store16(mem, to, r);
-    VR_NEXT();
-}
-ll_jump : {
-    VR_LOCAL(first, s->a, 2);
-    VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
-    if (sp < 4) goto bail;
-    const std::uint16_t v = load16(mem, first);
-    store16(mem, sp - 2, v);
-    const std::uint16_t w = load16(mem, second);
-    store16(mem, sp - 4, w);
-    const std::uint16_t r = VR_OP(v, w);
-    store16(mem, sp - 2, r);
-    if (r == 0) VR_JUMP(VR_FUSED_DISTANCE());
-    VR_NEXT();
-}
+// The three kinds of a fused 16-bit operation. The statements after the name make the checks and
+// the pushes of the operands and set `slot`, where the operation pushes its result, and `r`, the
+// result. Then the result stays pushed, or is popped into local b, or is popped by a jump taken
+// when it is 0.
+#define VR_FUSED(name, ...)                                    \
+    name##_push : {                                            \
+        __VA_ARGS__;                                           \
+        store16(mem, slot, r);                                 \
+        sp = slot;                                             \
+        VR_NEXT();                                             \
+    }                                                          \
+    name##_local : {                                           \
+        VR_LOCAL(to, s->b, 2);                                 \
+        __VA_ARGS__;                                           \
+        store16(mem, slot, r);                                 \
+        sp = slot + 2;                                         \
+        store16(mem, to, r);                                   \
+        VR_NEXT();                                             \
+    }                                                          \
+    name##_jump : {                                            \
+        __VA_ARGS__;                                           \
+        store16(mem, slot, r);                                 \
+        sp = slot + 2;                                         \
+        if (r == 0) VR_JUMP(load16(base, ip + s->length - 2)); \
+        VR_NEXT();                                             \
+    }
+
+    // b on top, a below it; the result replaces a.
+    VR_FUSED(ss, if (sp > stack_end - 4) goto bail; const std::uint32_t slot = sp + 2;
+             const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp)))
+    // The constant is pushed onto a and popped as b; the result replaces a.
+    VR_FUSED(sk, if (sp < 2 || sp > stack_end - 2) goto bail; store16(mem, sp - 2, s->k);
+             const std::uint32_t slot = sp; const std::uint16_t r = VR_OP(load16(mem, sp), s->k))
+    // Two pushes, a at sp - 2 (where the result goes) and b at sp - 4. A local is read after the
+    // bytes pushed before it are written: it may lie on them.
+    VR_FUSED(lk, VR_LOCAL(from, s->a, 2); if (sp < 4) goto bail; const std::uint16_t v = load16(mem, from);
+             store16(mem, sp - 4, s->k); const std::uint32_t slot = sp - 2;
+             const std::uint16_t r = VR_OP(v, s->k))
+    VR_FUSED(kl, VR_LOCAL(from, s->a, 2); if (sp < 4) goto bail; store16(mem, sp - 2, s->k);
+             const std::uint16_t v = load16(mem, from); store16(mem, sp - 4, v);
+             const std::uint32_t slot = sp - 2; const std::uint16_t r = VR_OP(s->k, v))
+    VR_FUSED(ll, VR_LOCAL(first, s->a, 2); VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
+             if (sp < 4) goto bail; const std::uint16_t v = load16(mem, first); store16(mem, sp - 2, v);
+             const std::uint16_t w = load16(mem, second); store16(mem, sp - 4, w);
+             const std::uint32_t slot = sp - 2; const std::uint16_t r = VR_OP(v, w))
+#undef VR_FUSED
+
 push_local_extend : {
     VR_LOCAL(from, s->a, 2);
     if (sp < 4) goto bail;
@@ -576,7 +465,6 @@ truncate_pop_local : {
 #undef VR_DISPATCH
 #undef VR_NEXT
 #undef VR_JUMP
-#undef VR_FUSED_DISTANCE
 #undef VR_LOCAL
 #undef VR_OP
 }

@@ -145,74 +145,60 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
     return std::nullopt;
 }
 
+// The instructions with a step of their own, and where the step takes its operand from.
+enum class Operand : std::uint8_t { none, local, constant, distance };
+struct Single {
+    std::uint8_t op;
+    StepKind kind;
+    Operand operand;
+};
+constexpr std::array<Single, 19> singles = {{
+    {op_push_byte, StepKind::push16, Operand::constant},
+    {op_push_word, StepKind::push16, Operand::constant},
+    {op_push_dword, StepKind::push32, Operand::none},
+    {op_push_local_byte, StepKind::push_local_byte, Operand::local},
+    {op_push_local, StepKind::push_local, Operand::local},
+    {op_push_local32, StepKind::push_local32, Operand::local},
+    {op_pop_local_byte, StepKind::pop_local_byte, Operand::local},
+    {op_pop_local, StepKind::pop_local, Operand::local},
+    {op_pop_local32, StepKind::pop_local32, Operand::local},
+    {op_not, StepKind::not16, Operand::none},
+    {op_bit_not, StepKind::bit_not, Operand::none},
+    {op_extend, StepKind::extend, Operand::none},
+    {op_truncate, StepKind::truncate, Operand::none},
+    {op_move_sp, StepKind::move_sp, Operand::local},
+    {op_jump, StepKind::jump, Operand::distance},
+    {op_jump_if_zero, StepKind::jump_if_zero, Operand::distance},
+    {op_suspend, StepKind::suspend, Operand::none},
+    {op_line_number, StepKind::nop, Operand::none},
+    {op_symbol_info, StepKind::nop, Operand::none},
+}};
+
 // The step of the instruction `i` alone.
 Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t> code) {
     Step step{
         .kind = StepKind::generic, .count = 1, .length = static_cast<std::uint8_t>(i.length), .op = i.op};
-    auto as = [&step](StepKind kind) {
-        step.kind = kind;
+    for (const Single& one : singles) {
+        if (one.op != i.op) continue;
+        step.kind = one.kind;
+        if (one.operand == Operand::local) step.a = d.s8(i);
+        if (one.operand == Operand::constant) step.k = *d.constant(i);
+        if (one.operand == Operand::distance) step.k = le16(code.data() + i.at + 1);
         return step;
-    };
-    switch (i.op) {
-        case op_push_byte:
-        case op_push_word:
-            step.k = *d.constant(i);
-            return as(StepKind::push16);
-        case op_push_dword:
-            return as(StepKind::push32);
-        case op_push_local_byte:
-            step.a = d.s8(i);
-            return as(StepKind::push_local_byte);
-        case op_push_local:
-            step.a = d.s8(i);
-            return as(StepKind::push_local);
-        case op_push_local32:
-            step.a = d.s8(i);
-            return as(StepKind::push_local32);
-        case op_pop_local_byte:
-            step.a = d.s8(i);
-            return as(StepKind::pop_local_byte);
-        case op_pop_local:
-            step.a = d.s8(i);
-            return as(StepKind::pop_local);
-        case op_pop_local32:
-            step.a = d.s8(i);
-            return as(StepKind::pop_local32);
-        case op_not:
-            return as(StepKind::not16);
-        case op_bit_not:
-            return as(StepKind::bit_not);
-        case op_extend:
-            return as(StepKind::extend);
-        case op_truncate:
-            return as(StepKind::truncate);
-        case op_move_sp:
-            step.a = d.s8(i);
-            return as(StepKind::move_sp);
-        case op_jump:
-            step.k = le16(code.data() + i.at + 1);
-            return as(StepKind::jump);
-        case op_jump_if_zero:
-            step.k = le16(code.data() + i.at + 1);
-            return as(StepKind::jump_if_zero);
-        case op_suspend:
-            return as(StepKind::suspend);
-        case op_line_number:
-        case op_symbol_info:
-            return as(StepKind::nop);
-        default:
-            break;
     }
     switch (i.op) {
 #define VR_UC_CASE(op, f) case op:
         VR_UC_BINARY32(VR_UC_CASE)
-        return as(StepKind::binary32);
+        step.kind = StepKind::binary32;
+        break;
         VR_UC_COMPARE32(VR_UC_CASE)
-        return as(StepKind::compare32);
+        step.kind = StepKind::compare32;
+        break;
 #undef VR_UC_CASE
         default:
-            return step;
+            break;
     }
+    return step;
 }
 
 }  // namespace
