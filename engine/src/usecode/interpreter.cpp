@@ -130,7 +130,8 @@ std::uint32_t widen(std::uint16_t v) {
 // everything that could make its instructions fault and otherwise runs them all without further
 // tests. Whatever it does not cover (a fault, the end of the budget or of the body, an opcode
 // outside the set) it hands to the careful gear, which runs one instruction with every check of
-// a turn in the order of old, so that errors come with the same texts at the same instructions.
+// a turn in the order the instruction tables give, so that errors come with the same texts at the
+// same instructions.
 // A fused step writes the same stack bytes as its instructions, intermediate values included.
 void UCMachine::run(UCProcess& process) {
     DepthGuard depth(run_depth);
