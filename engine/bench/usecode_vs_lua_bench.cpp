@@ -124,6 +124,9 @@ void print_row(const char* name, const Figures& f) {
 }
 
 int run() {
+#ifndef VOREN_HAVE_LUA
+    std::printf("usecode vs lua: built without Lua 5.4 (liblua5.4-dev), the engine's side alone\n");
+#endif
     std::printf("arithmetic loop, %d rounds a turn, median of %d runs\n", loop_rounds, runs);
     std::printf("%-10s %14s %16s %18s\n", "", "ns/iteration", "ns/instruction", "instructions/iter");
     const Figures engine = usecode_side();
@@ -133,8 +136,6 @@ int run() {
     print_row("Lua 5.4", lua);
     std::printf("%-10s %13.2fx %15.2fx\n", "ratio", engine.per_iteration_ns / lua.per_iteration_ns,
                 engine.per_instruction_ns / lua.per_instruction_ns);
-#else
-    std::printf("usecode vs lua: built without Lua 5.4 (liblua5.4-dev), the engine's side alone\n");
 #endif
     return 0;
 }
