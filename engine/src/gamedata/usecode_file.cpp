@@ -18,6 +18,7 @@ const std::vector<std::uint8_t> no_patched_body;
 }  // namespace
 
 bool UsecodeFile::open(std::vector<std::uint8_t>&& bytes) {
+    ++m_revision;
     m_error.clear();
     if (!m_flex.parse(std::move(bytes))) {
         m_error = m_flex.error();
@@ -87,6 +88,7 @@ bool UsecodeFile::find_text(std::string_view text) const {
 
 void UsecodeFile::set_patched_body(std::uint32_t c, std::vector<std::uint8_t>&& body, int switch_value) {
     if (c >= class_count) return;
+    ++m_revision;
     if (m_patched_bodies.size() <= c) {
         m_patched_bodies.resize(c + std::size_t{1});
         m_patch_switch.resize(c + std::size_t{1}, 0);

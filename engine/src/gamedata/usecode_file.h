@@ -65,6 +65,11 @@ public:
     // The archive as read, for the few readers that search it whole.
     const Flex& flex() const { return m_flex; }
 
+    // Changes at every open and every corrected body installed, so that a reader that keeps
+    // something worked out from the bodies knows when to work it out again. A switch changing
+    // which body is current does not change it.
+    std::uint64_t revision() const { return m_revision; }
+
 private:
     std::span<const std::uint8_t> current_body(std::uint32_t c) const;
 
@@ -72,6 +77,7 @@ private:
     std::vector<std::vector<std::uint8_t>> m_patched_bodies;  // by class; shorter when the rest have none
     std::vector<std::uint8_t> m_patch_switch;                 // parallel to m_patched_bodies
     std::string m_error;
+    std::uint64_t m_revision = 0;
 };
 
 }  // namespace vr

@@ -4,9 +4,11 @@
 
 #include "gamedata/bytes.h"
 #include "gamedata/usecode_file.h"
+#include "usecode/uc_arith.h"
 #include "usecode/uc_exec.h"
 #include "usecode/uc_machine.h"
 #include "usecode/uc_process.h"
+#include "usecode/uc_steps.h"
 
 namespace vr {
 
@@ -98,8 +100,39 @@ std::span<const std::uint8_t> code_at(const UsecodeFile* file, std::uint16_t cod
     return body;
 }
 
+constexpr std::uint32_t stack_end = UCProcess::stack_size;
+
+std::uint16_t load16(const std::uint8_t* mem, std::uint32_t at) {
+    return le16(mem + at);
+}
+std::uint32_t load32(const std::uint8_t* mem, std::uint32_t at) {
+    return le32(mem + at);
+}
+void store16(std::uint8_t* mem, std::uint32_t at, std::uint16_t v) {
+    mem[at] = static_cast<std::uint8_t>(v);
+    mem[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void store32(std::uint8_t* mem, std::uint32_t at, std::uint32_t v) {
+    store16(mem, at, static_cast<std::uint16_t>(v));
+    store16(mem, at + 2, static_cast<std::uint16_t>(v >> 16));
+}
+std::uint16_t widen(std::int8_t v) {
+    return static_cast<std::uint16_t>(v);
+}
+std::uint32_t widen(std::uint16_t v) {
+    return static_cast<std::uint32_t>(static_cast<std::int16_t>(v));
+}
+
 }  // namespace
 
+// A turn runs in two gears. The fast one dispatches on the steps of the class body's translation,
+// with the registers, the stack pointer and the instruction budget in locals; a step first checks
+// everything that could make its instructions fault and otherwise runs them all without further
+// tests. Whatever it does not cover (a fault, the end of the budget or of the body, an opcode
+// outside the set) it hands to the careful gear, which runs one instruction with every check of
+// a turn in the order the instruction tables give, so that errors come with the same texts at the
+// same instructions.
+// A fused step writes the same stack bytes as its instructions, intermediate values included.
 void UCMachine::run(UCProcess& process) {
     DepthGuard depth(run_depth);
     if (run_depth > max_run_depth) {
@@ -108,53 +141,333 @@ void UCMachine::run(UCProcess& process) {
         fail(process, "spawn: nesting too deep");
         return;
     }
+    if (run_depth == 1) m_code->release_replaced();
 
     Exec x{*this, process};
-    std::uint32_t executed = 0;
-    // The body of the class last looked up; calls and returns change the class.
-    std::span<const std::uint8_t> code;
-    std::int32_t code_class = -1;
+    // Instructions this turn may still execute.
+    std::uint32_t remaining = max_instructions_per_turn;
 
-    while (process.live()) {
-        const std::uint16_t ip = process.ip;
-        if (process.code_class != code_class || ip >= code.size()) {
-            code = code_at(file, process.code_class, ip);
-            code_class = process.code_class;
-        }
-        if (ip >= code.size()) {
-            fail(process, "IP outside class code");
-            return;
-        }
-        const std::uint32_t length =
-            instruction_length(code.data() + ip, static_cast<std::uint32_t>(code.size() - ip));
-        if (length == 0) {
-            fail(process, "unknown opcode or truncated instruction");
-            return;
-        }
-        if (executed == max_instructions_per_turn) {
-            fail(process, "too many instructions in one turn");
-            return;
-        }
-
-        x.op = code.data() + ip;
+    // Runs the instruction at ip through its handler; false when the turn is over.
+    auto execute = [&](const std::uint8_t* op, std::uint16_t ip, std::uint32_t length) {
+        x.op = op;
         x.next = static_cast<std::uint16_t>(ip + length);
         x.target = x.next;
         x.end_turn = false;
         x.error = nullptr;
-        handlers[*x.op](x);
-
+        handlers[*op](x);
         if (x.error) {
             // A handler that ran another process moved ip on before it; the report names the
             // failing instruction.
             if (!process.terminated) process.ip = ip;
             fail(process, x.error);
-            return;
+            return false;
         }
-        if (process.terminated) return;
+        if (process.terminated) return false;
         process.ip = x.target;
-        if (x.end_turn) return;
-        ++executed;
+        return !x.end_turn;
+    };
+
+    // The body the turn runs in, both gears alike: looked up again when a call or a return changes
+    // the class, or when ip lies past its end.
+    std::span<const std::uint8_t> code;
+    std::int32_t code_class = -1;
+    auto look_up = [&](std::uint16_t ip) {
+        if (process.code_class != code_class || ip >= code.size()) {
+            code = code_at(file, process.code_class, ip);
+            code_class = process.code_class;
+        }
+    };
+    // One instruction at the process's ip with every check; false when the turn is over.
+    auto careful_step = [&]() {
+        const std::uint16_t ip = process.ip;
+        look_up(ip);
+        if (ip >= code.size()) {
+            fail(process, "IP outside class code");
+            return false;
+        }
+        const std::uint32_t length =
+            instruction_length(code.data() + ip, static_cast<std::uint32_t>(code.size() - ip));
+        if (length == 0) {
+            fail(process, "unknown opcode or truncated instruction");
+            return false;
+        }
+        if (remaining == 0) {
+            fail(process, "too many instructions in one turn");
+            return false;
+        }
+        --remaining;
+        return execute(code.data() + ip, ip, length);
+    };
+
+    // The fast gear's state: the translation of `code` and the process's registers.
+    Translation* t = nullptr;
+    const std::uint8_t* base = nullptr;
+    Step* steps = nullptr;
+    std::uint32_t limit = 0;
+    std::uint32_t ip = 0;
+    std::uint32_t sp = 0;
+    std::uint32_t bp = 0;
+    std::uint8_t* const mem = process.stack.data();
+    Step* s = nullptr;
+
+    static const void* const kinds[] = {
+#define VR_UC_LABEL(k) &&k,
+        VR_UC_STEP_KINDS(VR_UC_LABEL)
+#undef VR_UC_LABEL
+    };
+
+// Runs the step at ip, or hands it to the careful gear when the budget does not cover it.
+#define VR_DISPATCH()                              \
+    do {                                           \
+        s = steps + ip;                            \
+        if (s->count > remaining) goto to_careful; \
+        remaining -= s->count;                     \
+        goto* kinds[static_cast<int>(s->kind)];    \
+    } while (false)
+#define VR_NEXT()        \
+    do {                 \
+        ip += s->length; \
+        VR_DISPATCH();   \
+    } while (false)
+// Continues at next + distance, leaving the translation when that lies past its steps.
+#define VR_JUMP(distance)                                                                                 \
+    do {                                                                                                  \
+        ip = (ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
+        if (ip >= limit) goto leave;                                                                      \
+        VR_DISPATCH();                                                                                    \
+    } while (false)
+// The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
+// the careful gear runs the step's first instruction, which faults.
+#define VR_LOCAL(name, offset, width)                                                                \
+    const std::uint32_t name = static_cast<std::uint32_t>(static_cast<std::int32_t>(bp) + (offset)); \
+    if (name > stack_end - (width)) goto bail
+#define VR_OP(a, b) arith::binary16(s->op, a, b)
+
+resume:
+    if (!process.live()) return;
+    if (!translate) goto careful_gear;
+    ip = process.ip;
+    look_up(static_cast<std::uint16_t>(ip));
+    if (!t || t->code.data() != code.data() || t->code.size() != code.size()) {
+        t = m_code->find(file, static_cast<std::uint32_t>(code_class), code);
+        if (!t) goto careful_gear;
+        base = t->code.data();
+        steps = t->steps.data();
+        limit = t->limit;
     }
+    if (ip >= limit) goto careful_gear;
+    sp = process.sp;
+    bp = process.bp;
+    VR_DISPATCH();
+
+bail:
+    remaining += s->count;
+to_careful:
+    process.ip = static_cast<std::uint16_t>(ip);
+    process.sp = sp;
+careful_gear:
+    if (!careful_step()) return;
+    goto resume;
+leave:
+    process.ip = static_cast<std::uint16_t>(ip);
+    process.sp = sp;
+    goto resume;
+
+unknown:
+    *s = translate_step(t->code, ip);
+    VR_DISPATCH();
+careful:
+    goto to_careful;
+generic:
+    process.ip = static_cast<std::uint16_t>(ip);
+    process.sp = sp;
+    if (!execute(base + ip, static_cast<std::uint16_t>(ip), s->length)) return;
+    goto resume;
+
+push16:
+    if (sp < 2) goto bail;
+    sp -= 2;
+    store16(mem, sp, s->k);
+    VR_NEXT();
+push32:
+    if (sp < 4) goto bail;
+    sp -= 4;
+    store32(mem, sp, load32(base, ip + 1));
+    VR_NEXT();
+push_local_byte : {
+    VR_LOCAL(at, s->a, 1);
+    if (sp < 2) goto bail;
+    sp -= 2;
+    store16(mem, sp, widen(static_cast<std::int8_t>(mem[at])));
+    VR_NEXT();
+}
+push_local : {
+    VR_LOCAL(at, s->a, 2);
+    if (sp < 2) goto bail;
+    const std::uint16_t v = load16(mem, at);
+    sp -= 2;
+    store16(mem, sp, v);
+    VR_NEXT();
+}
+push_local32 : {
+    VR_LOCAL(at, s->a, 4);
+    if (sp < 4) goto bail;
+    const std::uint32_t v = load32(mem, at);
+    sp -= 4;
+    store32(mem, sp, v);
+    VR_NEXT();
+}
+pop_local_byte : {
+    if (sp > stack_end - 2) goto bail;
+    VR_LOCAL(at, s->a, 1);
+    mem[at] = static_cast<std::uint8_t>(load16(mem, sp));
+    sp += 2;
+    VR_NEXT();
+}
+pop_local : {
+    if (sp > stack_end - 2) goto bail;
+    VR_LOCAL(at, s->a, 2);
+    const std::uint16_t v = load16(mem, sp);
+    sp += 2;
+    store16(mem, at, v);
+    VR_NEXT();
+}
+pop_local32 : {
+    if (sp > stack_end - 4) goto bail;
+    VR_LOCAL(at, s->a, 4);
+    const std::uint32_t v = load32(mem, sp);
+    sp += 4;
+    store32(mem, at, v);
+    VR_NEXT();
+}
+binary32 : {
+    if (sp > stack_end - 8) goto bail;
+    const std::uint32_t v = arith::binary32(s->op, load32(mem, sp + 4), load32(mem, sp));
+    sp += 4;
+    store32(mem, sp, v);
+    VR_NEXT();
+}
+compare32 : {
+    if (sp > stack_end - 8) goto bail;
+    const std::uint32_t v = arith::binary32(s->op, load32(mem, sp + 4), load32(mem, sp));
+    sp += 6;
+    store16(mem, sp, static_cast<std::uint16_t>(v));
+    VR_NEXT();
+}
+not16:
+    if (sp > stack_end - 2) goto bail;
+    store16(mem, sp, arith::truth(load16(mem, sp) == 0));
+    VR_NEXT();
+bit_not:
+    if (sp > stack_end - 2) goto bail;
+    store16(mem, sp, static_cast<std::uint16_t>(~load16(mem, sp)));
+    VR_NEXT();
+extend : {
+    if (sp > stack_end - 2 || sp < 2) goto bail;
+    const std::uint16_t v = load16(mem, sp);
+    sp -= 2;
+    store32(mem, sp, widen(v));
+    VR_NEXT();
+}
+truncate : {
+    if (sp > stack_end - 4) goto bail;
+    const std::uint16_t v = load16(mem, sp);
+    sp += 2;
+    store16(mem, sp, v);
+    VR_NEXT();
+}
+move_sp : {
+    const std::int32_t moved = static_cast<std::int32_t>(sp) - s->a;
+    if (moved < 0 || moved > static_cast<std::int32_t>(stack_end)) goto bail;
+    sp = static_cast<std::uint32_t>(moved);
+    VR_NEXT();
+}
+jump:
+    VR_JUMP(s->k);
+jump_if_zero : {
+    if (sp > stack_end - 2) goto bail;
+    const std::uint16_t v = load16(mem, sp);
+    sp += 2;
+    if (v == 0) VR_JUMP(s->k);
+    VR_NEXT();
+}
+suspend:
+    process.ip = static_cast<std::uint16_t>(ip + s->length);
+    process.sp = sp;
+    return;
+nop:
+    VR_NEXT();
+
+// The three kinds of a fused 16-bit operation. The statements after the name make the checks and
+// the pushes of the operands and set `slot`, where the operation pushes its result, and `r`, the
+// result. Then the result stays pushed, or is popped into local b, or is popped by a jump taken
+// when it is 0.
+#define VR_FUSED(name, ...)                                    \
+    name##_push : {                                            \
+        __VA_ARGS__;                                           \
+        store16(mem, slot, r);                                 \
+        sp = slot;                                             \
+        VR_NEXT();                                             \
+    }                                                          \
+    name##_local : {                                           \
+        VR_LOCAL(to, s->b, 2);                                 \
+        __VA_ARGS__;                                           \
+        store16(mem, slot, r);                                 \
+        sp = slot + 2;                                         \
+        store16(mem, to, r);                                   \
+        VR_NEXT();                                             \
+    }                                                          \
+    name##_jump : {                                            \
+        __VA_ARGS__;                                           \
+        store16(mem, slot, r);                                 \
+        sp = slot + 2;                                         \
+        if (r == 0) VR_JUMP(load16(base, ip + s->length - 2)); \
+        VR_NEXT();                                             \
+    }
+
+    // b on top, a below it; the result replaces a.
+    VR_FUSED(ss, if (sp > stack_end - 4) goto bail; const std::uint32_t slot = sp + 2;
+             const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp)))
+    // The constant is pushed onto a and popped as b; the result replaces a.
+    VR_FUSED(sk, if (sp < 2 || sp > stack_end - 2) goto bail; store16(mem, sp - 2, s->k);
+             const std::uint32_t slot = sp; const std::uint16_t r = VR_OP(load16(mem, sp), s->k))
+    // Two pushes, a at sp - 2 (where the result goes) and b at sp - 4. A local is read after the
+    // bytes pushed before it are written: it may lie on them.
+    VR_FUSED(lk, VR_LOCAL(from, s->a, 2); if (sp < 4) goto bail; const std::uint16_t v = load16(mem, from);
+             store16(mem, sp - 4, s->k); const std::uint32_t slot = sp - 2;
+             const std::uint16_t r = VR_OP(v, s->k))
+    VR_FUSED(kl, VR_LOCAL(from, s->a, 2); if (sp < 4) goto bail; store16(mem, sp - 2, s->k);
+             const std::uint16_t v = load16(mem, from); store16(mem, sp - 4, v);
+             const std::uint32_t slot = sp - 2; const std::uint16_t r = VR_OP(s->k, v))
+    VR_FUSED(ll, VR_LOCAL(first, s->a, 2); VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
+             if (sp < 4) goto bail; const std::uint16_t v = load16(mem, first); store16(mem, sp - 2, v);
+             const std::uint16_t w = load16(mem, second); store16(mem, sp - 4, w);
+             const std::uint32_t slot = sp - 2; const std::uint16_t r = VR_OP(v, w))
+#undef VR_FUSED
+
+push_local_extend : {
+    VR_LOCAL(from, s->a, 2);
+    if (sp < 4) goto bail;
+    const std::uint16_t v = load16(mem, from);
+    sp -= 4;
+    store32(mem, sp, widen(v));
+    VR_NEXT();
+}
+truncate_pop_local : {
+    if (sp > stack_end - 4) goto bail;
+    VR_LOCAL(to, s->b, 2);
+    const std::uint16_t v = load16(mem, sp);
+    store16(mem, sp + 2, v);
+    sp += 4;
+    store16(mem, to, v);
+    VR_NEXT();
+}
+
+#undef VR_DISPATCH
+#undef VR_NEXT
+#undef VR_JUMP
+#undef VR_LOCAL
+#undef VR_OP
 }
 
 }  // namespace vr

@@ -1,45 +1,20 @@
 // Opcodes of the stack and locals, arithmetic and logic, pointers and globals.
 #include <array>
 
+#include "usecode/uc_arith.h"
 #include "usecode/uc_exec.h"
 
 namespace vr {
 
 namespace {
 
+using arith::signed16;
+using arith::truth;
+
 // Largest block a dereference moves.
 constexpr std::uint32_t max_deref_bytes = 8;
 // High word of an immediate pointer.
 constexpr std::uint32_t immediate_high = 0x8000u << 16;
-
-std::int32_t signed16(std::uint16_t v) {
-    return static_cast<std::int16_t>(v);
-}
-std::int32_t signed32(std::uint32_t v) {
-    return static_cast<std::int32_t>(v);
-}
-std::uint16_t truth(bool b) {
-    return b ? 1 : 0;
-}
-
-// Signed division and remainder that truncate, give 0 for a zero divisor and never trap: the
-// quotient of the most negative value by -1 wraps to itself, its remainder is 0.
-std::uint32_t divide32(std::uint32_t a, std::uint32_t b) {
-    if (b == 0) return 0;
-    if (b == 0xFFFFFFFFu) return 0u - a;
-    return static_cast<std::uint32_t>(signed32(a) / signed32(b));
-}
-std::uint32_t remainder32(std::uint32_t a, std::uint32_t b) {
-    if (b == 0 || b == 0xFFFFFFFFu) return 0;
-    return static_cast<std::uint32_t>(signed32(a) % signed32(b));
-}
-// 16-bit operands fit an int without overflow, even -32768 / -1.
-std::uint16_t divide16(std::uint16_t a, std::uint16_t b) {
-    return b == 0 ? 0 : static_cast<std::uint16_t>(signed16(a) / signed16(b));
-}
-std::uint16_t remainder16(std::uint16_t a, std::uint16_t b) {
-    return b == 0 ? 0 : static_cast<std::uint16_t>(signed16(a) % signed16(b));
-}
 
 // Two-operand operations pop b (the top) and then a, and push a OP b.
 template <std::uint16_t (*F)(std::uint16_t, std::uint16_t)>
@@ -60,92 +35,6 @@ void compare32(Exec& x) {
     const std::uint32_t b = x.pop32();
     const std::uint32_t a = x.pop32();
     x.push16(truth(F(a, b)));
-}
-
-// Wrap-around arithmetic in unsigned types only.
-std::uint16_t add16(std::uint16_t a, std::uint16_t b) {
-    return static_cast<std::uint16_t>(a + b);
-}
-std::uint32_t add32(std::uint32_t a, std::uint32_t b) {
-    return a + b;
-}
-std::uint16_t sub16(std::uint16_t a, std::uint16_t b) {
-    return static_cast<std::uint16_t>(a - b);
-}
-std::uint32_t sub32(std::uint32_t a, std::uint32_t b) {
-    return a - b;
-}
-std::uint16_t mul16(std::uint16_t a, std::uint16_t b) {
-    return static_cast<std::uint16_t>(std::uint32_t{a} * b);
-}
-std::uint32_t mul32(std::uint32_t a, std::uint32_t b) {
-    return a * b;
-}
-std::uint16_t eq16(std::uint16_t a, std::uint16_t b) {
-    return truth(a == b);
-}
-std::uint16_t ne16(std::uint16_t a, std::uint16_t b) {
-    return truth(a != b);
-}
-std::uint16_t lt16(std::uint16_t a, std::uint16_t b) {
-    return truth(signed16(a) < signed16(b));
-}
-std::uint16_t le16s(std::uint16_t a, std::uint16_t b) {
-    return truth(signed16(a) <= signed16(b));
-}
-std::uint16_t gt16(std::uint16_t a, std::uint16_t b) {
-    return truth(signed16(a) > signed16(b));
-}
-std::uint16_t ge16(std::uint16_t a, std::uint16_t b) {
-    return truth(signed16(a) >= signed16(b));
-}
-std::uint16_t and16(std::uint16_t a, std::uint16_t b) {
-    return truth(a != 0 && b != 0);
-}
-std::uint16_t or16(std::uint16_t a, std::uint16_t b) {
-    return truth(a != 0 || b != 0);
-}
-std::uint32_t and32(std::uint32_t a, std::uint32_t b) {
-    return truth(a != 0 && b != 0);
-}
-std::uint32_t or32(std::uint32_t a, std::uint32_t b) {
-    return truth(a != 0 || b != 0);
-}
-std::uint16_t bit_and(std::uint16_t a, std::uint16_t b) {
-    return a & b;
-}
-std::uint16_t bit_or(std::uint16_t a, std::uint16_t b) {
-    return a | b;
-}
-bool eq32(std::uint32_t a, std::uint32_t b) {
-    return a == b;
-}
-bool ne32(std::uint32_t a, std::uint32_t b) {
-    return a != b;
-}
-bool lt32(std::uint32_t a, std::uint32_t b) {
-    return signed32(a) < signed32(b);
-}
-bool le32s(std::uint32_t a, std::uint32_t b) {
-    return signed32(a) <= signed32(b);
-}
-bool gt32(std::uint32_t a, std::uint32_t b) {
-    return signed32(a) > signed32(b);
-}
-bool ge32(std::uint32_t a, std::uint32_t b) {
-    return signed32(a) >= signed32(b);
-}
-
-// The shifts take the value from the top and the count from below it.
-void shift_left(Exec& x) {
-    const std::uint16_t value = x.pop16();
-    const std::uint16_t count = x.pop16();
-    x.push16(count < 16 ? static_cast<std::uint16_t>(std::uint32_t{value} << count) : 0);
-}
-void shift_right(Exec& x) {
-    const std::uint16_t value = x.pop16();
-    const std::uint16_t count = x.pop16();
-    x.push16(static_cast<std::uint16_t>(signed16(value) >> (count < 15 ? count : 15)));
 }
 
 void not16(Exec& x) {
@@ -300,39 +189,18 @@ void install_stack_ops(OpHandler* t) {
     t[0x0C] = push_dword;
     t[0x12] = pop_retval16;
     t[0x13] = pop_retval32;
-    t[0x14] = binary16<add16>;
-    t[0x15] = binary32<add32>;
-    t[0x1C] = binary16<sub16>;
-    t[0x1D] = binary32<sub32>;
-    t[0x1E] = binary16<mul16>;
-    t[0x1F] = binary32<mul32>;
-    t[0x20] = binary16<divide16>;
-    t[0x21] = binary32<divide32>;
-    t[0x22] = binary16<remainder16>;
-    t[0x23] = binary32<remainder32>;
-    t[0x24] = binary16<eq16>;
-    t[0x25] = compare32<eq32>;
-    t[0x28] = binary16<lt16>;
-    t[0x29] = compare32<lt32>;
-    t[0x2A] = binary16<le16s>;
-    t[0x2B] = compare32<le32s>;
-    t[0x2C] = binary16<gt16>;
-    t[0x2D] = compare32<gt32>;
-    t[0x2E] = binary16<ge16>;
-    t[0x2F] = compare32<ge32>;
+#define VR_UC_INSTALL(op, f) t[op] = binary16<arith::f>;
+    VR_UC_BINARY16(VR_UC_INSTALL)
+#undef VR_UC_INSTALL
+#define VR_UC_INSTALL(op, f) t[op] = binary32<arith::f>;
+    VR_UC_BINARY32(VR_UC_INSTALL)
+#undef VR_UC_INSTALL
+#define VR_UC_INSTALL(op, f) t[op] = compare32<arith::f>;
+    VR_UC_COMPARE32(VR_UC_INSTALL)
+#undef VR_UC_INSTALL
     t[0x30] = not16;
     t[0x31] = not32;
-    t[0x32] = binary16<and16>;
-    t[0x33] = binary32<and32>;
-    t[0x34] = binary16<or16>;
-    t[0x35] = binary32<or32>;
-    t[0x36] = binary16<ne16>;
-    t[0x37] = compare32<ne32>;
-    t[0x39] = binary16<bit_and>;
-    t[0x3A] = binary16<bit_or>;
     t[0x3B] = bit_not;
-    t[0x3C] = shift_left;
-    t[0x3D] = shift_right;
     t[0x3E] = push_byte_local;
     t[0x3F] = push_local;
     t[0x40] = push_dword_local;

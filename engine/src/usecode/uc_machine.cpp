@@ -5,11 +5,12 @@
 
 #include "usecode/story_patches.h"
 #include "usecode/uc_process.h"
+#include "usecode/uc_steps.h"
 
 namespace vr {
 
 UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches* story)
-    : file(file), kernel(&kernel) {
+    : file(file), kernel(&kernel), m_code(std::make_unique<CodeCache>()) {
     string_ids.reset(first_id, last_id);
     list_ids.reset(first_id, last_id);
     if (story) {
@@ -18,6 +19,8 @@ UCMachine::UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches
         };
     }
 }
+
+UCMachine::~UCMachine() = default;
 
 void UCMachine::reset() {
     globals.fill(0);

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -15,6 +16,7 @@
 
 namespace vr {
 
+class CodeCache;
 class Kernel;
 class SaveReader;
 class SaveWriter;
@@ -49,6 +51,7 @@ public:
     // The machine applies the text corrections of `story` (which must outlive it) to every string
     // literal; null for none.
     UCMachine(const UsecodeFile* file, Kernel& kernel, const StoryPatches* story = nullptr);
+    ~UCMachine();
     UCMachine(const UCMachine&) = delete;
     UCMachine& operator=(const UCMachine&) = delete;
 
@@ -113,8 +116,14 @@ public:
     std::uint32_t fail(UCProcess& process, std::string_view message);
     // One turn of a script: executes from its ip until it suspends, waits, returns from its
     // outermost frame or fails. Spawns that run the new process at once nest calls of run; past
-    // max_run_depth nested turns the spawning script fails instead.
+    // max_run_depth nested turns the spawning script fails instead. The class bodies run in a
+    // translation the machine makes as execution reaches them (see `translate`).
     void run(UCProcess& process);
+    // Whether run executes the translations, whose steps fuse short runs of instructions and make
+    // their checks once per step. False executes instruction by instruction with every check:
+    // slower, and the reference the translations are tested against. Either way a script sees
+    // the same values, stack bytes, errors and instruction pointers.
+    bool translate = true;
     // The length in bytes of the instruction whose opcode is at `code`, given the code bytes from
     // there to the end of the body; 0 for an opcode outside the set or an instruction that does
     // not fit in those bytes.
@@ -167,6 +176,9 @@ public:
 private:
     // The stack bytes [offset, offset + width) of the process a pointer names, or null.
     std::uint8_t* resolve(std::uint32_t pointer, std::uint32_t width) const;
+
+    // The interpreter's translations of the bodies it has run.
+    std::unique_ptr<CodeCache> m_code;
 };
 
 }  // namespace vr

@@ -1,0 +1,98 @@
+#pragma once
+// The interpreter's own form of a class body: for every code offset, the step that runs from
+// there. A step is one instruction, or a short run of instructions fused into one (pushes of
+// locals and constants feeding a 16-bit operation whose result is pushed, stored in a local or
+// tested by a conditional jump), with its operands decoded and its length checked against the
+// body. A step is worked out when execution first reaches its offset, so a jump into any byte of
+// a body, and an instruction pointer read from a save, still mean offsets into the game's
+// bytecode. Internal to the usecode library.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace vr {
+
+class UsecodeFile;
+
+// What a step does, X(kind) in the order of StepKind. The fused kinds are named by their operands,
+// s from the stack, l a local and k a constant (a first, then b), and by what becomes of the
+// result: pushed, popped into a local or popped by a jump taken when it is 0. Their operation is
+// a 16-bit two-operand one.
+//   unknown             not worked out yet
+//   careful             one instruction with every check of a turn: the end of the body, an
+//                       opcode outside the set, a truncated instruction, a string literal
+//   generic             one instruction through its opcode handler
+//   push16, push32      0x0A and 0x0B (k), 0x0C (the operand in the code)
+//   push_local...       0x3E, 0x3F, 0x40: local a
+//   pop_local...        0x00, 0x01, 0x02: local a
+//   binary32, compare32 the 32-bit operations, op
+//   move_sp             by a
+//   jump, jump_if_zero  by k
+//   push_local_extend   0x3F and 0x60: local a
+//   truncate_pop_local  0x61 and 0x01: into local b
+// clang-format off
+#define VR_UC_STEP_KINDS(X)                                              \
+    X(unknown) X(careful) X(generic)                                     \
+    X(push16) X(push32) X(push_local_byte) X(push_local) X(push_local32) \
+    X(pop_local_byte) X(pop_local) X(pop_local32)                        \
+    X(binary32) X(compare32) X(not16) X(bit_not) X(extend) X(truncate)   \
+    X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop)                 \
+    X(ss_push) X(ss_local) X(ss_jump)                                    \
+    X(sk_push) X(sk_local) X(sk_jump)                                    \
+    X(lk_push) X(lk_local) X(lk_jump)                                    \
+    X(kl_push) X(kl_local) X(kl_jump)                                    \
+    X(ll_push) X(ll_local) X(ll_jump)                                    \
+    X(push_local_extend) X(truncate_pop_local)
+// clang-format on
+
+enum class StepKind : std::uint8_t {
+#define VR_UC_KIND(k) k,
+    VR_UC_STEP_KINDS(VR_UC_KIND)
+#undef VR_UC_KIND
+};
+
+struct Step {
+    StepKind kind = StepKind::unknown;
+    std::uint8_t count = 0;   // instructions it stands for; 0 for unknown and careful
+    std::uint8_t length = 0;  // bytes of code it covers: the next step lies at ip + length
+    std::uint8_t op = 0;      // the opcode of its operation
+    std::int8_t a = 0;        // the local operand, the first of two
+    std::int8_t b = 0;        // the local a result is stored in
+    // The constant, the distance of a plain jump, or (its low byte) the second local operand. A
+    // fused jump reads its distance from the code: the run's last two bytes.
+    std::uint16_t k = 0;
+};
+static_assert(sizeof(Step) == 8);
+
+// The step at `ip` of the code; the next offset after it never passes 0xFFFF.
+Step translate_step(std::span<const std::uint8_t> code, std::uint32_t ip);
+
+// The steps of one body; steps[limit] is careful (the end of the body, or of what a 16-bit
+// instruction pointer reaches).
+struct Translation {
+    std::span<const std::uint8_t> code;
+    std::uint32_t limit = 0;
+    std::vector<Step> steps;
+};
+
+// The translations of the bodies a machine runs, made as execution reaches them.
+class CodeCache {
+public:
+    // The translation of `code`, the body class c executes; null when the code is empty. A file
+    // that is another or has changed (UsecodeFile::revision) starts the cache afresh.
+    Translation* find(const UsecodeFile* file, std::uint32_t c, std::span<const std::uint8_t> code);
+    // Frees the translations that find has replaced. Turns in progress may still run in them, so
+    // only the machine's outermost turn calls it, before it starts.
+    void release_replaced() { m_replaced.clear(); }
+
+private:
+    const UsecodeFile* m_file = nullptr;
+    std::uint64_t m_revision = 0;
+    // By class: its own body and its corrected body, the two a class can execute.
+    std::vector<std::array<std::unique_ptr<Translation>, 2>> m_classes;
+    std::vector<std::unique_ptr<Translation>> m_replaced;
+};
+
+}  // namespace vr
