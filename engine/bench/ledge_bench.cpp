@@ -21,10 +21,7 @@ constexpr std::uint16_t block_shape = 3;
 constexpr std::uint16_t clutter_shape = 4;
 
 kit::AnimActionDesc action(const std::vector<kit::AnimFrameDesc>& frames, std::uint8_t flags = 0) {
-    kit::AnimActionDesc a;
-    a.flags = flags;
-    for (int d = 0; d < 8; ++d) a.frames.insert(a.frames.end(), frames.begin(), frames.end());
-    return a;
+    return kit::same_in_every_direction(frames, flags);
 }
 
 kit::AnimFrameDesc frame(std::int8_t dz, std::int8_t distance, bool ground) {

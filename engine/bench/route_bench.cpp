@@ -50,15 +50,7 @@ double ms_since(Clock::time_point t0) {
 }
 
 kit::AnimActionDesc action(std::size_t n, std::int8_t distance) {
-    kit::AnimActionDesc a;
-    for (std::size_t i = 0; i < 8 * n; ++i) {
-        kit::AnimFrameDesc f;
-        f.frame = static_cast<std::uint16_t>(i % n);
-        f.distance = distance;
-        f.frame_flags = 0x02;
-        a.frames.push_back(f);
-    }
-    return a;
+    return kit::ground_walk(n, distance);
 }
 
 void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, std::uint8_t fx, std::uint8_t fy,

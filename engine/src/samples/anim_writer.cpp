@@ -47,4 +47,24 @@ std::filesystem::path write_anim(const TempDir& dir, const AnimDataDesc& desc, c
     return dir.write(relative, anim_bytes(desc));
 }
 
+AnimActionDesc same_in_every_direction(const std::vector<AnimFrameDesc>& frames, std::uint8_t flags) {
+    AnimActionDesc a;
+    a.flags = flags;
+    for (int d = 0; d < 8; ++d) a.frames.insert(a.frames.end(), frames.begin(), frames.end());
+    return a;
+}
+
+AnimActionDesc ground_walk(std::size_t n, std::int8_t distance) {
+    constexpr std::uint8_t on_ground = 0x02;
+    AnimActionDesc a;
+    for (std::size_t i = 0; i < 8 * n; ++i) {
+        AnimFrameDesc f;
+        f.frame = static_cast<std::uint16_t>(i % n);
+        f.distance = distance;
+        f.frame_flags = on_ground;
+        a.frames.push_back(f);
+    }
+    return a;
+}
+
 }  // namespace vr::kit

@@ -49,6 +49,12 @@ struct AnimDataDesc {
     std::map<std::uint32_t, AnimShapeDesc> shapes;
 };
 
+// An action of the same frames in all eight directions.
+AnimActionDesc same_in_every_direction(const std::vector<AnimFrameDesc>& frames, std::uint8_t flags = 0);
+// A walk on the ground: n frames a direction (shape frames 0 to n - 1), each moving `distance` step
+// units with the on-ground frame flag.
+AnimActionDesc ground_walk(std::size_t n, std::int8_t distance);
+
 // The 6 bytes of one frame record. Throws std::invalid_argument when the frame number exceeds 0x7FF.
 std::array<std::uint8_t, 6> anim_frame_record(const AnimFrameDesc& frame);
 

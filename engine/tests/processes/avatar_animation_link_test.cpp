@@ -21,17 +21,8 @@ constexpr std::uint16_t wall_shape = 3;    // 64 x 64 x 32, solid
 constexpr std::uint8_t solid = 0x02;
 constexpr std::uint8_t grounded = 0x02;
 
-// `n` frames a direction, each moving `distance` on the ground.
-kit::AnimActionDesc action(std::size_t n, std::uint8_t distance) {
-    kit::AnimActionDesc a;
-    for (std::size_t i = 0; i < 8 * n; ++i) {
-        kit::AnimFrameDesc f;
-        f.frame = static_cast<std::uint16_t>(i % n);
-        f.distance = distance;
-        f.frame_flags = grounded;
-        a.frames.push_back(f);
-    }
-    return a;
+kit::AnimActionDesc action(std::size_t n, std::int8_t distance) {
+    return kit::ground_walk(n, distance);
 }
 
 // The Avatar standing on a floor of four tiles, steered by a mover with the engine's own link.

@@ -37,12 +37,8 @@ kit::AnimFrameDesc frame(std::int8_t dz, std::int8_t distance, bool ground) {
     return f;
 }
 
-// The same frames in all eight directions.
 kit::AnimActionDesc action(const std::vector<kit::AnimFrameDesc>& frames, std::uint8_t flags = 0) {
-    kit::AnimActionDesc a;
-    a.flags = flags;
-    for (int d = 0; d < 8; ++d) a.frames.insert(a.frames.end(), frames.begin(), frames.end());
-    return a;
+    return kit::same_in_every_direction(frames, flags);
 }
 
 // Climb n: rises 8 x (n - 17) in steps of 8, then moves 32 forward, landing on the last frame.

@@ -28,17 +28,8 @@ constexpr std::uint16_t npc = 2;
 constexpr std::int32_t home_x = 8100;
 constexpr std::int32_t home_y = 8192;
 
-// n frames a direction, each `distance` step units (4 world units) on the ground.
 kit::AnimActionDesc action(std::size_t n, std::int8_t distance) {
-    kit::AnimActionDesc a;
-    for (std::size_t i = 0; i < 8 * n; ++i) {
-        kit::AnimFrameDesc f;
-        f.frame = static_cast<std::uint16_t>(i % n);
-        f.distance = distance;
-        f.frame_flags = grounded;
-        a.frames.push_back(f);
-    }
-    return a;
+    return kit::ground_walk(n, distance);
 }
 
 // Does nothing but wait, keeping the result its awaited process hands it.
