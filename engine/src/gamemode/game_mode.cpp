@@ -1,6 +1,8 @@
 #include "gamemode/game_mode.h"
 #include "game/game_world.h"
 
+#include <cstdio>
+
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
@@ -23,19 +25,42 @@ bool GameMode::hud_panel_enabled() {
     return Settings::instance().get_string("hud", "panel") != "classic";
 }
 
-std::int32_t GameMode::start(bool) {
+void GameMode::not_built(std::string_view feature) {
+    std::fprintf(stderr, "game: %.*s is not built yet\n", static_cast<int>(feature.size()), feature.data());
+}
+
+std::int32_t GameMode::start(bool start_menu) {
     m_steps = 0;
     world->new_game();
+    save_slots.scan();
+    if (start_menu) not_built("the start menu");
     return 0;
 }
 
-void GameMode::handle_event(const InputEvent& event) {
-    if (event.type == kInputKeyDown && event.key == kKeyEscape && !event.repeat) quit_requested = true;
+bool GameMode::parse_script(std::string_view text) {
+    script_next = 0;
+    return parse_input_script(text, pointer_x, pointer_y, script);
+}
+
+void GameMode::run_due_script_events() {
+    while (script_next < script.size() && script[script_next].frame <= frame) {
+        const ScriptedEvent& due = script[script_next++];
+        if (due.text.empty())
+            handle_event(due.event);
+        else
+            run_script_command(due.text);
+    }
 }
 
 void GameMode::tick() {
+    run_due_script_events();
+    // The player's clock and pointer, for the Avatar's mover.
+    world->steering.now_ms = static_cast<std::uint32_t>(frame * 1000 / 30);
+    world->interaction.pointer_x = pointer_x;
+    world->interaction.pointer_y = pointer_y;
     world->tick();
     ++m_steps;
+    ++frame;
 }
 
 void GameMode::render(Surface8& surface) {
@@ -43,7 +68,8 @@ void GameMode::render(Surface8& surface) {
     // The game's view centres on the view point and hides the roof over it.
     const ViewPoint centre = view_point_of(world->view_center());
     WorldView::Options options;
-    options.hide_roofs = true;
+    options.hide_roofs = hide_roofs;
+    options.show_editor_items = show_editor_items;
     options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
     m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
 }

@@ -1,9 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "debug/debug_tools.h"
+#include "gamemode/input_script.h"
 #include "platform/input_event.h"
+#include "saves/save_slots.h"
 
 namespace vr {
 
@@ -13,8 +18,8 @@ class World;
 class WorldView;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
-// steps the game and draws the game view. This first form builds the World, steps it, and draws
-// what exists of the view.
+// steps the game and draws the game view. Features that come later (the menus, the atlas, the
+// help pages, the windows' pointer actions) answer through `not_built`, which says so in the log.
 class GameMode {
 public:
     explicit GameMode(const GameData& game_data);
@@ -22,11 +27,32 @@ public:
     GameMode& operator=(const GameMode&) = delete;
     ~GameMode();
 
+    // Screenshot files the input script asked for; the shell writes the next rendered frame there.
+    std::vector<std::string> shot_requests;
     // The game world; created first, since the debug tools work on it.
     std::unique_ptr<World> world;
     DebugTools debug_tools;
+    // The diary, autosave and quick-save slots.
+    SaveSlots save_slots;
+    // The status line is shown (H toggles it).
+    bool debug_info = false;
+    // Roofs over the Avatar are hidden (Shift+R toggles); eggs and markers are shown (E toggles).
+    bool hide_roofs = true;
+    bool show_editor_items = false;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
+    // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
+    bool scroll_keys[4] = {};
+    // Enter or Space is held to skip barks.
+    bool skip_key_held = false;
+    // The pointer in game pixels, and with its fraction (negative: not known).
+    std::int32_t pointer_x = 200, pointer_y = 60;
+    float fine_x = -1.0f, fine_y = -1.0f;
+    // Game updates run since the game mode was made; never reset by loads or new games.
+    std::int64_t frame = 0;
+    // The input script, sorted by frame, and the next event of it to run.
+    std::vector<ScriptedEvent> script;
+    std::size_t script_next = 0;
 
     // The setting `hud` (default "panel"): false only for "classic".
     static bool hud_panel_enabled();
@@ -35,20 +61,45 @@ public:
     // save is not offered yet, so always 0).
     std::int32_t start(bool start_menu);
 
+    // Input: each event of the platform or of the script, in order.
     void handle_event(const InputEvent& event);
-    // One game step, 30 a second: the world steps once.
+    void key_down(const InputEvent& event);
+    // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
     // Draws the game view into the 320 × 200 surface: the current map centred on the view point.
     void render(Surface8& surface);
     // The view of the last render (its records and picking).
     const WorldView& view() const { return *m_view; }
 
+    // Replaces the script with the events of `text`; false when an item is malformed.
+    bool parse_script(std::string_view text);
+    // Carries out one scripted command ("warp:X,Y,Z,MAP", "give:SHAPE[,COUNT]", ...) and logs it.
+    void run_script_command(const std::string& text);
+
+    // Saving and loading through the slots. A failed save keeps the slot's old file; a load whose
+    // image fails part-way starts a new game rather than leaving a half-loaded world.
+    bool save_slot(std::int32_t slot, const std::string& description);
+    bool load_slot(std::int32_t slot);
+    bool load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label);
+    bool quick_save();
+    bool quick_load();
+
+    // The answer for a feature that is not built yet: one log line "game: %s is not built yet".
+    static void not_built(std::string_view feature);
+
     // Game steps run since the game started.
     std::int64_t steps() const { return m_steps; }
 
 private:
+    void key_up(const InputEvent& event);
+    void run_due_script_events();
+    // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
+    std::uint16_t use_first_item(std::uint32_t shape);
+
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
+    // The note that controllers are not served yet was logged.
+    bool m_said_controller = false;
     std::unique_ptr<WorldView> m_view;
 };
 
