@@ -26,7 +26,7 @@ bool GameMode::hud_panel_enabled() {
 }
 
 void GameMode::not_built(std::string_view feature) {
-    std::fprintf(stderr, "game: %.*s is not built yet\n", static_cast<int>(feature.size()), feature.data());
+    std::fprintf(stderr, "game: not built yet: %.*s\n", static_cast<int>(feature.size()), feature.data());
 }
 
 std::int32_t GameMode::start(bool start_menu) {

@@ -84,7 +84,7 @@ public:
     bool quick_save();
     bool quick_load();
 
-    // The answer for a feature that is not built yet: one log line "game: %s is not built yet".
+    // The answer for a feature that is not built yet: one log line "game: not built yet: %s".
     static void not_built(std::string_view feature);
 
     // Game steps run since the game started.

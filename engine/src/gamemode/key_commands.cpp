@@ -146,7 +146,7 @@ void GameMode::key_down(const InputEvent& e) {
             }
             // The menu cannot be drawn or answered yet; Esc takes its one way out, the quit.
             if (!e.repeat) {
-                not_built("the menu; Esc ends the run");
+                not_built("the menu (Esc ends the run)");
                 quit_requested = true;
             }
             return;
