@@ -7,6 +7,7 @@
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
+#include "gamemode/pointer_steering.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
 #include "world/world.h"
@@ -54,13 +55,23 @@ void GameMode::run_due_script_events() {
 
 void GameMode::tick() {
     run_due_script_events();
-    // The player's clock and pointer, for the Avatar's mover.
-    world->steering.now_ms = static_cast<std::uint32_t>(frame * 1000 / 30);
-    world->interaction.pointer_x = pointer_x;
-    world->interaction.pointer_y = pointer_y;
+    update_pointer_world();
+    SteeringState& s = world->steering;
+    // Both mouse buttons together jump, as Space does.
+    s.jump_held = s.key_jump || (s.left_down && s.right_down);
     world->tick();
     ++m_steps;
     ++frame;
+}
+
+void GameMode::update_pointer_world() {
+    SteeringState& s = world->steering;
+    s.now_ms = static_cast<std::uint32_t>(frame * 1000 / 30);
+    world->interaction.pointer_x = pointer_x;
+    world->interaction.pointer_y = pointer_y;
+    s.pointer_dir = pointer_direction(pointer_x - kAvatarScreenX, kAvatarScreenY - pointer_y);
+    s.pointer_reach = pointer_reach(pointer_x, pointer_y);
+    s.pointer_object = m_view->pick(pointer_x, pointer_y);
 }
 
 void GameMode::render(Surface8& surface) {

@@ -93,6 +93,11 @@ public:
 private:
     void key_up(const InputEvent& event);
     void run_due_script_events();
+    // The pointer's direction, reach and item for the Avatar's mover, and the player's clock.
+    void update_pointer_world();
+    // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
+    void button_down(int index);
+    void button_up(int index);
     // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
     std::uint16_t use_first_item(std::uint32_t shape);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gamemode/game_mode.h"
+#include "gamemode/pointer_steering.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
@@ -130,7 +131,7 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
     click.button = kButtonLeft;
     click.x = 100;
     click.y = 50;
-    EXPECT_EQ(press({click}), "game: not built yet: pointer actions (clicks, drags and drops)\n");
+    EXPECT_EQ(press({click}), "game: not built yet: clicking, using and dragging items and windows\n");
     EXPECT_EQ(game.pointer_x, 100);
     EXPECT_EQ(game.pointer_y, 50);
 }
@@ -185,6 +186,46 @@ TEST_F(GameKeys, HotkeysUseItemsNestedUpToEightDeep) {
     EXPECT_NE(deep, reachable);
     world.avatar_stasis = true;
     EXPECT_EQ(press({key('r')}), "");
+}
+
+TEST(PointerSteering, DirectionsAndReach) {
+    const struct {
+        std::int32_t dx, dy, direction;
+    } directions[] = {{0, 1, 7},   {0, 0, 3},     {0, -5, 3},    {10, 0, 1},    {-10, 0, 5},
+                      {10, 13, 7}, {10, 12, 0},   {10, 3, 0},    {10, 2, 1},    {10, -2, 1},
+                      {10, -3, 2}, {10, -13, 3},  {-10, 13, 7},  {-10, 12, 6},  {-10, 2, 5},
+                      {-10, -3, 4}, {-10, -13, 3}, {1, 100000, 7}, {-1, -100000, 3}};
+    for (const auto& c : directions) EXPECT_EQ(pointer_direction(c.dx, c.dy), c.direction) << c.dx << "," << c.dy;
+    const struct {
+        std::int32_t x, y, reach;
+    } reaches[] = {{160, 114, 0}, {291, 100, 2}, {191, 114, 1}, {190, 114, 0}, {160, 94, 1},
+                   {160, 95, 0},  {29, 100, 2},  {160, 182, 2}, {160, 181, 1}};
+    for (const auto& c : reaches) EXPECT_EQ(pointer_reach(c.x, c.y), c.reach) << c.x << "," << c.y;
+}
+
+TEST_F(GameKeys, TheRightButtonSteersAndBothButtonsJump) {
+    const SteeringState& s = game.world->steering;
+    InputEvent e;
+    e.type = kInputButtonDown;
+    e.button = kButtonRight;
+    e.x = 300;
+    e.y = 114;
+    EXPECT_EQ(press({e}), "");
+    game.tick();
+    EXPECT_TRUE(s.right_down);
+    EXPECT_EQ(s.pointer_dir, 1);
+    EXPECT_EQ(s.pointer_reach, 2);
+    EXPECT_FALSE(s.jump_held);
+    e.button = kButtonLeft;
+    e.x = kNoPosition;
+    press({e});
+    game.tick();
+    EXPECT_TRUE(s.jump_held);
+    EXPECT_EQ(game.pointer_x, 300);
+    e.type = kInputButtonUp;
+    e.button = kButtonRight;
+    press({e});
+    EXPECT_FALSE(s.right_down);
 }
 
 }  // namespace
