@@ -30,13 +30,6 @@ void GameMode::not_built(std::string_view feature) {
     std::fprintf(stderr, "game: not built yet: %.*s\n", static_cast<int>(feature.size()), feature.data());
 }
 
-std::int32_t GameMode::start(bool start_menu) {
-    m_steps = 0;
-    world->new_game();
-    save_slots.scan();
-    if (start_menu) not_built("the start menu");
-    return 0;
-}
 
 bool GameMode::parse_script(std::string_view text) {
     script_next = 0;
@@ -55,6 +48,7 @@ void GameMode::run_due_script_events() {
 
 void GameMode::tick() {
     run_due_script_events();
+    serve_world_request();
     update_pointer_world();
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.

@@ -57,9 +57,9 @@ public:
     // The setting `hud` (default "panel"): false only for "classic".
     static bool hud_panel_enabled();
 
-    // Sets a new game up. Returns the save slot loaded, or 0 for a new game (the start menu over a
-    // save is not offered yet, so always 0).
-    std::int32_t start(bool start_menu);
+    // Sets a new game up; with `allow_menu` the setting `on_start` may go on from the newest save
+    // instead. Returns the save slot loaded, or 0 for a new game.
+    std::int32_t start(bool allow_menu);
 
     // Input: each event of the platform or of the script, in order.
     void handle_event(const InputEvent& event);
@@ -83,6 +83,8 @@ public:
     bool load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label);
     bool quick_save();
     bool quick_load();
+    // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.
+    void serve_world_request();
 
     // The answer for a feature that is not built yet: one log line "game: not built yet: %s".
     static void not_built(std::string_view feature);

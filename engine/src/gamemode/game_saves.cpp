@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "gamedata/save_reader.h"
+#include "gamedata/settings.h"
 #include "gamedata/save_writer.h"
 #include "gamemode/game_mode.h"
 #include "world/actor.h"
@@ -16,6 +17,55 @@ constexpr std::int32_t kQuickSlot = SaveSlots::quick_slot;
 constexpr std::uint32_t kStepsPerMinute = 450, kStepsPerHour = 27000, kStepsPerDay = 648000;
 
 }  // namespace
+
+std::int32_t GameMode::start(bool allow_menu) {
+    m_steps = 0;
+    world->new_game();
+    save_slots.scan();
+    if (!allow_menu) return 0;
+    const std::string on_start = Settings::instance().get_string("on_start", "menu");
+    if (on_start == "intro") return 0;
+    const std::int32_t slot = save_slots.latest_save();
+    if (slot == 0) {
+        std::fprintf(stderr, "start: no saves, a new game\n");
+        return 0;
+    }
+    if (!load_slot(slot)) return 0;
+    if (on_start == "continue") {
+        std::fprintf(stderr, "start: continued slot %d\n", slot);
+        not_built("the toast \"Continued: " + save_slots.label(slot) + "\"");
+    } else {
+        // Without the menu's pages the game simply goes on from the loaded save.
+        std::fprintf(stderr, "start: start menu over slot %d \"%s\"\n", slot, save_slots.label(slot).c_str());
+        not_built("the start menu");
+    }
+    return slot;
+}
+
+void GameMode::serve_world_request() {
+    const World::MenuRequest request = world->menu_request;
+    world->menu_request = {};
+    switch (request.kind) {
+        case 1:
+            world->new_game();
+            break;
+        case 2:
+            load_slot(request.argument);
+            break;
+        case 3:
+            world->gumps.purge();
+            if (world->may_act(nullptr))
+                save_slot(request.argument, request.text);
+            else
+                std::fprintf(stderr, "save refused: not allowed now\n");
+            break;
+        case World::menu_request_quit:
+            quit_requested = true;
+            break;
+        default:
+            break;
+    }
+}
 
 bool GameMode::save_slot(std::int32_t slot, const std::string& description) {
     SaveWriter out;

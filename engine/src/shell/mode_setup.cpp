@@ -152,7 +152,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
 
-    game.save_slots.folder = o.saves_dir;
+    game.save_slots.folder = saves_folder(o.saves_dir);
     game.save_slots.scan();
     if (o.no_roof) game.hide_roofs = false;
     game.show_editor_items = o.show_editor;
