@@ -14,6 +14,11 @@
 
 namespace vr {
 
+namespace {
+// The highest window layer: the modal windows.
+constexpr std::int32_t kTopLayer = 12;
+}  // namespace
+
 GameMode::GameMode(const GameData& game_data)
     : world(build_world(game_data)),
       debug_tools(*world),
@@ -50,6 +55,7 @@ void GameMode::tick() {
     run_due_script_events();
     serve_world_request();
     update_pointer_world();
+    deliver_single_clicks();
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
@@ -65,7 +71,11 @@ void GameMode::update_pointer_world() {
     world->interaction.pointer_y = pointer_y;
     s.pointer_dir = pointer_direction(pointer_x - kAvatarScreenX, kAvatarScreenY - pointer_y);
     s.pointer_reach = pointer_reach(pointer_x, pointer_y);
-    s.pointer_object = m_view->pick(pointer_x, pointer_y);
+    s.pointer_object = pick_item_at(pointer_x, pointer_y);
+}
+
+std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
+    return m_view->pick(x, y);
 }
 
 void GameMode::render(Surface8& surface) {
@@ -77,6 +87,8 @@ void GameMode::render(Surface8& surface) {
     options.show_editor_items = show_editor_items;
     options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
     m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
+    // The windows over the world, the modal ones on top.
+    world->gumps.paint(surface, 0, kTopLayer);
 }
 
 }  // namespace vr

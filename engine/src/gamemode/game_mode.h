@@ -13,6 +13,7 @@
 namespace vr {
 
 class GameData;
+class Gump;
 class Surface8;
 class World;
 class WorldView;
@@ -50,6 +51,20 @@ public:
     float fine_x = -1.0f, fine_y = -1.0f;
     // Game updates run since the game mode was made; never reset by loads or new games.
     std::int64_t frame = 0;
+    // Each mouse button's last press, in game milliseconds (`frame` × 1000 / 30).
+    struct ButtonPress {
+        bool down = false;
+        bool handled = true;  // used up: no single click follows
+        bool is_double = false;
+        std::int64_t down_time = 0, previous_down_time = 0, up_time = 0;
+        std::int32_t down_x = 0, down_y = 0;
+        Gump* gump = nullptr;  // the window pressed, while it is open
+        std::uint16_t item = 0;
+        std::int32_t local_x = 0, local_y = 0;
+    };
+    ButtonPress buttons[3];
+    // The world item of the last left press.
+    std::uint16_t selected_object = 0;
     // The input script, sorted by frame, and the next event of it to run.
     std::vector<ScriptedEvent> script;
     std::size_t script_next = 0;
@@ -68,6 +83,8 @@ public:
     void tick();
     // Draws the game view into the 320 × 200 surface: the current map centred on the view point.
     void render(Surface8& surface);
+    // The item painted topmost at a point of the game picture in the last render; 0 for none.
+    std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
     // The view of the last render (its records and picking).
     const WorldView& view() const { return *m_view; }
 
@@ -100,6 +117,10 @@ private:
     // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
     void button_down(int index);
     void button_up(int index);
+    void pointer_move();
+    // Delivers a press that no second press followed as a single click (left: look at the item).
+    void deliver_single_clicks();
+    void look_at(std::uint16_t id);
     // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
     std::uint16_t use_first_item(std::uint32_t shape);
 

@@ -70,6 +70,7 @@ void GameMode::handle_event(const InputEvent& e) {
         case kInputPointerMove:
             pointer_x = e.x;
             pointer_y = e.y;
+            pointer_move();
             break;
         case kInputButtonDown:
         case kInputButtonUp:
@@ -243,38 +244,6 @@ void GameMode::key_down(const InputEvent& e) {
                 world->answer_ask(static_cast<std::uint32_t>(e.key - '1'));
             break;
     }
-}
-
-void GameMode::button_down(int index) {
-    SteeringState& s = world->steering;
-    InteractionState::Button& b = world->interaction.buttons[static_cast<std::size_t>(index)];
-    b.last_press_time = b.press_time;
-    b.press_time = s.now_ms;
-    b.down = 1;
-    b.down_x = static_cast<std::uint16_t>(pointer_x);
-    b.down_y = static_cast<std::uint16_t>(pointer_y);
-    if (index == 2) {
-        // The right button steers the Avatar toward the pointer while it is held.
-        s.right_prev_pressed_ms = s.right_pressed_ms;
-        s.right_pressed_ms = s.now_ms;
-        s.right_down = true;
-        s.right_used = false;
-        return;
-    }
-    if (index == 0) {
-        s.left_prev_pressed_ms = s.left_pressed_ms;
-        s.left_pressed_ms = s.now_ms;
-        s.left_down = true;
-        s.left_used = false;
-    }
-    not_built("clicking, using and dragging items and windows");
-}
-
-void GameMode::button_up(int index) {
-    SteeringState& s = world->steering;
-    world->interaction.buttons[static_cast<std::size_t>(index)].down = 0;
-    if (index == 0) s.left_down = false;
-    if (index == 2) s.right_down = false;
 }
 
 std::uint16_t GameMode::use_first_item(std::uint32_t shape) {

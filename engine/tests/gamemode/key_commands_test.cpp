@@ -128,10 +128,10 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
     EXPECT_EQ(press({wheel}), "game: not built yet: zooming\n");
     InputEvent click;
     click.type = kInputButtonDown;
-    click.button = kButtonLeft;
+    click.button = kButtonMiddle;
     click.x = 100;
     click.y = 50;
-    EXPECT_EQ(press({click}), "game: not built yet: clicking, using and dragging items and windows\n");
+    EXPECT_EQ(press({click}), "game: not built yet: walking to a middle click (the pathfinder)\n");
     EXPECT_EQ(game.pointer_x, 100);
     EXPECT_EQ(game.pointer_y, 50);
 }

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamedata/surface8.h"
+#include "gamemode/game_mode.h"
+#include "kit/loaded_sample.h"
+#include "samples/sample_game.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+InputEvent mouse(std::int32_t type, std::int32_t button, std::int32_t x = kNoPosition, std::int32_t y = kNoPosition) {
+    InputEvent e;
+    e.type = type;
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+// A started game over the sample game, drawn once so that the pointer can pick items.
+class PointerActions : public testing::Test {
+protected:
+    PointerActions() : game(kit::loaded_sample_game()), surface(320, 200) {
+        game.world->skip_opening = true;
+        game.start(false);
+        game.tick();
+        game.world->avatar_stasis = false;
+        game.render(surface);
+    }
+    // A point of the picture where the item of `shape` is painted on top; false when none.
+    bool find(std::uint16_t shape, std::int32_t& x, std::int32_t& y, std::uint16_t& id) {
+        for (y = 0; y < 200; y += 2)
+            for (x = 0; x < 320; x += 2)
+                if ((id = game.pick_item_at(x, y)) != 0 && game.world->objects.find(id)->shape == shape) return true;
+        return false;
+    }
+    std::string events(std::initializer_list<InputEvent> list) {
+        testing::internal::CaptureStderr();
+        for (const InputEvent& e : list) game.handle_event(e);
+        return testing::internal::GetCapturedStderr();
+    }
+    void ticks(int n) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < n; ++i) game.tick();
+        testing::internal::GetCapturedStderr();
+    }
+
+    GameMode game;
+    Surface8 surface;
+};
+
+TEST_F(PointerActions, ADoubleClickUsesTheItemUnderThePointer) {
+    // The crates stand across the room, out of reach: the use says so.
+    std::int32_t x, y;
+    std::uint16_t crate;
+    ASSERT_TRUE(find(kit::sample::crate, x, y, crate));
+    events({mouse(kInputPointerMove, 0, x, y), mouse(kInputButtonDown, kButtonLeft, x, y),
+            mouse(kInputButtonUp, kButtonLeft)});
+    ticks(3);  // 100 ms: the second press pairs with the first
+    EXPECT_EQ(game.world->status_text, "");
+    events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_TRUE(game.buttons[0].is_double);
+    EXPECT_EQ(game.selected_object, crate);
+    EXPECT_EQ(game.world->status_text, "Too far away");
+}
+
+TEST_F(PointerActions, OpenWindowsArePaintedOverTheWorldAndTakeThePress) {
+    std::uint16_t chest = 0;
+    for (std::uint16_t id = 1; id < 2000 && !chest; ++id)
+        if (const Item* item = game.world->objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+    ASSERT_NE(chest, 0);
+    game.render(surface);
+    const std::vector<std::uint8_t> world_only(surface.pixels().begin(), surface.pixels().end());
+    game.world->open_container_gump(chest, kit::sample::chest_gump);
+    Gump* window = game.world->gumps.container_window_for(chest);
+    ASSERT_NE(window, nullptr);
+    game.render(surface);
+    const std::int32_t cx = window->x + window->w / 2, cy = window->y + window->h / 2;
+    int changed = 0;
+    for (std::int32_t y = window->y; y < window->y + window->h; ++y)
+        for (std::int32_t x = window->x; x < window->x + window->w; ++x)
+            if (x >= 0 && x < 320 && y >= 0 && y < 200)
+                changed += surface.pixels()[static_cast<std::size_t>(y * 320 + x)] !=
+                           world_only[static_cast<std::size_t>(y * 320 + x)];
+    EXPECT_GT(changed, window->w * window->h / 2);
+    events({mouse(kInputButtonDown, kButtonLeft, cx, cy)});
+    EXPECT_EQ(game.buttons[0].gump, window);
+    EXPECT_EQ(game.selected_object, 0);  // the press went to the window, not the world
+}
+
+TEST_F(PointerActions, PressesFarApartAreTwoSingleClicks) {
+    const struct {
+        int gap_frames;
+        bool is_double;
+    } cases[] = {{12, true}, {13, false}};  // 400 ms pairs, 433 ms does not
+    for (const auto& c : cases) {
+        events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
+        ticks(c.gap_frames);
+        events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
+        EXPECT_EQ(game.buttons[0].is_double, c.is_double) << c.gap_frames;
+        ticks(20);
+    }
+}
+
+TEST_F(PointerActions, ASingleClickWaitsOutTheDoubleClickTimeWithClassicControls) {
+    game.world->controls_responsive = false;
+    events({mouse(kInputButtonDown, kButtonLeft, 10, 10)});
+    ticks(3);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    ticks(10);  // the update 400 ms after the press: not yet
+    EXPECT_FALSE(game.buttons[0].handled);
+    ticks(1);
+    EXPECT_TRUE(game.buttons[0].handled);
+
+    game.world->controls_responsive = true;
+    events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_FALSE(game.buttons[0].handled);
+    ticks(1);
+    EXPECT_TRUE(game.buttons[0].handled);
+}
+
+TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsWouldDrag) {
+    events({mouse(kInputButtonDown, kButtonLeft, 100, 100)});
+    EXPECT_EQ(events({mouse(kInputPointerMove, 0, 102, 98)}), "");
+    EXPECT_EQ(events({mouse(kInputPointerMove, 0, 103, 100)}), "game: not built yet: dragging items and windows\n");
+    EXPECT_EQ(events({mouse(kInputPointerMove, 0, 110, 100)}), "");  // said once per press
+}
+
+}  // namespace
+}  // namespace vr
