@@ -23,7 +23,9 @@ GameMode::GameMode(const GameData& game_data)
     : world(build_world(game_data)),
       debug_tools(*world),
       m_game_data(game_data),
-      m_view(std::make_unique<WorldView>(world_view_data(game_data))) {}
+      m_view(std::make_unique<WorldView>(world_view_data(game_data))) {
+    world->take_item_hook = [this](std::uint16_t id) { return take_item(id); };
+}
 
 GameMode::~GameMode() = default;
 

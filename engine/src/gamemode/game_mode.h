@@ -103,6 +103,12 @@ public:
     // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.
     void serve_world_request();
 
+    // Moves an item into the Avatar's backpack, onto a like pile there when one has room; false
+    // with the refusal shown beside the pointer. Also what container windows call to take an item.
+    bool take_item(std::uint16_t id);
+    // Piles a contained item onto the first like pile in its container; the pile's id, 0 for none.
+    std::uint16_t join_stack(std::uint16_t id);
+
     // The answer for a feature that is not built yet: one log line "game: not built yet: %s".
     static void not_built(std::string_view feature);
 

@@ -44,13 +44,7 @@ protected:
 };
 
 TEST_F(ScriptedPlay, GiveWithAndWithoutACount) {
-    // The sample game's Avatar starts without a backpack, and its pack's shape names no slot.
     World& world = *game.world;
-    const std::uint16_t pack = world.create_item(kit::sample::backpack, 0);
-    ASSERT_TRUE(world.move_to_container(pack, 1, false, false));
-    world.objects.find(pack)->flags = static_cast<std::uint16_t>(
-        (world.objects.find(pack)->flags & ~item_flag::contained) | item_flag::equipped);
-    world.objects.find(pack)->z = kBackpackSlot;
     // The Avatar's load is over what 20 strength carries; a strong one takes the coins.
     world.objects.find(1)->as_actor()->strength = 60;
     ASSERT_TRUE(game.parse_script("1:give:22;1:give:22,0;2:give:22,40;2:give:22,x"));
