@@ -1,6 +1,7 @@
 #include "gamemode/game_mode.h"
 #include "game/game_world.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gamedata/game_data.h"
@@ -58,6 +59,7 @@ void GameMode::tick() {
     serve_world_request();
     update_pointer_world();
     deliver_single_clicks();
+    scroll_by_keys();
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
@@ -74,6 +76,13 @@ void GameMode::update_pointer_world() {
     s.pointer_dir = pointer_direction(pointer_x - kAvatarScreenX, kAvatarScreenY - pointer_y);
     s.pointer_reach = pointer_reach(pointer_x, pointer_y);
     s.pointer_object = pick_item_at(pointer_x, pointer_y);
+}
+
+void GameMode::scroll_by_keys() {
+    if (!(scroll_keys[0] || scroll_keys[1] || scroll_keys[2] || scroll_keys[3])) return;
+    const ScrollStep step = keyboard_scroll_step(scroll_keys);
+    const WorldPoint c = world->view_center();
+    world->camera_move_to(std::clamp(c.x + step.dx, 0, 32767), std::clamp(c.y + step.dy, 0, 32767), c.z);
 }
 
 std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {

@@ -127,6 +127,8 @@ private:
     // Delivers a press that no second press followed as a single click (left: look at the item).
     void deliver_single_clicks();
     void look_at(std::uint16_t id);
+    // Moves the camera while arrow keys are held with Alt.
+    void scroll_by_keys();
     // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
     std::uint16_t use_first_item(std::uint32_t shape);
 

@@ -177,7 +177,6 @@ void GameMode::key_down(const InputEvent& e) {
     if (const int arrow = arrow_index(e.key); arrow >= 0) {
         if (e.mods & kModAlt) {
             scroll_keys[arrow] = true;
-            not_built("keyboard scrolling");
         } else {
             scroll_keys[arrow] = false;
             set_arrow(s, arrow, true);

@@ -29,4 +29,21 @@ std::int32_t pointer_reach(std::int32_t x, std::int32_t y) {
     return std::abs(dx) > kNearX || std::abs(dy) >= kNearY ? 1 : 0;
 }
 
+ScrollStep keyboard_scroll_step(const bool held[4]) {
+    // World x and y both run down the screen at a slant: up the screen is −x −y, right is +x −y.
+    constexpr std::int32_t kStep = 32;
+    const bool up = held[0], down = held[1], left = held[2], right = held[3];
+    const std::int32_t m = up && !down ? -kStep : down && !up ? kStep : 0;
+    ScrollStep step{m, m};
+    if (left) {
+        step.dx -= kStep;
+        step.dy += kStep;
+    }
+    if (right) {
+        step.dx += kStep;
+        step.dy -= kStep;
+    }
+    return step;
+}
+
 }  // namespace vr

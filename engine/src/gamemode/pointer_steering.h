@@ -15,4 +15,10 @@ std::int32_t pointer_direction(std::int32_t dx, std::int32_t dy);
 // 0 near, 1 walking distance, 2 far (running) for the pointer at (x, y) of the game picture.
 std::int32_t pointer_reach(std::int32_t x, std::int32_t y);
 
+// The camera's step for the arrow keys held with Alt (up, down, left, right), in world units.
+struct ScrollStep {
+    std::int32_t dx = 0, dy = 0;
+};
+ScrollStep keyboard_scroll_step(const bool held[4]);
+
 }  // namespace vr

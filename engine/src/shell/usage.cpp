@@ -79,7 +79,8 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
 Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps, Home camera back to the Avatar,
       1-9 answers, Z paperdoll, I backpack, R/B/K recall, bedroll, keyring, H status line,
-      Shift+R roofs, E eggs, F7 quick save, F8 quick load, Esc quit
+      Shift+R roofs, E eggs, Alt+arrows move the camera, F7 quick save, F8 quick load, Esc quit;
+      click: look, double click: use, right button held: walk, both buttons: jump
 Viewer keys: arrows scroll (Shift faster), PgUp/PgDn height, N/P map, R roofs, E eggs,
       T test pattern, Home start point, wheel or +/- zoom, M atlas, F9 scale mode, F10 4:3,
       F11 fullscreen, Esc quit

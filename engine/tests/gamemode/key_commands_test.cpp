@@ -203,6 +203,34 @@ TEST(PointerSteering, DirectionsAndReach) {
     for (const auto& c : reaches) EXPECT_EQ(pointer_reach(c.x, c.y), c.reach) << c.x << "," << c.y;
 }
 
+TEST(KeyboardScroll, StepsForTheHeldArrows) {
+    const struct {
+        bool up, down, left, right;
+        std::int32_t dx, dy;
+    } cases[] = {{true, false, false, false, -32, -32}, {false, true, false, false, 32, 32},
+                 {true, true, false, false, 0, 0},      {true, false, true, false, -64, 0},
+                 {true, false, false, true, 0, -64},    {false, false, true, false, -32, 32},
+                 {false, false, false, true, 32, -32},  {false, false, true, true, 0, 0}};
+    for (const auto& c : cases) {
+        const bool held[4] = {c.up, c.down, c.left, c.right};
+        const ScrollStep step = keyboard_scroll_step(held);
+        EXPECT_EQ(step.dx, c.dx) << c.up << c.down << c.left << c.right;
+        EXPECT_EQ(step.dy, c.dy) << c.up << c.down << c.left << c.right;
+    }
+}
+
+TEST_F(GameKeys, AltArrowsMoveTheCameraUntilReleased) {
+    const WorldPoint start = game.world->view_center();
+    press({key(kKeyUp, kModAlt)});
+    game.tick();
+    const WorldPoint moved = game.world->view_center();
+    EXPECT_EQ(moved.x, start.x - 32);
+    EXPECT_EQ(moved.y, start.y - 32);
+    press({key(kKeyUp, kModAlt, false, kInputKeyUp)});
+    game.tick();
+    EXPECT_EQ(game.world->view_center().x, moved.x);
+}
+
 TEST_F(GameKeys, TheRightButtonSteersAndBothButtonsJump) {
     const SteeringState& s = game.world->steering;
     InputEvent e;
