@@ -198,6 +198,7 @@ void GameMode::key_down(const InputEvent& e) {
             break;
         case 'h':
             debug_info = !debug_info;
+            not_built("drawing the status line");
             break;
         case 'r':
             if (e.mods & kModShift)

@@ -7,6 +7,7 @@
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
+#include "usecode/process.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -141,6 +142,15 @@ TEST_F(GameKeys, EscapeEndsTheRunButNotOnARepeat) {
     EXPECT_FALSE(game.quit_requested);
     EXPECT_EQ(press({key(kKeyEscape)}), "game: not built yet: the menu (Esc ends the run)\n");
     EXPECT_TRUE(game.quit_requested);
+}
+
+TEST_F(GameKeys, EscapeEndsAWaitingScriptsWaitFirst) {
+    const std::uint16_t pid = game.world->notify();
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(press({key(kKeyEscape)}), "");
+    EXPECT_FALSE(game.quit_requested);
+    const Process* p = game.world->kernel.get_process(pid);
+    EXPECT_TRUE(p == nullptr || p->terminated);
 }
 
 TEST_F(GameKeys, QuickSaveAndLoad) {
