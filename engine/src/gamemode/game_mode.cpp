@@ -38,7 +38,6 @@ void GameMode::not_built(std::string_view feature) {
     std::fprintf(stderr, "game: not built yet: %.*s\n", static_cast<int>(feature.size()), feature.data());
 }
 
-
 bool GameMode::parse_script(std::string_view text) {
     script_next = 0;
     return parse_input_script(text, pointer_x, pointer_y, script);
