@@ -95,6 +95,8 @@ void GameMode::render(Surface8& surface) {
     WorldView::Options options;
     options.hide_roofs = hide_roofs;
     options.show_editor_items = show_editor_items;
+    // An item carried out of the world by the pointer is not drawn where it lay.
+    if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
     options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
     m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
     // The windows over the world, the modal ones on top.

@@ -66,6 +66,22 @@ public:
     ButtonPress buttons[3];
     // The world item of the last left press.
     std::uint16_t selected_object = 0;
+    // The drag in progress: an item carried by the pointer, or a refused one held until release.
+    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragRefused = 3;
+    // Where a dragged item would go outside a window: 3 into the Avatar's backpack, 4 onto a pile.
+    static constexpr std::int32_t kVerdictBackpack = 3, kVerdictMerge = 4;
+    struct DragState {
+        std::int32_t state = kDragNone;
+        std::uint16_t item = 0;
+        Gump* source = nullptr;     // the window it came from
+        Gump* drop_gump = nullptr;  // the window under the pointer
+        std::int32_t grab_x = 0, grab_y = 0;
+        std::int32_t gump_verdict = 0, world_verdict = 0;
+        std::uint16_t target = 0;
+        std::string refusal;
+    };
+    DragState drag;
+    void cancel_drag();
     // The input script, sorted by frame, and the next event of it to run.
     std::vector<ScriptedEvent> script;
     std::size_t script_next = 0;
@@ -125,6 +141,10 @@ private:
     void button_down(int index);
     void button_up(int index);
     void pointer_move();
+    void begin_drag();
+    void drag_over();
+    void end_drag();
+    bool perform_drop(const DragState& drag, bool to_gump);
     // Delivers a press that no second press followed as a single click (left: look at the item).
     void deliver_single_clicks();
     void look_at(std::uint16_t id);

@@ -38,6 +38,7 @@ void GameMode::button_down(int index) {
     b.down_y = pointer_y;
     b.gump = nullptr;
     b.item = 0;
+    if (drag.state != kDragNone) return;
 
     // The Avatar's mover reads the buttons: the right one walks, both together jump.
     SteeringState& s = world->steering;
@@ -102,6 +103,10 @@ void GameMode::button_up(int index) {
     b.up_time = frame * 1000 / 30;
     if (index == 0) world->steering.left_down = false;
     if (index == 2) world->steering.right_down = false;
+    if (index == 0 && drag.state != kDragNone) {
+        end_drag();
+        return;
+    }
     if (b.gump && world->gumps.is_open(b.gump)) {
         b.gump->mouse_up(index + 1, pointer_x - b.gump->x, pointer_y - b.gump->y);
         world->gumps.purge();
@@ -118,10 +123,14 @@ void GameMode::pointer_move() {
         left.gump->mouse_move(pointer_x - left.gump->x, pointer_y - left.gump->y);
         return;
     }
+    if (drag.state == kDragItem) {
+        drag_over();
+        return;
+    }
+    if (drag.state != kDragNone) return;
     if (left.down && !left.handled &&
         (std::abs(pointer_x - left.down_x) > kDragThreshold || std::abs(pointer_y - left.down_y) > kDragThreshold)) {
-        left.handled = true;  // said once per press
-        not_built("dragging items and windows");
+        begin_drag();
         return;
     }
     if (Gump* g = world->gumps.gump_at(pointer_x, pointer_y)) g->mouse_move(pointer_x - g->x, pointer_y - g->y);
@@ -131,7 +140,7 @@ void GameMode::deliver_single_clicks() {
     const std::int64_t now = frame * 1000 / 30;
     for (int index : {0, 2}) {
         ButtonPress& b = buttons[index];
-        if (b.down || b.handled) continue;
+        if (b.down || b.handled || drag.state != kDragNone) continue;
         const bool gump_open = b.gump && world->gumps.is_open(b.gump);
         const bool waited = now - b.down_time > kDoubleClickMs;
         const bool responsive = world->controls_responsive && (!gump_open || !b.gump->modal);

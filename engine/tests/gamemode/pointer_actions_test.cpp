@@ -7,6 +7,8 @@
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
+#include "world/actor.h"
+#include "world/equipment.h"
 #include "world/gump.h"
 #include "world/world.h"
 
@@ -124,11 +126,84 @@ TEST_F(PointerActions, ASingleClickWaitsOutTheDoubleClickTimeWithClassicControls
     EXPECT_TRUE(game.buttons[0].handled);
 }
 
-TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsWouldDrag) {
-    events({mouse(kInputButtonDown, kButtonLeft, 100, 100)});
-    EXPECT_EQ(events({mouse(kInputPointerMove, 0, 102, 98)}), "");
-    EXPECT_EQ(events({mouse(kInputPointerMove, 0, 103, 100)}), "game: not built yet: dragging items and windows\n");
-    EXPECT_EQ(events({mouse(kInputPointerMove, 0, 110, 100)}), "");  // said once per press
+TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsStartsADrag) {
+    // Nothing lies at the top left corner: the drag is refused and held until the release.
+    events({mouse(kInputButtonDown, kButtonLeft, 1, 1)});
+    events({mouse(kInputPointerMove, 0, 3, 3)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    events({mouse(kInputPointerMove, 0, 4, 1)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragRefused);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+}
+
+// The chest's window open, holding two piles of coins.
+class DragFromAWindow : public PointerActions {
+protected:
+    DragFromAWindow() {
+        World& world = *game.world;
+        for (std::uint16_t id = 1; id < 2000 && !chest; ++id)
+            if (const Item* item = world.objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+        // The sample room's chest stands across the room; bring it within the Avatar's reach.
+        const Item& avatar = *world.objects.find(1);
+        world.move_item(chest, avatar.x + 96, avatar.y, avatar.z, false);
+        small = coin_pile(5);
+        large = coin_pile(664);
+        world.open_container_gump(chest, kit::sample::chest_gump);
+        window = world.gumps.container_window_for(chest);
+        game.render(surface);
+    }
+    std::uint16_t coin_pile(std::uint16_t count) {
+        World& world = *game.world;
+        const std::uint16_t id = world.create_item(kit::sample::coins, 0);
+        world.objects.find(id)->quality = count;
+        EXPECT_TRUE(world.move_to_container(id, chest, false, false));
+        return id;
+    }
+    // A point of the window where the item is hit.
+    bool point_of(std::uint16_t item, std::int32_t& x, std::int32_t& y) {
+        for (y = window->y; y < window->y + window->h; ++y)
+            for (x = window->x; x < window->x + window->w; ++x)
+                if (window->item_at(x - window->x, y - window->y) == item) return true;
+        return false;
+    }
+    std::string drag_to(std::int32_t fx, std::int32_t fy, std::int32_t tx, std::int32_t ty) {
+        return events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+                       mouse(kInputPointerMove, 0, fx + 5, fy), mouse(kInputPointerMove, 0, tx, ty),
+                       mouse(kInputButtonUp, kButtonLeft)});
+    }
+
+    std::uint16_t chest = 0, small = 0, large = 0;
+    Gump* window = nullptr;
+};
+
+TEST_F(DragFromAWindow, APileDroppedOnALikePileFillsItTo666) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy, tx, ty;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(point_of(large, tx, ty));
+    const std::string log = drag_to(fx, fy, tx, ty);
+    EXPECT_NE(log.find("drop " + std::to_string(small) + ": container merge at 0,0,0 (target " +
+                       std::to_string(large) + ")\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(game.world->objects.find(large)->quality, 666);
+    EXPECT_EQ(game.world->objects.find(small)->quality, 3);
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+}
+
+TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
+    ASSERT_NE(window, nullptr);
+    game.world->objects.find(1)->as_actor()->strength = 200;
+    std::int32_t fx, fy, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    const std::string log = drag_to(fx, fy, ax, ay);
+    EXPECT_NE(log.find("drop " + std::to_string(small) + ": world into the backpack at 0,0,0 (target 1)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(game.world->objects.find(small)->parent, equipped_item(*game.world, 1, 7));
 }
 
 }  // namespace
