@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint16_t kAvatar = 1;
 constexpr std::int32_t kBackpackSlot = 7;
 constexpr std::int32_t kReach = 128;
-constexpr std::uint32_t kStackGrewEvent = 12;
 constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint16_t kBackpackShape = 529;
 
@@ -163,16 +162,9 @@ bool GameMode::perform_drop(const DragState& d, bool to_gump) {
     if (!item || !world->objects.find(kAvatar)) return false;
     const bool from_world = item->parent == 0;
     if (d.world_verdict == kVerdictMerge) {
-        Item* stack = world->objects.find(d.target);
-        if (!stack) return false;
+        if (!world->objects.find(d.target)) return false;
         if (from_world) world->grab_item(d.item);
-        const std::uint32_t combined = (item->quality == 0 ? 1u : item->quality) + stack->quality;
-        stack->quality = static_cast<std::uint16_t>(std::min(combined, kMaxStack));
-        world->call_usecode_event(d.target, kStackGrewEvent);
-        if (combined > kMaxStack)
-            item->quality = static_cast<std::uint16_t>(combined - kMaxStack);
-        else
-            world->destroy_item_keep_contents(d.item, false);
+        add_to_pile(d.item, d.target);
         return true;
     }
     if (to_gump) {

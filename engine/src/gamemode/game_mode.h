@@ -125,6 +125,8 @@ public:
     bool take_item(std::uint16_t id);
     // Piles a contained item onto the first like pile in its container; the pile's id, 0 for none.
     std::uint16_t join_stack(std::uint16_t id);
+    // Adds the item's pieces to the pile, up to 666; the item keeps the rest or is gone.
+    void add_to_pile(std::uint16_t id, std::uint16_t pile);
 
     // The answer for a feature that is not built yet: one log line "game: not built yet: %s".
     static void not_built(std::string_view feature);

@@ -53,20 +53,28 @@ std::uint16_t GameMode::join_stack(std::uint16_t id) {
         if (other_id == id || !stack || stack->quality > kMaxStack - 1) continue;
         if (!can_merge(item->shape, item->frame, stack->shape, stack->frame, family, fix_switches().bug_fixes))
             continue;
-        const std::uint32_t q = stack->quality, n = item->quality == 0 ? 1u : item->quality;
-        const std::uint32_t total = q + n;
-        stack->quality = static_cast<std::uint16_t>(std::min(total, kMaxStack));
+        const std::uint32_t total = (item->quality == 0 ? 1u : item->quality) + stack->quality;
         std::fprintf(stderr,
                      "v2.12 stacking: item %u (shape %u frame %u) joined stack %u in container %u (now %u)\n",
-                     id, item->shape, item->frame, other_id, container->objid, stack->quality);
-        world->call_usecode_event(other_id, kStackGrewEvent);
-        if (total > kMaxStack)
-            item->quality = static_cast<std::uint16_t>(total - kMaxStack);
-        else
-            world->destroy_item_keep_contents(id, false);
+                     id, item->shape, item->frame, other_id, container->objid, std::min(total, kMaxStack));
+        add_to_pile(id, other_id);
         return other_id;
     }
     return 0;
+}
+
+void GameMode::add_to_pile(std::uint16_t id, std::uint16_t pile) {
+    Item* item = world->objects.find(id);
+    Item* stack = world->objects.find(pile);
+    if (!item || !stack) return;
+    // A quantity of 0 is one piece.
+    const std::uint32_t total = (item->quality == 0 ? 1u : item->quality) + stack->quality;
+    stack->quality = static_cast<std::uint16_t>(std::min(total, kMaxStack));
+    world->call_usecode_event(pile, kStackGrewEvent);
+    if (total > kMaxStack)
+        item->quality = static_cast<std::uint16_t>(total - kMaxStack);
+    else
+        world->destroy_item_keep_contents(id, false);
 }
 
 }  // namespace vr
