@@ -124,9 +124,35 @@ void GameMode::drag_over() {
         drag.world_verdict = kVerdictMerge;
         return;
     }
-    if (target && target->as_actor()) return;
-    // Placing on the ground needs the point under the pointer, which the view mapping gives later.
-    drag.refusal = "No room for it there";
+    WorldPoint at;
+    if (!pick_at(pointer_x, pointer_y, at) || (target && target->as_actor())) return;
+    const Footprint f = world->item_footprint(drag.item);
+    drag.drop = {at.x + f.x / 2, at.y + f.y / 2, at.z};
+    if (!world->surface_scan(drag.drop.x, drag.drop.y, drag.drop.z, f.x, f.y, f.z, world->shape_flags(drag.item),
+                             drag.item)
+             .free) {
+        drag.refusal = "No room for it there";
+        return;
+    }
+    const ItemBox box{drag.drop.x, drag.drop.y, drag.drop.z, f.x, f.y, f.z};
+    if (world->line_of_reach(kAvatar, box, 0, kReach, drag.item)) {
+        drag.world_verdict = kVerdictPlace;
+        return;
+    }
+    drag.refusal = "Too far away: throwing is not built yet";
+}
+
+bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
+    const std::uint16_t id = pick_item_at(x, y);
+    if (id == 0 || !world->objects.find(id)) return false;
+    const ItemBox box = world->item_box(id);
+    const WorldPoint v = world->view_center();
+    const std::int32_t cx = (v.x - v.y) / 4, cy = (v.x + v.y) / 8 - v.z;
+    const std::int32_t a = x + cx - 160, b = (y + cy - 100 + box.z + box.dz) * 4;
+    at.x = std::clamp(b + 2 * a, box.x - box.dx + 1, box.x);
+    at.y = std::clamp(b - 2 * a, box.y - box.dy + 1, box.y);
+    at.z = box.z + box.dz;
+    return true;
 }
 
 void GameMode::end_drag() {
@@ -144,10 +170,9 @@ void GameMode::end_drag() {
     const DragState done = drag;
     cancel_drag();
     const bool to_gump = done.drop_gump && world->gumps.is_open(done.drop_gump);
-    // The drop point stays 0,0,0 until drops onto the ground are built.
     const std::string where = to_gump ? std::string(done.drop_gump->kind()) + " " : std::string("world ");
     std::fprintf(stderr, "drop %u: %s%s at %d,%d,%d (target %u)\n", done.item, where.c_str(),
-                 verdict_name(done.world_verdict), 0, 0, 0, done.target);
+                 verdict_name(done.world_verdict), done.drop.x, done.drop.y, done.drop.z, done.target);
     if (!world->objects.find(done.item)) return;
     const std::int32_t verdict = to_gump ? done.gump_verdict : done.world_verdict;
     if (verdict == 0) {
@@ -172,6 +197,12 @@ bool GameMode::perform_drop(const DragState& d, bool to_gump) {
         if (!d.drop_gump->drop(d.item, pointer_x - d.drop_gump->x, pointer_y - d.drop_gump->y, d.grab_x, d.grab_y))
             return false;
         join_stack(d.item);
+        return true;
+    }
+    if (d.world_verdict == kVerdictPlace) {
+        if (from_world) world->grab_item(d.item);
+        world->legal_move_to_point(d.item, d.drop.x, d.drop.y, d.drop.z, false, false);
+        world->fall_item(d.item);
         return true;
     }
     if (d.world_verdict == kVerdictBackpack) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/debug_tools.h"
+#include "world/current_map.h"
 #include "gamemode/input_script.h"
 #include "platform/input_event.h"
 #include "saves/save_slots.h"
@@ -68,8 +69,9 @@ public:
     std::uint16_t selected_object = 0;
     // The drag in progress: an item carried by the pointer, or a refused one held until release.
     static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragRefused = 3;
-    // Where a dragged item would go outside a window: 3 into the Avatar's backpack, 4 onto a pile.
-    static constexpr std::int32_t kVerdictBackpack = 3, kVerdictMerge = 4;
+    // Where a dragged item would go outside a window: 1 on the ground, 3 into the Avatar's backpack,
+    // 4 onto a pile.
+    static constexpr std::int32_t kVerdictPlace = 1, kVerdictBackpack = 3, kVerdictMerge = 4;
     struct DragState {
         std::int32_t state = kDragNone;
         std::uint16_t item = 0;
@@ -78,6 +80,7 @@ public:
         std::int32_t grab_x = 0, grab_y = 0;
         std::int32_t gump_verdict = 0, world_verdict = 0;
         std::uint16_t target = 0;
+        WorldPoint drop;  // where it would land on the ground
         std::string refusal;
     };
     DragState drag;
@@ -143,6 +146,8 @@ private:
     void button_down(int index);
     void button_up(int index);
     void pointer_move();
+    // The item painted at a point of the picture and the point on its top face there.
+    bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
     void begin_drag();
     void drag_over();
     void end_drag();

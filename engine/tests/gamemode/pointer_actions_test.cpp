@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,37 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
               std::string::npos)
         << log;
     EXPECT_EQ(game.world->objects.find(small)->parent, equipped_item(*game.world, 1, 7));
+}
+
+TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    // A spot of floor just left of the Avatar, clear of the window.
+    std::int32_t tx = ax - 24, ty = ay + 8;
+    const Item* floor = game.world->objects.find(game.pick_item_at(tx, ty));
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(floor->shape, kit::sample::floor_tile);
+    const std::string log = drag_to(fx, fy, tx, ty);
+    EXPECT_NE(log.find("drop " + std::to_string(small) + ": world place at "), std::string::npos) << log;
+    const Item& coins = *game.world->objects.find(small);
+    EXPECT_EQ(coins.parent, 0);
+    const Item& a = *game.world->objects.find(1);
+    EXPECT_LT(std::abs(coins.x - a.x) + std::abs(coins.y - a.y), 256) << coins.x << "," << coins.y;
+
+    // Far across the room it is out of reach, and throwing is still to come.
+    game.world->objects.find(1)->as_actor()->strength = 200;  // strong enough to lift the big pile
+    ticks(20);  // so that the next press makes no double click with the last
+    ASSERT_TRUE(find(kit::sample::crate, tx, ty, avatar));
+    game.world->status_text.clear();
+    std::int32_t px, py;
+    ASSERT_TRUE(point_of(large, px, py));
+    const std::string far = drag_to(px, py, tx, ty);
+    EXPECT_NE(far.find("drop " + std::to_string(large) + ": world refused at "), std::string::npos) << far;
+    EXPECT_EQ(game.world->objects.find(large)->parent, chest);
+    EXPECT_EQ(game.world->status_text, "Too far away: throwing is not built yet");
 }
 
 }  // namespace
