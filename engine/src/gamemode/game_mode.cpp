@@ -1,21 +1,32 @@
 #include "gamemode/game_mode.h"
 #include "game/game_world.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
+#include "gamemode/pointer_steering.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
 #include "world/world.h"
 
 namespace vr {
 
+namespace {
+// The highest window layer: the modal windows.
+constexpr std::int32_t kTopLayer = 12;
+}  // namespace
+
 GameMode::GameMode(const GameData& game_data)
     : world(build_world(game_data)),
       debug_tools(*world),
       m_game_data(game_data),
-      m_view(std::make_unique<WorldView>(world_view_data(game_data))) {}
+      m_view(std::make_unique<WorldView>(world_view_data(game_data))) {
+    world->take_item_hook = [this](std::uint16_t id) { return take_item(id); };
+}
 
 GameMode::~GameMode() = default;
 
@@ -23,19 +34,58 @@ bool GameMode::hud_panel_enabled() {
     return Settings::instance().get_string("hud", "panel") != "classic";
 }
 
-std::int32_t GameMode::start(bool) {
-    m_steps = 0;
-    world->new_game();
-    return 0;
+void GameMode::not_built(std::string_view feature) {
+    std::fprintf(stderr, "game: not built yet: %.*s\n", static_cast<int>(feature.size()), feature.data());
 }
 
-void GameMode::handle_event(const InputEvent& event) {
-    if (event.type == kInputKeyDown && event.key == kKeyEscape && !event.repeat) quit_requested = true;
+bool GameMode::parse_script(std::string_view text) {
+    script_next = 0;
+    return parse_input_script(text, pointer_x, pointer_y, script);
+}
+
+void GameMode::run_due_script_events() {
+    while (script_next < script.size() && script[script_next].frame <= frame) {
+        const ScriptedEvent& due = script[script_next++];
+        if (due.text.empty())
+            handle_event(due.event);
+        else
+            run_script_command(due.text);
+    }
 }
 
 void GameMode::tick() {
+    run_due_script_events();
+    serve_world_request();
+    update_pointer_world();
+    deliver_single_clicks();
+    scroll_by_keys();
+    SteeringState& s = world->steering;
+    // Both mouse buttons together jump, as Space does.
+    s.jump_held = s.key_jump || (s.left_down && s.right_down);
     world->tick();
     ++m_steps;
+    ++frame;
+}
+
+void GameMode::update_pointer_world() {
+    SteeringState& s = world->steering;
+    s.now_ms = static_cast<std::uint32_t>(frame * 1000 / 30);
+    world->interaction.pointer_x = pointer_x;
+    world->interaction.pointer_y = pointer_y;
+    s.pointer_dir = pointer_direction(pointer_x - kAvatarScreenX, kAvatarScreenY - pointer_y);
+    s.pointer_reach = pointer_reach(pointer_x, pointer_y);
+    s.pointer_object = pick_item_at(pointer_x, pointer_y);
+}
+
+void GameMode::scroll_by_keys() {
+    if (!(scroll_keys[0] || scroll_keys[1] || scroll_keys[2] || scroll_keys[3])) return;
+    const ScrollStep step = keyboard_scroll_step(scroll_keys);
+    const WorldPoint c = world->view_center();
+    world->camera_move_to(std::clamp(c.x + step.dx, 0, 32767), std::clamp(c.y + step.dy, 0, 32767), c.z);
+}
+
+std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
+    return m_view->pick(x, y);
 }
 
 void GameMode::render(Surface8& surface) {
@@ -43,9 +93,14 @@ void GameMode::render(Surface8& surface) {
     // The game's view centres on the view point and hides the roof over it.
     const ViewPoint centre = view_point_of(world->view_center());
     WorldView::Options options;
-    options.hide_roofs = true;
+    options.hide_roofs = hide_roofs;
+    options.show_editor_items = show_editor_items;
+    // An item carried out of the world by the pointer is not drawn where it lay.
+    if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
     options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
     m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
+    // The windows over the world, the modal ones on top.
+    world->gumps.paint(surface, 0, kTopLayer);
 }
 
 }  // namespace vr

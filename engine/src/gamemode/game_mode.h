@@ -1,20 +1,28 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "debug/debug_tools.h"
+#include "world/current_map.h"
+#include "gamemode/input_script.h"
 #include "platform/input_event.h"
+#include "saves/save_slots.h"
 
 namespace vr {
 
 class GameData;
+class Gump;
 class Surface8;
 class World;
 class WorldView;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
-// steps the game and draws the game view. This first form builds the World, steps it, and draws
-// what exists of the view.
+// steps the game and draws the game view with its windows. Features that come later (dragging, the
+// menus, the atlas, the help pages, zoom, overlays) answer through `not_built`, which says so in the
+// log, so that nothing the player does is dropped without a word.
 class GameMode {
 public:
     explicit GameMode(const GameData& game_data);
@@ -22,33 +30,140 @@ public:
     GameMode& operator=(const GameMode&) = delete;
     ~GameMode();
 
+    // Screenshot files the input script asked for; the shell writes the next rendered frame there.
+    std::vector<std::string> shot_requests;
     // The game world; created first, since the debug tools work on it.
     std::unique_ptr<World> world;
     DebugTools debug_tools;
+    // The diary, autosave and quick-save slots.
+    SaveSlots save_slots;
+    // The status line is shown (H toggles it).
+    bool debug_info = false;
+    // Roofs over the Avatar are hidden (Shift+R toggles); eggs and markers are shown (E toggles).
+    bool hide_roofs = true;
+    bool show_editor_items = false;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
+    // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
+    bool scroll_keys[4] = {};
+    // Enter or Space is held to skip barks.
+    bool skip_key_held = false;
+    // The pointer in game pixels, and with its fraction (negative: not known).
+    std::int32_t pointer_x = 200, pointer_y = 60;
+    float fine_x = -1.0f, fine_y = -1.0f;
+    // Game updates run since the game mode was made; never reset by loads or new games.
+    std::int64_t frame = 0;
+    // Each mouse button's last press, in game milliseconds (`frame` × 1000 / 30).
+    struct ButtonPress {
+        bool down = false;
+        bool handled = true;  // used up: no single click follows
+        bool is_double = false;
+        std::int64_t down_time = 0, previous_down_time = 0, up_time = 0;
+        std::int32_t down_x = 0, down_y = 0;
+        Gump* gump = nullptr;  // the window pressed, while it is open
+        std::uint16_t item = 0;
+        std::int32_t local_x = 0, local_y = 0;
+    };
+    ButtonPress buttons[3];
+    // The world item of the last left press.
+    std::uint16_t selected_object = 0;
+    // The drag in progress: an item carried by the pointer, or a refused one held until release.
+    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragRefused = 3;
+    // Where a dragged item would go outside a window: 1 on the ground, 3 into the Avatar's backpack,
+    // 4 onto a pile.
+    static constexpr std::int32_t kVerdictPlace = 1, kVerdictBackpack = 3, kVerdictMerge = 4;
+    struct DragState {
+        std::int32_t state = kDragNone;
+        std::uint16_t item = 0;
+        Gump* source = nullptr;     // the window it came from
+        Gump* drop_gump = nullptr;  // the window under the pointer
+        std::int32_t grab_x = 0, grab_y = 0;
+        std::int32_t gump_verdict = 0, world_verdict = 0;
+        std::uint16_t target = 0;
+        WorldPoint drop;  // where it would land on the ground
+        std::string refusal;
+    };
+    DragState drag;
+    void cancel_drag();
+    // The input script, sorted by frame, and the next event of it to run.
+    std::vector<ScriptedEvent> script;
+    std::size_t script_next = 0;
 
     // The setting `hud` (default "panel"): false only for "classic".
     static bool hud_panel_enabled();
 
-    // Sets a new game up. Returns the save slot loaded, or 0 for a new game (the start menu over a
-    // save is not offered yet, so always 0).
-    std::int32_t start(bool start_menu);
+    // Sets a new game up; with `allow_menu` the setting `on_start` may go on from the newest save
+    // instead. Returns the save slot loaded, or 0 for a new game.
+    std::int32_t start(bool allow_menu);
 
+    // Input: each event of the platform or of the script, in order.
     void handle_event(const InputEvent& event);
-    // One game step, 30 a second: the world steps once.
+    void key_down(const InputEvent& event);
+    // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
     // Draws the game view into the 320 × 200 surface: the current map centred on the view point.
     void render(Surface8& surface);
+    // The item painted topmost at a point of the game picture in the last render; 0 for none.
+    std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
     // The view of the last render (its records and picking).
     const WorldView& view() const { return *m_view; }
+
+    // Replaces the script with the events of `text`; false when an item is malformed.
+    bool parse_script(std::string_view text);
+    // Carries out one scripted command ("warp:X,Y,Z,MAP", "give:SHAPE[,COUNT]", ...) and logs it.
+    void run_script_command(const std::string& text);
+
+    // Saving and loading through the slots. A failed save keeps the slot's old file; a load whose
+    // image fails part-way starts a new game rather than leaving a half-loaded world.
+    bool save_slot(std::int32_t slot, const std::string& description);
+    bool load_slot(std::int32_t slot);
+    bool load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label);
+    bool quick_save();
+    bool quick_load();
+    // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.
+    void serve_world_request();
+
+    // Moves an item into the Avatar's backpack, onto a like pile there when one has room; false
+    // with the refusal shown beside the pointer. Also what container windows call to take an item.
+    bool take_item(std::uint16_t id);
+    // Piles a contained item onto the first like pile in its container; the pile's id, 0 for none.
+    std::uint16_t join_stack(std::uint16_t id);
+    // Adds the item's pieces to the pile, up to 666; the item keeps the rest or is gone.
+    void add_to_pile(std::uint16_t id, std::uint16_t pile);
+
+    // The answer for a feature that is not built yet: one log line "game: not built yet: %s".
+    static void not_built(std::string_view feature);
 
     // Game steps run since the game started.
     std::int64_t steps() const { return m_steps; }
 
 private:
+    void key_up(const InputEvent& event);
+    void run_due_script_events();
+    // The pointer's direction, reach and item for the Avatar's mover, and the player's clock.
+    void update_pointer_world();
+    // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
+    void button_down(int index);
+    void button_up(int index);
+    void pointer_move();
+    // The item painted at a point of the picture and the point on its top face there.
+    bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
+    void begin_drag();
+    void drag_over();
+    void end_drag();
+    bool perform_drop(const DragState& drag, bool to_gump);
+    // Delivers a press that no second press followed as a single click (left: look at the item).
+    void deliver_single_clicks();
+    void look_at(std::uint16_t id);
+    // Moves the camera while arrow keys are held with Alt.
+    void scroll_by_keys();
+    // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
+    std::uint16_t use_first_item(std::uint32_t shape);
+
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
+    // The note that controllers are not served yet was logged.
+    bool m_said_controller = false;
     std::unique_ptr<WorldView> m_view;
 };
 

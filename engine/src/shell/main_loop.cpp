@@ -253,6 +253,8 @@ void run_main_loop(App& app) {
         const std::uint64_t now = app.platform.ticks();
         update(app, headless, now);
         draw_and_present(app, headless, now);
+        if (app.game_mode && !app.game_mode->shot_requests.empty())
+            write_scripted_screenshots(app, app.game_mode->shot_requests);
         ++app.frame_count;
 
         if (headless) take_headless_screenshots(app);

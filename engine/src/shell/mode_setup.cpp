@@ -113,7 +113,7 @@ void set_up_world_layout(const App& app, World& world) {
 bool start_menu_wanted(const RunOptions& o) {
     if (o.start_menu >= 0) return o.start_menu == 1;
     return !(o.load_slot >= kFirstDiarySlot || o.intro == 1 || o.platform_config.headless || o.skip_opening ||
-             o.warp_given || !o.play_script.empty());
+             o.warp_given || o.play_given);
 }
 
 // The aerial servant's make; without the file the built-in one stays, without a word.
@@ -122,6 +122,18 @@ void load_servant_config(const App& app) {
     std::string error;
     if (!path.empty() && !servant::load_config(path, error))
         std::fprintf(stderr, "aerial servant: %s: %s\n", path.c_str(), error.c_str());
+}
+
+// The game's first moments: a new game, then the slot of --load and the place of --warp.
+void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
+    game.start(start_menu);
+    if (o.load_slot >= kFirstDiarySlot && !game.load_slot(o.load_slot))
+        std::fprintf(stderr, "--load %d failed\n", o.load_slot);
+    if (o.warp_given) {
+        World& world = *game.world;
+        world.teleport_npc(1, o.warp_x, o.warp_y, o.warp_z, static_cast<std::uint32_t>(o.warp_map));
+        world.avatar_stasis = false;
+    }
 }
 
 std::optional<int> set_up_game_mode(App& app) {
@@ -143,8 +155,24 @@ std::optional<int> set_up_game_mode(App& app) {
     if (app.mixer_attached)
         if (SoundPlayer* sound = sound_player_of(world)) sound->attach_mixer(&app.mixer);
 
+    game.save_slots.folder = saves_folder(o.saves_dir);
+    game.save_slots.scan();
+    if (o.no_roof) game.hide_roofs = false;
+    game.show_editor_items = o.show_editor;
+    game.debug_info = o.hud_status;
+    if (o.mouse_given) {
+        game.pointer_x = o.mouse_x;
+        game.pointer_y = o.mouse_y;
+        game.fine_x = static_cast<float>(o.mouse_x) + 0.5f;
+        game.fine_y = static_cast<float>(o.mouse_y) + 0.5f;
+    }
+    if (o.play_given && (o.play_script.empty() || !game.parse_script(o.play_script))) {
+        std::fprintf(stderr, "bad --play script\n");
+        return 2;
+    }
+
     const bool start_menu = start_menu_wanted(o) && o.load_slot < kFirstDiarySlot;
-    app.game_start = [&game, start_menu] { game.start(start_menu); };
+    app.game_start = [&game, &o, start_menu] { start_game(game, o, start_menu); };
     app.game_start();
     app.game_start = nullptr;
     return std::nullopt;

@@ -72,7 +72,7 @@ constexpr OptionDef kOptions[] = {
      [](RunOptions& o, const char* v) {
          return int_list<4>(v, o.warp_given, {&o.warp_x, &o.warp_y, &o.warp_z, &o.warp_map});
      }},
-    {"--play", Takes::value, [](RunOptions& o, const char* v) { return o.play_script = v, true; }},
+    {"--play", Takes::value, [](RunOptions& o, const char* v) { return o.play_given = true, o.play_script = v, true; }},
     {"--skip-opening", Takes::nothing, [](RunOptions& o, const char*) { return o.skip_opening = true; }},
     {"--no-name", Takes::nothing, [](RunOptions& o, const char*) { return o.no_name = true; }},
     {"--saves", Takes::value, [](RunOptions& o, const char* v) { return o.saves_dir = v, true; }},
@@ -206,6 +206,11 @@ ParseResult parse_run_options(int argc, const char* const* argv) {
         if (!def) return stop(ParseOutcome::bad_argument, argv[i]);
         const char* value = nullptr;
         if (def->takes == Takes::value) {
+            // A --play at the end has lost its script: the game mode reports it as a bad script.
+            if (i + 1 >= argc && arg == "--play") {
+                o.play_given = true;
+                continue;
+            }
             if (i + 1 >= argc) return stop(ParseOutcome::bad_argument, argv[i]);
             value = argv[++i];
         }

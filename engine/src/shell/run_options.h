@@ -25,6 +25,8 @@ struct RunOptions {
     bool hud_status = false, auto_ui = false, trace_events = false, dump_npcs = false;
     bool warp_given = false;
     std::int32_t warp_x = 0, warp_y = 0, warp_z = 0, warp_map = 0;
+    // --play: given (with or without its script) and the script; an empty script counts as missing.
+    bool play_given = false;
     std::string play_script;
     bool skip_opening = false, no_name = false;
     std::string saves_dir;

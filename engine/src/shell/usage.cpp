@@ -30,7 +30,10 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --dump-npcs           game mode: print the actors when the screenshot is taken
   --warp X,Y,Z,MAP      game mode (debug): put the Avatar there after the new game starts
   --play SCRIPT         game mode: scripted input "FRAME:ACTION[:ARG];..." (move:X,Y ldown lup
-                        rdown rup mdown mup key:K keyup:K; K = up down left right space shift ctrl a-z)
+                        rdown rup mdown mup key:K keyup:K type:TEXT; K = up down left right space esc
+                        enter backspace f1-f12 shift ctrl alt a-z; commands warp:X,Y,Z,MAP
+                        spawn:SHAPE,DX,DY equip:SHAPE give:SHAPE[,N] save:SLOT[,TEXT] load:SLOT
+                        shot:FILE global:OFFSET,BITS,VALUE debug:NAME)
   --skip-opening        game mode (debug): no opening scene, the Avatar starts free at the camp
   --no-name             game mode: no name entry at the start (the Avatar is "Avatar")
   --saves DIR           savegame folder (default ~/.voren/saves; web: IndexedDB)
@@ -74,8 +77,10 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --scale N  --scale-mode integer|fit|stretch  --no-aspect  --fullscreen
   --window WxH          window size (headless: the size a screenshot shows, with the HUD panel)
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
-Game keys: arrows scroll the view (debug), Home back to the Avatar, 1-9 answers,
-      click: look, double click: use, H status line, Esc quit
+Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps, Home camera back to the Avatar,
+      1-9 answers, Z paperdoll, I backpack, R/B/K recall, bedroll, keyring, H status line,
+      Shift+R roofs, E eggs, Alt+arrows move the camera, F7 quick save, F8 quick load, Esc quit;
+      click: look, double click: use, right button held: walk, both buttons: jump
 Viewer keys: arrows scroll (Shift faster), PgUp/PgDn height, N/P map, R roofs, E eggs,
       T test pattern, Home start point, wheel or +/- zoom, M atlas, F9 scale mode, F10 4:3,
       F11 fullscreen, Esc quit

@@ -1,0 +1,232 @@
+// Dragging items out of windows and the world, and dropping them into windows, the backpack, onto
+// like piles or onto the ground.
+#include <algorithm>
+#include <cstdio>
+
+#include "gamemode/game_mode.h"
+#include "gamemode/stacking.h"
+#include "gumps/container_gump.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/gump.h"
+#include "world/message_feed.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t kAvatar = 1;
+constexpr std::int32_t kBackpackSlot = 7;
+constexpr std::int32_t kReach = 128;
+constexpr std::uint32_t kActorDead = 0x1000;
+constexpr std::uint16_t kBackpackShape = 529;
+
+const char* verdict_name(std::int32_t verdict) {
+    static constexpr const char* kNames[] = {"refused", "place", "throw", "into the backpack", "merge"};
+    return verdict >= 0 && verdict <= 4 ? kNames[verdict] : "refused";
+}
+
+bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
+    const Item* a = world.objects.find(item);
+    const Item* b = world.objects.find(stack);
+    return a && b && item != stack &&
+           can_merge(a->shape, a->frame, b->shape, b->frame, world.type_flags_of(item).family(), true);
+}
+
+}  // namespace
+
+void GameMode::begin_drag() {
+    ButtonPress& press = buttons[0];
+    press.handled = true;
+    drag = DragState{};
+    drag.state = kDragRefused;
+    Gump* g = press.gump && world->gumps.is_open(press.gump) ? press.gump : nullptr;
+    const Item* item = world->objects.find(press.item);
+    if (g) {
+        if (g->modal) {
+            drag.state = kDragNone;
+            return;
+        }
+        const bool pack_on_paperdoll = item && item->shape == kBackpackShape && std::string_view(g->kind()) == "paperdoll";
+        if (!item || pack_on_paperdoll) {
+            if (g->draggable) not_built("moving windows");
+            return;
+        }
+        if (!g->can_take(press.item) || world->ask_menu) {
+            drag.refusal = world->avatar_stasis || world->ask_menu ? "Not now" : "Too far away: walk closer to it first";
+            return;
+        }
+        std::int32_t sx = 0, sy = 0;
+        g->item_screen_pos(press.item, sx, sy);
+        drag.grab_x = press.down_x - sx;
+        drag.grab_y = press.down_y - sy;
+        drag.source = g;
+        if (ContainerGump* container = g->as_container()) container->dragged_item = press.item;
+    } else {
+        const Actor* actor = item ? item->as_actor() : nullptr;
+        const TypeFlagRecord* types = item ? &world->type_flags_of(press.item) : nullptr;
+        const bool movable = types && !(types->bytes[0] & 1) && types->bytes[6] != 0;
+        if (!item || world->avatar_stasis || world->ask_menu || world->gumps.top_modal() || !movable ||
+            press.item == kAvatar || (actor && !(actor->actor_flags & kActorDead)))
+            return;
+        if (!world->can_reach(kAvatar, press.item, kReach)) {
+            not_built("fetching items out of reach (walk-to-act)");
+            return;
+        }
+        std::int32_t sx = 0, sy = 0;
+        world->screen_position(press.item, sx, sy);
+        drag.grab_x = press.down_x - sx;
+        drag.grab_y = press.down_y - sy;
+    }
+    drag.state = kDragItem;
+    drag.item = press.item;
+    drag_over();
+}
+
+void GameMode::drag_over() {
+    if (!world->objects.find(drag.item)) {
+        cancel_drag();
+        return;
+    }
+    drag.refusal.clear();
+    Gump* g = world->gumps.gump_at(pointer_x, pointer_y);
+    if (g && g->modal) g = nullptr;
+    if (drag.drop_gump && drag.drop_gump != g && world->gumps.is_open(drag.drop_gump)) drag.drop_gump->drag_leave();
+    drag.drop_gump = g;
+    drag.gump_verdict = drag.world_verdict = 0;
+    drag.target = 0;
+    if (g) {
+        const std::int32_t lx = pointer_x - g->x, ly = pointer_y - g->y;
+        const std::uint16_t under = g->item_at(lx, ly);
+        if (under && world->objects.find(under) && may_merge(*world, drag.item, under) &&
+            std::string_view(g->kind()) != "paperdoll") {
+            g->drag_leave();
+            drag.gump_verdict = 2;
+            drag.world_verdict = kVerdictMerge;
+            drag.target = under;
+        } else {
+            drag.gump_verdict = g->drag_over(drag.item, lx, ly, drag.grab_x, drag.grab_y);
+        }
+        return;
+    }
+    const std::uint16_t o = pick_item_at(pointer_x, pointer_y);
+    drag.target = o;
+    if (o == 0 || o == drag.item) return;
+    const Item* target = world->objects.find(o);
+    if (o == kAvatar) {
+        const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot);
+        drag.refusal = pack ? world->move_into_container_check(drag.item, pack) : "No backpack";
+        if (drag.refusal.empty()) drag.world_verdict = kVerdictBackpack;
+        return;
+    }
+    if (may_merge(*world, drag.item, o) && world->can_reach(kAvatar, o, kReach)) {
+        drag.world_verdict = kVerdictMerge;
+        return;
+    }
+    WorldPoint at;
+    if (!pick_at(pointer_x, pointer_y, at) || (target && target->as_actor())) return;
+    const Footprint f = world->item_footprint(drag.item);
+    drag.drop = {at.x + f.x / 2, at.y + f.y / 2, at.z};
+    if (!world->surface_scan(drag.drop.x, drag.drop.y, drag.drop.z, f.x, f.y, f.z, world->shape_flags(drag.item),
+                             drag.item)
+             .free) {
+        drag.refusal = "No room for it there";
+        return;
+    }
+    const ItemBox box{drag.drop.x, drag.drop.y, drag.drop.z, f.x, f.y, f.z};
+    if (world->line_of_reach(kAvatar, box, 0, kReach, drag.item)) {
+        drag.world_verdict = kVerdictPlace;
+        return;
+    }
+    drag.refusal = "Too far away: throwing is not built yet";
+}
+
+bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
+    const std::uint16_t id = pick_item_at(x, y);
+    if (id == 0 || !world->objects.find(id)) return false;
+    const ItemBox box = world->item_box(id);
+    const WorldPoint v = world->view_center();
+    const std::int32_t cx = (v.x - v.y) / 4, cy = (v.x + v.y) / 8 - v.z;
+    const std::int32_t a = x + cx - 160, b = (y + cy - 100 + box.z + box.dz) * 4;
+    at.x = std::clamp(b + 2 * a, box.x - box.dx + 1, box.x);
+    at.y = std::clamp(b - 2 * a, box.y - box.dy + 1, box.y);
+    at.z = box.z + box.dz;
+    return true;
+}
+
+void GameMode::end_drag() {
+    if (drag.state == kDragRefused) {
+        if (!drag.refusal.empty()) world->show_pointer_message(drag.refusal);
+        cancel_drag();
+        return;
+    }
+    if (drag.state != kDragItem) {
+        cancel_drag();
+        return;
+    }
+    drag_over();
+    if (drag.state != kDragItem) return;
+    const DragState done = drag;
+    cancel_drag();
+    const bool to_gump = done.drop_gump && world->gumps.is_open(done.drop_gump);
+    const std::string where = to_gump ? std::string(done.drop_gump->kind()) + " " : std::string("world ");
+    std::fprintf(stderr, "drop %u: %s%s at %d,%d,%d (target %u)\n", done.item, where.c_str(),
+                 verdict_name(done.world_verdict), done.drop.x, done.drop.y, done.drop.z, done.target);
+    if (!world->objects.find(done.item)) return;
+    const std::int32_t verdict = to_gump ? done.gump_verdict : done.world_verdict;
+    if (verdict == 0) {
+        if (!done.refusal.empty()) world->show_pointer_message(done.refusal);
+        return;
+    }
+    if (perform_drop(done, to_gump)) world->alert_npcs_near_take(done.item);
+}
+
+bool GameMode::perform_drop(const DragState& d, bool to_gump) {
+    Item* item = world->objects.find(d.item);
+    if (!item || !world->objects.find(kAvatar)) return false;
+    const bool from_world = item->parent == 0;
+    if (d.world_verdict == kVerdictMerge) {
+        if (!world->objects.find(d.target)) return false;
+        if (from_world) world->grab_item(d.item);
+        add_to_pile(d.item, d.target);
+        return true;
+    }
+    if (to_gump) {
+        if (from_world) world->grab_item(d.item);
+        if (!d.drop_gump->drop(d.item, pointer_x - d.drop_gump->x, pointer_y - d.drop_gump->y, d.grab_x, d.grab_y))
+            return false;
+        join_stack(d.item);
+        return true;
+    }
+    if (d.world_verdict == kVerdictPlace) {
+        if (from_world) world->grab_item(d.item);
+        world->legal_move_to_point(d.item, d.drop.x, d.drop.y, d.drop.z, false, false);
+        world->fall_item(d.item);
+        return true;
+    }
+    if (d.world_verdict == kVerdictBackpack) {
+        if (from_world) world->grab_item(d.item);
+        if (world->put_in_backpack(d.item)) {
+            const std::string name = display_name(*world, d.item, false);
+            join_stack(d.item);
+            if (from_world) world->messages.push(0, 3, "Taken: " + name + ".");
+            return true;
+        }
+        const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot);
+        std::string text = pack ? world->move_into_container_check(d.item, pack) : "No backpack";
+        if (text.empty()) text = "Too heavy for you to carry";
+        world->show_pointer_message(text);
+        return false;
+    }
+    return false;
+}
+
+void GameMode::cancel_drag() {
+    if (drag.drop_gump && world->gumps.is_open(drag.drop_gump)) drag.drop_gump->drag_leave();
+    if (drag.source && world->gumps.is_open(drag.source))
+        if (ContainerGump* container = drag.source->as_container()) container->dragged_item = 0;
+    drag = DragState{};
+}
+
+}  // namespace vr

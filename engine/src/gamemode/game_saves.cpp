@@ -1,0 +1,134 @@
+// Saving and loading games through the save slots.
+#include <cstdio>
+
+#include "gamedata/save_reader.h"
+#include "gamedata/settings.h"
+#include "gamedata/save_writer.h"
+#include "gamemode/game_mode.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::int32_t kQuickSlot = SaveSlots::quick_slot;
+// Steps of the game clock in a minute, an hour and a day.
+constexpr std::uint32_t kStepsPerMinute = 450, kStepsPerHour = 27000, kStepsPerDay = 648000;
+
+}  // namespace
+
+std::int32_t GameMode::start(bool allow_menu) {
+    m_steps = 0;
+    world->new_game();
+    save_slots.scan();
+    if (!allow_menu) return 0;
+    const std::string on_start = Settings::instance().get_string("on_start", "menu");
+    if (on_start == "intro") return 0;
+    const std::int32_t slot = save_slots.latest_save();
+    if (slot == 0) {
+        std::fprintf(stderr, "start: no saves, a new game\n");
+        return 0;
+    }
+    if (!load_slot(slot)) return 0;
+    if (on_start == "continue") {
+        std::fprintf(stderr, "start: continued slot %d\n", slot);
+        not_built("the toast \"Continued: " + save_slots.label(slot) + "\"");
+    } else {
+        // Without the menu's pages the game simply goes on from the loaded save.
+        std::fprintf(stderr, "start: start menu over slot %d \"%s\"\n", slot, save_slots.label(slot).c_str());
+        not_built("the start menu");
+    }
+    return slot;
+}
+
+void GameMode::serve_world_request() {
+    const World::MenuRequest request = world->menu_request;
+    world->menu_request = {};
+    switch (request.kind) {
+        case 1:
+            world->new_game();
+            break;
+        case 2:
+            load_slot(request.argument);
+            break;
+        case 3:
+            world->gumps.purge();
+            if (world->may_act(nullptr))
+                save_slot(request.argument, request.text);
+            else
+                std::fprintf(stderr, "save refused: not allowed now\n");
+            break;
+        case World::menu_request_quit:
+            quit_requested = true;
+            break;
+        default:
+            break;
+    }
+}
+
+bool GameMode::save_slot(std::int32_t slot, const std::string& description) {
+    SaveWriter out;
+    world->save_game(out, description);
+    const bool ok = save_slots.write_slot(slot, out.bytes());
+    std::fprintf(stderr, "save: slot %d \"%s\" (%zu bytes) %s\n", slot, description.c_str(), out.bytes().size(),
+                 ok ? "ok" : "FAILED");
+    return ok;
+}
+
+bool GameMode::load_slot(std::int32_t slot) {
+    std::vector<std::uint8_t> bytes;
+    SaveHeader header;
+    if (!save_slots.read_slot(slot, bytes) || !parse_save_header(bytes, header)) {
+        std::fprintf(stderr, "load: slot %d is empty or not a savegame\n", slot);
+        return false;
+    }
+    if (!load_bytes(bytes, "slot " + std::to_string(slot))) return false;
+    save_slots.current_slot = slot;
+    std::fprintf(stderr, "load: slot %d \"%s\"\n", slot, header.description.c_str());
+    return true;
+}
+
+bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label) {
+    SaveReader in(bytes);
+    if (world->load_game(in)) return true;
+    // The loader may have emptied the world before it failed; a new game leaves nothing half-made.
+    std::fprintf(stderr, "load: %s failed; starting a new game\n", label.c_str());
+    world->new_game();
+    return false;
+}
+
+bool GameMode::quick_save() {
+    world->gumps.purge();
+    const Item* avatar = world->objects.find(1);
+    const bool stasis = world->avatar_stasis;
+    const bool dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & 0x1000) != 0;
+    const bool may_act = world->may_act(nullptr);
+    if (!avatar || !avatar->as_actor() || stasis || dead || !may_act) {
+        world->refusal_cursor_time = World::refusal_cursor_steps;
+        not_built("the toast \"Cannot quick-save now\"");
+        std::fprintf(stderr, "quick-save refused (%s)\n",
+                     stasis ? "stasis" : may_act ? "no Avatar" : "saving not allowed");
+        return false;
+    }
+    const auto t = static_cast<std::uint32_t>(world->game_time());
+    char description[96];
+    std::snprintf(description, sizeof description, "Quick save, day %u %02u:%02u", t / kStepsPerDay + 1,
+                  (t / kStepsPerHour) % 24, (t / kStepsPerMinute) % 60);
+    const bool ok = save_slot(kQuickSlot, description);
+    if (!ok) world->refusal_cursor_time = World::refusal_cursor_steps;
+    not_built(ok ? "the toast \"Quick-saved (F8 loads it)\"" : "the toast \"Quick-save failed\"");
+    return ok;
+}
+
+bool GameMode::quick_load() {
+    save_slots.scan();
+    if (save_slots.label(kQuickSlot).empty()) {
+        world->refusal_cursor_time = World::refusal_cursor_steps;
+        not_built("the toast \"No quick-save yet (F7 saves)\"");
+        return false;
+    }
+    return load_slot(kQuickSlot);
+}
+
+}  // namespace vr

@@ -1,0 +1,260 @@
+// Input dispatch and the keyboard commands of the game.
+#include <algorithm>
+#include <cstdio>
+
+#include "gamemode/game_mode.h"
+#include "usecode/process.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t kAvatar = 1;
+constexpr std::uint32_t kActorDead = 0x1000;
+constexpr std::uint32_t kUseEvent = 1;
+constexpr std::int32_t kBackpackSlot = 7;
+// Shapes the hotkeys use: the recall item, the bedroll, the keyring.
+constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape = 79;
+// Containers nested deeper than this are not searched for a hotkey's item.
+constexpr std::int32_t kDeepestSearch = 8;
+
+bool ctrl_or_alt(const InputEvent& e) { return (e.mods & (kModCtrl | kModAlt)) != 0; }
+
+// The index into `scroll_keys` of an arrow key, or -1.
+int arrow_index(std::int32_t key) {
+    return key >= kKeyUp && key <= kKeyRight ? key - kKeyUp : -1;
+}
+
+void set_arrow(SteeringState& s, int index, bool held) {
+    bool* flags[4] = {&s.key_up, &s.key_down, &s.key_left, &s.key_right};
+    *flags[index] = held;
+}
+
+// Depth first in contents order, levels 0 to kDeepestSearch.
+std::uint16_t find_carried(const World& world, const Item& container, std::uint32_t shape, std::int32_t level) {
+    for (std::uint16_t id : container.contents) {
+        const Item* item = world.objects.find(id);
+        if (!item) continue;
+        if (item->shape == shape) return id;
+        if (level < kDeepestSearch)
+            if (std::uint16_t found = find_carried(world, *item, shape, level + 1)) return found;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void GameMode::handle_event(const InputEvent& e) {
+    const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
+    if (pointer_event && e.x != kNoPosition) {
+        fine_x = e.fx >= 0 ? e.fx : static_cast<float>(e.x) + 0.5f;
+        fine_y = e.fy >= 0 ? e.fy : static_cast<float>(e.y) + 0.5f;
+    }
+    if (e.type >= kInputControllerButtonDown && e.type <= kInputControllerRemoved) {
+        // Controllers send a stream of events; one line is enough to say they go nowhere.
+        if (!m_said_controller) not_built("controller input");
+        m_said_controller = true;
+        return;
+    }
+    switch (e.type) {
+        case kInputKeyDown:
+            key_down(e);
+            break;
+        case kInputKeyUp:
+            key_up(e);
+            break;
+        case kInputPointerMove:
+            pointer_x = e.x;
+            pointer_y = e.y;
+            pointer_move();
+            break;
+        case kInputButtonDown:
+        case kInputButtonUp:
+            if (e.x != kNoPosition) {
+                pointer_x = e.x;
+                pointer_y = e.y;
+            }
+            {
+                const int index = e.button == kButtonLeft ? 0 : e.button == kButtonMiddle ? 1 : 2;
+                if (e.type == kInputButtonDown)
+                    button_down(index);
+                else
+                    button_up(index);
+            }
+            break;
+        case kInputWheel:
+            if (e.wheel != 0) not_built("zooming");
+            break;
+        case kInputText:
+            if (Gump* modal = world->gumps.top_modal()) modal->text_input(e.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameMode::key_up(const InputEvent& e) {
+    SteeringState& s = world->steering;
+    if (e.key == ' ' || e.key == kKeyEnter) skip_key_held = false;
+    s.run_held = (e.mods & kModShift) != 0;
+    s.careful_held = (e.mods & kModCtrl) != 0;
+    if (const int arrow = arrow_index(e.key); arrow >= 0) {
+        set_arrow(s, arrow, false);
+        scroll_keys[arrow] = false;
+    }
+    if (e.key == ' ') s.key_jump = false;
+}
+
+void GameMode::key_down(const InputEvent& e) {
+    SteeringState& s = world->steering;
+    s.run_held = (e.mods & kModShift) != 0;
+    s.careful_held = (e.mods & kModCtrl) != 0;
+    if (Gump* modal = world->gumps.top_modal()) {
+        modal->key_down(e.key, e.mods);
+        world->gumps.purge();
+        return;
+    }
+    const bool answers_shown = world->ask_menu && !world->ask_menu->answers.empty();
+    if (answers_shown && !ctrl_or_alt(e) && (arrow_index(e.key) >= 0 || (e.key == kKeyEnter && !e.repeat))) {
+        not_built("choosing answers with the keyboard");
+        return;
+    }
+
+    const bool plain = !e.repeat && !ctrl_or_alt(e);
+    switch (e.key) {
+        case kKeyBackspace:
+            world->gumps.close_transient();
+            return;
+        case kKeyTab:
+        case 'm':
+            if (plain) not_built("the atlas");
+            return;
+        case kKeyEnter:
+            if (world->click_text && !world->barks.empty()) {
+                if (!e.repeat) not_built("skipping barks");
+                skip_key_held = true;
+            }
+            return;
+        case ' ':
+            s.key_jump = true;
+            if (!e.repeat) s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
+            return;
+        case kKeyEscape:
+            if (world->notify_pid != 0) {
+                if (Process* p = world->kernel.get_process(world->notify_pid)) {
+                    p->result = 0;
+                    p->terminate();
+                }
+                return;
+            }
+            // The menu cannot be drawn or answered yet; Esc takes its one way out, the quit.
+            if (!e.repeat) {
+                not_built("the menu (Esc ends the run)");
+                quit_requested = true;
+            }
+            return;
+        case '+':
+        case '=':
+        case '-':
+            if (!ctrl_or_alt(e)) not_built("zooming");
+            return;
+        case kKeyF1:
+            if (!e.repeat) not_built("the help pages");
+            return;
+        case kKeyF1 + 6:
+            if (!e.repeat) quick_save();
+            return;
+        case kKeyF1 + 7:
+            if (!e.repeat) quick_load();
+            return;
+        default:
+            break;
+    }
+    if (const int arrow = arrow_index(e.key); arrow >= 0) {
+        if (e.mods & kModAlt) {
+            scroll_keys[arrow] = true;
+        } else {
+            scroll_keys[arrow] = false;
+            set_arrow(s, arrow, true);
+        }
+        return;
+    }
+    if (e.repeat) return;
+    if ((e.mods & kModAlt) && e.key == 'x') {
+        not_built("the quit box");
+        return;
+    }
+    if (ctrl_or_alt(e)) return;
+
+    const Item* avatar = world->objects.find(kAvatar);
+    const bool avatar_free = avatar && !world->avatar_stasis;
+    switch (e.key) {
+        case kKeyHome:
+            world->camera_follow(kAvatar);
+            break;
+        case 'h':
+            debug_info = !debug_info;
+            not_built("drawing the status line");
+            break;
+        case 'r':
+            if (e.mods & kModShift)
+                hide_roofs = !hide_roofs;
+            else
+                use_first_item(kRecallShape);
+            break;
+        case 'c':
+            not_built("switching combat mode");
+            break;
+        case 'e':
+            show_editor_items = !show_editor_items;
+            break;
+        case 'b':
+            use_first_item(kBedrollShape);
+            break;
+        case 'k':
+            use_first_item(kKeyringShape);
+            break;
+        case 'o':
+            not_built("the options page");
+            break;
+        case 'g':
+            if (!world->gumps.top_modal()) not_built("the spellbook");
+            break;
+        case 'p':
+            if (world->party) not_built("the party bar");
+            break;
+        case 'z':
+            if (avatar_free) world->call_usecode_event(kAvatar, kUseEvent);
+            break;
+        case 'i':
+            if (avatar_free)
+                if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
+                    world->call_usecode_event(pack, kUseEvent);
+            break;
+        case 's':
+            not_built("sorting container windows");
+            break;
+        default:
+            // Without answers, 1 to 3 spend level points in the level prompt, which no run opens yet.
+            if (e.key >= '1' && e.key <= '9' && answers_shown)
+                world->answer_ask(static_cast<std::uint32_t>(e.key - '1'));
+            break;
+    }
+}
+
+std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
+    const Item* avatar = world->objects.find(kAvatar);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    if (!actor || world->avatar_stasis || (actor->actor_flags & kActorDead)) return 0;
+    const std::uint16_t id = find_carried(*world, *avatar, shape, 0);
+    if (!id) return 0;
+    std::fprintf(stderr, "hotkey: use item %u (shape %u)\n", id, shape);
+    world->call_usecode_event(id, kUseEvent);
+    return id;
+}
+
+}  // namespace vr

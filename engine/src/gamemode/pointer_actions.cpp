@@ -1,0 +1,169 @@
+// The mouse in the game: presses on windows and on the world, double clicks and single clicks.
+#include <cstdlib>
+
+#include "gamemode/game_mode.h"
+#include "world/actor.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t kAvatar = 1;
+// A second press this soon after the first makes a double click; a press left alone this long
+// becomes a single click.
+constexpr std::int64_t kDoubleClickMs = 400;
+// A held left press that moves farther than this starts a drag.
+constexpr std::int32_t kDragThreshold = 2;
+constexpr std::uint32_t kLookEvent = 0;
+
+bool avatar_fighting(const World& world) {
+    const Item* avatar = world.objects.find(kAvatar);
+    const Actor* a = avatar ? avatar->as_actor() : nullptr;
+    return a && (a->actor_flags & 0x800) && !(a->actor_flags & 0x8000);
+}
+
+}  // namespace
+
+void GameMode::button_down(int index) {
+    ButtonPress& b = buttons[index];
+    const std::int64_t now = frame * 1000 / 30;
+    b.previous_down_time = b.is_double ? 0 : b.down_time;
+    b.down_time = now;
+    b.down = true;
+    b.handled = false;
+    b.is_double = false;
+    b.down_x = pointer_x;
+    b.down_y = pointer_y;
+    b.gump = nullptr;
+    b.item = 0;
+    if (drag.state != kDragNone) return;
+
+    // The Avatar's mover reads the buttons: the right one walks, both together jump.
+    SteeringState& s = world->steering;
+    if (index == 0) {
+        s.left_prev_pressed_ms = s.left_pressed_ms;
+        s.left_pressed_ms = static_cast<std::uint32_t>(now);
+        s.left_down = true;
+        s.left_used = false;
+    } else if (index == 2) {
+        s.right_prev_pressed_ms = s.right_pressed_ms;
+        s.right_pressed_ms = static_cast<std::uint32_t>(now);
+        s.right_down = true;
+        s.right_used = false;
+    }
+
+    const bool pairs = b.previous_down_time != 0 && b.down_time - b.previous_down_time <= kDoubleClickMs;
+    Gump* g = world->gumps.gump_at(pointer_x, pointer_y);
+    if (index == 0 && !world->gumps.top_modal() && world->ask_menu && !world->ask_menu->answers.empty()) {
+        not_built("choosing answers with the mouse (the digit keys choose them)");
+        b.handled = b.is_double = true;
+        return;
+    }
+    if (g) {
+        b.gump = g;
+        b.local_x = pointer_x - g->x;
+        b.local_y = pointer_y - g->y;
+        b.item = g->item_at(b.local_x, b.local_y);
+        if (!g->modal) world->gumps.raise(*g);
+        g->mouse_down(index + 1, b.local_x, b.local_y);
+        if (pairs && world->gumps.is_open(g)) {
+            b.handled = b.is_double = true;
+            g->double_click(index + 1, b.local_x, b.local_y);
+        }
+        world->gumps.purge();
+        if (!world->gumps.is_open(b.gump)) b.gump = nullptr;
+        return;
+    }
+
+    const std::uint16_t p = pick_item_at(pointer_x, pointer_y);
+    b.item = p;
+    if (index == 0) {
+        selected_object = p;
+        if (p) world->clear_bark_hold(p);
+        if (pairs && !avatar_fighting(*world) && !buttons[2].down) {
+            b.handled = b.is_double = true;
+            if (!world->avatar_stasis && p) world->use_item(p);
+        }
+    } else if (index == 1) {
+        if (!world->avatar_stasis) {
+            b.handled = true;
+            not_built("walking to a middle click (the pathfinder)");
+        }
+    } else if (pairs && p == kAvatar && !world->avatar_stasis) {
+        b.handled = b.is_double = true;
+        not_built("switching combat mode");
+    }
+}
+
+void GameMode::button_up(int index) {
+    ButtonPress& b = buttons[index];
+    b.down = false;
+    b.up_time = frame * 1000 / 30;
+    if (index == 0) world->steering.left_down = false;
+    if (index == 2) world->steering.right_down = false;
+    if (index == 0 && drag.state != kDragNone) {
+        end_drag();
+        return;
+    }
+    if (b.gump && world->gumps.is_open(b.gump)) {
+        b.gump->mouse_up(index + 1, pointer_x - b.gump->x, pointer_y - b.gump->y);
+        world->gumps.purge();
+        if (!world->gumps.is_open(b.gump)) {
+            b.handled = true;
+            b.gump = nullptr;
+        }
+    }
+}
+
+void GameMode::pointer_move() {
+    ButtonPress& left = buttons[0];
+    if (left.down && left.gump && world->gumps.is_open(left.gump) && left.gump->modal) {
+        left.gump->mouse_move(pointer_x - left.gump->x, pointer_y - left.gump->y);
+        return;
+    }
+    if (drag.state == kDragItem) {
+        drag_over();
+        return;
+    }
+    if (drag.state != kDragNone) return;
+    if (left.down && !left.handled &&
+        (std::abs(pointer_x - left.down_x) > kDragThreshold || std::abs(pointer_y - left.down_y) > kDragThreshold)) {
+        begin_drag();
+        return;
+    }
+    if (Gump* g = world->gumps.gump_at(pointer_x, pointer_y)) g->mouse_move(pointer_x - g->x, pointer_y - g->y);
+}
+
+void GameMode::deliver_single_clicks() {
+    const std::int64_t now = frame * 1000 / 30;
+    for (int index : {0, 2}) {
+        ButtonPress& b = buttons[index];
+        if (b.down || b.handled || drag.state != kDragNone) continue;
+        const bool gump_open = b.gump && world->gumps.is_open(b.gump);
+        const bool waited = now - b.down_time > kDoubleClickMs;
+        const bool responsive = world->controls_responsive && (!gump_open || !b.gump->modal);
+        if (!waited && !responsive) continue;
+        if (gump_open) {
+            b.handled = true;
+            Gump* g = b.gump;
+            b.gump = nullptr;
+            g->click(index + 1, b.local_x, b.local_y);
+            world->gumps.purge();
+            continue;
+        }
+        b.gump = nullptr;
+        // A fighting Avatar's mover uses the press itself.
+        if (avatar_fighting(*world)) continue;
+        b.handled = true;
+        if (index == 0 && !buttons[2].down && !world->avatar_stasis && !world->gumps.top_modal()) look_at(b.item);
+    }
+}
+
+void GameMode::look_at(std::uint16_t id) {
+    if (id == 0 || !world->objects.find(id)) return;
+    world->call_usecode_event(id, kLookEvent);
+}
+
+}  // namespace vr

@@ -1,0 +1,77 @@
+// The commands of the input script: acts on the game that no key or button makes.
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "gamemode/game_mode.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t kAvatar = 1;
+// Flags a scripted monster gets, as one placed by the game would have.
+constexpr std::uint16_t kSpawnFlags = 0x80 | 0x02;
+// Save descriptions are held to what the slot label shows.
+constexpr std::size_t kMaxDescription = 127;
+
+// `text` without `prefix`, or nothing when it does not start so.
+bool strip(std::string_view& text, std::string_view prefix) {
+    if (text.substr(0, prefix.size()) != prefix) return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+}  // namespace
+
+void GameMode::run_script_command(const std::string& text) {
+    const Item* avatar = world->objects.find(kAvatar);
+    if (!avatar || !avatar->as_actor()) return;
+    std::int32_t n[4];
+    std::string_view arg = text;
+    if (strip(arg, "warp:") && parse_int_list(arg, 4, n)) {
+        world->teleport_npc(kAvatar, n[0], n[1], n[2], static_cast<std::uint32_t>(n[3]));
+        world->camera_follow(kAvatar);
+    } else if (arg = text; strip(arg, "spawn:") && parse_int_list(arg, 3, n)) {
+        const std::uint16_t id = world->create_monster(static_cast<std::uint16_t>(n[0]), 0);
+        if (Item* monster = id ? world->objects.find(id) : nullptr) {
+            monster->flags |= kSpawnFlags;
+            world->move_item(id, avatar->x + n[1], avatar->y + n[2], avatar->z, true);
+            world->set_activity(id, 1);
+        }
+    } else if (arg = text; strip(arg, "equip:") && parse_int_list(arg, 1, n)) {
+        const std::uint16_t id = world->create_item(static_cast<std::uint16_t>(n[0]), 0);
+        if (id && !world->equip_item(kAvatar, id)) world->destroy_item(id);
+    } else if (arg = text; strip(arg, "give:") && (parse_int_list(arg, 2, n) || parse_int_list(arg, 1, n))) {
+        const bool counted = arg.find(',') != std::string_view::npos;
+        const std::uint16_t id = world->create_item(static_cast<std::uint16_t>(n[0]), 0);
+        if (Item* item = id ? world->objects.find(id) : nullptr) {
+            if (counted && n[1] > 0) item->quality = static_cast<std::uint16_t>(n[1]);
+            if (!world->put_in_backpack(id)) world->destroy_item(id);
+        }
+    } else if (arg = text; strip(arg, "save:")) {
+        const std::size_t comma = arg.find(',');
+        if (parse_int_list(arg.substr(0, comma), 1, n)) {
+            std::string description = "Script save";
+            if (comma != std::string_view::npos)
+                description = std::string(arg.substr(comma + 1).substr(0, arg.substr(comma + 1).find('\n')).substr(0, kMaxDescription));
+            save_slot(n[0], description);
+        }
+    } else if (arg = text; strip(arg, "load:") && parse_int_list(arg, 1, n)) {
+        load_slot(n[0]);
+    } else if (arg = text; strip(arg, "shot:")) {
+        shot_requests.emplace_back(arg);
+    } else if (arg = text; strip(arg, "global:") && parse_int_list(arg, 3, n)) {
+        // The value has 16 bits; more bits than that would only write zeros.
+        if (n[0] >= 0 && n[1] >= 0)
+            world->usecode.set_globals(static_cast<std::uint32_t>(n[0]), static_cast<std::uint32_t>(std::min(n[1], 16)),
+                                       static_cast<std::uint16_t>(n[2]));
+    } else if (arg = text; strip(arg, "debug:")) {
+        debug_tools.command(arg);
+    }
+    std::fprintf(stderr, "script: %s\n", text.c_str());
+}
+
+}  // namespace vr

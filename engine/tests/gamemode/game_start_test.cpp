@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamedata/settings.h"
+#include "gamemode/game_mode.h"
+#include "kit/loaded_sample.h"
+#include "samples/temp_dir.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+// Game modes over the sample game sharing one saves folder, with the settings emptied around them.
+class GameStart : public testing::Test {
+protected:
+    GameStart() { Settings::instance().values.clear(); }
+    ~GameStart() override { Settings::instance().values.clear(); }
+
+    std::unique_ptr<GameMode> game() {
+        auto g = std::make_unique<GameMode>(kit::loaded_sample_game());
+        g->save_slots.folder = saves.path().string();
+        return g;
+    }
+    // The result of start(allow_menu) with `on_start`, and its log.
+    std::int32_t start(const char* on_start, std::string& log) {
+        if (on_start) Settings::instance().set_string("on_start", on_start);
+        auto g = game();
+        testing::internal::CaptureStderr();
+        const std::int32_t slot = g->start(true);
+        log = testing::internal::GetCapturedStderr();
+        return slot;
+    }
+
+    kit::TempDir saves;
+};
+
+TEST_F(GameStart, OnStartDecidesWhetherTheNewestSaveIsLoaded) {
+    std::string log;
+    EXPECT_EQ(start("continue", log), 0);
+    EXPECT_NE(log.find("start: no saves, a new game\n"), std::string::npos) << log;
+
+    auto saver = game();
+    saver->start(false);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(saver->save_slot(4, "Four"));
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(start("intro", log), 0);
+    EXPECT_EQ(log.find("load:"), std::string::npos) << log;
+    EXPECT_EQ(start("continue", log), 4);
+    EXPECT_NE(log.find("start: continued slot 4\n"), std::string::npos) << log;
+    EXPECT_EQ(start("something else", log), 4);
+    EXPECT_NE(log.find("start: start menu over slot 4 \"Four\"\n"), std::string::npos) << log;
+}
+
+TEST_F(GameStart, MenuRequestsAreServedOnTheNextUpdate) {
+    auto g = game();
+    g->start(false);
+    World& world = *g->world;
+    // Before the start-up scripts have run, the player may not act: a save is refused.
+    world.menu_request = {3, 6, "Six"};
+    testing::internal::CaptureStderr();
+    g->tick();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("save refused: not allowed now\n"), std::string::npos) << log;
+    EXPECT_EQ(world.menu_request.kind, 0);
+
+    world.menu_request = {3, 6, "Six"};
+    testing::internal::CaptureStderr();
+    g->tick();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("save: slot 6 \"Six\" ("), std::string::npos) << log;
+
+    world.menu_request = {World::menu_request_quit, 0, {}};
+    g->tick();
+    EXPECT_TRUE(g->quit_requested);
+}
+
+}  // namespace
+}  // namespace vr

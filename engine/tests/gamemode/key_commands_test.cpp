@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamemode/game_mode.h"
+#include "gamemode/pointer_steering.h"
+#include "kit/loaded_sample.h"
+#include "samples/sample_game.h"
+#include "samples/temp_dir.h"
+#include "usecode/process.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+InputEvent key(std::int32_t code, std::int32_t mods = 0, bool repeat = false, std::int32_t type = kInputKeyDown) {
+    InputEvent e;
+    e.type = type;
+    e.key = code;
+    e.mods = mods;
+    e.repeat = repeat;
+    return e;
+}
+
+// A started game over the sample game, its Avatar free to act, its saves in a folder of its own.
+class GameKeys : public testing::Test {
+protected:
+    GameKeys() : game(kit::loaded_sample_game()) {
+        game.save_slots.folder = saves.path().string();
+        game.world->skip_opening = true;
+        game.start(false);
+        game.tick();  // the start-up scripts run their first step
+        game.world->avatar_stasis = false;
+    }
+    // The log of the events.
+    std::string press(std::initializer_list<InputEvent> events) {
+        testing::internal::CaptureStderr();
+        for (const InputEvent& e : events) game.handle_event(e);
+        return testing::internal::GetCapturedStderr();
+    }
+
+    kit::TempDir saves;
+    GameMode game;
+};
+
+TEST_F(GameKeys, ArrowsWalkAndWithAltScroll) {
+    const SteeringState& s = game.world->steering;
+    press({key(kKeyUp, kModShift), key(kKeyLeft, kModCtrl)});
+    EXPECT_TRUE(s.key_up);
+    EXPECT_TRUE(s.key_left);
+    EXPECT_FALSE(s.run_held);  // the latest key down sets both modifiers
+    EXPECT_TRUE(s.careful_held);
+    press({key(kKeyUp, 0, false, kInputKeyUp), key(kKeyDown, kModAlt)});
+    EXPECT_FALSE(s.key_up);
+    EXPECT_FALSE(s.key_down);  // Alt scrolls instead of walking
+    EXPECT_TRUE(game.scroll_keys[1]);
+    press({key(kKeyDown, 0)});
+    EXPECT_FALSE(game.scroll_keys[1]);
+    EXPECT_TRUE(s.key_down);
+    press({key(kKeyDown, 0, false, kInputKeyUp)});
+    EXPECT_FALSE(s.key_down);
+}
+
+TEST_F(GameKeys, SpaceJumpsAndARepeatKeepsThePressTime) {
+    SteeringState& s = game.world->steering;
+    s.now_ms = 500;
+    press({key(' ')});
+    EXPECT_TRUE(s.key_jump);
+    EXPECT_EQ(s.jump_pressed_ms, 500u);
+    s.now_ms = 0;
+    press({key(' ', 0, true)});
+    EXPECT_EQ(s.jump_pressed_ms, 500u);
+    press({key(' ')});
+    EXPECT_EQ(s.jump_pressed_ms, 1u);  // never 0 once pressed
+    press({key(' ', 0, false, kInputKeyUp)});
+    EXPECT_FALSE(s.key_jump);
+}
+
+TEST_F(GameKeys, ToggleKeysIgnoreRepeatsAndCtrlOrAlt) {
+    const struct {
+        InputEvent event;
+        bool debug_info, hide_roofs, show_editor;
+    } cases[] = {
+        {key('h'), true, true, false},
+        {key('h', 0, true), true, true, false},
+        {key('h', kModCtrl), true, true, false},
+        {key('h', kModAlt), true, true, false},
+        {key('r', kModShift), true, false, false},
+        {key('e'), true, false, true},
+        {key('e', kModCtrl), true, false, true},
+        {key('h'), false, false, true},
+    };
+    for (const auto& c : cases) {
+        press({c.event});
+        EXPECT_EQ(game.debug_info, c.debug_info) << c.event.key << " " << c.event.mods;
+        EXPECT_EQ(game.hide_roofs, c.hide_roofs) << c.event.key << " " << c.event.mods;
+        EXPECT_EQ(game.show_editor_items, c.show_editor) << c.event.key << " " << c.event.mods;
+    }
+}
+
+TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
+    const struct {
+        InputEvent event;
+        const char* line;  // empty: nothing happens
+    } cases[] = {
+        {key(kKeyTab), "game: not built yet: the atlas\n"},
+        {key('m'), "game: not built yet: the atlas\n"},
+        {key(kKeyTab, kModCtrl), ""},
+        {key(kKeyTab, 0, true), ""},
+        {key(kKeyF1), "game: not built yet: the help pages\n"},
+        {key(kKeyF1, 0, true), ""},
+        {key('c'), "game: not built yet: switching combat mode\n"},
+        {key('o'), "game: not built yet: the options page\n"},
+        {key('s'), "game: not built yet: sorting container windows\n"},
+        {key('s', kModCtrl), ""},
+        {key('i', kModCtrl), ""},
+        {key('x', kModAlt), "game: not built yet: the quit box\n"},
+        {key('x', kModAlt, true), ""},
+        {key('4'), ""},
+        {key('='), "game: not built yet: zooming\n"},
+        {key('-', kModAlt), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(press({c.event}), c.line) << c.event.key << " " << c.event.mods;
+    EXPECT_FALSE(game.quit_requested);
+    InputEvent wheel;
+    wheel.type = kInputWheel;
+    wheel.wheel = 1;
+    EXPECT_EQ(press({wheel}), "game: not built yet: zooming\n");
+    InputEvent click;
+    click.type = kInputButtonDown;
+    click.button = kButtonMiddle;
+    click.x = 100;
+    click.y = 50;
+    EXPECT_EQ(press({click}), "game: not built yet: walking to a middle click (the pathfinder)\n");
+    EXPECT_EQ(game.pointer_x, 100);
+    EXPECT_EQ(game.pointer_y, 50);
+}
+
+TEST_F(GameKeys, EscapeEndsTheRunButNotOnARepeat) {
+    EXPECT_EQ(press({key(kKeyEscape, 0, true)}), "");
+    EXPECT_FALSE(game.quit_requested);
+    EXPECT_EQ(press({key(kKeyEscape)}), "game: not built yet: the menu (Esc ends the run)\n");
+    EXPECT_TRUE(game.quit_requested);
+}
+
+TEST_F(GameKeys, EscapeEndsAWaitingScriptsWaitFirst) {
+    const std::uint16_t pid = game.world->notify();
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(press({key(kKeyEscape)}), "");
+    EXPECT_FALSE(game.quit_requested);
+    const Process* p = game.world->kernel.get_process(pid);
+    EXPECT_TRUE(p == nullptr || p->terminated);
+}
+
+TEST_F(GameKeys, QuickSaveAndLoad) {
+    EXPECT_EQ(press({key(kKeyF1 + 7)}),
+              "game: not built yet: the toast \"No quick-save yet (F7 saves)\"\n");
+    game.world->avatar_stasis = true;
+    EXPECT_NE(press({key(kKeyF1 + 6)}).find("quick-save refused (stasis)\n"), std::string::npos);
+    game.world->avatar_stasis = false;
+
+    const struct {
+        std::int32_t clock;
+        const char* description;
+    } clocks[] = {{0, "Quick save, day 1 00:00"}, {648000, "Quick save, day 2 00:00"},
+                  {27000 + 450, "Quick save, day 1 01:01"}};
+    for (const auto& c : clocks) {
+        game.world->clock_offset = c.clock - static_cast<std::int32_t>(game.world->game_time() - game.world->clock_offset);
+        const std::string log = press({key(kKeyF1 + 6)});
+        ASSERT_NE(log.find(std::string("save: slot 101 \"") + c.description + "\" ("), std::string::npos) << log;
+        EXPECT_NE(log.find(") ok\n"), std::string::npos) << log;
+    }
+    EXPECT_EQ(press({key(kKeyF1 + 7, 0, true)}), "");
+    EXPECT_NE(press({key(kKeyF1 + 7)}).find("load: slot 101 \"Quick save, day 1 01:01\"\n"), std::string::npos);
+}
+
+TEST_F(GameKeys, HotkeysUseItemsNestedUpToEightDeep) {
+    World& world = *game.world;
+    // A chain of chests in the Avatar's hands, the recall item in the deepest.
+    const auto nest = [&world](int depth) {
+        std::uint16_t holder = 1;
+        for (int level = 0; level < depth; ++level) {
+            const std::uint16_t chest = world.create_item(kit::sample::chest, 0);
+            EXPECT_TRUE(world.move_to_container(chest, holder, false, false));
+            holder = chest;
+        }
+        const std::uint16_t recall = world.create_item(833, 0);
+        EXPECT_TRUE(world.move_to_container(recall, holder, false, false));
+        return recall;
+    };
+    const std::uint16_t deep = nest(9);  // level 9: out of reach
+    EXPECT_EQ(press({key('r')}), "");
+    const std::uint16_t reachable = nest(8);
+    EXPECT_EQ(press({key('r')}), "hotkey: use item " + std::to_string(reachable) + " (shape 833)\n");
+    EXPECT_NE(deep, reachable);
+    world.avatar_stasis = true;
+    EXPECT_EQ(press({key('r')}), "");
+}
+
+TEST(PointerSteering, DirectionsAndReach) {
+    const struct {
+        std::int32_t dx, dy, direction;
+    } directions[] = {{0, 1, 7},   {0, 0, 3},     {0, -5, 3},    {10, 0, 1},    {-10, 0, 5},
+                      {10, 13, 7}, {10, 12, 0},   {10, 3, 0},    {10, 2, 1},    {10, -2, 1},
+                      {10, -3, 2}, {10, -13, 3},  {-10, 13, 7},  {-10, 12, 6},  {-10, 2, 5},
+                      {-10, -3, 4}, {-10, -13, 3}, {1, 100000, 7}, {-1, -100000, 3}};
+    for (const auto& c : directions) EXPECT_EQ(pointer_direction(c.dx, c.dy), c.direction) << c.dx << "," << c.dy;
+    const struct {
+        std::int32_t x, y, reach;
+    } reaches[] = {{160, 114, 0}, {291, 100, 2}, {191, 114, 1}, {190, 114, 0}, {160, 94, 1},
+                   {160, 95, 0},  {29, 100, 2},  {160, 182, 2}, {160, 181, 1}};
+    for (const auto& c : reaches) EXPECT_EQ(pointer_reach(c.x, c.y), c.reach) << c.x << "," << c.y;
+}
+
+TEST(KeyboardScroll, StepsForTheHeldArrows) {
+    const struct {
+        bool up, down, left, right;
+        std::int32_t dx, dy;
+    } cases[] = {{true, false, false, false, -32, -32}, {false, true, false, false, 32, 32},
+                 {true, true, false, false, 0, 0},      {true, false, true, false, -64, 0},
+                 {true, false, false, true, 0, -64},    {false, false, true, false, -32, 32},
+                 {false, false, false, true, 32, -32},  {false, false, true, true, 0, 0}};
+    for (const auto& c : cases) {
+        const bool held[4] = {c.up, c.down, c.left, c.right};
+        const ScrollStep step = keyboard_scroll_step(held);
+        EXPECT_EQ(step.dx, c.dx) << c.up << c.down << c.left << c.right;
+        EXPECT_EQ(step.dy, c.dy) << c.up << c.down << c.left << c.right;
+    }
+}
+
+TEST_F(GameKeys, AltArrowsMoveTheCameraUntilReleased) {
+    const WorldPoint start = game.world->view_center();
+    press({key(kKeyUp, kModAlt)});
+    game.tick();
+    const WorldPoint moved = game.world->view_center();
+    EXPECT_EQ(moved.x, start.x - 32);
+    EXPECT_EQ(moved.y, start.y - 32);
+    press({key(kKeyUp, kModAlt, false, kInputKeyUp)});
+    game.tick();
+    EXPECT_EQ(game.world->view_center().x, moved.x);
+}
+
+TEST_F(GameKeys, TheRightButtonSteersAndBothButtonsJump) {
+    const SteeringState& s = game.world->steering;
+    InputEvent e;
+    e.type = kInputButtonDown;
+    e.button = kButtonRight;
+    e.x = 300;
+    e.y = 114;
+    EXPECT_EQ(press({e}), "");
+    game.tick();
+    EXPECT_TRUE(s.right_down);
+    EXPECT_EQ(s.pointer_dir, 1);
+    EXPECT_EQ(s.pointer_reach, 2);
+    EXPECT_FALSE(s.jump_held);
+    e.button = kButtonLeft;
+    e.x = kNoPosition;
+    press({e});
+    game.tick();
+    EXPECT_TRUE(s.jump_held);
+    EXPECT_EQ(game.pointer_x, 300);
+    e.type = kInputButtonUp;
+    e.button = kButtonRight;
+    press({e});
+    EXPECT_FALSE(s.right_down);
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gamedata/surface8.h"
+#include "gamemode/game_mode.h"
+#include "kit/loaded_sample.h"
+#include "samples/sample_game.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+InputEvent mouse(std::int32_t type, std::int32_t button, std::int32_t x = kNoPosition, std::int32_t y = kNoPosition) {
+    InputEvent e;
+    e.type = type;
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+// A started game over the sample game, drawn once so that the pointer can pick items.
+class PointerActions : public testing::Test {
+protected:
+    PointerActions() : game(kit::loaded_sample_game()), surface(320, 200) {
+        game.world->skip_opening = true;
+        game.start(false);
+        game.tick();
+        game.world->avatar_stasis = false;
+        game.render(surface);
+    }
+    // A point of the picture where the item of `shape` is painted on top; false when none.
+    bool find(std::uint16_t shape, std::int32_t& x, std::int32_t& y, std::uint16_t& id) {
+        for (y = 0; y < 200; y += 2)
+            for (x = 0; x < 320; x += 2)
+                if ((id = game.pick_item_at(x, y)) != 0 && game.world->objects.find(id)->shape == shape) return true;
+        return false;
+    }
+    std::string events(std::initializer_list<InputEvent> list) {
+        testing::internal::CaptureStderr();
+        for (const InputEvent& e : list) game.handle_event(e);
+        return testing::internal::GetCapturedStderr();
+    }
+    void ticks(int n) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < n; ++i) game.tick();
+        testing::internal::GetCapturedStderr();
+    }
+
+    GameMode game;
+    Surface8 surface;
+};
+
+TEST_F(PointerActions, ADoubleClickUsesTheItemUnderThePointer) {
+    // The crates stand across the room, out of reach: the use says so.
+    std::int32_t x, y;
+    std::uint16_t crate;
+    ASSERT_TRUE(find(kit::sample::crate, x, y, crate));
+    events({mouse(kInputPointerMove, 0, x, y), mouse(kInputButtonDown, kButtonLeft, x, y),
+            mouse(kInputButtonUp, kButtonLeft)});
+    ticks(3);  // 100 ms: the second press pairs with the first
+    EXPECT_EQ(game.world->status_text, "");
+    events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_TRUE(game.buttons[0].is_double);
+    EXPECT_EQ(game.selected_object, crate);
+    EXPECT_EQ(game.world->status_text, "Too far away");
+}
+
+TEST_F(PointerActions, OpenWindowsArePaintedOverTheWorldAndTakeThePress) {
+    std::uint16_t chest = 0;
+    for (std::uint16_t id = 1; id < 2000 && !chest; ++id)
+        if (const Item* item = game.world->objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+    ASSERT_NE(chest, 0);
+    game.render(surface);
+    const std::vector<std::uint8_t> world_only(surface.pixels().begin(), surface.pixels().end());
+    game.world->open_container_gump(chest, kit::sample::chest_gump);
+    Gump* window = game.world->gumps.container_window_for(chest);
+    ASSERT_NE(window, nullptr);
+    game.render(surface);
+    const std::int32_t cx = window->x + window->w / 2, cy = window->y + window->h / 2;
+    int changed = 0;
+    for (std::int32_t y = window->y; y < window->y + window->h; ++y)
+        for (std::int32_t x = window->x; x < window->x + window->w; ++x)
+            if (x >= 0 && x < 320 && y >= 0 && y < 200)
+                changed += surface.pixels()[static_cast<std::size_t>(y * 320 + x)] !=
+                           world_only[static_cast<std::size_t>(y * 320 + x)];
+    EXPECT_GT(changed, window->w * window->h / 2);
+    events({mouse(kInputButtonDown, kButtonLeft, cx, cy)});
+    EXPECT_EQ(game.buttons[0].gump, window);
+    EXPECT_EQ(game.selected_object, 0);  // the press went to the window, not the world
+}
+
+TEST_F(PointerActions, PressesFarApartAreTwoSingleClicks) {
+    const struct {
+        int gap_frames;
+        bool is_double;
+    } cases[] = {{12, true}, {13, false}};  // 400 ms pairs, 433 ms does not
+    for (const auto& c : cases) {
+        events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
+        ticks(c.gap_frames);
+        events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
+        EXPECT_EQ(game.buttons[0].is_double, c.is_double) << c.gap_frames;
+        ticks(20);
+    }
+}
+
+TEST_F(PointerActions, ASingleClickWaitsOutTheDoubleClickTimeWithClassicControls) {
+    game.world->controls_responsive = false;
+    events({mouse(kInputButtonDown, kButtonLeft, 10, 10)});
+    ticks(3);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    ticks(10);  // the update 400 ms after the press: not yet
+    EXPECT_FALSE(game.buttons[0].handled);
+    ticks(1);
+    EXPECT_TRUE(game.buttons[0].handled);
+
+    game.world->controls_responsive = true;
+    events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_FALSE(game.buttons[0].handled);
+    ticks(1);
+    EXPECT_TRUE(game.buttons[0].handled);
+}
+
+TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsStartsADrag) {
+    // Nothing lies at the top left corner: the drag is refused and held until the release.
+    events({mouse(kInputButtonDown, kButtonLeft, 1, 1)});
+    events({mouse(kInputPointerMove, 0, 3, 3)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    events({mouse(kInputPointerMove, 0, 4, 1)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragRefused);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+}
+
+// The chest's window open, holding two piles of coins.
+class DragFromAWindow : public PointerActions {
+protected:
+    DragFromAWindow() {
+        World& world = *game.world;
+        for (std::uint16_t id = 1; id < 2000 && !chest; ++id)
+            if (const Item* item = world.objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+        // The sample room's chest stands across the room; bring it within the Avatar's reach.
+        const Item& avatar = *world.objects.find(1);
+        world.move_item(chest, avatar.x + 96, avatar.y, avatar.z, false);
+        small = coin_pile(5);
+        large = coin_pile(664);
+        world.open_container_gump(chest, kit::sample::chest_gump);
+        window = world.gumps.container_window_for(chest);
+        game.render(surface);
+    }
+    std::uint16_t coin_pile(std::uint16_t count) {
+        World& world = *game.world;
+        const std::uint16_t id = world.create_item(kit::sample::coins, 0);
+        world.objects.find(id)->quality = count;
+        EXPECT_TRUE(world.move_to_container(id, chest, false, false));
+        return id;
+    }
+    // A point of the window where the item is hit.
+    bool point_of(std::uint16_t item, std::int32_t& x, std::int32_t& y) {
+        for (y = window->y; y < window->y + window->h; ++y)
+            for (x = window->x; x < window->x + window->w; ++x)
+                if (window->item_at(x - window->x, y - window->y) == item) return true;
+        return false;
+    }
+    std::string drag_to(std::int32_t fx, std::int32_t fy, std::int32_t tx, std::int32_t ty) {
+        return events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+                       mouse(kInputPointerMove, 0, fx + 5, fy), mouse(kInputPointerMove, 0, tx, ty),
+                       mouse(kInputButtonUp, kButtonLeft)});
+    }
+
+    std::uint16_t chest = 0, small = 0, large = 0;
+    Gump* window = nullptr;
+};
+
+TEST_F(DragFromAWindow, APileDroppedOnALikePileFillsItTo666) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy, tx, ty;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(point_of(large, tx, ty));
+    const std::string log = drag_to(fx, fy, tx, ty);
+    EXPECT_NE(log.find("drop " + std::to_string(small) + ": container merge at 0,0,0 (target " +
+                       std::to_string(large) + ")\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(game.world->objects.find(large)->quality, 666);
+    EXPECT_EQ(game.world->objects.find(small)->quality, 3);
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+}
+
+TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
+    ASSERT_NE(window, nullptr);
+    game.world->objects.find(1)->as_actor()->strength = 200;
+    std::int32_t fx, fy, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    const std::string log = drag_to(fx, fy, ax, ay);
+    EXPECT_NE(log.find("drop " + std::to_string(small) + ": world into the backpack at 0,0,0 (target 1)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(game.world->objects.find(small)->parent, equipped_item(*game.world, 1, 7));
+}
+
+TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    // A spot of floor just left of the Avatar, clear of the window.
+    std::int32_t tx = ax - 24, ty = ay + 8;
+    const Item* floor = game.world->objects.find(game.pick_item_at(tx, ty));
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(floor->shape, kit::sample::floor_tile);
+    const std::string log = drag_to(fx, fy, tx, ty);
+    EXPECT_NE(log.find("drop " + std::to_string(small) + ": world place at "), std::string::npos) << log;
+    const Item& coins = *game.world->objects.find(small);
+    EXPECT_EQ(coins.parent, 0);
+    const Item& a = *game.world->objects.find(1);
+    EXPECT_LT(std::abs(coins.x - a.x) + std::abs(coins.y - a.y), 256) << coins.x << "," << coins.y;
+
+    // Far across the room it is out of reach, and throwing is still to come.
+    game.world->objects.find(1)->as_actor()->strength = 200;  // strong enough to lift the big pile
+    ticks(20);  // so that the next press makes no double click with the last
+    ASSERT_TRUE(find(kit::sample::crate, tx, ty, avatar));
+    game.world->status_text.clear();
+    std::int32_t px, py;
+    ASSERT_TRUE(point_of(large, px, py));
+    const std::string far = drag_to(px, py, tx, ty);
+    EXPECT_NE(far.find("drop " + std::to_string(large) + ": world refused at "), std::string::npos) << far;
+    EXPECT_EQ(game.world->objects.find(large)->parent, chest);
+    EXPECT_EQ(game.world->status_text, "Too far away: throwing is not built yet");
+}
+
+}  // namespace
+}  // namespace vr

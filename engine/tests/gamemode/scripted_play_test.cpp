@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamemode/game_mode.h"
+#include "kit/loaded_sample.h"
+#include "samples/sample_game.h"
+#include "samples/temp_dir.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::int32_t kBackpackSlot = 7;
+
+// A game mode over the sample game, started, with its saves in a folder of its own.
+class ScriptedPlay : public testing::Test {
+protected:
+    ScriptedPlay() : game(kit::loaded_sample_game()) {
+        game.save_slots.folder = saves.path().string();
+        game.start(false);
+    }
+    // Runs `frames` game updates with the log captured.
+    std::string run(int frames) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < frames; ++i) game.tick();
+        return testing::internal::GetCapturedStderr();
+    }
+    // Backpack items of the shape.
+    std::vector<const Item*> in_backpack(std::uint16_t shape) {
+        std::vector<const Item*> found;
+        const Item* pack = game.world->objects.find(equipped_item(*game.world, 1, kBackpackSlot));
+        if (!pack) return found;
+        for (std::uint16_t id : pack->contents)
+            if (const Item* item = game.world->objects.find(id); item && item->shape == shape)
+                found.push_back(item);
+        return found;
+    }
+
+    kit::TempDir saves;
+    GameMode game;
+};
+
+TEST_F(ScriptedPlay, GiveWithAndWithoutACount) {
+    World& world = *game.world;
+    // The Avatar's load is over what 20 strength carries; a strong one takes the coins.
+    world.objects.find(1)->as_actor()->strength = 60;
+    ASSERT_TRUE(game.parse_script("1:give:22;1:give:22,0;2:give:22,40;2:give:22,x"));
+    const std::string log = run(3);
+    const auto coins = in_backpack(kit::sample::coins);
+    ASSERT_EQ(coins.size(), 3u) << log;
+    // Each goes in at the front of the pack: the last given comes first.
+    EXPECT_EQ(coins[0]->quality, 40);
+    EXPECT_EQ(coins[1]->quality, 0);
+    EXPECT_EQ(coins[2]->quality, 0);
+    // Every command is logged, the one whose numbers do not parse too.
+    EXPECT_NE(log.find("script: give:22,x\n"), std::string::npos);
+}
+
+TEST_F(ScriptedPlay, EventsRunOnTheirFrameThroughTheKeyboard) {
+    ASSERT_TRUE(game.parse_script("3:key:shift;3:key:up;5:keyup:up"));
+    run(3);
+    EXPECT_FALSE(game.world->steering.key_up);  // frame 3 has not come yet
+    run(1);
+    EXPECT_TRUE(game.world->steering.key_up);
+    EXPECT_TRUE(game.world->steering.run_held);
+    run(2);
+    EXPECT_FALSE(game.world->steering.key_up);
+    EXPECT_EQ(game.frame, 6);
+}
+
+TEST_F(ScriptedPlay, WarpMovesTheAvatar) {
+    ASSERT_TRUE(game.parse_script("0:warp:4300,4400,0,3;0:warp:1,2"));
+    const std::string log = run(1);
+    const Item& avatar = *game.world->objects.find(1);
+    EXPECT_EQ(avatar.x, 4300);
+    EXPECT_EQ(avatar.y, 4400);
+    EXPECT_NE(log.find("script: warp:1,2\n"), std::string::npos);
+}
+
+TEST_F(ScriptedPlay, SaveAndLoadASlot) {
+    ASSERT_TRUE(game.parse_script("0:warp:4300,4400,0,3;1:save:5,Before;2:warp:4200,4200,0,3;3:load:5;4:load:6"));
+    const std::string log = run(5);
+    EXPECT_NE(log.find("save: slot 5 \"Before\" ("), std::string::npos) << log;
+    EXPECT_NE(log.find("load: slot 5 \"Before\"\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("load: slot 6 is empty or not a savegame\n"), std::string::npos) << log;
+    EXPECT_EQ(game.world->objects.find(1)->x, 4300);
+    EXPECT_EQ(game.save_slots.current_slot, 5);
+}
+
+TEST_F(ScriptedPlay, ADamagedSaveStartsANewGame) {
+    ASSERT_TRUE(game.save_slot(5, "Whole"));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(game.save_slots.read_slot(5, bytes));
+    bytes.resize(bytes.size() / 2);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game.load_bytes(bytes, "slot 5"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("load: slot 5 failed; starting a new game\n"), std::string::npos) << log;
+    ASSERT_NE(game.world->objects.find(1), nullptr);  // a whole new game, not an empty world
+    EXPECT_TRUE(game.world->objects.find(1)->as_actor());
+}
+
+TEST_F(ScriptedPlay, AFailedSaveKeepsTheOldFileAndSaysSo) {
+    ASSERT_TRUE(game.save_slot(5, "Old"));
+    std::vector<std::uint8_t> before;
+    ASSERT_TRUE(game.save_slots.read_slot(5, before));
+    // A folder where the ".tmp" file should go makes the write fail.
+    const std::string blocker = game.save_slots.slot_path(5) + ".tmp";
+    std::filesystem::create_directory(blocker);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game.save_slot(5, "New"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("save: slot 5 \"New\" ("), std::string::npos) << log;
+    EXPECT_NE(log.find(") FAILED\n"), std::string::npos) << log;
+    std::vector<std::uint8_t> after;
+    ASSERT_TRUE(game.save_slots.read_slot(5, after));
+    EXPECT_EQ(after, before);
+    std::filesystem::remove(blocker);
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/program_run.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+using PlayRun = SampleGameRun;
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The report's camera point: "x,y,z" after "camera ".
+std::string camera_of(const std::string& log) {
+    const auto at = log.find(", camera ");
+    if (at == std::string::npos) return {};
+    const auto from = at + 9;
+    return log.substr(from, log.find(',', log.find(',', log.find(',', from) + 1) + 1) - from);
+}
+
+TEST_F(PlayRun, AMissingOrMalformedScriptEndsTheRun) {
+    const std::string shot = (folder.path() / "a.png").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play", "7"},
+          std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play", "1:key:a;2:fly"},
+          std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play", ""},
+          std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play"}}) {
+        const RunOutput r = run(args);
+        EXPECT_EQ(r.exit_code, 2) << args.back();
+        EXPECT_TRUE(has_line(r.err, "bad --play script")) << r.err;
+        EXPECT_FALSE(fs::exists(shot));
+    }
+}
+
+TEST_F(PlayRun, WarpMovesTheAvatarAndAFailedLoadStartsANewGame) {
+    const std::string shot = (folder.path() / "a.png").string();
+    const std::string saves = (folder.path() / "saves").string();
+    const RunOutput plain = run({"--game", game_dir, "--saves", saves, "--screenshot", shot});
+    const RunOutput warped =
+        run({"--game", game_dir, "--saves", saves, "--screenshot", shot, "--warp", "4300,4400,0,3", "--load", "7"});
+    EXPECT_EQ(warped.exit_code, 0);
+    EXPECT_NE(camera_of(plain.err), camera_of(warped.err)) << warped.err;
+    EXPECT_EQ(camera_of(warped.err).substr(0, 10), "4300,4400,") << warped.err;
+    EXPECT_TRUE(has_line(warped.err, "load: slot 7 is empty or not a savegame")) << warped.err;
+    EXPECT_TRUE(has_line(warped.err, "--load 7 failed")) << warped.err;
+}
+
+TEST_F(PlayRun, AScriptWalksSavesLoadsAndReplaysTheSame) {
+    const std::string saves = (folder.path() / "saves").string();
+    const std::string mid = (folder.path() / "mid.png").string();
+    const std::string shot = (folder.path() / "end.png").string();
+    // Walk up for a second, save, walk on, load the save: the last picture is the saved one.
+    const std::string script = "1:key:up;30:keyup:up;31:save:5,Walked;32:shot:" + mid +
+                               ";33:key:up;60:keyup:up;61:load:5";
+    const std::vector<std::string> args = {"--game", game_dir, "--saves", saves, "--skip-opening",
+                                           "--play", script, "--screenshot", shot, "--frames", "63"};
+    const RunOutput first = run(args);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_TRUE(has_line(first.err, "script: save:5,Walked"));
+    EXPECT_NE(first.err.find("save: slot 5 \"Walked\" ("), std::string::npos) << first.err;
+    EXPECT_TRUE(has_line(first.err, "load: slot 5 \"Walked\"")) << first.err;
+    const std::string mid_bytes = file_bytes(mid), end_bytes = file_bytes(shot);
+    ASSERT_FALSE(end_bytes.empty());
+    EXPECT_EQ(mid_bytes, end_bytes);
+
+    const RunOutput start = run({"--game", game_dir, "--saves", saves + "2", "--skip-opening", "--screenshot", shot});
+    EXPECT_NE(camera_of(start.err), camera_of(first.err)) << "the walk moved the camera";
+
+    fs::remove_all(saves);
+    const RunOutput second = run(args);
+    EXPECT_EQ(second.err, first.err);
+    EXPECT_EQ(file_bytes(shot), end_bytes);
+    EXPECT_EQ(file_bytes(mid), mid_bytes);
+}
+
+}  // namespace
+}  // namespace vr
