@@ -65,6 +65,7 @@ void GameMode::tick() {
     world->tick();
     ++m_steps;
     ++frame;
+    camera_follow();
 }
 
 void GameMode::update_pointer_world() {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "debug/debug_tools.h"
 #include "world/current_map.h"
 #include "gamemode/input_script.h"
+#include "gamemode/view_mapping.h"
 #include "platform/input_event.h"
 #include "saves/save_slots.h"
 
@@ -21,7 +24,7 @@ class WorldView;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view with its windows. Features that come later (dragging, the
-// menus, the atlas, the help pages, zoom, overlays) answer through `not_built`, which says so in the
+// menus, the atlas, the help pages, overlays) answer through `not_built`, which says so in the
 // log, so that nothing the player does is dropped without a word.
 class GameMode {
 public:
@@ -85,6 +88,24 @@ public:
     };
     DragState drag;
     void cancel_drag();
+    // The view between world steps: each actor's last move, the view centre at the last two steps
+    // (of the map `camera_map`; -1 before the first), the smoothing of its jumps, the fraction of
+    // the step at the last frame and the geometry of that frame (scale 1 until scaled frames come).
+    std::map<std::uint16_t, ActorTrack> actor_tracks;
+    WorldPoint camera_prev, camera_now;
+    std::int32_t camera_map = -1;
+    CameraSmoothing camera_smoothing;
+    double frame_alpha = 0.0;
+    ViewGeometry view_geometry;
+    // Stores the World's settings; called when a zoom step changed the level.
+    std::function<void()> on_settings_changed;
+    // After each world step: the actors' tracks and the view centre move on.
+    void camera_follow();
+    // An actor's point blended for the current frame; false when it has no track.
+    bool smoothed_position(std::uint16_t id, WorldPoint& at) const;
+    // Zooms out (+1) or in (-1) by one level, as far as the window allows.
+    void zoom_step(std::int32_t delta);
+
     // The input script, sorted by frame, and the next event of it to run.
     std::vector<ScriptedEvent> script;
     std::size_t script_next = 0;

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamemode/game_mode.h"
+#include "kit/loaded_sample.h"
+#include "samples/temp_dir.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+// A started game over the sample game, past its first step.
+class CameraFollow : public testing::Test {
+protected:
+    CameraFollow() : game(kit::loaded_sample_game()) {
+        game.save_slots.folder = saves.path().string();
+        game.world->skip_opening = true;
+        game.start(false);
+        game.tick();
+    }
+    WorldPoint avatar() const { return *game.world->item_position(1); }
+
+    kit::TempDir saves;
+    GameMode game;
+};
+
+TEST_F(CameraFollow, AnActorIsDrawnBetweenItsLastTwoSteps) {
+    game.tick();
+    const WorldPoint before = avatar();
+    game.world->move_item(1, before.x + 16, before.y, before.z, false);
+    game.tick();
+    const WorldPoint after = avatar();
+    ASSERT_NE(after, before);
+    WorldPoint at;
+    game.frame_alpha = 0.0;
+    ASSERT_TRUE(game.smoothed_position(1, at));
+    EXPECT_EQ(at, before);
+    // It stood still for the step before, so the move takes two steps to draw.
+    const ActorTrack& track = game.actor_tracks.at(1);
+    EXPECT_EQ(track.to, after);
+    EXPECT_EQ(track.duration, 2);
+    game.frame_alpha = 1.0;
+    ASSERT_TRUE(game.smoothed_position(1, at));
+    EXPECT_EQ(at.x, before.x + (after.x - before.x) / 2);
+    game.tick();
+    ASSERT_TRUE(game.smoothed_position(1, at));
+    EXPECT_EQ(at, avatar());
+    // Only actors on the map have tracks.
+    EXPECT_FALSE(game.smoothed_position(0, at));
+    EXPECT_FALSE(game.smoothed_position(256, at));
+}
+
+TEST_F(CameraFollow, TheViewCentreBlendsUnlessItJumps) {
+    const WorldPoint c = game.world->view_center();
+    EXPECT_EQ(game.camera_now, c);
+    game.camera_smoothing.last_valid = true;
+    game.camera_smoothing.offset_x = 5.0;
+    game.world->camera_move_to(c.x + 64, c.y, c.z);
+    game.tick();
+    const WorldPoint moved = game.world->view_center();
+    ASSERT_NE(moved, c);
+    EXPECT_EQ(game.camera_prev, c);
+    EXPECT_EQ(game.camera_now, moved);
+    EXPECT_TRUE(game.camera_smoothing.last_valid);
+    // A teleport starts the next frame afresh.
+    game.world->camera_move_to(moved.x + 3000, moved.y, moved.z);
+    game.tick();
+    const WorldPoint far = game.world->view_center();
+    EXPECT_EQ(game.camera_prev, far);
+    EXPECT_EQ(game.camera_now, far);
+    EXPECT_FALSE(game.camera_smoothing.last_valid);
+    EXPECT_EQ(game.camera_smoothing.offset_x, 0.0);
+}
+
+TEST_F(CameraFollow, ZoomStepsStoreTheLevelAndSaveOnlyAChange) {
+    const struct {
+        std::int32_t scale, setting, delta, level, saves;
+        const char* line;
+    } cases[] = {
+        {1, 0, 1, 0, 0, "game: not built yet: the toast \"Zoom needs a window at least twice the game size\"\n"},
+        {4, 0, 1, 1, 1, "game: not built yet: the toast \"Zoom 75%\"\n"},
+        {2, 1, 1, 1, 0, "game: not built yet: the toast \"Zoom 50%\"\n"},
+        {3, 2, -1, 0, 1, "game: not built yet: the toast \"Zoom 100%\"\n"},
+    };
+    for (const auto& c : cases) {
+        std::int32_t saved = 0;
+        game.on_settings_changed = [&saved] { ++saved; };
+        game.view_geometry.scale = c.scale;
+        game.world->zoom_step = c.setting;
+        testing::internal::CaptureStderr();
+        game.zoom_step(c.delta);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(game.world->zoom_step, c.level) << c.scale << " " << c.setting;
+        EXPECT_EQ(saved, c.saves) << c.scale << " " << c.setting;
+    }
+}
+
+}  // namespace
+}  // namespace vr
