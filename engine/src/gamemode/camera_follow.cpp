@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -49,6 +50,49 @@ void GameMode::zoom_step(std::int32_t delta) {
     if (!step.refused) world->zoom_step = step.level;
     not_built("the toast \"" + step.toast + "\"");
     if (step.changed && on_settings_changed) on_settings_changed();
+}
+
+}  // namespace vr
+
+namespace vr {
+
+void GameMode::place_camera(std::int32_t scale, double alpha, double dt) {
+    frame_alpha = std::clamp(alpha, 0.0, 1.0);
+    const bool smooth = world->smooth_scroll;
+    const std::uint16_t followed = world->camera_position();
+    double x = 0.0, y = 0.0, z = 0.0;
+    bool whole = true;
+    WorldPoint actor;
+    if (followed != 0 && (smooth || world->controls_responsive) && smoothed_position(followed, actor)) {
+        // The followed actor's blended point shakes with the quake; the view centre already does.
+        x = actor.x;
+        y = actor.y;
+        z = actor.z + 20;
+        if (world->quake_strength > 0) {
+            x += world->shake_x;
+            y += world->shake_y;
+        }
+    } else if (!smooth) {
+        const WorldPoint c = world->view_center();
+        x = c.x;
+        y = c.y;
+        z = c.z;
+    } else {
+        x = camera_prev.x + frame_alpha * (camera_now.x - camera_prev.x);
+        y = camera_prev.y + frame_alpha * (camera_now.y - camera_prev.y);
+        z = camera_prev.z + frame_alpha * (camera_now.z - camera_prev.z);
+        whole = camera_prev == camera_now;
+    }
+    const CameraPoint point = smooth_camera(camera_smoothing, camera_screen_point(x, y, z, whole), smooth, dt);
+    view_geometry = place_view(point.x, point.y, scale, effective_zoom(world->zoom_step, scale, debug_tools.enabled()));
+    // The far view paints past the world's own view size, which stays that of the whole window.
+    const std::int32_t shown = view_geometry.far_levels > 0 ? 1 : view_geometry.magnification;
+    world->view_width = (320 * view_geometry.scale + shown - 1) / shown + 2;
+    world->view_height = (200 * view_geometry.scale + shown - 1) / shown + 2;
+}
+
+ScreenPoint GameMode::screen_to_view(double x, double y) const {
+    return vr::screen_to_view(view_geometry, x, y);
 }
 
 }  // namespace vr

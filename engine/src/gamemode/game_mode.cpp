@@ -86,7 +86,16 @@ void GameMode::scroll_by_keys() {
 }
 
 std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
-    return m_view->pick(x, y);
+    return pick_item_at(x + 0.5, y + 0.5);
+}
+
+std::uint16_t GameMode::pick_item_at(double x, double y) {
+    if (view_geometry.valid && view_geometry.far_levels > 0) {
+        not_built("picking in the far view");
+        return 0;
+    }
+    const ScreenPoint at = screen_to_view(x, y);
+    return m_view->pick(at.x, at.y);
 }
 
 void GameMode::render(Surface8& surface) {

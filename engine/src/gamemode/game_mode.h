@@ -105,6 +105,11 @@ public:
     bool smoothed_position(std::uint16_t id, WorldPoint& at) const;
     // Zooms out (+1) or in (-1) by one level, as far as the window allows.
     void zoom_step(std::int32_t delta);
+    // Places the view for a frame drawn at output `scale`, `alpha` of the way through the world
+    // step and `dt` seconds after the last frame; the World learns the view's size.
+    void place_camera(std::int32_t scale, double alpha, double dt);
+    // A game-screen point to a pixel of the view surface of the last frame.
+    ScreenPoint screen_to_view(double x, double y) const;
 
     // The input script, sorted by frame, and the next event of it to run.
     std::vector<ScriptedEvent> script;
@@ -124,8 +129,10 @@ public:
     void tick();
     // Draws the game view into the 320 × 200 surface: the current map centred on the view point.
     void render(Surface8& surface);
-    // The item painted topmost at a point of the game picture in the last render; 0 for none.
+    // The item painted topmost at a point of the game picture in the last render; 0 for none. A
+    // whole pixel is taken at its centre.
     std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
+    std::uint16_t pick_item_at(double x, double y);
     // The view of the last render (its records and picking).
     const WorldView& view() const { return *m_view; }
 

@@ -98,3 +98,63 @@ TEST_F(CameraFollow, ZoomStepsStoreTheLevelAndSaveOnlyAChange) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST_F(CameraFollow, TheFrameCentresOnTheViewCentreOrTheFollowedActor) {
+    World& w = *game.world;
+    ASSERT_EQ(w.camera_position(), 1);
+    const WorldPoint a = avatar();
+    const WorldPoint c = w.view_center();
+    const struct {
+        const char* what;
+        bool smooth, responsive;
+        std::int32_t quake, camera_x, camera_y;
+    } cases[] = {
+        {"classic: the view centre", false, false, 0, (c.x - c.y) / 4, (c.x + c.y) / 8 - c.z},
+        {"responsive: the followed actor", false, true, 0, (a.x - a.y) / 4, (a.x + a.y) / 8 - a.z - 20},
+        {"smooth: the followed actor", true, false, 0, (a.x - a.y) / 4, (a.x + a.y) / 8 - a.z - 20},
+        {"the quake shakes the actor", true, false, 1, (a.x + 8 - a.y) / 4, (a.x + 8 + a.y) / 8 - a.z - 20},
+        {"the view centre shakes once", false, false, 1, (c.x + 8 - c.y) / 4, (c.x + 8 + c.y) / 8 - c.z},
+    };
+    for (const auto& k : cases) {
+        w.smooth_scroll = k.smooth;
+        w.controls_responsive = k.responsive;
+        w.quake_strength = k.quake;
+        w.shake_x = k.quake * 8;
+        game.camera_smoothing = CameraSmoothing{};
+        game.place_camera(4, 1.0, 1.0 / 60);
+        EXPECT_EQ(game.view_geometry.camera_x, k.camera_x) << k.what;
+        EXPECT_EQ(game.view_geometry.camera_y, k.camera_y) << k.what;
+    }
+}
+
+TEST_F(CameraFollow, TheWorldLearnsTheViewSizeButNotTheFarViewsOwn) {
+    game.debug_tools.forced_on = true;
+    const struct {
+        std::int32_t scale, zoom, width, height, view_width;
+    } cases[] = {
+        {1, 0, 322, 202, 322},
+        {4, 0, 322, 202, 322},
+        {4, 1, 429, 269, 429},
+        {4, 4, 1282, 802, 2560},  // one far level
+        {9, 0, 322, 202, 322},    // the scale is held to 4
+    };
+    for (const auto& c : cases) {
+        game.world->zoom_step = c.zoom;
+        game.place_camera(c.scale, 0.0, 0.0);
+        EXPECT_EQ(game.world->view_width, c.width) << c.scale << " " << c.zoom;
+        EXPECT_EQ(game.world->view_height, c.height) << c.scale << " " << c.zoom;
+        EXPECT_EQ(game.view_geometry.width, c.view_width) << c.scale << " " << c.zoom;
+    }
+    // Picking in the far view says it is not built yet.
+    game.world->zoom_step = 4;
+    game.place_camera(4, 0.0, 0.0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game.pick_item_at(160, 100), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: not built yet: picking in the far view\n");
+}
+
+}  // namespace
+}  // namespace vr
