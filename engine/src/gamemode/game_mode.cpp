@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
@@ -26,6 +27,14 @@ GameMode::GameMode(const GameData& game_data)
       m_game_data(game_data),
       m_view(std::make_unique<WorldView>(world_view_data(game_data))) {
     world->take_item_hook = [this](std::uint16_t id) { return take_item(id); };
+    world->zoom_text_hook = [this] {
+        const std::int32_t level = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled()).level;
+        const ZoomFraction f = zoom_fraction(level, view_geometry.scale);
+        return std::to_string(f.num * 100 / f.den) + "%";
+    };
+    world->zoom_step_hook = [this](std::int32_t direction) {
+        zoom_step(zoom_row_step(direction, world->zoom_step, view_geometry.scale, debug_tools.enabled()));
+    };
 }
 
 GameMode::~GameMode() = default;

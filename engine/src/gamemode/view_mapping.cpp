@@ -63,6 +63,13 @@ ZoomStep zoom_step(std::int32_t setting, std::int32_t delta, std::int32_t scale,
     return step;
 }
 
+std::int32_t zoom_row_step(std::int32_t direction, std::int32_t setting, std::int32_t scale, bool debug_on) {
+    const std::int32_t g = std::min(int_zoom_levels(scale), max_zoom_level(scale, debug_on));
+    if (direction >= 1 && g >= 1 && setting >= g) return -g;
+    if (direction < 0 && g >= 1 && std::min(g, setting) == 0) return g;
+    return direction >= 1 ? 1 : -1;
+}
+
 ViewGeometry place_view(double camera_x, double camera_y, std::int32_t scale, const ZoomLevel& zoom) {
     ViewGeometry v;
     v.valid = true;

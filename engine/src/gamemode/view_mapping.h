@@ -45,6 +45,9 @@ struct ZoomStep {
     std::int32_t toast_updates = 0;
 };
 ZoomStep zoom_step(std::int32_t setting, std::int32_t delta, std::int32_t scale, bool debug_on);
+// The step of the menu's zoom row for a direction: it cycles through the whole magnifications,
+// going back to the first past the last and to the last before the first.
+std::int32_t zoom_row_step(std::int32_t direction, std::int32_t setting, std::int32_t scale, bool debug_on);
 
 // The view of one colour frame.
 struct ViewGeometry {

@@ -102,6 +102,21 @@ TEST_F(CameraFollow, ZoomStepsStoreTheLevelAndSaveOnlyAChange) {
 namespace vr {
 namespace {
 
+TEST_F(CameraFollow, TheMenuRowStepsAndShowsTheZoom) {
+    game.view_geometry.scale = 4;
+    game.world->zoom_step = 2;
+    EXPECT_EQ(game.world->zoom_text_hook(), "50%");
+    testing::internal::CaptureStderr();
+    game.world->zoom_step_hook(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: not built yet: the toast \"Zoom 100%\"\n");
+    EXPECT_EQ(game.world->zoom_step, 0);
+    EXPECT_EQ(game.world->zoom_text_hook(), "100%");
+    // A setting beyond the window shows as the level it gets.
+    game.world->zoom_step = 2;
+    game.view_geometry.scale = 3;
+    EXPECT_EQ(game.world->zoom_text_hook(), "66%");
+}
+
 TEST_F(CameraFollow, TheFrameCentresOnTheViewCentreOrTheFollowedActor) {
     World& w = *game.world;
     ASSERT_EQ(w.camera_position(), 1);

@@ -92,6 +92,27 @@ TEST(Zoom, StepsRefuseSmallWindowsAndStopAtTheEnds) {
     }
 }
 
+TEST(Zoom, TheMenuRowCyclesThroughTheWholeMagnifications) {
+    const struct {
+        std::int32_t direction, setting, scale;
+        bool debug_on;
+        std::int32_t step;
+    } cases[] = {
+        {1, 2, 4, false, -2},  // past the last whole level back to the first
+        {1, 1, 4, false, 1},
+        {-1, 0, 4, false, 2},  // before the first to the last
+        {-1, 1, 4, false, -1},
+        {1, 2, 3, false, -1},  // the setting beyond what this scale allows
+        {0, 0, 4, false, -1},
+        {1, 0, 1, false, 1},  // no whole levels: plain steps, which the zoom then refuses
+        {-1, 0, 1, true, -1},
+        {1, 3, 4, true, -3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zoom_row_step(c.direction, c.setting, c.scale, c.debug_on), c.step)
+            << c.direction << " from " << c.setting << " at " << c.scale;
+}
+
 TEST(ViewGeometry, SizesAndSubpixelsFollowTheMagnification) {
     const struct {
         double cx, cy;
