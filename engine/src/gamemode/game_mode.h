@@ -24,7 +24,7 @@ class WorldView;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view with its windows. Features that come later (dragging, the
-// menus, the atlas, the help pages, overlays) answer through `not_built`, which says so in the
+// menus, the atlas, the help pages, zoom, overlays) answer through `not_built`, which says so in the
 // log, so that nothing the player does is dropped without a word.
 class GameMode {
 public:
