@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gamedata/game_copy.h"
 #include "samples/temp_dir.h"
 #include "shell/startup.h"
 #include "usecode/story_patches.h"
@@ -17,6 +18,9 @@ namespace fs = std::filesystem;
 class StartUpStoryPatches : public testing::Test {
 protected:
     void SetUp() override {
+        // The copy checks are process-wide; an earlier test's identification must not decide which
+        // corrections are checked against the usecode here.
+        GameCopy::reset();
         fs::create_directories(folder.path() / "work");
         fs::current_path(folder.path() / "work");
     }
