@@ -93,7 +93,8 @@ void add_type_flags(SampleGameDesc& g) {
     character.footprint_x = 2;
     character.footprint_y = 2;
     character.footprint_z = 5;
-    character.weight = 100;
+    // Light enough that the Avatar's body and backpack stay within what strength 20 carries.
+    character.weight = 60;
     t.set(avatar, character);
     t.set(villager, character);
 
@@ -216,7 +217,8 @@ void add_map(SampleGameDesc& g) {
     movable.push_back(map_item_at(crate, x0 + 96, y0 + 96));
     movable.push_back(map_item_at(crate, x0 + 128, y0 + 96));
     movable.push_back(map_item_at(crate, x0 + 96, y0 + 96, 16));
-    MapItemDesc chest_item = map_item_at(chest, x0 + span - 32, y0 + 96);
+    // Beside the Avatar's start, inside its reach, so a double click opens it without a walk.
+    MapItemDesc chest_item = map_item_at(chest, x0 + 480, y0 + 448);
     movable.push_back(chest_item);
     MapItemDesc inside = map_item_at(potion, 1, 0);  // x is the nesting depth of a contained item
     movable.push_back(inside);
@@ -255,6 +257,32 @@ void add_npcs(SampleGameDesc& g) {
     g.npcs.push_back(other);
 }
 
+// The chest's class answers the use event by opening its window: item_open_gump(this, chest_gump).
+void add_usecode(SampleGameDesc& g) {
+    constexpr std::uint32_t use_event = 1;
+    constexpr std::uint8_t push_word = 0x0B, push_dword_local = 0x40, call_intrinsic = 0x0F, move_sp = 0x6E,
+                           ret = 0x50;
+    constexpr std::uint8_t this_local = 6;  // bp + 6 holds the item the event is for
+    constexpr std::uint16_t item_open_gump = 0x4C;
+    constexpr std::uint8_t arg_bytes = 6;
+    UsecodeClassDesc c;
+    c.name = "CHEST";
+    c.events[use_event] = kUsecodeEventTableSize;
+    c.code = {push_word,
+              static_cast<std::uint8_t>(chest_gump),
+              static_cast<std::uint8_t>(chest_gump >> 8),
+              push_dword_local,
+              this_local,
+              call_intrinsic,
+              arg_bytes,
+              static_cast<std::uint8_t>(item_open_gump),
+              static_cast<std::uint8_t>(item_open_gump >> 8),
+              move_sp,
+              static_cast<std::uint8_t>(-arg_bytes),
+              ret};
+    g.usecode.classes[chest] = std::move(c);
+}
+
 Bytes maps_bytes(const std::map<std::uint32_t, std::vector<MapItemDesc>>& maps) {
     FlexDesc flex;
     for (const auto& [number, items] : maps) flex.set(number, map_items_bytes(items));
@@ -272,6 +300,7 @@ SampleGameDesc sample_game() {
     add_anim(g);
     add_map(g);
     add_npcs(g);
+    add_usecode(g);
     g.extra_files["SOUND/SOUND.FLX"] = flex_bytes(sample_sounds());
     add_sample_music(g);
     return g;

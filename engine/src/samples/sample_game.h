@@ -72,7 +72,7 @@ struct SampleGameDesc {
 
 // The sample game: a walled room on map 3 with floor, fixed and movable items, a chest holding a
 // potion, eggs, the Avatar and a villager, the art, fonts, cursors and animations to show them, and a
-// usecode file whose classes have no code.
+// usecode file in which only the chest's class has code: using the chest opens its window.
 SampleGameDesc sample_game();
 
 // The folder's files by relative path ("STATIC/U8PAL.PAL").

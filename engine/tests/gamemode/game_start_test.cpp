@@ -6,6 +6,8 @@
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
 #include "samples/temp_dir.h"
+#include "world/actor.h"
+#include "world/item_weight.h"
 #include "world/world.h"
 
 namespace vr {
@@ -52,6 +54,18 @@ TEST_F(GameStart, OnStartDecidesWhetherTheNewestSaveIsLoaded) {
     EXPECT_NE(log.find("start: continued slot 4\n"), std::string::npos) << log;
     EXPECT_EQ(start("something else", log), 4);
     EXPECT_NE(log.find("start: start menu over slot 4 \"Four\"\n"), std::string::npos) << log;
+}
+
+TEST_F(GameStart, ANewGamesAvatarCarriesNoMoreThanItsStrengthAllows) {
+    auto g = game();
+    testing::internal::CaptureStderr();
+    g->start(false);
+    testing::internal::GetCapturedStderr();
+    const Item* avatar = g->world->objects.find(1);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(avatar->as_actor(), nullptr);
+    const std::int64_t load = item_total_weight(g->world->objects, 1, g->world->game_data.type_flags);
+    EXPECT_LE(load, carry_limit(*avatar->as_actor())) << "taking anything would be refused as too heavy";
 }
 
 TEST_F(GameStart, MenuRequestsAreServedOnTheNextUpdate) {

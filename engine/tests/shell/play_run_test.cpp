@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/program_run.h"
@@ -14,6 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using PlayRun = SampleGameRun;
+
+// Where the sample's chest shows at the start, on the default screen.
+constexpr const char* kChestOnScreen = "180,112";
 
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,6 +85,29 @@ TEST_F(PlayRun, AScriptWalksSavesLoadsAndReplaysTheSame) {
     EXPECT_EQ(second.err, first.err);
     EXPECT_EQ(file_bytes(shot), end_bytes);
     EXPECT_EQ(file_bytes(mid), mid_bytes);
+}
+
+TEST_F(PlayRun, ADoubleClickOnTheChestOpensItsWindow) {
+    // The chest stands beside the Avatar; the pointer rests on its lid. One click alone only
+    // selects it, two in quick succession use it, and its class opens its window.
+    const std::string pointer = "1:move:" + std::string(kChestOnScreen) + ";";
+    auto shot_of = [&](const std::string& clicks, const std::string& name) {
+        const std::string shot = (folder.path() / name).string();
+        const RunOutput r =
+            run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
+                 "--play", pointer + clicks, "--screenshot", shot, "--frames", "40"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return std::pair{file_bytes(shot), r.err};
+    };
+    const auto [single, single_log] = shot_of("2:ldown;3:lup", "single.png");
+    const std::string twice = "2:ldown;3:lup;5:ldown;6:lup";
+    const auto [opened, opened_log] = shot_of(twice, "opened.png");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened, single) << "the chest's window shows";
+
+    const auto [again, again_log] = shot_of(twice, "opened.png");
+    EXPECT_EQ(again, opened);
+    EXPECT_EQ(again_log, opened_log);
 }
 
 }  // namespace
