@@ -1,214 +1,286 @@
-// Reading world_layout.json. The file is edited by hand, so keys this reader does not know are
-// ignored and the first real problem is reported in one line.
+// Reading and writing the stitched keys of world_layout.json. Files are edited by hand and by the
+// editor: unusable arrays take their defaults, while a value of the wrong type fails the read in one
+// line rather than being guessed at.
 #include "layout/world_layout_file.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
-#include <nlohmann/json.hpp>
-#include <vector>
 
-#include "gamedata/file_read.h"
+#include "layout/json_text.h"
+#include "layout/layout_json.h"
 
 namespace vr {
 
 namespace {
 
-using json = nlohmann::json;
+using layout_json::json;
 
-// A hand-edited layout of 256 maps is a few hundred kilobytes; anything this large is not one.
-constexpr std::uint64_t max_layout_bytes = std::uint64_t{64} << 20;
+constexpr std::int32_t min_i32 = std::numeric_limits<std::int32_t>::min();
 
-// A number as a signed 32-bit value, clamped: hand-edited files may hold anything.
-std::int32_t to_i32(const json& v) {
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    if (v.is_number_unsigned())
-        return static_cast<std::int32_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), hi));
-    if (v.is_number_integer())
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v.get<std::int64_t>(), lo, hi));
-    const double d = v.get<double>();
-    return d != d ? 0 : static_cast<std::int32_t>(std::clamp(d, lo, hi));
-}
+// Checks and reads values within one object; the first failure keeps its message in `error`.
+class Fields {
+public:
+    Fields(const json& object, std::string where, std::string& error)
+        : m_object(object), m_where(std::move(where)), m_error(error) {}
 
-std::string text_or(const json& object, const char* key, const std::string& fallback) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-std::int32_t int_or(const json& object, const char* key, std::int32_t fallback) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? to_i32(*it) : fallback;
-}
-
-std::uint32_t uint_or(const json& object, const char* key, std::uint32_t fallback) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number_unsigned() ? it->get<std::uint32_t>() : fallback;
-}
-
-bool is_map_number(const json& value) {
-    return value.is_number_unsigned() &&
-           value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
-}
-
-// An [x, y] or [x, y, z] array of numbers; false leaves the values alone.
-bool read_offset(const json& object, const char* key, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array() || it->size() < 2) return false;
-    for (const json& v : *it)
-        if (!v.is_number()) return false;
-    x = to_i32((*it)[0]);
-    y = to_i32((*it)[1]);
-    z = it->size() >= 3 ? to_i32((*it)[2]) : 0;
-    return true;
-}
-
-// Exactly three numbers.
-bool read_triple(const json& object, const char* key, std::int32_t (&out)[3]) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array() || it->size() != 3) return false;
-    for (const json& v : *it)
-        if (!v.is_number()) return false;
-    for (int i = 0; i < 3; ++i) out[i] = to_i32((*it)[i]);
-    return true;
-}
-
-bool read_group(const json& g, std::size_t index, MapGroup& group, std::string& error) {
-    const std::string where = "group " + std::to_string(index);
-    if (!g.is_object()) return error = where + " is not an object", false;
-    const auto maps = g.find("maps");
-    if (maps == g.end() || !maps->is_array() || maps->empty())
-        return error = where + " has no \"maps\" array", false;
-    for (const json& m : *maps) {
-        if (!is_map_number(m)) return error = where + " has a map that is not a number", false;
-        group.maps.push_back(m.get<std::uint32_t>());
+    bool text(const char* key, std::string& out) {
+        return layout_json::text_member(m_object, key, out) || fail(key, "a string");
     }
-    group.name = text_or(g, "name", "");
-    group.label = text_or(g, "label", group.name);
-    read_offset(g, "offset", group.dx, group.dy, group.dz);
-    group.layer = int_or(g, "layer", 0);
+    bool i32(const char* key, std::int32_t& out) {
+        return layout_json::i32_member(m_object, key, out) || fail(key, "a 32-bit integer");
+    }
+    bool u32(const char* key, std::uint32_t& out) {
+        return layout_json::u32_member(m_object, key, out) || fail(key, "an unsigned 32-bit integer");
+    }
+    // An array of exactly `n` numbers fills `out`; any other length leaves it alone. A wrong element
+    // type fails. `taken` tells whether the array was used.
+    template <typename T, std::size_t N>
+    bool numbers(const char* key, std::array<T, N>& out, bool* taken = nullptr) {
+        const json* v = layout_json::member(m_object, key);
+        if (!v || !v->is_array() || v->size() != N) return true;
+        for (const json& e : *v)
+            if (!(std::is_signed_v<T> ? layout_json::is_i32(e) : layout_json::is_u32(e)))
+                return fail(key, std::is_signed_v<T> ? "32-bit integers" : "unsigned 32-bit integers", "hold");
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = static_cast<T>(std::is_signed_v<T> ? layout_json::as_i32((*v)[i]) : layout_json::as_u32((*v)[i]));
+        if (taken) *taken = true;
+        return true;
+    }
+    bool fail(const char* key, const char* what, const char* verb = "be") {
+        m_error = m_where + "\"" + key + "\" must " + verb + " " + what;
+        return false;
+    }
+
+private:
+    const json& m_object;
+    std::string m_where;
+    std::string& m_error;
+};
+
+bool read_portal(const json& p, const std::string& where, SeamPortal& portal, std::string& error) {
+    if (!p.is_object()) return error = where + "a portal is not an object", false;
+    Fields f(p, where + "portal: ", error);
+    std::array<std::int32_t, 3> at{};
+    if (!f.u32("map", portal.map) || !f.u32("to_map", portal.to_map) || !f.u32("id", portal.id) ||
+        !f.numbers("at", at))
+        return false;
+    portal.x = at[0];
+    portal.y = at[1];
+    portal.z = at[2];
     return true;
 }
 
-// False for a seam without two map numbers; `walkable` is false for a seam kept as a teleport.
-bool read_seam(const json& s, std::size_t index, LayoutSeam& seam, bool& walkable, std::string& error) {
-    const std::string where = "seam " + std::to_string(index);
-    const auto maps = s.is_object() ? s.find("maps") : s.end();
-    if (!s.is_object() || maps == s.end() || !maps->is_array() || maps->size() != 2 ||
-        !is_map_number((*maps)[0]) || !is_map_number((*maps)[1]))
-        return error = where + " needs \"maps\": [first, second]", false;
-    walkable = text_or(s, "mode", "walk") != "teleport";
-    seam.a = (*maps)[0].get<std::uint32_t>();
-    seam.b = (*maps)[1].get<std::uint32_t>();
-    read_offset(s, "offset", seam.dx, seam.dy, seam.dz);
-    if (seam.a > seam.b) {
+// One seam element; `keep` is false for a seam kept as a teleport.
+bool read_seam(const json& s, LayoutSeam& seam, bool& keep, std::string& error) {
+    const json* maps = s.is_object() ? layout_json::member(s, "maps") : nullptr;
+    if (!maps || !maps->is_array() || maps->size() != 2 || !layout_json::is_u32((*maps)[0]) ||
+        !layout_json::is_u32((*maps)[1]))
+        return error = "a seam needs \"maps\": [a, b]", false;
+    seam.a = layout_json::as_u32((*maps)[0]);
+    seam.b = layout_json::as_u32((*maps)[1]);
+    const std::string where = "seam " + std::to_string(seam.a) + "-" + std::to_string(seam.b) + ": ";
+    Fields f(s, where, error);
+    std::string mode = "walk";
+    if (!f.text("mode", mode)) return false;
+    keep = mode != "teleport";
+    if (!keep) return true;
+
+    if (const json* offset = layout_json::member(s, "offset"); offset && offset->is_array() && offset->size() >= 2) {
+        std::int32_t* parts[] = {&seam.dx, &seam.dy, &seam.dz};
+        for (std::size_t i = 0; i < 3 && i < offset->size(); ++i) {
+            // The swap below negates; the one value without a negation is refused with the others.
+            if (!layout_json::is_i32((*offset)[i]) || layout_json::as_i32((*offset)[i]) == min_i32)
+                return f.fail("offset", "32-bit integers", "hold");
+            *parts[i] = layout_json::as_i32((*offset)[i]);
+        }
+    }
+    if (seam.b < seam.a) {
         std::swap(seam.a, seam.b);
         seam.dx = -seam.dx;
         seam.dy = -seam.dy;
         seam.dz = -seam.dz;
     }
-    return true;
-}
-
-LayoutLink read_link(const json& l) {
-    LayoutLink link;
-    link.from_map = uint_or(l, "from_map", 0);
-    link.to_map = uint_or(l, "to_map", 0);
-    link.kind = text_or(l, "kind", "egg");
-    link.id = int_or(l, "id", -1);
-    link.has_from = read_triple(l, "from", link.from);
-    read_triple(l, "to", link.to);
-    link.mode = text_or(l, "mode", "teleport");
-    return link;
-}
-
-LayoutVariant read_variant(const json& v) {
-    LayoutVariant variant;
-    variant.group = text_or(v, "group", "");
-    const auto global = v.find("global");
-    if (global != v.end() && global->is_array() && global->size() == 2 && (*global)[0].is_number_unsigned() &&
-        (*global)[1].is_number_unsigned()) {
-        variant.global_offset = (*global)[0].get<std::uint32_t>();
-        variant.global_width = (*global)[1].get<std::uint32_t>();
-    }
-    variant.when_zero = uint_or(v, "when_zero", 0);
-    variant.when_nonzero = uint_or(v, "when_nonzero", 0);
-    return variant;
-}
-
-// A layer key as a decimal number: leading blanks skipped, a sign allowed, digits up to the first
-// other character; no digits reads as 0.
-std::int32_t layer_number(const std::string& key) {
-    return static_cast<std::int32_t>(std::strtol(key.c_str(), nullptr, 10));
-}
-
-bool read_root(const json& root, WorldLayoutFile& layout, std::string& error) {
-    if (!root.is_object()) return error = "the layout is not a JSON object", false;
-    const auto groups = root.find("groups");
-    if (groups == root.end() || !groups->is_array()) return error = "no \"groups\" array", false;
-    layout.comment = text_or(root, "comment", "");
-    for (std::size_t i = 0; i < groups->size(); ++i) {
-        MapGroup group;
-        if (!read_group((*groups)[i], i, group, error)) return false;
-        layout.groups.push_back(std::move(group));
-    }
-    const auto seams = root.find("seams");
-    if (seams != root.end() && seams->is_array()) {
-        for (std::size_t i = 0; i < seams->size(); ++i) {
-            LayoutSeam seam;
-            bool walkable = true;
-            if (!read_seam((*seams)[i], i, seam, walkable, error)) return false;
-            if (walkable) layout.seams.push_back(seam);
+    if (!f.i32("votes", seam.votes) || !f.text("basis", seam.basis) || !f.numbers("strip", seam.strip) ||
+        !f.text("derived", seam.derived))
+        return false;
+    if (const json* portals = layout_json::member(s, "portals"); portals && portals->is_array())
+        for (const json& p : *portals) {
+            SeamPortal portal;
+            if (!read_portal(p, where, portal, error)) return false;
+            seam.portals.push_back(portal);
         }
-    }
-    const auto links = root.find("links");
-    if (links != root.end() && links->is_array())
-        for (const json& l : *links)
-            if (l.is_object()) layout.links.push_back(read_link(l));
-    const auto variants = root.find("variants");
-    if (variants != root.end() && variants->is_array())
-        for (const json& v : *variants)
-            if (v.is_object()) layout.variants.push_back(read_variant(v));
-    const auto layers = root.find("layers");
-    if (layers != root.end() && layers->is_object())
-        for (const auto& [key, value] : layers->items())
-            if (value.is_string()) layout.layers[layer_number(key)] = value.get<std::string>();
-    layout.layout_revision = int_or(root, "layout_revision", seams != root.end() ? 1 : 0);
     return true;
+}
+
+bool read_link(const json& l, std::size_t index, LayoutLink& link, std::string& error) {
+    Fields f(l, "link " + std::to_string(index) + ": ", error);
+    if (!f.u32("from_map", link.from_map) || !f.u32("to_map", link.to_map) || !f.text("kind", link.kind) ||
+        !f.i32("id", link.id) || !f.numbers("from", link.from, &link.has_from) || !f.numbers("to", link.to) ||
+        !f.text("mode", link.mode) || !f.text("derived", link.derived))
+        return false;
+    if (const json* condition = layout_json::member(l, "condition")) link.condition = layout_json::compact(*condition);
+    return true;
+}
+
+bool read_variant(const json& v, std::size_t index, LayoutVariant& variant, std::string& error) {
+    Fields f(v, "variant " + std::to_string(index) + ": ", error);
+    return f.text("group", variant.group) && f.numbers("global", variant.global) &&
+           f.u32("when_zero", variant.when_zero) && f.u32("when_nonzero", variant.when_nonzero) &&
+           f.text("derived", variant.derived);
+}
+
+// A layer key as a decimal number: leading white space skipped, a sign allowed, digits up to the first
+// other character; no digits reads as 0. False for a number beyond 32 bits.
+bool layer_number(const std::string& key, std::int32_t& out) {
+    std::size_t i = 0;
+    while (i < key.size() && std::isspace(static_cast<unsigned char>(key[i]))) ++i;
+    const bool negative = i < key.size() && key[i] == '-';
+    if (i < key.size() && (key[i] == '-' || key[i] == '+')) ++i;
+    std::int64_t n = 0;
+    for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
+        n = n * 10 + (key[i] - '0');
+        if (n > std::int64_t{1} << 31) return false;
+    }
+    if (negative) n = -n;
+    if (n > std::numeric_limits<std::int32_t>::max()) return false;
+    out = static_cast<std::int32_t>(n);
+    return true;
+}
+
+template <typename T, typename Read>
+bool read_list(const json& root, const char* key, std::vector<T>& out, Read read) {
+    const json* list = layout_json::member(root, key);
+    if (!list || !list->is_array()) return true;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if (!(*list)[i].is_object()) continue;
+        T item;
+        if (!read((*list)[i], i, item)) return false;
+        out.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool read_stitched_keys(const json& root, WorldLayoutFile& layout, std::string& error) {
+    if (const json* seams = layout_json::member(root, "seams"); seams && seams->is_array())
+        for (const json& s : *seams) {
+            LayoutSeam seam;
+            bool keep = true;
+            if (!read_seam(s, seam, keep, error)) return false;
+            if (keep) layout.seams.push_back(std::move(seam));
+        }
+    if (!read_list(root, "links", layout.links,
+                   [&](const json& l, std::size_t i, LayoutLink& link) { return read_link(l, i, link, error); }) ||
+        !read_list(root, "variants", layout.variants, [&](const json& v, std::size_t i, LayoutVariant& variant) {
+            return read_variant(v, i, variant, error);
+        }))
+        return false;
+    layout.layout_revision = layout_json::member(root, "seams") ? 1 : 0;
+    if (!Fields(root, "", error).i32("layout_revision", layout.layout_revision)) return false;
+    if (const json* layers = layout_json::member(root, "layers"); layers && layers->is_object())
+        for (const auto& [key, value] : layers->items()) {
+            if (!value.is_string()) continue;
+            std::int32_t number = 0;
+            if (!layer_number(key, number)) return error = "layer \"" + key + "\" is not a 32-bit number", false;
+            layout.layers[number] = value.get<std::string>();
+        }
+    return true;
+}
+
+std::string three(const std::array<std::int32_t, 3>& v) {
+    return "[" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + "]";
+}
+
+std::string seam_text(const LayoutSeam& s) {
+    std::string out = "{\"maps\": [" + std::to_string(s.a) + ", " + std::to_string(s.b) + "], \"offset\": [" +
+                      std::to_string(s.dx) + ", " + std::to_string(s.dy);
+    if (s.dz != 0) out += ", " + std::to_string(s.dz);
+    out += "], \"votes\": " + std::to_string(s.votes) + ", \"basis\": " + json_text(s.basis) + ", \"strip\": [";
+    for (std::size_t i = 0; i < s.strip.size(); ++i) out += (i ? ", " : "") + std::to_string(s.strip[i]);
+    out += "], \"mode\": \"walk\", \"portals\": [";
+    for (std::size_t i = 0; i < s.portals.size(); ++i) {
+        const SeamPortal& p = s.portals[i];
+        out += (i ? ", " : "") + std::string("{\"map\": ") + std::to_string(p.map) +
+               ", \"to_map\": " + std::to_string(p.to_map) + ", \"id\": " + std::to_string(p.id) +
+               ", \"at\": " + three({p.x, p.y, p.z}) + "}";
+    }
+    return out + "],\n     \"derived\": " + json_text(s.derived) + "}";
+}
+
+// A condition is stored as JSON text; one that does not parse (set by other code, never read from a
+// file) is written as a string so that the file stays valid JSON.
+std::string condition_text(const std::string& condition) {
+    const json parsed = layout_json::parse(condition);
+    return parsed.is_discarded() ? json_text(condition) : condition;
+}
+
+std::string link_text(const LayoutLink& l) {
+    std::string out = "{\"from_map\": " + std::to_string(l.from_map) + ", \"to_map\": " + std::to_string(l.to_map) +
+                      ", \"kind\": " + json_text(l.kind);
+    if (l.id >= 0) out += ", \"id\": " + std::to_string(l.id);
+    if (l.has_from) out += ", \"from\": " + three(l.from);
+    out += ", \"to\": " + three(l.to) + ", \"mode\": " + json_text(l.mode);
+    if (!l.condition.empty()) out += ", \"condition\": " + condition_text(l.condition);
+    return out + ",\n     \"derived\": " + json_text(l.derived) + "}";
+}
+
+std::string variant_text(const LayoutVariant& v) {
+    return "{\"group\": " + json_text(v.group) + ", \"global\": [" + std::to_string(v.global[0]) + ", " +
+           std::to_string(v.global[1]) + "], \"when_zero\": " + std::to_string(v.when_zero) +
+           ", \"when_nonzero\": " + std::to_string(v.when_nonzero) + ", \"derived\": " + json_text(v.derived) +
+           "}";
+}
+
+template <typename T, typename Text>
+void write_list(std::string& out, const std::vector<T>& list, Text text) {
+    for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ",\n    " : "\n    ") + text(list[i]);
 }
 
 }  // namespace
 
-const LayoutSeam* WorldLayoutFile::find_seam(std::uint32_t first, std::uint32_t second) const {
-    const std::uint32_t a = std::min(first, second);
-    const std::uint32_t b = std::max(first, second);
-    for (const LayoutSeam& seam : seams)
-        if (seam.a == a && seam.b == b) return &seam;
-    return nullptr;
-}
-
-bool parse_world_layout(const std::string& text, WorldLayoutFile& out, std::string& error) {
+bool read_world_layout(WorldLayoutFile& layout, const std::string& text, std::string& error) {
     try {
-        const json root = json::parse(text, nullptr, true, true);
-        WorldLayoutFile layout;
-        if (!read_root(root, layout, error)) return false;
-        out = std::move(layout);
+        WorldLayoutFile read;
+        if (!read_atlas_layout(read, text, error)) return false;
+        if (!read_stitched_keys(layout_json::parse(text), read, error)) return false;
+        layout = std::move(read);
         return true;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
+    } catch (const std::exception& e) {  // only allocation can still fail; the target stays intact
+        return error = std::string("cannot read the layout: ") + e.what(), false;
     }
 }
 
-bool load_world_layout(const std::string& path, WorldLayoutFile& out, std::string& error) {
-    std::vector<std::uint8_t> bytes;
-    const FileRead read = read_file_capped(path, max_layout_bytes, bytes);
-    if (read == FileRead::missing) return error = "cannot open " + path, false;
-    if (read != FileRead::ok) return error = file_read_error(read, path), false;
-    const std::string text(bytes.begin(), bytes.end());
-    std::string parse_error;
-    if (!parse_world_layout(text, out, parse_error)) return error = path + ": " + parse_error, false;
-    return true;
+bool load_world_layout(WorldLayoutFile& layout, const std::string& path, std::string& error) {
+    std::string text;
+    return read_layout_text(path, text, error) && read_world_layout(layout, text, error);
+}
+
+std::string write_world_layout(const WorldLayoutFile& layout) {
+    std::string out = "{\"layout_revision\": " + std::to_string(layout.layout_revision) + ",\n  \"seams\": [";
+    write_list(out, layout.seams, seam_text);
+    out += "\n  ],\n  \"links\": [";
+    write_list(out, layout.links, link_text);
+    out += "\n  ],\n  \"variants\": [";
+    write_list(out, layout.variants, variant_text);
+    out += "\n  ],\n  \"layers\": {";
+    bool first = true;
+    for (const auto& [number, text] : layout.layers) {
+        out += (first ? "" : ", ") + json_text(std::to_string(number)) + ": " + json_text(text);
+        first = false;
+    }
+    return out + "}}";
+}
+
+std::string write_world_layout_file(const WorldLayoutFile& layout) {
+    std::string out = write_atlas_layout(layout);
+    const auto trim = [&out] {
+        while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+    };
+    trim();
+    if (!out.empty() && out.back() == '}') out.pop_back();
+    trim();
+    const std::string stitched = write_world_layout(layout);
+    return out + ",\n  " + stitched.substr(1, stitched.size() - 2) + "\n}\n";
 }
 
 }  // namespace vr

@@ -88,7 +88,7 @@ StitchedWorld::StitchedWorld(const GameData& game_data) : m_game_data(game_data)
 
 bool StitchedWorld::load(const std::string& path, std::string& error) {
     WorldLayoutFile layout;
-    if (!load_world_layout(path, layout, error)) return false;
+    if (!load_world_layout(layout, path, error)) return false;
     m_path = path;
     if (!build_groups(layout)) return error = "no groups", false;
     return true;

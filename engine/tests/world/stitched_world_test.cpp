@@ -99,7 +99,7 @@ TEST(StitchedWorld, FingerprintTakesTheSeamsAsTheLayoutHoldsThem) {
     auto fingerprint_of = [&](const std::string& seam) {
         WorldLayoutFile layout;
         std::string error;
-        EXPECT_TRUE(parse_world_layout(groups + seam + "]}", layout, error)) << error;
+        EXPECT_TRUE(read_world_layout(layout, groups + seam + "]}", error)) << error;
         StitchedWorld world(m.data);
         world.build_groups(layout);
         return world.fingerprint();
