@@ -1,19 +1,25 @@
-// Writes the sample game folder: `make_sample_game DIR`. The run script uses it when no game folder
-// is named, so that the engine can be tried without the game's own files.
+// Writes the sample game folder: `make_sample_game [--layout] DIR`. The run script uses it when no
+// game folder is named, so that the engine can be tried without the game's own files; --layout adds
+// the maps joined by teleporters that the layout tools derive their layouts from.
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "samples/layout_sample.h"
 #include "samples/sample_game.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_game DIR\n");
+    const bool layout = argc == 3 && std::string(argv[1]) == "--layout";
+    if (argc != 2 && !layout) {
+        std::fprintf(stderr, "usage: make_sample_game [--layout] DIR\n");
         return 2;
     }
+    const char* dir = argv[argc - 1];
     try {
+        vr::kit::SampleGameDesc game = vr::kit::sample_game();
+        if (layout) vr::kit::add_layout_sample(game);
         std::string error;
-        if (!vr::kit::write_game_files(argv[1], vr::kit::game_files(vr::kit::sample_game()), error)) {
+        if (!vr::kit::write_game_files(dir, vr::kit::game_files(game), error)) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
             return 1;
         }
@@ -21,6 +27,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_game: %s\n", e.what());
         return 1;
     }
-    std::printf("%s\n", argv[1]);
+    std::printf("%s\n", dir);
     return 0;
 }
