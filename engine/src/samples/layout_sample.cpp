@@ -52,6 +52,9 @@ void add_layout_sample(SampleGameDesc& g, const LayoutSampleDesc& desc) {
         g.fixed[seam_east].push_back(map_item_at(rock, x - seam_dx, 17000 - seam_dy));
     }
     join(g, seam_west, 18000, 17100, 5, seam_east, 18000 - teleport_dx, 17100 - teleport_dy);
+    // Most of map 8 lies away from the seam, so that most of it finds free ground beside map 7 also
+    // where the seam is not recognised.
+    for (std::int32_t x = 8192; x < 8192 + 12 * 512; x += 512) g.fixed[seam_east].push_back(map_item_at(crate, x, 20000));
 }
 
 }  // namespace vr::kit

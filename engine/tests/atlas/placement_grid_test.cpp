@@ -1,0 +1,101 @@
+// The atlas placement grid: placing components, counting blocked chunks and finding a free spot.
+#include <gtest/gtest.h>
+
+#include "atlas/placement_grid.h"
+
+namespace vr {
+namespace {
+
+MapFootprint chunks(std::initializer_list<std::pair<std::int32_t, std::int32_t>> cells, std::uint32_t items = 1) {
+    MapFootprint fp;
+    for (auto [cx, cy] : cells)
+        for (std::uint32_t i = 0; i < items; ++i)
+            fp.add(static_cast<std::uint32_t>(cx * 512), static_cast<std::uint32_t>(cy * 512), 0);
+    return fp;
+}
+
+AtlasComponent component(MapFootprint fp, std::string note = "") {
+    AtlasComponent c;
+    c.footprint = std::move(fp);
+    c.note = std::move(note);
+    return c;
+}
+
+TEST(PlacementGrid, KeysAndChunkOffsets) {
+    EXPECT_EQ(chunk_key(0, 0), 100000LL * 1000000 + 100000);
+    EXPECT_EQ(chunk_key(-3, 7), 99997LL * 1000000 + 100007);
+    struct Case {
+        std::int32_t world, chunks;
+    };
+    for (const Case c : {Case{0, 0}, {255, 0}, {256, 1}, {-256, -1}, {-255, 0}, {768, 2}, {-1280, -3}, {-1279, -2}})
+        EXPECT_EQ(chunk_offset(c.world), c.chunks) << c.world;
+}
+
+TEST(PlacementGrid, PlacingWritesTheComponentAndKeepsTheLargestCountPerChunk) {
+    for (bool five_first : {true, false}) {
+        std::vector<AtlasComponent> cs = {component(chunks({{10, 10}}, 5)),
+                                          component(chunks({{9, 9}}, 2), "maps 1 and 2 share coordinates")};
+        PlacementGrid grid(cs);
+        // The second lies one chunk further, so both land on atlas chunk (10, 10).
+        const std::size_t order[2][2] = {{0, 1}, {1, 0}};
+        for (std::size_t i : order[five_first ? 0 : 1])
+            grid.place_component(i, i == 0 ? 0 : 512, i == 0 ? 0 : 400, "placed", PlacementSource::data);
+        EXPECT_EQ(grid.density(chunk_key(10, 10)), 5);
+        EXPECT_EQ(grid.density(chunk_key(9, 9)), -1);
+        EXPECT_TRUE(cs[1].placed);
+        EXPECT_EQ(cs[1].dx, 512);
+        EXPECT_EQ(cs[1].dy, 400);
+        EXPECT_EQ(cs[1].source, PlacementSource::data);
+        EXPECT_EQ(cs[0].note, "placed");
+        EXPECT_EQ(cs[1].note, "placed; maps 1 and 2 share coordinates");
+    }
+}
+
+TEST(PlacementGrid, CountsBlockedChunksWithinTheMargin) {
+    std::vector<AtlasComponent> cs = {component(chunks({{20, 20}}))};
+    PlacementGrid grid(cs);
+    grid.place_component(0, 0, 0, "root", PlacementSource::data);
+    const MapFootprint three = chunks({{10, 10}, {11, 10}, {12, 10}});
+    EXPECT_EQ(grid.count_blocked_chunks(three, 10, 10, 0, 10), 1);  // (20, 20) itself
+    EXPECT_EQ(grid.count_blocked_chunks(three, 8, 10, 0, 10), 1);
+    EXPECT_EQ(grid.count_blocked_chunks(three, 8, 10, 2, 10), 3);
+    EXPECT_EQ(grid.count_blocked_chunks(three, 8, 10, 2, 2), 2);  // stops at the limit
+    EXPECT_EQ(grid.count_blocked_chunks(three, 8, 13, 2, 10), 0);
+    EXPECT_EQ(grid.count_blocked_chunks(three, 10, 10, -1, 10), 0);
+    EXPECT_EQ(grid.count_blocked_chunks(MapFootprint{}, 10, 10, 2, 10), 0);
+}
+
+TEST(PlacementGrid, FindsTheFirstFreeSpotRingByRing) {
+    const MapFootprint one = chunks({{0, 0}});
+    std::vector<AtlasComponent> none;
+    PlacementGrid empty(none);
+    std::int32_t cx = 17;
+    std::int32_t cy = -4;
+    empty.find_free_spot(one, cx, cy);
+    EXPECT_EQ(cx, 17);
+    EXPECT_EQ(cy, -4);
+
+    std::vector<AtlasComponent> cs = {component(chunks({{32, 32}}))};
+    PlacementGrid grid(cs);
+    grid.place_component(0, 0, 0, "root", PlacementSource::data);
+    struct Case {
+        std::int32_t cx, cy, want_x, want_y;
+    };
+    const Case cases[] = {
+        {29, 29, 29, 29},  // 3 chunks off occupied ground: free, not moved
+        {35, 32, 35, 32},
+        {30, 30, 29, 29},  // 2 chunks off: the first candidate of ring 1, (cx - 1, cy - 1)
+        {33, 30, 32, 29},  // ring 1 from its top-left corner along the top edge: (32, 29) is 3 rows off
+        {32, 32, 29, 29},  // on it: rings 1 and 2 lie within 2 chunks, ring 3's first candidate
+    };
+    for (const Case& c : cases) {
+        cx = c.cx;
+        cy = c.cy;
+        grid.find_free_spot(one, cx, cy);
+        EXPECT_EQ(cx, c.want_x) << c.cx << "," << c.cy;
+        EXPECT_EQ(cy, c.want_y) << c.cx << "," << c.cy;
+    }
+}
+
+}  // namespace
+}  // namespace vr
