@@ -1,18 +1,31 @@
+#include <algorithm>
 #include <cstdio>
 
+#include "atlas/atlas_derivation.h"
+#include "layout/atlas_layout_file.h"
 #include "shell/data_paths.h"
 #include "shell/one_shot_tools.h"
 
 namespace vr {
 
-// The layout and atlas tools need the atlas library; until that exists each says so and fails,
-// rather than ending as if it had written its file.
+int run_write_atlas_layout(const GameData& game_data, const std::string& file) {
+    const AtlasLayout layout = generate_atlas_layout(game_data);
+    const bool written = save_atlas_layout(layout, file);
+    const auto from_data =
+        std::count_if(layout.groups.begin(), layout.groups.end(), [](const MapGroup& g) { return g.from_data; });
+    std::fprintf(stderr, "%s %s: %zu groups, %d placed from data\n", written ? "wrote" : "could not write",
+                 file.c_str(), layout.groups.size(), static_cast<int>(from_data));
+    return written ? 0 : 1;
+}
+
+// The world layout derivation and the atlas export are not built yet: each says so and fails, rather
+// than ending as if it had written its file.
 std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options, const std::string&,
                                  const std::string& program_dir) {
     const char* tool = nullptr;
     if (!options.atlas_layout_out.empty())
-        tool = "--write-atlas-layout";
-    else if (!options.world_layout_out.empty())
+        return run_write_atlas_layout(game_data, options.atlas_layout_out);
+    if (!options.world_layout_out.empty())
         tool = "--write-world-layout";
     else if (!options.export_atlas.empty())
         tool = "--export-atlas";

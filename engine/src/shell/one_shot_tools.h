@@ -13,6 +13,11 @@ class GameData;
 // and gives 0, or logs "cannot write %s" and gives 1.
 int run_write_known_table(const GameData& game_data, const std::string& file);
 
+// `--write-atlas-layout FILE`: derives the atlas layout from the game data and writes it to FILE
+// (through "FILE.tmp" and a rename). Logs "wrote FILE: N groups, K placed from data" and gives 0, or
+// "could not write FILE: ..." and gives 1.
+int run_write_atlas_layout(const GameData& game_data, const std::string& file);
+
 // The tools that run after the engine's data files: the first of --write-atlas-layout,
 // --write-world-layout, --export-atlas and --export-sound that was given runs, and its exit code is
 // returned; nothing when none was given. `atlas_layout_path` is start-up's atlas layout, and
