@@ -62,7 +62,8 @@ std::string format(const char* pattern, Args... args) {
 }
 
 void append_note(std::string& note, const std::string& text) {
-    note += note.empty() ? text : "; " + text;
+    if (!note.empty()) note += "; ";
+    note += text;
 }
 
 class UnionFind {
@@ -349,12 +350,16 @@ private:
         std::string numbers_name;
         std::string numbers_label;
         for (std::size_t i = 0; i < g.maps.size(); ++i) {
-            numbers_name += (i ? "_" : "") + std::to_string(g.maps[i]);
-            numbers_label += (i ? ", " : "") + std::to_string(g.maps[i]);
+            if (i) {
+                numbers_name += '_';
+                numbers_label += ", ";
+            }
+            numbers_name += std::to_string(g.maps[i]);
+            numbers_label += std::to_string(g.maps[i]);
         }
         g.name = "map" + numbers_name;
         g.label = (g.maps.size() == 1 ? "Map " : "Maps ") + numbers_label;
-        if (const char* place = place_name(g.maps.front())) g.label += std::string(" ") + place;
+        if (const char* place = place_name(g.maps.front())) g.label.append(" ").append(place);
         g.dx = c.dx;
         g.dy = c.dy;
         g.derived = c.note;
