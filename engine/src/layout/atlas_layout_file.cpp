@@ -91,7 +91,9 @@ bool read_walk_seams(const json& root, AtlasLayout& layout, std::string& error) 
 }
 
 bool read_groups(const std::string& text, AtlasLayout& layout, std::string& error) {
-    const json root = layout_json::parse(text);
+    bool too_deep = false;
+    const json root = layout_json::parse(text, &too_deep);
+    if (too_deep) return error = "values nest deeper than " + std::to_string(layout_json::max_depth) + " levels", false;
     if (root.is_discarded() || !root.is_object()) return error = "not a JSON object", false;
     const json* groups = layout_json::member(root, "groups");
     if (!groups || !groups->is_array()) return error = "no \"groups\" array", false;

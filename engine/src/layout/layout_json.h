@@ -12,13 +12,27 @@ namespace vr::layout_json {
 // Objects keep the text order of their keys, which decides between layer keys that read as one number.
 using json = nlohmann::ordered_json;
 
-// Parses with comments allowed and without exceptions; a discarded value when the text does not parse.
-inline json parse(std::string_view text) {
+// Deeper values are refused: copying and writing JSON recurse once per level, and a layout's values
+// nest a few levels at most.
+constexpr int max_depth = 256;
+
+// Parses with comments allowed and without exceptions; a discarded value when the text does not parse
+// or nests deeper than max_depth, which then sets `too_deep`.
+inline json parse(std::string_view text, bool* too_deep = nullptr) {
+    bool deep = false;
+    const json::parser_callback_t limit = [&deep](int depth, json::parse_event_t event, json&) {
+        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth > max_depth) deep = true;
+        return !deep;
+    };
+    json root;
     try {
-        return json::parse(text.begin(), text.end(), nullptr, false, true);
+        root = json::parse(text.begin(), text.end(), limit, false, true);
     } catch (...) {  // only allocation can still fail here
-        return json(json::value_t::discarded);
+        root = json(json::value_t::discarded);
     }
+    if (too_deep) *too_deep = deep;
+    return deep ? json(json::value_t::discarded) : root;
 }
 
 // An integer (no fraction, no exponent) within the signed 32-bit range.

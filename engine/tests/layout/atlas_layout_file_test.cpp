@@ -90,6 +90,23 @@ TEST(AtlasLayoutFile, ReaderRefusesBadTextsWithOneLineAndKeepsTheTarget) {
     }
 }
 
+TEST(AtlasLayoutFile, ValuesNestedBeyondAnyLayoutAreRefusedWithoutRecursingIntoThem) {
+    const std::string deep(20000, '[');
+    const std::string text = R"({"groups": [{"maps": [1], "note": )" + deep + std::string(20000, ']') + "}]}";
+    for (const std::string& t : {text, deep}) {
+        AtlasLayout layout;
+        std::string error;
+        EXPECT_FALSE(read_atlas_layout(layout, t, error));
+        EXPECT_EQ(error, "values nest deeper than 256 levels");
+        WorldLayoutFile world;
+        EXPECT_FALSE(read_world_layout(world, t, error));
+    }
+    AtlasLayout layout;
+    std::string error;
+    const std::string fine = R"({"groups": [{"maps": [1], "note": )" + std::string(250, '[') + std::string(250, ']') + "}]}";
+    EXPECT_TRUE(read_atlas_layout(layout, fine, error)) << error;
+}
+
 TEST(AtlasLayoutFile, ReadsGroupsWithDefaultsExtrasAndWalkSeams) {
     const std::string text = R"(// a hand-edited layout
 {
