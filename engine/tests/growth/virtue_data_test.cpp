@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "growth/virtues.h"
 #include "kit/world_fixture.h"
@@ -154,6 +155,19 @@ TEST(VirtueData, LoadsFromTheFolderOrSaysWhatIsMissing) {
                              std::string(100000, '[') + std::string(100000, ']') + "}]}";
     ASSERT_TRUE(d.v.parse(deep, d.error)) << d.error;
     EXPECT_EQ(d.v.deeds[0].when.kind, CritCond::unreadable);
+}
+
+TEST(VirtueData, TheShippedFileHoldsTheBuiltInTuning) {
+    DataWorld shipped, built_in;
+    ASSERT_TRUE(shipped.v.load(VOREN_DATA_DIR, shipped.error)) << shipped.error;
+    const Virtues& a = shipped.v;
+    const Virtues& b = built_in.v;
+    EXPECT_EQ(a.maximum, b.maximum);
+    EXPECT_EQ(std::tie(a.beyond_levels, a.beyond_points, a.beyond_times, a.invasion_kills, a.invasion_points),
+              std::tie(b.beyond_levels, b.beyond_points, b.beyond_times, b.invasion_kills, b.invasion_points));
+    EXPECT_EQ(std::tie(a.murder_points, a.murder_times, a.theft_points, a.theft_times, a.broken_promise_points),
+              std::tie(b.murder_points, b.murder_times, b.theft_points, b.theft_times, b.broken_promise_points));
+    EXPECT_TRUE(a.deeds.empty() && a.endings.empty() && a.epilogue_entries.empty());
 }
 
 }  // namespace
