@@ -10,6 +10,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
 #include "gamemode/pointer_steering.h"
+#include "growth/virtues.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
 #include "world/world.h"
@@ -118,6 +119,8 @@ void GameMode::render(Surface8& surface) {
     if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
     options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
     m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
+    // The labels of virtue gains rise over the world, under the windows.
+    if (Virtues* virtues = virtues_of(*world)) virtues->draw_hud(surface);
     // The windows over the world, the modal ones on top.
     world->gumps.paint(surface, 0, kTopLayer);
 }

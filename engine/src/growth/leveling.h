@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "world/growth_hooks.h"
 
@@ -14,6 +16,14 @@ public:
     // True when it handled a look at (event 0) or use of (event 1) a tome or elixir, so that the
     // usecode event is not sent.
     static bool on_item_event(StatGrowth& growth, std::uint16_t id, std::uint32_t event);
+};
+
+// A short text shown above a character for a while ("Level up" and the like). A character has at
+// most one: a new note for it replaces the old one.
+struct FloatNote {
+    std::uint16_t actor = 0;
+    std::string text;
+    std::int32_t ticks = 0;  // world steps it stays
 };
 
 // Character levels. For now only its two switches and the hooks the world calls, all of which do
@@ -47,6 +57,9 @@ public:
 
     World& world;
     StatGrowth growth;
+    // The notes over characters; the virtues hold their own notices back while one hangs over the
+    // Avatar.
+    std::vector<FloatNote> float_notes;
 };
 
 // (value * (stat below 11 ? 20 : stat + 10) + 10) / 20 in integers.

@@ -6,6 +6,7 @@
 #include "audio/sound_player.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
+#include "growth/virtues.h"
 #include "processes/servant.h"
 #include "shell/data_paths.h"
 #include "shell/startup.h"
@@ -109,6 +110,25 @@ void set_up_world_layout(const App& app, World& world) {
     world.load_world_layout(stitched, path);
 }
 
+// The virtues: their option row, virtues.json from its folder, and whether they are on. A missing or
+// rejected file leaves them on the built-in tuning; only the switch and the setting turn them off.
+void set_up_virtues(const App& app, World& world) {
+    Virtues::register_options();
+    Virtues* virtues = virtues_of(world);
+    if (!virtues) return;
+    const std::string path = find_data_file(app.program_dir, "virtues.json");
+    if (path.empty()) {
+        std::fprintf(stderr, "virtues: data/virtues.json not found (maximum %d)\n", virtues->maximum);
+    } else {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        std::string error;
+        if (!virtues->load(folder, error)) std::fprintf(stderr, "virtues: %s\n", error.c_str());
+    }
+    const std::int32_t forced = app.options.virtues;
+    virtues->enabled = forced >= 0 ? forced == 1 : Settings::instance().get_bool("virtues", true);
+}
+
 // Whether the game starts at the menu over the newest save.
 bool start_menu_wanted(const RunOptions& o) {
     if (o.start_menu >= 0) return o.start_menu == 1;
@@ -150,6 +170,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
     set_up_world_layout(app, world);
+    set_up_virtues(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
     if (app.mixer_attached)

@@ -126,4 +126,10 @@ Gump* GumpList::latest_window() const {
     return latest;
 }
 
+Gump* GumpList::first_open(std::string_view kind) const {
+    for (const auto& g : gumps)
+        if (!g->closed && kind == g->kind()) return g.get();
+    return nullptr;
+}
+
 }  // namespace vr

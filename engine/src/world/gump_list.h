@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "world/gump.h"
@@ -49,10 +50,15 @@ public:
     ContainerGump* container_gump_for(std::uint16_t owner) const;
     // The same window seen as a plain window, for callers that only close or test it.
     Gump* container_window_for(std::uint16_t owner) const;
+    // The first open reading window (book, scroll, sign) and movie window; null for none.
+    Gump* open_reader() const { return first_open("reader"); }
+    Gump* open_movie() const { return first_open("movie"); }
     // The most recently opened open window that is neither modal nor a party bar or level prompt.
     Gump* latest_window() const;
 
     std::size_t size() const { return gumps.size(); }
+    // The first open window of the kind (`Gump::kind`); null for none.
+    Gump* first_open(std::string_view kind) const;
 
     World& world;
     std::vector<std::unique_ptr<Gump>> gumps;

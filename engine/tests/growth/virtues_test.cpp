@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -144,6 +145,45 @@ TEST(VirtueSection, ReadsAtMostAHundredThousandMarks) {
     ASSERT_TRUE(v.load_state(in));
     EXPECT_EQ(v.marks.size(), 100000u);
     EXPECT_EQ(in.remaining(), 4u + 6u + 4u);  // the last mark ("100000") and the next tag stay
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST(VirtueSection, TheWorldsImageCarriesItOnlyWithStateAndALoadResetsFirst) {
+    kit::TestWorld t;
+    Virtues& v = *virtues_of(*t.world);
+    v.enabled = true;
+    auto image_of = [&] {
+        SaveWriter out;
+        EXPECT_TRUE(t.world->save_game(out, "test"));
+        return out.take();
+    };
+    const std::vector<std::uint8_t> empty = image_of();
+    const std::string tag = "VIRT";
+    EXPECT_EQ(std::search(empty.begin(), empty.end(), tag.begin(), tag.end()), empty.end());
+
+    kit::TestWorld other;
+    Virtues& back = *virtues_of(*other.world);
+    back.values[3] = 9;
+    back.set_story_mark("old");
+    testing::internal::CaptureStderr();
+    SaveReader in(empty.data(), empty.size());
+    ASSERT_TRUE(other.world->load_game(in));
+    EXPECT_EQ(back.total(), 0);
+    EXPECT_TRUE(back.marks.empty());
+
+    v.set_story_mark("met");
+    v.add_points(2, 3, "deed/d1");
+    const std::vector<std::uint8_t> kept = image_of();
+    SaveReader again(kept.data(), kept.size());
+    ASSERT_TRUE(other.world->load_game(again));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(back.values[2], 3);
+    EXPECT_EQ(back.marks, v.marks);
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "story/world_crit_context.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "gamedata/game_data.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/item_list.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+// Type-flag families whose quality is the size of the stack.
+constexpr std::uint8_t family_quantity = 2;
+constexpr std::uint8_t family_reagent = 9;
+// How far a placed item may have been nudged and still count as there.
+constexpr std::int32_t placed_item_slack = 32;
+
+const Actor* actor_of(const World& world, std::uint32_t id) {
+    const Item* item = world.objects.find(id & 0xFFFF);
+    return item ? item->as_actor() : nullptr;
+}
+
+}  // namespace
+
+std::int32_t WorldCritContext::global_value(std::int32_t offset, std::int32_t bits) {
+    const std::uint32_t g =
+        world.usecode.get_globals(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(bits));
+    return static_cast<std::int32_t>(g & 0xFFFF);
+}
+
+std::int32_t WorldCritContext::item_count(std::uint32_t shape, std::int32_t frame, std::int32_t quality) const {
+    const Actor* avatar = actor_of(world, avatar_id);
+    if (!avatar) return 0;
+    std::vector<bool> seen(world.objects.size());
+    seen[avatar_id] = true;
+    std::vector<std::uint16_t> open(avatar->contents.rbegin(), avatar->contents.rend());
+    std::int64_t count = 0;
+    while (!open.empty()) {
+        const std::uint16_t id = open.back();
+        open.pop_back();
+        const Item* item = world.objects.find(id);
+        if (!item || seen[id]) continue;
+        seen[id] = true;
+        if (item->shape == shape && (frame < 0 || item->frame == frame) && (quality < 0 || item->quality == quality)) {
+            const std::uint8_t family = world.game_data.type_flags.lookup(item->shape).family();
+            const bool stack = family == family_quantity || family == family_reagent;
+            count += stack && item->quality != 0 ? item->quality : 1;
+        }
+        open.insert(open.end(), item->contents.rbegin(), item->contents.rend());
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool WorldCritContext::has_equipped(std::int32_t shape) {
+    for (std::int32_t slot = first_equipment_slot; slot <= backpack_slot; ++slot) {
+        const Item* item = world.objects.find(equipped_item(world, avatar_id, slot));
+        if (item && item->shape == shape) return true;
+    }
+    return false;
+}
+
+std::int32_t WorldCritContext::current_map() {
+    return static_cast<std::int32_t>(world.map.map_number);
+}
+
+bool WorldCritContext::visited_map(std::int32_t map) {
+    return world.visited_maps.contains(map);
+}
+
+bool WorldCritContext::npc_dead(std::int32_t id) {
+    const Actor* actor = actor_of(world, static_cast<std::uint32_t>(id));
+    return actor && (actor->actor_flags & actor_flag::dead) != 0;
+}
+
+std::int32_t WorldCritContext::item_gone(std::int32_t shape, std::int32_t map, std::int32_t x, std::int32_t y,
+                                         std::int32_t z) {
+    char key[64];
+    std::snprintf(key, sizeof key, "%u/%u/%d/%d/%d", static_cast<unsigned>(shape), static_cast<unsigned>(map), x,
+                  y, z);
+    if (map == current_map()) {
+        const Item* found =
+            world.map.find_shape_near(static_cast<std::uint16_t>(shape), -1, x, y, placed_item_slack);
+        const std::int32_t state = found ? 0 : 1;
+        item_memory[key] = state;
+        return state;
+    }
+    if (const auto known = item_memory.find(key); known != item_memory.end()) return known->second;
+    const auto placed_here = [&](const MapRecord& r) { return r.shape == shape && r.x == x && r.y == y; };
+    if (map >= 0 && static_cast<std::size_t>(map) < world.saved_items.size())
+        for (const NestedRecord& saved : world.saved_items[static_cast<std::size_t>(map)])
+            if (placed_here(saved.record)) return 0;
+    std::int32_t state = 1;
+    for (const MapRecord& fixed : read_item_list(world.game_data.fixed, static_cast<std::uint32_t>(map)))
+        if (placed_here(fixed)) state = 0;
+    item_memory[key] = state;
+    return state;
+}
+
+bool WorldCritContext::item_position(std::int32_t id, std::int32_t& map, std::int32_t& x, std::int32_t& y,
+                                     std::int32_t& z) {
+    const Actor* actor = actor_of(world, static_cast<std::uint32_t>(id));
+    if (!actor) return false;
+    const auto at = world.item_position(actor->objid);
+    if (!at) return false;
+    map = actor->grid_cell >= 0 ? current_map() : actor->mapnum;
+    x = at->x;
+    y = at->y;
+    z = at->z;
+    return true;
+}
+
+bool WorldCritContext::avatar_position(std::int32_t& map, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+    const Actor* avatar = actor_of(world, avatar_id);
+    if (!avatar) return false;
+    const auto at = world.item_position(avatar_id);
+    if (!at) return false;
+    map = current_map();
+    x = at->x;
+    y = at->y;
+    z = at->z;
+    return true;
+}
+
+void WorldCritContext::mark_visited() {
+    world.visited_maps.insert(current_map());
+}
+
+}  // namespace vr
