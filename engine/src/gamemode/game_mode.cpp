@@ -16,11 +16,6 @@
 
 namespace vr {
 
-namespace {
-// The highest window layer: the modal windows.
-constexpr std::int32_t kTopLayer = 12;
-}  // namespace
-
 GameMode::GameMode(const GameData& game_data)
     : world(build_world(game_data)),
       debug_tools(*world),
@@ -35,6 +30,7 @@ GameMode::GameMode(const GameData& game_data)
     world->zoom_step_hook = [this](std::int32_t direction) {
         zoom_step(zoom_row_step(direction, world->zoom_step, view_geometry.scale, debug_tools.enabled()));
     };
+    world->toast_hook = [this](const std::string& text) { toast(text, 60); };
 }
 
 GameMode::~GameMode() = default;
@@ -73,8 +69,12 @@ void GameMode::tick() {
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
     world->tick();
     ++m_steps;
+    // The refusal pointer, the text beside it and the toast fade with the game's time.
+    if (world->refusal_cursor_time > 0) --world->refusal_cursor_time;
+    if (world->status_time > 0) --world->status_time;
     ++frame;
     camera_follow();
+    if (toast_frames > 0) --toast_frames;
 }
 
 void GameMode::update_pointer_world() {
@@ -105,21 +105,6 @@ std::uint16_t GameMode::pick_item_at(double x, double y) {
     }
     const ScreenPoint at = screen_to_view(x, y);
     return m_view->pick(at.x, at.y);
-}
-
-void GameMode::render(Surface8& surface) {
-    surface.fill(0);
-    // The game's view centres on the view point and hides the roof over it.
-    const ViewPoint centre = view_point_of(world->view_center());
-    WorldView::Options options;
-    options.hide_roofs = hide_roofs;
-    options.show_editor_items = show_editor_items;
-    // An item carried out of the world by the pointer is not drawn where it lay.
-    if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
-    options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
-    m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
-    // The windows over the world, the modal ones on top.
-    world->gumps.paint(surface, 0, kTopLayer);
 }
 
 }  // namespace vr

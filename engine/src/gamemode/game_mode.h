@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "debug/debug_tools.h"
 #include "world/current_map.h"
 #include "gamemode/input_script.h"
+#include "gamemode/overlay_layout.h"
 #include "gamemode/view_mapping.h"
 #include "platform/input_event.h"
 #include "saves/save_slots.h"
@@ -95,12 +97,16 @@ public:
     WorldPoint camera_prev, camera_now;
     std::int32_t camera_map = -1;
     CameraSmoothing camera_smoothing;
+    // The stitched world's last re-basing of coordinates that the camera took over.
+    std::uint32_t map_shift_serial = 0;
     double frame_alpha = 0.0;
     ViewGeometry view_geometry;
     // Stores the World's settings; called when a zoom step changed the level.
     std::function<void()> on_settings_changed;
     // After each world step: the actors' tracks and the view centre move on.
     void camera_follow();
+    // Moves the remembered points of the view along when the stitched world has re-based them.
+    void take_map_shift(std::int32_t map);
     // An actor's point blended for the current frame; false when it has no track.
     bool smoothed_position(std::uint16_t id, WorldPoint& at) const;
     // Zooms out (+1) or in (-1) by one level, as far as the window allows.
@@ -127,8 +133,35 @@ public:
     void key_down(const InputEvent& event);
     // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
-    // Draws the game view into the 320 × 200 surface: the current map centred on the view point.
+    // The picture of one frame at `scale` (1 to 4) output pixels per game pixel: the world painted at
+    // that density with a camera that moves in fractions of a game pixel, `alpha` of the way through
+    // the world step and `dt` seconds after the last frame, and every window, text and mark over it
+    // at game-pixel size. `pixels` gets width × height 0xAARRGGBB values, row by row.
+    void render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
+                      std::int32_t scale, double alpha, double dt);
+    // The same at one game pixel per pixel into the 320 × 200 surface, with no zoom and no smoothing.
     void render(Surface8& surface);
+    // Milliseconds the last frame took to paint the world, and to compose the whole picture.
+    double world_ms = 0.0, compose_ms = 0.0;
+
+    // The short message at the top of the view, for `frames` game updates; a text that differs
+    // from the last one also goes to the message feed.
+    void toast(const std::string& text, std::int32_t frames);
+    std::string toast_text, last_toast;
+    std::int32_t toast_frames = 0;
+    // The boxes of the barks drawn in the last frame (a click on one skips it) and the corner of the
+    // answer menu.
+    struct BarkBox {
+        std::uint16_t id = 0;
+        std::int32_t x = 0, y = 0, w = 0, h = 0;
+    };
+    std::vector<BarkBox> bark_boxes;
+    std::int32_t answer_origin_x = 0, answer_origin_y = 0;
+    // The layers over the world, each onto the 320 × 200 picture of the interface.
+    void draw_barks(Surface8& surface);
+    void draw_answer_menu(Surface8& surface);
+    void draw_hud(Surface8& surface);
+    void draw_cursor(Surface8& surface);
     // The item painted topmost at a point of the game picture in the last render; 0 for none. A
     // whole pixel is taken at its centre.
     std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
@@ -188,11 +221,31 @@ private:
     // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
     std::uint16_t use_first_item(std::uint32_t shape);
 
+    // Paints the current map into the surface around `centre`, the roof cut over it.
+    void render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin);
+    // The interface layers of the 8-bit picture, over the world already in it.
+    void render_8bit(Surface8& surface, bool no_invert);
+    // The windows of the layers below the HUD, the barks and the answer menu between them.
+    void draw_windows_and_texts(Surface8& surface);
+    // The status line: `composed` adds the zoom and the painting time.
+    void draw_debug_line(Surface8& surface, bool composed);
+    // Turns the view and the interface into the output picture.
+    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
+    const OverlayColours& colours();
+
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
     // The note that controllers are not served yet was logged.
     bool m_said_controller = false;
     std::unique_ptr<WorldView> m_view;
+    // The world view at the output's density, the 320 × 200 interface over it and the mask of the
+    // interface pixels drawn this frame; made on first use and reused.
+    std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
+    std::vector<std::uint8_t> m_overlay_mask;
+    std::vector<std::int32_t> m_column_map;
+    std::optional<OverlayColours> m_colours;
+    // The far view was reported as not built.
+    bool m_said_far_view = false;
 };
 
 }  // namespace vr

@@ -78,10 +78,10 @@ TEST_F(CameraFollow, ZoomStepsStoreTheLevelAndSaveOnlyAChange) {
         std::int32_t scale, setting, delta, level, saves;
         const char* line;
     } cases[] = {
-        {1, 0, 1, 0, 0, "game: not built yet: the toast \"Zoom needs a window at least twice the game size\"\n"},
-        {4, 0, 1, 1, 1, "game: not built yet: the toast \"Zoom 75%\"\n"},
-        {2, 1, 1, 1, 0, "game: not built yet: the toast \"Zoom 50%\"\n"},
-        {3, 2, -1, 0, 1, "game: not built yet: the toast \"Zoom 100%\"\n"},
+        {1, 0, 1, 0, 0, "toast: Zoom needs a window at least twice the game size\n"},
+        {4, 0, 1, 1, 1, "toast: Zoom 75%\n"},
+        {2, 1, 1, 1, 0, "toast: Zoom 50%\n"},
+        {3, 2, -1, 0, 1, "toast: Zoom 100%\n"},
     };
     for (const auto& c : cases) {
         std::int32_t saved = 0;
@@ -108,7 +108,7 @@ TEST_F(CameraFollow, TheMenuRowStepsAndShowsTheZoom) {
     EXPECT_EQ(game.world->zoom_text_hook(), "50%");
     testing::internal::CaptureStderr();
     game.world->zoom_step_hook(1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: not built yet: the toast \"Zoom 100%\"\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "toast: Zoom 100%\n");
     EXPECT_EQ(game.world->zoom_step, 0);
     EXPECT_EQ(game.world->zoom_text_hook(), "100%");
     // A setting beyond the window shows as the level it gets.

@@ -118,15 +118,9 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
         {key('x', kModAlt), "game: not built yet: the quit box\n"},
         {key('x', kModAlt, true), ""},
         {key('4'), ""},
-        {key('='), "game: not built yet: zooming\n"},
-        {key('-', kModAlt), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(press({c.event}), c.line) << c.event.key << " " << c.event.mods;
     EXPECT_FALSE(game.quit_requested);
-    InputEvent wheel;
-    wheel.type = kInputWheel;
-    wheel.wheel = 1;
-    EXPECT_EQ(press({wheel}), "game: not built yet: zooming\n");
     InputEvent click;
     click.type = kInputButtonDown;
     click.button = kButtonMiddle;
