@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_steering.h"
 #include "kit/loaded_sample.h"
@@ -258,6 +260,48 @@ TEST_F(GameKeys, TheRightButtonSteersAndBothButtonsJump) {
     e.button = kButtonRight;
     press({e});
     EXPECT_FALSE(s.right_down);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST_F(GameKeys, ZoomKeysAndTheWheelStepTheZoomOfTheWindow) {
+    std::vector<std::uint32_t> pixels;
+    std::int32_t w = 0, h = 0;
+    game.render_frame(pixels, w, h, 4, 0.0, 0.0);  // a window four times the game size
+    InputEvent wheel;
+    wheel.type = kInputWheel;
+    const struct {
+        InputEvent event;
+        std::int32_t wheel;
+        const char* line;
+        std::int32_t level;
+    } cases[] = {
+        {key('-'), 0, "toast: Zoom 75%\n", 1},
+        {key('-'), 0, "toast: Zoom 50%\n", 2},
+        {key('-'), 0, "toast: Zoom 50%\n", 2},  // the deepest level for this window
+        {key('-', kModCtrl), 0, "", 2},
+        {key('+', kModAlt), 0, "", 2},
+        {key('='), 0, "toast: Zoom 75%\n", 1},
+        {wheel, 1, "toast: Zoom 100%\n", 0},
+        {wheel, 0, "", 0},
+        {wheel, -3, "toast: Zoom 75%\n", 1},
+        {key('+'), 0, "toast: Zoom 100%\n", 0},
+    };
+    for (const auto& c : cases) {
+        InputEvent e = c.event;
+        e.wheel = c.wheel;
+        EXPECT_EQ(press({e}), c.line) << e.key << " " << e.mods << " " << e.wheel;
+        EXPECT_EQ(game.world->zoom_step, c.level) << e.key << " " << e.mods << " " << e.wheel;
+    }
+    // The plain picture is the game's own size: no zoom there.
+    Surface8 surface(320, 200);
+    game.render(surface);
+    EXPECT_EQ(press({key('-')}), "toast: Zoom needs a window at least twice the game size\n");
+    EXPECT_EQ(game.world->zoom_step, 0);
 }
 
 }  // namespace
