@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,8 +151,7 @@ TEST_F(GameKeys, EscapeEndsAWaitingScriptsWaitFirst) {
 }
 
 TEST_F(GameKeys, QuickSaveAndLoad) {
-    EXPECT_EQ(press({key(kKeyF1 + 7)}),
-              "game: not built yet: the toast \"No quick-save yet (F7 saves)\"\n");
+    EXPECT_EQ(press({key(kKeyF1 + 7)}), "toast: No quick-save yet (F7 saves)\n");
     game.world->avatar_stasis = true;
     EXPECT_NE(press({key(kKeyF1 + 6)}).find("quick-save refused (stasis)\n"), std::string::npos);
     game.world->avatar_stasis = false;
@@ -302,6 +302,31 @@ TEST_F(GameKeys, ZoomKeysAndTheWheelStepTheZoomOfTheWindow) {
     game.render(surface);
     EXPECT_EQ(press({key('-')}), "toast: Zoom needs a window at least twice the game size\n");
     EXPECT_EQ(game.world->zoom_step, 0);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST_F(GameKeys, QuickSavesAndLoadsSayHowTheyWentOnScreen) {
+    game.world->avatar_stasis = true;
+    const std::string refused = press({key(kKeyF1 + 6)});
+    EXPECT_EQ(refused, "toast: Cannot quick-save now\nquick-save refused (stasis)\n");
+    EXPECT_EQ(game.toast_frames, 45);
+    game.world->avatar_stasis = false;
+    EXPECT_NE(press({key(kKeyF1 + 6)}).find(") ok\ntoast: Quick-saved (F8 loads it)\n"), std::string::npos);
+    const std::string loaded = press({key(kKeyF1 + 7)});
+    EXPECT_NE(loaded.find("\"\ntoast: Quick-loaded\n"), std::string::npos) << loaded;
+    EXPECT_EQ(game.toast_text, "Quick-loaded");
+    EXPECT_EQ(game.toast_frames, 60);
+    // A folder that cannot be made (a file stands in its way): the save fails and says so.
+    std::ofstream(saves.path() / "file") << "x";
+    game.save_slots.folder = (saves.path() / "file" / "saves").string();
+    const std::string failed = press({key(kKeyF1 + 6)});
+    EXPECT_NE(failed.find(") FAILED\ntoast: Quick-save failed\n"), std::string::npos) << failed;
+    EXPECT_EQ(game.world->refusal_cursor_time, World::refusal_cursor_steps);
 }
 
 }  // namespace
