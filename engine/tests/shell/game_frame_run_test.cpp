@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/screen_looks.h"
+#include "gamedata/settings.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
 #include "world/world.h"
@@ -47,10 +48,16 @@ TEST_F(GameFrameRun, AFadeToBlackDarkensThePlainAndTheScaledPicture) {
 
 TEST_F(GameFrameRun, TheZoomKeyShowsItsToastAndTheWorldCloser) {
     const std::string saves = (folder.path() / "saves").string();
+    const fs::path config = folder.path() / "voren.cfg";
     auto shot_of = [&](const std::string& script, const std::string& name) {
         const fs::path shot = folder.path() / name;
-        const RunOutput r = run({"--game", game_dir, "--saves", saves, "--skip-opening", "--frame-scale", "4",
-                                 "--play", script, "--screenshot", shot.string(), "--frames", "10"});
+        // Each run starts from no settings, as a fresh program would.
+        fs::remove(config);
+        Settings::instance().values.clear();
+        Settings::instance().path.clear();
+        const RunOutput r = run({"--game", game_dir, "--saves", saves, "--config", config.string(), "--skip-opening",
+                                 "--frame-scale", "4", "--play", script, "--screenshot", shot.string(), "--frames",
+                                 "10"});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return std::pair{file_bytes(shot), r.err};
     };
@@ -59,9 +66,10 @@ TEST_F(GameFrameRun, TheZoomKeyShowsItsToastAndTheWorldCloser) {
     EXPECT_TRUE(has_line(zoomed_log, "toast: Zoom 75%")) << zoomed_log;
     EXPECT_FALSE(has_line(plain_log, "toast: Zoom 75%"));
     ASSERT_FALSE(zoomed.empty());
-    EXPECT_NE(zoomed, plain);
+    EXPECT_TRUE(zoomed != plain);
+    EXPECT_NE(file_bytes(config).find("\nzoom_step=1\n"), std::string::npos) << "the zoom is kept";
     const auto [again, again_log] = shot_of("1:move:200,60;2:key:-;3:keyup:-", "zoomed.png");
-    EXPECT_EQ(again, zoomed);
+    EXPECT_TRUE(again == zoomed);
     EXPECT_EQ(again_log, zoomed_log);
 }
 
