@@ -11,6 +11,7 @@
 #include "processes/rock_flesh.h"
 #include "world/actor.h"
 #include "world/current_map_view.h"
+#include "world/neighbour_cache.h"
 #include "world/world.h"
 
 namespace vr {
@@ -67,6 +68,12 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
             };
         }
     }
+    // In the stitched world the neighbouring maps' edges show beyond the current map's own.
+    m_ghosts.clear();
+    if (world->neighbour_cache)
+        for (const Item* ghost : world->neighbour_cache->visible)
+            m_ghosts.push_back({0, ghost->shape, ghost->frame, ghost->flags, ghost->ext_flags, ghost->x, ghost->y, ghost->z});
+    if (!m_ghosts.empty()) options.extra_sprites = &m_ghosts;
     const ViewPoint c = view_point_of(centre);
     m_view->render(CurrentMapView(world->map), surface, c, c, options);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debug/debug_tools.h"
+#include "gamedata/view_item.h"
 #include "world/current_map.h"
 #include "gamemode/input_script.h"
 #include "gamemode/overlay_layout.h"
@@ -243,6 +244,8 @@ private:
     std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
     std::vector<std::uint8_t> m_overlay_mask;
     std::vector<std::int32_t> m_column_map;
+    // The stitched world's neighbouring items drawn with the current map.
+    std::vector<PlacedItem> m_ghosts;
     std::optional<OverlayColours> m_colours;
     // The far view was reported as not built.
     bool m_said_far_view = false;

@@ -15,6 +15,7 @@
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
 #include "world/gump.h"
+#include "world/neighbour_cache.h"
 #include "world/world.h"
 
 namespace vr {
@@ -205,6 +206,25 @@ TEST_F(FrameComposition, ABarkInAContainerSpeaksFromItsCarrierOrFromItsOpenWindo
     const GameMode::BarkBox open = game.bark_boxes[0];
     EXPECT_EQ((OverlayPoint{open.x, open.y}), place_above(ix, iy, open.w, open.h));
     EXPECT_NE((OverlayPoint{open.x, open.y}), (OverlayPoint{closed.x, closed.y}));
+}
+
+TEST_F(FrameComposition, TheNeighbouringMapsItemsAreDrawnWithTheCurrentMap) {
+    World& w = *game.world;
+    game.render(surface);
+    const Surface8 before = surface;
+    const WorldPoint a = *w.item_position(1);
+    Item ghost;
+    ghost.shape = kit::sample::chest;
+    ghost.x = a.x - 96;
+    ghost.y = a.y - 96;
+    ghost.z = a.z;
+    w.neighbour_cache = std::make_unique<NeighbourCache>();
+    w.neighbour_cache->visible.push_back(&ghost);
+    game.render(surface);
+    int changed = 0;
+    for (std::size_t i = 0; i < surface.pixels().size(); ++i) changed += surface.pixels()[i] != before.pixels()[i];
+    EXPECT_GT(changed, 50);
+    w.neighbour_cache.reset();
 }
 
 }  // namespace
