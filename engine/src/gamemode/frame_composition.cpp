@@ -12,6 +12,7 @@
 #include "world/actor.h"
 #include "world/current_map_view.h"
 #include "world/neighbour_cache.h"
+#include "world/stitched_world.h"
 #include "world/world.h"
 
 namespace vr {
@@ -225,6 +226,15 @@ void GameMode::draw_debug_line(Surface8& surface, bool composed) {
                       unsigned{actor->hit_points}, 2 * actor->strength, actor->strength, actor->dexterity,
                       actor->intelligence, actor->mana, unsigned{actor->last_anim}, unsigned{actor->direction});
         font.draw_text(surface, 2, top + 11, line);
+    }
+    if (world->stitched) {
+        const WorldPoint at = world->avatar_world_position();
+        const std::uint32_t map = world->map.map_number;
+        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitched->entry(map).layer : 0;
+        const unsigned chunks = world->neighbour_cache ? static_cast<unsigned>(world->neighbour_cache->live) : 0u;
+        std::snprintf(line, sizeof line, "world %d,%d,%d  layer %d  neighbour chunks %u", at.x, at.y, at.z, layer,
+                      chunks);
+        font.draw_text(surface, 2, top + 31, line);
     }
     if (selected_object != 0) {
         const Item* item = world->objects.find(selected_object);

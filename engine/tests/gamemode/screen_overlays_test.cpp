@@ -108,5 +108,17 @@ TEST_F(ScreenOverlays, AModalWindowWithoutPointerHidesThePointerAndItsText) {
     EXPECT_GT(changes(blank, 70, 160, 200, 180), 0) << "the text beside it";
 }
 
+TEST_F(ScreenOverlays, TheStatusLinesShowTheAvatarAndTheSelectedObject) {
+    game.render(blank);
+    game.debug_info = true;
+    game.render(surface);
+    EXPECT_GT(changes(blank, 0, 0, 320, 10), 0) << "map, position and processes";
+    EXPECT_GT(changes(blank, 0, 10, 320, 20), 0) << "the Avatar's stats";
+    EXPECT_EQ(changes(blank, 0, 20, 320, 30), 0) << "no object selected";
+    game.selected_object = 1;
+    game.render(surface);
+    EXPECT_GT(changes(blank, 0, 20, 320, 30), 0) << "the selected object";
+}
+
 }  // namespace
 }  // namespace vr
