@@ -100,7 +100,9 @@ std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
 
 std::uint16_t GameMode::pick_item_at(double x, double y) {
     if (view_geometry.valid && view_geometry.far_levels > 0) {
-        not_built("picking in the far view");
+        // Once: the pointer asks every step.
+        if (!m_said_far_pick) not_built("picking in the far view");
+        m_said_far_pick = true;
         return 0;
     }
     const ScreenPoint at = screen_to_view(x, y);

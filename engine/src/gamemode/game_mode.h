@@ -248,7 +248,7 @@ private:
     std::vector<PlacedItem> m_ghosts;
     std::optional<OverlayColours> m_colours;
     // The far view was reported as not built.
-    bool m_said_far_view = false;
+    bool m_said_far_view = false, m_said_far_pick = false;
 };
 
 }  // namespace vr

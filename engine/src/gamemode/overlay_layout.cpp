@@ -74,11 +74,6 @@ std::int32_t cursor_frame(const CursorSituation& s) {
     return s.modal_cursor;
 }
 
-std::uint32_t flash_wash(std::uint32_t argb) {
-    const std::uint32_t r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
-    return 0xff000000u | ((3 * r + 1680) / 10) << 16 | ((3 * g + 1708) / 10) << 8 | (3 * b + 1785) / 10;
-}
-
 void line_points(OverlayPoint a, OverlayPoint b, std::vector<OverlayPoint>& out) {
     out.clear();
     const std::int32_t dx = b.x - a.x, dy = b.y - a.y;

@@ -53,9 +53,6 @@ inline constexpr std::int32_t kCursorTarget = 34;
 inline constexpr std::int32_t kCursorPointer = 36;
 inline constexpr std::int32_t kCursorNone = -2;
 
-// The flash of a spell: every colour 30 % of itself and 70 % of a pale blue-white. 0xAARRGGBB.
-std::uint32_t flash_wash(std::uint32_t argb);
-
 // The points of a straight line from a to b, both ends included, in integer steps.
 void line_points(OverlayPoint a, OverlayPoint b, std::vector<OverlayPoint>& out);
 

@@ -66,11 +66,6 @@ TEST(OverlayLayout, ThePointersFrameFollowsWhatIsGoingOn) {
     for (const auto& c : cases) EXPECT_EQ(c.frame, c.expected) << c.what;
 }
 
-TEST(OverlayLayout, TheFlashWashesTowardsPaleBlue) {
-    EXPECT_EQ(flash_wash(0xff000000u), 0xffa8aab2u);  // (168, 170, 178)
-    EXPECT_EQ(flash_wash(0xffffffffu), 0xfff4f7ffu);  // (244, 247, 255)
-}
-
 TEST(OverlayLayout, NearestColoursSkipTheFirstSixteenAndTakeTheLowestOnTies) {
     PaletteColours p{};
     for (Rgb& c : p) c = {255, 255, 255};
