@@ -149,6 +149,14 @@ TEST_F(FrameComposition, AnInvertedScreenTurnsTheWorldAndWindowsButNotThePointer
             EXPECT_EQ(at(100 - pointer.x_offset + i, 60 - pointer.y_offset + j), p);
         }
     EXPECT_GT(opaque, 0);
+    // The composed picture turns the same way.
+    const std::vector<std::uint32_t> upside_down = frame(1);
+    const Rgb c = kit::loaded_sample_game().palette8[50];
+    const std::uint32_t colour = 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    for (std::int32_t x = 0; x < 320; x += 7) {
+        EXPECT_EQ(upside_down[static_cast<std::size_t>(199 * 320 + x)], colour) << x;
+        EXPECT_NE(upside_down[static_cast<std::size_t>(x)], colour) << x;
+    }
 }
 
 TEST_F(FrameComposition, FadesColourTheWholePicture) {
