@@ -13,6 +13,7 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
+#include "started_game.h"
 #include "samples/sample_game.h"
 #include "world/gump.h"
 #include "world/neighbour_cache.h"
@@ -41,12 +42,7 @@ public:
 class FrameComposition : public testing::Test {
 protected:
     FrameComposition() : game(kit::loaded_sample_game()), surface(320, 200) {
-        testing::internal::CaptureStderr();
-        game.world->skip_opening = true;
-        game.start(false);
-        game.tick();
-        game.world->avatar_stasis = false;
-        testing::internal::GetCapturedStderr();
+        test::start_quietly(game);
     }
     PatchGump& patch(std::int32_t layer, std::uint8_t colour, std::int32_t x = 0, std::int32_t y = 0,
                      std::int32_t w = 320, std::int32_t h = 200) {

@@ -7,6 +7,7 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
+#include "started_game.h"
 #include "samples/temp_dir.h"
 #include "world/gump.h"
 #include "world/world.h"
@@ -25,12 +26,7 @@ class ScreenOverlays : public testing::Test {
 protected:
     ScreenOverlays() : game(kit::loaded_sample_game()), surface(320, 200), blank(320, 200) {
         game.save_slots.folder = saves.path().string();
-        testing::internal::CaptureStderr();
-        game.world->skip_opening = true;
-        game.start(false);
-        game.tick();
-        game.world->avatar_stasis = false;
-        testing::internal::GetCapturedStderr();
+        test::start_quietly(game);
     }
     std::string log_of(auto action) {
         testing::internal::CaptureStderr();
