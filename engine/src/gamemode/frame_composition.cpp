@@ -46,6 +46,7 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
     WorldView::Options options;
     options.hide_roofs = hide_roofs;
     options.show_editor_items = show_editor_items;
+    options.list_items = list_frame;
     // An item carried out of the world by the pointer is not drawn where it lay.
     if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
     options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };

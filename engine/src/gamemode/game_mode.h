@@ -48,6 +48,8 @@ public:
     // Roofs over the Avatar are hidden (Shift+R toggles); eggs and markers are shown (E toggles).
     bool hide_roofs = true;
     bool show_editor_items = false;
+    // The next picture prints the items it paints on the standard output (--list-items).
+    bool list_frame = false;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
     // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).

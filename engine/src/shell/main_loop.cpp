@@ -147,6 +147,8 @@ void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
 }
 
 void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now) {
+    const RunOptions& o = app.options;
+    app.game_mode->list_frame = headless && o.list_items && app.frame_count + 1 >= o.frames;
     if (path == FramePath::plain) {
         draw_plain(app);
         return;

@@ -73,5 +73,25 @@ TEST_F(GameFrameRun, TheZoomKeyShowsItsToastAndTheWorldCloser) {
     EXPECT_EQ(again_log, zoomed_log);
 }
 
+TEST_F(GameFrameRun, ListItemsPrintsThePaintedItemsOfTheLastFrame) {
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--frame-scale", "2"}}) {
+        std::vector<std::string> args = {"--game", game_dir, "--skip-opening", "--saves", (folder.path() / "s").string(),
+                                         "--screenshot", (folder.path() / "out.png").string(), "--frames", "3",
+                                         "--list-items"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        App app;
+        ASSERT_FALSE(start(app, args));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        run_main_loop(app);
+        testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const auto lines = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+        EXPECT_EQ(lines, app.game_mode->view().drawn()) << testing::PrintToString(extra);
+        EXPECT_GT(lines, 10u);
+        EXPECT_EQ(out.rfind("paint    0 id ", 0), 0u) << out;
+    }
+}
+
 }  // namespace
 }  // namespace vr
