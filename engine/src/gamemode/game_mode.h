@@ -26,9 +26,9 @@ class World;
 class WorldView;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
-// steps the game and draws the game view with its windows. Features that come later (dragging, the
-// menus, the atlas, the help pages, zoom, overlays) answer through `not_built`, which says so in the
-// log, so that nothing the player does is dropped without a word.
+// steps the game and draws the game view with its windows, texts and pointer. Features that come
+// later (the menus, the atlas, the help pages, the far view) answer through `not_built`, which says so
+// in the log, so that nothing the player does is dropped without a word.
 class GameMode {
 public:
     explicit GameMode(const GameData& game_data);
@@ -249,7 +249,7 @@ private:
     // The stitched world's neighbouring items drawn with the current map.
     std::vector<PlacedItem> m_ghosts;
     std::optional<OverlayColours> m_colours;
-    // The far view was reported as not built.
+    // The far view's picture and its picking were reported as not built.
     bool m_said_far_view = false, m_said_far_pick = false;
 };
 
