@@ -82,7 +82,8 @@ void line_points(OverlayPoint a, OverlayPoint b, std::vector<OverlayPoint>& out)
         out.push_back(a);
         return;
     }
-    for (std::int32_t i = 0; i < n; ++i) out.push_back({a.x + dx * i / (n - 1), a.y + dy * i / (n - 1)});
+    for (std::int64_t i = 0; i < n; ++i)
+        out.push_back({a.x + static_cast<std::int32_t>(dx * i / (n - 1)), a.y + static_cast<std::int32_t>(dy * i / (n - 1))});
 }
 
 }  // namespace vr
