@@ -1,11 +1,13 @@
 // Toasts, the text beside the pointer and the zoom keys, as the player sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
+#include "processes/avatar_mover.h"
 #include "kit/loaded_sample.h"
 #include "started_game.h"
 #include "samples/temp_dir.h"
@@ -114,6 +116,37 @@ TEST_F(ScreenOverlays, TheStatusLinesShowTheAvatarAndTheSelectedObject) {
     game.selected_object = 1;
     game.render(surface);
     EXPECT_GT(changes(blank, 0, 20, 320, 30), 0) << "the selected object";
+}
+
+TEST_F(ScreenOverlays, TheLedgeMarkerAndTheAssistsProbesAreMarkedInTheirColours) {
+    World& w = *game.world;
+    const WorldPoint a = *w.item_position(1);
+    const OverlayColours colours = overlay_colours(kit::loaded_sample_game().palette8);
+    auto count = [&](std::uint8_t colour) {
+        return std::count(surface.pixels().begin(), surface.pixels().end(), colour);
+    };
+    game.render(surface);
+    const auto yellow_before = count(colours.light_yellow), red_before = count(colours.red);
+
+    w.steering.ledge_marker = LedgeMarker{a.x + 64, a.y, a.z, 2, 12};
+    w.controls_responsive = false;  // classic controls show no marker
+    game.render(surface);
+    EXPECT_EQ(count(colours.light_yellow), yellow_before);
+    w.controls_responsive = true;
+    game.render(surface);
+    // A line of one point a column across the landing (2 × 28 units at direction 2: 15 columns), each
+    // two pixels high, and the caret's nine points above it, whose shadow may cover one of the line's.
+    const auto marked = count(colours.light_yellow) - yellow_before;
+    EXPECT_GE(marked, 15 * 2 + 9 - 2);
+    EXPECT_LE(marked, 15 * 2 + 9);
+
+    assist_probes() = {{{a.x, a.y, a.z}, AssistProbe::blocked}};
+    game.render(surface);
+    EXPECT_EQ(count(colours.red), red_before) << "only while the assist's trace is on";
+    w.debug_assist = true;
+    game.render(surface);
+    EXPECT_EQ(count(colours.red) - red_before, 9);
+    assist_probes().clear();
 }
 
 }  // namespace
