@@ -27,7 +27,9 @@ constexpr std::int32_t warm_up_frames = 60;
 // The sample game written to a temporary folder and a headless run of it started.
 class HeadlessRun {
 public:
-    HeadlessRun() {
+    // `frame_scale` above 0 composes each picture at that many output pixels per game pixel, as a
+    // window of that size does.
+    explicit HeadlessRun(std::int32_t frame_scale = 0) {
         std::string error;
         const std::string game = (m_folder.path() / "game").string();
         if (!kit::write_game_files(game, kit::game_files(kit::sample_game()), error)) {
@@ -36,8 +38,10 @@ public:
         }
         const std::string shot = (m_folder.path() / "shot.png").string();
         const std::string config = (m_folder.path() / "voren.cfg").string();
-        const std::vector<const char*> argv{"voren",      "--game",   game.c_str(),  "--screenshot",
-                                            shot.c_str(), "--config", config.c_str()};
+        const std::string scale = std::to_string(frame_scale);
+        std::vector<const char*> argv{"voren",      "--game",   game.c_str(),  "--screenshot",
+                                      shot.c_str(), "--config", config.c_str()};
+        if (frame_scale > 0) argv.insert(argv.end(), {"--frame-scale", scale.c_str()});
         if (start_up(*m_app, static_cast<int>(argv.size()), argv.data())) {
             m_error = "the sample game did not start";
             return;
@@ -63,8 +67,9 @@ private:
     std::string m_error;
 };
 
+// Frames of the game at the game's size (argument 0) or composed at an output scale (1 to 4).
 void BM_HeadlessFrames(benchmark::State& state) {
-    HeadlessRun run;
+    HeadlessRun run(static_cast<std::int32_t>(state.range(0)));
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -111,7 +116,7 @@ void BM_GameSaveLoad(benchmark::State& state) {
     if (saved_game(run.world()) != first) state.SkipWithError("a loaded game saves differently");
 }
 
-BENCHMARK(BM_HeadlessFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrames)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameSaveLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

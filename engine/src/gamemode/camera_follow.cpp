@@ -15,6 +15,7 @@ constexpr std::int32_t kCameraJump = 2048;
 void GameMode::camera_follow() {
     const auto now = static_cast<std::int32_t>(frame);
     const auto map = static_cast<std::int32_t>(world->map.map_number);
+    take_map_shift(map);
     for (std::uint16_t id = 1; id <= 255; ++id) {
         const auto found = actor_tracks.find(id);
         const std::optional<WorldPoint> at =
@@ -38,6 +39,28 @@ void GameMode::camera_follow() {
     camera_map = map;
 }
 
+void GameMode::take_map_shift(std::int32_t map) {
+    const CrossingState& shift = world->crossing;
+    if (shift.serial == map_shift_serial) return;
+    map_shift_serial = shift.serial;
+    // The stitched world re-based its coordinates on the new map: what the view remembers of the old
+    // map moves with them, so that the picture does not jump at the seam.
+    if (shift.to_map != map || shift.from_map != camera_map) return;
+    const WorldPoint d{shift.dx, shift.dy, shift.dz};
+    auto moved = [&d](const WorldPoint& p) { return WorldPoint{p.x + d.x, p.y + d.y, p.z + d.z}; };
+    for (auto& [id, track] : actor_tracks) {
+        if (track.map != shift.from_map) continue;
+        track.from = moved(track.from);
+        track.to = moved(track.to);
+        track.map = map;
+    }
+    camera_prev = moved(camera_prev);
+    camera_now = moved(camera_now);
+    camera_map = map;
+    camera_smoothing.last_x += (d.x - d.y) * 0.25;
+    camera_smoothing.last_y += (d.x + d.y) * 0.125 - d.z;
+}
+
 bool GameMode::smoothed_position(std::uint16_t id, WorldPoint& at) const {
     const auto found = actor_tracks.find(id);
     if (found == actor_tracks.end()) return false;
@@ -48,7 +71,7 @@ bool GameMode::smoothed_position(std::uint16_t id, WorldPoint& at) const {
 void GameMode::zoom_step(std::int32_t delta) {
     const ZoomStep step = vr::zoom_step(world->zoom_step, delta, view_geometry.scale, debug_tools.enabled());
     if (!step.refused) world->zoom_step = step.level;
-    not_built("the toast \"" + step.toast + "\"");
+    toast(step.toast, step.toast_updates);
     if (step.changed && on_settings_changed) on_settings_changed();
 }
 

@@ -10,17 +10,11 @@
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
 #include "gamemode/pointer_steering.h"
-#include "growth/virtues.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
 #include "world/world.h"
 
 namespace vr {
-
-namespace {
-// The highest window layer: the modal windows.
-constexpr std::int32_t kTopLayer = 12;
-}  // namespace
 
 GameMode::GameMode(const GameData& game_data)
     : world(build_world(game_data)),
@@ -36,6 +30,7 @@ GameMode::GameMode(const GameData& game_data)
     world->zoom_step_hook = [this](std::int32_t direction) {
         zoom_step(zoom_row_step(direction, world->zoom_step, view_geometry.scale, debug_tools.enabled()));
     };
+    world->toast_hook = [this](const std::string& text) { toast(text, 60); };
 }
 
 GameMode::~GameMode() = default;
@@ -74,8 +69,12 @@ void GameMode::tick() {
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
     world->tick();
     ++m_steps;
+    // The refusal pointer, the text beside it and the toast fade with the game's time.
+    if (world->refusal_cursor_time > 0) --world->refusal_cursor_time;
+    if (world->status_time > 0) --world->status_time;
     ++frame;
     camera_follow();
+    if (toast_frames > 0) --toast_frames;
 }
 
 void GameMode::update_pointer_world() {
@@ -101,28 +100,13 @@ std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
 
 std::uint16_t GameMode::pick_item_at(double x, double y) {
     if (view_geometry.valid && view_geometry.far_levels > 0) {
-        not_built("picking in the far view");
+        // Once: the pointer asks every step.
+        if (!m_said_far_pick) not_built("picking in the far view");
+        m_said_far_pick = true;
         return 0;
     }
     const ScreenPoint at = screen_to_view(x, y);
     return m_view->pick(at.x, at.y);
-}
-
-void GameMode::render(Surface8& surface) {
-    surface.fill(0);
-    // The game's view centres on the view point and hides the roof over it.
-    const ViewPoint centre = view_point_of(world->view_center());
-    WorldView::Options options;
-    options.hide_roofs = hide_roofs;
-    options.show_editor_items = show_editor_items;
-    // An item carried out of the world by the pointer is not drawn where it lay.
-    if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
-    options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
-    m_view->render(CurrentMapView(world->map), surface, centre, centre, options);
-    // The labels of virtue gains rise over the world, under the windows.
-    if (Virtues* virtues = virtues_of(*world)) virtues->draw_hud(surface);
-    // The windows over the world, the modal ones on top.
-    world->gumps.paint(surface, 0, kTopLayer);
 }
 
 }  // namespace vr

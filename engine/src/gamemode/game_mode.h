@@ -3,13 +3,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "debug/debug_tools.h"
+#include "gamedata/view_item.h"
 #include "world/current_map.h"
 #include "gamemode/input_script.h"
+#include "gamemode/overlay_layout.h"
 #include "gamemode/view_mapping.h"
 #include "platform/input_event.h"
 #include "saves/save_slots.h"
@@ -23,9 +26,9 @@ class World;
 class WorldView;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
-// steps the game and draws the game view with its windows. Features that come later (dragging, the
-// menus, the atlas, the help pages, zoom, overlays) answer through `not_built`, which says so in the
-// log, so that nothing the player does is dropped without a word.
+// steps the game and draws the game view with its windows, texts and pointer. Features that come
+// later (the menus, the atlas, the help pages, the far view) answer through `not_built`, which says so
+// in the log, so that nothing the player does is dropped without a word.
 class GameMode {
 public:
     explicit GameMode(const GameData& game_data);
@@ -45,6 +48,8 @@ public:
     // Roofs over the Avatar are hidden (Shift+R toggles); eggs and markers are shown (E toggles).
     bool hide_roofs = true;
     bool show_editor_items = false;
+    // The next picture prints the items it paints on the standard output (--list-items).
+    bool list_frame = false;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
     // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
@@ -95,12 +100,16 @@ public:
     WorldPoint camera_prev, camera_now;
     std::int32_t camera_map = -1;
     CameraSmoothing camera_smoothing;
+    // The stitched world's last re-basing of coordinates that the camera took over.
+    std::uint32_t map_shift_serial = 0;
     double frame_alpha = 0.0;
     ViewGeometry view_geometry;
     // Stores the World's settings; called when a zoom step changed the level.
     std::function<void()> on_settings_changed;
     // After each world step: the actors' tracks and the view centre move on.
     void camera_follow();
+    // Moves the remembered points of the view along when the stitched world has re-based them.
+    void take_map_shift(std::int32_t map);
     // An actor's point blended for the current frame; false when it has no track.
     bool smoothed_position(std::uint16_t id, WorldPoint& at) const;
     // Zooms out (+1) or in (-1) by one level, as far as the window allows.
@@ -127,8 +136,35 @@ public:
     void key_down(const InputEvent& event);
     // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
-    // Draws the game view into the 320 × 200 surface: the current map centred on the view point.
+    // The picture of one frame at `scale` (1 to 4) output pixels per game pixel: the world painted at
+    // that density with a camera that moves in fractions of a game pixel, `alpha` of the way through
+    // the world step and `dt` seconds after the last frame, and every window, text and mark over it
+    // at game-pixel size. `pixels` gets width × height 0xAARRGGBB values, row by row.
+    void render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
+                      std::int32_t scale, double alpha, double dt);
+    // The same at one game pixel per pixel into the 320 × 200 surface, with no zoom and no smoothing.
     void render(Surface8& surface);
+    // Milliseconds the last frame took to paint the world, and to compose the whole picture.
+    double world_ms = 0.0, compose_ms = 0.0;
+
+    // The short message at the top of the view, for `frames` game updates; a text that differs
+    // from the last one also goes to the message feed.
+    void toast(const std::string& text, std::int32_t frames);
+    std::string toast_text, last_toast;
+    std::int32_t toast_frames = 0;
+    // The boxes of the barks drawn in the last frame (a click on one skips it) and the corner of the
+    // answer menu.
+    struct BarkBox {
+        std::uint16_t id = 0;
+        std::int32_t x = 0, y = 0, w = 0, h = 0;
+    };
+    std::vector<BarkBox> bark_boxes;
+    std::int32_t answer_origin_x = 0, answer_origin_y = 0;
+    // The layers over the world, each onto the 320 × 200 picture of the interface.
+    void draw_barks(Surface8& surface);
+    void draw_answer_menu(Surface8& surface);
+    void draw_hud(Surface8& surface);
+    void draw_cursor(Surface8& surface);
     // The item painted topmost at a point of the game picture in the last render; 0 for none. A
     // whole pixel is taken at its centre.
     std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
@@ -188,11 +224,33 @@ private:
     // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
     std::uint16_t use_first_item(std::uint32_t shape);
 
+    // Paints the current map into the surface around `centre`, the roof cut over it.
+    void render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin);
+    // The interface layers of the 8-bit picture, over the world already in it.
+    void render_8bit(Surface8& surface, bool no_invert);
+    // The windows of the layers below the HUD, the barks and the answer menu between them.
+    void draw_windows_and_texts(Surface8& surface);
+    // The status line: `composed` adds the zoom and the painting time.
+    void draw_debug_line(Surface8& surface, bool composed);
+    // Turns the view and the interface into the output picture.
+    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
+    const OverlayColours& colours();
+
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
     // The note that controllers are not served yet was logged.
     bool m_said_controller = false;
     std::unique_ptr<WorldView> m_view;
+    // The world view at the output's density, the 320 × 200 interface over it and the mask of the
+    // interface pixels drawn this frame; made on first use and reused.
+    std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
+    std::vector<std::uint8_t> m_overlay_mask;
+    std::vector<std::int32_t> m_column_map;
+    // The stitched world's neighbouring items drawn with the current map.
+    std::vector<PlacedItem> m_ghosts;
+    std::optional<OverlayColours> m_colours;
+    // The far view's picture and its picking were reported as not built.
+    bool m_said_far_view = false, m_said_far_pick = false;
 };
 
 }  // namespace vr

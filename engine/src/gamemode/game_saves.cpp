@@ -33,7 +33,7 @@ std::int32_t GameMode::start(bool allow_menu) {
     if (!load_slot(slot)) return 0;
     if (on_start == "continue") {
         std::fprintf(stderr, "start: continued slot %d\n", slot);
-        not_built("the toast \"Continued: " + save_slots.label(slot) + "\"");
+        toast("Continued: " + save_slots.label(slot), 120);
     } else {
         // Without the menu's pages the game simply goes on from the loaded save.
         std::fprintf(stderr, "start: start menu over slot %d \"%s\"\n", slot, save_slots.label(slot).c_str());
@@ -106,7 +106,7 @@ bool GameMode::quick_save() {
     const bool may_act = world->may_act(nullptr);
     if (!avatar || !avatar->as_actor() || stasis || dead || !may_act) {
         world->refusal_cursor_time = World::refusal_cursor_steps;
-        not_built("the toast \"Cannot quick-save now\"");
+        toast("Cannot quick-save now", 45);
         std::fprintf(stderr, "quick-save refused (%s)\n",
                      stasis ? "stasis" : may_act ? "no Avatar" : "saving not allowed");
         return false;
@@ -117,7 +117,7 @@ bool GameMode::quick_save() {
                   (t / kStepsPerHour) % 24, (t / kStepsPerMinute) % 60);
     const bool ok = save_slot(kQuickSlot, description);
     if (!ok) world->refusal_cursor_time = World::refusal_cursor_steps;
-    not_built(ok ? "the toast \"Quick-saved (F8 loads it)\"" : "the toast \"Quick-save failed\"");
+    toast(ok ? "Quick-saved (F8 loads it)" : "Quick-save failed", 60);
     return ok;
 }
 
@@ -125,10 +125,12 @@ bool GameMode::quick_load() {
     save_slots.scan();
     if (save_slots.label(kQuickSlot).empty()) {
         world->refusal_cursor_time = World::refusal_cursor_steps;
-        not_built("the toast \"No quick-save yet (F7 saves)\"");
+        toast("No quick-save yet (F7 saves)", 60);
         return false;
     }
-    return load_slot(kQuickSlot);
+    if (!load_slot(kQuickSlot)) return false;
+    toast("Quick-loaded", 60);
+    return true;
 }
 
 }  // namespace vr

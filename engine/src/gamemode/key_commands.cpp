@@ -87,7 +87,8 @@ void GameMode::handle_event(const InputEvent& e) {
             }
             break;
         case kInputWheel:
-            if (e.wheel != 0) not_built("zooming");
+            // The wheel zooms in (forward) and out; over the menu it will scroll the menu instead.
+            if (!world->gumps.top_modal() && e.wheel != 0) zoom_step(e.wheel > 0 ? -1 : 1);
             break;
         case kInputText:
             if (Gump* modal = world->gumps.top_modal()) modal->text_input(e.text);
@@ -159,8 +160,10 @@ void GameMode::key_down(const InputEvent& e) {
             return;
         case '+':
         case '=':
+            if (!ctrl_or_alt(e)) zoom_step(-1);
+            return;
         case '-':
-            if (!ctrl_or_alt(e)) not_built("zooming");
+            if (!ctrl_or_alt(e)) zoom_step(1);
             return;
         case kKeyF1:
             if (!e.repeat) not_built("the help pages");
@@ -198,7 +201,6 @@ void GameMode::key_down(const InputEvent& e) {
             break;
         case 'h':
             debug_info = !debug_info;
-            not_built("drawing the status line");
             break;
         case 'r':
             if (e.mods & kModShift)

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,12 +27,6 @@ constexpr std::int32_t kBenchFrames = 300;
 // Below this the bench's elapsed time is taken as this, so that the rates stay finite.
 constexpr double kMinBenchSeconds = 0.001;
 constexpr std::size_t kBenchLineBytes = 256;
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // How this frame's picture is made: straight from the 320 × 200 surface, or composed at a scale.
 enum class FramePath { plain, composed };
@@ -129,34 +122,10 @@ FramePath choose_frame_path(App& app, bool headless) {
     return composed ? FramePath::composed : FramePath::plain;
 }
 
-// The plain picture: the game view's surface through the palette.
+// The plain picture: the game view's surface through the palette as the world's fades have it.
 void draw_plain(App& app) {
     app.game_mode->render(app.surface);
-    app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, app.frame);
-}
-
-// The composed picture: the game view enlarged `scale` times. Returns the world-view drawing time
-// and the composing time in milliseconds.
-std::pair<double, double> draw_composed(App& app, std::int32_t scale) {
-    const Clock::time_point world_start = Clock::now();
-    app.game_mode->render(app.surface);
-    const double world_ms = ms_since(world_start);
-
-    const Clock::time_point compose_start = Clock::now();
-    const std::int32_t w = app.surface.width(), h = app.surface.height();
-    if (scale <= 1) {
-        app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, app.frame);
-    } else {
-        std::vector<std::uint32_t>& plain = app.surface_pixels;
-        app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, plain);
-        ViewLayout whole;
-        whole.w = w * scale;
-        whole.h = h * scale;
-        compose_window_image(whole, whole.w, whole.h, plain, w, h, {}, 0, 0, app.frame);
-        app.frame_width = whole.w;
-        app.frame_height = whole.h;
-    }
-    return {world_ms, ms_since(compose_start)};
+    app.surface.to_argb(app.game_data.palette8, app.game_mode->world->fade.current, app.frame);
 }
 
 void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
@@ -178,6 +147,8 @@ void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
 }
 
 void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now) {
+    const RunOptions& o = app.options;
+    app.game_mode->list_frame = headless && o.list_items && app.frame_count + 1 >= o.frames;
     if (path == FramePath::plain) {
         draw_plain(app);
         return;
@@ -186,10 +157,13 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
         headless ? kHeadlessFrameSeconds : static_cast<double>(now - app.last_frame_ms) / 1000.0;
     app.last_frame_ms = now;
     const std::int32_t scale = draw_scale(app);
-    const auto [world_ms, compose_ms] = draw_composed(app, scale);
+    // A headless frame falls on a world step; a window's frame lies part of the way to the next.
+    const double alpha = headless ? 0.0 : std::min(1.0, app.accumulator / 100.0);
+    GameMode& game = *app.game_mode;
+    game.render_frame(app.frame, app.frame_width, app.frame_height, scale, alpha, dt);
 
-    app.world_ms_sum += world_ms;
-    app.compose_ms_sum += compose_ms;
+    app.world_ms_sum += game.world_ms;
+    app.compose_ms_sum += game.compose_ms;
     ++app.bench_frames;
     app.longest_gap = std::max(app.longest_gap, dt);
     if (app.bench_frames % kBenchFrames == 0 && (app.options.bench || std::getenv("VOREN_BENCH")))

@@ -176,6 +176,8 @@ std::optional<int> set_up_game_mode(App& app) {
     if (app.mixer_attached)
         if (SoundPlayer* sound = sound_player_of(world)) sound->attach_mixer(&app.mixer);
 
+    // A zoom step is kept at once, as the menu keeps its settings.
+    game.on_settings_changed = [&world] { world.save_settings(); };
     game.save_slots.folder = saves_folder(o.saves_dir);
     game.save_slots.scan();
     if (o.no_roof) game.hide_roofs = false;

@@ -78,10 +78,10 @@ TEST_F(CameraFollow, ZoomStepsStoreTheLevelAndSaveOnlyAChange) {
         std::int32_t scale, setting, delta, level, saves;
         const char* line;
     } cases[] = {
-        {1, 0, 1, 0, 0, "game: not built yet: the toast \"Zoom needs a window at least twice the game size\"\n"},
-        {4, 0, 1, 1, 1, "game: not built yet: the toast \"Zoom 75%\"\n"},
-        {2, 1, 1, 1, 0, "game: not built yet: the toast \"Zoom 50%\"\n"},
-        {3, 2, -1, 0, 1, "game: not built yet: the toast \"Zoom 100%\"\n"},
+        {1, 0, 1, 0, 0, "toast: Zoom needs a window at least twice the game size\n"},
+        {4, 0, 1, 1, 1, "toast: Zoom 75%\n"},
+        {2, 1, 1, 1, 0, "toast: Zoom 50%\n"},
+        {3, 2, -1, 0, 1, "toast: Zoom 100%\n"},
     };
     for (const auto& c : cases) {
         std::int32_t saved = 0;
@@ -108,7 +108,7 @@ TEST_F(CameraFollow, TheMenuRowStepsAndShowsTheZoom) {
     EXPECT_EQ(game.world->zoom_text_hook(), "50%");
     testing::internal::CaptureStderr();
     game.world->zoom_step_hook(1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: not built yet: the toast \"Zoom 100%\"\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "toast: Zoom 100%\n");
     EXPECT_EQ(game.world->zoom_step, 0);
     EXPECT_EQ(game.world->zoom_text_hook(), "100%");
     // A setting beyond the window shows as the level it gets.
@@ -169,6 +169,51 @@ TEST_F(CameraFollow, TheWorldLearnsTheViewSizeButNotTheFarViewsOwn) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(game.pick_item_at(160, 100), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: not built yet: picking in the far view\n");
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST_F(CameraFollow, TheStitchedWorldsReBasingMovesTheRememberedPointsAlong) {
+    World& w = *game.world;
+    const auto map = static_cast<std::int32_t>(w.map.map_number);
+    const WorldPoint shift{-2048, 1024, 8};
+    // As the view knew it before the crossing: on the old map, in the old map's coordinates.
+    const WorldPoint a = avatar();
+    const WorldPoint old_a{a.x - shift.x, a.y - shift.y, a.z - shift.z};
+    game.camera_map = 7;
+    game.actor_tracks.clear();
+    game.actor_tracks[1] = ActorTrack{old_a, old_a, 0, 1, 0, 7};
+    const WorldPoint c = w.view_center();
+    game.camera_now = {c.x - shift.x, c.y - shift.y, c.z - shift.z};
+    game.camera_smoothing.last_valid = true;
+    game.camera_smoothing.last_x = 100.0;
+    game.camera_smoothing.last_y = 50.0;
+    w.crossing.from_map = 7;
+    w.crossing.to_map = map;
+    w.crossing.dx = shift.x;
+    w.crossing.dy = shift.y;
+    w.crossing.dz = shift.z;
+    ++w.crossing.serial;
+
+    game.camera_follow();
+    EXPECT_EQ(game.camera_map, map);
+    EXPECT_EQ(game.camera_prev, c) << "no jump at the seam";
+    EXPECT_TRUE(game.camera_smoothing.last_valid);
+    EXPECT_EQ(game.camera_smoothing.last_x, 100.0 + (shift.x - shift.y) * 0.25);
+    EXPECT_EQ(game.camera_smoothing.last_y, 50.0 + (shift.x + shift.y) * 0.125 - shift.z);
+    const ActorTrack& track = game.actor_tracks.at(1);
+    EXPECT_EQ(track.map, map);
+    EXPECT_EQ(track.from, a);
+    EXPECT_EQ(track.to, a);
+    // The same crossing is taken once.
+    game.camera_map = 7;
+    game.camera_follow();
+    EXPECT_EQ(game.camera_map, map);
+    EXPECT_FALSE(game.camera_smoothing.last_valid) << "a map change without a crossing starts afresh";
 }
 
 }  // namespace

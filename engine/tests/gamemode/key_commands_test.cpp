@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_steering.h"
 #include "kit/loaded_sample.h"
@@ -118,15 +121,9 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
         {key('x', kModAlt), "game: not built yet: the quit box\n"},
         {key('x', kModAlt, true), ""},
         {key('4'), ""},
-        {key('='), "game: not built yet: zooming\n"},
-        {key('-', kModAlt), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(press({c.event}), c.line) << c.event.key << " " << c.event.mods;
     EXPECT_FALSE(game.quit_requested);
-    InputEvent wheel;
-    wheel.type = kInputWheel;
-    wheel.wheel = 1;
-    EXPECT_EQ(press({wheel}), "game: not built yet: zooming\n");
     InputEvent click;
     click.type = kInputButtonDown;
     click.button = kButtonMiddle;
@@ -154,8 +151,7 @@ TEST_F(GameKeys, EscapeEndsAWaitingScriptsWaitFirst) {
 }
 
 TEST_F(GameKeys, QuickSaveAndLoad) {
-    EXPECT_EQ(press({key(kKeyF1 + 7)}),
-              "game: not built yet: the toast \"No quick-save yet (F7 saves)\"\n");
+    EXPECT_EQ(press({key(kKeyF1 + 7)}), "toast: No quick-save yet (F7 saves)\n");
     game.world->avatar_stasis = true;
     EXPECT_NE(press({key(kKeyF1 + 6)}).find("quick-save refused (stasis)\n"), std::string::npos);
     game.world->avatar_stasis = false;
@@ -264,6 +260,73 @@ TEST_F(GameKeys, TheRightButtonSteersAndBothButtonsJump) {
     e.button = kButtonRight;
     press({e});
     EXPECT_FALSE(s.right_down);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST_F(GameKeys, ZoomKeysAndTheWheelStepTheZoomOfTheWindow) {
+    std::vector<std::uint32_t> pixels;
+    std::int32_t w = 0, h = 0;
+    game.render_frame(pixels, w, h, 4, 0.0, 0.0);  // a window four times the game size
+    InputEvent wheel;
+    wheel.type = kInputWheel;
+    const struct {
+        InputEvent event;
+        std::int32_t wheel;
+        const char* line;
+        std::int32_t level;
+    } cases[] = {
+        {key('-'), 0, "toast: Zoom 75%\n", 1},
+        {key('-'), 0, "toast: Zoom 50%\n", 2},
+        {key('-'), 0, "toast: Zoom 50%\n", 2},  // the deepest level for this window
+        {key('-', kModCtrl), 0, "", 2},
+        {key('+', kModAlt), 0, "", 2},
+        {key('='), 0, "toast: Zoom 75%\n", 1},
+        {wheel, 1, "toast: Zoom 100%\n", 0},
+        {wheel, 0, "", 0},
+        {wheel, -3, "toast: Zoom 75%\n", 1},
+        {key('+'), 0, "toast: Zoom 100%\n", 0},
+    };
+    for (const auto& c : cases) {
+        InputEvent e = c.event;
+        e.wheel = c.wheel;
+        EXPECT_EQ(press({e}), c.line) << e.key << " " << e.mods << " " << e.wheel;
+        EXPECT_EQ(game.world->zoom_step, c.level) << e.key << " " << e.mods << " " << e.wheel;
+    }
+    // The plain picture is the game's own size: no zoom there.
+    Surface8 surface(320, 200);
+    game.render(surface);
+    EXPECT_EQ(press({key('-')}), "toast: Zoom needs a window at least twice the game size\n");
+    EXPECT_EQ(game.world->zoom_step, 0);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST_F(GameKeys, QuickSavesAndLoadsSayHowTheyWentOnScreen) {
+    game.world->avatar_stasis = true;
+    const std::string refused = press({key(kKeyF1 + 6)});
+    EXPECT_EQ(refused, "toast: Cannot quick-save now\nquick-save refused (stasis)\n");
+    EXPECT_EQ(game.toast_frames, 45);
+    game.world->avatar_stasis = false;
+    EXPECT_NE(press({key(kKeyF1 + 6)}).find(") ok\ntoast: Quick-saved (F8 loads it)\n"), std::string::npos);
+    const std::string loaded = press({key(kKeyF1 + 7)});
+    EXPECT_NE(loaded.find("\"\ntoast: Quick-loaded\n"), std::string::npos) << loaded;
+    EXPECT_EQ(game.toast_text, "Quick-loaded");
+    EXPECT_EQ(game.toast_frames, 60);
+    // A folder that cannot be made (a file stands in its way): the save fails and says so.
+    std::ofstream(saves.path() / "file") << "x";
+    game.save_slots.folder = (saves.path() / "file" / "saves").string();
+    const std::string failed = press({key(kKeyF1 + 6)});
+    EXPECT_NE(failed.find(") FAILED\ntoast: Quick-save failed\n"), std::string::npos) << failed;
+    EXPECT_EQ(game.world->refusal_cursor_time, World::refusal_cursor_steps);
 }
 
 }  // namespace

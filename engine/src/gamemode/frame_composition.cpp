@@ -1,0 +1,259 @@
+// The picture of a frame: the world view, and the windows, texts and marks of the interface over it.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "gamedata/game_data.h"
+#include "gamedata/surface8.h"
+#include "gamedata/world_view.h"
+#include "gamemode/game_mode.h"
+#include "growth/virtues.h"
+#include "processes/rock_flesh.h"
+#include "world/actor.h"
+#include "world/current_map_view.h"
+#include "world/neighbour_cache.h"
+#include "world/stitched_world.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::int32_t kScreenW = 320, kScreenH = 200;
+// From this inversion value on, the screen shows upside down.
+constexpr std::int32_t kInvertedFrom = 16384;
+// The window layers below the barks and the answer menu, and above them.
+constexpr std::int32_t kLowestLayer = -100, kBelowTexts = 7, kAboveTexts = 8, kHighestLayer = 100;
+constexpr std::int32_t kStatusFont = 0;
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void flip_rows(std::uint8_t* data, std::int32_t width, std::int32_t height) {
+    for (std::int32_t i = 0; i < height / 2; ++i)
+        std::swap_ranges(data + static_cast<std::size_t>(i) * width, data + static_cast<std::size_t>(i + 1) * width,
+                         data + static_cast<std::size_t>(height - 1 - i) * width);
+}
+
+void flip_surface(Surface8& s) { flip_rows(s.pixels().data(), s.width(), s.height()); }
+
+}  // namespace
+
+void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin) {
+    WorldView::Options options;
+    options.hide_roofs = hide_roofs;
+    options.show_editor_items = show_editor_items;
+    options.list_items = list_frame;
+    // An item carried out of the world by the pointer is not drawn where it lay.
+    if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
+    options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
+    if (fixed_origin) {
+        options.camera_is_screen = true;
+        options.camera_screen_x = view_geometry.origin_x;
+        options.camera_screen_y = view_geometry.origin_y;
+        // Between world steps the characters are drawn where their last move has brought them: all
+        // of them with responsive controls, else the one the smooth camera follows.
+        const bool all = world->controls_responsive;
+        const std::uint16_t followed = world->camera_position();
+        if (all || (world->smooth_scroll && followed != 0)) {
+            options.position_hook = [this, all, followed](std::uint16_t id, std::int32_t& x, std::int32_t& y,
+                                                         std::int32_t& z) {
+                WorldPoint p;
+                if ((all || id == followed) && smoothed_position(id, p)) {
+                    x = p.x;
+                    y = p.y;
+                    z = p.z;
+                }
+            };
+        }
+    }
+    // In the stitched world the neighbouring maps' edges show beyond the current map's own.
+    m_ghosts.clear();
+    if (world->neighbour_cache)
+        for (const Item* ghost : world->neighbour_cache->visible)
+            m_ghosts.push_back({0, ghost->shape, ghost->frame, ghost->flags, ghost->ext_flags, ghost->x, ghost->y, ghost->z});
+    if (!m_ghosts.empty()) options.extra_sprites = &m_ghosts;
+    const ViewPoint c = view_point_of(centre);
+    m_view->render(CurrentMapView(world->map), surface, c, c, options);
+}
+
+void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
+                            std::int32_t scale, double alpha, double dt) {
+    const Clock::time_point start = Clock::now();
+    scale = clamp_scale(scale);
+    place_camera(scale, alpha, dt);
+    const ViewGeometry& v = view_geometry;
+    const bool far = v.far_levels > 0;
+    if (!m_view_surface) m_view_surface = std::make_unique<Surface8>();
+    const Clock::time_point world_start = Clock::now();
+    if (far) {
+        if (!m_said_far_view) not_built("the far view (the world stays dark past the whole zoom levels)");
+        m_said_far_view = true;
+    } else {
+        m_view_surface->resize(v.width, v.height);
+        render_world(*m_view_surface, world->view_center(), true);
+    }
+    world_ms = ms_since(world_start);
+    world->screen_position_hook = [this](std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx,
+                                         std::int32_t& sy) {
+        const ScreenPoint p = world_to_screen(view_geometry, WorldPoint{x, y, z});
+        sx = p.x;
+        sy = p.y;
+    };
+
+    if (!m_overlay_surface) m_overlay_surface = std::make_unique<Surface8>(kScreenW, kScreenH);
+    Surface8& overlay = *m_overlay_surface;
+    overlay.fill(0);
+    overlay.set_clip(0, 0, kScreenW, kScreenH);
+    m_overlay_mask.assign(static_cast<std::size_t>(kScreenW * kScreenH), 0);
+    overlay.attach_mask(m_overlay_mask);
+    draw_windows_and_texts(overlay);
+    const bool inverted = world->inversion >= kInvertedFrom;
+    if (inverted) {
+        if (!far) flip_surface(*m_view_surface);
+        flip_surface(overlay);
+        flip_rows(m_overlay_mask.data(), kScreenW, kScreenH);
+    }
+    if (debug_info) draw_debug_line(overlay, true);
+    draw_hud(overlay);
+    draw_cursor(overlay);
+    overlay.attach_mask({});
+
+    compose_pixels(pixels, scale);
+    width = kScreenW * scale;
+    height = kScreenH * scale;
+    compose_ms = std::max(0.0, ms_since(start) - world_ms);
+}
+
+void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale) {
+    std::uint32_t colours[256];
+    for (std::size_t i = 0; i < 256; ++i) {
+        const Rgb c = world->fade.current.apply(m_game_data.palette8[i]);
+        colours[i] = 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    }
+    const std::int32_t width = kScreenW * scale, height = kScreenH * scale;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const ViewGeometry& v = view_geometry;
+    const bool far = v.far_levels > 0;
+    if (!far) {
+        // Each output pixel looks up the view pixel under its centre: one column map for the frame
+        // and one view row per output row.
+        const double m = v.magnification;
+        m_column_map.resize(static_cast<std::size_t>(width));
+        for (std::int32_t c = 0; c < width; ++c)
+            m_column_map[static_cast<std::size_t>(c)] = std::clamp(
+                static_cast<std::int32_t>(std::floor((c + 0.5 - 160.0 * scale) / m + v.width / 2 + v.subpixel_x)), 0,
+                v.width - 1);
+        const std::uint8_t* view = m_view_surface->pixels().data();
+        for (std::int32_t r = 0; r < height; ++r) {
+            const std::int32_t vr = std::clamp(
+                static_cast<std::int32_t>(std::floor((r + 0.5 - 100.0 * scale) / m + v.height / 2 + v.subpixel_y)), 0,
+                v.height - 1);
+            const std::uint8_t* row = view + static_cast<std::size_t>(vr) * static_cast<std::size_t>(v.width);
+            std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+            for (std::int32_t c = 0; c < width; ++c) out[c] = colours[row[m_column_map[static_cast<std::size_t>(c)]]];
+        }
+    } else {
+        std::fill(pixels.begin(), pixels.end(), colours[0]);
+    }
+    // The interface covers the world wherever it was drawn, whatever colour it was drawn in.
+    const std::uint8_t* overlay = m_overlay_surface->pixels().data();
+    for (std::int32_t r = 0; r < height; ++r) {
+        const std::size_t from = static_cast<std::size_t>(r / scale) * kScreenW;
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        for (std::int32_t j = 0; j < kScreenW; ++j) {
+            if (!m_overlay_mask[from + static_cast<std::size_t>(j)]) continue;
+            std::fill_n(out + j * scale, scale, colours[overlay[from + static_cast<std::size_t>(j)]]);
+        }
+    }
+}
+
+void GameMode::render(Surface8& surface) {
+    view_geometry = ViewGeometry{};
+    world->screen_position_hook = nullptr;
+    world->view_width = kScreenW;
+    world->view_height = kScreenH;
+    surface.set_clip(0, 0, surface.width(), surface.height());
+    surface.fill(0);
+    const WorldPoint c = world->view_center();
+    view_geometry.origin_x = (c.x - c.y) / 4;
+    view_geometry.origin_y = (c.x + c.y) / 8 - c.z;
+    render_world(surface, c, false);
+    render_8bit(surface, false);
+}
+
+void GameMode::render_8bit(Surface8& surface, bool no_invert) {
+    draw_windows_and_texts(surface);
+    if (!no_invert && world->inversion >= kInvertedFrom) flip_surface(surface);
+    if (debug_info) draw_debug_line(surface, false);
+    draw_hud(surface);
+    draw_cursor(surface);
+}
+
+void GameMode::draw_windows_and_texts(Surface8& surface) {
+    world->gumps.paint(surface, kLowestLayer, kBelowTexts);
+    draw_barks(surface);
+    // The labels of virtue gains rise over the world, above the barks and under the windows on top.
+    if (Virtues* virtues = virtues_of(*world)) virtues->draw_hud(surface);
+    draw_answer_menu(surface);
+    world->gumps.paint(surface, kAboveTexts, kHighestLayer);
+}
+
+void GameMode::draw_debug_line(Surface8& surface, bool composed) {
+    const Font& font = world->font(kStatusFont);
+    const Item* avatar = world->objects.find(1);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    const std::int32_t ax = avatar ? avatar->x : 0, ay = avatar ? avatar->y : 0, az = avatar ? avatar->z : 0;
+    const char* stasis = world->avatar_stasis ? "stasis " : "";
+    const char* combat = actor && (actor->actor_flags & actor_flag::in_combat) ? "combat" : "";
+    const unsigned frame_number = world->kernel.frame / 2;
+    char line[256];
+    if (composed) {
+        const ZoomLevel zoom = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled());
+        const ZoomFraction f = zoom_fraction(zoom.level, view_geometry.scale);
+        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  zoom %d%%  world %.1f ms  %s%s",
+                      world->map.map_number, ax, ay, az, world->kernel.process_count(), frame_number,
+                      f.num * 100 / f.den, world_ms, stasis, combat);
+    } else {
+        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  %s%s", world->map.map_number, ax,
+                      ay, az, world->kernel.process_count(), frame_number, stasis, combat);
+    }
+    const std::int32_t top = font.y_offset();
+    font.draw_text(surface, 2, top + 1, line);
+    if (composed) return;
+    if (actor) {
+        std::snprintf(line, sizeof line, "HP %u/%d  STR %d DEX %d INT %d  mana %d  anim %u dir %u",
+                      unsigned{actor->hit_points}, 2 * actor->strength, actor->strength, actor->dexterity,
+                      actor->intelligence, actor->mana, unsigned{actor->last_anim}, unsigned{actor->direction});
+        font.draw_text(surface, 2, top + 11, line);
+    }
+    if (world->stitched) {
+        const WorldPoint at = world->avatar_world_position();
+        const std::uint32_t map = world->map.map_number;
+        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitched->entry(map).layer : 0;
+        const unsigned chunks = world->neighbour_cache ? static_cast<unsigned>(world->neighbour_cache->live) : 0u;
+        std::snprintf(line, sizeof line, "world %d,%d,%d  layer %d  neighbour chunks %u", at.x, at.y, at.z, layer,
+                      chunks);
+        font.draw_text(surface, 2, top + 31, line);
+    }
+    if (selected_object != 0) {
+        const Item* item = world->objects.find(selected_object);
+        const Actor* a = item ? item->as_actor() : nullptr;
+        const std::string hp = a ? std::to_string(a->hit_points) : "";
+        std::snprintf(line, sizeof line, "object %u shape %u frame %u%s%s", unsigned{selected_object},
+                      item ? unsigned{item->shape} : 0u, item ? unsigned{item->frame} : 0u, a ? "  hp " : "",
+                      hp.c_str());
+        font.draw_text(surface, 2, top + 21, line);
+    }
+}
+
+const OverlayColours& GameMode::colours() {
+    if (!m_colours) m_colours = overlay_colours(m_game_data.palette8);
+    return *m_colours;
+}
+
+}  // namespace vr

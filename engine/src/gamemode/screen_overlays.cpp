@@ -1,0 +1,203 @@
+// What is drawn over the world: barks, the answer menu, the HUD marks and toast, and the pointer with
+// the text beside it.
+#include <cstdio>
+
+#include "gamedata/game_data.h"
+#include "gamedata/shape.h"
+#include "gamedata/surface8.h"
+#include "gamemode/game_mode.h"
+#include "gumps/container_gump.h"
+#include "processes/avatar_mover.h"
+#include "world/actor.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::int32_t kScreenW = 320, kScreenH = 200;
+// Where a text goes when its speaker is nowhere to be seen.
+constexpr std::int32_t kNoAnchorX = 160, kNoAnchorY = 192;
+// Texts over an item stand this far above its top.
+constexpr std::int32_t kAboveItem = 16;
+constexpr std::int32_t kToastFont = 1, kHoverFont = 1, kAnswerFont = 6;
+constexpr std::int32_t kToastTop = 20;
+// The landing marker's half length in world units.
+constexpr std::int32_t kMarkerReach = 28;
+constexpr std::int32_t kMarkerDx[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+constexpr std::int32_t kMarkerDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr std::uint16_t kAvatar = 1;
+constexpr std::uint32_t kMessageChannel = 0;
+constexpr std::int32_t kNoticeKind = 3;
+
+// The height of an item's shape in pixels, to stand texts above it.
+std::int32_t shape_height(const World& world, std::uint16_t id) {
+    return world.type_flags_of(id).footprint_z() * 8;
+}
+
+// A world point on the game screen: through the frame's mapping when one is set, else around the
+// view centre.
+OverlayPoint screen_point(const World& world, std::int32_t x, std::int32_t y, std::int32_t z) {
+    OverlayPoint p;
+    if (world.screen_position_hook) {
+        world.screen_position_hook(x, y, z, p.x, p.y);
+        return p;
+    }
+    const WorldPoint c = world.view_center();
+    p.x = (x - y) / 4 - (c.x - c.y) / 4 + 160;
+    p.y = (x + y) / 8 - (c.x + c.y) / 8 + c.z - z + 100;
+    return p;
+}
+
+}  // namespace
+
+void GameMode::toast(const std::string& text, std::int32_t frames) {
+    toast_text = text;
+    toast_frames = frames;
+    std::fprintf(stderr, "toast: %s\n", text.c_str());
+    if (text != last_toast) world->messages.push(kMessageChannel, kNoticeKind, text);
+    last_toast = text;
+}
+
+void GameMode::draw_barks(Surface8& surface) {
+    bark_boxes.clear();
+    for (const Bark& bark : world->barks) {
+        if (bark.page < 0 || static_cast<std::size_t>(bark.page) >= bark.pages.size()) continue;
+        const TextPage& page = bark.pages[static_cast<std::size_t>(bark.page)];
+        std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
+        if (const Item* item = world->objects.find(bark.objid)) {
+            // A speaker inside an open container window talks from the window.
+            ContainerGump* window = item->parent ? world->gumps.container_gump_for(item->parent) : nullptr;
+            if (!window || !window->item_screen_pos(bark.objid, ax, ay)) {
+                world->screen_position(world->root_container(bark.objid), ax, ay);
+                ay -= shape_height(*world, bark.objid) + kAboveItem;
+            }
+        }
+        const OverlayPoint at = place_above(ax, ay, page.width, page.height);
+        bark_boxes.push_back({bark.objid, at.x, at.y, page.width, page.height});
+        const Font& font = world->font(bark.font);
+        for (std::size_t i = 0; i < page.lines.size(); ++i)
+            font.draw_text(surface, at.x,
+                           at.y + font.y_offset() + font.line_spacing() * static_cast<std::int32_t>(i),
+                           page.lines[i]);
+    }
+}
+
+void GameMode::draw_answer_menu(Surface8& surface) {
+    if (!world->ask_menu) return;
+    const AskMenu& menu = *world->ask_menu;
+    std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
+    if (world->objects.find(kAvatar)) {
+        world->screen_position(kAvatar, ax, ay);
+        ay -= shape_height(*world, kAvatar) + kAboveItem;
+    }
+    const OverlayPoint origin = place_above(ax, ay, menu.width, menu.height);
+    answer_origin_x = origin.x;
+    answer_origin_y = origin.y;
+    const Font& font = world->font(kAnswerFont);
+    for (std::size_t i = 0; i < menu.answers.size() && i < menu.boxes.size(); ++i) {
+        const AskEntry& box = menu.boxes[i];
+        font.draw_text(surface, origin.x + box.x, origin.y + box.y + font.y_offset(),
+                       "@ " + world->usecode.get_string(menu.answers[i]));
+    }
+}
+
+void GameMode::draw_hud(Surface8& surface) {
+    const OverlayColours& c = colours();
+    // The sideways probes of the movement assist, while its trace is on.
+    if (world->debug_assist) {
+        for (const AssistProbe& probe : assist_probes()) {
+            const OverlayPoint p = screen_point(*world, probe.point.x, probe.point.y, probe.point.z);
+            const std::uint8_t colour = probe.kind <= 0 ? c.red : probe.kind == 1 ? c.yellow : c.green;
+            surface.fill_rect(p.x - 1, p.y - 1, 3, 3, colour);
+        }
+    }
+    // The ledge the Avatar is about to take: a line across the landing and a caret bobbing above.
+    const LedgeMarker& marker = world->steering.ledge_marker;
+    if (world->controls_responsive && marker.frames > 0 && !world->gumps.top_modal()) {
+        const std::int32_t d = marker.direction & 7;
+        const std::int32_t dx = kMarkerReach * kMarkerDx[d], dy = kMarkerReach * kMarkerDy[d];
+        const OverlayPoint a = screen_point(*world, marker.x + dx, marker.y - dy, marker.z);
+        const OverlayPoint b = screen_point(*world, marker.x - dx, marker.y + dy, marker.z);
+        std::vector<OverlayPoint> line;
+        line_points(a, b, line);
+        for (const OverlayPoint& p : line) {
+            surface.fill_rect(p.x, p.y - 1, 1, 2, c.light_yellow);
+            surface.fill_rect(p.x, p.y + 1, 1, 1, c.shadow_brown);
+        }
+        const std::int32_t f = marker.frames;
+        const std::int32_t u = (a.x + b.x) / 2, l = (a.y + b.y) / 2 + 2 * (f / 6) - f / 3;
+        const std::int32_t r = std::max(l - 8, 1);
+        for (std::int32_t j = 0; j <= 4; ++j)
+            for (std::int32_t side : {-j, j}) {
+                surface.fill_rect(u + side, r + j, 1, 1, c.light_yellow);
+                surface.fill_rect(u + side, r + j + 1, 1, 1, c.shadow_brown);
+            }
+    }
+    if (toast_frames > 0 && !toast_text.empty()) {
+        const Font& font = world->font(kToastFont);
+        const std::int32_t w = font.text_width(toast_text);
+        const std::int32_t x = (kScreenW - w) / 2;
+        surface.fill_rect(x - 3, kToastTop, w + 6, font.height() + 4, c.parchment);
+        font.draw_text(surface, x, kToastTop + 2 + font.y_offset(), toast_text);
+    }
+}
+
+void GameMode::draw_cursor(Surface8& surface) {
+    const Shape* cursor = m_game_data.mouse.shape(0);
+    if (!cursor) return;
+    const Gump* modal = world->gumps.top_modal();
+    const Item* avatar = world->objects.find(kAvatar);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    CursorSituation s;
+    s.drag_refused = drag.state == kDragRefused;
+    s.dragging_item = drag.state == kDragItem;
+    s.drop_verdict = drag.drop_gump ? drag.gump_verdict : drag.world_verdict;
+    s.target_request = world->notify_pid != 0 && world->kernel.get_process(world->notify_pid) != nullptr;
+    s.modal_open = modal != nullptr;
+    s.modal_cursor = modal ? modal->cursor : -1;
+    s.refusal = world->refusal_cursor_time > 0;
+    s.fighting = actor && (actor->actor_flags & actor_flag::in_combat) && !(actor->actor_flags & 0x8000);
+    s.direction = world->steering.pointer_dir;
+    s.speed = world->steering.pointer_reach;
+    const std::int32_t frame = cursor_frame(s);
+    if (frame == kCursorNone) return;
+
+    if (s.dragging_item) {
+        // The carried item rides under the pointer until a window shows where it would go.
+        const bool window_shows_it = drag.drop_gump && drag.gump_verdict != 0 && drag.world_verdict != kVerdictMerge;
+        const Item* item = world->objects.find(drag.item);
+        const Shape* shape = item ? m_game_data.shapes.shape(item->shape) : nullptr;
+        const ShapeFrame* picture = shape ? shape->frame(item->frame) : nullptr;
+        if (picture && !window_shows_it)
+            surface.draw_frame(*picture, pointer_x - drag.grab_x, pointer_y - drag.grab_y,
+                               (item->flags & item_flag::flipped) != 0);
+    }
+    if (const ShapeFrame* picture = cursor->frame(static_cast<std::uint32_t>(frame)))
+        surface.draw_frame(*picture, pointer_x, pointer_y, false);
+
+    std::string text;
+    bool tooltip = false;
+    if (frame == kCursorRefused && (s.dragging_item || s.drag_refused)) {
+        text = drag.refusal;
+    } else if (world->status_time > 0) {
+        text = world->status_text;
+    } else if (drag.state == kDragNone && frame != kCursorRefused) {
+        Gump* under = world->gumps.gump_at(pointer_x, pointer_y);
+        if (under && !under->modal) {
+            text = under->hover_text(pointer_x - under->x, pointer_y - under->y);
+            tooltip = true;
+        }
+    }
+    if (text.empty()) return;
+    const Font& font = world->font(kHoverFont);
+    const std::int32_t w = font.text_width(text), h = font.height();
+    const OverlayPoint at = hover_text_origin(w, h, pointer_x, pointer_y);
+    const OverlayColours& c = colours();
+    surface.fill_rect(at.x - 3, at.y - 2, w + 6, h + 4, tooltip ? c.dark_brown : c.dark_red);
+    surface.fill_rect(at.x - 2, at.y - 1, w + 4, h + 2, c.parchment);
+    font.draw_text(surface, at.x, at.y + font.y_offset(), text);
+}
+
+}  // namespace vr

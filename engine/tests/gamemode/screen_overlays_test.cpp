@@ -1,0 +1,153 @@
+// Toasts, the text beside the pointer and the zoom keys, as the player sees them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "gamedata/surface8.h"
+#include "gamemode/game_mode.h"
+#include "processes/avatar_mover.h"
+#include "kit/loaded_sample.h"
+#include "started_game.h"
+#include "samples/temp_dir.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+class BlankGump : public Gump {
+public:
+    explicit BlankGump(World& world) : Gump(world) { w = h = 0; }
+    const char* kind() const override { return "blank"; }
+    void paint(Surface8&) override {}
+};
+
+class ScreenOverlays : public testing::Test {
+protected:
+    ScreenOverlays() : game(kit::loaded_sample_game()), surface(320, 200), blank(320, 200) {
+        game.save_slots.folder = saves.path().string();
+        test::start_quietly(game);
+    }
+    std::string log_of(auto action) {
+        testing::internal::CaptureStderr();
+        action();
+        return testing::internal::GetCapturedStderr();
+    }
+    std::size_t feed_size() const { return game.world->messages.channels[0].size(); }
+    // The pixels of the last picture that differ from `other` in the rectangle.
+    int changes(const Surface8& other, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const {
+        int n = 0;
+        for (std::int32_t y = y0; y < y1; ++y)
+            for (std::int32_t x = x0; x < x1; ++x) n += surface.at(x, y) != other.at(x, y);
+        return n;
+    }
+
+    kit::TempDir saves;
+    GameMode game;
+    Surface8 surface, blank;
+};
+
+TEST_F(ScreenOverlays, AToastShowsForItsTimeAndReachesTheFeedOnceInARow) {
+    game.render(blank);
+    const std::size_t before = feed_size();
+    EXPECT_EQ(log_of([&] { game.toast("Hello", 3); }), "toast: Hello\n");
+    game.toast("Hello", 3);
+    EXPECT_EQ(feed_size(), before + 1);
+    EXPECT_EQ(game.world->messages.channels[0].back().text, "Hello");
+    game.toast("Other", 3);
+    game.toast("Hello", 3);
+    EXPECT_EQ(feed_size(), before + 3);
+
+    game.render(surface);
+    EXPECT_GT(changes(blank, 0, 18, 320, 40), 0) << "the toast shows at the top";
+    log_of([&] {
+        for (int i = 0; i < 3; ++i) game.tick();
+    });
+    EXPECT_EQ(game.toast_frames, 0);
+    game.render(surface);
+    EXPECT_EQ(changes(blank, 0, 18, 320, 40), 0) << "and is gone after its time";
+
+    game.toast("", 30);
+    game.render(surface);
+    EXPECT_EQ(changes(blank, 0, 18, 320, 40), 0) << "an empty toast shows nothing";
+}
+
+TEST_F(ScreenOverlays, TheWorldsNoticeShowsBesideThePointerUntilItRunsOut) {
+    game.pointer_x = 60;
+    game.pointer_y = 150;
+    game.render(blank);
+    game.world->show_pointer_message("Too far away");
+    game.render(surface);
+    EXPECT_GT(changes(blank, 70, 160, 200, 180), 0);
+    log_of([&] {
+        for (int i = 0; i < World::refusal_text_steps; ++i) game.tick();
+    });
+    EXPECT_EQ(game.world->status_time, 0);
+    EXPECT_EQ(game.world->refusal_cursor_time, 0);
+    game.render(surface);
+    EXPECT_EQ(changes(blank, 70, 160, 200, 180), 0);
+}
+
+TEST_F(ScreenOverlays, AModalWindowWithoutPointerHidesThePointerAndItsText) {
+    game.pointer_x = 60;
+    game.pointer_y = 150;
+    Gump& modal = game.world->gumps.add(std::make_unique<BlankGump>(*game.world));
+    modal.modal = true;
+    modal.cursor = -2;
+    game.render(blank);  // the world alone
+    game.world->show_pointer_message("Too far away");
+    game.render(surface);
+    EXPECT_EQ(changes(blank, 0, 0, 320, 200), 0);
+    modal.cursor = -1;
+    game.render(surface);
+    EXPECT_GT(changes(blank, 55, 145, 70, 160), 0) << "the pointer";
+    EXPECT_GT(changes(blank, 70, 160, 200, 180), 0) << "the text beside it";
+}
+
+TEST_F(ScreenOverlays, TheStatusLinesShowTheAvatarAndTheSelectedObject) {
+    game.render(blank);
+    game.debug_info = true;
+    game.render(surface);
+    EXPECT_GT(changes(blank, 0, 0, 320, 10), 0) << "map, position and processes";
+    EXPECT_GT(changes(blank, 0, 10, 320, 20), 0) << "the Avatar's stats";
+    EXPECT_EQ(changes(blank, 0, 20, 320, 30), 0) << "no object selected";
+    game.selected_object = 1;
+    game.render(surface);
+    EXPECT_GT(changes(blank, 0, 20, 320, 30), 0) << "the selected object";
+}
+
+TEST_F(ScreenOverlays, TheLedgeMarkerAndTheAssistsProbesAreMarkedInTheirColours) {
+    World& w = *game.world;
+    const WorldPoint a = *w.item_position(1);
+    const OverlayColours colours = overlay_colours(kit::loaded_sample_game().palette8);
+    auto count = [&](std::uint8_t colour) {
+        return std::count(surface.pixels().begin(), surface.pixels().end(), colour);
+    };
+    game.render(surface);
+    const auto yellow_before = count(colours.light_yellow), red_before = count(colours.red);
+
+    w.steering.ledge_marker = LedgeMarker{a.x + 64, a.y, a.z, 2, 12};
+    w.controls_responsive = false;  // classic controls show no marker
+    game.render(surface);
+    EXPECT_EQ(count(colours.light_yellow), yellow_before);
+    w.controls_responsive = true;
+    game.render(surface);
+    // A line of one point a column across the landing (2 × 28 units at direction 2: 15 columns), each
+    // two pixels high, and the caret's nine points above it, whose shadow may cover one of the line's.
+    const auto marked = count(colours.light_yellow) - yellow_before;
+    EXPECT_GE(marked, 15 * 2 + 9 - 2);
+    EXPECT_LE(marked, 15 * 2 + 9);
+
+    assist_probes() = {{{a.x, a.y, a.z}, AssistProbe::blocked}};
+    game.render(surface);
+    EXPECT_EQ(count(colours.red), red_before) << "only while the assist's trace is on";
+    w.debug_assist = true;
+    game.render(surface);
+    EXPECT_EQ(count(colours.red) - red_before, 9);
+    assist_probes().clear();
+}
+
+}  // namespace
+}  // namespace vr
