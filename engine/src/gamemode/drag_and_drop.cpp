@@ -1,14 +1,18 @@
 // Dragging items out of windows and the world, and dropping them into windows, the backpack, onto
 // like piles or onto the ground.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
+#include "gamedata/game_data.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/stacking.h"
 #include "gumps/container_gump.h"
 #include "world/actor.h"
+#include "world/collision.h"
 #include "world/equipment.h"
 #include "world/gump.h"
+#include "world/item_weight.h"
 #include "world/message_feed.h"
 #include "world/world.h"
 
@@ -22,6 +26,12 @@ constexpr std::int32_t kReach = 128;
 constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint16_t kBackpackShape = 529;
 
+constexpr std::int32_t kThrowGravity = 4;
+// A thrown item starts from the Avatar's hands, this far above its feet.
+constexpr std::int32_t kHandHeight = 24;
+constexpr std::uint32_t kActorBusy = 0x8;
+constexpr std::int32_t kThrowAnimation = 2;
+
 const char* verdict_name(std::int32_t verdict) {
     static constexpr const char* kNames[] = {"refused", "place", "throw", "into the backpack", "merge"};
     return verdict >= 0 && verdict <= 4 ? kNames[verdict] : "refused";
@@ -32,6 +42,16 @@ bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
     const Item* b = world.objects.find(stack);
     return a && b && item != stack &&
            can_merge(a->shape, a->frame, b->shape, b->frame, world.type_flags_of(item).family(), true);
+}
+
+// How fast the Avatar throws the item, in world units a step: the lighter, the faster. Strength is
+// the Avatar's own; levelling adds nothing to it yet.
+std::int32_t throw_speed(const World& world, std::uint16_t item) {
+    const Item* avatar = world.objects.find(kAvatar);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    const std::int64_t strength = actor ? actor->strength : 0;
+    const std::int64_t weight = item_total_weight(world.objects, item, world.game_data.type_flags);
+    return static_cast<std::int32_t>(std::max<std::int64_t>(strength - weight + 64, 1));
 }
 
 }  // namespace
@@ -139,7 +159,19 @@ void GameMode::drag_over() {
         drag.world_verdict = kVerdictPlace;
         return;
     }
-    drag.refusal = "Too far away: throwing is not built yet";
+    // Out of reach: thrown, when the Avatar throws that far and the flight is clear.
+    const std::int32_t speed = throw_speed(*world, drag.item);
+    const auto range = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{speed} * speed / 2, INT32_MAX));
+    if (!world->line_of_reach(kAvatar, box, 0, range, drag.item)) {
+        drag.refusal = "Too far to throw it there";
+        return;
+    }
+    const std::optional<WorldPoint> hands = world->item_position(kAvatar);
+    if (hands && world->trace_throw(drag.item, hands->x, hands->y, hands->z + kHandHeight, drag.drop.x,
+                                    drag.drop.y, drag.drop.z, speed, kThrowGravity, kAvatar))
+        drag.world_verdict = kVerdictThrow;
+    else
+        drag.refusal = "Something is in the way";
 }
 
 bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
@@ -205,6 +237,11 @@ bool GameMode::perform_drop(const DragState& d, bool to_gump) {
         world->fall_item(d.item);
         return true;
     }
+    if (d.world_verdict == kVerdictThrow) {
+        if (from_world) world->grab_item(d.item);
+        throw_item(d.item, d.drop);
+        return true;
+    }
     if (d.world_verdict == kVerdictBackpack) {
         if (from_world) world->grab_item(d.item);
         if (world->put_in_backpack(d.item)) {
@@ -220,6 +257,23 @@ bool GameMode::perform_drop(const DragState& d, bool to_gump) {
         return false;
     }
     return false;
+}
+
+void GameMode::throw_item(std::uint16_t id, const WorldPoint& to) {
+    const Item* avatar = world->objects.find(kAvatar);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    if (!actor) return;
+    const std::int32_t speed = throw_speed(*world, id);
+    // The less dextrous, the wider of the mark.
+    const std::int32_t spread = std::max(20, 120 - 4 * static_cast<std::int32_t>(actor->dexterity));
+    const WorldPoint aim{to.x + world->random(2 * spread + 1) - spread, to.y + world->random(2 * spread + 1) - spread,
+                         to.z};
+    const WorldPoint from{avatar->x, avatar->y, avatar->z + kHandHeight};
+    world->move_item(id, from.x, from.y, from.z, false);
+    const ShotVelocity v = shot_velocity(from.x, from.y, from.z, aim.x, aim.y, aim.z, speed, kThrowGravity);
+    world->hurl_item(id, v.dx, v.dy, v.dz, kThrowGravity);
+    if (!(actor->actor_flags & kActorBusy))
+        world->start_actor_anim(kAvatar, kThrowAnimation, direction_of(aim.x - avatar->x, aim.y - avatar->y), 0);
 }
 
 void GameMode::cancel_drag() {

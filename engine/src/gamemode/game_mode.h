@@ -72,9 +72,9 @@ public:
     std::uint16_t selected_object = 0;
     // The drag in progress: an item carried by the pointer, or a refused one held until release.
     static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragRefused = 3;
-    // Where a dragged item would go outside a window: 1 on the ground, 3 into the Avatar's backpack,
-    // 4 onto a pile.
-    static constexpr std::int32_t kVerdictPlace = 1, kVerdictBackpack = 3, kVerdictMerge = 4;
+    // Where a dragged item would go outside a window: 1 on the ground, 2 thrown, 3 into the Avatar's
+    // backpack, 4 onto a pile.
+    static constexpr std::int32_t kVerdictPlace = 1, kVerdictThrow = 2, kVerdictBackpack = 3, kVerdictMerge = 4;
     struct DragState {
         std::int32_t state = kDragNone;
         std::uint16_t item = 0;
@@ -180,6 +180,9 @@ private:
     void drag_over();
     void end_drag();
     bool perform_drop(const DragState& drag, bool to_gump);
+    // Throws an item from the Avatar's hands at about the point, as far off the mark as the
+    // Avatar's dexterity lets it stray.
+    void throw_item(std::uint16_t id, const WorldPoint& to);
     // Delivers a press that no second press followed as a single click (left: look at the item).
     void deliver_single_clicks();
     void look_at(std::uint16_t id);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -225,17 +226,30 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
     const Item& a = *game.world->objects.find(1);
     EXPECT_LT(std::abs(coins.x - a.x) + std::abs(coins.y - a.y), 256) << coins.x << "," << coins.y;
 
-    // Far across the room it is out of reach, and throwing is still to come.
+    // Across the room, out of reach but within a throw: it flies there, a little off the mark.
     game.world->objects.find(1)->as_actor()->strength = 200;  // strong enough to lift the big pile
     ticks(20);  // so that the next press makes no double click with the last
-    ASSERT_TRUE(find(kit::sample::crate, tx, ty, avatar));
-    game.world->status_text.clear();
+    tx = ax + 100;
+    ty = ay + 16;
+    WorldPoint aimed;
+    const Item* far_floor = game.world->objects.find(game.pick_item_at(tx, ty));
+    ASSERT_NE(far_floor, nullptr);
+    ASSERT_EQ(far_floor->shape, kit::sample::floor_tile);
     std::int32_t px, py;
     ASSERT_TRUE(point_of(large, px, py));
     const std::string far = drag_to(px, py, tx, ty);
-    EXPECT_NE(far.find("drop " + std::to_string(large) + ": world refused at "), std::string::npos) << far;
-    EXPECT_EQ(game.world->objects.find(large)->parent, chest);
-    EXPECT_EQ(game.world->status_text, "Too far away: throwing is not built yet");
+    const std::string thrown = "drop " + std::to_string(large) + ": world throw at ";
+    const auto line = far.find(thrown);
+    ASSERT_NE(line, std::string::npos) << far;
+    ASSERT_EQ(std::sscanf(far.c_str() + line + thrown.size(), "%d,%d,%d", &aimed.x, &aimed.y, &aimed.z), 3);
+    EXPECT_GT(std::abs(aimed.x - a.x) + std::abs(aimed.y - a.y), 256);
+    ticks(90);
+    const Item& landed = *game.world->objects.find(large);
+    EXPECT_EQ(landed.parent, 0);
+    EXPECT_GT(std::abs(landed.x - a.x) + std::abs(landed.y - a.y), 200) << "it flew";
+    // Dexterity 20 strays at most 40 units each way; the pile may slide a little as it lands.
+    EXPECT_LE(std::abs(landed.x - aimed.x), 40 + 32) << landed.x << "," << landed.y;
+    EXPECT_LE(std::abs(landed.y - aimed.y), 40 + 32) << landed.x << "," << landed.y;
 }
 
 }  // namespace
