@@ -70,7 +70,13 @@ void GameMode::begin_drag() {
         }
         const bool pack_on_paperdoll = item && item->shape == kBackpackShape && std::string_view(g->kind()) == "paperdoll";
         if (!item || pack_on_paperdoll) {
-            if (g->draggable) not_built("moving windows");
+            if (!g->draggable) return;
+            drag.state = kDragWindow;
+            drag.moved = g;
+            drag.grab_x = press.down_x - g->x;
+            drag.grab_y = press.down_y - g->y;
+            world->gumps.raise(*g);
+            move_window();
             return;
         }
         if (!g->can_take(press.item) || world->ask_menu) {
@@ -102,6 +108,19 @@ void GameMode::begin_drag() {
     drag.state = kDragItem;
     drag.item = press.item;
     drag_over();
+}
+
+void GameMode::move_window() {
+    Gump* g = drag.moved;
+    if (!g || !world->gumps.is_open(g)) return;
+    const std::int32_t dx = pointer_x - drag.grab_x - g->x, dy = pointer_y - drag.grab_y - g->y;
+    g->x += dx;
+    g->y += dy;
+    // A container's window keeps its place beside the item: the place moves with it.
+    if (ContainerGump* container = g->as_container()) {
+        container->offset_x += dx;
+        container->offset_y += dy;
+    }
 }
 
 void GameMode::drag_over() {

@@ -70,8 +70,9 @@ public:
     ButtonPress buttons[3];
     // The world item of the last left press.
     std::uint16_t selected_object = 0;
-    // The drag in progress: an item carried by the pointer, or a refused one held until release.
-    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragRefused = 3;
+    // The drag in progress: an item or a window carried by the pointer, or a refused one held until
+    // release.
+    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragWindow = 2, kDragRefused = 3;
     // Where a dragged item would go outside a window: 1 on the ground, 2 thrown, 3 into the Avatar's
     // backpack, 4 onto a pile.
     static constexpr std::int32_t kVerdictPlace = 1, kVerdictThrow = 2, kVerdictBackpack = 3, kVerdictMerge = 4;
@@ -80,6 +81,7 @@ public:
         std::uint16_t item = 0;
         Gump* source = nullptr;     // the window it came from
         Gump* drop_gump = nullptr;  // the window under the pointer
+        Gump* moved = nullptr;      // the window carried by the pointer
         std::int32_t grab_x = 0, grab_y = 0;
         std::int32_t gump_verdict = 0, world_verdict = 0;
         std::uint16_t target = 0;
@@ -178,6 +180,8 @@ private:
     bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
     void begin_drag();
     void drag_over();
+    // Moves the carried window to the pointer, held where it was grabbed.
+    void move_window();
     void end_drag();
     bool perform_drop(const DragState& drag, bool to_gump);
     // Throws an item from the Avatar's hands at about the point, as far off the mark as the

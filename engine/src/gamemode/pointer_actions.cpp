@@ -127,8 +127,13 @@ void GameMode::pointer_move() {
         drag_over();
         return;
     }
+    if (drag.state == kDragWindow) {
+        move_window();
+        return;
+    }
     if (drag.state != kDragNone) return;
-    if (left.down && !left.handled &&
+    // A double click may go on into a drag, as a press left alone may.
+    if (left.down && (!left.handled || left.is_double) &&
         (std::abs(pointer_x - left.down_x) > kDragThreshold || std::abs(pointer_y - left.down_y) > kDragThreshold)) {
         begin_drag();
         return;

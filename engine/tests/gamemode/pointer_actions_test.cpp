@@ -208,6 +208,27 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
     EXPECT_EQ(game.world->objects.find(small)->parent, equipped_item(*game.world, 1, 7));
 }
 
+TEST_F(DragFromAWindow, AWindowHeldByAnEmptySpotMovesWithThePointerAndStaysThere) {
+    ASSERT_NE(window, nullptr);
+    const std::int32_t x0 = window->x, y0 = window->y;
+    // The left edge of the frame, below the buttons: part of the window, no item there.
+    const std::int32_t fx = x0 + 4, fy = y0 + window->h / 2;
+    ASSERT_TRUE(window->hit_test(fx - x0, fy - y0));
+    ASSERT_EQ(window->item_at(fx - x0, fy - y0), 0);
+    const std::string log = events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+                                    mouse(kInputPointerMove, 0, fx + 3, fy)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragWindow);
+    EXPECT_EQ(window->x, x0 + 3);
+    events({mouse(kInputPointerMove, 0, fx - 20, fy + 7), mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_EQ(window->x, x0 - 20);
+    EXPECT_EQ(window->y, y0 + 7);
+    ticks(5);  // the window follows its chest from the new place
+    EXPECT_EQ(window->x, x0 - 20);
+    EXPECT_EQ(window->y, y0 + 7);
+    EXPECT_EQ(log.find("drop "), std::string::npos) << log;
+}
+
 TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
     ASSERT_NE(window, nullptr);
     std::int32_t fx, fy, ax, ay;
