@@ -8,6 +8,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/stacking.h"
 #include "gumps/container_gump.h"
+#include "gumps/slider_gump.h"
 #include "world/actor.h"
 #include "world/collision.h"
 #include "world/equipment.h"
@@ -31,6 +32,10 @@ constexpr std::int32_t kThrowGravity = 4;
 constexpr std::int32_t kHandHeight = 24;
 constexpr std::uint32_t kActorBusy = 0x8;
 constexpr std::int32_t kThrowAnimation = 2;
+// Shape families whose items come in piles: amounts and reagents.
+constexpr std::uint8_t kFamilyQuantity = 2, kFamilyReagent = 9;
+// The flags a piece split off a pile keeps of the pile's.
+constexpr std::uint16_t kSplitKeptFlags = 0x40b6;
 
 const char* verdict_name(std::int32_t verdict) {
     static constexpr const char* kNames[] = {"refused", "place", "throw", "into the backpack", "merge"};
@@ -230,47 +235,100 @@ void GameMode::end_drag() {
         if (!done.refusal.empty()) world->show_pointer_message(done.refusal);
         return;
     }
-    if (perform_drop(done, to_gump)) world->alert_npcs_near_take(done.item);
+    DropAt at;
+    if (to_gump) {
+        at.gump = done.drop_gump;
+        at.x = pointer_x - done.drop_gump->x;
+        at.y = pointer_y - done.drop_gump->y;
+    } else {
+        at.x = pointer_x;
+        at.y = pointer_y;
+    }
+    at.grab_x = done.grab_x;
+    at.grab_y = done.grab_y;
+    at.verdict = done.world_verdict;
+    at.drop = done.drop;
+    at.target = done.target;
+    drop_now(done.item, at);
 }
 
-bool GameMode::perform_drop(const DragState& d, bool to_gump) {
-    Item* item = world->objects.find(d.item);
+void GameMode::drop_now(std::uint16_t id, DropAt at) {
+    const Item* item = world->objects.find(id);
+    if (!item) return;
+    if (at.verdict == kVerdictMerge) at.gump = nullptr;
+    const std::uint8_t family = world->type_flags_of(id).family();
+    const std::int32_t count = item->quality;
+    if (ask_quantity && (family == kFamilyQuantity || family == kFamilyReagent) && count > 1) {
+        // How many go is asked first; the rest stays where it was.
+        auto slider = std::make_unique<SliderGump>(*world, 0, count, 1, count);
+        slider->callback = [this, id, at, count](std::int32_t n) { drop_part(id, at, count, n); };
+        world->gumps.add(std::move(slider));
+        return;
+    }
+    if (perform_drop(id, at)) world->alert_npcs_near_take(id);
+}
+
+void GameMode::drop_part(std::uint16_t id, const DropAt& at, std::int32_t count, std::int32_t n) {
+    Item* item = world->objects.find(id);
+    if (!item || n < 1) return;
+    if (n >= count) {
+        if (perform_drop(id, at)) world->alert_npcs_near_take(id);
+        return;
+    }
+    const std::uint16_t part = world->create_item(item->shape, item->frame);
+    Item* piece = part ? world->objects.find(part) : nullptr;
+    if (!piece) return;
+    item = world->objects.find(id);
+    piece->quality = static_cast<std::uint16_t>(n);
+    piece->flags = static_cast<std::uint16_t>(item->flags & kSplitKeptFlags);
+    item->quality = static_cast<std::uint16_t>(count - n);
+    if (perform_drop(part, at)) {
+        world->alert_npcs_near_take(part);
+        return;
+    }
+    if (Item* back = world->objects.find(id)) back->quality = static_cast<std::uint16_t>(back->quality + n);
+    world->destroy_item(part);
+}
+
+bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
+    Item* item = world->objects.find(id);
     if (!item || !world->objects.find(kAvatar)) return false;
-    const bool from_world = item->parent == 0;
-    if (d.world_verdict == kVerdictMerge) {
+    // A piece just split off a pile lies nowhere yet.
+    const bool from_world = item->parent == 0 && item->grid_cell != -1;
+    if (d.verdict == kVerdictMerge) {
         if (!world->objects.find(d.target)) return false;
-        if (from_world) world->grab_item(d.item);
-        add_to_pile(d.item, d.target);
+        if (from_world) world->grab_item(id);
+        add_to_pile(id, d.target);
         return true;
     }
-    if (to_gump) {
-        if (from_world) world->grab_item(d.item);
-        if (!d.drop_gump->drop(d.item, pointer_x - d.drop_gump->x, pointer_y - d.drop_gump->y, d.grab_x, d.grab_y))
-            return false;
-        join_stack(d.item);
+    if (d.gump) {
+        if (!world->gumps.is_open(d.gump)) return false;
+        if (from_world) world->grab_item(id);
+        if (!d.gump->drop(id, d.x, d.y, d.grab_x, d.grab_y)) return false;
+        join_stack(id);
         return true;
     }
-    if (d.world_verdict == kVerdictPlace) {
-        if (from_world) world->grab_item(d.item);
-        world->legal_move_to_point(d.item, d.drop.x, d.drop.y, d.drop.z, false, false);
-        world->fall_item(d.item);
+    if (d.verdict == kVerdictPlace) {
+        if (from_world) world->grab_item(id);
+        world->legal_move_to_point(id, d.drop.x, d.drop.y, d.drop.z, false, false);
+        world->fall_item(id);
         return true;
     }
-    if (d.world_verdict == kVerdictThrow) {
-        if (from_world) world->grab_item(d.item);
-        throw_item(d.item, d.drop);
+    if (d.verdict == kVerdictThrow) {
+        if (from_world) world->grab_item(id);
+        throw_item(id, d.drop);
         return true;
     }
-    if (d.world_verdict == kVerdictBackpack) {
-        if (from_world) world->grab_item(d.item);
-        if (world->put_in_backpack(d.item)) {
-            const std::string name = display_name(*world, d.item, false);
-            join_stack(d.item);
+    if (d.verdict == kVerdictBackpack) {
+        if (from_world) world->grab_item(id);
+        if (world->put_in_backpack(id)) {
+            const std::string name = display_name(*world, id, false);
+            join_stack(id);
             if (from_world) world->messages.push(0, 3, "Taken: " + name + ".");
             return true;
         }
         const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot);
-        std::string text = pack ? world->move_into_container_check(d.item, pack) : "No backpack";
+        std::string text = pack ? world->move_into_container_check(id, pack) : "No backpack";
         if (text.empty()) text = "Too heavy for you to carry";
         world->show_pointer_message(text);
         return false;

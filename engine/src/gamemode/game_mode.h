@@ -45,6 +45,8 @@ public:
     // Roofs over the Avatar are hidden (Shift+R toggles); eggs and markers are shown (E toggles).
     bool hide_roofs = true;
     bool show_editor_items = false;
+    // Piles dropped ask how many first, through the quantity slider; headless runs drop them whole.
+    bool ask_quantity = false;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
     // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
@@ -183,7 +185,21 @@ private:
     // Moves the carried window to the pointer, held where it was grabbed.
     void move_window();
     void end_drag();
-    bool perform_drop(const DragState& drag, bool to_gump);
+    // A drop asked for: the window dropped on (none for the world and for a pile), the pointer
+    // relative to it (or on the screen), the grab offset, the world verdict, the point and target.
+    struct DropAt {
+        Gump* gump = nullptr;
+        std::int32_t x = 0, y = 0, grab_x = 0, grab_y = 0;
+        std::int32_t verdict = 0;
+        WorldPoint drop;
+        std::uint16_t target = 0;
+    };
+    // Drops at once, or first asks how many of a pile through the quantity slider.
+    void drop_now(std::uint16_t id, DropAt at);
+    // The slider's answer: `n` of the `count` pieces go; a failed drop gives them back.
+    void drop_part(std::uint16_t id, const DropAt& at, std::int32_t count, std::int32_t n);
+    // Carries a drop out; true when the item went where it was asked to.
+    bool perform_drop(std::uint16_t id, const DropAt& at);
     // Throws an item from the Avatar's hands at about the point, as far off the mark as the
     // Avatar's dexterity lets it stray.
     void throw_item(std::uint16_t id, const WorldPoint& to);

@@ -160,6 +160,7 @@ std::optional<int> set_up_game_mode(App& app) {
     if (o.no_roof) game.hide_roofs = false;
     game.show_editor_items = o.show_editor;
     game.debug_info = o.hud_status;
+    game.ask_quantity = !o.platform_config.headless;
     if (o.mouse_given) {
         game.pointer_x = o.mouse_x;
         game.pointer_y = o.mouse_y;

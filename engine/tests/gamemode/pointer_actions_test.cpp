@@ -7,6 +7,7 @@
 
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
+#include "gumps/slider_gump.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
 #include "world/actor.h"
@@ -227,6 +228,50 @@ TEST_F(DragFromAWindow, AWindowHeldByAnEmptySpotMovesWithThePointerAndStaysThere
     EXPECT_EQ(window->x, x0 - 20);
     EXPECT_EQ(window->y, y0 + 7);
     EXPECT_EQ(log.find("drop "), std::string::npos) << log;
+}
+
+InputEvent key(std::int32_t code) {
+    InputEvent e;
+    e.type = kInputKeyDown;
+    e.key = code;
+    return e;
+}
+
+TEST_F(DragFromAWindow, APileDroppedInAWindowedRunAsksHowManyGo) {
+    ASSERT_NE(window, nullptr);
+    game.ask_quantity = true;
+    game.world->objects.find(1)->as_actor()->strength = 200;
+    const std::uint16_t pack = equipped_item(*game.world, 1, 7);
+    std::int32_t fx, fy, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    drag_to(fx, fy, ax, ay);
+    auto* slider = dynamic_cast<SliderGump*>(game.world->gumps.top_modal());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->min, 0);
+    EXPECT_EQ(slider->max, 5);
+    EXPECT_EQ(slider->value, 5);
+    EXPECT_EQ(game.world->objects.find(small)->parent, chest) << "nothing moves before the answer";
+
+    // Three fewer, then Enter: two go into the backpack as a new pile, three stay.
+    events({key(kKeyLeft), key(kKeyLeft), key(kKeyLeft), key(kKeyEnter)});
+    EXPECT_EQ(game.world->gumps.top_modal(), nullptr);
+    EXPECT_EQ(game.world->objects.find(small)->quality, 3);
+    EXPECT_EQ(game.world->objects.find(small)->parent, chest);
+    const Item& pack_item = *game.world->objects.find(pack);
+    ASSERT_EQ(pack_item.contents.size(), 1u);
+    const Item& piece = *game.world->objects.find(pack_item.contents.front());
+    EXPECT_EQ(piece.shape, kit::sample::coins);
+    EXPECT_EQ(piece.quality, 2);
+
+    // All three: the pile itself goes, onto the two already there.
+    ticks(20);
+    ASSERT_TRUE(point_of(small, fx, fy));
+    drag_to(fx, fy, ax, ay);
+    events({key(kKeyEnter)});
+    EXPECT_EQ(game.world->objects.find(small), nullptr);
+    EXPECT_EQ(piece.quality, 5);
 }
 
 TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
