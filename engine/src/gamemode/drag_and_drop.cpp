@@ -101,10 +101,9 @@ void GameMode::begin_drag() {
         if (!item || world->avatar_stasis || world->ask_menu || world->gumps.top_modal() || !movable ||
             press.item == kAvatar || (actor && !(actor->actor_flags & kActorDead)))
             return;
-        if (!world->can_reach(kAvatar, press.item, kReach)) {
-            not_built("fetching items out of reach (walk-to-act)");
-            return;
-        }
+        const bool reachable = world->can_reach(kAvatar, press.item, kReach);
+        if (!reachable && !(can_reach_for_act(press.item) && safe_path_exists(press.item))) return;
+        drag.from_afar = !reachable;
         std::int32_t sx = 0, sy = 0;
         world->screen_position(press.item, sx, sy);
         drag.grab_x = press.down_x - sx;
@@ -131,6 +130,10 @@ void GameMode::move_window() {
 void GameMode::drag_over() {
     if (!world->objects.find(drag.item)) {
         cancel_drag();
+        return;
+    }
+    if (drag.from_afar) {
+        drag_over_from_afar();
         return;
     }
     drag.refusal.clear();
@@ -249,7 +252,10 @@ void GameMode::end_drag() {
     at.verdict = done.world_verdict;
     at.drop = done.drop;
     at.target = done.target;
-    drop_now(done.item, at);
+    if (!done.from_afar)
+        drop_now(done.item, at);
+    else if (!walk_to_act(kActTake, done.item, &at))
+        world->refusal_cursor_time = World::refusal_cursor_steps;
 }
 
 void GameMode::drop_now(std::uint16_t id, DropAt at) {

@@ -72,6 +72,7 @@ void GameMode::tick() {
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
     world->tick();
+    walk_to_act_tick();
     ++m_steps;
     ++frame;
     camera_follow();

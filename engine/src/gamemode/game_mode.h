@@ -89,9 +89,42 @@ public:
         std::uint16_t target = 0;
         WorldPoint drop;  // where it would land on the ground
         std::string refusal;
+        // The item lies out of reach: only the party's packs may take it, after a walk to it.
+        bool from_afar = false;
     };
     DragState drag;
     void cancel_drag();
+    // A drop asked for: the window dropped on (none for the world and for a pile), the pointer
+    // relative to it (or on the screen), the grab offset, the world verdict, the point and target.
+    struct DropAt {
+        Gump* gump = nullptr;
+        std::int32_t x = 0, y = 0, grab_x = 0, grab_y = 0;
+        std::int32_t verdict = 0;
+        WorldPoint drop;
+        std::uint16_t target = 0;
+    };
+    // A walk to an item out of reach, to use it or to carry out a drop of it on arrival.
+    static constexpr std::int32_t kActNone = 0, kActUse = 1, kActTake = 2;
+    struct PendingAct {
+        std::int32_t action = kActNone;
+        std::uint16_t target = 0;
+        DropAt request;
+        std::uint16_t walker = 0;  // the pid of the Avatar's walk
+        std::int32_t retries = 0;  // walks started anew after one stopped short
+        std::int32_t steps = 0;    // game updates since the walk began
+    };
+    PendingAct walk_act;
+    // How far, in world units between the boxes, a walk to act may go; 0 or less: never.
+    std::int32_t walk_range = 512;
+    // Whether a walk to the item is allowed, and whether the Avatar finds a safe way there now.
+    bool can_reach_for_act(std::uint16_t target) const;
+    bool safe_path_exists(std::uint16_t target) const;
+    // Starts a walk to use (kActUse) or take (kActTake, carrying out `request`) the item; false when
+    // the caller should act at once or not at all.
+    bool walk_to_act(std::int32_t action, std::uint16_t target, const DropAt* request);
+    // Once per game update: gives the walk up, waits for it or acts on arrival.
+    void walk_to_act_tick();
+    void cancel_walk_to_act(const char* reason);
     // The view between world steps: each actor's last move, the view centre at the last two steps
     // (of the map `camera_map`; -1 before the first), the smoothing of its jumps, the fraction of
     // the step at the last frame and the geometry of that frame (scale 1 until scaled frames come).
@@ -154,6 +187,8 @@ public:
     bool quick_load();
     // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.
     void serve_world_request();
+    // Before a load or a new game: no drag, no walk and no press on a window goes on into it.
+    void forget_pending_input();
 
     // Moves an item into the Avatar's backpack, onto a like pile there when one has room; false
     // with the refusal shown beside the pointer. Also what container windows call to take an item.
@@ -184,16 +219,13 @@ private:
     void drag_over();
     // Moves the carried window to the pointer, held where it was grabbed.
     void move_window();
+    // Where an item out of reach may go while it is dragged: only into the party's packs.
+    void drag_over_from_afar();
+    // A key or button press gives up the walk to act.
+    void cancel_on_input(const InputEvent& event);
+    std::uint16_t start_walker(std::uint16_t target);
+    bool walker_alive() const;
     void end_drag();
-    // A drop asked for: the window dropped on (none for the world and for a pile), the pointer
-    // relative to it (or on the screen), the grab offset, the world verdict, the point and target.
-    struct DropAt {
-        Gump* gump = nullptr;
-        std::int32_t x = 0, y = 0, grab_x = 0, grab_y = 0;
-        std::int32_t verdict = 0;
-        WorldPoint drop;
-        std::uint16_t target = 0;
-    };
     // Drops at once, or first asks how many of a pile through the quantity slider.
     void drop_now(std::uint16_t id, DropAt at);
     // The slider's answer: `n` of the `count` pieces go; a failed drop gives them back.

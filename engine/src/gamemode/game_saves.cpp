@@ -18,6 +18,12 @@ constexpr std::uint32_t kStepsPerMinute = 450, kStepsPerHour = 27000, kStepsPerD
 
 }  // namespace
 
+void GameMode::forget_pending_input() {
+    cancel_drag();
+    walk_act = PendingAct{};
+    for (ButtonPress& b : buttons) b.gump = nullptr;
+}
+
 std::int32_t GameMode::start(bool allow_menu) {
     m_steps = 0;
     world->new_game();
@@ -47,6 +53,7 @@ void GameMode::serve_world_request() {
     world->menu_request = {};
     switch (request.kind) {
         case 1:
+            forget_pending_input();
             world->new_game();
             break;
         case 2:
@@ -90,6 +97,7 @@ bool GameMode::load_slot(std::int32_t slot) {
 }
 
 bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label) {
+    forget_pending_input();
     SaveReader in(bytes);
     if (world->load_game(in)) return true;
     // The loader may have emptied the world before it failed; a new game leaves nothing half-made.

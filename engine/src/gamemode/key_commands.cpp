@@ -49,6 +49,7 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
+    cancel_on_input(e);
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
         fine_x = e.fx >= 0 ? e.fx : static_cast<float>(e.x) + 0.5f;

@@ -140,6 +140,81 @@ TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsStartsADrag) {
     EXPECT_EQ(game.drag.state, GameMode::kDragNone);
 }
 
+TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
+    std::int32_t kx, ky, ax, ay;
+    std::uint16_t rock_id, avatar;
+    ASSERT_TRUE(find(kit::sample::rock, kx, ky, rock_id));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    ASSERT_FALSE(game.world->can_reach(1, rock_id, 128));
+    const std::uint16_t pack = equipped_item(*game.world, 1, 7);
+
+    // Over the floor it may go nowhere from here.
+    std::string log = events({mouse(kInputPointerMove, 0, kx, ky), mouse(kInputButtonDown, kButtonLeft, kx, ky),
+                              mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax + 30, ay + 20)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragItem);
+    EXPECT_EQ(game.drag.refusal, "Too far away: only your pack or a companion's can take it from here");
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.world->status_text, "Too far away: only your pack or a companion's can take it from here");
+    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+
+    // Onto the Avatar: the Avatar walks to it and puts it into the backpack.
+    ticks(20);
+    log = events({mouse(kInputPointerMove, 0, kx, ky), mouse(kInputButtonDown, kButtonLeft, kx, ky),
+                  mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax, ay),
+                  mouse(kInputButtonUp, kButtonLeft)});
+    const std::string id = std::to_string(rock_id);
+    EXPECT_NE(log.find("drop " + id + ": world into the backpack at 0,0,0 (target 1)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("walk to act: walking to " + id + " to pick it up\n"), std::string::npos) << log;
+    EXPECT_EQ(game.walk_act.action, GameMode::kActTake);
+    EXPECT_NE(game.world->objects.find(rock_id)->parent, pack) << "not before the walk";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 300 && game.walk_act.action != GameMode::kActNone; ++i) game.tick();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("walk to act: arrived at " + id + " after "), std::string::npos) << log;
+    EXPECT_EQ(game.world->objects.find(rock_id)->parent, pack);
+}
+
+TEST_F(PointerActions, AWalkToActEndsOnANewPressButNotOnARepeat) {
+    std::int32_t kx, ky;
+    std::uint16_t rock_id;
+    ASSERT_TRUE(find(kit::sample::rock, kx, ky, rock_id));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(game.walk_to_act(GameMode::kActUse, rock_id, nullptr));
+    InputEvent held;
+    held.type = kInputKeyDown;
+    held.key = 'q';
+    held.repeat = true;
+    game.handle_event(held);
+    game.tick();
+    EXPECT_EQ(game.walk_act.action, GameMode::kActUse);
+    held.repeat = false;
+    game.handle_event(held);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+    EXPECT_NE(log.find("walk to act: " + std::to_string(rock_id) + " cancelled (input)\n"), std::string::npos) << log;
+    EXPECT_TRUE(game.world->kernel.find_process(1, 0x204) == nullptr);
+}
+
+TEST_F(PointerActions, AWalkToActReachesOnlySoFar) {
+    // 512 units beyond the Avatar's box and 64 up may be walked; one more is too far.
+    World& world = *game.world;
+    const ItemBox a = world.item_box(1);
+    const std::uint16_t rock = world.create_item(kit::sample::rock, 0);
+    const struct {
+        std::int32_t dx, dz;
+        bool walks;
+    } cases[] = {{512, 0, true}, {513, 0, false}, {0, 64, true}, {0, 65, false}};
+    world.move_item(rock, a.x + 200, a.y, a.z, false);
+    const std::int32_t extent = world.item_box(rock).dx;
+    for (const auto& c : cases) {
+        world.move_item(rock, a.x + c.dx + extent, a.y, a.z + c.dz, false);
+        EXPECT_EQ(game.can_reach_for_act(rock), c.walks) << c.dx << " " << c.dz;
+    }
+    game.walk_range = 0;
+    world.move_item(rock, a.x + 200, a.y, a.z, false);
+    EXPECT_FALSE(game.can_reach_for_act(rock));
+}
+
 // The chest's window open, holding two piles of coins.
 class DragFromAWindow : public PointerActions {
 protected:
