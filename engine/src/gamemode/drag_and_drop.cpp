@@ -15,6 +15,7 @@
 #include "world/gump.h"
 #include "world/item_weight.h"
 #include "world/message_feed.h"
+#include "world/party_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -94,6 +95,13 @@ void GameMode::begin_drag() {
         drag.grab_y = press.down_y - sy;
         drag.source = g;
         if (ContainerGump* container = g->as_container()) container->dragged_item = press.item;
+        // Lifted off its owner's body: no longer worn while it is carried, worn again if it stays.
+        if (Item* lifted = world->objects.find(press.item); lifted && std::string_view(g->kind()) == "paperdoll" &&
+                                                            lifted->parent == g->owner &&
+                                                            (lifted->flags & item_flag::equipped)) {
+            lifted->flags = static_cast<std::uint16_t>((lifted->flags & ~item_flag::equipped) | item_flag::contained);
+            unequip_item = press.item;
+        }
     } else {
         const Actor* actor = item ? item->as_actor() : nullptr;
         const TypeFlagRecord* types = item ? &world->type_flags_of(press.item) : nullptr;
@@ -161,8 +169,8 @@ void GameMode::drag_over() {
     drag.target = o;
     if (o == 0 || o == drag.item) return;
     const Item* target = world->objects.find(o);
-    if (o == kAvatar) {
-        const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot);
+    if (o == kAvatar || (world->party && world->party->in_party(o))) {
+        const std::uint16_t pack = equipped_item(*world, o, kBackpackSlot);
         drag.refusal = pack ? world->move_into_container_check(drag.item, pack) : "No backpack";
         if (drag.refusal.empty()) drag.world_verdict = kVerdictBackpack;
         return;
@@ -214,6 +222,15 @@ bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
     return true;
 }
 
+std::string GameMode::drag_refusal_text() const {
+    if (drag.state == kDragRefused) return drag.refusal;
+    if (drag.state != kDragItem) return {};
+    const bool gump_open = drag.drop_gump && world->gumps.is_open(drag.drop_gump);
+    if (gump_open && drag.gump_verdict == 0) return drag.drop_gump->text;
+    if (drag.drop_gump || drag.world_verdict != 0) return {};
+    return drag.refusal;
+}
+
 void GameMode::end_drag() {
     if (drag.state == kDragRefused) {
         if (!drag.refusal.empty()) world->show_pointer_message(drag.refusal);
@@ -226,6 +243,7 @@ void GameMode::end_drag() {
     }
     drag_over();
     if (drag.state != kDragItem) return;
+    const std::string refusal = drag_refusal_text();
     const DragState done = drag;
     cancel_drag();
     const bool to_gump = done.drop_gump && world->gumps.is_open(done.drop_gump);
@@ -235,7 +253,7 @@ void GameMode::end_drag() {
     if (!world->objects.find(done.item)) return;
     const std::int32_t verdict = to_gump ? done.gump_verdict : done.world_verdict;
     if (verdict == 0) {
-        if (!done.refusal.empty()) world->show_pointer_message(done.refusal);
+        if (!refusal.empty()) world->show_pointer_message(refusal);
         return;
     }
     DropAt at;
@@ -324,6 +342,20 @@ bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
         if (from_world) world->grab_item(id);
         throw_item(id, d.drop);
         return true;
+    }
+    if (d.verdict == kVerdictBackpack && d.target > kAvatar && d.target != id) {
+        if (from_world) world->grab_item(id);
+        const std::uint16_t pack = equipped_item(*world, d.target, kBackpackSlot);
+        if (pack && world->move_to_container(id, pack, true, false)) {
+            join_stack(id);
+            return true;
+        }
+        const std::string text = pack ? world->move_into_container_check(id, pack) : "No backpack";
+        if (text.empty())
+            world->refusal_cursor_time = World::refusal_cursor_steps;
+        else
+            world->show_pointer_message(text);
+        return false;
     }
     if (d.verdict == kVerdictBackpack) {
         if (from_world) world->grab_item(id);

@@ -94,6 +94,10 @@ public:
     };
     DragState drag;
     void cancel_drag();
+    // What the pointer says while the drag is refused where it is; empty when it is not.
+    std::string drag_refusal_text() const;
+    // A worn item lifted off a paperdoll; worn again when the drag ends without moving it.
+    std::uint16_t unequip_item = 0;
     // A drop asked for: the window dropped on (none for the world and for a pile), the pointer
     // relative to it (or on the screen), the grab offset, the world verdict, the point and target.
     struct DropAt {
@@ -206,6 +210,8 @@ public:
 
 private:
     void key_up(const InputEvent& event);
+    // Marks an item lifted off a paperdoll as worn again once its drag has ended where it was.
+    void rewear_lifted_item();
     void run_due_script_events();
     // The pointer's direction, reach and item for the Avatar's mover, and the player's clock.
     void update_pointer_world();

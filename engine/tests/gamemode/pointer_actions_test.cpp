@@ -215,6 +215,38 @@ TEST_F(PointerActions, AWalkToActReachesOnlySoFar) {
     EXPECT_FALSE(game.can_reach_for_act(rock));
 }
 
+TEST_F(PointerActions, AnItemLiftedOffAPaperdollIsWornAgainWhenItsDragLeftItThere) {
+    World& world = *game.world;
+    const std::uint16_t ring = world.create_item(kit::sample::key, 0);
+    ASSERT_TRUE(world.move_to_container(ring, 1, false, false));
+    const auto lifted = [&] {
+        Item& item = *world.objects.find(ring);
+        item.flags = static_cast<std::uint16_t>((item.flags & ~item_flag::equipped) | item_flag::contained);
+        game.unequip_item = ring;
+    };
+    // While a quantity is still asked, it waits; then it is worn again.
+    lifted();
+    world.gumps.add(std::make_unique<SliderGump>(world, 0, 5, 1, 5));
+    ticks(1);
+    EXPECT_EQ(game.unequip_item, ring);
+    world.gumps.top_modal()->closed = true;
+    world.gumps.purge();
+    ticks(1);
+    EXPECT_EQ(game.unequip_item, 0);
+    EXPECT_EQ(world.objects.find(ring)->flags & (item_flag::equipped | item_flag::contained), item_flag::equipped);
+
+    // Moved on into the chest on the floor, it stays a plain item there.
+    lifted();
+    std::uint16_t chest = 0;
+    for (std::uint16_t id = 256; id < 2000 && !chest; ++id)
+        if (const Item* item = world.objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+    ASSERT_TRUE(world.move_to_container(ring, chest, false, false));
+    world.objects.find(ring)->flags |= item_flag::contained;
+    ticks(1);
+    EXPECT_EQ(game.unequip_item, 0);
+    EXPECT_EQ(world.objects.find(ring)->flags & item_flag::equipped, 0);
+}
+
 // The chest's window open, holding two piles of coins.
 class DragFromAWindow : public PointerActions {
 protected:
