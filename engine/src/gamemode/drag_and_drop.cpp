@@ -119,6 +119,8 @@ void GameMode::begin_drag() {
     }
     drag.state = kDragItem;
     drag.item = press.item;
+    // The game holds still while an item hangs on the pointer, as it does for a blocking window.
+    ++world->kernel.pause_count;
     drag_over();
 }
 
@@ -392,6 +394,7 @@ void GameMode::throw_item(std::uint16_t id, const WorldPoint& to) {
 }
 
 void GameMode::cancel_drag() {
+    if (drag.state == kDragItem && world->kernel.pause_count > 0) --world->kernel.pause_count;
     if (drag.drop_gump && world->gumps.is_open(drag.drop_gump)) drag.drop_gump->drag_leave();
     if (drag.source && world->gumps.is_open(drag.source))
         if (ContainerGump* container = drag.source->as_container()) container->dragged_item = 0;

@@ -337,6 +337,24 @@ TEST_F(DragFromAWindow, AWindowHeldByAnEmptySpotMovesWithThePointerAndStaysThere
     EXPECT_EQ(log.find("drop "), std::string::npos) << log;
 }
 
+TEST_F(DragFromAWindow, TheGameHoldsStillWhileAnItemHangsOnThePointer) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    const std::uint32_t before = game.world->kernel.pause_count;
+    events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+            mouse(kInputPointerMove, 0, fx + 5, fy)});
+    ASSERT_EQ(game.drag.state, GameMode::kDragItem);
+    EXPECT_EQ(game.world->kernel.pause_count, before + 1);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.world->kernel.pause_count, before);
+    // A refused drag holds nothing.
+    events({mouse(kInputButtonDown, kButtonLeft, 1, 1), mouse(kInputPointerMove, 0, 9, 1)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragRefused);
+    EXPECT_EQ(game.world->kernel.pause_count, before);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+}
+
 InputEvent key(std::int32_t code) {
     InputEvent e;
     e.type = kInputKeyDown;
