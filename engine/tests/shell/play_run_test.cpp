@@ -153,5 +153,32 @@ TEST_F(PlayRun, OneScriptWalksOpensTakesSavesAndLoads) {
     EXPECT_EQ(file_bytes(shot("end.png")), saved);
 }
 
+TEST_F(PlayRun, TheChestWindowMovesAsideAndItsPotionIsThrownAcrossTheRoom) {
+    // The window is held by its top edge and set down lower left; the potion is then dragged from
+    // it to the far side of the room, out of reach, and flies there.
+    auto shot = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script = "1:move:" + std::string(kChestOnScreen) + ";2:ldown;3:lup;5:ldown;6:lup;9:shot:" +
+                               shot("open.png") + ";10:move:128,50;11:ldown;12:move:131,50;13:move:60,120;14:lup;"
+                               "16:shot:" + shot("moved.png") +
+                               ";20:move:70,97;21:ldown;22:move:73,97;23:move:258,110;24:lup";
+    const std::vector<std::string> args = {"--game", game_dir, "--saves", (folder.path() / "saves").string(),
+                                           "--skip-opening", "--play", script, "--screenshot",
+                                           shot("thrown.png"), "--frames", "70"};
+    const RunOutput first = run(args);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const auto drop = first.err.find("\ndrop ");
+    ASSERT_NE(drop, std::string::npos) << first.err;
+    EXPECT_EQ(first.err.substr(first.err.find(':', drop), 18), ": world throw at 4") << first.err;
+    const std::string open = file_bytes(shot("open.png")), moved = file_bytes(shot("moved.png")),
+                      thrown = file_bytes(shot("thrown.png"));
+    ASSERT_FALSE(open.empty());
+    EXPECT_NE(moved, open);
+    EXPECT_NE(thrown, moved);
+
+    const RunOutput second = run(args);
+    EXPECT_EQ(second.err, first.err);
+    EXPECT_EQ(file_bytes(shot("thrown.png")), thrown);
+}
+
 }  // namespace
 }  // namespace vr
