@@ -158,6 +158,12 @@ public:
 
     // The setting `hud` (default "panel"): false only for "classic".
     static bool hud_panel_enabled();
+    // The setting `on_start`: the start menu over the newest save (also for an unknown text), that
+    // save at once, or a new game with its opening.
+    static constexpr std::int32_t kStartMenu = 0, kStartContinue = 1, kStartIntro = 2;
+    static std::int32_t on_start_choice();
+    // Adds the "On Start:" row to the options page, once a run.
+    static void register_options();
 
     // Sets a new game up; with `allow_menu` the setting `on_start` may go on from the newest save
     // instead. Returns the save slot loaded, or 0 for a new game.

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "gamedata/save_reader.h"
-#include "gamedata/settings.h"
 #include "gamedata/save_writer.h"
 #include "gamemode/game_mode.h"
 #include "world/actor.h"
@@ -29,15 +28,15 @@ std::int32_t GameMode::start(bool allow_menu) {
     world->new_game();
     save_slots.scan();
     if (!allow_menu) return 0;
-    const std::string on_start = Settings::instance().get_string("on_start", "menu");
-    if (on_start == "intro") return 0;
+    const std::int32_t on_start = on_start_choice();
+    if (on_start == kStartIntro) return 0;
     const std::int32_t slot = save_slots.latest_save();
     if (slot == 0) {
         std::fprintf(stderr, "start: no saves, a new game\n");
         return 0;
     }
     if (!load_slot(slot)) return 0;
-    if (on_start == "continue") {
+    if (on_start == kStartContinue) {
         std::fprintf(stderr, "start: continued slot %d\n", slot);
         not_built("the toast \"Continued: " + save_slots.label(slot) + "\"");
     } else {

@@ -146,6 +146,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.trace_events = o.trace_events;
     world.skip_opening = o.skip_opening;
     world.name_entry_at_start = !o.no_name && !o.skip_opening;
+    GameMode::register_options();
     World::register_bugfix_option();
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
