@@ -355,6 +355,29 @@ TEST_F(DragFromAWindow, TheGameHoldsStillWhileAnItemHangsOnThePointer) {
     events({mouse(kInputButtonUp, kButtonLeft)});
 }
 
+TEST_F(DragFromAWindow, AHeavyPileIsThrownOnlyAsFarAsStrengthAllows) {
+    // Speed is strength less weight plus 64, the range half its square: the 664 coins weigh 67,
+    // so strength 20 throws them 144 units and strength 200 far across the room.
+    ASSERT_NE(window, nullptr);
+    std::int32_t px, py, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    const struct {
+        std::uint16_t strength;
+        const char* line;
+        const char* refusal;
+    } cases[] = {{20, ": world refused at ", "Too far to throw it there"}, {200, ": world throw at ", ""}};
+    for (const auto& c : cases) {
+        game.world->objects.find(1)->as_actor()->strength = c.strength;
+        game.world->status_text.clear();
+        ticks(20);
+        ASSERT_TRUE(point_of(large, px, py));
+        const std::string log = drag_to(px, py, ax + 100, ay + 16);
+        EXPECT_NE(log.find("drop " + std::to_string(large) + c.line), std::string::npos) << log;
+        EXPECT_EQ(game.world->status_text, c.refusal);
+    }
+}
+
 InputEvent key(std::int32_t code) {
     InputEvent e;
     e.type = kInputKeyDown;
