@@ -145,6 +145,11 @@ void GameMode::key_down(const InputEvent& e) {
             if (!e.repeat) s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
             return;
         case kKeyEscape:
+            // Esc first lets go of what the pointer carries.
+            if (drag.state != kDragNone) {
+                cancel_drag();
+                return;
+            }
             if (world->notify_pid != 0) {
                 if (Process* p = world->kernel.get_process(world->notify_pid)) {
                     p->result = 0;

@@ -355,6 +355,23 @@ TEST_F(DragFromAWindow, TheGameHoldsStillWhileAnItemHangsOnThePointer) {
     events({mouse(kInputButtonUp, kButtonLeft)});
 }
 
+TEST_F(DragFromAWindow, EscLetsGoOfTheDraggedItemAndDoesNotEndTheRun) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+            mouse(kInputPointerMove, 0, fx + 5, fy)});
+    ASSERT_EQ(game.drag.state, GameMode::kDragItem);
+    InputEvent esc;
+    esc.type = kInputKeyDown;
+    esc.key = kKeyEscape;
+    const std::string log = events({esc, mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_FALSE(game.quit_requested);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(game.world->objects.find(small)->parent, chest);
+}
+
 TEST_F(DragFromAWindow, AHeavyPileIsThrownOnlyAsFarAsStrengthAllows) {
     // Speed is strength less weight plus 64, the range half its square: the 664 coins weigh 67,
     // so strength 20 throws them 144 units and strength 200 far across the room.
