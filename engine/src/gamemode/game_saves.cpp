@@ -75,8 +75,8 @@ void GameMode::serve_world_request() {
 
 bool GameMode::save_slot(std::int32_t slot, const std::string& description) {
     SaveWriter out;
-    world->save_game(out, description);
-    const bool ok = save_slots.write_slot(slot, out.bytes());
+    // A game that cannot be written whole leaves the slot's old file alone.
+    const bool ok = world->save_game(out, description) && save_slots.write_slot(slot, out.bytes());
     std::fprintf(stderr, "save: slot %d \"%s\" (%zu bytes) %s\n", slot, description.c_str(), out.bytes().size(),
                  ok ? "ok" : "FAILED");
     return ok;

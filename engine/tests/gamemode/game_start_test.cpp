@@ -11,6 +11,7 @@
 #include "world/actor.h"
 #include "world/item_weight.h"
 #include "world/option_registry.h"
+#include "world/party_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -89,6 +90,23 @@ TEST_F(GameStart, TheOnStartRowStepsThroughTheThreeChoicesBothWays) {
     std::ifstream in(file);
     const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(written.find("on_start=continue\n"), std::string::npos) << written;
+}
+
+TEST_F(GameStart, AGameThatCannotBeWrittenWholeKeepsTheSlotsOldFile) {
+    auto g = game();
+    g->start(false);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(g->save_slot(5, "Before"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(g->world->party, nullptr);
+    g->world->party->members.push_back(2);  // companions' state has no section yet
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(g->save_slot(5, "After"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    g->world->party->members.clear();
+    EXPECT_NE(log.find("save: slot 5 \"After\" (0 bytes) FAILED\n"), std::string::npos) << log;
+    g->save_slots.scan();
+    EXPECT_EQ(g->save_slots.label(5), "Before");
 }
 
 TEST_F(GameStart, ANewGamesAvatarCarriesNoMoreThanItsStrengthAllows) {
