@@ -96,10 +96,11 @@ void GameMode::begin_drag() {
         drag.source = g;
         if (ContainerGump* container = g->as_container()) container->dragged_item = press.item;
         // Lifted off its owner's body: no longer worn while it is carried, worn again if it stays.
-        if (Item* lifted = world->objects.find(press.item); lifted && std::string_view(g->kind()) == "paperdoll" &&
-                                                            lifted->parent == g->owner &&
-                                                            (lifted->flags & item_flag::equipped)) {
-            lifted->flags = static_cast<std::uint16_t>((lifted->flags & ~item_flag::equipped) | item_flag::contained);
+        if (Item* lifted = world->objects.find(press.item);
+            lifted && std::string_view(g->kind()) == "paperdoll" && lifted->parent == g->owner &&
+            (lifted->flags & item_flag::equipped)) {
+            lifted->flags =
+                static_cast<std::uint16_t>((lifted->flags & ~item_flag::equipped) | item_flag::contained);
             unequip_item = press.item;
         }
     } else {
@@ -198,7 +199,8 @@ void GameMode::drag_over() {
     }
     // Out of reach: thrown, when the Avatar throws that far and the flight is clear.
     const std::int32_t speed = throw_speed(*world, drag.item);
-    const auto range = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{speed} * speed / 2, INT32_MAX));
+    const auto range =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{speed} * speed / 2, INT32_MAX));
     if (!world->line_of_reach(kAvatar, box, 0, range, drag.item)) {
         drag.refusal = "Too far to throw it there";
         return;
@@ -383,14 +385,15 @@ void GameMode::throw_item(std::uint16_t id, const WorldPoint& to) {
     const std::int32_t speed = throw_speed(*world, id);
     // The less dextrous, the wider of the mark.
     const std::int32_t spread = std::max(20, 120 - 4 * static_cast<std::int32_t>(actor->dexterity));
-    const WorldPoint aim{to.x + world->random(2 * spread + 1) - spread, to.y + world->random(2 * spread + 1) - spread,
-                         to.z};
+    const WorldPoint aim{to.x + world->random(2 * spread + 1) - spread,
+                         to.y + world->random(2 * spread + 1) - spread, to.z};
     const WorldPoint from{avatar->x, avatar->y, avatar->z + kHandHeight};
     world->move_item(id, from.x, from.y, from.z, false);
     const ShotVelocity v = shot_velocity(from.x, from.y, from.z, aim.x, aim.y, aim.z, speed, kThrowGravity);
     world->hurl_item(id, v.dx, v.dy, v.dz, kThrowGravity);
     if (!(actor->actor_flags & kActorBusy))
-        world->start_actor_anim(kAvatar, kThrowAnimation, direction_of(aim.x - avatar->x, aim.y - avatar->y), 0);
+        world->start_actor_anim(kAvatar, kThrowAnimation, direction_of(aim.x - avatar->x, aim.y - avatar->y),
+                                0);
 }
 
 void GameMode::cancel_drag() {

@@ -77,7 +77,8 @@ public:
     static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragWindow = 2, kDragRefused = 3;
     // Where a dragged item would go outside a window: 1 on the ground, 2 thrown, 3 into the Avatar's
     // backpack, 4 onto a pile.
-    static constexpr std::int32_t kVerdictPlace = 1, kVerdictThrow = 2, kVerdictBackpack = 3, kVerdictMerge = 4;
+    static constexpr std::int32_t kVerdictPlace = 1, kVerdictThrow = 2, kVerdictBackpack = 3,
+                                  kVerdictMerge = 4;
     struct DragState {
         std::int32_t state = kDragNone;
         std::uint16_t item = 0;

@@ -134,7 +134,8 @@ void GameMode::pointer_move() {
     if (drag.state != kDragNone) return;
     // A double click may go on into a drag, as a press left alone may.
     if (left.down && (!left.handled || left.is_double) &&
-        (std::abs(pointer_x - left.down_x) > kDragThreshold || std::abs(pointer_y - left.down_y) > kDragThreshold)) {
+        (std::abs(pointer_x - left.down_x) > kDragThreshold ||
+         std::abs(pointer_y - left.down_y) > kDragThreshold)) {
         begin_drag();
         return;
     }

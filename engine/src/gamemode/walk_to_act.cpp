@@ -34,7 +34,9 @@ const Actor* avatar_of(const World& world) {
     return item ? item->as_actor() : nullptr;
 }
 
-bool in_party(const World& world, std::uint16_t id) { return world.party && world.party->in_party(id); }
+bool in_party(const World& world, std::uint16_t id) {
+    return world.party && world.party->in_party(id);
+}
 
 // The gap between two boxes along one axis, given the far corners and the extents.
 std::int32_t gap(std::int32_t a, std::int32_t a_extent, std::int32_t b, std::int32_t b_extent) {
@@ -46,8 +48,8 @@ std::int32_t gap(std::int32_t a, std::int32_t a_extent, std::int32_t b, std::int
 bool GameMode::can_reach_for_act(std::uint16_t target) const {
     const Actor* avatar = avatar_of(*world);
     if (walk_range <= 0 || world->avatar_stasis || !avatar ||
-        (avatar->actor_flags & (kInCombat | kDead | kCombatHeld)) || world->gumps.top_modal() || world->ask_menu ||
-        target == kAvatar || !world->objects.find(target))
+        (avatar->actor_flags & (kInCombat | kDead | kCombatHeld)) || world->gumps.top_modal() ||
+        world->ask_menu || target == kAvatar || !world->objects.find(target))
         return false;
     const std::uint16_t root_id = world->root_container(target);
     const Item* root = world->objects.find(root_id);
@@ -90,7 +92,8 @@ bool GameMode::walk_to_act(std::int32_t action, std::uint16_t target, const Drop
                      action == kActUse ? "use it" : "pick it up");
         return true;
     }
-    std::fprintf(stderr, "walk to act: %u out of reach and %s\n", target, reachable ? "no safe way" : "too far");
+    std::fprintf(stderr, "walk to act: %u out of reach and %s\n", target,
+                 reachable ? "no safe way" : "too far");
     return false;
 }
 
@@ -136,7 +139,8 @@ void GameMode::walk_to_act_tick() {
     else if (too_long)
         reason = "took too long";
     if (reason) {
-        const bool failed = reason == std::string_view("target gone") || reason == std::string_view("took too long");
+        const bool failed =
+            reason == std::string_view("target gone") || reason == std::string_view("took too long");
         cancel_walk_to_act(reason);
         if (failed) world->show_pointer_message("Couldn't get there");
         return;
@@ -182,16 +186,19 @@ void GameMode::drag_over_from_afar() {
             g = nullptr;
         }
     }
-    if (drag.drop_gump && drag.drop_gump != g && world->gumps.is_open(drag.drop_gump)) drag.drop_gump->drag_leave();
+    if (drag.drop_gump && drag.drop_gump != g && world->gumps.is_open(drag.drop_gump))
+        drag.drop_gump->drag_leave();
     drag.drop_gump = g;
     if (g) {
-        drag.gump_verdict = g->drag_over(drag.item, pointer_x - g->x, pointer_y - g->y, drag.grab_x, drag.grab_y);
+        drag.gump_verdict =
+            g->drag_over(drag.item, pointer_x - g->x, pointer_y - g->y, drag.grab_x, drag.grab_y);
         return;
     }
     if (refused) return;
     WorldPoint at;
     const std::uint16_t o = pick_item_at(pointer_x, pointer_y);
-    if (!pick_at(pointer_x, pointer_y, at) || !(o == kAvatar || (o != drag.item && in_party(*world, o)))) return;
+    if (!pick_at(pointer_x, pointer_y, at) || !(o == kAvatar || (o != drag.item && in_party(*world, o))))
+        return;
     const std::uint16_t pack = equipped_item(*world, o, kBackpackSlot);
     drag.refusal = pack ? world->move_into_container_check(drag.item, pack) : "No backpack";
     if (drag.refusal.empty()) {

@@ -79,8 +79,11 @@ TEST_F(GameStart, TheOnStartRowStepsThroughTheThreeChoicesBothWays) {
         std::int32_t step;
         const char* value;
         const char* setting;
-    } steps[] = {{1, "Continue", "continue"}, {0, "Intro", "intro"}, {1, "Main menu", "menu"},
-                 {-1, "Intro", "intro"},  {-5, "Continue", "continue"}};
+    } steps[] = {{1, "Continue", "continue"},
+                 {0, "Intro", "intro"},
+                 {1, "Main menu", "menu"},
+                 {-1, "Intro", "intro"},
+                 {-5, "Continue", "continue"}};
     for (const auto& s : steps) {
         row.change(s.step);
         EXPECT_EQ(row.value(), s.value) << s.step;

@@ -149,8 +149,9 @@ TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
     const std::uint16_t pack = equipped_item(*game.world, 1, 7);
 
     // Over the floor it may go nowhere from here.
-    std::string log = events({mouse(kInputPointerMove, 0, kx, ky), mouse(kInputButtonDown, kButtonLeft, kx, ky),
-                              mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax + 30, ay + 20)});
+    std::string log =
+        events({mouse(kInputPointerMove, 0, kx, ky), mouse(kInputButtonDown, kButtonLeft, kx, ky),
+                mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax + 30, ay + 20)});
     EXPECT_EQ(game.drag.state, GameMode::kDragItem);
     EXPECT_EQ(game.drag.refusal, "Too far away: only your pack or a companion's can take it from here");
     events({mouse(kInputButtonUp, kButtonLeft)});
@@ -163,7 +164,8 @@ TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
                   mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax, ay),
                   mouse(kInputButtonUp, kButtonLeft)});
     const std::string id = std::to_string(rock_id);
-    EXPECT_NE(log.find("drop " + id + ": world into the backpack at 0,0,0 (target 1)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("drop " + id + ": world into the backpack at 0,0,0 (target 1)\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("walk to act: walking to " + id + " to pick it up\n"), std::string::npos) << log;
     EXPECT_EQ(game.walk_act.action, GameMode::kActTake);
     EXPECT_NE(game.world->objects.find(rock_id)->parent, pack) << "not before the walk";
@@ -191,7 +193,8 @@ TEST_F(PointerActions, AWalkToActEndsOnANewPressButNotOnARepeat) {
     game.handle_event(held);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
-    EXPECT_NE(log.find("walk to act: " + std::to_string(rock_id) + " cancelled (input)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("walk to act: " + std::to_string(rock_id) + " cancelled (input)\n"), std::string::npos)
+        << log;
     EXPECT_TRUE(game.world->kernel.find_process(1, 0x204) == nullptr);
 }
 
@@ -233,7 +236,8 @@ TEST_F(PointerActions, AnItemLiftedOffAPaperdollIsWornAgainWhenItsDragLeftItTher
     world.gumps.purge();
     ticks(1);
     EXPECT_EQ(game.unequip_item, 0);
-    EXPECT_EQ(world.objects.find(ring)->flags & (item_flag::equipped | item_flag::contained), item_flag::equipped);
+    EXPECT_EQ(world.objects.find(ring)->flags & (item_flag::equipped | item_flag::contained),
+              item_flag::equipped);
 
     // Moved on into the chest on the floor, it stays a plain item there.
     lifted();
@@ -323,8 +327,9 @@ TEST_F(DragFromAWindow, AWindowHeldByAnEmptySpotMovesWithThePointerAndStaysThere
     const std::int32_t fx = x0 + 4, fy = y0 + window->h / 2;
     ASSERT_TRUE(window->hit_test(fx - x0, fy - y0));
     ASSERT_EQ(window->item_at(fx - x0, fy - y0), 0);
-    const std::string log = events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
-                                    mouse(kInputPointerMove, 0, fx + 3, fy)});
+    const std::string log =
+        events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+                mouse(kInputPointerMove, 0, fx + 3, fy)});
     EXPECT_EQ(game.drag.state, GameMode::kDragWindow);
     EXPECT_EQ(window->x, x0 + 3);
     events({mouse(kInputPointerMove, 0, fx - 20, fy + 7), mouse(kInputButtonUp, kButtonLeft)});

@@ -115,18 +115,20 @@ TEST_F(PlayRun, OneScriptWalksOpensTakesSavesAndLoads) {
     // 163,15 in its window. The potion is dragged onto the Avatar, into the backpack.
     const std::string saves = (folder.path() / "saves").string();
     auto shot = [&](const char* name) { return (folder.path() / name).string(); };
-    const std::string script = "1:key:up;4:keyup:up;19:shot:" + shot("walked.png") +
-                               ";20:move:204,100;21:ldown;22:lup;24:ldown;25:lup;28:shot:" + shot("open.png") +
-                               ";30:move:163,15;31:ldown;32:move:163,30;33:move:160,98;34:lup;38:shot:" +
-                               shot("taken.png") + ";40:save:5,Took the potion;41:shot:" + shot("saved.png") +
-                               ";45:key:up;55:keyup:up;56:shot:" + shot("away.png") + ";60:load:5";
-    const std::vector<std::string> args = {"--game", game_dir, "--saves", saves, "--skip-opening",
-                                           "--play", script, "--screenshot", shot("end.png"), "--frames", "62"};
+    const std::string script =
+        "1:key:up;4:keyup:up;19:shot:" + shot("walked.png") +
+        ";20:move:204,100;21:ldown;22:lup;24:ldown;25:lup;28:shot:" + shot("open.png") +
+        ";30:move:163,15;31:ldown;32:move:163,30;33:move:160,98;34:lup;38:shot:" + shot("taken.png") +
+        ";40:save:5,Took the potion;41:shot:" + shot("saved.png") +
+        ";45:key:up;55:keyup:up;56:shot:" + shot("away.png") + ";60:load:5";
+    const std::vector<std::string> args = {"--game",         game_dir,   "--saves", saves,
+                                           "--skip-opening", "--play",   script,    "--screenshot",
+                                           shot("end.png"),  "--frames", "62"};
     const RunOutput first = run(args);
     ASSERT_EQ(first.exit_code, 0) << first.err;
 
-    const RunOutput still = run({"--game", game_dir, "--saves", saves + "2", "--skip-opening", "--screenshot",
-                                 shot("start.png")});
+    const RunOutput still = run(
+        {"--game", game_dir, "--saves", saves + "2", "--skip-opening", "--screenshot", shot("start.png")});
     EXPECT_NE(camera_of(first.err), camera_of(still.err)) << "the steps moved the camera";
     const std::string walked = file_bytes(shot("walked.png")), open = file_bytes(shot("open.png")),
                       taken = file_bytes(shot("taken.png")), saved = file_bytes(shot("saved.png"));
@@ -157,13 +159,15 @@ TEST_F(PlayRun, TheChestWindowMovesAsideAndItsPotionIsThrownAcrossTheRoom) {
     // The window is held by its top edge and set down lower left; the potion is then dragged from
     // it to the far side of the room, out of reach, and flies there.
     auto shot = [&](const char* name) { return (folder.path() / name).string(); };
-    const std::string script = "1:move:" + std::string(kChestOnScreen) + ";2:ldown;3:lup;5:ldown;6:lup;9:shot:" +
-                               shot("open.png") + ";10:move:128,50;11:ldown;12:move:131,50;13:move:60,120;14:lup;"
-                               "16:shot:" + shot("moved.png") +
-                               ";20:move:70,97;21:ldown;22:move:73,97;23:move:258,110;24:lup";
-    const std::vector<std::string> args = {"--game", game_dir, "--saves", (folder.path() / "saves").string(),
-                                           "--skip-opening", "--play", script, "--screenshot",
-                                           shot("thrown.png"), "--frames", "70"};
+    const std::string script =
+        "1:move:" + std::string(kChestOnScreen) + ";2:ldown;3:lup;5:ldown;6:lup;9:shot:" + shot("open.png") +
+        ";10:move:128,50;11:ldown;12:move:131,50;13:move:60,120;14:lup;"
+        "16:shot:" +
+        shot("moved.png") + ";20:move:70,97;21:ldown;22:move:73,97;23:move:258,110;24:lup";
+    const std::vector<std::string> args = {
+        "--game",           game_dir,   "--saves", (folder.path() / "saves").string(),
+        "--skip-opening",   "--play",   script,    "--screenshot",
+        shot("thrown.png"), "--frames", "70"};
     const RunOutput first = run(args);
     ASSERT_EQ(first.exit_code, 0) << first.err;
     const auto drop = first.err.find("\ndrop ");
