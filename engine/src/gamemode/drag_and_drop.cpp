@@ -289,16 +289,19 @@ void GameMode::drop_now(std::uint16_t id, DropAt at) {
     if (ask_quantity && (family == kFamilyQuantity || family == kFamilyReagent) && count > 1) {
         // How many go is asked first; the rest stays where it was.
         auto slider = std::make_unique<SliderGump>(*world, 0, count, 1, count);
-        slider->callback = [this, id, at, count](std::int32_t n) { drop_part(id, at, count, n); };
+        slider->callback = [this, id, at](std::int32_t n) { drop_part(id, at, n); };
         world->gumps.add(std::move(slider));
         return;
     }
     if (perform_drop(id, at)) world->alert_npcs_near_take(id);
 }
 
-void GameMode::drop_part(std::uint16_t id, const DropAt& at, std::int32_t count, std::int32_t n) {
+void GameMode::drop_part(std::uint16_t id, const DropAt& at, std::int32_t n) {
     Item* item = world->objects.find(id);
     if (!item || n < 1) return;
+    // The pile as it is now: the slider held the game still, but the answer never splits off more
+    // than there is.
+    const std::int32_t count = item->quality;
     if (n >= count) {
         if (perform_drop(id, at)) world->alert_npcs_near_take(id);
         return;

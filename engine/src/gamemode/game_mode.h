@@ -241,8 +241,8 @@ private:
     void end_drag();
     // Drops at once, or first asks how many of a pile through the quantity slider.
     void drop_now(std::uint16_t id, DropAt at);
-    // The slider's answer: `n` of the `count` pieces go; a failed drop gives them back.
-    void drop_part(std::uint16_t id, const DropAt& at, std::int32_t count, std::int32_t n);
+    // The slider's answer: `n` pieces of the pile go; a failed drop gives them back.
+    void drop_part(std::uint16_t id, const DropAt& at, std::int32_t n);
     // Carries a drop out; true when the item went where it was asked to.
     bool perform_drop(std::uint16_t id, const DropAt& at);
     // Throws an item from the Avatar's hands at about the point, as far off the mark as the
