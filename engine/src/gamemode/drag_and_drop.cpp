@@ -1,15 +1,21 @@
 // Dragging items out of windows and the world, and dropping them into windows, the backpack, onto
 // like piles or onto the ground.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
+#include "gamedata/game_data.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/stacking.h"
 #include "gumps/container_gump.h"
+#include "gumps/slider_gump.h"
 #include "world/actor.h"
+#include "world/collision.h"
 #include "world/equipment.h"
 #include "world/gump.h"
+#include "world/item_weight.h"
 #include "world/message_feed.h"
+#include "world/party_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -22,6 +28,16 @@ constexpr std::int32_t kReach = 128;
 constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint16_t kBackpackShape = 529;
 
+constexpr std::int32_t kThrowGravity = 4;
+// A thrown item starts from the Avatar's hands, this far above its feet.
+constexpr std::int32_t kHandHeight = 24;
+constexpr std::uint32_t kActorBusy = 0x8;
+constexpr std::int32_t kThrowAnimation = 2;
+// Shape families whose items come in piles: amounts and reagents.
+constexpr std::uint8_t kFamilyQuantity = 2, kFamilyReagent = 9;
+// The flags a piece split off a pile keeps of the pile's.
+constexpr std::uint16_t kSplitKeptFlags = 0x40b6;
+
 const char* verdict_name(std::int32_t verdict) {
     static constexpr const char* kNames[] = {"refused", "place", "throw", "into the backpack", "merge"};
     return verdict >= 0 && verdict <= 4 ? kNames[verdict] : "refused";
@@ -32,6 +48,16 @@ bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
     const Item* b = world.objects.find(stack);
     return a && b && item != stack &&
            can_merge(a->shape, a->frame, b->shape, b->frame, world.type_flags_of(item).family(), true);
+}
+
+// How fast the Avatar throws the item, in world units a step: the lighter, the faster. Strength is
+// the Avatar's own; levelling adds nothing to it yet.
+std::int32_t throw_speed(const World& world, std::uint16_t item) {
+    const Item* avatar = world.objects.find(kAvatar);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    const std::int64_t strength = actor ? actor->strength : 0;
+    const std::int64_t weight = item_total_weight(world.objects, item, world.game_data.type_flags);
+    return static_cast<std::int32_t>(std::max<std::int64_t>(strength - weight + 64, 1));
 }
 
 }  // namespace
@@ -50,7 +76,13 @@ void GameMode::begin_drag() {
         }
         const bool pack_on_paperdoll = item && item->shape == kBackpackShape && std::string_view(g->kind()) == "paperdoll";
         if (!item || pack_on_paperdoll) {
-            if (g->draggable) not_built("moving windows");
+            if (!g->draggable) return;
+            drag.state = kDragWindow;
+            drag.moved = g;
+            drag.grab_x = press.down_x - g->x;
+            drag.grab_y = press.down_y - g->y;
+            world->gumps.raise(*g);
+            move_window();
             return;
         }
         if (!g->can_take(press.item) || world->ask_menu) {
@@ -63,6 +95,14 @@ void GameMode::begin_drag() {
         drag.grab_y = press.down_y - sy;
         drag.source = g;
         if (ContainerGump* container = g->as_container()) container->dragged_item = press.item;
+        // Lifted off its owner's body: no longer worn while it is carried, worn again if it stays.
+        if (Item* lifted = world->objects.find(press.item);
+            lifted && std::string_view(g->kind()) == "paperdoll" && lifted->parent == g->owner &&
+            (lifted->flags & item_flag::equipped)) {
+            lifted->flags =
+                static_cast<std::uint16_t>((lifted->flags & ~item_flag::equipped) | item_flag::contained);
+            unequip_item = press.item;
+        }
     } else {
         const Actor* actor = item ? item->as_actor() : nullptr;
         const TypeFlagRecord* types = item ? &world->type_flags_of(press.item) : nullptr;
@@ -70,10 +110,9 @@ void GameMode::begin_drag() {
         if (!item || world->avatar_stasis || world->ask_menu || world->gumps.top_modal() || !movable ||
             press.item == kAvatar || (actor && !(actor->actor_flags & kActorDead)))
             return;
-        if (!world->can_reach(kAvatar, press.item, kReach)) {
-            not_built("fetching items out of reach (walk-to-act)");
-            return;
-        }
+        const bool reachable = world->can_reach(kAvatar, press.item, kReach);
+        if (!reachable && !(can_reach_for_act(press.item) && safe_path_exists(press.item))) return;
+        drag.from_afar = !reachable;
         std::int32_t sx = 0, sy = 0;
         world->screen_position(press.item, sx, sy);
         drag.grab_x = press.down_x - sx;
@@ -81,12 +120,31 @@ void GameMode::begin_drag() {
     }
     drag.state = kDragItem;
     drag.item = press.item;
+    // The game holds still while an item hangs on the pointer, as it does for a blocking window.
+    ++world->kernel.pause_count;
     drag_over();
+}
+
+void GameMode::move_window() {
+    Gump* g = drag.moved;
+    if (!g || !world->gumps.is_open(g)) return;
+    const std::int32_t dx = pointer_x - drag.grab_x - g->x, dy = pointer_y - drag.grab_y - g->y;
+    g->x += dx;
+    g->y += dy;
+    // A container's window keeps its place beside the item: the place moves with it.
+    if (ContainerGump* container = g->as_container()) {
+        container->offset_x += dx;
+        container->offset_y += dy;
+    }
 }
 
 void GameMode::drag_over() {
     if (!world->objects.find(drag.item)) {
         cancel_drag();
+        return;
+    }
+    if (drag.from_afar) {
+        drag_over_from_afar();
         return;
     }
     drag.refusal.clear();
@@ -114,8 +172,8 @@ void GameMode::drag_over() {
     drag.target = o;
     if (o == 0 || o == drag.item) return;
     const Item* target = world->objects.find(o);
-    if (o == kAvatar) {
-        const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot);
+    if (o == kAvatar || (world->party && world->party->in_party(o))) {
+        const std::uint16_t pack = equipped_item(*world, o, kBackpackSlot);
         drag.refusal = pack ? world->move_into_container_check(drag.item, pack) : "No backpack";
         if (drag.refusal.empty()) drag.world_verdict = kVerdictBackpack;
         return;
@@ -139,7 +197,20 @@ void GameMode::drag_over() {
         drag.world_verdict = kVerdictPlace;
         return;
     }
-    drag.refusal = "Too far away: throwing is not built yet";
+    // Out of reach: thrown, when the Avatar throws that far and the flight is clear.
+    const std::int32_t speed = throw_speed(*world, drag.item);
+    const auto range =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{speed} * speed / 2, INT32_MAX));
+    if (!world->line_of_reach(kAvatar, box, 0, range, drag.item)) {
+        drag.refusal = "Too far to throw it there";
+        return;
+    }
+    const std::optional<WorldPoint> hands = world->item_position(kAvatar);
+    if (hands && world->trace_throw(drag.item, hands->x, hands->y, hands->z + kHandHeight, drag.drop.x,
+                                    drag.drop.y, drag.drop.z, speed, kThrowGravity, kAvatar))
+        drag.world_verdict = kVerdictThrow;
+    else
+        drag.refusal = "Something is in the way";
 }
 
 bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
@@ -155,6 +226,15 @@ bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
     return true;
 }
 
+std::string GameMode::drag_refusal_text() const {
+    if (drag.state == kDragRefused) return drag.refusal;
+    if (drag.state != kDragItem) return {};
+    const bool gump_open = drag.drop_gump && world->gumps.is_open(drag.drop_gump);
+    if (gump_open && drag.gump_verdict == 0) return drag.drop_gump->text;
+    if (drag.drop_gump || drag.world_verdict != 0) return {};
+    return drag.refusal;
+}
+
 void GameMode::end_drag() {
     if (drag.state == kDragRefused) {
         if (!drag.refusal.empty()) world->show_pointer_message(drag.refusal);
@@ -167,6 +247,7 @@ void GameMode::end_drag() {
     }
     drag_over();
     if (drag.state != kDragItem) return;
+    const std::string refusal = drag_refusal_text();
     const DragState done = drag;
     cancel_drag();
     const bool to_gump = done.drop_gump && world->gumps.is_open(done.drop_gump);
@@ -176,45 +257,123 @@ void GameMode::end_drag() {
     if (!world->objects.find(done.item)) return;
     const std::int32_t verdict = to_gump ? done.gump_verdict : done.world_verdict;
     if (verdict == 0) {
-        if (!done.refusal.empty()) world->show_pointer_message(done.refusal);
+        if (!refusal.empty()) world->show_pointer_message(refusal);
         return;
     }
-    if (perform_drop(done, to_gump)) world->alert_npcs_near_take(done.item);
+    DropAt at;
+    if (to_gump) {
+        at.gump = done.drop_gump;
+        at.x = pointer_x - done.drop_gump->x;
+        at.y = pointer_y - done.drop_gump->y;
+    } else {
+        at.x = pointer_x;
+        at.y = pointer_y;
+    }
+    at.grab_x = done.grab_x;
+    at.grab_y = done.grab_y;
+    at.verdict = done.world_verdict;
+    at.drop = done.drop;
+    at.target = done.target;
+    if (!done.from_afar)
+        drop_now(done.item, at);
+    else if (!walk_to_act(kActTake, done.item, &at))
+        world->refusal_cursor_time = World::refusal_cursor_steps;
 }
 
-bool GameMode::perform_drop(const DragState& d, bool to_gump) {
-    Item* item = world->objects.find(d.item);
+void GameMode::drop_now(std::uint16_t id, DropAt at) {
+    const Item* item = world->objects.find(id);
+    if (!item) return;
+    if (at.verdict == kVerdictMerge) at.gump = nullptr;
+    const std::uint8_t family = world->type_flags_of(id).family();
+    const std::int32_t count = item->quality;
+    if (ask_quantity && (family == kFamilyQuantity || family == kFamilyReagent) && count > 1) {
+        // How many go is asked first; the rest stays where it was.
+        auto slider = std::make_unique<SliderGump>(*world, 0, count, 1, count);
+        slider->callback = [this, id, at](std::int32_t n) { drop_part(id, at, n); };
+        world->gumps.add(std::move(slider));
+        return;
+    }
+    if (perform_drop(id, at)) world->alert_npcs_near_take(id);
+}
+
+void GameMode::drop_part(std::uint16_t id, const DropAt& at, std::int32_t n) {
+    Item* item = world->objects.find(id);
+    if (!item || n < 1) return;
+    // The pile as it is now: the slider held the game still, but the answer never splits off more
+    // than there is.
+    const std::int32_t count = item->quality;
+    if (n >= count) {
+        if (perform_drop(id, at)) world->alert_npcs_near_take(id);
+        return;
+    }
+    const std::uint16_t part = world->create_item(item->shape, item->frame);
+    Item* piece = part ? world->objects.find(part) : nullptr;
+    if (!piece) return;
+    item = world->objects.find(id);
+    piece->quality = static_cast<std::uint16_t>(n);
+    piece->flags = static_cast<std::uint16_t>(item->flags & kSplitKeptFlags);
+    item->quality = static_cast<std::uint16_t>(count - n);
+    if (perform_drop(part, at)) {
+        world->alert_npcs_near_take(part);
+        return;
+    }
+    if (Item* back = world->objects.find(id)) back->quality = static_cast<std::uint16_t>(back->quality + n);
+    world->destroy_item(part);
+}
+
+bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
+    Item* item = world->objects.find(id);
     if (!item || !world->objects.find(kAvatar)) return false;
-    const bool from_world = item->parent == 0;
-    if (d.world_verdict == kVerdictMerge) {
+    // A piece just split off a pile lies nowhere yet.
+    const bool from_world = item->parent == 0 && item->grid_cell != -1;
+    if (d.verdict == kVerdictMerge) {
         if (!world->objects.find(d.target)) return false;
-        if (from_world) world->grab_item(d.item);
-        add_to_pile(d.item, d.target);
+        if (from_world) world->grab_item(id);
+        add_to_pile(id, d.target);
         return true;
     }
-    if (to_gump) {
-        if (from_world) world->grab_item(d.item);
-        if (!d.drop_gump->drop(d.item, pointer_x - d.drop_gump->x, pointer_y - d.drop_gump->y, d.grab_x, d.grab_y))
-            return false;
-        join_stack(d.item);
+    if (d.gump) {
+        if (!world->gumps.is_open(d.gump)) return false;
+        if (from_world) world->grab_item(id);
+        if (!d.gump->drop(id, d.x, d.y, d.grab_x, d.grab_y)) return false;
+        join_stack(id);
         return true;
     }
-    if (d.world_verdict == kVerdictPlace) {
-        if (from_world) world->grab_item(d.item);
-        world->legal_move_to_point(d.item, d.drop.x, d.drop.y, d.drop.z, false, false);
-        world->fall_item(d.item);
+    if (d.verdict == kVerdictPlace) {
+        if (from_world) world->grab_item(id);
+        world->legal_move_to_point(id, d.drop.x, d.drop.y, d.drop.z, false, false);
+        world->fall_item(id);
         return true;
     }
-    if (d.world_verdict == kVerdictBackpack) {
-        if (from_world) world->grab_item(d.item);
-        if (world->put_in_backpack(d.item)) {
-            const std::string name = display_name(*world, d.item, false);
-            join_stack(d.item);
+    if (d.verdict == kVerdictThrow) {
+        if (from_world) world->grab_item(id);
+        throw_item(id, d.drop);
+        return true;
+    }
+    if (d.verdict == kVerdictBackpack && d.target > kAvatar && d.target != id) {
+        if (from_world) world->grab_item(id);
+        const std::uint16_t pack = equipped_item(*world, d.target, kBackpackSlot);
+        if (pack && world->move_to_container(id, pack, true, false)) {
+            join_stack(id);
+            return true;
+        }
+        const std::string text = pack ? world->move_into_container_check(id, pack) : "No backpack";
+        if (text.empty())
+            world->refusal_cursor_time = World::refusal_cursor_steps;
+        else
+            world->show_pointer_message(text);
+        return false;
+    }
+    if (d.verdict == kVerdictBackpack) {
+        if (from_world) world->grab_item(id);
+        if (world->put_in_backpack(id)) {
+            const std::string name = display_name(*world, id, false);
+            join_stack(id);
             if (from_world) world->messages.push(0, 3, "Taken: " + name + ".");
             return true;
         }
         const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot);
-        std::string text = pack ? world->move_into_container_check(d.item, pack) : "No backpack";
+        std::string text = pack ? world->move_into_container_check(id, pack) : "No backpack";
         if (text.empty()) text = "Too heavy for you to carry";
         world->show_pointer_message(text);
         return false;
@@ -222,7 +381,26 @@ bool GameMode::perform_drop(const DragState& d, bool to_gump) {
     return false;
 }
 
+void GameMode::throw_item(std::uint16_t id, const WorldPoint& to) {
+    const Item* avatar = world->objects.find(kAvatar);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    if (!actor) return;
+    const std::int32_t speed = throw_speed(*world, id);
+    // The less dextrous, the wider of the mark.
+    const std::int32_t spread = std::max(20, 120 - 4 * static_cast<std::int32_t>(actor->dexterity));
+    const WorldPoint aim{to.x + world->random(2 * spread + 1) - spread,
+                         to.y + world->random(2 * spread + 1) - spread, to.z};
+    const WorldPoint from{avatar->x, avatar->y, avatar->z + kHandHeight};
+    world->move_item(id, from.x, from.y, from.z, false);
+    const ShotVelocity v = shot_velocity(from.x, from.y, from.z, aim.x, aim.y, aim.z, speed, kThrowGravity);
+    world->hurl_item(id, v.dx, v.dy, v.dz, kThrowGravity);
+    if (!(actor->actor_flags & kActorBusy))
+        world->start_actor_anim(kAvatar, kThrowAnimation, direction_of(aim.x - avatar->x, aim.y - avatar->y),
+                                0);
+}
+
 void GameMode::cancel_drag() {
+    if (drag.state == kDragItem && world->kernel.pause_count > 0) --world->kernel.pause_count;
     if (drag.drop_gump && world->gumps.is_open(drag.drop_gump)) drag.drop_gump->drag_leave();
     if (drag.source && world->gumps.is_open(drag.source))
         if (ContainerGump* container = drag.source->as_container()) container->dragged_item = 0;

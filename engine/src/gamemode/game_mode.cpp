@@ -12,6 +12,8 @@
 #include "gamemode/pointer_steering.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
+#include "world/gump.h"
+#include "world/item.h"
 #include "world/world.h"
 
 namespace vr {
@@ -58,7 +60,19 @@ void GameMode::run_due_script_events() {
     }
 }
 
+void GameMode::rewear_lifted_item() {
+    if (unequip_item == 0 || drag.state != kDragNone) return;
+    for (const auto& g : world->gumps.gumps)
+        if (!g->closed && std::string_view(g->kind()) == "slider") return;  // the quantity is still asked
+    Item* item = world->objects.find(unequip_item);
+    constexpr std::uint16_t lifted = item_flag::contained, worn = item_flag::equipped;
+    if (item && item->parent >= 1 && item->parent <= 255 && (item->flags & lifted) && !(item->flags & worn))
+        item->flags = static_cast<std::uint16_t>((item->flags & ~lifted) | worn);
+    unequip_item = 0;
+}
+
 void GameMode::tick() {
+    rewear_lifted_item();
     run_due_script_events();
     serve_world_request();
     update_pointer_world();
@@ -68,6 +82,8 @@ void GameMode::tick() {
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
     world->tick();
+    walk_to_act_tick();
+    if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
     ++m_steps;
     // The refusal pointer, the text beside it and the toast fade with the game's time.
     if (world->refusal_cursor_time > 0) --world->refusal_cursor_time;

@@ -50,6 +50,8 @@ public:
     bool show_editor_items = false;
     // The next picture prints the items it paints on the standard output (--list-items).
     bool list_frame = false;
+    // Piles dropped ask how many first, through the quantity slider; headless runs drop them whole.
+    bool ask_quantity = false;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
     // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
@@ -75,24 +77,64 @@ public:
     ButtonPress buttons[3];
     // The world item of the last left press.
     std::uint16_t selected_object = 0;
-    // The drag in progress: an item carried by the pointer, or a refused one held until release.
-    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragRefused = 3;
-    // Where a dragged item would go outside a window: 1 on the ground, 3 into the Avatar's backpack,
-    // 4 onto a pile.
-    static constexpr std::int32_t kVerdictPlace = 1, kVerdictBackpack = 3, kVerdictMerge = 4;
+    // The drag in progress: an item or a window carried by the pointer, or a refused one held until
+    // release.
+    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragWindow = 2, kDragRefused = 3;
+    // Where a dragged item would go outside a window: 1 on the ground, 2 thrown, 3 into the Avatar's
+    // backpack, 4 onto a pile.
+    static constexpr std::int32_t kVerdictPlace = 1, kVerdictThrow = 2, kVerdictBackpack = 3,
+                                  kVerdictMerge = 4;
     struct DragState {
         std::int32_t state = kDragNone;
         std::uint16_t item = 0;
         Gump* source = nullptr;     // the window it came from
         Gump* drop_gump = nullptr;  // the window under the pointer
+        Gump* moved = nullptr;      // the window carried by the pointer
         std::int32_t grab_x = 0, grab_y = 0;
         std::int32_t gump_verdict = 0, world_verdict = 0;
         std::uint16_t target = 0;
         WorldPoint drop;  // where it would land on the ground
         std::string refusal;
+        // The item lies out of reach: only the party's packs may take it, after a walk to it.
+        bool from_afar = false;
     };
     DragState drag;
     void cancel_drag();
+    // What the pointer says while the drag is refused where it is; empty when it is not.
+    std::string drag_refusal_text() const;
+    // A worn item lifted off a paperdoll; worn again when the drag ends without moving it.
+    std::uint16_t unequip_item = 0;
+    // A drop asked for: the window dropped on (none for the world and for a pile), the pointer
+    // relative to it (or on the screen), the grab offset, the world verdict, the point and target.
+    struct DropAt {
+        Gump* gump = nullptr;
+        std::int32_t x = 0, y = 0, grab_x = 0, grab_y = 0;
+        std::int32_t verdict = 0;
+        WorldPoint drop;
+        std::uint16_t target = 0;
+    };
+    // A walk to an item out of reach, to use it or to carry out a drop of it on arrival.
+    static constexpr std::int32_t kActNone = 0, kActUse = 1, kActTake = 2;
+    struct PendingAct {
+        std::int32_t action = kActNone;
+        std::uint16_t target = 0;
+        DropAt request;
+        std::uint16_t walker = 0;  // the pid of the Avatar's walk
+        std::int32_t retries = 0;  // walks started anew after one stopped short
+        std::int32_t steps = 0;    // game updates since the walk began
+    };
+    PendingAct walk_act;
+    // How far, in world units between the boxes, a walk to act may go; 0 or less: never.
+    std::int32_t walk_range = 512;
+    // Whether a walk to the item is allowed, and whether the Avatar finds a safe way there now.
+    bool can_reach_for_act(std::uint16_t target) const;
+    bool safe_path_exists(std::uint16_t target) const;
+    // Starts a walk to use (kActUse) or take (kActTake, carrying out `request`) the item; false when
+    // the caller should act at once or not at all.
+    bool walk_to_act(std::int32_t action, std::uint16_t target, const DropAt* request);
+    // Once per game update: gives the walk up, waits for it or acts on arrival.
+    void walk_to_act_tick();
+    void cancel_walk_to_act(const char* reason);
     // The view between world steps: each actor's last move, the view centre at the last two steps
     // (of the map `camera_map`; -1 before the first), the smoothing of its jumps, the fraction of
     // the step at the last frame and the geometry of that frame (scale 1 until scaled frames come).
@@ -126,6 +168,12 @@ public:
 
     // The setting `hud` (default "panel"): false only for "classic".
     static bool hud_panel_enabled();
+    // The setting `on_start`: the start menu over the newest save (also for an unknown text), that
+    // save at once, or a new game with its opening.
+    static constexpr std::int32_t kStartMenu = 0, kStartContinue = 1, kStartIntro = 2;
+    static std::int32_t on_start_choice();
+    // Adds the "On Start:" row to the options page, once a run.
+    static void register_options();
 
     // Sets a new game up; with `allow_menu` the setting `on_start` may go on from the newest save
     // instead. Returns the save slot loaded, or 0 for a new game.
@@ -186,6 +234,8 @@ public:
     bool quick_load();
     // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.
     void serve_world_request();
+    // Before a load or a new game: no drag, no walk and no press on a window goes on into it.
+    void forget_pending_input();
 
     // Moves an item into the Avatar's backpack, onto a like pile there when one has room; false
     // with the refusal shown beside the pointer. Also what container windows call to take an item.
@@ -203,6 +253,8 @@ public:
 
 private:
     void key_up(const InputEvent& event);
+    // Marks an item lifted off a paperdoll as worn again once its drag has ended where it was.
+    void rewear_lifted_item();
     void run_due_script_events();
     // The pointer's direction, reach and item for the Avatar's mover, and the player's clock.
     void update_pointer_world();
@@ -214,8 +266,24 @@ private:
     bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
     void begin_drag();
     void drag_over();
+    // Moves the carried window to the pointer, held where it was grabbed.
+    void move_window();
+    // Where an item out of reach may go while it is dragged: only into the party's packs.
+    void drag_over_from_afar();
+    // A key or button press gives up the walk to act.
+    void cancel_on_input(const InputEvent& event);
+    std::uint16_t start_walker(std::uint16_t target);
+    bool walker_alive() const;
     void end_drag();
-    bool perform_drop(const DragState& drag, bool to_gump);
+    // Drops at once, or first asks how many of a pile through the quantity slider.
+    void drop_now(std::uint16_t id, DropAt at);
+    // The slider's answer: `n` pieces of the pile go; a failed drop gives them back.
+    void drop_part(std::uint16_t id, const DropAt& at, std::int32_t n);
+    // Carries a drop out; true when the item went where it was asked to.
+    bool perform_drop(std::uint16_t id, const DropAt& at);
+    // Throws an item from the Avatar's hands at about the point, as far off the mark as the
+    // Avatar's dexterity lets it stray.
+    void throw_item(std::uint16_t id, const WorldPoint& to);
     // Delivers a press that no second press followed as a single click (left: look at the item).
     void deliver_single_clicks();
     void look_at(std::uint16_t id);

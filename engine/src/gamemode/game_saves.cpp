@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "gamedata/save_reader.h"
-#include "gamedata/settings.h"
 #include "gamedata/save_writer.h"
 #include "gamemode/game_mode.h"
 #include "world/actor.h"
@@ -18,20 +17,26 @@ constexpr std::uint32_t kStepsPerMinute = 450, kStepsPerHour = 27000, kStepsPerD
 
 }  // namespace
 
+void GameMode::forget_pending_input() {
+    cancel_drag();
+    walk_act = PendingAct{};
+    for (ButtonPress& b : buttons) b.gump = nullptr;
+}
+
 std::int32_t GameMode::start(bool allow_menu) {
     m_steps = 0;
     world->new_game();
     save_slots.scan();
     if (!allow_menu) return 0;
-    const std::string on_start = Settings::instance().get_string("on_start", "menu");
-    if (on_start == "intro") return 0;
+    const std::int32_t on_start = on_start_choice();
+    if (on_start == kStartIntro) return 0;
     const std::int32_t slot = save_slots.latest_save();
     if (slot == 0) {
         std::fprintf(stderr, "start: no saves, a new game\n");
         return 0;
     }
     if (!load_slot(slot)) return 0;
-    if (on_start == "continue") {
+    if (on_start == kStartContinue) {
         std::fprintf(stderr, "start: continued slot %d\n", slot);
         toast("Continued: " + save_slots.label(slot), 120);
     } else {
@@ -47,6 +52,7 @@ void GameMode::serve_world_request() {
     world->menu_request = {};
     switch (request.kind) {
         case 1:
+            forget_pending_input();
             world->new_game();
             break;
         case 2:
@@ -69,8 +75,8 @@ void GameMode::serve_world_request() {
 
 bool GameMode::save_slot(std::int32_t slot, const std::string& description) {
     SaveWriter out;
-    world->save_game(out, description);
-    const bool ok = save_slots.write_slot(slot, out.bytes());
+    // A game that cannot be written whole leaves the slot's old file alone.
+    const bool ok = world->save_game(out, description) && save_slots.write_slot(slot, out.bytes());
     std::fprintf(stderr, "save: slot %d \"%s\" (%zu bytes) %s\n", slot, description.c_str(), out.bytes().size(),
                  ok ? "ok" : "FAILED");
     return ok;
@@ -90,6 +96,7 @@ bool GameMode::load_slot(std::int32_t slot) {
 }
 
 bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label) {
+    forget_pending_input();
     SaveReader in(bytes);
     if (world->load_game(in)) return true;
     // The loader may have emptied the world before it failed; a new game leaves nothing half-made.

@@ -49,6 +49,7 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
+    cancel_on_input(e);
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
         fine_x = e.fx >= 0 ? e.fx : static_cast<float>(e.x) + 0.5f;
@@ -145,6 +146,11 @@ void GameMode::key_down(const InputEvent& e) {
             if (!e.repeat) s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
             return;
         case kKeyEscape:
+            // Esc first lets go of what the pointer carries.
+            if (drag.state != kDragNone) {
+                cancel_drag();
+                return;
+            }
             if (world->notify_pid != 0) {
                 if (Process* p = world->kernel.get_process(world->notify_pid)) {
                     p->result = 0;

@@ -127,9 +127,15 @@ void GameMode::pointer_move() {
         drag_over();
         return;
     }
+    if (drag.state == kDragWindow) {
+        move_window();
+        return;
+    }
     if (drag.state != kDragNone) return;
-    if (left.down && !left.handled &&
-        (std::abs(pointer_x - left.down_x) > kDragThreshold || std::abs(pointer_y - left.down_y) > kDragThreshold)) {
+    // A double click may go on into a drag, as a press left alone may.
+    if (left.down && (!left.handled || left.is_double) &&
+        (std::abs(pointer_x - left.down_x) > kDragThreshold ||
+         std::abs(pointer_y - left.down_y) > kDragThreshold)) {
         begin_drag();
         return;
     }

@@ -38,6 +38,12 @@ inline constexpr std::uint16_t backpack = 529;  // the Avatar's backpack, a cont
 inline constexpr std::uint16_t paperdoll_gump = 1;
 inline constexpr std::uint16_t backpack_gump = 9;
 inline constexpr std::uint16_t chest_gump = 10;
+// The quantity slider: its panel, the OK button (up and pressed), minus, plus and the thumb.
+inline constexpr std::uint16_t slider_gump = 41;
+inline constexpr std::uint16_t slider_ok_gump = 42;
+inline constexpr std::uint16_t slider_minus_gump = 43;
+inline constexpr std::uint16_t slider_plus_gump = 44;
+inline constexpr std::uint16_t slider_thumb_gump = 45;
 
 inline constexpr std::uint32_t font_count = 12;
 inline constexpr std::uint8_t start_map = 3;

@@ -166,6 +166,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.trace_events = o.trace_events;
     world.skip_opening = o.skip_opening;
     world.name_entry_at_start = !o.no_name && !o.skip_opening;
+    GameMode::register_options();
     World::register_bugfix_option();
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
@@ -183,6 +184,7 @@ std::optional<int> set_up_game_mode(App& app) {
     if (o.no_roof) game.hide_roofs = false;
     game.show_editor_items = o.show_editor;
     game.debug_info = o.hud_status;
+    game.ask_quantity = !o.platform_config.headless;
     if (o.mouse_given) {
         game.pointer_x = o.mouse_x;
         game.pointer_y = o.mouse_y;

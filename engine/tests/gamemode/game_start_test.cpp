@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gamedata/settings.h"
@@ -8,6 +10,8 @@
 #include "samples/temp_dir.h"
 #include "world/actor.h"
 #include "world/item_weight.h"
+#include "world/option_registry.h"
+#include "world/party_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -54,6 +58,58 @@ TEST_F(GameStart, OnStartDecidesWhetherTheNewestSaveIsLoaded) {
     EXPECT_NE(log.find("start: continued slot 4\n"), std::string::npos) << log;
     EXPECT_EQ(start("something else", log), 4);
     EXPECT_NE(log.find("start: start menu over slot 4 \"Four\"\n"), std::string::npos) << log;
+}
+
+TEST_F(GameStart, TheOnStartRowStepsThroughTheThreeChoicesBothWays) {
+    GameMode::register_options();
+    GameMode::register_options();  // once a run
+    auto g = game();
+    std::vector<OptionRow> rows;
+    for (OptionRow& row : build_option_rows(*g->world))
+        if (row.label == "On Start:") rows.push_back(std::move(row));
+    ASSERT_EQ(rows.size(), 1u);
+    OptionRow& row = rows.front();
+    EXPECT_EQ(row.section, "Game");
+    EXPECT_EQ(row.kind, 1);
+    const std::string file = (saves.path() / "voren.cfg").string();
+    Settings::instance().path = file;
+    Settings::instance().set_string("on_start", "sideways");  // unknown: the menu
+    EXPECT_EQ(row.value(), "Main menu");
+    const struct {
+        std::int32_t step;
+        const char* value;
+        const char* setting;
+    } steps[] = {{1, "Continue", "continue"},
+                 {0, "Intro", "intro"},
+                 {1, "Main menu", "menu"},
+                 {-1, "Intro", "intro"},
+                 {-5, "Continue", "continue"}};
+    for (const auto& s : steps) {
+        row.change(s.step);
+        EXPECT_EQ(row.value(), s.value) << s.step;
+        EXPECT_EQ(Settings::instance().get_string("on_start", ""), s.setting);
+    }
+    Settings::instance().path.clear();
+    std::ifstream in(file);
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(written.find("on_start=continue\n"), std::string::npos) << written;
+}
+
+TEST_F(GameStart, AGameThatCannotBeWrittenWholeKeepsTheSlotsOldFile) {
+    auto g = game();
+    g->start(false);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(g->save_slot(5, "Before"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(g->world->party, nullptr);
+    g->world->party->members.push_back(2);  // companions' state has no section yet
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(g->save_slot(5, "After"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    g->world->party->members.clear();
+    EXPECT_NE(log.find("save: slot 5 \"After\" (0 bytes) FAILED\n"), std::string::npos) << log;
+    g->save_slots.scan();
+    EXPECT_EQ(g->save_slots.label(5), "Before");
 }
 
 TEST_F(GameStart, ANewGamesAvatarCarriesNoMoreThanItsStrengthAllows) {

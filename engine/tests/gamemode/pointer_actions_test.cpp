@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
+#include "gumps/slider_gump.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
 #include "world/actor.h"
@@ -138,6 +140,117 @@ TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsStartsADrag) {
     EXPECT_EQ(game.drag.state, GameMode::kDragNone);
 }
 
+TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
+    std::int32_t kx, ky, ax, ay;
+    std::uint16_t rock_id, avatar;
+    ASSERT_TRUE(find(kit::sample::rock, kx, ky, rock_id));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    ASSERT_FALSE(game.world->can_reach(1, rock_id, 128));
+    const std::uint16_t pack = equipped_item(*game.world, 1, 7);
+
+    // Over the floor it may go nowhere from here.
+    std::string log =
+        events({mouse(kInputPointerMove, 0, kx, ky), mouse(kInputButtonDown, kButtonLeft, kx, ky),
+                mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax + 30, ay + 20)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragItem);
+    EXPECT_EQ(game.drag.refusal, "Too far away: only your pack or a companion's can take it from here");
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.world->status_text, "Too far away: only your pack or a companion's can take it from here");
+    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+
+    // Onto the Avatar: the Avatar walks to it and puts it into the backpack.
+    ticks(20);
+    log = events({mouse(kInputPointerMove, 0, kx, ky), mouse(kInputButtonDown, kButtonLeft, kx, ky),
+                  mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax, ay),
+                  mouse(kInputButtonUp, kButtonLeft)});
+    const std::string id = std::to_string(rock_id);
+    EXPECT_NE(log.find("drop " + id + ": world into the backpack at 0,0,0 (target 1)\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("walk to act: walking to " + id + " to pick it up\n"), std::string::npos) << log;
+    EXPECT_EQ(game.walk_act.action, GameMode::kActTake);
+    EXPECT_NE(game.world->objects.find(rock_id)->parent, pack) << "not before the walk";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 300 && game.walk_act.action != GameMode::kActNone; ++i) game.tick();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("walk to act: arrived at " + id + " after "), std::string::npos) << log;
+    EXPECT_EQ(game.world->objects.find(rock_id)->parent, pack);
+}
+
+TEST_F(PointerActions, AWalkToActEndsOnANewPressButNotOnARepeat) {
+    std::int32_t kx, ky;
+    std::uint16_t rock_id;
+    ASSERT_TRUE(find(kit::sample::rock, kx, ky, rock_id));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(game.walk_to_act(GameMode::kActUse, rock_id, nullptr));
+    InputEvent held;
+    held.type = kInputKeyDown;
+    held.key = 'q';
+    held.repeat = true;
+    game.handle_event(held);
+    game.tick();
+    EXPECT_EQ(game.walk_act.action, GameMode::kActUse);
+    held.repeat = false;
+    game.handle_event(held);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+    EXPECT_NE(log.find("walk to act: " + std::to_string(rock_id) + " cancelled (input)\n"), std::string::npos)
+        << log;
+    EXPECT_TRUE(game.world->kernel.find_process(1, 0x204) == nullptr);
+}
+
+TEST_F(PointerActions, AWalkToActReachesOnlySoFar) {
+    // 512 units beyond the Avatar's box and 64 up may be walked; one more is too far.
+    World& world = *game.world;
+    const ItemBox a = world.item_box(1);
+    const std::uint16_t rock = world.create_item(kit::sample::rock, 0);
+    const struct {
+        std::int32_t dx, dz;
+        bool walks;
+    } cases[] = {{512, 0, true}, {513, 0, false}, {0, 64, true}, {0, 65, false}};
+    world.move_item(rock, a.x + 200, a.y, a.z, false);
+    const std::int32_t extent = world.item_box(rock).dx;
+    for (const auto& c : cases) {
+        world.move_item(rock, a.x + c.dx + extent, a.y, a.z + c.dz, false);
+        EXPECT_EQ(game.can_reach_for_act(rock), c.walks) << c.dx << " " << c.dz;
+    }
+    game.walk_range = 0;
+    world.move_item(rock, a.x + 200, a.y, a.z, false);
+    EXPECT_FALSE(game.can_reach_for_act(rock));
+}
+
+TEST_F(PointerActions, AnItemLiftedOffAPaperdollIsWornAgainWhenItsDragLeftItThere) {
+    World& world = *game.world;
+    const std::uint16_t ring = world.create_item(kit::sample::key, 0);
+    ASSERT_TRUE(world.move_to_container(ring, 1, false, false));
+    const auto lifted = [&] {
+        Item& item = *world.objects.find(ring);
+        item.flags = static_cast<std::uint16_t>((item.flags & ~item_flag::equipped) | item_flag::contained);
+        game.unequip_item = ring;
+    };
+    // While a quantity is still asked, it waits; then it is worn again.
+    lifted();
+    world.gumps.add(std::make_unique<SliderGump>(world, 0, 5, 1, 5));
+    ticks(1);
+    EXPECT_EQ(game.unequip_item, ring);
+    world.gumps.top_modal()->closed = true;
+    world.gumps.purge();
+    ticks(1);
+    EXPECT_EQ(game.unequip_item, 0);
+    EXPECT_EQ(world.objects.find(ring)->flags & (item_flag::equipped | item_flag::contained),
+              item_flag::equipped);
+
+    // Moved on into the chest on the floor, it stays a plain item there.
+    lifted();
+    std::uint16_t chest = 0;
+    for (std::uint16_t id = 256; id < 2000 && !chest; ++id)
+        if (const Item* item = world.objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+    ASSERT_TRUE(world.move_to_container(ring, chest, false, false));
+    world.objects.find(ring)->flags |= item_flag::contained;
+    ticks(1);
+    EXPECT_EQ(game.unequip_item, 0);
+    EXPECT_EQ(world.objects.find(ring)->flags & item_flag::equipped, 0);
+}
+
 // The chest's window open, holding two piles of coins.
 class DragFromAWindow : public PointerActions {
 protected:
@@ -207,6 +320,130 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
     EXPECT_EQ(game.world->objects.find(small)->parent, equipped_item(*game.world, 1, 7));
 }
 
+TEST_F(DragFromAWindow, AWindowHeldByAnEmptySpotMovesWithThePointerAndStaysThere) {
+    ASSERT_NE(window, nullptr);
+    const std::int32_t x0 = window->x, y0 = window->y;
+    // The left edge of the frame, below the buttons: part of the window, no item there.
+    const std::int32_t fx = x0 + 4, fy = y0 + window->h / 2;
+    ASSERT_TRUE(window->hit_test(fx - x0, fy - y0));
+    ASSERT_EQ(window->item_at(fx - x0, fy - y0), 0);
+    const std::string log =
+        events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+                mouse(kInputPointerMove, 0, fx + 3, fy)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragWindow);
+    EXPECT_EQ(window->x, x0 + 3);
+    events({mouse(kInputPointerMove, 0, fx - 20, fy + 7), mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_EQ(window->x, x0 - 20);
+    EXPECT_EQ(window->y, y0 + 7);
+    ticks(5);  // the window follows its chest from the new place
+    EXPECT_EQ(window->x, x0 - 20);
+    EXPECT_EQ(window->y, y0 + 7);
+    EXPECT_EQ(log.find("drop "), std::string::npos) << log;
+}
+
+TEST_F(DragFromAWindow, TheGameHoldsStillWhileAnItemHangsOnThePointer) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    const std::uint32_t before = game.world->kernel.pause_count;
+    events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+            mouse(kInputPointerMove, 0, fx + 5, fy)});
+    ASSERT_EQ(game.drag.state, GameMode::kDragItem);
+    EXPECT_EQ(game.world->kernel.pause_count, before + 1);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.world->kernel.pause_count, before);
+    // A refused drag holds nothing.
+    events({mouse(kInputButtonDown, kButtonLeft, 1, 1), mouse(kInputPointerMove, 0, 9, 1)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragRefused);
+    EXPECT_EQ(game.world->kernel.pause_count, before);
+    events({mouse(kInputButtonUp, kButtonLeft)});
+}
+
+TEST_F(DragFromAWindow, EscLetsGoOfTheDraggedItemAndDoesNotEndTheRun) {
+    ASSERT_NE(window, nullptr);
+    std::int32_t fx, fy;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
+            mouse(kInputPointerMove, 0, fx + 5, fy)});
+    ASSERT_EQ(game.drag.state, GameMode::kDragItem);
+    InputEvent esc;
+    esc.type = kInputKeyDown;
+    esc.key = kKeyEscape;
+    const std::string log = events({esc, mouse(kInputButtonUp, kButtonLeft)});
+    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_FALSE(game.quit_requested);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(game.world->objects.find(small)->parent, chest);
+}
+
+TEST_F(DragFromAWindow, AHeavyPileIsThrownOnlyAsFarAsStrengthAllows) {
+    // Speed is strength less weight plus 64, the range half its square: the 664 coins weigh 67,
+    // so strength 20 throws them 144 units and strength 200 far across the room.
+    ASSERT_NE(window, nullptr);
+    std::int32_t px, py, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    const struct {
+        std::uint16_t strength;
+        const char* line;
+        const char* refusal;
+    } cases[] = {{20, ": world refused at ", "Too far to throw it there"}, {200, ": world throw at ", ""}};
+    for (const auto& c : cases) {
+        game.world->objects.find(1)->as_actor()->strength = c.strength;
+        game.world->status_text.clear();
+        ticks(20);
+        ASSERT_TRUE(point_of(large, px, py));
+        const std::string log = drag_to(px, py, ax + 100, ay + 16);
+        EXPECT_NE(log.find("drop " + std::to_string(large) + c.line), std::string::npos) << log;
+        EXPECT_EQ(game.world->status_text, c.refusal);
+    }
+}
+
+InputEvent key(std::int32_t code) {
+    InputEvent e;
+    e.type = kInputKeyDown;
+    e.key = code;
+    return e;
+}
+
+TEST_F(DragFromAWindow, APileDroppedInAWindowedRunAsksHowManyGo) {
+    ASSERT_NE(window, nullptr);
+    game.ask_quantity = true;
+    game.world->objects.find(1)->as_actor()->strength = 200;
+    const std::uint16_t pack = equipped_item(*game.world, 1, 7);
+    std::int32_t fx, fy, ax, ay;
+    std::uint16_t avatar;
+    ASSERT_TRUE(point_of(small, fx, fy));
+    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    drag_to(fx, fy, ax, ay);
+    auto* slider = dynamic_cast<SliderGump*>(game.world->gumps.top_modal());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->min, 0);
+    EXPECT_EQ(slider->max, 5);
+    EXPECT_EQ(slider->value, 5);
+    EXPECT_EQ(game.world->objects.find(small)->parent, chest) << "nothing moves before the answer";
+
+    // Three fewer, then Enter: two go into the backpack as a new pile, three stay.
+    events({key(kKeyLeft), key(kKeyLeft), key(kKeyLeft), key(kKeyEnter)});
+    EXPECT_EQ(game.world->gumps.top_modal(), nullptr);
+    EXPECT_EQ(game.world->objects.find(small)->quality, 3);
+    EXPECT_EQ(game.world->objects.find(small)->parent, chest);
+    const Item& pack_item = *game.world->objects.find(pack);
+    ASSERT_EQ(pack_item.contents.size(), 1u);
+    const Item& piece = *game.world->objects.find(pack_item.contents.front());
+    EXPECT_EQ(piece.shape, kit::sample::coins);
+    EXPECT_EQ(piece.quality, 2);
+
+    // All three: the pile itself goes, onto the two already there.
+    ticks(20);
+    ASSERT_TRUE(point_of(small, fx, fy));
+    drag_to(fx, fy, ax, ay);
+    events({key(kKeyEnter)});
+    EXPECT_EQ(game.world->objects.find(small), nullptr);
+    EXPECT_EQ(piece.quality, 5);
+}
+
 TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
     ASSERT_NE(window, nullptr);
     std::int32_t fx, fy, ax, ay;
@@ -225,17 +462,30 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
     const Item& a = *game.world->objects.find(1);
     EXPECT_LT(std::abs(coins.x - a.x) + std::abs(coins.y - a.y), 256) << coins.x << "," << coins.y;
 
-    // Far across the room it is out of reach, and throwing is still to come.
+    // Across the room, out of reach but within a throw: it flies there, a little off the mark.
     game.world->objects.find(1)->as_actor()->strength = 200;  // strong enough to lift the big pile
     ticks(20);  // so that the next press makes no double click with the last
-    ASSERT_TRUE(find(kit::sample::crate, tx, ty, avatar));
-    game.world->status_text.clear();
+    tx = ax + 100;
+    ty = ay + 16;
+    WorldPoint aimed;
+    const Item* far_floor = game.world->objects.find(game.pick_item_at(tx, ty));
+    ASSERT_NE(far_floor, nullptr);
+    ASSERT_EQ(far_floor->shape, kit::sample::floor_tile);
     std::int32_t px, py;
     ASSERT_TRUE(point_of(large, px, py));
     const std::string far = drag_to(px, py, tx, ty);
-    EXPECT_NE(far.find("drop " + std::to_string(large) + ": world refused at "), std::string::npos) << far;
-    EXPECT_EQ(game.world->objects.find(large)->parent, chest);
-    EXPECT_EQ(game.world->status_text, "Too far away: throwing is not built yet");
+    const std::string thrown = "drop " + std::to_string(large) + ": world throw at ";
+    const auto line = far.find(thrown);
+    ASSERT_NE(line, std::string::npos) << far;
+    ASSERT_EQ(std::sscanf(far.c_str() + line + thrown.size(), "%d,%d,%d", &aimed.x, &aimed.y, &aimed.z), 3);
+    EXPECT_GT(std::abs(aimed.x - a.x) + std::abs(aimed.y - a.y), 256);
+    ticks(90);
+    const Item& landed = *game.world->objects.find(large);
+    EXPECT_EQ(landed.parent, 0);
+    EXPECT_GT(std::abs(landed.x - a.x) + std::abs(landed.y - a.y), 200) << "it flew";
+    // Dexterity 20 strays at most 40 units each way; the pile may slide a little as it lands.
+    EXPECT_LE(std::abs(landed.x - aimed.x), 40 + 32) << landed.x << "," << landed.y;
+    EXPECT_LE(std::abs(landed.y - aimed.y), 40 + 32) << landed.x << "," << landed.y;
 }
 
 }  // namespace

@@ -110,5 +110,79 @@ TEST_F(PlayRun, ADoubleClickOnTheChestOpensItsWindow) {
     EXPECT_EQ(again_log, opened_log);
 }
 
+TEST_F(PlayRun, OneScriptWalksOpensTakesSavesAndLoads) {
+    // A few steps forward keep the chest within reach; it then shows at 204,100 and its potion at
+    // 163,15 in its window. The potion is dragged onto the Avatar, into the backpack.
+    const std::string saves = (folder.path() / "saves").string();
+    auto shot = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script =
+        "1:key:up;4:keyup:up;19:shot:" + shot("walked.png") +
+        ";20:move:204,100;21:ldown;22:lup;24:ldown;25:lup;28:shot:" + shot("open.png") +
+        ";30:move:163,15;31:ldown;32:move:163,30;33:move:160,98;34:lup;38:shot:" + shot("taken.png") +
+        ";40:save:5,Took the potion;41:shot:" + shot("saved.png") +
+        ";45:key:up;55:keyup:up;56:shot:" + shot("away.png") + ";60:load:5";
+    const std::vector<std::string> args = {"--game",         game_dir,   "--saves", saves,
+                                           "--skip-opening", "--play",   script,    "--screenshot",
+                                           shot("end.png"),  "--frames", "62"};
+    const RunOutput first = run(args);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+
+    const RunOutput still = run(
+        {"--game", game_dir, "--saves", saves + "2", "--skip-opening", "--screenshot", shot("start.png")});
+    EXPECT_NE(camera_of(first.err), camera_of(still.err)) << "the steps moved the camera";
+    const std::string walked = file_bytes(shot("walked.png")), open = file_bytes(shot("open.png")),
+                      taken = file_bytes(shot("taken.png")), saved = file_bytes(shot("saved.png"));
+    ASSERT_FALSE(walked.empty());
+    EXPECT_NE(open, walked) << "the chest's window shows";
+    EXPECT_NE(taken, open) << "the potion left the window";
+    const auto drop = first.err.find("\ndrop ");
+    ASSERT_NE(drop, std::string::npos) << first.err;
+    EXPECT_EQ(first.err.substr(first.err.find(':', drop), 37), ": world into the backpack at 0,0,0 (t");
+    const auto save = first.err.find("\nsave: slot 5 \"Took the potion\" (");
+    ASSERT_NE(save, std::string::npos) << first.err;
+    EXPECT_EQ(first.err.substr(first.err.find('\n', save + 1) - 10, 10), " bytes) ok") << first.err;
+    EXPECT_TRUE(has_line(first.err, "load: slot 5 \"Took the potion\"")) << first.err;
+    EXPECT_NE(file_bytes(shot("away.png")), saved);
+    EXPECT_EQ(file_bytes(shot("end.png")), saved);
+
+    fs::remove_all(saves);
+    const RunOutput second = run(args);
+    EXPECT_EQ(second.err, first.err);
+    for (const char* name : {"walked.png", "open.png", "taken.png", "saved.png", "away.png", "end.png"})
+        EXPECT_FALSE(file_bytes(shot(name)).empty()) << name;
+    EXPECT_EQ(file_bytes(shot("open.png")), open);
+    EXPECT_EQ(file_bytes(shot("taken.png")), taken);
+    EXPECT_EQ(file_bytes(shot("end.png")), saved);
+}
+
+TEST_F(PlayRun, TheChestWindowMovesAsideAndItsPotionIsThrownAcrossTheRoom) {
+    // The window is held by its top edge and set down lower left; the potion is then dragged from
+    // it to the far side of the room, out of reach, and flies there.
+    auto shot = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script =
+        "1:move:" + std::string(kChestOnScreen) + ";2:ldown;3:lup;5:ldown;6:lup;9:shot:" + shot("open.png") +
+        ";10:move:128,50;11:ldown;12:move:131,50;13:move:60,120;14:lup;"
+        "16:shot:" +
+        shot("moved.png") + ";20:move:70,97;21:ldown;22:move:73,97;23:move:258,110;24:lup";
+    const std::vector<std::string> args = {
+        "--game",           game_dir,   "--saves", (folder.path() / "saves").string(),
+        "--skip-opening",   "--play",   script,    "--screenshot",
+        shot("thrown.png"), "--frames", "70"};
+    const RunOutput first = run(args);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const auto drop = first.err.find("\ndrop ");
+    ASSERT_NE(drop, std::string::npos) << first.err;
+    EXPECT_EQ(first.err.substr(first.err.find(':', drop), 18), ": world throw at 4") << first.err;
+    const std::string open = file_bytes(shot("open.png")), moved = file_bytes(shot("moved.png")),
+                      thrown = file_bytes(shot("thrown.png"));
+    ASSERT_FALSE(open.empty());
+    EXPECT_NE(moved, open);
+    EXPECT_NE(thrown, moved);
+
+    const RunOutput second = run(args);
+    EXPECT_EQ(second.err, first.err);
+    EXPECT_EQ(file_bytes(shot("thrown.png")), thrown);
+}
+
 }  // namespace
 }  // namespace vr
