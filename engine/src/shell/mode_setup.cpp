@@ -6,6 +6,7 @@
 #include "audio/sound_player.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
+#include "party/party.h"
 #include "processes/servant.h"
 #include "shell/data_paths.h"
 #include "shell/startup.h"
@@ -109,6 +110,14 @@ void set_up_world_layout(const App& app, World& world) {
     world.load_world_layout(stitched, path);
 }
 
+// The companions: their option rows, companions.json and the switches (--companions wins).
+void set_up_party(const App& app, World& world) {
+    Party* party = party_of(world);
+    if (!party) return;
+    Party::register_options();
+    party->start_up(find_data_file(app.program_dir, "companions.json"), app.options.companions);
+}
+
 // Whether the game starts at the menu over the newest save.
 bool start_menu_wanted(const RunOptions& o) {
     if (o.start_menu >= 0) return o.start_menu == 1;
@@ -150,6 +159,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
     set_up_world_layout(app, world);
+    set_up_party(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
     if (app.mixer_attached)
