@@ -32,7 +32,8 @@ CompanionSpell read_spell(const json& s) {
         spell.damage_min = to_i32((*damage)[0]);
         spell.damage_max = to_i32((*damage)[1]);
     }
-    spell.type = static_cast<std::uint16_t>(static_cast<std::uint64_t>(to_i64(s.value("type", json(32)))) & 0xFFFF);
+    const json* type = member(s, "type");
+    spell.type = static_cast<std::uint16_t>(static_cast<std::uint64_t>(type ? to_i64(*type) : 32) & 0xFFFF);
     spell.range = i32_or(s, "range", 448);
     spell.radius = i32_or(s, "radius", 0);
     // Raising reaches as far as written; every other kind twice as far.
@@ -104,7 +105,8 @@ bool shape_loaded(const GameData& data, std::uint32_t shape) {
 }
 
 std::uint32_t shape_of(const json& art) {
-    const std::int64_t shape = to_i64(art.value("shape", json(1)));
+    const json* value = member(art, "shape");
+    const std::int64_t shape = value ? to_i64(*value) : 1;
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(shape, 0, UINT32_MAX));
 }
 
