@@ -195,6 +195,36 @@ TEST(Party, HitsMarkFoesTargetsAndVictims) {
     testing::internal::GetCapturedStderr();
 }
 
+TEST(Party, ACompanionMaySpeakUpWhenTheAvatarStealsInSightOfPeople) {
+    struct Case {
+        const char* what;
+        bool joined, witness, dead_witness;
+        bool remarks;
+    };
+    for (const Case& c : {Case{"seen by a villager", true, true, false, true},
+                          Case{"nobody around", true, false, false, false},
+                          Case{"only the dead around", true, true, true, false},
+                          Case{"nobody in the party", false, true, false, false}}) {
+        PartyWorld p;
+        p.t.add_actor(avatar, 1, 1000, 1000, 0);
+        p.member(0, mira, member_state::following, 1050, 1000);
+        if (c.joined) p.join(0);
+        if (c.witness) {
+            Actor& villager = p.t.add_actor(monster, 71, 1300, 1300, 0);
+            villager.ext_flags |= item_ext_flag::npc;
+            if (c.dead_witness) villager.actor_flags |= actor_flag::dead;
+        }
+        int remarks = 0;
+        for (int i = 0; i < 30; ++i) {
+            p.party.on_theft_seen(0);
+            if (p.last_message().find("Put that back.") != std::string::npos) ++remarks;
+            p.w.messages.channels[0].clear();
+        }
+        EXPECT_EQ(remarks > 0, c.remarks) << c.what;
+        EXPECT_LT(remarks, 30) << c.what << ": one chance in three";
+    }
+}
+
 TEST(Party, AnAttackerTurnsToTheNearestCompanionThatIsItsFoe) {
     PartyWorld p;
     p.party.enabled = true;
