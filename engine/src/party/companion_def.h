@@ -12,6 +12,11 @@ struct StatBlock {
     std::int32_t str = 0, dex = 0, int_ = 0, hp = 0, mana = 0;
 };
 
+// Stat points gained per level.
+struct StatGain {
+    std::int32_t str = 1, dex = 1, int_ = 1;
+};
+
 // One palette change for drawing a companion: colours inside the hue, saturation and value ranges
 // get a new hue (or a shifted one) and scaled saturation and value.
 struct RecolourSpec {
@@ -73,7 +78,7 @@ struct CompanionDef {
     StatBlock stats{15, 15, 10, 30, 0};
     std::string level_class;
     StatBlock level_stats{15, 15, 10, 30, 0};
-    std::int32_t level_gain_str = 1, level_gain_dex = 1, level_gain_int = 1;
+    StatGain level_gain;  // per level of the companion's class
     std::uint32_t shape = 1;
     std::vector<RecolourSpec> recolour;
     std::vector<RecolourSpec> paperdoll_recolour;

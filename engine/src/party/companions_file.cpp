@@ -150,9 +150,7 @@ void read_leveling(const json& top, const json& lv, CompanionDef& def) {
     const json* classes = member(top, "level_classes");
     if (!classes || !classes->is_object()) return;
     if (const json* gain = member(*classes, def.level_class.c_str())) {
-        def.level_gain_str = i32_or(*gain, "str", 1);
-        def.level_gain_dex = i32_or(*gain, "dex", 1);
-        def.level_gain_int = i32_or(*gain, "int", 1);
+        def.level_gain = {i32_or(*gain, "str", 1), i32_or(*gain, "dex", 1), i32_or(*gain, "int", 1)};
     }
 }
 

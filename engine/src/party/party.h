@@ -95,7 +95,11 @@ public:
     std::int32_t spell_index(std::string_view id) const;
     const CompanionSpell* find_spell(std::string_view id) const;
 
-    // ---- Talk conditions (topic_conditions.cpp) ----
+    // ---- Talk conditions (talk_topic.cpp, topic_conditions.cpp) ----
+    // Reads one condition object; anything but an object is a condition that always holds. Throws
+    // the JSON library's error for a key of the wrong type.
+    static TopicCondition topic_condition(const nlohmann::json& value);
+    // Whether the condition holds for the companion with that index now.
     bool topic_available(std::int32_t index, const TopicCondition& when);
 
     // ---- Equipment rules (equipment_rules.cpp) ----

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "party/json_read.h"
+#include "party/party.h"
 
 namespace vr {
 
@@ -17,7 +18,7 @@ std::vector<std::string> parse_text_list(const json& value) {
     return out;
 }
 
-TopicCondition parse_topic_condition(const json& value) {
+TopicCondition Party::topic_condition(const json& value) {
     TopicCondition c;
     if (!value.is_object()) return c;
     const std::pair<const char*, std::int32_t*> tri_states[] = {
@@ -49,13 +50,13 @@ TalkTopic parse_talk_topic(const json& value, int depth) {
     t.id = string_or(value, "id", "");
     t.label = string_or(value, "label", t.id);
     if (t.id.empty()) t.id = t.label;
-    if (const json* when = member(value, "when")) t.when = parse_topic_condition(*when);
+    if (const json* when = member(value, "when")) t.when = Party::topic_condition(*when);
     if (const json* say = member(value, "say")) t.say = parse_text_list(*say);
     if (const json* alt = member(value, "alt")) {
         for (const json* element : elements(*alt)) {
             TopicAlt a;
             const json* when = member(*element, "when");
-            a.when = parse_topic_condition(when ? *when : json::object());
+            a.when = Party::topic_condition(when ? *when : json::object());
             if (const json* say = member(*element, "say")) a.say = parse_text_list(*say);
             t.alt.push_back(std::move(a));
         }

@@ -56,10 +56,6 @@ inline constexpr int max_topic_depth = 32;
 // A string as a list of one, the string elements of an array, an empty list for anything else.
 std::vector<std::string> parse_text_list(const nlohmann::json& value);
 
-// Reads one condition object; anything but an object is a condition that always holds. Throws the
-// JSON library's error for a key of the wrong type.
-TopicCondition parse_topic_condition(const nlohmann::json& value);
-
 // Reads one topic with its answers and sub-topics. Throws the JSON library's error for a value of
 // the wrong type, and std::runtime_error when sub-topics nest deeper than `max_topic_depth`.
 TalkTopic parse_talk_topic(const nlohmann::json& value, int depth = 0);

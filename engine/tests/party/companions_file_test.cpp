@@ -100,15 +100,15 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
              EXPECT_EQ(l.hp, 24);
              EXPECT_EQ(l.mana, 40);
              EXPECT_EQ(def0(p).gear, "caster");
-             EXPECT_EQ(def0(p).level_gain_str, 2);
-             EXPECT_EQ(def0(p).level_gain_dex, 1);
-             EXPECT_EQ(def0(p).level_gain_int, 4);
+             EXPECT_EQ(def0(p).level_gain.str, 2);
+             EXPECT_EQ(def0(p).level_gain.dex, 1);
+             EXPECT_EQ(def0(p).level_gain.int_, 4);
          }},
         {"no levelled mana without base mana; no class entry gives gains of 1",
          one(R"("leveling": {"class": "caster"}, "stats": {"int": 20, "mana": 0})"),
          [](const Party& p) {
              EXPECT_EQ(def0(p).level_stats.mana, 0);
-             EXPECT_EQ(def0(p).level_gain_int, 1);
+             EXPECT_EQ(def0(p).level_gain.int_, 1);
          }},
         {"without levelling the level stats are the stats",
          one(R"("stats": {"hp": 50, "mana": 9})", R"("level_classes": {"": {"str": 5}}, )"),
@@ -116,7 +116,7 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
              EXPECT_EQ(def0(p).level_stats.hp, 50);
              EXPECT_EQ(def0(p).level_stats.mana, 9);
              EXPECT_EQ(def0(p).level_stats.str, 15);
-             EXPECT_EQ(def0(p).level_gain_str, 1);
+             EXPECT_EQ(def0(p).level_gain.str, 1);
          }},
         {"defaults: a warrior, no caster, named by its id", one(""),
          [](const Party& p) {

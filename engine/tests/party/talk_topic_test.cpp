@@ -164,7 +164,7 @@ TEST(TalkTopics, ConditionsHoldByTheirTests) {
         p.member(0, mira).mapnum = 0;
         p.t.add_actor(1, 1, 900, 900, 0);
         if (c.setup) c.setup(p);
-        const TopicCondition when = parse_topic_condition(json::parse(c.when));
+        const TopicCondition when = Party::topic_condition(json::parse(c.when));
         testing::internal::CaptureStderr();  // the critical path's files are not there
         EXPECT_EQ(p.party.topic_available(0, when), c.holds) << c.when;
         testing::internal::GetCapturedStderr();
@@ -183,10 +183,10 @@ TEST(TalkTopics, StepConditionsAskTheCriticalPath) {
     PartyWorld p;
     p.member(0, mira);
     p.party.make_crit_path = [] { return std::make_unique<GateDone>(); };
-    EXPECT_TRUE(p.party.topic_available(0, parse_topic_condition(json::parse(R"({"step_done": "gate"})"))));
-    EXPECT_FALSE(p.party.topic_available(0, parse_topic_condition(json::parse(R"({"step_done": ["gate", "x"]})"))));
-    EXPECT_TRUE(p.party.topic_available(0, parse_topic_condition(json::parse(R"({"step_not_done": "x"})"))));
-    EXPECT_FALSE(p.party.topic_available(0, parse_topic_condition(json::parse(R"({"step_not_done": "gate"})"))));
+    EXPECT_TRUE(p.party.topic_available(0, Party::topic_condition(json::parse(R"({"step_done": "gate"})"))));
+    EXPECT_FALSE(p.party.topic_available(0, Party::topic_condition(json::parse(R"({"step_done": ["gate", "x"]})"))));
+    EXPECT_TRUE(p.party.topic_available(0, Party::topic_condition(json::parse(R"({"step_not_done": "x"})"))));
+    EXPECT_FALSE(p.party.topic_available(0, Party::topic_condition(json::parse(R"({"step_not_done": "gate"})"))));
 }
 
 }  // namespace
