@@ -20,40 +20,34 @@ void save_setting(const std::string& key, bool on) {
         std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
 }
 
-OptionRow companions_row(World& world) {
+// An on/off row of the page "Party" over one of the party's switches: `flip` changes it, and the
+// setting `key` then holds it.
+OptionRow switch_row(World& world, const char* label, const char* key, bool Party::*on, void (*flip)(Party&)) {
     OptionRow row;
-    row.label = "Companions:";
+    row.label = label;
     row.section = "Party";
     row.kind = 0;
-    row.value = [&world] {
+    row.value = [&world, on] {
         const Party* party = party_of(world);
-        return std::string(party && party->enabled ? "On" : "Off");
+        return std::string(party && party->*on ? "On" : "Off");
     };
-    row.change = [&world](std::int32_t) {
+    row.change = [&world, key, on, flip](std::int32_t) {
         Party* party = party_of(world);
         if (!party) return;
-        party->set_enabled(!party->enabled);
-        save_setting("companions", party->enabled);
+        flip(*party);
+        save_setting(key, party->*on);
     };
     return row;
 }
 
+OptionRow companions_row(World& world) {
+    return switch_row(world, "Companions:", "companions", &Party::enabled,
+                      [](Party& party) { party.set_enabled(!party.enabled); });
+}
+
 OptionRow party_bar_row(World& world) {
-    OptionRow row;
-    row.label = "Party Bar:";
-    row.section = "Party";
-    row.kind = 0;
-    row.value = [&world] {
-        const Party* party = party_of(world);
-        return std::string(party && party->bar_enabled ? "On" : "Off");
-    };
-    row.change = [&world](std::int32_t) {
-        Party* party = party_of(world);
-        if (!party) return;
-        party->bar_enabled = !party->bar_enabled;
-        save_setting("party_bar", party->bar_enabled);
-    };
-    return row;
+    return switch_row(world, "Party Bar:", "party_bar", &Party::bar_enabled,
+                      [](Party& party) { party.bar_enabled = !party.bar_enabled; });
 }
 
 }  // namespace
