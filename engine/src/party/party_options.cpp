@@ -90,12 +90,8 @@ void Party::hide_companions() {
         if (item->grid_cell >= 0) world.unlink_item(m.actor);
         item->flags |= item_flag::ethereal;
     }
-    for (const SummonedAlly& ally : summoned) {
-        if (!world.objects.find(ally.actor)) continue;
-        world.kernel.kill_processes(ally.actor, Kernel::any_type);
-        world.stop_bark(ally.actor);
-        world.destroy_item_keep_contents(ally.actor, true);
-    }
+    // Taken off the map with their processes and barks at once, deleted shortly after.
+    for (const SummonedAlly& ally : summoned) world.destroy_item_keep_contents(ally.actor, true);
     summoned.clear();
 }
 

@@ -329,8 +329,12 @@ TEST(Party, HidingTakesCompanionsOutOfTheWorldAndRestoringBringsThemBack) {
     p.join(0);
     Actor& b = p.member(1, bram, member_state::in_world, 1300, 1000);
     b.mapnum = static_cast<std::uint8_t>(p.w.map.map_number);
+    Actor& ally = p.t.add_actor(summon, 60, 1100, 1100, 0);
+    p.party.summoned.push_back({summon, 1000});
     p.party.enabled = true;
     p.party.set_enabled(false);
+    EXPECT_TRUE(p.party.summoned.empty());
+    EXPECT_LT(ally.grid_cell, 0) << "a summoned ally leaves at once";
     for (const Actor* a : {&m, &b}) {
         EXPECT_TRUE(a->flags & item_flag::ethereal);
         EXPECT_LT(a->grid_cell, 0);
