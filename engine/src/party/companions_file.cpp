@@ -69,24 +69,24 @@ std::vector<StartItem> parse_start_items(const json& value) {
 }
 
 RecolourSpec parse_recolour(const json& r) {
-    RecolourSpec spec;
+    RecolourSpec out;
     if (const json* hues = member(r, "hues"); hues && hues->is_array() && hues->size() == 2) {
-        spec.hue_min = to_float((*hues)[0]);
-        spec.hue_max = to_float((*hues)[1]);
+        out.hue_min = to_float((*hues)[0]);
+        out.hue_max = to_float((*hues)[1]);
     }
-    spec.min_sat = float_or(r, "min_sat", spec.min_sat);
-    spec.max_sat = float_or(r, "max_sat", spec.max_sat);
-    spec.min_val = float_or(r, "min_val", spec.min_val);
-    spec.max_val = float_or(r, "max_val", spec.max_val);
-    spec.add_sat = float_or(r, "add_sat", spec.add_sat);
-    spec.to_hue = float_or(r, "to_hue", spec.to_hue);
+    out.min_sat = float_or(r, "min_sat", out.min_sat);
+    out.max_sat = float_or(r, "max_sat", out.max_sat);
+    out.min_val = float_or(r, "min_val", out.min_val);
+    out.max_val = float_or(r, "max_val", out.max_val);
+    out.add_sat = float_or(r, "add_sat", out.add_sat);
+    out.to_hue = float_or(r, "to_hue", out.to_hue);
     if (const json* shift = member(r, "shift")) {
-        spec.to_hue = to_float(*shift);
-        spec.shift_mode = true;
+        out.to_hue = to_float(*shift);
+        out.shift_mode = true;
     }
-    spec.sat = float_or(r, "sat", spec.sat);
-    spec.val = float_or(r, "val", spec.val);
-    return spec;
+    out.sat = float_or(r, "sat", out.sat);
+    out.val = float_or(r, "val", out.val);
+    return out;
 }
 
 std::vector<RecolourSpec> parse_recolours(const json& object, const char* key) {

@@ -18,7 +18,7 @@ namespace vr {
 
 class World;
 
-// A piece of equipment as the companions' equipment rules know it.
+// An item of equipment as the companions' equipment rules know it.
 struct EquipmentRule {
     std::string name;   // display name; may be empty
     std::string grade;  // may be empty
