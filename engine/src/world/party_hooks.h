@@ -45,7 +45,7 @@ public:
     bool enabled = false;          // the companions feature is on
     std::int32_t talk_index = -1;  // the index of the companion in a talk; -1 when none
     // The actors of the companions in the party besides the Avatar, in the order they joined. The
-    // party keeps it in step with its own records; the world's tests of membership read it.
+    // party keeps it in step with its own records, and its membership tests count everyone listed.
     std::vector<std::uint16_t> members;
 };
 
