@@ -28,6 +28,11 @@ std::uint32_t Party::now() const {
     return world.kernel.frame / 2;
 }
 
+const Actor* Party::find_actor(std::uint16_t id) const {
+    const Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
 std::int32_t Party::member_index(std::uint16_t actor) const {
     if (!actor_id(actor)) return -1;
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -64,8 +69,7 @@ std::uint16_t Party::member_actor(std::int32_t index) const {
 }
 
 std::int32_t Party::max_hp(std::uint16_t actor) const {
-    const Item* item = world.objects.find(actor);
-    const Actor* a = item ? item->as_actor() : nullptr;
+    const Actor* a = find_actor(actor);
     if (!a) return 0;
     std::int32_t base = 0;
     if (const std::int32_t index = member_index(actor); index >= 0) {
@@ -78,8 +82,7 @@ std::int32_t Party::max_hp(std::uint16_t actor) const {
 }
 
 std::int32_t Party::max_mana(std::uint16_t actor) const {
-    const Item* item = world.objects.find(actor);
-    const Actor* a = item ? item->as_actor() : nullptr;
+    const Actor* a = find_actor(actor);
     if (!a) return 0;
     const std::int32_t intelligence = static_cast<std::int16_t>(a->intelligence);
     const std::int32_t index = member_index(actor);
@@ -99,8 +102,7 @@ std::string Party::display_name(std::uint16_t actor) const {
 std::string Party::status_text(std::int32_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return "not here";
     const PartyMember& m = records[static_cast<std::size_t>(index)];
-    const Item* item = m.state != member_state::absent ? world.objects.find(m.actor) : nullptr;
-    const Actor* a = item ? item->as_actor() : nullptr;
+    const Actor* a = m.state != member_state::absent ? find_actor(m.actor) : nullptr;
     if (!a) return "not here";
     const std::string place =
         "map " + std::to_string(a->mapnum) + " " + std::to_string(a->x) + "," + std::to_string(a->y);
@@ -149,8 +151,7 @@ bool Party::pass_through(std::uint16_t mover, std::uint16_t other) const {
     const auto companion = [this](std::uint16_t id) { return is_companion(id) || listed(id); };
     if (other == avatar_id) return companion(mover);
     if (!companion(other)) return false;
-    const Item* avatar = world.objects.find(avatar_id);
-    const Actor* a = avatar ? avatar->as_actor() : nullptr;
+    const Actor* a = find_actor(avatar_id);
     const bool avatar_dead = a && (a->actor_flags & actor_flag::dead);
     return mover == avatar_id || avatar_dead || companion(mover);
 }

@@ -16,6 +16,7 @@
 
 namespace vr {
 
+class Actor;
 class World;
 
 // An item of equipment as the companions' equipment rules know it.
@@ -145,6 +146,8 @@ public:
 private:
     // The current world step: the kernel's frames halved.
     std::uint32_t now() const;
+    // The actor under the id; null when the object table holds none.
+    const Actor* find_actor(std::uint16_t id) const;
     // Whether the actor counts as a party member for the world: a joined companion, or listed.
     bool listed(std::uint16_t id) const;
     bool on_side(std::uint16_t id) const;

@@ -18,11 +18,6 @@ constexpr std::int32_t theft_witness_range = 512;
 // The farthest (squared) a companion may stand to draw an attacker to itself.
 constexpr std::int64_t nearer_target_reach = 589823;
 
-const Actor* actor_of(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
-
 bool alive(const Actor& a) {
     return !(a.actor_flags & actor_flag::dead);
 }
@@ -44,7 +39,7 @@ void Party::bark(std::int32_t index, const std::string& trigger) {
     const auto lines = definitions[static_cast<std::size_t>(index)].barks.find(trigger);
     const std::uint16_t actor = records[static_cast<std::size_t>(index)].actor;
     if (lines == definitions[static_cast<std::size_t>(index)].barks.end() || lines->second.empty() ||
-        !actor_of(world, actor))
+        !find_actor(actor))
         return;
     const auto pick = world.random(static_cast<std::int32_t>(lines->second.size()));
     world.item_bark(actor, lines->second[static_cast<std::size_t>(pick)]);
@@ -52,7 +47,7 @@ void Party::bark(std::int32_t index, const std::string& trigger) {
 
 bool Party::on_actor_event(std::uint16_t actor, std::uint32_t event) {
     const std::int32_t index = member_index(actor);
-    const Actor* a = actor_of(world, actor);
+    const Actor* a = find_actor(actor);
     if (index < 0 || !a) return false;
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
     if (event == World::event_use) {
@@ -70,13 +65,13 @@ bool Party::on_actor_event(std::uint16_t actor, std::uint32_t event) {
 }
 
 bool Party::on_actor_hit(std::uint16_t victim, std::uint16_t attacker, std::int32_t damage) {
-    const Actor* v = actor_of(world, victim);
+    const Actor* v = find_actor(victim);
     if (attacker == avatar_id) {
         const bool ours = is_companion(victim) || std::any_of(summoned.begin(), summoned.end(), [victim](const SummonedAlly& s) {
                               return s.actor == victim;
                           });
         if (!ours && v && alive(*v)) party_foe = victim;
-        const Actor* avatar = actor_of(world, avatar_id);
+        const Actor* avatar = find_actor(avatar_id);
         if (!joined.empty() && v && avatar && !is_enemy(*v, *avatar) && !is_enemy(*avatar, *v) &&
             !is_companion(victim))
             innocent_victim = victim;
@@ -95,12 +90,12 @@ bool Party::on_actor_hit(std::uint16_t victim, std::uint16_t attacker, std::int3
 
 void Party::on_theft_seen(std::uint16_t) {
     if (joined.empty() || world.random(3) != 0) return;
-    const Actor* avatar = actor_of(world, avatar_id);
+    const Actor* avatar = find_actor(avatar_id);
     if (!avatar) return;
     std::vector<std::uint16_t> around;
     world.area_search(avatar->x, avatar->y, theft_witness_range, false, around);
     const bool seen = std::any_of(around.begin(), around.end(), [this](std::uint16_t id) {
-        const Actor* a = id != avatar_id ? actor_of(world, id) : nullptr;
+        const Actor* a = id != avatar_id ? find_actor(id) : nullptr;
         return a && (a->ext_flags & item_ext_flag::npc) && alive(*a);
     });
     if (!seen) return;
@@ -109,18 +104,18 @@ void Party::on_theft_seen(std::uint16_t) {
 }
 
 std::uint16_t Party::nearer_target(std::uint16_t attacker, std::uint16_t current) {
-    const Actor* a = actor_of(world, attacker);
+    const Actor* a = find_actor(attacker);
     if (!enabled || joined.empty() || !a) return 0;
     const bool summoned_ally = std::any_of(summoned.begin(), summoned.end(),
                                            [attacker](const SummonedAlly& s) { return s.actor == attacker; });
     if (attacker != avatar_id && (is_companion(attacker) || summoned_ally)) return 0;
     std::int64_t limit = std::int64_t{1} << 40;
-    if (const Actor* c = actor_of(world, current); c && alive(*c)) limit = squared_distance(*a, *c);
+    if (const Actor* c = find_actor(current); c && alive(*c)) limit = squared_distance(*a, *c);
     std::uint16_t answer = 0;
     for (const std::uint32_t index : joined) {
         if (index >= records.size()) continue;
         const std::uint16_t id = records[index].actor;
-        const Actor* c = actor_of(world, id);
+        const Actor* c = find_actor(id);
         if (!c || !alive(*c) || id == current || c->mapnum != world.map.map_number ||
             !(c->flags & item_flag::fast_area) || !is_enemy(*a, *c))
             continue;

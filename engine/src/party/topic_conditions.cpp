@@ -29,11 +29,6 @@ bool none_in(const std::vector<std::string>& wanted, const std::set<std::string>
     return std::none_of(wanted.begin(), wanted.end(), [&](const std::string& s) { return have.count(s) != 0; });
 }
 
-const Actor* actor_of(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
-
 }  // namespace
 
 bool Party::topic_available(std::int32_t index, const TopicCondition& when) {
@@ -45,11 +40,11 @@ bool Party::topic_available(std::int32_t index, const TopicCondition& when) {
         return i >= 0 && find_joined(i).has_value();
     };
     const auto dead_ally = [&] {
-        const Actor* self = actor_of(world, m.actor);
+        const Actor* self = find_actor(m.actor);
         if (!self) return false;
         for (std::size_t j = 0; j < records.size(); ++j) {
             const Actor* other = records[j].state == member_state::dead && j != static_cast<std::size_t>(index)
-                                     ? actor_of(world, records[j].actor)
+                                     ? find_actor(records[j].actor)
                                      : nullptr;
             if (other && other->mapnum == self->mapnum &&
                 std::abs(other->x - self->x) + std::abs(other->y - self->y) < dead_ally_reach)
@@ -57,7 +52,7 @@ bool Party::topic_available(std::int32_t index, const TopicCondition& when) {
         }
         return false;
     };
-    const Actor* avatar = actor_of(world, avatar_id);
+    const Actor* avatar = find_actor(avatar_id);
     const bool leveling = world.leveling && world.leveling->enabled && world.leveling->started;
     // Companion magic reports "ok", "low" or "out"; until it exists every companion's state is empty.
     const std::string reagent_state;
