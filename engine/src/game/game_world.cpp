@@ -13,6 +13,7 @@
 #include "party/party.h"
 #include "processes/rock_flesh.h"
 #include "processes/world_process_hooks.h"
+#include "story/crit_path.h"
 #include "story/npc_dialog.h"
 #include "story/story_services.h"
 #include "story/world_stages.h"
@@ -37,7 +38,9 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     w.processes = std::make_unique<WorldProcessFactory>(w);
     register_intrinsics(w);
     note("intrinsics");
-    w.party = std::make_unique<Party>(w);
+    auto party = std::make_unique<Party>(w);
+    party->make_crit_path = [] { return std::make_unique<CritPath>(); };
+    w.party = std::move(party);
     note("party");
     w.leveling = std::make_unique<Leveling>(w);
     note("leveling");

@@ -7,6 +7,7 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
 #include "growth/virtues.h"
+#include "party/party.h"
 #include "processes/servant.h"
 #include "shell/data_paths.h"
 #include "shell/startup.h"
@@ -110,6 +111,14 @@ void set_up_world_layout(const App& app, World& world) {
     world.load_world_layout(stitched, path);
 }
 
+// The companions: their option rows, companions.json and the switches (--companions wins).
+void set_up_party(const App& app, World& world) {
+    Party* party = party_of(world);
+    if (!party) return;
+    Party::register_options();
+    party->start_up(find_data_file(app.program_dir, "companions.json"), app.options.companions);
+}
+
 // The virtues: their option row, virtues.json from its folder, and whether they are on. A missing or
 // rejected file leaves them on the built-in tuning; only the switch and the setting turn them off.
 void set_up_virtues(const App& app, World& world) {
@@ -171,6 +180,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
     set_up_world_layout(app, world);
+    set_up_party(app, world);
     set_up_virtues(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;

@@ -35,6 +35,12 @@ public:
     // that the usecode event is not sent.
     virtual bool on_growth_item_event(std::uint16_t id, std::uint32_t event) = 0;
 
+    // Whether the actor's maximum hit points and mana come from its levelled stats. Levelling
+    // decides per actor; until it keeps level records, every actor follows while it is active.
+    virtual bool levelled_stats(std::uint16_t) const { return enabled && started; }
+    // Extra maximum hit points a companion has from its class and level; none without level records.
+    virtual std::int32_t class_hp_bonus(std::uint16_t) const { return 0; }
+
     // Marks levelling as started for the game (the last step of a new game), and clears the mark.
     void start() { started = true; }
     void clear() { started = false; }

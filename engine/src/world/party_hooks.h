@@ -21,6 +21,13 @@ public:
     virtual bool in_party(std::uint16_t id) const = 0;
     // True for a companion not yet recruited, whom attacks pass by.
     virtual bool is_unrecruited(std::uint16_t id) const = 0;
+    // The actor of the companion with that index; 0 when there is none or it was never created.
+    virtual std::uint16_t member_actor(std::int32_t index) const = 0;
+    // A companion may be a nearer foe for the attacker than its current target; 0 when none is.
+    virtual std::uint16_t nearer_target(std::uint16_t attacker, std::uint16_t current) = 0;
+    // The victim took a hit of that damage; true when it is in the party. Asked only while the
+    // feature is on.
+    virtual bool on_actor_hit(std::uint16_t victim, std::uint16_t attacker, std::int32_t damage) = 0;
     // Whether the party handled the member's event (the usecode event is then not sent).
     virtual bool on_actor_event(std::uint16_t member, std::uint32_t event) = 0;
     // Called during a map change before the old map's items are saved.
@@ -36,7 +43,9 @@ public:
     virtual void reset() = 0;
 
     bool enabled = false;          // the companions feature is on
-    std::int32_t talk_index = -1;  // the companion in a talk; -1 when none
+    std::int32_t talk_index = -1;  // the index of the companion in a talk; -1 when none
+    // The actors of the companions in the party besides the Avatar, in the order they joined. The
+    // party keeps it in step with its own records, and its membership tests count everyone listed.
     std::vector<std::uint16_t> members;
 };
 

@@ -51,8 +51,7 @@ void World::end_talk(const std::string& reason) {
                  item);
     if (npc_dialog) npc_dialog->end(reason);
     if (party && party->talk_index >= 0) {
-        const auto index = static_cast<std::size_t>(party->talk_index);
-        const std::uint16_t companion = index < party->members.size() ? party->members[index] : 0;
+        const std::uint16_t companion = party->member_actor(party->talk_index);
         party->end_talk();
         if (companion != 0) stop_bark(companion);
     }

@@ -155,6 +155,11 @@ struct FakeParty : PartyHooks {
     std::string equip_refusal(std::uint16_t, std::uint16_t) const override { return {}; }
     bool in_party(std::uint16_t id) const override { return has(id); }
     bool is_unrecruited(std::uint16_t) const override { return false; }
+    std::uint16_t member_actor(std::int32_t index) const override {
+        return index >= 0 && static_cast<std::size_t>(index) < members.size() ? members[static_cast<std::size_t>(index)] : 0;
+    }
+    std::uint16_t nearer_target(std::uint16_t, std::uint16_t current) override { return current; }
+    bool on_actor_hit(std::uint16_t, std::uint16_t, std::int32_t) override { return false; }
     bool on_actor_event(std::uint16_t, std::uint32_t) override { return false; }
     void on_map_change(std::uint32_t) override {}
     void on_theft_seen(std::uint16_t) override {}
