@@ -266,6 +266,12 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
 
 // ---- writing ----
 
+// Appends a member whose key the object cannot hold yet (the keys of a sorted map), without the
+// object's search for an equal key, which makes writing thousands of shapes quadratic.
+void append_new_member(OrderedJson& object, std::string key, OrderedJson value) {
+    object.get_ref<OrderedJson::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
 OrderedJson masks_to_json(const MaskLists& masks) {
     OrderedJson out = OrderedJson::object();
     for (std::size_t mask = 0; mask < mask_count; ++mask)
@@ -473,10 +479,10 @@ std::string write_tilekit(const TileKit& kit) {
     doc["cell"] = kit.cell;
     doc["source"] = kit.source;
     OrderedJson counts = OrderedJson::object();
-    for (const auto& [name, count] : kit.counts) counts[name] = count;
+    for (const auto& [name, count] : kit.counts) append_new_member(counts, name, count);
     doc["counts"] = std::move(counts);
     OrderedJson themes = OrderedJson::object();
-    for (const auto& [name, theme] : kit.themes) themes[name] = theme_to_json(theme);
+    for (const auto& [name, theme] : kit.themes) append_new_member(themes, name, theme_to_json(theme));
     doc["themes"] = std::move(themes);
     OrderedJson floors = OrderedJson::array();
     for (const KitFloor& floor : kit.floors) floors.push_back(floor_to_json(floor));
@@ -488,7 +494,8 @@ std::string write_tilekit(const TileKit& kit) {
     for (const KitPrefab& prefab : kit.prefabs) prefabs.push_back(prefab_to_json(prefab));
     doc["prefabs"] = std::move(prefabs);
     OrderedJson shapes = OrderedJson::object();
-    for (const auto& [number, shape] : kit.shapes) shapes[std::to_string(number)] = shape_to_json(shape);
+    for (const auto& [number, shape] : kit.shapes)
+        append_new_member(shapes, std::to_string(number), shape_to_json(shape));
     doc["shapes"] = std::move(shapes);
     OrderedJson adjacency = OrderedJson::array();
     for (const KitAdjacency& a : kit.adjacency)
