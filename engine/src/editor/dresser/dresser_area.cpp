@@ -144,12 +144,7 @@ const DresserCell& DresserArea::cell(std::int32_t column, std::int32_t row) cons
 
 bool read_dresser_area(const std::string& text, DresserArea& area, std::string& error) {
     OrderedJson doc;
-    try {
-        doc = OrderedJson::parse(text, nullptr, true, false);
-    } catch (const OrderedJson::exception& e) {
-        error = std::string("area: bad JSON: ") + e.what();
-        return false;
-    }
+    if (!parse_text(text, "area", doc, error)) return false;
     try {
         if (doc.value("format", std::string()) != "voren-area") {
             error = "area: format is not \"voren-area\"";

@@ -43,6 +43,16 @@ std::int64_t whole_in(const OrderedJson& value, std::int64_t lo, std::int64_t hi
     return *n;
 }
 
+bool parse_text(const std::string& text, const char* topic, OrderedJson& doc, std::string& error) {
+    try {
+        doc = OrderedJson::parse(text, nullptr, true, false);
+    } catch (const OrderedJson::exception& e) {
+        error = std::string(topic) + ": bad JSON: " + e.what();
+        return false;
+    }
+    return true;
+}
+
 const OrderedJson* member(const OrderedJson& object, const char* key) {
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;

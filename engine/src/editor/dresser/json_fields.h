@@ -40,6 +40,10 @@ T low_bits(const OrderedJson& value) {
     return static_cast<T>(whole_in(value, int32_low, uint32_high));
 }
 
+// Parses a text without comments into `doc`, objects in their order. On a parse error gives false with
+// `topic` + ": bad JSON: " and the library's message.
+bool parse_text(const std::string& text, const char* topic, OrderedJson& doc, std::string& error);
+
 // The member `key` of an object, or null when it has none.
 const OrderedJson* member(const OrderedJson& object, const char* key);
 

@@ -438,12 +438,7 @@ OrderedJson theme_shares_to_json(const std::vector<ThemeShare>& shares) {
 
 bool read_tilekit(const std::string& text, TileKit& kit, std::string& error) {
     OrderedJson doc;
-    try {
-        doc = OrderedJson::parse(text, nullptr, true, false);
-    } catch (const OrderedJson::exception& e) {
-        error = std::string("tilekit: bad JSON: ") + e.what();
-        return false;
-    }
+    if (!parse_text(text, "tilekit", doc, error)) return false;
     try {
         if (doc.value("format", std::string()) != kFormat) {
             error = "tilekit: not a voren-tilekit file";
