@@ -16,7 +16,6 @@ namespace vr::dresser {
 
 namespace {
 
-constexpr std::uint64_t kFloorSalt = 1;
 constexpr std::int32_t kCell = 128;
 // The chance a pairing the material never shows keeps, scaled by how often the neighbour's tile has
 // any partner; repeating the neighbour's own tile is damped to 4 %.
@@ -174,7 +173,7 @@ void lay_floors(DressContext& context) {
                     side_mask(area, c, r, [kind](char k) { return k == kind || voidish(k); });
                 if (m != kAllSides && !material.edge[m].empty()) edge = &material.edge[m];
             }
-            SplitMix64 rng(stream_seed(context.seed, kFloorSalt, static_cast<std::uint64_t>(c),
+            SplitMix64 rng(stream_seed(context.seed, salt::floors, static_cast<std::uint64_t>(c),
                                        static_cast<std::uint64_t>(r)));
             const std::int32_t cx = kCell * c, cy = kCell * r;
             if (water) {

@@ -47,6 +47,19 @@ struct DressContext {
 
 namespace dresser {
 
+// The salts of the phases' random streams (stream_seed): each phase draws from streams of its own, so
+// that a change in one phase never shifts another's draws.
+namespace salt {
+inline constexpr std::uint64_t floors = 1;
+inline constexpr std::uint64_t wall_fit = 2;
+inline constexpr std::uint64_t walls = 3;
+inline constexpr std::uint64_t wall_fit_runs = 4;
+inline constexpr std::uint64_t roofs = 5;
+inline constexpr std::uint64_t ledges = 6;
+inline constexpr std::uint64_t pois = 7;
+inline constexpr std::uint64_t scatter = 8;
+}  // namespace salt
+
 // Fills the context's result: the header, then the phases in their fixed order.
 void generate(DressContext& context);
 

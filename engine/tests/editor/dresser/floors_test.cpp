@@ -83,7 +83,9 @@ TEST(LayFloors, TileChoicesFollowTheAdjacencyWeights) {
             EXPECT_EQ(second, predicted(first == 0 ? c.after_tile0 : c.after_tile1, seed, 1, 0)) << seed;
             repeats += first == second;
         }
-        if (c.pairs.empty()) EXPECT_NEAR(repeats / 300.0, 0.04, 0.03);
+        if (c.pairs.empty()) {
+            EXPECT_NEAR(repeats / 300.0, 0.04, 0.03);
+        }
     }
 }
 
@@ -161,7 +163,9 @@ TEST(LayFloors, WaterTakesShoresEdgesOrFills) {
         ASSERT_NE(found, result.items.end()) << testing::PrintToString(c.rows);
         EXPECT_EQ(found->role, "water");
         EXPECT_EQ(found->shape, c.shape) << testing::PrintToString(c.rows) << " " << c.cell.column << "," << c.cell.row;
-        if (c.shape != 120) EXPECT_EQ(found->frame, c.frame) << testing::PrintToString(c.rows);
+        if (c.shape != 120) {
+            EXPECT_EQ(found->frame, c.frame) << testing::PrintToString(c.rows);
+        }
         EXPECT_EQ(found->x, 128 * c.cell.column + 127);
     }
 }

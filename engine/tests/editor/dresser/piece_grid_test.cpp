@@ -12,11 +12,18 @@ constexpr std::uint16_t kSolid = 1, kFlat = 2, kWide = 3, kOther = 4, kSolidToo 
 class PieceGridTest : public testing::Test {
 protected:
     PieceGridTest() {
-        kit.shapes[kSolid] = {.shape = kSolid, .fp = {32, 32, 16}, .tflags = 0x02};
-        kit.shapes[kFlat] = {.shape = kFlat, .fp = {32, 32, 0}, .tflags = 0x02};
-        kit.shapes[kWide] = {.shape = kWide, .fp = {96, 32, 16}, .tflags = 0x02};
-        kit.shapes[kOther] = {.shape = kOther, .fp = {32, 32, 16}, .tflags = 0x08};
-        kit.shapes[kSolidToo] = {.shape = kSolidToo, .fp = {32, 32, 16}, .tflags = 0x40};
+        shape(kSolid, {32, 32, 16}, 0x02);
+        shape(kFlat, {32, 32, 0}, 0x02);
+        shape(kWide, {96, 32, 16}, 0x02);
+        shape(kOther, {32, 32, 16}, 0x08);
+        shape(kSolidToo, {32, 32, 16}, 0x40);
+    }
+
+    void shape(std::uint16_t number, KitTriple fp, std::uint16_t tflags) {
+        KitShape& s = kit.shapes[number];
+        s.shape = number;
+        s.fp = fp;
+        s.tflags = tflags;
     }
 
     bool place(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t flags = 0) {
