@@ -14,7 +14,8 @@ namespace {
 PieceList pieces(std::uint16_t shape, int count, double weight) {
     PieceList list;
     for (int n = 0; n < count; ++n)
-        list.push_back({static_cast<std::uint16_t>(shape + n), static_cast<std::uint16_t>(n % 8), weight + n * 0.37});
+        list.push_back(
+            {static_cast<std::uint16_t>(shape + n), static_cast<std::uint16_t>(n % 8), weight + n * 0.37});
     return list;
 }
 
@@ -42,7 +43,8 @@ TileKit generated_kit() {
         floor.tiles = pieces(static_cast<std::uint16_t>(f), 20, 2.25);
         floor.accents = pieces(static_cast<std::uint16_t>(f), 3, 1);
         for (int p = 0; p < 150; ++p) floor.pairs.push_back({p % 20, (p * 7) % 20, p, 150 - p});
-        for (std::size_t m = 0; m < mask_count; ++m) floor.edge[m] = pieces(static_cast<std::uint16_t>(f + m), 2, 1);
+        for (std::size_t m = 0; m < mask_count; ++m)
+            floor.edge[m] = pieces(static_cast<std::uint16_t>(f + m), 2, 1);
         kit.floors.push_back(floor);
     }
     for (int w = 0; w < 100; ++w) {
@@ -62,7 +64,8 @@ TileKit generated_kit() {
         theme.floor = "floor" + std::to_string(t);
         for (PieceList* list : {&theme.lights, &theme.plants, &theme.trees, &theme.decor, &theme.clutter})
             *list = pieces(static_cast<std::uint16_t>(t), 30, 1);
-        for (std::size_t m = 0; m < mask_count; ++m) theme.shore[m] = pieces(static_cast<std::uint16_t>(t), 3, 1);
+        for (std::size_t m = 0; m < mask_count; ++m)
+            theme.shore[m] = pieces(static_cast<std::uint16_t>(t), 3, 1);
         kit.themes[theme.name] = theme;
     }
     for (int p = 0; p < 700; ++p) {
@@ -74,7 +77,8 @@ TileKit generated_kit() {
         kit.prefabs.push_back(prefab);
     }
     for (int a = 0; a < 8000; ++a)
-        kit.adjacency.push_back({"floor", static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a + 1), 128, 0, 0, a});
+        kit.adjacency.push_back(
+            {"floor", static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a + 1), 128, 0, 0, a});
     return kit;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ std::optional<int> show_dressed_area(MapViewer& viewer, std::uint32_t map, const
     std::array<std::int32_t, 3> origin{};
     std::string error;
     if (!read_dressed(std::string(bytes.begin(), bytes.end()), items, origin, error)) {
-        std::fprintf(stderr, "--view-area %s: %s\n", o.view_area.c_str(), error.empty() ? "cannot read" : error.c_str());
+        const char* why = error.empty() ? "cannot read" : error.c_str();
+        std::fprintf(stderr, "--view-area %s: %s\n", o.view_area.c_str(), why);
         return 1;
     }
     if (origin[0] == 0 && origin[1] == 0) origin[0] = origin[1] = kDefaultAreaCorner;
@@ -80,7 +82,8 @@ std::optional<int> show_dressed_area(MapViewer& viewer, std::uint32_t map, const
         far_y = std::max(far_y, item.y);
     }
     const auto middle = [](std::int32_t corner, std::uint16_t far) {
-        return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{corner} + far / 2, INT32_MAX));
+        const std::int64_t at = std::int64_t{corner} + far / 2;
+        return static_cast<std::int32_t>(std::min<std::int64_t>(at, std::numeric_limits<std::int32_t>::max()));
     };
     // Changing the map empties it, so the items are placed again.
     viewer.go_to_map(map, WorldPoint{middle(origin[0], far_x), middle(origin[1], far_y), origin[2]});

@@ -47,7 +47,8 @@ DressResult write_room(const std::string& path) {
 IndexedPicture picture_of(const std::string& path) {
     IndexedPicture picture;
     std::string error;
-    EXPECT_TRUE(load_png_indexed(path, kit::loaded_sample_game().palette8, nullptr, picture, &error)) << error;
+    EXPECT_TRUE(load_png_indexed(path, kit::loaded_sample_game().palette8, nullptr, picture, &error))
+        << error;
     return picture;
 }
 
@@ -74,7 +75,8 @@ TEST_F(ViewAreaRun, ADressedRoomIsShownAroundItsMiddleOnTheEmptyMap) {
     EXPECT_TRUE(has_line(r.err, line)) << r.err;
 
     const std::string empty = (folder.path() / "empty.png").string();
-    RunOutput bare = run({"--game", game_dir, "--view-map", "254", "--at", "4479,4415,0", "--screenshot", empty});
+    RunOutput bare =
+        run({"--game", game_dir, "--view-map", "254", "--at", "4479,4415,0", "--screenshot", empty});
     EXPECT_EQ(bare.exit_code, 0) << bare.err;
     const IndexedPicture dressed = picture_of(shot);
     const IndexedPicture nothing = picture_of(empty);
@@ -112,7 +114,8 @@ TEST_F(ViewAreaRun, FilesThatAreNoDressedAreaEndTheRun) {
     write_text(area, "{\"format\": \"voren-dressed\", \"items\": [");
     RunOutput cut = run({"--game", game_dir, "--view-area", area, "--no-video"});
     EXPECT_EQ(cut.exit_code, 1);
-    EXPECT_NE(cut.err.find("--view-area " + area + ": dressed: [json.exception.parse_error.101]"), std::string::npos)
+    EXPECT_NE(cut.err.find("--view-area " + area + ": dressed: [json.exception.parse_error.101]"),
+              std::string::npos)
         << cut.err;
 
     const std::string missing = (folder.path() / "none.json").string();

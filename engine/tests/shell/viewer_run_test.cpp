@@ -135,7 +135,8 @@ TEST_F(ViewerRun, ViewAreaNeedsAReadableDressedFile) {
     std::ofstream(area) << "{}";
     RunOutput alone = run({"--game", game_dir, "--view-area", area, "--no-video"});
     EXPECT_EQ(alone.exit_code, 1);
-    EXPECT_TRUE(has_line(alone.err, "--view-area " + area + ": dressed: format is not \"voren-dressed\"")) << alone.err;
+    EXPECT_TRUE(has_line(alone.err, "--view-area " + area + ": dressed: format is not \"voren-dressed\""))
+        << alone.err;
 
     std::ofstream(area) << R"({"format": "voren-dressed"})";
     const std::string shot = (folder.path() / "out.png").string();

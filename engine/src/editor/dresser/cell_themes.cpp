@@ -31,7 +31,8 @@ void apply_styles(DressContext& context, KitTheme& theme) {
     std::vector<std::string>& warnings = context.result.warnings;
     for (const auto& [key, value] : context.area.styles) {
         const bool wall_style = key == "ledge" || key == "wall";
-        const bool known = wall_style ? context.kit.find_wall(value) != nullptr : context.kit.find_floor(value) != nullptr;
+        const bool known =
+            wall_style ? context.kit.find_wall(value) != nullptr : context.kit.find_floor(value) != nullptr;
         if (!known) {
             warnings.push_back("styles: unknown " + key + " '" + value + "'");
             continue;
@@ -72,8 +73,8 @@ void assign_cell_themes(DressContext& context) {
             }
             context.cell_themes[context.index(c, r)] = theme;
             if (context.kit.themes.find(name) == context.kit.themes.end())
-                warn_once(context.result,
-                          "unknown theme '" + name + "', using " + (theme ? theme->name : std::string("none")));
+                warn_once(context.result, "unknown theme '" + name + "', using " +
+                                              (theme ? theme->name : std::string("none")));
         }
     }
 }

@@ -44,7 +44,8 @@ std::size_t one_line_length(const OrderedJson& value, std::size_t limit) {
             return decimal_digits(value.get<std::uint64_t>());
         case OrderedJson::value_t::number_integer: {
             const auto n = value.get<std::int64_t>();
-            return n < 0 ? 1 + decimal_digits(0 - static_cast<std::uint64_t>(n)) : decimal_digits(static_cast<std::uint64_t>(n));
+            return n < 0 ? 1 + decimal_digits(0 - static_cast<std::uint64_t>(n))
+                         : decimal_digits(static_cast<std::uint64_t>(n));
         }
         case OrderedJson::value_t::boolean:
             return value.get<bool>() ? 4 : 5;
@@ -91,7 +92,8 @@ void compact_json_value(const OrderedJson& value, std::int32_t indent, std::int3
     const bool container = value.is_object() || value.is_array();
     const std::int64_t room = std::int64_t{width} - indent;
     if (!container || value.empty() ||
-        (room >= 0 && one_line_length(value, static_cast<std::size_t>(room)) <= static_cast<std::size_t>(room))) {
+        (room >= 0 &&
+         one_line_length(value, static_cast<std::size_t>(room)) <= static_cast<std::size_t>(room))) {
         out += one_line(value);
         return;
     }

@@ -7,8 +7,8 @@
 
 namespace vr {
 
-DressItem DressItem::make(std::uint16_t shape, std::uint16_t frame, std::int32_t x, std::int32_t y, std::int32_t z,
-                          std::string role, std::int32_t column, std::int32_t row) {
+DressItem DressItem::make(std::uint16_t shape, std::uint16_t frame, std::int32_t x, std::int32_t y,
+                          std::int32_t z, std::string role, std::int32_t column, std::int32_t row) {
     DressItem item;
     item.shape = shape;
     item.frame = frame;
@@ -22,10 +22,15 @@ DressItem DressItem::make(std::uint16_t shape, std::uint16_t frame, std::int32_t
 
 DressContext::DressContext(const DresserArea& dressed_area, const TileKit& tile_kit, std::uint32_t dress_seed,
                            DressOptions dress_options)
-    : area(dressed_area), kit(tile_kit), seed(dress_seed), options(dress_options), pieces(tile_kit, result.items) {}
+    : area(dressed_area),
+      kit(tile_kit),
+      seed(dress_seed),
+      options(dress_options),
+      pieces(tile_kit, result.items) {}
 
 std::size_t DressContext::index(std::int32_t column, std::int32_t row) const {
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(area.columns) + static_cast<std::size_t>(column);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(area.columns) +
+           static_cast<std::size_t>(column);
 }
 
 std::int32_t DressContext::floor_height(const DresserCell& cell) const {
@@ -42,7 +47,8 @@ std::size_t DressContext::append(DressItem item) {
     return position;
 }
 
-DressResult dress_area(const DresserArea& area, const TileKit& kit, std::uint32_t seed, DressOptions options) {
+DressResult dress_area(const DresserArea& area, const TileKit& kit, std::uint32_t seed,
+                       DressOptions options) {
     DressContext context(area, kit, seed != 0 ? seed : area.seed, options);
     dresser::generate(context);
     // The validator is not built yet: `validation` stays all false and zero, so it never reads "ok".

@@ -46,8 +46,8 @@ struct DressItem {
     std::string poi;
 
     // An item with the game fields flags, quality, npcnum and mapnum 0 and no point of interest.
-    static DressItem make(std::uint16_t shape, std::uint16_t frame, std::int32_t x, std::int32_t y, std::int32_t z,
-                          std::string role, std::int32_t column, std::int32_t row);
+    static DressItem make(std::uint16_t shape, std::uint16_t frame, std::int32_t x, std::int32_t y,
+                          std::int32_t z, std::string role, std::int32_t column, std::int32_t row);
 
     bool operator==(const DressItem&) const = default;
 };

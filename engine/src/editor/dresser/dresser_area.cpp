@@ -88,7 +88,8 @@ bool read_fields(const OrderedJson& doc, DresserArea& area, std::string& error) 
     }
     std::string theme = text_or(doc, "theme", "cave");
     std::uint32_t seed = 1;
-    if (const OrderedJson* s = member(doc, "seed")) seed = static_cast<std::uint32_t>(whole_in(*s, 0, uint32_high));
+    if (const OrderedJson* s = member(doc, "seed"))
+        seed = static_cast<std::uint32_t>(whole_in(*s, 0, uint32_high));
 
     area = DresserArea(std::move(theme), row_texts, height_texts, seed);
     area.name = text_or(doc, "name");
@@ -99,7 +100,8 @@ bool read_fields(const OrderedJson& doc, DresserArea& area, std::string& error) 
     }
     area.base_z = int_or(doc, "base_z", 0);
     area.level_z = int_or(doc, "level_z", 8);
-    if (const OrderedJson* origin = member(doc, "origin"); origin && origin->is_array() && origin->size() >= 2) {
+    if (const OrderedJson* origin = member(doc, "origin");
+        origin && origin->is_array() && origin->size() >= 2) {
         area.origin[0] = to_int32((*origin)[0]);
         area.origin[1] = to_int32((*origin)[1]);
         area.origin[2] = origin->size() >= 3 ? to_int32((*origin)[2]) : 0;
@@ -139,7 +141,8 @@ DresserArea::DresserArea(std::string theme_name, const std::vector<std::string>&
 const DresserCell& DresserArea::cell(std::int32_t column, std::int32_t row) const {
     static const DresserCell outside{};
     if (column < 0 || row < 0 || column >= columns || row >= rows) return outside;
-    return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)];
+    return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                 static_cast<std::size_t>(column)];
 }
 
 bool read_dresser_area(const std::string& text, DresserArea& area, std::string& error) {

@@ -48,8 +48,8 @@ struct DresserArea {
     // The grid from one text per row (a character per cell) and one height text per row (a base-36
     // digit per cell; anything else, or nothing, is 0). `columns` is the longest row; shorter rows end
     // in void cells.
-    DresserArea(std::string theme, const std::vector<std::string>& rows, const std::vector<std::string>& heights,
-                std::uint32_t seed);
+    DresserArea(std::string theme, const std::vector<std::string>& rows,
+                const std::vector<std::string>& heights, std::uint32_t seed);
 
     // The cell at a column and row; outside the grid one shared void cell (kind ' ', height 0).
     const DresserCell& cell(std::int32_t column, std::int32_t row) const;

@@ -151,10 +151,11 @@ void lay_floors(DressContext& context) {
             const KitTheme* theme = context.cell_themes[context.index(c, r)];
             if (voidish(kind) || !theme) continue;
             const bool water = kind == cell_kind::water;
-            const std::string& floor_id = water ? theme->water
-                                          : context.interior[context.index(c, r)] != 0 && !theme->interior_floor.empty()
-                                              ? theme->interior_floor
-                                              : theme->floor;
+            const std::string& floor_id =
+                water ? theme->water
+                : context.interior[context.index(c, r)] != 0 && !theme->interior_floor.empty()
+                    ? theme->interior_floor
+                    : theme->floor;
             const FloorStats* stats = cache.get(floor_id);
             if (!stats && water) stats = cache.get(theme->lava);
             if (!stats) {
@@ -181,10 +182,11 @@ void lay_floors(DressContext& context) {
                     side_mask(area, c, r, [](char k) { return k == cell_kind::water || voidish(k); });
                 const PieceList& shore = theme->shore[w];
                 if (w != kAllSides && !shore.empty()) {
-                    const KitPiece piece = *weighted_pick(shore.data(), shore.data() + shore.size(), rng, nullptr);
-                    floor_items[context.index(c, r)] = static_cast<std::int64_t>(
-                        context.append(DressItem::make(piece.shape, piece.frame, cx + kCell - 1, cy + kCell - 1, z,
-                                                       "water", c, r)));
+                    const KitPiece piece =
+                        *weighted_pick(shore.data(), shore.data() + shore.size(), rng, nullptr);
+                    floor_items[context.index(c, r)] =
+                        static_cast<std::int64_t>(context.append(DressItem::make(
+                            piece.shape, piece.frame, cx + kCell - 1, cy + kCell - 1, z, "water", c, r)));
                     continue;
                 }
             }
@@ -192,7 +194,8 @@ void lay_floors(DressContext& context) {
             if (edge) {
                 const DressItem* before = west ? west : north;
                 const KitPiece previous = before ? piece_of(*before) : KitPiece{};
-                piece = *weighted_pick(edge->data(), edge->data() + edge->size(), rng, before ? &previous : nullptr);
+                piece = *weighted_pick(edge->data(), edge->data() + edge->size(), rng,
+                                       before ? &previous : nullptr);
             } else {
                 const std::int32_t wi = west ? tile_position(material.tiles, *west) : -1;
                 const std::int32_t ni = north ? tile_position(material.tiles, *north) : -1;
@@ -200,11 +203,12 @@ void lay_floors(DressContext& context) {
             }
             const std::int64_t reach = std::int64_t{material.footprint} - 1;
             const auto place = [&](std::int32_t corner) {
-                return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                    corner + reach, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+                return static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(corner + reach, std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max()));
             };
-            floor_items[context.index(c, r)] = static_cast<std::int64_t>(context.append(
-                DressItem::make(piece.shape, piece.frame, place(cx), place(cy), z, water ? "water" : "floor", c, r)));
+            floor_items[context.index(c, r)] = static_cast<std::int64_t>(context.append(DressItem::make(
+                piece.shape, piece.frame, place(cx), place(cy), z, water ? "water" : "floor", c, r)));
         }
     }
 }

@@ -10,8 +10,8 @@ namespace {
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
 [[noreturn]] void raise_type_error(const OrderedJson& value, const char* wanted) {
-    throw OrderedJson::type_error::create(302, std::string("type must be ") + wanted + ", but is " + value.type_name(),
-                                          &value);
+    throw OrderedJson::type_error::create(
+        302, std::string("type must be ") + wanted + ", but is " + value.type_name(), &value);
 }
 
 }  // namespace

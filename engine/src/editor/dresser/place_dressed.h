@@ -14,6 +14,7 @@ namespace vr {
 // z 0..255, or that the map's object table does not take, are left out. Gives the new object ids in
 // the order of the records kept.
 std::vector<std::uint16_t> place_dressed_items(CurrentMap& map, const std::vector<MapRecord>& records,
-                                               std::int32_t x_offset, std::int32_t y_offset, std::int32_t z_offset);
+                                               std::int32_t x_offset, std::int32_t y_offset,
+                                               std::int32_t z_offset);
 
 }  // namespace vr

@@ -5,8 +5,9 @@ namespace vr {
 namespace {
 
 constexpr std::string_view kRoleNames[] = {
-    "none",  "floor",  "water", "lava",  "roof",       "wall_ew", "wall_ns",   "post",      "door", "trim", "stairs",
-    "light", "plant",  "tree",  "decoration", "clutter", "furniture", "container", "egg", "npc",  "effect",
+    "none",       "floor",   "water",     "lava",      "roof",  "wall_ew", "wall_ns",
+    "post",       "door",    "trim",      "stairs",    "light", "plant",   "tree",
+    "decoration", "clutter", "furniture", "container", "egg",   "npc",     "effect",
 };
 constexpr std::size_t kRoleCount = sizeof kRoleNames / sizeof kRoleNames[0];
 

@@ -19,17 +19,22 @@ constexpr const char* kDocLines[] = {
     "Tile kit for the map dresser (engine/src/editor/dresser, docs/area_format).",
     "Mined from the original maps by voren_tilekit; safe to edit by hand (the dresser only reads it).",
     "A piece is [shape, frame, weight]; weight = how often the original maps use it (relative).",
-    "shapes: per shape role, footprint fp [x, y, z] in world units, typeflags tflags (SOLID 2, LAND 8, ROOF 0x400),",
+    "shapes: per shape role, footprint fp [x, y, z] in world units, typeflags tflags (SOLID 2, LAND 8, ROOF "
+    "0x400),",
     "  uses, most common z, frames used and the themes that use it.",
-    "floors: floor materials. tiles = fill candidates (accents = tiles whose colour stands out, not used for fills);",
+    "floors: floor materials. tiles = fill candidates (accents = tiles whose colour stands out, not used for "
+    "fills);",
     "  pairs [a, b, h, v] = tile b east (+x) of a h times,",
-    "  south (+y) of a v times; edge[mask] = tiles seen with that same-material neighbour mask (bit N1 E2 S4 W8).",
+    "  south (+y) of a v times; edge[mask] = tiles seen with that same-material neighbour mask (bit N1 E2 S4 "
+    "W8).",
     "walls: wall styles. ew/ns pieces by length in 32-unit steps; post = corner/T/end pieces; jamb = posts",
     "  next to doors; door_ew/door_ns = the door used in that style's walls (the original door classes).",
     "themes: what each kind of place is made of; floor/interior_floor/water/lava/roof are floor ids,",
-    "  shore[mask] = tiles laid in water cells next to land (mask bit N1 E2 S4 W8 = that neighbour is water),",
+    "  shore[mask] = tiles laid in water cells next to land (mask bit N1 E2 S4 W8 = that neighbour is "
+    "water),",
     "  wall/ledge are wall ids; scatter = share of open floor cells given a decoration.",
-    "prefabs: point-of-interest object groups lifted from the original maps; items [shape, frame, dx, dy, dz,",
+    "prefabs: point-of-interest object groups lifted from the original maps; items [shape, frame, dx, dy, "
+    "dz,",
     "  flags, quality, npcnum, mapnum] relative to the group's box (min x, min y, floor z); size [x, y, z].",
     "adjacency: the most common piece-to-piece offsets (kind, a, b, dx, dy, dz, count).",
 };
@@ -65,7 +70,8 @@ LengthLists lengths_from_json(const OrderedJson& value) {
     LengthLists lists;
     for (std::size_t length = 1; length < wall_lengths; ++length)
         if (value.is_object())
-            if (const OrderedJson* list = member(value, kLengthKeys[length])) lists[length] = pieces_from_json(*list);
+            if (const OrderedJson* list = member(value, kLengthKeys[length]))
+                lists[length] = pieces_from_json(*list);
     return lists;
 }
 
@@ -77,8 +83,8 @@ KitTriple triple_from_json(const OrderedJson& value) {
         t.z = to_int32(value[2]);
     } else if (value.is_object() && value.size() >= 3) {
         // What the library says of a position asked of an object.
-        throw OrderedJson::type_error::create(305, "cannot use operator[] with a numeric argument with object",
-                                              &value);
+        throw OrderedJson::type_error::create(
+            305, "cannot use operator[] with a numeric argument with object", &value);
     }
     return t;
 }
@@ -157,7 +163,8 @@ KitFloor floor_from_json(const OrderedJson& f) {
             require_array(pair);
             // The writer always writes four values; a shorter entry says nothing usable.
             if (pair.size() < 4) continue;
-            floor.pairs.push_back({to_int32(pair[0]), to_int32(pair[1]), to_int32(pair[2]), to_int32(pair[3])});
+            floor.pairs.push_back(
+                {to_int32(pair[0]), to_int32(pair[1]), to_int32(pair[2]), to_int32(pair[3])});
         }
     }
     if (const OrderedJson* edge = member(f, "edge")) floor.edge = masks_from_json(*edge);
@@ -178,7 +185,8 @@ KitWall wall_from_json(const OrderedJson& w) {
     wall.jamb = pieces_or_empty(w, "jamb");
     if (const OrderedJson* door = member(w, "door_ew")) wall.door_ew = piece_from_json(*door);
     if (const OrderedJson* door = member(w, "door_ns")) wall.door_ns = piece_from_json(*door);
-    if (const OrderedJson* quality = member(w, "door_quality")) wall.door_quality = low_bits<std::uint16_t>(*quality);
+    if (const OrderedJson* quality = member(w, "door_quality"))
+        wall.door_quality = low_bits<std::uint16_t>(*quality);
     if (const OrderedJson* themes = member(w, "themes")) wall.themes = theme_shares_from_json(*themes);
     return wall;
 }

@@ -40,7 +40,8 @@ TEST_F(CellThemes, WithoutStylesCellsUseTheKitsThemes) {
 TEST_F(CellThemes, UnknownNamesFallBackAndWarnOnce) {
     DresserArea area = area_of({"...", "."}, {}, "forest2");
     area.cells[1].theme = "dungeon";
-    EXPECT_EQ(themes_of(area), (std::vector<std::string>{"forest", "dungeon", "forest", "forest", "forest", "forest"}));
+    EXPECT_EQ(themes_of(area),
+              (std::vector<std::string>{"forest", "dungeon", "forest", "forest", "forest", "forest"}));
     EXPECT_EQ(warnings, (std::vector<std::string>{"unknown theme 'forest2', using forest"}));
 
     kit.themes.clear();
@@ -83,7 +84,8 @@ TEST_F(CellThemes, EachDistinctThemeReportsABadStyle) {
     area.cells[1].theme = "forest";
     area.styles = {{"wall", "nothing"}};
     EXPECT_EQ(themes_of(area), (std::vector<std::string>{"cave", "forest"}));
-    EXPECT_EQ(warnings, (std::vector<std::string>{"styles: unknown wall 'nothing'", "styles: unknown wall 'nothing'"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"styles: unknown wall 'nothing'", "styles: unknown wall 'nothing'"}));
 }
 
 // The interior marks of an area, one digit a cell, rows joined by '|'.
@@ -95,7 +97,8 @@ std::string marks_of(const std::vector<std::string>& rows) {
     std::string out;
     for (std::int32_t r = 0; r < area.rows; ++r) {
         if (r) out += '|';
-        for (std::int32_t c = 0; c < area.columns; ++c) out += static_cast<char>('0' + context.interior[context.index(c, r)]);
+        for (std::int32_t c = 0; c < area.columns; ++c)
+            out += static_cast<char>('0' + context.interior[context.index(c, r)]);
     }
     return out;
 }

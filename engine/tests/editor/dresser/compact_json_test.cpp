@@ -62,15 +62,19 @@ TEST(CompactJson, ObjectsOrLongElementsGoOneALine) {
         OrderedJson value;
         std::size_t lines;
     } cases[] = {
-        {OrderedJson::parse(R"([{"a":1},2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40])"), 42},
+        {OrderedJson::parse(
+             R"([{"a":1},2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40])"),
+         42},
         {OrderedJson::array({long_text, long_text, long_text}), 5},
     };
-    for (const auto& c : cases) EXPECT_EQ(lines_of(compact_json(c.value, 110)).size(), c.lines) << c.value.dump();
+    for (const auto& c : cases)
+        EXPECT_EQ(lines_of(compact_json(c.value, 110)).size(), c.lines) << c.value.dump();
 }
 
 TEST(CompactJson, ADressedItemSpreadsWithItsCellPairWhole) {
     OrderedJson item = OrderedJson::object();
-    for (const char* key : {"shape", "frame", "x", "y", "z", "flags", "quality", "npcnum", "mapnum"}) item[key] = 1234;
+    for (const char* key : {"shape", "frame", "x", "y", "z", "flags", "quality", "npcnum", "mapnum"})
+        item[key] = 1234;
     item["role"] = "decoration";
     item["cell"] = OrderedJson::array({1, 2});
     item["poi"] = "";
@@ -87,9 +91,11 @@ TEST(CompactJson, ADressedItemSpreadsWithItsCellPairWhole) {
 }
 
 TEST(CompactJson, TextsAndNumbersAreTheLibrarysOwn) {
-    const OrderedJson value = OrderedJson::parse(R"({"t":"é\"\n","f":2.0,"g":0.1,"i":-3,"u":18446744073709551615})");
+    const OrderedJson value =
+        OrderedJson::parse(R"({"t":"é\"\n","f":2.0,"g":0.1,"i":-3,"u":18446744073709551615})");
     EXPECT_EQ(compact_json(value, 1000), value.dump());
-    EXPECT_EQ(compact_json(value, 1000), "{\"t\":\"é\\\"\\n\",\"f\":2.0,\"g\":0.1,\"i\":-3,\"u\":18446744073709551615}");
+    EXPECT_EQ(compact_json(value, 1000),
+              "{\"t\":\"é\\\"\\n\",\"f\":2.0,\"g\":0.1,\"i\":-3,\"u\":18446744073709551615}");
     EXPECT_THROW(compact_json(OrderedJson(std::string("\xff")), 110), OrderedJson::exception);
 }
 

@@ -21,7 +21,8 @@ TEST(SplitMix64, DrawsTheUpperHalfOfThePublishedGenerator) {
         SplitMix64 stream(seed);
         std::uint64_t state = seed;
         for (int n = 0; n < 5; ++n)
-            EXPECT_EQ(stream.next_u32(), static_cast<std::uint32_t>(published_splitmix64(state) >> 32)) << seed;
+            EXPECT_EQ(stream.next_u32(), static_cast<std::uint32_t>(published_splitmix64(state) >> 32))
+                << seed;
     }
     // The first draw of seed 0 comes from state 0x3C6EF372FE94F82A; this is its published output.
     std::uint64_t state = 0x3C6EF372FE94F82AULL - 0x9E3779B97F4A7C15ULL;
@@ -64,7 +65,8 @@ double share_of_first(const PieceList& pieces, const KitPiece* previous) {
     const int draws = 20000;
     for (int s = 0; s < draws; ++s) {
         SplitMix64 rng(stream_seed(1, 1, static_cast<std::uint64_t>(s), 0));
-        const std::optional<KitPiece> pick = weighted_pick(pieces.data(), pieces.data() + pieces.size(), rng, previous);
+        const std::optional<KitPiece> pick =
+            weighted_pick(pieces.data(), pieces.data() + pieces.size(), rng, previous);
         if (pick && *pick == pieces[0]) ++first;
     }
     return static_cast<double>(first) / draws;
@@ -119,7 +121,8 @@ TEST(PieceBox, FootprintsEndAtTheItemsCorner) {
     wide.flags = 0x20;
     EXPECT_EQ(piece_box(kit, wide), (PieceBox{169, 237, 8, 200, 300, 24}));
     // A hand-edited footprint cannot wrap the box around.
-    kit.shapes[8].fp = {std::numeric_limits<std::int32_t>::min(), 1, std::numeric_limits<std::int32_t>::max()};
+    kit.shapes[8].fp = {std::numeric_limits<std::int32_t>::min(), 1,
+                        std::numeric_limits<std::int32_t>::max()};
     const PieceBox held = piece_box(kit, DressItem::make(8, 0, 100, 0, 10, "decor", 0, 0));
     EXPECT_EQ(held.x0, std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(held.z1, std::numeric_limits<std::int32_t>::max());

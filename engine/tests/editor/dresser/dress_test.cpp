@@ -13,8 +13,8 @@ using dresser_test::area_of;
 
 // Rooms, water, lava and a height step over several themes.
 DresserArea mixed_area() {
-    DresserArea area = area_of({"#####  ~~", "#...#. ~.", "#.~.+..x.", "#####=..."}, {"000000000", "011100000", "0111000ab"},
-                               "cave", 77);
+    DresserArea area = area_of({"#####  ~~", "#...#. ~.", "#.~.+..x.", "#####=..."},
+                               {"000000000", "011100000", "0111000ab"}, "cave", 77);
     area.cells[8].theme = "forest";
     area.cells[17].theme = "forest";
     return area;

@@ -37,14 +37,17 @@ TEST(ReadDressed, FailuresGiveTheirTextsAndLeaveTheListBeforeTheFormat) {
         std::string text;
         std::string error;
     } cases[] = {
-        {"", "dressed: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
-             "parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        {"",
+         "dressed: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+         "parsing value - unexpected end of input; expected '[', '{', or a literal"},
         {R"({"format": "voren-area"})", "dressed: format is not \"voren-dressed\""},
         {R"({"items": []})", "dressed: format is not \"voren-dressed\""},
         {dressed_text("3"), "dressed: [json.exception.type_error.302] type must be object, but is number"},
-        {dressed_text(R"({"x": "1"})"), "dressed: [json.exception.type_error.302] type must be number, but is string"},
+        {dressed_text(R"({"x": "1"})"),
+         "dressed: [json.exception.type_error.302] type must be number, but is string"},
         {dressed_text(R"({"shape": 1e300})"), "dressed: number 1e+300 out of range"},
-        {R"({"format": "voren-dressed", "origin": [1, 2, 4294967296]})", "dressed: number 4294967296 out of range"},
+        {R"({"format": "voren-dressed", "origin": [1, 2, 4294967296]})",
+         "dressed: number 4294967296 out of range"},
     };
     for (const auto& c : cases) {
         std::vector<MapRecord> items(2);
@@ -60,7 +63,8 @@ TEST(ReadDressed, FailuresGiveTheirTextsAndLeaveTheListBeforeTheFormat) {
 }
 
 TEST(ReadDressed, ItemsOutsideTheRecordsRangesAreLeftOut) {
-    const Read r = read(dressed_text(R"({"x": 65536}, {"z": 256}, {"x": -1}, {"y": 4294967296}, {"x": 65536.5},
+    const Read r =
+        read(dressed_text(R"({"x": 65536}, {"z": 256}, {"x": -1}, {"y": 4294967296}, {"x": 65536.5},
         {"x": 65535, "y": 65535, "z": 255, "shape": 70000, "frame": 300, "flags": -1, "quality": 65537, "npcnum": 257,
          "mapnum": 511, "role": "roof"}, {}, {"x": 3.9, "z": 0.5})"));
     ASSERT_TRUE(r.ok) << r.error;
@@ -161,8 +165,9 @@ TEST(WriteDressed, ScoresAreRoundedToTwoDecimalsAwayFromZero) {
     }
     result.entrances = {{1, 2}, {3, 4}};
     const OrderedJson doc = OrderedJson::parse(write_dressed(area_of({"."}), result));
-    EXPECT_EQ(doc["pois"][0].dump(),
-              R"({"id":"p","note":"","prefab":"","label":"","score":0.13,"placed":false,"cell":[1,2],"box":[0,0,5,0]})");
+    EXPECT_EQ(
+        doc["pois"][0].dump(),
+        R"({"id":"p","note":"","prefab":"","label":"","score":0.13,"placed":false,"cell":[1,2],"box":[0,0,5,0]})");
     EXPECT_EQ(doc["pois"][1]["score"].dump(), "-0.13");
     EXPECT_EQ(doc["pois"][2]["score"].dump(), "2.0");
     EXPECT_EQ(doc["entrances"].dump(), "[[1,2],[3,4]]");
@@ -186,7 +191,8 @@ TEST(WriteDressed, WrittenItemsReadBackAsTheResultsRecords) {
     expected.pop_back();
     EXPECT_EQ(back.items, expected);
     // Byte for byte the same for the same inputs, and every line what the library reads back.
-    EXPECT_EQ(write_dressed(area, dress_area(area, kit, 12, {})), write_dressed(area, dress_area(area, kit, 0, {})));
+    EXPECT_EQ(write_dressed(area, dress_area(area, kit, 12, {})),
+              write_dressed(area, dress_area(area, kit, 0, {})));
     EXPECT_EQ(compact_json(OrderedJson::parse(text), 1 << 30), OrderedJson::parse(text).dump());
 }
 

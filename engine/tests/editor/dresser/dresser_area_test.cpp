@@ -31,7 +31,9 @@ TEST(DresserAreaRead, FailuresGiveTheirTexts) {
         std::string text;
         std::string error;
     } cases[] = {
-        {R"({"format": "voren-area", "rows": []})" "x", "area: bad JSON: "},
+        {R"({"format": "voren-area", "rows": []})"
+         "x",
+         "area: bad JSON: "},
         {R"({"format": "voren-area", /* c */ "rows": []})", "area: bad JSON: "},
         {R"({"format": "voren-dressed", "rows": []})", "area: format is not \"voren-area\""},
         {R"({"rows": []})", "area: format is not \"voren-area\""},
@@ -39,13 +41,20 @@ TEST(DresserAreaRead, FailuresGiveTheirTexts) {
         {R"({"format": "voren-area", "rows": "#.#"})", "area: no rows"},
         {area_text(R"("cell": 64)"), "area: only cell 128 is supported"},
         {"[1]", "area: bad field: [json.exception.type_error.306] cannot use value() with array"},
-        {R"({"format": "voren-area", "rows": [1]})", "area: bad field: [json.exception.type_error.302] type must be string, but is number"},
-        {area_text(R"("version": "1")"), "area: bad field: [json.exception.type_error.302] type must be number, but is string"},
-        {area_text(R"("theme": 5)"), "area: bad field: [json.exception.type_error.302] type must be string, but is number"},
-        {area_text(R"("pois": [3])"), "area: bad field: [json.exception.type_error.302] type must be object, but is number"},
-        {area_text(R"("pois": [{"tags": ["a", 2]}])"), "area: bad field: [json.exception.type_error.302] type must be string, but is number"},
-        {area_text(R"("themes": ["a"], "theme_legend": 4)"), "area: bad field: [json.exception.type_error.302] type must be object, but is number"},
-        {area_text(R"("themes": ["a"], "theme_legend": [1])"), "area: bad field: [json.exception.type_error.302] type must be object, but is array"},
+        {R"({"format": "voren-area", "rows": [1]})",
+         "area: bad field: [json.exception.type_error.302] type must be string, but is number"},
+        {area_text(R"("version": "1")"),
+         "area: bad field: [json.exception.type_error.302] type must be number, but is string"},
+        {area_text(R"("theme": 5)"),
+         "area: bad field: [json.exception.type_error.302] type must be string, but is number"},
+        {area_text(R"("pois": [3])"),
+         "area: bad field: [json.exception.type_error.302] type must be object, but is number"},
+        {area_text(R"("pois": [{"tags": ["a", 2]}])"),
+         "area: bad field: [json.exception.type_error.302] type must be string, but is number"},
+        {area_text(R"("themes": ["a"], "theme_legend": 4)"),
+         "area: bad field: [json.exception.type_error.302] type must be object, but is number"},
+        {area_text(R"("themes": ["a"], "theme_legend": [1])"),
+         "area: bad field: [json.exception.type_error.302] type must be object, but is array"},
         // Numbers beyond their field are bad fields, never cut.
         {area_text(R"("seed": 4294967296)"), "area: bad field: number 4294967296 out of range"},
         {area_text(R"("seed": -1)"), "area: bad field: number -1 out of range"},
@@ -74,8 +83,8 @@ TEST(DresserAreaRead, DefaultsAndWholeNumbers) {
     EXPECT_EQ(area.base_z, 0);
     EXPECT_EQ(area.level_z, 8);
     EXPECT_EQ(area.name, "");
-    const DresserArea given =
-        read_ok(area_text(R"("seed": 4294967295, "base_z": -8.9, "level_z": true, "cell": 128.5, "version": 7.5)"));
+    const DresserArea given = read_ok(
+        area_text(R"("seed": 4294967295, "base_z": -8.9, "level_z": true, "cell": 128.5, "version": 7.5)"));
     EXPECT_EQ(given.seed, 4294967295u);
     EXPECT_EQ(given.base_z, -8);
     EXPECT_EQ(given.level_z, 1);
@@ -104,7 +113,8 @@ TEST(DresserAreaRead, OriginNeedsTwoNumbers) {
     const struct {
         const char* origin;
         std::int32_t x, y, z;
-    } cases[] = {{"[100, 200]", 100, 200, 0}, {"[5]", 0, 0, 0}, {"[1, 2, 3, 4]", 1, 2, 3}, {"{\"x\": 1}", 0, 0, 0}};
+    } cases[] = {
+        {"[100, 200]", 100, 200, 0}, {"[5]", 0, 0, 0}, {"[1, 2, 3, 4]", 1, 2, 3}, {"{\"x\": 1}", 0, 0, 0}};
     for (const auto& c : cases) {
         const DresserArea area = read_ok(area_text(std::string(R"("origin": )") + c.origin));
         EXPECT_EQ(area.origin[0], c.x) << c.origin;
@@ -122,7 +132,8 @@ TEST(DresserAreaRead, ThemesAreCutToTheGridAndTheLastLetterWins) {
     EXPECT_EQ(area.cells[2].theme, "dungeon");
     EXPECT_EQ(area.cells[3].theme, "");  // beyond the row's text: the area's theme
     for (const char* legend : {"null", "[]"}) {
-        const DresserArea plain = read_ok(area_text(std::string(R"("themes": ["a"], "theme_legend": )") + legend));
+        const DresserArea plain =
+            read_ok(area_text(std::string(R"("themes": ["a"], "theme_legend": )") + legend));
         EXPECT_EQ(plain.cells[0].theme, "") << legend;
     }
 }

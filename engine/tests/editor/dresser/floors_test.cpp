@@ -21,7 +21,8 @@ DressResult ground(const DresserArea& area, const TileKit& kit, std::uint32_t se
 }
 
 // The tile index a fill with these weights gives cell (c, r) for the seed, walked as the weights say.
-std::size_t predicted(const std::vector<double>& weights, std::uint32_t seed, std::int32_t c, std::int32_t r) {
+std::size_t predicted(const std::vector<double>& weights, std::uint32_t seed, std::int32_t c,
+                      std::int32_t r) {
     double total = 0;
     for (const double w : weights) total += w;
     SplitMix64 rng(stream_seed(seed, 1, static_cast<std::uint64_t>(c), static_cast<std::uint64_t>(r)));
@@ -68,7 +69,10 @@ TEST(LayFloors, TileChoicesFollowTheAdjacencyWeights) {
     } cases[] = {
         {{{1, 0, 1}, {1, 1, 1}}, {}, {0.04 * 0.05, 0.05}, {0.05, 0.04 * 0.05}},
         {{{1, 0, 1}, {1, 1, 1}}, {{0, 1, 10, 0}}, {0.04 * 0.3, 0.3 + 10}, {0.05, 0.04 * 0.05}},
-        {{{1, 0, 4}, {1, 1, 9}}, {{1, 0, 2, 0}}, {0.04 * 2 * 0.05, 3 * 0.05}, {2 * (0.1 + 2), 0.04 * 3 * 0.1}},
+        {{{1, 0, 4}, {1, 1, 9}},
+         {{1, 0, 2, 0}},
+         {0.04 * 2 * 0.05, 3 * 0.05},
+         {2 * (0.1 + 2), 0.04 * 3 * 0.1}},
     };
     for (const auto& c : cases) {
         const TileKit kit = one_material(c.tiles, c.pairs);
@@ -77,7 +81,8 @@ TEST(LayFloors, TileChoicesFollowTheAdjacencyWeights) {
             const DressResult result = ground(area_of({".."}), kit, seed);
             ASSERT_EQ(result.items.size(), 2u);
             const std::size_t first = result.items[0].frame;
-            const std::vector<double> first_weights = {std::sqrt(c.tiles[0].weight), std::sqrt(c.tiles[1].weight)};
+            const std::vector<double> first_weights = {std::sqrt(c.tiles[0].weight),
+                                                       std::sqrt(c.tiles[1].weight)};
             EXPECT_EQ(first, predicted(first_weights, seed, 0, 0)) << seed;
             const std::size_t second = result.items[1].frame;
             EXPECT_EQ(second, predicted(first == 0 ? c.after_tile0 : c.after_tile1, seed, 1, 0)) << seed;
@@ -162,7 +167,8 @@ TEST(LayFloors, WaterTakesShoresEdgesOrFills) {
                                         [&](const DressItem& item) { return item.cell == c.cell; });
         ASSERT_NE(found, result.items.end()) << testing::PrintToString(c.rows);
         EXPECT_EQ(found->role, "water");
-        EXPECT_EQ(found->shape, c.shape) << testing::PrintToString(c.rows) << " " << c.cell.column << "," << c.cell.row;
+        EXPECT_EQ(found->shape, c.shape)
+            << testing::PrintToString(c.rows) << " " << c.cell.column << "," << c.cell.row;
         if (c.shape != 120) {
             EXPECT_EQ(found->frame, c.frame) << testing::PrintToString(c.rows);
         }
@@ -177,8 +183,9 @@ TEST(LayFloors, CellsWithoutAUsableFloorAreNamed) {
     kit.themes.at("cave").lava = "";
     const DressResult result = ground(area_of({"..", "~"}), kit);
     EXPECT_TRUE(result.items.empty());
-    EXPECT_EQ(result.warnings, (std::vector<std::string>{"no floor set for cell 0,0", "no floor set for cell 1,0",
-                                                         "no floor set for cell 0,1"}));
+    EXPECT_EQ(result.warnings,
+              (std::vector<std::string>{"no floor set for cell 0,0", "no floor set for cell 1,0",
+                                        "no floor set for cell 0,1"}));
     kit.themes.clear();
     const DressResult no_themes = ground(area_of({".."}), kit);
     EXPECT_TRUE(no_themes.items.empty());
@@ -188,9 +195,11 @@ TEST(LayFloors, CellsWithoutAUsableFloorAreNamed) {
 TEST(LayFloors, PairsNamingTilesTheMaterialLacksAreSkipped) {
     const PieceList tiles = {{1, 0, 1}, {1, 1, 2}};
     const TileKit clean = one_material(tiles, {{0, 1, 3, 1}});
-    const TileKit odd = one_material(tiles, {{9, 0, 5, 5}, {0, 1, 3, 1}, {-1, 0, 2, 2}, {1, 7, 4, 4}, {0, -3, 1, 1}});
+    const TileKit odd =
+        one_material(tiles, {{9, 0, 5, 5}, {0, 1, 3, 1}, {-1, 0, 2, 2}, {1, 7, 4, 4}, {0, -3, 1, 1}});
     const DresserArea area = area_of({"....", "....", "...."});
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) EXPECT_EQ(ground(area, odd, seed), ground(area, clean, seed));
+    for (std::uint32_t seed = 1; seed <= 20; ++seed)
+        EXPECT_EQ(ground(area, odd, seed), ground(area, clean, seed));
 }
 
 TEST(LayFloors, FloorHeightsBeyond32BitsAreHeld) {

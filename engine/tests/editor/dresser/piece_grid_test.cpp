@@ -50,18 +50,18 @@ TEST_F(PieceGridTest, BoxesThatMeetDoNotOverlapAndSharedUnitsDo) {
         std::int32_t x, y, z;
         bool placed;
     } cases[] = {
-        {kSolid, 31, 31, 0, true},    // x 0..31
-        {kSolid, 63, 31, 0, true},    // x 32..63: edge to edge
-        {kSolid, 94, 31, 0, false},   // x 63..94 shares x 63 with the second
-        {kSolid, 31, 31, 16, true},   // standing on top of the first is free
-        {kSolid, 40, 40, 8, false},   // overlaps the first two in x, y and z
-        {kSolidToo, 40, 40, 8, false},
-        {kOther, 40, 40, 8, true},    // not solid: always placed
+        {kSolid, 31, 31, 0, true},                                 // x 0..31
+        {kSolid, 63, 31, 0, true},                                 // x 32..63: edge to edge
+        {kSolid, 94, 31, 0, false},                                // x 63..94 shares x 63 with the second
+        {kSolid, 31, 31, 16, true},                                // standing on top of the first is free
+        {kSolid, 40, 40, 8, false},                                // overlaps the first two in x, y and z
+        {kSolidToo, 40, 40, 8, false}, {kOther, 40, 40, 8, true},  // not solid: always placed
         {kUnknown, 40, 40, 8, true},  // the kit lacks it: always placed, never blocks
         {kFlat, 20, 20, 4, true},     // solid of height 0
         {kSolid, 200, 200, 0, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(place(c.shape, c.x, c.y, c.z), c.placed) << c.x << "," << c.y << "," << c.z;
+    for (const auto& c : cases)
+        EXPECT_EQ(place(c.shape, c.x, c.y, c.z), c.placed) << c.x << "," << c.y << "," << c.z;
     // Nothing of height 0 or unknown to the kit blocks a later piece.
     EXPECT_TRUE(place(kSolid, 150, 150, 0));
     EXPECT_TRUE(place(kFlat, 150, 150, 2));

@@ -49,7 +49,8 @@ TEST_F(PlaceDressed, RecordsOutsideTheMapAreLeftOut) {
     };
     for (const auto& c : cases) {
         const std::vector<std::uint16_t> ids = place_dressed_items(map, {c.record}, c.dx, c.dy, c.dz);
-        ASSERT_EQ(ids.size(), c.placed ? 1u : 0u) << c.record.x << "," << c.record.y << "," << int(c.record.z);
+        ASSERT_EQ(ids.size(), c.placed ? 1u : 0u)
+            << c.record.x << "," << c.record.y << "," << int(c.record.z);
         if (!c.placed) continue;
         const Item* item = map.get_item(ids[0]);
         EXPECT_EQ(item->x, c.record.x + c.dx);

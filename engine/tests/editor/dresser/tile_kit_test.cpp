@@ -1,8 +1,8 @@
 // The kit's roles and lookups.
 #include <gtest/gtest.h>
 
-#include "editor/dresser/tile_kit.h"
 #include "editor/dresser/dresser_fixture.h"
+#include "editor/dresser/tile_kit.h"
 
 namespace vr {
 namespace {
@@ -11,7 +11,8 @@ TEST(TileKitRoles, NamesAndTextsMapBothWays) {
     EXPECT_EQ(role_name(PieceRole::effect), "effect");
     EXPECT_EQ(role_name(static_cast<PieceRole>(21)), "none");
     EXPECT_EQ(role_name(static_cast<PieceRole>(255)), "none");
-    for (const char* text : {"Floor", "", "decorations", "Wall"}) EXPECT_EQ(role_from_name(text), PieceRole::none) << text;
+    for (const char* text : {"Floor", "", "decorations", "Wall"})
+        EXPECT_EQ(role_from_name(text), PieceRole::none) << text;
     EXPECT_EQ(role_from_name("egg"), PieceRole::egg);
     EXPECT_EQ(static_cast<int>(role_from_name("egg")), 18);
     EXPECT_EQ(role_from_name("decoration"), PieceRole::decoration);
@@ -30,7 +31,11 @@ TEST(TileKitLookups, ThemesFallBackInTheirOrder) {
     const struct {
         const char* asked;
         const char* found;
-    } cases[] = {{"dungeon", "dungeon"}, {"dungeon_deep", "dungeon"}, {"for", "forest"}, {"swamp", "cave"}, {"", "cave"}};
+    } cases[] = {{"dungeon", "dungeon"},
+                 {"dungeon_deep", "dungeon"},
+                 {"for", "forest"},
+                 {"swamp", "cave"},
+                 {"", "cave"}};
     for (const auto& c : cases) {
         const KitTheme* theme = kit.find_theme(c.asked);
         ASSERT_NE(theme, nullptr) << c.asked;

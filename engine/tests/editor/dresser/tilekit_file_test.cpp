@@ -76,13 +76,17 @@ TEST(TilekitRead, BadFieldsNameTheLibrarysFault) {
         {R"("version": "2")", "[json.exception.type_error.302] type must be number, but is string"},
         {R"("source": 3)", "[json.exception.type_error.302] type must be string, but is number"},
         {R"("cell": null)", "[json.exception.type_error.302] type must be number, but is null"},
-        {R"("walls": [{"land_top": 1}])", "[json.exception.type_error.302] type must be boolean, but is number"},
+        {R"("walls": [{"land_top": 1}])",
+         "[json.exception.type_error.302] type must be boolean, but is number"},
         {R"("themes": {"cave": []})", "[json.exception.type_error.302] type must be object, but is array"},
         {R"("themes": [])", "[json.exception.type_error.302] type must be object, but is array"},
         {R"("floors": [3])", "[json.exception.type_error.302] type must be object, but is number"},
-        {R"("floors": {"a": {"pairs": [3]}})", "[json.exception.type_error.302] type must be array, but is number"},
-        {R"("prefabs": [{"keywords": ["a", 1]}])", "[json.exception.type_error.302] type must be string, but is number"},
-        {R"("themes": {"cave": {"maps": {}}})", "[json.exception.type_error.302] type must be array, but is object"},
+        {R"("floors": {"a": {"pairs": [3]}})",
+         "[json.exception.type_error.302] type must be array, but is number"},
+        {R"("prefabs": [{"keywords": ["a", 1]}])",
+         "[json.exception.type_error.302] type must be string, but is number"},
+        {R"("themes": {"cave": {"maps": {}}})",
+         "[json.exception.type_error.302] type must be array, but is object"},
         {R"("shapes": {"1": {"fp": {"x": 1, "y": 2, "z": 3}}})",
          "[json.exception.type_error.305] cannot use operator[] with a numeric argument with object"},
         // Numbers beyond their field's range are bad fields too, not values cut at random.
@@ -108,20 +112,22 @@ TEST(TilekitRead, ABadFieldLeavesTheKitResetAndPartlyFilled) {
 }
 
 TEST(TilekitRead, PiecesTakeEveryFormAndKeepTheirPlace) {
-    const TileKit kit = read_ok(kit_text(R"("floors": [{"tiles": [[3, 0], {"shape": 3, "frame": 1, "weight": 2.5}, 7,
+    const TileKit kit =
+        read_ok(kit_text(R"("floors": [{"tiles": [[3, 0], {"shape": 3, "frame": 1, "weight": 2.5}, 7,
         "x", [4], null, [70000, -1, 0.5, 9], true]}, {"tiles": {"a": [1, 2]}}])"));
     ASSERT_EQ(kit.floors.size(), 2u);
     const KitFloor& f = kit.floors[0];
     EXPECT_EQ(f.id, "");
     EXPECT_EQ(f.footprint, 128);
-    const PieceList expected = {{3, 0, 1.0},  {3, 1, 2.5}, {0, 0, 1.0}, {0, 0, 1.0},
-                                {0, 0, 1.0},  {0, 0, 1.0}, {4464, 65535, 0.5}, {0, 0, 1.0}};
+    const PieceList expected = {{3, 0, 1.0}, {3, 1, 2.5}, {0, 0, 1.0},        {0, 0, 1.0},
+                                {0, 0, 1.0}, {0, 0, 1.0}, {4464, 65535, 0.5}, {0, 0, 1.0}};
     EXPECT_EQ(f.tiles, expected);
     EXPECT_TRUE(kit.floors[1].tiles.empty());
 }
 
 TEST(TilekitRead, MaskAndLengthListsKeepOnlyTheirKeys) {
-    const TileKit kit = read_ok(kit_text(R"("themes": {"cave": {"shore": {"3": [[1, 2]], "16": [[4, 5]], " -1": [[6, 7]],
+    const TileKit kit =
+        read_ok(kit_text(R"("themes": {"cave": {"shore": {"3": [[1, 2]], "16": [[4, 5]], " -1": [[6, 7]],
         "7x": [[8, 9]]}}}, "walls": [{"ew": {"1": [[10, 0]], "5": [[11, 0]], "01": [[12, 0]]}, "ns": null}])"));
     const KitTheme& cave = kit.themes.at("cave");
     for (std::size_t mask = 0; mask < mask_count; ++mask) {
@@ -149,7 +155,8 @@ TEST(TilekitRead, ShortItemsAndAdjacenciesAreSkipped) {
 }
 
 TEST(TilekitRead, ShapesAreKeyedByNumberAndLaterMembersWin) {
-    const TileKit kit = read_ok(kit_text(R"("shapes": {"12": {"role": "Wall", "name": "a"}, "7": {"role": "egg"},
+    const TileKit kit =
+        read_ok(kit_text(R"("shapes": {"12": {"role": "Wall", "name": "a"}, "7": {"role": "egg"},
         "007": {"role": "door", "uses": 3}})"));
     EXPECT_EQ(kit.shapes.at(12).role, PieceRole::none);
     EXPECT_EQ(kit.shapes.at(12).shape, 12);
@@ -159,7 +166,8 @@ TEST(TilekitRead, ShapesAreKeyedByNumberAndLaterMembersWin) {
 }
 
 TEST(TilekitRead, PairsWithFewerThanFourValuesAreSkipped) {
-    const TileKit kit = read_ok(kit_text(R"("floors": [{"tiles": [[1, 0]], "pairs": [[0, 0, 1, 2], [0, 1], [], [5, 6, 7, 8, 9]]}])"));
+    const TileKit kit = read_ok(
+        kit_text(R"("floors": [{"tiles": [[1, 0]], "pairs": [[0, 0, 1, 2], [0, 1], [], [5, 6, 7, 8, 9]]}])"));
     EXPECT_EQ(kit.floors.at(0).pairs, (std::vector<KitPair>{{0, 0, 1, 2}, {5, 6, 7, 8}}));
 }
 
@@ -178,7 +186,7 @@ TEST(TilekitRead, TheHandWrittenKitReadsWhole) {
     EXPECT_EQ(rock.door_ns, (KitPiece{181, 1, 1.0}));
     EXPECT_EQ(rock.themes, (std::vector<ThemeShare>{{"cave", 0.75}, {"crypt", 0.25}}));
     EXPECT_EQ(kit.floors[2].pairs.size(), 5u);  // the two-value pair is left out
-    EXPECT_EQ(kit.shapes.count(199), 0u);        // named by the stone tiles only
+    EXPECT_EQ(kit.shapes.count(199), 0u);       // named by the stone tiles only
 }
 
 TEST(TilekitWrite, RoundsWeightsSharesAndFractions) {
@@ -208,14 +216,17 @@ TEST(TilekitWrite, KeysComeInTheFileOrder) {
         for (const auto& [key, value] : object.items()) all += key + " ";
         return all;
     };
-    EXPECT_EQ(keys(doc), "format version doc cell source counts themes floors walls prefabs shapes adjacency ");
+    EXPECT_EQ(keys(doc),
+              "format version doc cell source counts themes floors walls prefabs shapes adjacency ");
     EXPECT_EQ(keys(doc["themes"]), "cave crypt dungeon forest ");
     EXPECT_EQ(keys(doc["themes"]["cave"]),
-              "label maps area_maps areas floor interior_floor floors_alt water lava roof wall ledge scatter lights "
+              "label maps area_maps areas floor interior_floor floors_alt water lava roof wall ledge scatter "
+              "lights "
               "plants trees decor clutter furniture trim_void shore fallback ");
     EXPECT_EQ(keys(doc["themes"]["cave"]["trim_void"]), "n e s w ");
     EXPECT_EQ(keys(doc["themes"]["cave"]["shore"]), "7 14 ");
-    EXPECT_EQ(keys(doc["floors"][2]), "id kind label count z footprint roof_fraction tiles accents pairs edge ");
+    EXPECT_EQ(keys(doc["floors"][2]),
+              "id kind label count z footprint roof_fraction tiles accents pairs edge ");
     EXPECT_EQ(keys(doc["walls"][0]),
               "id label height count land_top ew ns post jamb door_ew door_ns door_quality themes ");
     EXPECT_EQ(keys(doc["walls"][0]["ew"]), "1 4 ");
@@ -223,7 +234,8 @@ TEST(TilekitWrite, KeysComeInTheFileOrder) {
     EXPECT_EQ(keys(doc["shapes"]), "12 100 101 102 110 120 121 122 130 131 140 150 151 152 160 ");
     EXPECT_EQ(keys(doc["shapes"]["100"]), "role name fp tflags family uses nonfixed z frames themes ");
     EXPECT_EQ(doc["doc"][0], "Tile kit for the map dresser (engine/src/editor/dresser, docs/area_format).");
-    EXPECT_EQ(doc["doc"][15], "adjacency: the most common piece-to-piece offsets (kind, a, b, dx, dy, dz, count).");
+    EXPECT_EQ(doc["doc"][15],
+              "adjacency: the most common piece-to-piece offsets (kind, a, b, dx, dy, dz, count).");
     EXPECT_EQ(doc["prefabs"][0]["items"][0], OrderedJson::parse("[150,0,0,0,0,0,0,0,0]"));
 }
 
@@ -231,7 +243,8 @@ TEST(TilekitWrite, ReadWriteReadKeepsTheKitAndTheTextWritesBackByteForByte) {
     const TileKit kit = dresser_test::test_kit();
     const std::string text = write_tilekit(kit);
     ASSERT_EQ(text.back(), '\n');
-    EXPECT_EQ(OrderedJson::parse(compact_json(OrderedJson::parse(text), 110)).dump(), OrderedJson::parse(text).dump());
+    EXPECT_EQ(OrderedJson::parse(compact_json(OrderedJson::parse(text), 110)).dump(),
+              OrderedJson::parse(text).dump());
     EXPECT_EQ(compact_json(OrderedJson::parse(text), 1 << 30), OrderedJson::parse(text).dump());
     const TileKit again = read_ok(text);
     // Only the rounded numbers change: the cave's scatter of 0.125 and the stone's fraction.
