@@ -83,7 +83,8 @@ std::optional<int> show_dressed_area(MapViewer& viewer, std::uint32_t map, const
     }
     const auto middle = [](std::int32_t corner, std::uint16_t far) {
         const std::int64_t at = std::int64_t{corner} + far / 2;
-        return static_cast<std::int32_t>(std::min<std::int64_t>(at, std::numeric_limits<std::int32_t>::max()));
+        return static_cast<std::int32_t>(
+            std::min<std::int64_t>(at, std::numeric_limits<std::int32_t>::max()));
     };
     // Changing the map empties it, so the items are placed again.
     viewer.go_to_map(map, WorldPoint{middle(origin[0], far_x), middle(origin[1], far_y), origin[2]});
