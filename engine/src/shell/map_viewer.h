@@ -75,6 +75,8 @@ public:
     // The maps with items, in ascending order.
     const std::vector<std::uint32_t>& maps() const { return m_maps; }
     const CurrentMap& current_map() const { return m_map; }
+    // The map itself, for placing items that are not in the game's data (a dressed area).
+    CurrentMap& current_map() { return m_map; }
     const WorldView& view() const { return m_view; }
 
     // The pointer frame for a pointer position: its direction from (160, 114), and whether it lies

@@ -1,9 +1,14 @@
 // Choosing and setting up the run's mode: the world editor, the map viewer or the game mode.
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "audio/sound_player.h"
+#include "editor/dresser/dressed_file.h"
+#include "editor/dresser/place_dressed.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
 #include "growth/virtues.h"
@@ -51,14 +56,42 @@ std::optional<int> set_up_editor(App& app) {
 // The empty map that a dressed area is shown on when no map is named.
 constexpr std::uint32_t kEmptyMap = 254;
 
-// Whether a file can be read whole.
-bool file_readable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer)) {
+// A dressed file whose origin is 0, 0 is shown here, clear of the map's edges.
+constexpr std::int32_t kDefaultAreaCorner = 4096;
+
+// Places the items of a dressed file on the viewer's map and, without --at, looks at their middle.
+// Gives an exit code when the file cannot be read or is not a dressed file.
+std::optional<int> show_dressed_area(MapViewer& viewer, std::uint32_t map, const RunOptions& o) {
+    std::vector<std::uint8_t> bytes;
+    if (!read_file_bytes(o.view_area, bytes)) {
+        std::fprintf(stderr, "--view-area %s: cannot read\n", o.view_area.c_str());
+        return 1;
     }
-    return in.eof() && !in.bad();
+    std::vector<MapRecord> items;
+    std::array<std::int32_t, 3> origin{};
+    std::string error;
+    if (!read_dressed(std::string(bytes.begin(), bytes.end()), items, origin, error)) {
+        const char* why = error.empty() ? "cannot read" : error.c_str();
+        std::fprintf(stderr, "--view-area %s: %s\n", o.view_area.c_str(), why);
+        return 1;
+    }
+    if (origin[0] == 0 && origin[1] == 0) origin[0] = origin[1] = kDefaultAreaCorner;
+    place_dressed_items(viewer.current_map(), items, origin[0], origin[1], origin[2]);
+    if (o.at_given) return std::nullopt;
+    std::uint16_t far_x = 0, far_y = 0;
+    for (const MapRecord& item : items) {
+        far_x = std::max(far_x, item.x);
+        far_y = std::max(far_y, item.y);
+    }
+    const auto middle = [](std::int32_t corner, std::uint16_t far) {
+        const std::int64_t at = std::int64_t{corner} + far / 2;
+        return static_cast<std::int32_t>(
+            std::min<std::int64_t>(at, std::numeric_limits<std::int32_t>::max()));
+    };
+    // Changing the map empties it, so the items are placed again.
+    viewer.go_to_map(map, WorldPoint{middle(origin[0], far_x), middle(origin[1], far_y), origin[2]});
+    place_dressed_items(viewer.current_map(), items, origin[0], origin[1], origin[2]);
+    return std::nullopt;
 }
 
 std::optional<int> set_up_viewer(App& app) {
@@ -76,15 +109,8 @@ std::optional<int> set_up_viewer(App& app) {
     if (o.at_given) at = WorldPoint{o.at_x, o.at_y, o.at_z};
     viewer.go_to_map(map, at);
 
-    if (!o.view_area.empty()) {
-        if (!file_readable(o.view_area)) {
-            std::fprintf(stderr, "--view-area %s: cannot read\n", o.view_area.c_str());
-            return 1;
-        }
-        // Placing a dressed area needs the map dresser, which comes later.
-        std::fprintf(stderr, "viewer: --view-area needs the map dresser, which is not built yet\n");
-        if (o.view_map < 0) return 0;  // the empty map alone has nothing to show
-    }
+    if (!o.view_area.empty())
+        if (std::optional<int> failed = show_dressed_area(viewer, map, o)) return failed;
 
     viewer.test_pattern = o.test_pattern;
     if (o.no_roof) viewer.options.hide_roofs = false;

@@ -125,7 +125,7 @@ TEST_F(ViewerRun, ZoomAndAtlasSayWhatIsMissingAndGoOn) {
     EXPECT_EQ(png_size(shot), std::make_pair(320u, 200u));
 }
 
-TEST_F(ViewerRun, ViewAreaNeedsAReadableFileAndTheDresser) {
+TEST_F(ViewerRun, ViewAreaNeedsAReadableDressedFile) {
     const std::string missing = (folder.path() / "none.json").string();
     RunOutput bad = run({"--game", game_dir, "--view-area", missing, "--no-video"});
     EXPECT_EQ(bad.exit_code, 1);
@@ -134,9 +134,11 @@ TEST_F(ViewerRun, ViewAreaNeedsAReadableFileAndTheDresser) {
     const std::string area = (folder.path() / "area.json").string();
     std::ofstream(area) << "{}";
     RunOutput alone = run({"--game", game_dir, "--view-area", area, "--no-video"});
-    EXPECT_EQ(alone.exit_code, 0);
-    EXPECT_TRUE(has_line(alone.err, "viewer: --view-area needs the map dresser, which is not built yet"));
+    EXPECT_EQ(alone.exit_code, 1);
+    EXPECT_TRUE(has_line(alone.err, "--view-area " + area + ": dressed: format is not \"voren-dressed\""))
+        << alone.err;
 
+    std::ofstream(area) << R"({"format": "voren-dressed"})";
     const std::string shot = (folder.path() / "out.png").string();
     RunOutput on_map =
         run({"--game", game_dir, "--view-area", area, "--view-map", "3", "--screenshot", shot});

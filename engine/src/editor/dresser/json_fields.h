@@ -1,0 +1,64 @@
+#pragma once
+// Reading the dresser's JSON files field by field: numbers are taken wide and checked against their
+// field's range before they are narrowed, and a value of the wrong kind raises the JSON library's own
+// error, which each reader turns into its "bad field" text.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "editor/dresser/compact_json.h"
+
+namespace vr::dresser_json {
+
+// Raised for a number outside the range of the field it is read into.
+class OutOfRange : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+constexpr std::int64_t int32_low = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t int32_high = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t uint32_high = std::numeric_limits<std::uint32_t>::max();
+
+// A number (or true and false, as 1 and 0) as a whole number, a fraction cut toward zero. Empty
+// when the value lies beyond 64 bits; the library's type error for any other kind of value.
+std::optional<std::int64_t> whole_number(const OrderedJson& value);
+
+// The whole number of `value` when it lies in lo..hi; OutOfRange otherwise.
+std::int64_t whole_in(const OrderedJson& value, std::int64_t lo, std::int64_t hi);
+
+inline std::int32_t to_int32(const OrderedJson& value) {
+    return static_cast<std::int32_t>(whole_in(value, int32_low, int32_high));
+}
+
+// A field narrower than the number (or unsigned): any 32-bit value, signed or not, is taken and keeps
+// its low bits, as the game's records do.
+template <typename T>
+T low_bits(const OrderedJson& value) {
+    return static_cast<T>(whole_in(value, int32_low, uint32_high));
+}
+
+// Parses a text without comments into `doc`, objects in their order. On a parse error gives false with
+// `topic` + ": bad JSON: " and the library's message.
+bool parse_text(const std::string& text, const char* topic, OrderedJson& doc, std::string& error);
+
+// The member `key` of an object, or null when it has none.
+const OrderedJson* member(const OrderedJson& object, const char* key);
+
+// Raises the library's type error unless the value is an object.
+void require_object(const OrderedJson& value);
+
+// Raises the library's type error unless the value is an array.
+void require_array(const OrderedJson& value);
+
+// Raises the library's type error unless the value is an object or null.
+void require_object_or_null(const OrderedJson& value);
+
+// Optional members of an object; a member of the wrong kind raises the library's error.
+std::int32_t int_or(const OrderedJson& object, const char* key, std::int32_t fallback);
+double number_or(const OrderedJson& object, const char* key, double fallback);
+std::string text_or(const OrderedJson& object, const char* key, const std::string& fallback = {});
+
+}  // namespace vr::dresser_json

@@ -1,0 +1,510 @@
+#include "editor/dresser/tilekit_file.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "editor/dresser/json_fields.h"
+
+namespace vr {
+
+namespace {
+
+using namespace dresser_json;
+
+constexpr std::int32_t kWidth = 110;
+constexpr const char* kFormat = "voren-tilekit";
+
+constexpr const char* kDocLines[] = {
+    "Tile kit for the map dresser (engine/src/editor/dresser, docs/area_format).",
+    "Mined from the original maps by voren_tilekit; safe to edit by hand (the dresser only reads it).",
+    "A piece is [shape, frame, weight]; weight = how often the original maps use it (relative).",
+    "shapes: per shape role, footprint fp [x, y, z] in world units, typeflags tflags (SOLID 2, LAND 8, ROOF "
+    "0x400),",
+    "  uses, most common z, frames used and the themes that use it.",
+    "floors: floor materials. tiles = fill candidates (accents = tiles whose colour stands out, not used for "
+    "fills);",
+    "  pairs [a, b, h, v] = tile b east (+x) of a h times,",
+    "  south (+y) of a v times; edge[mask] = tiles seen with that same-material neighbour mask (bit N1 E2 S4 "
+    "W8).",
+    "walls: wall styles. ew/ns pieces by length in 32-unit steps; post = corner/T/end pieces; jamb = posts",
+    "  next to doors; door_ew/door_ns = the door used in that style's walls (the original door classes).",
+    "themes: what each kind of place is made of; floor/interior_floor/water/lava/roof are floor ids,",
+    "  shore[mask] = tiles laid in water cells next to land (mask bit N1 E2 S4 W8 = that neighbour is "
+    "water),",
+    "  wall/ledge are wall ids; scatter = share of open floor cells given a decoration.",
+    "prefabs: point-of-interest object groups lifted from the original maps; items [shape, frame, dx, dy, "
+    "dz,",
+    "  flags, quality, npcnum, mapnum] relative to the group's box (min x, min y, floor z); size [x, y, z].",
+    "adjacency: the most common piece-to-piece offsets (kind, a, b, dx, dy, dz, count).",
+};
+
+constexpr const char* kTrimSides[] = {"n", "e", "s", "w"};
+constexpr const char* kLengthKeys[] = {"", "1", "2", "3", "4"};
+
+// Halves away from zero, as the mining tool rounds.
+double rounded(double value, double scale) {
+    return std::round(value * scale) / scale;
+}
+
+// A decimal key ("12", " -3", "7x"); the conversion's error reads "stoi".
+std::int32_t key_number(const std::string& key) {
+    return std::stoi(key);
+}
+
+// ---- reading ----
+
+MaskLists masks_from_json(const OrderedJson& value) {
+    require_object_or_null(value);
+    MaskLists masks;
+    for (const auto& [key, list] : value.items()) {
+        const std::int32_t mask = key_number(key);
+        if (mask < 0 || mask >= static_cast<std::int32_t>(mask_count)) continue;
+        masks[static_cast<std::size_t>(mask)] = pieces_from_json(list);
+    }
+    return masks;
+}
+
+LengthLists lengths_from_json(const OrderedJson& value) {
+    require_object_or_null(value);
+    LengthLists lists;
+    for (std::size_t length = 1; length < wall_lengths; ++length)
+        if (value.is_object())
+            if (const OrderedJson* list = member(value, kLengthKeys[length]))
+                lists[length] = pieces_from_json(*list);
+    return lists;
+}
+
+KitTriple triple_from_json(const OrderedJson& value) {
+    KitTriple t;
+    if (value.is_array() && value.size() >= 3) {
+        t.x = to_int32(value[0]);
+        t.y = to_int32(value[1]);
+        t.z = to_int32(value[2]);
+    } else if (value.is_object() && value.size() >= 3) {
+        // What the library says of a position asked of an object.
+        throw OrderedJson::type_error::create(
+            305, "cannot use operator[] with a numeric argument with object", &value);
+    }
+    return t;
+}
+
+KitTriple triple_or_zero(const OrderedJson& object, const char* key) {
+    const OrderedJson* v = member(object, key);
+    return v ? triple_from_json(*v) : KitTriple{};
+}
+
+std::vector<std::string> texts_from_json(const OrderedJson& value) {
+    require_array(value);
+    std::vector<std::string> texts;
+    for (const OrderedJson& text : value) texts.push_back(text.get<std::string>());
+    return texts;
+}
+
+PieceList pieces_or_empty(const OrderedJson& object, const char* key) {
+    const OrderedJson* v = member(object, key);
+    return v ? pieces_from_json(*v) : PieceList{};
+}
+
+KitTheme theme_from_json(const std::string& name, const OrderedJson& t) {
+    require_object(t);
+    KitTheme theme;
+    theme.name = name;
+    theme.label = text_or(t, "label");
+    if (const OrderedJson* maps = member(t, "maps")) {
+        require_array(*maps);
+        for (const OrderedJson& map : *maps) theme.maps.push_back(to_int32(map));
+    }
+    if (const OrderedJson* area_maps = member(t, "area_maps")) {
+        require_object_or_null(*area_maps);
+        for (const auto& [key, count] : area_maps->items())
+            theme.area_maps.emplace_back(key_number(key), to_int32(count));
+    }
+    theme.areas = int_or(t, "areas", 0);
+    theme.floor = text_or(t, "floor");
+    theme.interior_floor = text_or(t, "interior_floor");
+    if (const OrderedJson* alt = member(t, "floors_alt")) theme.floors_alt = texts_from_json(*alt);
+    theme.water = text_or(t, "water");
+    theme.lava = text_or(t, "lava");
+    theme.roof = text_or(t, "roof");
+    theme.wall = text_or(t, "wall");
+    theme.ledge = text_or(t, "ledge");
+    theme.scatter = number_or(t, "scatter", 0.05);
+    theme.lights = pieces_or_empty(t, "lights");
+    theme.plants = pieces_or_empty(t, "plants");
+    theme.trees = pieces_or_empty(t, "trees");
+    theme.decor = pieces_or_empty(t, "decor");
+    theme.clutter = pieces_or_empty(t, "clutter");
+    theme.furniture = pieces_or_empty(t, "furniture");
+    if (const OrderedJson* trim = member(t, "trim_void")) {
+        require_object_or_null(*trim);
+        for (std::size_t side = 0; side < 4; ++side)
+            if (trim->is_object()) theme.trim_void[side] = pieces_or_empty(*trim, kTrimSides[side]);
+    }
+    if (const OrderedJson* shore = member(t, "shore")) theme.shore = masks_from_json(*shore);
+    if (const OrderedJson* fallback = member(t, "fallback")) theme.fallback = texts_from_json(*fallback);
+    return theme;
+}
+
+KitFloor floor_from_json(const OrderedJson& f) {
+    require_object(f);
+    KitFloor floor;
+    floor.id = text_or(f, "id");
+    floor.kind = text_or(f, "kind", "floor");
+    floor.label = text_or(f, "label");
+    floor.count = int_or(f, "count", 0);
+    floor.z = int_or(f, "z", 0);
+    floor.footprint = int_or(f, "footprint", 128);
+    floor.roof_fraction = number_or(f, "roof_fraction", 0);
+    floor.tiles = pieces_or_empty(f, "tiles");
+    floor.accents = pieces_or_empty(f, "accents");
+    if (const OrderedJson* pairs = member(f, "pairs")) {
+        for (const OrderedJson& pair : *pairs) {
+            require_array(pair);
+            // The writer always writes four values; a shorter entry says nothing usable.
+            if (pair.size() < 4) continue;
+            floor.pairs.push_back(
+                {to_int32(pair[0]), to_int32(pair[1]), to_int32(pair[2]), to_int32(pair[3])});
+        }
+    }
+    if (const OrderedJson* edge = member(f, "edge")) floor.edge = masks_from_json(*edge);
+    return floor;
+}
+
+KitWall wall_from_json(const OrderedJson& w) {
+    require_object(w);
+    KitWall wall;
+    wall.id = text_or(w, "id");
+    wall.label = text_or(w, "label");
+    wall.height = int_or(w, "height", 40);
+    wall.count = int_or(w, "count", 0);
+    if (const OrderedJson* land_top = member(w, "land_top")) wall.land_top = land_top->get<bool>();
+    if (const OrderedJson* ew = member(w, "ew")) wall.ew = lengths_from_json(*ew);
+    if (const OrderedJson* ns = member(w, "ns")) wall.ns = lengths_from_json(*ns);
+    wall.post = pieces_or_empty(w, "post");
+    wall.jamb = pieces_or_empty(w, "jamb");
+    if (const OrderedJson* door = member(w, "door_ew")) wall.door_ew = piece_from_json(*door);
+    if (const OrderedJson* door = member(w, "door_ns")) wall.door_ns = piece_from_json(*door);
+    if (const OrderedJson* quality = member(w, "door_quality"))
+        wall.door_quality = low_bits<std::uint16_t>(*quality);
+    if (const OrderedJson* themes = member(w, "themes")) wall.themes = theme_shares_from_json(*themes);
+    return wall;
+}
+
+KitPrefab prefab_from_json(const OrderedJson& p) {
+    require_object(p);
+    KitPrefab prefab;
+    prefab.id = text_or(p, "id");
+    prefab.label = text_or(p, "label");
+    if (const OrderedJson* keywords = member(p, "keywords")) prefab.keywords = texts_from_json(*keywords);
+    prefab.theme = text_or(p, "theme");
+    prefab.map = int_or(p, "map", 0);
+    prefab.at = triple_or_zero(p, "at");
+    prefab.size = triple_or_zero(p, "size");
+    if (const OrderedJson* items = member(p, "items")) {
+        for (const OrderedJson& e : *items) {
+            if (!e.is_array() || e.size() < 5) continue;
+            KitPrefabItem item;
+            item.shape = low_bits<std::uint16_t>(e[0]);
+            item.frame = low_bits<std::uint16_t>(e[1]);
+            item.dx = to_int32(e[2]);
+            item.dy = to_int32(e[3]);
+            item.dz = to_int32(e[4]);
+            if (e.size() >= 6) item.flags = low_bits<std::uint16_t>(e[5]);
+            if (e.size() >= 7) item.quality = low_bits<std::uint16_t>(e[6]);
+            if (e.size() >= 8) item.npcnum = low_bits<std::uint8_t>(e[7]);
+            if (e.size() >= 9) item.mapnum = low_bits<std::uint8_t>(e[8]);
+            prefab.items.push_back(item);
+        }
+    }
+    return prefab;
+}
+
+KitShape shape_from_json(std::int32_t number, const OrderedJson& s) {
+    require_object(s);
+    KitShape shape;
+    shape.shape = number;
+    shape.role = role_from_name(text_or(s, "role", "none"));
+    shape.name = text_or(s, "name");
+    shape.fp = triple_or_zero(s, "fp");
+    if (const OrderedJson* tflags = member(s, "tflags")) shape.tflags = low_bits<std::uint16_t>(*tflags);
+    if (const OrderedJson* family = member(s, "family")) shape.family = low_bits<std::uint32_t>(*family);
+    shape.uses = int_or(s, "uses", 0);
+    shape.nonfixed = int_or(s, "nonfixed", 0);
+    shape.z = int_or(s, "z", 0);
+    shape.frames = pieces_or_empty(s, "frames");
+    if (const OrderedJson* themes = member(s, "themes")) shape.themes = theme_shares_from_json(*themes);
+    return shape;
+}
+
+void read_sections(const OrderedJson& doc, TileKit& kit) {
+    kit.version = int_or(doc, "version", 1);
+    kit.cell = int_or(doc, "cell", 128);
+    kit.source = text_or(doc, "source");
+    if (const OrderedJson* counts = member(doc, "counts")) {
+        require_object_or_null(*counts);
+        for (const auto& [name, count] : counts->items()) kit.counts[name] = to_int32(count);
+    }
+    if (const OrderedJson* themes = member(doc, "themes")) {
+        require_object_or_null(*themes);
+        for (const auto& [name, theme] : themes->items()) kit.themes[name] = theme_from_json(name, theme);
+    }
+    if (const OrderedJson* floors = member(doc, "floors"))
+        for (const OrderedJson& floor : *floors) kit.floors.push_back(floor_from_json(floor));
+    if (const OrderedJson* walls = member(doc, "walls"))
+        for (const OrderedJson& wall : *walls) kit.walls.push_back(wall_from_json(wall));
+    if (const OrderedJson* prefabs = member(doc, "prefabs"))
+        for (const OrderedJson& prefab : *prefabs) kit.prefabs.push_back(prefab_from_json(prefab));
+    if (const OrderedJson* shapes = member(doc, "shapes")) {
+        require_object_or_null(*shapes);
+        for (const auto& [key, shape] : shapes->items()) {
+            const std::int32_t number = key_number(key);
+            kit.shapes[number] = shape_from_json(number, shape);
+        }
+    }
+    if (const OrderedJson* adjacency = member(doc, "adjacency")) {
+        for (const OrderedJson& e : *adjacency) {
+            if (!e.is_array() || e.size() < 7) continue;
+            kit.adjacency.push_back({e[0].get<std::string>(), low_bits<std::uint32_t>(e[1]),
+                                     low_bits<std::uint32_t>(e[2]), to_int32(e[3]), to_int32(e[4]),
+                                     to_int32(e[5]), to_int32(e[6])});
+        }
+    }
+}
+
+// ---- writing ----
+
+// Appends a member whose key the object cannot hold yet (the keys of a sorted map), without the
+// object's search for an equal key, which makes writing thousands of shapes quadratic.
+void append_new_member(OrderedJson& object, std::string key, OrderedJson value) {
+    object.get_ref<OrderedJson::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
+OrderedJson masks_to_json(const MaskLists& masks) {
+    OrderedJson out = OrderedJson::object();
+    for (std::size_t mask = 0; mask < mask_count; ++mask)
+        if (!masks[mask].empty()) out[std::to_string(mask)] = pieces_to_json(masks[mask]);
+    return out;
+}
+
+OrderedJson lengths_to_json(const LengthLists& lists) {
+    OrderedJson out = OrderedJson::object();
+    for (std::size_t length = 1; length < wall_lengths; ++length)
+        if (!lists[length].empty()) out[kLengthKeys[length]] = pieces_to_json(lists[length]);
+    return out;
+}
+
+OrderedJson triple_to_json(const KitTriple& t) {
+    return OrderedJson::array({t.x, t.y, t.z});
+}
+
+OrderedJson theme_to_json(const KitTheme& t) {
+    OrderedJson out = OrderedJson::object();
+    out["label"] = t.label;
+    out["maps"] = t.maps;
+    OrderedJson area_maps = OrderedJson::object();
+    for (const auto& [map, count] : t.area_maps) area_maps[std::to_string(map)] = count;
+    out["area_maps"] = std::move(area_maps);
+    out["areas"] = t.areas;
+    out["floor"] = t.floor;
+    out["interior_floor"] = t.interior_floor;
+    out["floors_alt"] = t.floors_alt;
+    out["water"] = t.water;
+    out["lava"] = t.lava;
+    out["roof"] = t.roof;
+    out["wall"] = t.wall;
+    out["ledge"] = t.ledge;
+    out["scatter"] = rounded(t.scatter, 1000);
+    out["lights"] = pieces_to_json(t.lights);
+    out["plants"] = pieces_to_json(t.plants);
+    out["trees"] = pieces_to_json(t.trees);
+    out["decor"] = pieces_to_json(t.decor);
+    out["clutter"] = pieces_to_json(t.clutter);
+    out["furniture"] = pieces_to_json(t.furniture);
+    OrderedJson trim = OrderedJson::object();
+    for (std::size_t side = 0; side < 4; ++side) trim[kTrimSides[side]] = pieces_to_json(t.trim_void[side]);
+    out["trim_void"] = std::move(trim);
+    out["shore"] = masks_to_json(t.shore);
+    out["fallback"] = t.fallback;
+    return out;
+}
+
+OrderedJson floor_to_json(const KitFloor& f) {
+    OrderedJson out = OrderedJson::object();
+    out["id"] = f.id;
+    out["kind"] = f.kind;
+    out["label"] = f.label;
+    out["count"] = f.count;
+    out["z"] = f.z;
+    out["footprint"] = f.footprint;
+    out["roof_fraction"] = rounded(f.roof_fraction, 1000);
+    out["tiles"] = pieces_to_json(f.tiles);
+    out["accents"] = pieces_to_json(f.accents);
+    OrderedJson pairs = OrderedJson::array();
+    for (const KitPair& p : f.pairs) pairs.push_back(OrderedJson::array({p.a, p.b, p.h, p.v}));
+    out["pairs"] = std::move(pairs);
+    out["edge"] = masks_to_json(f.edge);
+    return out;
+}
+
+OrderedJson wall_to_json(const KitWall& w) {
+    OrderedJson out = OrderedJson::object();
+    out["id"] = w.id;
+    out["label"] = w.label;
+    out["height"] = w.height;
+    out["count"] = w.count;
+    out["land_top"] = w.land_top;
+    out["ew"] = lengths_to_json(w.ew);
+    out["ns"] = lengths_to_json(w.ns);
+    out["post"] = pieces_to_json(w.post);
+    out["jamb"] = pieces_to_json(w.jamb);
+    out["door_ew"] = piece_to_json(w.door_ew);
+    out["door_ns"] = piece_to_json(w.door_ns);
+    out["door_quality"] = w.door_quality;
+    out["themes"] = theme_shares_to_json(w.themes);
+    return out;
+}
+
+OrderedJson prefab_to_json(const KitPrefab& p) {
+    OrderedJson out = OrderedJson::object();
+    out["id"] = p.id;
+    out["label"] = p.label;
+    out["keywords"] = p.keywords;
+    out["theme"] = p.theme;
+    out["map"] = p.map;
+    out["at"] = triple_to_json(p.at);
+    out["size"] = triple_to_json(p.size);
+    OrderedJson items = OrderedJson::array();
+    for (const KitPrefabItem& i : p.items)
+        items.push_back(
+            OrderedJson::array({i.shape, i.frame, i.dx, i.dy, i.dz, i.flags, i.quality, i.npcnum, i.mapnum}));
+    out["items"] = std::move(items);
+    return out;
+}
+
+OrderedJson shape_to_json(const KitShape& s) {
+    OrderedJson out = OrderedJson::object();
+    out["role"] = std::string(role_name(s.role));
+    if (!s.name.empty()) out["name"] = s.name;
+    out["fp"] = triple_to_json(s.fp);
+    out["tflags"] = s.tflags;
+    out["family"] = s.family;
+    out["uses"] = s.uses;
+    out["nonfixed"] = s.nonfixed;
+    out["z"] = s.z;
+    out["frames"] = pieces_to_json(s.frames);
+    out["themes"] = theme_shares_to_json(s.themes);
+    return out;
+}
+
+}  // namespace
+
+KitPiece piece_from_json(const OrderedJson& value) {
+    KitPiece piece;
+    if (value.is_array() && value.size() >= 2) {
+        piece.shape = low_bits<std::uint16_t>(value[0]);
+        piece.frame = low_bits<std::uint16_t>(value[1]);
+        if (value.size() >= 3) piece.weight = value[2].get<double>();
+    } else if (value.is_object()) {
+        if (const OrderedJson* shape = member(value, "shape")) piece.shape = low_bits<std::uint16_t>(*shape);
+        if (const OrderedJson* frame = member(value, "frame")) piece.frame = low_bits<std::uint16_t>(*frame);
+        piece.weight = number_or(value, "weight", 1.0);
+    }
+    return piece;
+}
+
+PieceList pieces_from_json(const OrderedJson& value) {
+    PieceList pieces;
+    if (!value.is_array()) return pieces;
+    pieces.reserve(value.size());
+    for (const OrderedJson& piece : value) pieces.push_back(piece_from_json(piece));
+    return pieces;
+}
+
+std::vector<ThemeShare> theme_shares_from_json(const OrderedJson& value) {
+    std::vector<ThemeShare> shares;
+    if (!value.is_object()) return shares;
+    for (const auto& [theme, share] : value.items()) shares.push_back({theme, share.get<double>()});
+    return shares;
+}
+
+OrderedJson piece_to_json(const KitPiece& piece) {
+    return OrderedJson::array({piece.shape, piece.frame, rounded(piece.weight, 100)});
+}
+
+OrderedJson pieces_to_json(const PieceList& pieces) {
+    OrderedJson out = OrderedJson::array();
+    for (const KitPiece& piece : pieces) out.push_back(piece_to_json(piece));
+    return out;
+}
+
+OrderedJson theme_shares_to_json(const std::vector<ThemeShare>& shares) {
+    OrderedJson out = OrderedJson::object();
+    for (const ThemeShare& s : shares) out[s.theme] = rounded(s.share, 1000);
+    return out;
+}
+
+bool read_tilekit(const std::string& text, TileKit& kit, std::string& error) {
+    OrderedJson doc;
+    if (!parse_text(text, "tilekit", doc, error)) return false;
+    try {
+        if (doc.value("format", std::string()) != kFormat) {
+            error = "tilekit: not a voren-tilekit file";
+            return false;
+        }
+        kit = TileKit{};
+        read_sections(doc, kit);
+    } catch (const std::exception& e) {
+        // The library's type errors, a number out of its field's range and a key that is no number.
+        error = std::string("tilekit: bad field: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+bool load_tilekit(const std::string& path, TileKit& kit, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "tilekit: cannot open " + path;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return read_tilekit(text, kit, error);
+}
+
+std::string write_tilekit(const TileKit& kit) {
+    OrderedJson doc = OrderedJson::object();
+    doc["format"] = kFormat;
+    doc["version"] = kit.version;
+    OrderedJson lines = OrderedJson::array();
+    for (const char* line : kDocLines) lines.push_back(line);
+    doc["doc"] = std::move(lines);
+    doc["cell"] = kit.cell;
+    doc["source"] = kit.source;
+    OrderedJson counts = OrderedJson::object();
+    for (const auto& [name, count] : kit.counts) append_new_member(counts, name, count);
+    doc["counts"] = std::move(counts);
+    OrderedJson themes = OrderedJson::object();
+    for (const auto& [name, theme] : kit.themes) append_new_member(themes, name, theme_to_json(theme));
+    doc["themes"] = std::move(themes);
+    OrderedJson floors = OrderedJson::array();
+    for (const KitFloor& floor : kit.floors) floors.push_back(floor_to_json(floor));
+    doc["floors"] = std::move(floors);
+    OrderedJson walls = OrderedJson::array();
+    for (const KitWall& wall : kit.walls) walls.push_back(wall_to_json(wall));
+    doc["walls"] = std::move(walls);
+    OrderedJson prefabs = OrderedJson::array();
+    for (const KitPrefab& prefab : kit.prefabs) prefabs.push_back(prefab_to_json(prefab));
+    doc["prefabs"] = std::move(prefabs);
+    OrderedJson shapes = OrderedJson::object();
+    for (const auto& [number, shape] : kit.shapes)
+        append_new_member(shapes, std::to_string(number), shape_to_json(shape));
+    doc["shapes"] = std::move(shapes);
+    OrderedJson adjacency = OrderedJson::array();
+    for (const KitAdjacency& a : kit.adjacency)
+        adjacency.push_back(OrderedJson::array({a.kind, a.a, a.b, a.dx, a.dy, a.dz, a.count}));
+    doc["adjacency"] = std::move(adjacency);
+    return compact_json(doc, kWidth) + "\n";
+}
+
+}  // namespace vr

@@ -1,0 +1,40 @@
+#pragma once
+// The dresser's tests read two hand-written kits: kit.json of invented shapes and sample_kit.json of
+// the sample game's shapes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/dresser/dresser_area.h"
+#include "editor/dresser/tile_kit.h"
+#include "editor/dresser/tilekit_file.h"
+
+namespace vr::dresser_test {
+
+inline std::string data_path(const std::string& name) {
+    return std::string(VOREN_DRESSER_DATA) + "/" + name;
+}
+
+// A kit from the test data; fails the test when it does not read.
+inline TileKit test_kit(const std::string& name = "kit.json") {
+    TileKit kit;
+    std::string error;
+    EXPECT_TRUE(load_tilekit(data_path(name), kit, error)) << error;
+    return kit;
+}
+
+// An area as the reader would build it, with its theme, rows and heights.
+inline DresserArea area_of(const std::vector<std::string>& rows, const std::vector<std::string>& heights = {},
+                           const std::string& theme = "cave", std::uint32_t seed = 1) {
+    return DresserArea(theme, rows, heights, seed);
+}
+
+// A kit piece list of one shape's frames, each of weight 1.
+inline PieceList frames_of(std::uint16_t shape, std::initializer_list<std::uint16_t> frames) {
+    PieceList pieces;
+    for (const std::uint16_t frame : frames) pieces.push_back({shape, frame, 1.0});
+    return pieces;
+}
+
+}  // namespace vr::dresser_test
