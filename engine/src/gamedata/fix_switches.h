@@ -12,6 +12,8 @@ struct FixSwitches {
     bool v212 = true;
     // The built-in "underworld_entrance" map patch.
     bool underworld_entrance = true;
+    // The restored undead invasion of Tenebrae.
+    bool restore_invasion = true;
 };
 
 // The one instance. Tests that change it restore it with `ScopedFixSwitches`.

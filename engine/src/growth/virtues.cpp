@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <limits>
 #include <numeric>
 
-#include "gamedata/settings.h"
+#include "gamedata/store_setting.h"
 #include "world/actor.h"
 #include "world/message_feed.h"
 #include "world/option_registry.h"
@@ -279,10 +278,7 @@ OptionRow virtues_row(World& world) {
         Virtues* v = virtues_of(world);
         if (!v) return;
         v->enabled = !v->enabled;
-        Settings& settings = Settings::instance();
-        settings.set_string("virtues", v->enabled ? "1" : "0");
-        if (!settings.path.empty() && !settings.save())
-            std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+        store_switch("virtues", v->enabled);
     };
     return row;
 }

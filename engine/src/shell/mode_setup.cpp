@@ -16,6 +16,7 @@
 #include "processes/servant.h"
 #include "shell/data_paths.h"
 #include "shell/startup.h"
+#include "story/variant_options.h"
 #include "world/world.h"
 
 namespace vr {
@@ -203,6 +204,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.name_entry_at_start = !o.no_name && !o.skip_opening;
     GameMode::register_options();
     World::register_bugfix_option();
+    register_variant_options();
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
     set_up_world_layout(app, world);

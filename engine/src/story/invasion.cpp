@@ -1,7 +1,123 @@
 #include "story/invasion.h"
 
+#include <cstdio>
+
+#include "gamedata/fix_switches.h"
+#include "gamedata/game_copy.h"
+#include "world/item.h"
+#include "world/world.h"
+
 namespace vr::invasion {
 
-void tick(World&) {}
+namespace {
+
+constexpr std::uint32_t invasion_flag = 58;  // G[58:1]: the undead walk Tenebrae
+constexpr std::uint32_t lithos_done = 569;   // G[569:1]: one mark that the invasion is over
+constexpr std::uint16_t heart_shape = 442, heart_frame = 1;
+constexpr std::uint16_t placed_shape = 793, placed_frame = 1;  // the other mark that it is over
+constexpr std::uint32_t first_tenebrae_map = 39, last_tenebrae_map = 41;
+
+constexpr std::int64_t story_check_steps = 15;
+constexpr std::int64_t quake_period = 2700;
+constexpr std::int64_t quake_phase = 1350;
+constexpr std::int32_t quake_strength = 2;
+constexpr std::int32_t quake_steps = 75;
+// The Avatar's own contents are level 0; deeper containers are not searched.
+constexpr int deepest_level = 8;
+
+constexpr std::uint16_t avatar_id = 1;
+
+bool contents_have(const World& world, const Item& holder, std::uint16_t shape, std::uint16_t frame, int level) {
+    if (level > deepest_level) return false;
+    for (std::uint16_t id : holder.contents) {
+        const Item* item = world.objects.find(id);
+        if (!item) continue;
+        if (item->shape == shape && item->frame == frame) return true;
+        if (!item->contents.empty() && contents_have(world, *item, shape, frame, level + 1)) return true;
+    }
+    return false;
+}
+
+bool global_set(const World& world, std::uint32_t bit) {
+    return world.usecode.get_globals(bit, 1) != 0;
+}
+
+bool in_tenebrae(const World& world) {
+    const std::uint32_t m = world.map.map_number;
+    return m >= first_tenebrae_map && m <= last_tenebrae_map;
+}
+
+void stop_quake(World& world) {
+    if (world.quake_countdown <= 0) return;
+    world.quake_strength = 0;
+    world.quake_countdown = 0;
+}
+
+void story_check(World& world) {
+    const bool invaded = flag_set(world);
+    const bool over = global_set(world, lithos_done);
+    if (invaded && (over || avatar_has(world, placed_shape, placed_frame))) {
+        clear_flag(world);
+        stop_quake(world);
+        std::fprintf(stderr, "invasion: Lithos absorbed or the Heart placed: G[58:1] cleared\n");
+    } else if (!invaded && !over && avatar_has(world, heart_shape, heart_frame) &&
+               !avatar_has(world, placed_shape, placed_frame)) {
+        world.usecode.set_globals(invasion_flag, 1, 1);
+        std::fprintf(stderr, "invasion: the Heart of Earth is in the Avatar's inventory: G[58:1] set (map %u)\n",
+                     world.map.map_number);
+    }
+}
+
+void earthquake(World& world, std::int64_t t) {
+    if (world.quake_countdown > 0) {
+        --world.quake_countdown;
+        // Someone else changed the shake (a script's quake, a change of map): ours is over.
+        if (world.quake_countdown > 0 && world.quake_strength == quake_strength) return;
+        if (world.quake_strength == quake_strength) world.quake_strength = 0;
+        world.quake_countdown = 0;
+        return;
+    }
+    if (t % quake_period != quake_phase || !flag_set(world) || !in_tenebrae(world) || world.quake_strength != 0 ||
+        world.avatar_stasis)
+        return;
+    world.quake_strength = quake_strength;
+    world.quake_countdown = quake_steps;
+    std::fprintf(stderr, "invasion: an earthquake in Tenebrae (map %u)\n", world.map.map_number);
+}
+
+}  // namespace
+
+bool avatar_has(const World& world, std::uint16_t shape, std::uint16_t frame) {
+    if (world.objects.size() < 2) return false;
+    const Item* avatar = world.objects.find(avatar_id);
+    if (!avatar || !avatar->as_actor()) return false;
+    return contents_have(world, *avatar, shape, frame, 0);
+}
+
+bool flag_set(const World& world) {
+    return global_set(world, invasion_flag);
+}
+
+void clear_flag(World& world) {
+    world.usecode.set_globals(invasion_flag, 1, 0);
+}
+
+void tick(World& world) {
+    if (!fix_switches().restore_invasion) return;
+    if (!GameCopy::usecode_unchanged()) {
+        GameCopy::switch_off("the Undead invasion", "this copy's usecode differs");
+        return;
+    }
+    const std::int64_t t = world.game_time();
+    if (t % story_check_steps == 0) story_check(world);
+    earthquake(world, t);
+}
+
+void switch_off(World& world) {
+    stop_quake(world);
+    if (!flag_set(world)) return;
+    clear_flag(world);
+    std::fprintf(stderr, "invasion: option switched Off, G[58:1] cleared\n");
+}
 
 }  // namespace vr::invasion

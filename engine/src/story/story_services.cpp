@@ -10,7 +10,7 @@ void StoryServices::invasion_tick() {
 }
 
 void StoryServices::load_variant_settings() {
-    vr::load_variant_settings();
+    vr::load_variant_settings(world);
 }
 
 }  // namespace vr

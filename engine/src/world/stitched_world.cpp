@@ -185,6 +185,11 @@ MapCells StitchedWorld::place_map(const GameData& game_data, std::uint32_t map) 
     return cells;
 }
 
+void StitchedWorld::forget_map(std::uint32_t map) {
+    m_cells.erase(map);
+    m_chunks.erase(map);
+}
+
 const ChunkItemLists& StitchedWorld::chunk_items(std::uint32_t map) {
     std::unique_ptr<ChunkItemLists>& slot = m_chunks[map];
     if (slot) return *slot;

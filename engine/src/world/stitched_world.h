@@ -80,6 +80,10 @@ public:
     // The map's fixed items by chunk, built on first use and kept while the model lives.
     const ChunkItemLists& chunk_items(std::uint32_t map);
 
+    // Drops what was built of the map (coverage and chunk item lists), so that the next use builds it
+    // again: after its map patches changed state.
+    void forget_map(std::uint32_t map);
+
     // Builds a map's coverage from its fixed items (with the engine's map fixes and patch items).
     static MapCells place_map(const GameData& game_data, std::uint32_t map);
 

@@ -510,6 +510,9 @@ public:
         screen_position_hook;
     std::uint16_t avatar_mover_pid = 0;
     std::int32_t quake_strength = 0;
+    // World steps left of an earthquake that the restored invasion started; 0 none. While it runs the
+    // save stores no shake, so that a loaded game never shakes on without its end.
+    std::int32_t quake_countdown = 0;
     std::int32_t quake_value = 0;
     std::int32_t shake_x = 0;
     std::int32_t shake_y = 0;

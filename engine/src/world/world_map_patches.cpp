@@ -1,9 +1,10 @@
 // Keeps the current map in line with the map patches while playing.
-#include <algorithm>
+#include <cstdio>
 
 #include "gamedata/game_data.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
+#include "world/stitched_world.h"
 #include "world/world.h"
 
 namespace vr {
@@ -12,45 +13,63 @@ namespace {
 
 bool is_at(const Item& item, std::uint16_t shape, std::uint16_t frame, std::int32_t x, std::int32_t y,
            std::int32_t z) {
-    return item.parent == 0 && item.grid_cell >= 0 && item.shape == shape && item.frame == frame &&
-           item.x == x && item.y == y && item.z == z;
+    return item.shape == shape && item.frame == frame && item.x == x && item.y == y && item.z == z;
+}
+
+// A patch item is one the map's fixed data brought, never one the player dropped in its place.
+std::uint16_t find_patch_item(const World& world, const MapRecord& r) {
+    const std::int32_t cx = r.x / CurrentMap::chunk_size, cy = r.y / CurrentMap::chunk_size;
+    for (std::uint16_t id : world.map.chunk(cx, cy)) {
+        const Item* item = world.objects.find(id);
+        if (item && item->origin == item_origin::fixed_data && is_at(*item, r.shape, r.frame, r.x, r.y, r.z))
+            return id;
+    }
+    return 0;
 }
 
 }  // namespace
 
 void World::apply_map_patches() {
     const std::uint32_t m = map.map_number;
-    // The ids of the listed items; looked up afresh for each patch item, so that an added item and a
-    // removed one are never mistaken for each other.
-    auto find_on_map = [this](std::uint16_t shape, std::uint16_t frame, std::int32_t x, std::int32_t y,
-                              std::int32_t z) -> std::uint16_t {
-        const std::int32_t cx = x / CurrentMap::chunk_size, cy = y / CurrentMap::chunk_size;
-        for (std::uint16_t id : map.chunk(cx, cy))
-            if (const Item* item = objects.find(id); item && is_at(*item, shape, frame, x, y, z)) return id;
-        return 0;
-    };
     for (const MapPatch& patch : map_patches()) {
+        // A patch made for another copy of the map is neither applied nor undone.
+        if (!patch.verify()) continue;
+        if (stitched) stitched->forget_map(patch.map);
         if (patch.map != m) continue;
+
         const bool on = patch.enabled();
-        std::vector<MapRecord> missing;
+        int added = 0, removed = 0;
         for (const MapRecord& r : patch.items) {
-            const std::uint16_t found = find_on_map(r.shape, r.frame, r.x, r.y, r.z);
-            if (on && found == 0) missing.push_back(r);
-            if (!on && found != 0) destroy_item(found);
+            const std::uint16_t found = find_patch_item(*this, r);
+            if (on && found == 0) {
+                map.load_items({{r, -1}}, item_origin::fixed_data);
+                ++added;
+            } else if (!on && found != 0) {
+                destroy_item(found);
+                ++removed;
+            }
         }
-        if (!missing.empty()) {
-            std::vector<NestedRecord> nested;
-            for (const MapRecord& r : missing) nested.push_back({r, -1});
-            map.load_items(nested, item_origin::fixed_data);
-        }
+
+        const bool moved_on = patch.enabled_on_load();
         for (const MapMove& move : patch.moves) {
             const WorldPoint from =
-                on ? WorldPoint{move.x, move.y, move.z} : WorldPoint{move.to_x, move.to_y, move.to_z};
+                moved_on ? WorldPoint{move.x, move.y, move.z} : WorldPoint{move.to_x, move.to_y, move.to_z};
             const WorldPoint to =
-                on ? WorldPoint{move.to_x, move.to_y, move.to_z} : WorldPoint{move.x, move.y, move.z};
-            if (const std::uint16_t id = find_on_map(move.shape, move.frame, from.x, from.y, from.z))
+                moved_on ? WorldPoint{move.to_x, move.to_y, move.to_z} : WorldPoint{move.x, move.y, move.z};
+            // A copy: moving the item changes the chunk's list.
+            const std::vector<std::uint16_t> listed =
+                map.chunk(from.x / CurrentMap::chunk_size, from.y / CurrentMap::chunk_size);
+            for (std::uint16_t id : listed) {
+                const Item* item = objects.find(id);
+                if (!item || !is_at(*item, move.shape, move.frame, from.x, from.y, from.z)) continue;
                 move_item(id, to.x, to.y, to.z, false);
+                break;
+            }
         }
+
+        if (added != 0 || removed != 0)
+            std::fprintf(stderr, "map patch %s: %d items added, %d removed on map %u\n", patch.id.c_str(), added,
+                         removed, m);
     }
 }
 

@@ -96,7 +96,7 @@ void World::save_world_state(SaveWriter& out) const {
     out.put_flag(cheats_on);
     out.put_flag(cheater_marked);
     out.put_i32(clock_offset);
-    out.put_u32(static_cast<std::uint32_t>(quake_strength));
+    out.put_u32(static_cast<std::uint32_t>(quake_countdown > 0 ? 0 : quake_strength));
     out.put_i32(shake_x);
     out.put_i32(shake_y);
     for (std::int32_t p : practice) out.put_i32(p);

@@ -4,6 +4,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
+#include "gamedata/store_setting.h"
 #include "world/option_registry.h"
 #include "world/world.h"
 
@@ -36,9 +37,7 @@ OptionRow bugfix_row(World&) {
     row.change = [](std::int32_t) {
         bool& on = fix_switches().bug_fixes;
         on = !on;
-        Settings& settings = Settings::instance();
-        settings.set_bool("bug_fixes", on);
-        save_file(settings);
+        store_switch("bug_fixes", on);
     };
     return row;
 }

@@ -5,7 +5,7 @@
 
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
-#include "gamedata/settings.h"
+#include "gamedata/store_setting.h"
 #include "world/actor.h"
 #include "world/option_registry.h"
 #include "world/stitched_world.h"
@@ -42,10 +42,7 @@ OptionRow world_row(World& world) {
     };
     row.change = [&world](std::int32_t) {
         world.load_world_layout(!world.stitched, world.layout_path);
-        Settings& settings = Settings::instance();
-        settings.set_string("world_mode", world.stitched ? "stitched" : "original");
-        if (!settings.path.empty() && !settings.save())
-            std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+        store_setting("world_mode", world.stitched ? "stitched" : "original");
     };
     return row;
 }
