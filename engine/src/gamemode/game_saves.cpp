@@ -5,6 +5,7 @@
 #include "gamedata/settings.h"
 #include "gamedata/save_writer.h"
 #include "gamemode/game_mode.h"
+#include "gumps/menu_gump.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -47,6 +48,12 @@ void GameMode::serve_world_request() {
     world->menu_request = {};
     switch (request.kind) {
         case 1:
+            // The new game deletes every window without its close handling; the menu that asked for
+            // it must still end the music pause and give back the picture's colours first.
+            for (auto& gump : world->gumps.gumps)
+                if (dynamic_cast<MenuGump*>(gump.get())) gump->closed = true;
+            world->gumps.purge();
+            world->display_transform = PaletteTransform{};
             world->new_game();
             break;
         case 2:

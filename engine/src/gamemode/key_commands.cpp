@@ -17,6 +17,7 @@ constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kBackpackSlot = 7;
+constexpr std::uint16_t kPaperdollShape = 1;
 // Shapes the hotkeys use: the recall item, the bedroll, the keyring.
 constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape = 79;
 // Containers nested deeper than this are not searched for a hotkey's item.
@@ -228,7 +229,10 @@ void GameMode::key_down(const InputEvent& e) {
             if (world->party) not_built("the party bar");
             break;
         case 'z':
-            if (avatar_free) world->call_usecode_event(kAvatar, kUseEvent);
+            if (Gump* doll = world->gumps.container_window_for(kAvatar))
+                doll->closed = true;
+            else if (avatar_free)
+                world->open_container_gump(kAvatar, kPaperdollShape);
             break;
         case 'i':
             if (avatar_free)

@@ -24,6 +24,10 @@ CreditsGump::CreditsGump(World& w, std::vector<std::string> text, std::int32_t t
     make_modal(*this, no_pointer);
 }
 
+CreditsGump::CreditsGump(World& w, std::int32_t, std::int32_t) : Gump(w), music_track(0) {
+    make_modal(*this, no_pointer);
+}
+
 void CreditsGump::on_close() {
     if (on_closed) on_closed();
 }
@@ -35,21 +39,6 @@ MovieGump::MovieGump(World& w, const Flex& archive, bool intro, std::int32_t lea
 
 void MovieGump::on_close() {
     if (on_end) on_end();
-}
-
-MenuGump::MenuGump(World& w, std::int32_t first_page) : Gump(w), page(first_page) {
-    make_modal(*this, -1);
-}
-
-void MenuGump::build(std::int32_t new_page) {
-    page = new_page;
-}
-
-std::vector<OptionRow> MenuGump::option_rows() {
-    std::vector<OptionRow> rows = build_option_rows(world);
-    for (OptionRow& row : rows)
-        if (row.section.empty()) row.section = "Extras";
-    return rows;
 }
 
 }  // namespace vr

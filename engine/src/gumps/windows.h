@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "gumps/container_gump.h"
+#include "gumps/menu_gump.h"
 #include "gumps/ministats_gump.h"
+#include "gumps/paperdoll_gump.h"
 #include "gumps/quit_gump.h"
 #include "gumps/reader_gump.h"
 #include "gumps/slider_gump.h"
@@ -23,6 +25,8 @@ class World;
 class CreditsGump : public Gump {
 public:
     CreditsGump(World& world, std::vector<std::string> lines, std::int32_t music_track);
+    // The game's credits (quotes 0) or quotes (1), after a black lead-in of that many steps.
+    CreditsGump(World& world, std::int32_t quotes, std::int32_t lead_in);
     const char* kind() const override { return "credits"; }
     void on_close() override;
 
@@ -43,20 +47,6 @@ public:
     bool new_game_intro;
     std::int32_t transition;
     std::function<void()> on_end;
-};
-
-// The menu window on one of its pages.
-class MenuGump : public Gump {
-public:
-    MenuGump(World& world, std::int32_t page);
-    const char* kind() const override { return "menu"; }
-    // Rebuilds the open menu on another page.
-    void build(std::int32_t new_page);
-    // The options page's rows: the built-in rows (none yet) and then every registered row, a row
-    // without a section placed under "Extras".
-    std::vector<OptionRow> option_rows();
-
-    std::int32_t page;
 };
 
 }  // namespace vr

@@ -1,0 +1,19 @@
+#include "gumps/ui_colours.h"
+
+#include "gamedata/game_data.h"
+#include "world/world.h"
+
+namespace vr {
+
+std::uint8_t ui_colour(const World& world, Rgb colour, IndexRange range, bool opaque_only) {
+    const GameData& data = world.game_data;
+    const XformTables* tables = opaque_only && data.xform_loaded ? &data.xform_tables : nullptr;
+    return nearest_palette_index(data.palette8, colour, tables, ColourWeights{3, 4, 2}, range);
+}
+
+Rgb lightened(Rgb c, std::int32_t percent) {
+    auto up = [&](std::uint8_t v) { return static_cast<std::uint8_t>(v + (255 - v) * percent / 100); };
+    return Rgb{up(c.r), up(c.g), up(c.b)};
+}
+
+}  // namespace vr
