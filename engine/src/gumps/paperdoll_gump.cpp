@@ -1,6 +1,7 @@
 #include "gumps/paperdoll_gump.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "gamedata/blend_table.h"
@@ -72,7 +73,7 @@ void PaperdollGump::paint(Surface8& surface) {
     draw_bubble(surface);
 }
 
-void PaperdollGump::draw_stats(Surface8& surface) {
+std::array<std::int32_t, 7> PaperdollGump::stat_values() {
     const Actor* actor = world.objects.find(owner)->as_actor();
     const TypeFlags& types = world.game_data.type_flags;
     GrowthView& growth = growth_view(world);
@@ -85,13 +86,17 @@ void PaperdollGump::draw_stats(Surface8& surface) {
             weight += item_total_weight(world.objects, preview->objid, types);
         if (drop_target == owner) armour += growth.item_armour(preview_item);
     }
-    const std::int32_t values[7] = {static_cast<std::int16_t>(actor->strength),
+    return {static_cast<std::int16_t>(actor->strength),
                                     static_cast<std::int16_t>(actor->intelligence),
                                     static_cast<std::int16_t>(actor->dexterity),
                                     armour,
                                     actor->hit_points,
                                     static_cast<std::int16_t>(actor->mana),
                                     static_cast<std::int32_t>(weight / 10)};
+}
+
+void PaperdollGump::draw_stats(Surface8& surface) {
+    const std::array<std::int32_t, 7> values = stat_values();
     static constexpr const char* labels[7] = {"STR", "INT", "DEX", "ARMR", "HITS", "MANA", "WGHT"};
     const Font& label_font = world.font(0);
     const Font& value_font = world.font(7);

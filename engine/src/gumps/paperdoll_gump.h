@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,8 @@ public:
     std::int32_t drop_check(std::uint16_t item, std::int32_t cx, std::int32_t cy);
     // The text of the XP bar or of a virtue gem under a point; empty for none.
     std::string level_hint(std::int32_t cx, std::int32_t cy);
+    // STR, INT, DEX, armour, hit points, mana and weight, with the item dragged over the window.
+    std::array<std::int32_t, 7> stat_values();
     bool level_shown() const;
     bool virtues_shown() const;
     void draw_level(Surface8& surface);
