@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "gamedata/palette_transform.h"
+#include "gumps/movie_gump.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
 #include "shell/interrupt.h"
@@ -129,10 +130,18 @@ FramePath choose_frame_path(App& app, bool headless) {
     return composed ? FramePath::composed : FramePath::plain;
 }
 
+// A movie playing draws its own picture, in its own palette, over the game picture.
+void draw_movie(App& app, std::vector<std::uint32_t>& pixels) {
+    if (app.surface.width() != 320 || app.surface.height() != 200) return;
+    if (const auto* movie = dynamic_cast<const MovieGump*>(app.game_mode->world->gumps.top_modal()))
+        movie->render_rgb(pixels);
+}
+
 // The plain picture: the game view's surface through the palette.
 void draw_plain(App& app) {
     app.game_mode->render(app.surface);
     app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, app.frame);
+    draw_movie(app, app.frame);
 }
 
 // The composed picture: the game view enlarged `scale` times. Returns the world-view drawing time
@@ -146,9 +155,11 @@ std::pair<double, double> draw_composed(App& app, std::int32_t scale) {
     const std::int32_t w = app.surface.width(), h = app.surface.height();
     if (scale <= 1) {
         app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, app.frame);
+        draw_movie(app, app.frame);
     } else {
         std::vector<std::uint32_t>& plain = app.surface_pixels;
         app.surface.to_argb(app.game_data.palette8, app.game_mode->world->display_transform, plain);
+        draw_movie(app, plain);
         ViewLayout whole;
         whole.w = w * scale;
         whole.h = h * scale;
