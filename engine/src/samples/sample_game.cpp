@@ -1,5 +1,6 @@
 #include "samples/sample_game.h"
 #include "samples/sample_music.h"
+#include "samples/sample_windows.h"
 
 #include <fstream>
 #include <system_error>
@@ -303,6 +304,7 @@ SampleGameDesc sample_game() {
     add_usecode(g);
     g.extra_files["SOUND/SOUND.FLX"] = flex_bytes(sample_sounds());
     add_sample_music(g);
+    add_window_art(g);
     return g;
 }
 
@@ -331,6 +333,7 @@ GameFiles game_files(const SampleGameDesc& g) {
     if (g.start_save) files["SAVEGAME/U8SAVE.000"] = start_save_bytes(gamedat);
     if (g.gamedat_files)
         for (const auto& [name, bytes] : gamedat) files["GAMEDAT/" + name] = bytes;
+    if (g.intro_movie) files["STATIC/EINTRO.SKF"] = flex_bytes(sample_movie());
     for (const auto& [path, bytes] : g.extra_files) files[path] = bytes;
     return files;
 }

@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
     }
     try {
         std::string error;
-        if (!vr::kit::write_game_files(argv[1], vr::kit::game_files(vr::kit::sample_game()), error)) {
+        // The folder to try the engine on has the intro movie too; the tests' folders go without.
+        vr::kit::SampleGameDesc desc = vr::kit::sample_game();
+        desc.intro_movie = true;
+        if (!vr::kit::write_game_files(argv[1], vr::kit::game_files(desc), error)) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
             return 1;
         }
