@@ -229,6 +229,8 @@ void add_map(SampleGameDesc& g) {
     movable.push_back(map_item_at(key, x0 + 200, y0 + 600));
     movable.push_back(map_item_at(apple, x0 + 600, y0 + 300));
     movable.push_back(map_item_at(potion, x0 + 620, y0 + 320));
+    // A helmet on the floor within the Avatar's reach, to wear by dropping it on the paperdoll.
+    movable.push_back(map_item_at(helmet, x0 + 400, y0 + 520));
 }
 
 // A character standing on the start map, facing `direction`, with all three attributes at `attribute`.

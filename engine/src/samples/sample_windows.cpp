@@ -44,7 +44,9 @@ FrameDesc paperdoll_picture() {
     rect(f, 58, 40, 8, 26, skin);
     rect(f, 38, 68, 8, 34, legs);    // legs
     rect(f, 48, 68, 8, 34, legs);
-    rect(f, 56, 34, 59, 50, colour(Ramp::stone, 5));  // the backpack's square
+    // The backpack on the figure's right.
+    rect(f, 64, 44, 16, 20, colour(Ramp::leather, 8));
+    rect(f, 66, 46, 12, 3, colour(Ramp::leather, 11));
     return f;
 }
 
