@@ -122,7 +122,8 @@ void MovieGump::paint_overlay(Surface8& surface) const {
     if (!player.subtitle.empty() && lead_in <= 0) {
         const Font& font = world.font(subtitle_font);
         std::int32_t line_y = player.subtitle_y;
-        for (const std::string& line : layout_text(font, player.subtitle, subtitle_width, 0, false).front().lines) {
+        const std::vector<TextPage> pages = layout_text(font, player.subtitle, subtitle_width, 0, false);
+        for (const std::string& line : pages.front().lines) {
             font.draw_text(surface, 60 + (subtitle_width - font.text_width(line)) / 2, line_y, line);
             line_y += font.line_spacing();
         }

@@ -57,11 +57,6 @@ void marker_point(std::int32_t i, std::int32_t& px, std::int32_t& py) {
     py = emblem_y + static_cast<std::int32_t>(std::round(9.0 * std::sin(theta)));
 }
 
-const BlendTable& blend_table(const World& world) {
-    static std::unique_ptr<BlendTable> table = build_blend_table(world.game_data.palette8);
-    return *table;
-}
-
 void blend_pixel(Surface8& s, const BlendTable& blend, std::int32_t px, std::int32_t py, std::uint8_t c) {
     const ClipRect& clip = s.clip();
     if (px < clip.x0 || px >= clip.x1 || py < clip.y0 || py >= clip.y1) return;
@@ -126,11 +121,11 @@ void PaperdollGump::draw_level(Surface8& surface) {
     GrowthView& growth = growth_view(world);
     const std::int32_t level = growth.level(owner);
     const std::int64_t xp = growth.xp(owner);
-    static const std::uint8_t rim = ui_colour(world, {92, 88, 84}, ui_range);
-    static const std::uint8_t back = ui_colour(world, {22, 18, 14}, ui_range);
-    static const std::uint8_t trough = ui_colour(world, {52, 46, 40}, ui_range);
-    static const std::uint8_t bar = ui_colour(world, {214, 168, 40}, ui_range);
-    static const std::uint8_t shine = ui_colour(world, {255, 226, 120}, ui_range);
+    const std::uint8_t rim = ui_colour(world, {92, 88, 84}, ui_range);
+    const std::uint8_t back = ui_colour(world, {22, 18, 14}, ui_range);
+    const std::uint8_t trough = ui_colour(world, {52, 46, 40}, ui_range);
+    const std::uint8_t bar = ui_colour(world, {214, 168, 40}, ui_range);
+    const std::uint8_t shine = ui_colour(world, {255, 226, 120}, ui_range);
     surface.fill_rect(x + 83, y + 100, 66, 8, rim);
     surface.fill_rect(x + 83, y + 100, 65, 7, back);
     const Font& font = world.font(3);
@@ -152,9 +147,9 @@ void PaperdollGump::draw_level(Surface8& surface) {
 void PaperdollGump::draw_virtue_emblem(Surface8& surface) {
     if (!virtues_shown()) return;
     GrowthView& growth = growth_view(world);
-    const BlendTable& blend = blend_table(world);
-    static const std::uint8_t black = ui_colour(world, {0, 0, 0}, ui_range);
-    static const std::uint8_t outline = ui_colour(world, {14, 10, 8}, ui_range);
+    const BlendTable& blend = ui_blend_table(world);
+    const std::uint8_t black = ui_colour(world, {0, 0, 0}, ui_range);
+    const std::uint8_t outline = ui_colour(world, {14, 10, 8}, ui_range);
     const std::int32_t cx = x + emblem_x;
     const std::int32_t cy = y + emblem_y;
     for (std::int32_t dy = -13; dy <= 12; ++dy)
@@ -252,8 +247,8 @@ std::string PaperdollGump::level_hint(std::int32_t cx, std::int32_t cy) {
 void PaperdollGump::draw_bubble(Surface8& surface) {
     if (text.empty()) return;
     const Font& font = world.font(0);
-    static const std::uint8_t border = ui_colour(world, {150, 140, 120}, ui_range);
-    static const std::uint8_t inside = ui_colour(world, {28, 24, 20}, ui_range);
+    const std::uint8_t border = ui_colour(world, {150, 140, 120}, ui_range);
+    const std::uint8_t inside = ui_colour(world, {28, 24, 20}, ui_range);
     const std::int32_t tw = font.text_width(text);
     const std::int32_t fh = font.height();
     const std::int32_t extra = 0;

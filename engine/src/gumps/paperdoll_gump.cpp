@@ -11,6 +11,7 @@
 #include "gamedata/surface8.h"
 #include "gumps/growth_view.h"
 #include "gumps/ministats_gump.h"
+#include "gumps/ui_colours.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/item_weight.h"
@@ -32,11 +33,6 @@ constexpr std::int32_t pack_preview_y = 59;
 const ShapeFrame* worn_frame(const World& world, const Item& item, std::int32_t extra) {
     const Shape* s = world.game_data.shapes.shape(item.shape);
     return s ? s->frame(item.frame + extra) : nullptr;
-}
-
-const BlendTable& blend_table(const World& world) {
-    static std::unique_ptr<BlendTable> table = build_blend_table(world.game_data.palette8);
-    return *table;
 }
 
 bool in_pack_area(std::int32_t cx, std::int32_t cy) {
@@ -65,7 +61,7 @@ void PaperdollGump::paint(Surface8& surface) {
     }
     if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr)
         if (const ShapeFrame* f = worn_frame(world, *preview, drop_target == owner ? 1 : 0))
-            surface.draw_frame(*f, x + preview_x, y + preview_y, false, nullptr, &blend_table(world));
+            surface.draw_frame(*f, x + preview_x, y + preview_y, false, nullptr, &ui_blend_table(world));
     draw_stats(surface);
     draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
     draw_level(surface);
