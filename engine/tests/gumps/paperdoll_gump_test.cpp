@@ -4,6 +4,7 @@
 #include "gumps/gump_fixture.h"
 #include "gumps/gump_windows.h"
 #include "gumps/paperdoll_gump.h"
+#include "gumps/scaled_icon.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/world.h"
@@ -200,6 +201,26 @@ TEST(Paperdoll, TheBubbleGoesAfterItsTimeAndStaysInsideTheWindow) {
     EXPECT_FALSE(doll.text.empty());
     doll.tick();
     EXPECT_TRUE(doll.text.empty());
+}
+
+TEST(ScaledIcon, ShrinksToFitAndNeverGrows) {
+    test::GumpWorld t;
+    t.item_shape(60, {test::solid_frame(40, 40, 30), test::solid_frame(8, 4, 31), test::solid_frame(10, 10, 255)});
+    const ShapeFrame* big = scaled_icon(t.w, 60, 0, 20, 10);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->width, 10);
+    EXPECT_EQ(big->height, 10);
+    EXPECT_NE(big->pixels[0], ShapeFrame::transparent);
+    EXPECT_EQ(scaled_icon(t.w, 60, 0, 20, 10), big) << "kept for the run";
+    const ShapeFrame* small = scaled_icon(t.w, 60, 1, 20, 10);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->width, 8);
+    EXPECT_EQ(small->height, 4);
+    EXPECT_EQ(small->pixels[0], 31);
+    const ShapeFrame* clear = scaled_icon(t.w, 60, 2, 5, 5);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->pixels[0], ShapeFrame::transparent) << "a transparent area stays transparent";
+    EXPECT_EQ(scaled_icon(t.w, 60, 9, 20, 10), nullptr);
 }
 
 }  // namespace
