@@ -73,5 +73,18 @@ TEST_F(WindowPlay, TheIntroMoviePlaysFromTheMenuAndEndsOnAKey) {
     kit::expect_golden(shot("after.png"), "menu_after_movie");
 }
 
+TEST_F(WindowPlay, SortLaysTheChestOutTidily) {
+    // The chest opens on a double click; the helmet is dragged in, then SORT is pressed.
+    auto shot = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script = std::string("1:move:180,112;2:ldown;3:lup;5:ldown;6:lup;9:move:") + kHelmetOnScreen +
+                               ";10:ldown;12:move:170,90;14:move:220,70;15:move:221,70;16:lup;20:move:212,17;" +
+                               "21:ldown;22:lup";
+    const RunOutput r = run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
+                             "--play", script, "--screenshot", shot("sorted.png"), "--frames", "26"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(": 2 items, 0 stacks merged away, layout shelf\n"), std::string::npos) << r.err;
+    kit::expect_golden(shot("sorted.png"), "container_sorted");
+}
+
 }  // namespace
 }  // namespace vr
