@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gamemode/game_mode.h"
+#include "gumps/menu_gump.h"
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/equipment.h"
@@ -88,7 +89,10 @@ void GameMode::handle_event(const InputEvent& e) {
             }
             break;
         case kInputWheel:
-            if (e.wheel != 0) not_built("zooming");
+            if (auto* menu = dynamic_cast<MenuGump*>(world->gumps.top_modal()))
+                menu->on_wheel(e.wheel);
+            else if (e.wheel != 0)
+                not_built("zooming");
             break;
         case kInputText:
             if (Gump* modal = world->gumps.top_modal()) modal->text_input(e.text);

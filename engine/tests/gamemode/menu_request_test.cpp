@@ -28,5 +28,20 @@ TEST(MenuRequest, ANewGameFromTheMenuLeavesTheMusicPlayingInTrueColours) {
     EXPECT_EQ(world.display_transform.coefficients, PaletteTransform{}.coefficients);
 }
 
+TEST(MenuRequest, TheWheelReachesTheOptionsPage) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    testing::internal::CaptureStderr();
+    game.start(false);
+    MenuGump& menu = game.world->open_menu(MenuPage::options);
+    const std::int32_t first = menu.highlighted_row;
+    InputEvent wheel;
+    wheel.type = kInputWheel;
+    wheel.wheel = -1;
+    game.handle_event(wheel);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("zooming"), std::string::npos);
+    EXPECT_NE(menu.highlighted_row, first) << "over a switch the wheel moves the highlight";
+}
+
 }  // namespace
 }  // namespace vr

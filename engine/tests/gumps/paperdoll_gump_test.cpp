@@ -88,6 +88,35 @@ TEST(Paperdoll, AHelmetOnTheFigureIsWornAndASecondGoesIntoTheBackpack) {
     EXPECT_EQ(doll.preview_x, 85);
 }
 
+TEST(Paperdoll, EachSlotHasItsPlaceOnTheFigure) {
+    DollWorld t;
+    PaperdollGump& doll = t.open();
+    doll.x = 10;
+    doll.y = 20;
+    const std::int32_t expected[8][2] = {{0, 0}, {31, 69}, {43, 59}, {47, 35}, {47, 72}, {47, 101}, {23, 27}, {7, 9}};
+    for (std::uint8_t slot = 1; slot <= 6; ++slot) {
+        const auto shape = static_cast<std::uint16_t>(70 + slot);
+        TypeFlagRecord r;
+        r.bytes[2] = static_cast<std::uint8_t>(0x10 | slot);
+        t.data.type_flags.set_record(shape, r);
+        t.item_shape(shape, {test::solid_frame(2, 2, 30), test::solid_frame(2, 2, 31, 1, 1)});
+        const std::uint16_t id = t.place(shape, 1000 + slot, 1000, 0);
+        ASSERT_TRUE(t.w.equip_item(1, id)) << int{slot};
+        std::int32_t sx = 0;
+        std::int32_t sy = 0;
+        ASSERT_TRUE(doll.item_screen_pos(id, sx, sy));
+        EXPECT_EQ(sx, 10 + expected[slot][0]) << int{slot};
+        EXPECT_EQ(sy, 20 + expected[slot][1]) << int{slot};
+        EXPECT_EQ(doll.item_at(expected[slot][0], expected[slot][1]), id) << int{slot};
+    }
+    std::int32_t sx = 0;
+    std::int32_t sy = 0;
+    ASSERT_TRUE(doll.item_screen_pos(t.pack, sx, sy));
+    EXPECT_EQ(sx, 10 + 7);
+    EXPECT_EQ(sy, 20 + 9);
+    EXPECT_FALSE(doll.item_screen_pos(t.apple, sx, sy)) << "only what the owner wears";
+}
+
 TEST(Paperdoll, TheBackpackStaysAndWithoutOneNothingIsTaken) {
     DollWorld t;
     PaperdollGump& doll = t.open();
