@@ -234,7 +234,7 @@ void GameMode::key_down(const InputEvent& e) {
             break;
         case 'z':
             if (Gump* doll = world->gumps.container_window_for(kAvatar))
-                doll->closed = true;
+                world->gumps.raise(*doll);
             else if (avatar_free)
                 world->open_container_gump(kAvatar, kPaperdollShape);
             break;
