@@ -222,7 +222,7 @@ void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int3
 }
 
 std::string PaperdollGump::hover_text(std::int32_t, std::int32_t) {
-    // The names of worn pieces come from the party's equipment list, which it does not offer yet.
+    // The names of worn equipment come from the party's equipment list, which it does not offer yet.
     return {};
 }
 

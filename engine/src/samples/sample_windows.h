@@ -1,6 +1,7 @@
 #pragma once
-// The sample game's window art (the paperdoll figure, the menu book and its pieces, the skip
-// question), a wearable helmet, the scrambled credits and quotes, and a tiny intro movie.
+// The sample game's window art (the paperdoll figure, the menu book with its entries, corners and
+// digits, the skip question), a wearable helmet, the scrambled credits and quotes, and a tiny intro
+// movie.
 #include "samples/flex_writer.h"
 
 namespace vr::kit {

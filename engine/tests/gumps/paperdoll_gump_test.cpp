@@ -81,7 +81,7 @@ TEST(Paperdoll, AHelmetOnTheFigureIsWornAndASecondGoesIntoTheBackpack) {
     EXPECT_EQ(doll.drag_over(second, 20, 20, 0, 0), 2);
     ASSERT_TRUE(doll.drop(second, 20, 20, 0, 0));
     EXPECT_EQ(t.w.objects.find(second)->parent, t.pack);
-    // The backpack's square takes a wearable piece into the pack, an apple anywhere goes there too.
+    // The backpack's square takes wearable equipment into the pack, an apple anywhere goes there too.
     const std::uint16_t third = t.place(helmet_shape, 1040, 1000, 0);
     EXPECT_EQ(doll.drag_over(third, 60, 40, 0, 0), 2);
     EXPECT_EQ(doll.drag_over(t.apple, 20, 20, 0, 0), 2);
