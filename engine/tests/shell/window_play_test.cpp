@@ -41,7 +41,8 @@ TEST_F(WindowPlay, TheDiariesTheNameEntryAndTheCredits) {
                                "13:keyup:esc;14:menu:0;15:key:5;16:keyup:5;80:shot:" + shot("credits.png") +
                                ";81:key:esc;82:keyup:esc;90:shot:" + shot("skip.png") + ";91:key:y;92:keyup:y;" +
                                "93:menu:1;94:type:Iolo;96:shot:" + shot("name.png");
-    const RunOutput r = run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
+    const RunOutput r = run({"--game", game_dir, "--config", (folder.path() / "voren.cfg").string(), "--saves",
+                             (folder.path() / "saves").string(), "--skip-opening",
                              "--play", script, "--screenshot", shot("end.png"), "--frames", "98"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "menu: entry 5")) << r.err;
@@ -61,7 +62,8 @@ TEST_F(WindowPlay, TheIntroMoviePlaysFromTheMenuAndEndsOnAKey) {
     const std::string script = std::string("1:menu:0;2:key:1;3:keyup:1;20:shot:") + shot("lead_in.png") +
                                ";40:shot:" + shot("movie.png") + ";52:key:esc;53:keyup:esc;56:shot:" +
                                shot("question.png") + ";62:key:y;63:keyup:y";
-    const RunOutput r = run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
+    const RunOutput r = run({"--game", game_dir, "--config", (folder.path() / "voren.cfg").string(), "--saves",
+                             (folder.path() / "saves").string(), "--skip-opening",
                              "--play", script, "--screenshot", shot("after.png"), "--frames", "66"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "movie: intro (from the menu)")) << r.err;
@@ -79,7 +81,8 @@ TEST_F(WindowPlay, SortLaysTheChestOutTidily) {
     const std::string script = std::string("1:move:180,112;2:ldown;3:lup;5:ldown;6:lup;9:move:") + kHelmetOnScreen +
                                ";10:ldown;12:move:170,90;14:move:220,70;15:move:221,70;16:lup;20:move:212,17;" +
                                "21:ldown;22:lup";
-    const RunOutput r = run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
+    const RunOutput r = run({"--game", game_dir, "--config", (folder.path() / "voren.cfg").string(), "--saves",
+                             (folder.path() / "saves").string(), "--skip-opening",
                              "--play", script, "--screenshot", shot("sorted.png"), "--frames", "26"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find(": 2 items, 0 stacks merged away, layout shelf\n"), std::string::npos) << r.err;
