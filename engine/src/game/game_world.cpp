@@ -60,7 +60,16 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     w.hits = std::make_unique<CombatHits>(w);
     w.item_powers = std::make_unique<ItemPowers>(w);
     w.story_services = std::make_unique<StoryServices>(w);
-    w.windows = std::make_unique<GumpWindows>(w);
+    auto windows = std::make_unique<GumpWindows>(w);
+    windows->growth.virtue_value = [&w](std::int32_t virtue) {
+        const Virtues* v = virtues_of(w);
+        return v && virtue >= 0 && virtue < VirtueHooks::virtue_count ? v->values[virtue] : 0;
+    };
+    windows->growth.virtue_maximum = [&w] {
+        const Virtues* v = virtues_of(w);
+        return v ? v->maximum : 50;
+    };
+    w.windows = std::move(windows);
     return world;
 }
 

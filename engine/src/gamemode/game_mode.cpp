@@ -10,6 +10,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
 #include "gamemode/pointer_steering.h"
+#include "gumps/slot_view.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
 #include "world/gump.h"
@@ -33,6 +34,13 @@ GameMode::GameMode(const GameData& game_data)
         zoom_step(zoom_row_step(direction, world->zoom_step, view_geometry.scale, debug_tools.enabled()));
     };
     world->toast_hook = [this](const std::string& text) { toast(text, 60); };
+    world->save_slots = &save_slots;
+    SlotView& slots = slot_view(*world);
+    slots.scan = [this] { save_slots.scan(); };
+    slots.latest_autosave = [this] { return save_slots.latest_autosave(); };
+    slots.latest_save = [this] { return save_slots.latest_save(); };
+    slots.latest_manual_save = [this] { return save_slots.latest_manual_save(); };
+    slots.label = [this](std::int32_t slot) { return save_slots.label(slot); };
 }
 
 GameMode::~GameMode() = default;

@@ -4,6 +4,7 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamemode/game_mode.h"
+#include "gumps/menu_gump.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -53,6 +54,12 @@ void GameMode::serve_world_request() {
     switch (request.kind) {
         case 1:
             forget_pending_input();
+            // The new game deletes every window without its close handling; the menu that asked for
+            // it must still end the music pause and give back the picture's colours first.
+            for (auto& gump : world->gumps.gumps)
+                if (dynamic_cast<MenuGump*>(gump.get())) gump->closed = true;
+            world->gumps.purge();
+            world->fade.current = PaletteTransform{};
             world->new_game();
             break;
         case 2:

@@ -32,8 +32,8 @@ std::int32_t button_of(char c) {
 }
 
 bool is_command(std::string_view action) {
-    static constexpr std::string_view kCommands[] = {"warp", "spawn", "equip", "give",  "save",
-                                                     "load", "shot",  "debug", "global"};
+    static constexpr std::string_view kCommands[] = {"warp", "spawn", "equip",  "give", "save",
+                                                     "load", "shot",  "debug", "global", "menu"};
     return std::find(std::begin(kCommands), std::end(kCommands), action) != std::end(kCommands);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gamemode/game_mode.h"
+#include "gumps/menu_gump.h"
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/equipment.h"
@@ -17,6 +18,7 @@ constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kBackpackSlot = 7;
+constexpr std::uint16_t kPaperdollShape = 1;
 // Shapes the hotkeys use: the recall item, the bedroll, the keyring.
 constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape = 79;
 // Containers nested deeper than this are not searched for a hotkey's item.
@@ -88,8 +90,11 @@ void GameMode::handle_event(const InputEvent& e) {
             }
             break;
         case kInputWheel:
-            // The wheel zooms in (forward) and out; over the menu it will scroll the menu instead.
-            if (!world->gumps.top_modal() && e.wheel != 0) zoom_step(e.wheel > 0 ? -1 : 1);
+            // The wheel scrolls the menu when it is open, and zooms in (forward) and out otherwise.
+            if (auto* menu = dynamic_cast<MenuGump*>(world->gumps.top_modal()))
+                menu->on_wheel(e.wheel);
+            else if (!world->gumps.top_modal() && e.wheel != 0)
+                zoom_step(e.wheel > 0 ? -1 : 1);
             break;
         case kInputText:
             if (Gump* modal = world->gumps.top_modal()) modal->text_input(e.text);
@@ -236,7 +241,10 @@ void GameMode::key_down(const InputEvent& e) {
             if (world->party) not_built("the party bar");
             break;
         case 'z':
-            if (avatar_free) world->call_usecode_event(kAvatar, kUseEvent);
+            if (Gump* doll = world->gumps.container_window_for(kAvatar))
+                world->gumps.raise(*doll);
+            else if (avatar_free)
+                world->open_container_gump(kAvatar, kPaperdollShape);
             break;
         case 'i':
             if (avatar_free)

@@ -70,6 +70,9 @@ void GameMode::run_script_command(const std::string& text) {
                                        static_cast<std::uint16_t>(n[2]));
     } else if (arg = text; strip(arg, "debug:")) {
         debug_tools.command(arg);
+    } else if (arg = text; strip(arg, "menu:") && parse_int_list(arg, 1, n)) {
+        // The menu book on a page (0 the menu, 2 and 3 the diaries, 4 the options).
+        if (n[0] >= 0 && n[0] <= 4) world->open_menu(n[0]);
     }
     std::fprintf(stderr, "script: %s\n", text.c_str());
 }

@@ -77,8 +77,6 @@ ContainerGump::ContainerGump(World& world, std::uint16_t owner_id, std::uint32_t
     }
 }
 
-PaperdollGump::PaperdollGump(World& world, std::uint16_t actor) : ContainerGump(world, actor, 1) {}
-
 void ContainerGump::place_near_item() {
     const std::uint16_t root = world.root_container(owner);
     if (root == 0) return;

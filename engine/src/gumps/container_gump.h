@@ -95,12 +95,7 @@ private:
     bool takes_to_backpack() const;
 };
 
-// The equipment window of the Avatar or a party member; its own drawing joins later.
-class PaperdollGump : public ContainerGump {
-public:
-    PaperdollGump(World& world, std::uint16_t actor);
-    const char* kind() const override { return "paperdoll"; }
-    bool is_container_window() const override { return false; }
-};
-
 }  // namespace vr
+
+// The paperdoll is a container window too; its users reach it through this header.
+#include "gumps/paperdoll_gump.h"

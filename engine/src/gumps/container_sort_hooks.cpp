@@ -1,9 +1,16 @@
 #include "gumps/container_sort_hooks.h"
 
+#include "gumps/container_gump.h"
+#include "gumps/container_sort.h"
+
 namespace vr {
 
-// The tidy layouts belong to the sorting module; until it is wired in, SORT leaves the places alone.
-void container_sort(ContainerGump&) {}
-void container_relayout(ContainerGump&) {}
+void container_sort(ContainerGump& window) {
+    sort_container(window.world, window);
+}
+
+void container_relayout(ContainerGump& window) {
+    relayout_container(window.world, window);
+}
 
 }  // namespace vr

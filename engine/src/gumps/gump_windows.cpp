@@ -7,6 +7,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "gumps/paperdoll_gump.h"
 #include "gumps/windows.h"
 #include "processes/world_processes.h"
 #include "world/world.h"
@@ -28,6 +29,18 @@ std::uint16_t add_window_handle(Kernel& kernel, std::uint16_t item, bool while_p
 }
 
 }  // namespace
+
+GrowthView& growth_view(World& world) {
+    if (auto* windows = dynamic_cast<GumpWindows*>(world.windows.get())) return windows->growth;
+    static GrowthView none;
+    return none;
+}
+
+SlotView& slot_view(World& world) {
+    if (auto* windows = dynamic_cast<GumpWindows*>(world.windows.get())) return windows->slots;
+    static SlotView none;
+    return none;
+}
 
 std::uint16_t GumpWindows::open_reader(std::int32_t kind, std::uint16_t item, std::uint16_t gump_shape,
                                        const std::string& text) {

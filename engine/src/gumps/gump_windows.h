@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gumps/growth_view.h"
+#include "gumps/slot_view.h"
 #include "world/window_hooks.h"
 
 namespace vr {
@@ -23,6 +25,8 @@ public:
     bool load_windows(SaveReader& in) override;
 
     World& world;
+    GrowthView growth;
+    SlotView slots;
 
 private:
     // The credits of the chosen ending, then the menu; the menu at once without an epilogue.

@@ -1,5 +1,6 @@
 #include "samples/sample_game.h"
 #include "samples/sample_music.h"
+#include "samples/sample_windows.h"
 
 #include <fstream>
 #include <system_error>
@@ -235,6 +236,8 @@ void add_map(SampleGameDesc& g) {
     movable.push_back(map_item_at(key, x0 + 200, y0 + 600));
     movable.push_back(map_item_at(apple, x0 + 600, y0 + 300));
     movable.push_back(map_item_at(potion, x0 + 620, y0 + 320));
+    // A helmet on the floor within the Avatar's reach, to wear by dropping it on the paperdoll.
+    movable.push_back(map_item_at(helmet, x0 + 400, y0 + 520));
 }
 
 // A character standing on the start map, facing `direction`, with all three attributes at `attribute`.
@@ -310,6 +313,7 @@ SampleGameDesc sample_game() {
     add_usecode(g);
     g.extra_files["SOUND/SOUND.FLX"] = flex_bytes(sample_sounds());
     add_sample_music(g);
+    add_window_art(g);
     return g;
 }
 
@@ -338,6 +342,7 @@ GameFiles game_files(const SampleGameDesc& g) {
     if (g.start_save) files["SAVEGAME/U8SAVE.000"] = start_save_bytes(gamedat);
     if (g.gamedat_files)
         for (const auto& [name, bytes] : gamedat) files["GAMEDAT/" + name] = bytes;
+    if (g.intro_movie) files["STATIC/EINTRO.SKF"] = flex_bytes(sample_movie());
     for (const auto& [path, bytes] : g.extra_files) files[path] = bytes;
     return files;
 }

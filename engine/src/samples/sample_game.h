@@ -74,6 +74,7 @@ struct SampleGameDesc {
     std::map<std::string, Bytes> extra_files;  // further files by relative path (sounds, music ...)
     bool start_save = true;                    // write SAVEGAME/U8SAVE.000 holding the three GAMEDAT files
     bool gamedat_files = true;                 // also write them as files in GAMEDAT/
+    bool intro_movie = false;                  // write the tiny intro movie STATIC/EINTRO.SKF
 };
 
 // The sample game: a walled room on map 3 with floor, fixed and movable items, a chest holding a

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gamedata/palette_transform.h"
+#include "gumps/movie_gump.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
 #include "shell/interrupt.h"
@@ -122,10 +123,17 @@ FramePath choose_frame_path(App& app, bool headless) {
     return composed ? FramePath::composed : FramePath::plain;
 }
 
+// A movie playing draws its own picture, in its own palette, over the game picture.
+void draw_movie(App& app, std::vector<std::uint32_t>& pixels, std::int32_t scale) {
+    if (const auto* movie = dynamic_cast<const MovieGump*>(app.game_mode->world->gumps.top_modal()))
+        movie->render_rgb(pixels, scale);
+}
+
 // The plain picture: the game view's surface through the palette as the world's fades have it.
 void draw_plain(App& app) {
     app.game_mode->render(app.surface);
     app.surface.to_argb(app.game_data.palette8, app.game_mode->world->fade.current, app.frame);
+    draw_movie(app, app.frame, 1);
 }
 
 void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
@@ -161,6 +169,7 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
     const double alpha = headless ? 0.0 : std::min(1.0, app.accumulator / 100.0);
     GameMode& game = *app.game_mode;
     game.render_frame(app.frame, app.frame_width, app.frame_height, scale, alpha, dt);
+    draw_movie(app, app.frame, scale);
 
     app.world_ms_sum += game.world_ms;
     app.compose_ms_sum += game.compose_ms;

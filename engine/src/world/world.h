@@ -541,7 +541,6 @@ public:
     std::int32_t status_time = 0;
     std::uint64_t mode_value = 0;
     std::string mode_text;
-    PaletteTransform display_transform;
     bool music = true;
     bool sfx = true;
     bool steps = true;

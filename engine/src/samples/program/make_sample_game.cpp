@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
         vr::kit::SampleGameDesc game = vr::kit::sample_game();
         if (layout) vr::kit::add_layout_sample(game);
         std::string error;
+        // The folder to try the engine on has the intro movie too; the tests' folders go without.
+        game.intro_movie = true;
         if (!vr::kit::write_game_files(dir, vr::kit::game_files(game), error)) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
             return 1;

@@ -1,0 +1,31 @@
+#pragma once
+// The Sort command of a container window: merges piles, orders the items and lays them out so that
+// each can still be clicked.
+#include <cstdint>
+#include <string>
+
+namespace vr {
+
+class ContainerGump;
+class World;
+
+// What one sort request did; the callers only log it.
+struct SortResult {
+    bool done = false;
+    std::string reason;  // "not sortable", "stasis", "no container", "out of reach"; empty when done
+    std::int32_t items = 0;
+    std::int32_t merged = 0;
+    std::int32_t layout = 0;
+    std::int32_t covered = 0;
+    bool all_clickable = true;
+};
+
+SortResult sort_container(World& world, ContainerGump& window);
+// The ordering and layout alone, without checks and without merging.
+void sort_container_items(World& world, ContainerGump& window, SortResult& result);
+// Lays the contents out again once the scripts started by a sort have run.
+void relayout_container(World& world, ContainerGump& window);
+// The window the S key sorts: the container window under the point, else the topmost open one.
+ContainerGump* container_gump_at(World& world, std::int32_t x, std::int32_t y);
+
+}  // namespace vr

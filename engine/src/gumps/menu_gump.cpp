@@ -1,0 +1,458 @@
+#include "gumps/menu_gump.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "gamedata/font.h"
+#include "gamedata/shape.h"
+#include "gamedata/settings.h"
+#include "gamedata/surface8.h"
+#include "gumps/key_codes.h"
+#include "gumps/quit_gump.h"
+#include "gumps/windows.h"
+#include "gumps/slot_view.h"
+#include "world/actor.h"
+#include "world/sound_hooks.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::uint32_t actor_dead = 0x1000;
+constexpr std::int32_t text_font = 4;
+constexpr std::int32_t name_font = 6;
+constexpr std::int32_t menu_pointer = 36;
+constexpr std::int32_t no_pointer = -2;
+constexpr std::int32_t credits_lead_in = 30;
+constexpr std::int32_t double_click_guard = 16;
+constexpr std::int32_t caret_blink = 22;
+constexpr std::int32_t auto_ui_ticks = 19;
+constexpr std::size_t max_name_length = 15;
+constexpr std::int32_t max_name_width = 110;
+constexpr std::uint8_t ink = 0;
+
+std::int32_t entry_top(std::int32_t code) {
+    return 18 + 14 * code;
+}
+
+}  // namespace
+
+MenuGump::MenuGump(World& w, std::int32_t first_page) : Gump(w) {
+    layer = 12;
+    shape = book_shape;
+    frame = 0;
+    modal = true;
+    blocking = true;
+    if (!gump_shape_size(world, book_shape, this->w, h)) {
+        this->w = 307;
+        h = 158;
+    }
+    x = (320 - this->w) / 2;
+    y = (200 - h) / 2;
+    build(first_page);
+    if (world.sound) world.sound->suspend_music();
+    saved_transform = world.fade.current;
+    world.fade.current = PaletteTransform{};
+}
+
+void MenuGump::on_close() {
+    world.fade.current = saved_transform;
+    if (world.sound) world.sound->resume_music();
+}
+
+void MenuGump::build(std::int32_t new_page) {
+    page = new_page;
+    editing_slot = 0;
+    selected_entry = -1;
+    hover_selected = false;
+    pressed_entry = -1;
+    last_action_tick = ticks;
+    page_tick = age;
+    edited = false;
+    switch (page) {
+        case MenuPage::menu:
+            selected_entry = default_entry();
+            cursor = menu_pointer;
+            break;
+        case MenuPage::name_entry:
+            typed.clear();
+            cursor = no_pointer;
+            break;
+        case MenuPage::options:
+            options_spread = 0;
+            highlighted_row = hovered_row = -1;
+            cursor = menu_pointer;
+            select_option_row(-1);
+            break;
+        case MenuPage::load_diary:
+        case MenuPage::save_diary:
+            open_diary();
+            break;
+        default:
+            break;
+    }
+}
+
+bool MenuGump::avatar_dead() const {
+    const Item* item = world.objects.find(avatar_id);
+    const Actor* actor = item ? item->as_actor() : nullptr;
+    return actor && (actor->actor_flags & actor_dead);
+}
+
+std::int32_t MenuGump::offered_autosave() const {
+    return slot_view(world).autosave();
+}
+
+bool MenuGump::entry_shown(std::int32_t code) const {
+    const Settings& settings = Settings::instance();
+    if (code >= 0 && code <= 5) return true;
+    if (code == 6) return settings.get_bool("quotes_seen", false);
+    if (code == 7) return settings.get_bool("endgame_seen", false);
+    if (code == map_entry) return static_cast<bool>(world.open_atlas_hook);
+    if (code == controls_entry) return world.open_atlas_hook && world.open_help_hook;
+    if (code == autosave_entry) return avatar_dead() && offered_autosave() != 0;
+    if (code == continue_entry || code == new_game_entry) return start_menu;
+    return false;
+}
+
+std::vector<std::int32_t> MenuGump::entry_list() const {
+    std::vector<std::int32_t> list;
+    for (std::int32_t code : {autosave_entry, continue_entry, new_game_entry, 0, 1, 2, 3, 4, 5, 6, 7,
+                              map_entry, controls_entry})
+        if (entry_shown(code)) list.push_back(code);
+    return list;
+}
+
+std::int32_t MenuGump::default_entry() const {
+    if (entry_shown(autosave_entry)) return autosave_entry;
+    if (start_menu) return continue_entry;
+    return -1;
+}
+
+std::vector<MenuGump::TextEntry> MenuGump::text_entries() const {
+    const Font& font = world.font(text_font);
+    auto centred = [&](std::int32_t code, const char* label, std::int32_t top) {
+        return TextEntry{code, label, 90 - font.text_width(label) / 2, top};
+    };
+    std::vector<TextEntry> entries;
+    if (world.open_atlas_hook) {
+        entries.push_back({map_entry, "Map (M)", 170, 136});
+        entries.push_back({controls_entry, "Controls (F1)", 228, 136});
+    }
+    if (entry_shown(autosave_entry)) entries.push_back(centred(autosave_entry, "Load last autosave (Enter)", 134));
+    if (start_menu) {
+        entries.push_back(centred(continue_entry, "Continue (Enter)", 123));
+        entries.push_back(centred(new_game_entry, "New Game (N)", 135));
+    }
+    return entries;
+}
+
+std::int32_t MenuGump::entry_at(std::int32_t lx, std::int32_t ly) const {
+    const Font& font = world.font(text_font);
+    const std::vector<TextEntry> texts = text_entries();
+    for (std::int32_t code : entry_list()) {
+        if (code >= 0 && code <= 7) {
+            const ShapeFrame* f = gump_frame(entry_shape, static_cast<std::uint32_t>(2 * code));
+            if (f && lx >= 167 && lx < 167 + f->width && ly >= entry_top(code) && ly < entry_top(code) + f->height)
+                return code;
+            continue;
+        }
+        for (const TextEntry& t : texts) {
+            if (t.code != code) continue;
+            const std::int32_t width = font.text_width(t.label);
+            if (lx >= t.x - 2 && lx < t.x + width + 2 && ly >= t.top - 1 && ly <= t.top + font.height() + 2)
+                return code;
+        }
+    }
+    if (entry_shown(autosave_entry) && lx >= 20 && lx <= 159 && ly >= 130 && ly <= 147) return autosave_entry;
+    return -1;
+}
+
+void MenuGump::draw_text(Surface8& surface, const Font& font, std::int32_t lx, std::int32_t top,
+                         const std::string& line) const {
+    font.draw_text(surface, x + lx, y + top + font.y_offset(), line);
+}
+
+void MenuGump::paint(Surface8& surface) {
+    draw_gump_frame(surface, book_shape, 0, 0, 0);
+    switch (page) {
+        case MenuPage::menu:
+            paint_menu_page(surface);
+            break;
+        case MenuPage::name_entry:
+            paint_name_entry(surface);
+            break;
+        case MenuPage::options:
+            paint_options(surface);
+            break;
+        default:
+            paint_diary(surface);
+            break;
+    }
+}
+
+void MenuGump::paint_menu_page(Surface8& surface) {
+    draw_gump_frame(surface, title_shape, 0, 42, 10);
+    for (std::int32_t code = 0; code <= 7; ++code)
+        if (entry_shown(code))
+            draw_gump_frame(surface, entry_shape, static_cast<std::uint32_t>(2 * code + (selected_entry == code ? 1 : 0)),
+                            167, entry_top(code));
+    const Font& big = world.font(name_font);
+    draw_text(surface, big, 90 - big.text_width(world.avatar_name) / 2, start_menu ? 108 : 118, world.avatar_name);
+    const Font& font = world.font(text_font);
+    for (const TextEntry& t : text_entries()) {
+        draw_text(surface, font, t.x, t.top, t.label);
+        const std::int32_t width = font.text_width(t.label);
+        if (t.code == selected_entry || t.code == autosave_entry)
+            surface.fill_rect(x + t.x, y + t.top + font.height() + 1, width, 1, ink);
+        if (t.code == selected_entry && t.code >= autosave_entry)
+            draw_text(surface, font, t.x - font.text_width(">") - 2, t.top, ">");
+    }
+}
+
+void MenuGump::paint_name_entry(Surface8& surface) {
+    draw_gump_frame(surface, title_shape, 0, 42, 10);
+    const Font& font = world.font(name_font);
+    draw_text(surface, font, 159, 10, "Give thy name:");
+    const std::int32_t line_top = 12 + font.line_spacing();
+    draw_text(surface, font, 159, line_top, typed);
+    if ((ticks / caret_blink) % 2 == 0)
+        surface.fill_rect(x + 159 + font.text_width(typed), y + line_top, 1, font.height(), ink);
+}
+
+void MenuGump::tick() {
+    ++ticks;
+    ++age;
+    if (page == MenuPage::name_entry && world.auto_ui && ticks - 1 > auto_ui_ticks) {
+        const std::string name = typed.empty() ? "Avatar" : typed;
+        world.avatar_name = name;
+        if (Item* item = world.objects.find(avatar_id); item && item->as_actor()) item->as_actor()->name = name;
+        closed = true;
+    }
+}
+
+void MenuGump::run_hook(const std::function<void()>& hook) {
+    if (!hook) return;
+    closed = true;
+    const std::function<void()> copy = hook;
+    copy();
+}
+
+void MenuGump::activate_code(std::int32_t code) {
+    if (code >= 0 && code <= 7) {
+        activate_entry(code + 1);
+    } else if (code == map_entry) {
+        run_hook(world.open_atlas_hook);
+    } else if (code == controls_entry) {
+        run_hook(world.open_help_hook);
+    } else if (code == autosave_entry) {
+        if (avatar_dead() && offered_autosave() != 0) world.menu_request = {2, offered_autosave(), {}};
+    } else if (code == continue_entry) {
+        std::fprintf(stderr, "menu: continue\n");
+        closed = true;
+    } else if (code == new_game_entry) {
+        std::fprintf(stderr, "menu: new game\n");
+        world.menu_request = {1, -1, {}};
+    }
+}
+
+void MenuGump::activate_entry(std::int32_t n) {
+    std::fprintf(stderr, "menu: entry %d\n", n);
+    const Settings& settings = Settings::instance();
+    switch (n) {
+        case 1:
+            world.play_movie(World::movie_intro, true);
+            break;
+        case 2:
+            build(MenuPage::load_diary);
+            break;
+        case 3:
+            if (world.may_act(this))
+                build(MenuPage::save_diary);
+            else
+                std::fprintf(stderr, "menu: saving is not allowed now\n");
+            break;
+        case 4:
+            build(MenuPage::options);
+            break;
+        case 5:
+            world.gumps.add(std::make_unique<CreditsGump>(world, 0, credits_lead_in));
+            break;
+        case 6:
+            world.gumps.add(std::make_unique<QuitGump>(world));
+            break;
+        case 7:
+            if (settings.get_bool("quotes_seen", false))
+                world.gumps.add(std::make_unique<CreditsGump>(world, 1, credits_lead_in));
+            break;
+        case 8:
+            if (settings.get_bool("endgame_seen", false)) world.play_movie(World::movie_endgame, true);
+            break;
+        default:
+            break;
+    }
+}
+
+void MenuGump::select_by_key(std::int32_t code) {
+    selected_entry = code;
+    hover_selected = false;
+}
+
+bool MenuGump::menu_key(std::int32_t key) {
+    const std::vector<std::int32_t> list = entry_list();
+    const auto at = std::find(list.begin(), list.end(), selected_entry);
+    const bool listed = at != list.end();
+    const auto n = static_cast<std::int32_t>(list.size());
+    const std::int32_t pos = listed ? static_cast<std::int32_t>(at - list.begin()) : -1;
+    if (key == keys::escape) {
+        if (!avatar_dead()) closed = true;
+    } else if (key >= '1' && key <= '8') {
+        activate_entry(key - '0');
+    } else if ((key == keys::up || key == keys::left) && n > 0) {
+        select_by_key(list[listed ? (pos + n - 1) % n : n - 1]);
+    } else if ((key == keys::down || key == keys::right) && n > 0) {
+        select_by_key(list[listed ? (pos + 1) % n : 0]);
+    } else if (key == keys::home && n > 0) {
+        select_by_key(list.front());
+    } else if (key == keys::end && n > 0) {
+        select_by_key(list.back());
+    } else if ((key == keys::enter || key == ' ') && n > 0) {
+        if (listed)
+            activate_code(selected_entry);
+        else
+            select_by_key(list.front());
+    } else if (key == 'n') {
+        if (start_menu) activate_code(new_game_entry);
+    } else if (key == keys::tab || key == 'm') {
+        if (!avatar_dead() && world.open_atlas_hook) activate_code(map_entry);
+    } else if (key == keys::f1) {
+        if (world.open_help_hook) activate_code(controls_entry);
+    }
+    return true;
+}
+
+bool MenuGump::name_key(std::int32_t key) {
+    if (key == keys::backspace || key == keys::del) {
+        if (!typed.empty()) typed.pop_back();
+    } else if (key == keys::enter && !typed.empty()) {
+        world.avatar_name = typed;
+        if (Item* item = world.objects.find(avatar_id); item && item->as_actor()) item->as_actor()->name = typed;
+        closed = true;
+    }
+    return true;
+}
+
+bool MenuGump::key_down(std::int32_t key, std::int32_t) {
+    switch (page) {
+        case MenuPage::menu:
+            return menu_key(key);
+        case MenuPage::name_entry:
+            return name_key(key);
+        case MenuPage::options:
+            if (key == keys::escape)
+                build(MenuPage::menu);
+            else
+                options_key(key);
+            return true;
+        default:
+            return diary_key(key);
+    }
+}
+
+bool MenuGump::text_input(const std::string& text_in) {
+    if (page == MenuPage::save_diary) return diary_text(text_in);
+    if (page != MenuPage::name_entry) return false;
+    const Font& font = world.font(name_font);
+    for (unsigned char c : text_in) {
+        if (c < 32 || c > 126) continue;
+        const std::string candidate = typed + static_cast<char>(c);
+        if (candidate.size() <= max_name_length && font.text_width(candidate) <= max_name_width) typed = candidate;
+    }
+    return true;
+}
+
+void MenuGump::mouse_move(std::int32_t lx, std::int32_t ly) {
+    if (page == MenuPage::options) {
+        hovered_row = option_row_at(lx, ly);
+        if (hovered_row >= 0) highlighted_row = hovered_row;
+        return;
+    }
+    if (page != MenuPage::menu) return;
+    if (const std::int32_t code = entry_at(lx, ly); code >= 0) {
+        selected_entry = code;
+        hover_selected = true;
+    } else if (hover_selected) {
+        selected_entry = default_entry();
+        hover_selected = false;
+    }
+}
+
+bool MenuGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    pressed_target = 0;
+    pressed_entry = -1;
+    if (page == MenuPage::menu && button == 1)
+        pressed_entry = entry_at(lx, ly);
+    else if (page == MenuPage::options)
+        options_mouse_down(lx, ly);
+    else if (page == MenuPage::load_diary || page == MenuPage::save_diary)
+        diary_mouse_down(lx, ly);
+    return true;
+}
+
+void MenuGump::mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    if (page == MenuPage::options) {
+        options_mouse_up(button, lx, ly);
+        return;
+    }
+    if (page == MenuPage::load_diary || page == MenuPage::save_diary) {
+        diary_mouse_up(button, lx, ly);
+        return;
+    }
+    if (page != MenuPage::menu) return;
+    const std::int32_t pressed = pressed_entry;
+    pressed_entry = -1;
+    if (button == 1 && pressed >= 0 && entry_at(lx, ly) == pressed) {
+        selected_entry = pressed;
+        last_action_tick = ticks;
+        activate_code(pressed);
+    }
+}
+
+void MenuGump::double_click(std::int32_t, std::int32_t lx, std::int32_t ly) {
+    if (ticks - last_action_tick < double_click_guard) return;
+    if (page == MenuPage::menu) {
+        if (entry_at(lx, ly) < 0 && !avatar_dead()) closed = true;
+    } else if (page == MenuPage::load_diary || page == MenuPage::save_diary) {
+        diary_double_click(lx, ly);
+    }
+}
+
+TextArea MenuGump::corner_rect(std::int32_t side) const {
+    const ShapeFrame* f = gump_frame(corner_shape, static_cast<std::uint32_t>(side));
+    const std::int32_t cw = f ? f->width : 24;
+    const std::int32_t ch = f ? f->height : 20;
+    return side == 0 ? TextArea{34, 3, cw, ch} : TextArea{w - cw - 38, 3, cw, ch};
+}
+
+void MenuGump::draw_corner(Surface8& surface, std::int32_t side) const {
+    const TextArea r = corner_rect(side);
+    draw_gump_frame(surface, corner_shape, static_cast<std::uint32_t>(side), r.x, r.y);
+}
+
+bool MenuGump::page_corner_hit(std::int32_t side, std::int32_t lx, std::int32_t ly) const {
+    const TextArea r = corner_rect(side);
+    const ShapeFrame* f = gump_frame(corner_shape, static_cast<std::uint32_t>(side));
+    if (!f) return lx >= r.x && lx < r.x + 24 && ly >= 3 && ly < 23;
+    for (std::int32_t dy = -2; dy <= 2; ++dy)
+        for (std::int32_t dx = -2; dx <= 2; ++dx) {
+            const std::int32_t col = lx + dx - r.x;
+            const std::int32_t row = ly + dy - r.y;
+            if (col < 0 || row < 0 || col >= f->width || row >= f->height) continue;
+            if (f->pixels[static_cast<std::size_t>(row * f->width + col)] != ShapeFrame::transparent) return true;
+        }
+    return false;
+}
+
+}  // namespace vr

@@ -1,0 +1,252 @@
+#include "gumps/paperdoll_gump.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "gamedata/blend_table.h"
+#include "gamedata/font.h"
+#include "gamedata/shape.h"
+#include "gamedata/game_data.h"
+#include "gamedata/surface8.h"
+#include "gumps/growth_view.h"
+#include "gumps/ministats_gump.h"
+#include "gumps/ui_colours.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/item_weight.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::uint16_t backpack_shape = 529;
+// The backpack's square on the figure, both ends included.
+constexpr std::int32_t pack_x0 = 56;
+constexpr std::int32_t pack_x1 = 114;
+constexpr std::int32_t pack_y0 = 34;
+constexpr std::int32_t pack_y1 = 83;
+constexpr std::int32_t pack_preview_x = 85;
+constexpr std::int32_t pack_preview_y = 59;
+
+const ShapeFrame* worn_frame(const World& world, const Item& item, std::int32_t extra) {
+    const Shape* s = world.game_data.shapes.shape(item.shape);
+    return s ? s->frame(item.frame + extra) : nullptr;
+}
+
+bool in_pack_area(std::int32_t cx, std::int32_t cy) {
+    return cx >= pack_x0 && cx <= pack_x1 && cy >= pack_y0 && cy <= pack_y1;
+}
+
+bool is_backpack(const Item* item) {
+    return item && item->shape == backpack_shape;
+}
+
+}  // namespace
+
+PaperdollGump::PaperdollGump(World& world, std::uint16_t actor)
+    : ContainerGump(world, actor, paperdoll_shape) {}
+
+void PaperdollGump::paint(Surface8& surface) {
+    Gump::paint(surface);
+    const Item* owner_item = world.objects.find(owner);
+    if (!owner_item || !owner_item->as_actor()) return;
+    for (std::int32_t slot = 6; slot >= 1; --slot) {
+        const std::uint16_t id = equipped_item(world, owner, slot);
+        const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
+        if (!item) continue;
+        if (const ShapeFrame* f = worn_frame(world, *item, 1))
+            surface.draw_frame(*f, x + 7 + slot_x[slot], y + 9 + slot_y[slot], false);
+    }
+    if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr)
+        if (const ShapeFrame* f = worn_frame(world, *preview, drop_target == owner ? 1 : 0))
+            surface.draw_frame(*f, x + preview_x, y + preview_y, false, nullptr, &ui_blend_table(world));
+    draw_stats(surface);
+    draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
+    draw_level(surface);
+    draw_virtue_emblem(surface);
+    draw_bubble(surface);
+}
+
+std::array<std::int32_t, 7> PaperdollGump::stat_values() {
+    const Actor* actor = world.objects.find(owner)->as_actor();
+    const TypeFlags& types = world.game_data.type_flags;
+    GrowthView& growth = growth_view(world);
+    std::int64_t weight = item_total_weight(world.objects, owner, types);
+    const bool member = world.party && owner != avatar_id && world.party->in_party(owner);
+    if (member) weight -= item_weight(*actor, types);
+    std::int32_t armour = growth.armour(owner);
+    if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr) {
+        if (world.root_container(preview_item) != owner)
+            weight += item_total_weight(world.objects, preview->objid, types);
+        if (drop_target == owner) armour += growth.item_armour(preview_item);
+    }
+    return {static_cast<std::int16_t>(actor->strength),
+                                    static_cast<std::int16_t>(actor->intelligence),
+                                    static_cast<std::int16_t>(actor->dexterity),
+                                    armour,
+                                    actor->hit_points,
+                                    static_cast<std::int16_t>(actor->mana),
+                                    static_cast<std::int32_t>(weight / 10)};
+}
+
+void PaperdollGump::draw_stats(Surface8& surface) {
+    const std::array<std::int32_t, 7> values = stat_values();
+    static constexpr const char* labels[7] = {"STR", "INT", "DEX", "ARMR", "HITS", "MANA", "WGHT"};
+    const Font& label_font = world.font(0);
+    const Font& value_font = world.font(7);
+    for (int i = 0; i < 7; ++i) {
+        const std::int32_t row_y = y + 24 + 9 * i;
+        label_font.draw_text(surface, x + 119 - label_font.text_width(labels[i]), row_y, labels[i]);
+        const std::string value = std::to_string(values[i]);
+        value_font.draw_text(surface, x + 145 - value_font.text_width(value), row_y, value);
+    }
+}
+
+bool PaperdollGump::on_status_button(std::int32_t lx, std::int32_t ly) const {
+    const ShapeFrame* f = gump_frame(status_button_shape, 0);
+    return f && lx >= status_x && lx < status_x + f->width && ly >= status_y && ly < status_y + f->height;
+}
+
+std::uint16_t PaperdollGump::item_at_content(std::int32_t cx, std::int32_t cy) {
+    for (std::int32_t slot = 1; slot <= 6; ++slot) {
+        const std::uint16_t id = equipped_item(world, owner, slot);
+        const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
+        const ShapeFrame* f = item ? worn_frame(world, *item, 1) : nullptr;
+        if (!f) continue;
+        const std::int32_t col = cx - (7 + slot_x[slot] - f->x_offset);
+        const std::int32_t row = cy - (9 + slot_y[slot] - f->y_offset);
+        if (col < 0 || row < 0 || col >= f->width || row >= f->height) continue;
+        if (f->pixels[static_cast<std::size_t>(row * f->width + col)] != ShapeFrame::transparent) return id;
+    }
+    if (in_pack_area(cx, cy)) return equipped_item(world, owner, backpack_slot);
+    return 0;
+}
+
+std::uint16_t PaperdollGump::item_at(std::int32_t lx, std::int32_t ly) {
+    return item_at_content(lx, ly);
+}
+
+bool PaperdollGump::hit_test(std::int32_t lx, std::int32_t ly) {
+    if (Gump::hit_test(lx, ly)) return true;
+    if (const ShapeFrame* f = gump_frame(status_button_shape, 0); f && on_status_button(lx, ly)) {
+        const std::size_t at = static_cast<std::size_t>((ly - status_y) * f->width + (lx - status_x));
+        if (f->pixels[at] != ShapeFrame::transparent) return true;
+    }
+    return item_at_content(lx, ly) != 0;
+}
+
+bool PaperdollGump::can_take(std::uint16_t id) {
+    const Item* item = world.objects.find(id);
+    return item && !world.avatar_stasis && !is_backpack(item);
+}
+
+std::int32_t PaperdollGump::drop_check(std::uint16_t id, std::int32_t cx, std::int32_t cy) {
+    preview_item = 0;
+    text.clear();
+    const Item* item = world.objects.find(id);
+    if (!item || is_backpack(item)) return 0;
+    const std::int32_t slot = world.type_flags_of(id).equip_slot();
+    const bool wearable = slot >= 1 && slot <= 6;
+    const auto& pages = world.game_data.gump_pages;
+    const bool on_figure = paperdoll_shape < pages.size() && cx >= pages[paperdoll_shape].left &&
+                           cx < pages[paperdoll_shape].right && cy >= pages[paperdoll_shape].top &&
+                           cy < pages[paperdoll_shape].bottom;
+    if (wearable && on_figure && !in_pack_area(cx, cy) && world.can_equip(owner, id)) {
+        preview_item = id;
+        drop_target = owner;
+        preview_x = 7 + slot_x[slot];
+        preview_y = 9 + slot_y[slot];
+        return 1;
+    }
+    const std::uint16_t pack = equipped_item(world, owner, backpack_slot);
+    text = pack ? world.move_into_container_check(id, pack) : "No backpack";
+    if (!text.empty()) return 0;
+    preview_item = id;
+    drop_target = pack;
+    preview_x = pack_preview_x;
+    preview_y = pack_preview_y;
+    return 2;
+}
+
+std::int32_t PaperdollGump::drag_over(std::uint16_t item, std::int32_t lx, std::int32_t ly, std::int32_t,
+                                      std::int32_t) {
+    return drop_check(item, lx, ly);
+}
+
+bool PaperdollGump::drop(std::uint16_t id, std::int32_t lx, std::int32_t ly, std::int32_t, std::int32_t) {
+    const std::int32_t verdict = drop_check(id, lx, ly);
+    preview_item = 0;
+    if (verdict == 0) return false;
+    if (drop_target == owner) return world.equip_item(owner, id);
+    const Item* item = world.objects.find(id);
+    if (item && item->parent == drop_target) return true;
+    return world.move_to_container(id, drop_target, true, true);
+}
+
+bool PaperdollGump::item_screen_pos(std::uint16_t id, std::int32_t& sx, std::int32_t& sy) {
+    const Item* item = world.objects.find(id);
+    if (!item || item->parent != owner || !(item->flags & item_flag::equipped)) return false;
+    const std::int32_t slot = item->z;
+    if (slot >= 1 && slot <= 6) {
+        sx = x + 7 + slot_x[slot];
+        sy = y + 9 + slot_y[slot];
+    } else {
+        sx = x + 7;
+        sy = y + 9;
+    }
+    return true;
+}
+
+bool PaperdollGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    status_down = button == 1 && on_status_button(lx, ly);
+    return true;
+}
+
+void PaperdollGump::mouse_up(std::int32_t, std::int32_t lx, std::int32_t ly) {
+    if (!status_down) return;
+    status_down = false;
+    if (!on_status_button(lx, ly)) return;
+    Gump* stats = nullptr;
+    for (auto& g : world.gumps.gumps)
+        if (dynamic_cast<MiniStatsGump*>(g.get()) && !g->closed) stats = g.get();
+    if (!stats) stats = &world.gumps.add(std::make_unique<MiniStatsGump>(world));
+    stats->x = 315 - stats->w;
+    stats->y = 195 - stats->h;
+}
+
+void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    if (button != 1 || world.avatar_stasis) return;
+    if (const std::uint16_t id = item_at(lx, ly)) world.use_item(id);
+}
+
+std::string PaperdollGump::hover_text(std::int32_t, std::int32_t) {
+    // The names of worn equipment come from the party's equipment list, which it does not offer yet.
+    return {};
+}
+
+void PaperdollGump::tick() {
+    ContainerGump::tick();
+    ++ticks;
+    if (bubble_ticks > 0 && --bubble_ticks == 0) text.clear();
+}
+
+void PaperdollGump::click(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    if (button != 1) {
+        ContainerGump::click(button, lx, ly);
+        return;
+    }
+    if (std::string hint = level_hint(lx, ly); !hint.empty()) {
+        text = hint;
+        bubble_ticks = bubble_steps;
+        bubble_x = lx;
+        bubble_y = ly;
+        world.messages.push(0, feed_kind::notice, std::move(hint), owner);
+        return;
+    }
+    if (virtues_shown() && marker_at(lx, ly) >= 0) return;
+    ContainerGump::click(button, lx, ly);
+}
+
+}  // namespace vr

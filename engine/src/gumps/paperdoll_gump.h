@@ -1,0 +1,76 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "gumps/container_gump.h"
+
+namespace vr {
+
+// The equipment window of the Avatar or a party member: the worn items on the figure, the backpack,
+// the statistics, the button of the small stats window, and the level panel and virtue emblem.
+// Items dropped on the figure are worn when they can be, else they go into the backpack.
+class PaperdollGump : public ContainerGump {
+public:
+    static constexpr std::uint32_t paperdoll_shape = 1;
+    static constexpr std::uint32_t status_button_shape = 38;
+    static constexpr std::int32_t status_x = 81;
+    static constexpr std::int32_t status_y = 84;
+    static constexpr std::int32_t bubble_steps = 180;
+    // Where each worn slot (1 to 6) is drawn, as the hot spot less (7, 9).
+    static constexpr std::int32_t slot_x[7] = {0, 24, 36, 40, 40, 40, 16};
+    static constexpr std::int32_t slot_y[7] = {0, 60, 50, 26, 63, 92, 18};
+
+    PaperdollGump(World& world, std::uint16_t actor);
+    const char* kind() const override { return "paperdoll"; }
+    bool is_container_window() const override { return false; }
+
+    void paint(Surface8& surface) override;
+    bool hit_test(std::int32_t lx, std::int32_t ly) override;
+    void tick() override;
+    bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+    void mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+    // Left: the hint of the XP bar or a gem in the bubble; else a look at the item under the point.
+    void click(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+    // Left: uses the item under the point (the backpack opens).
+    void double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
+    std::string hover_text(std::int32_t lx, std::int32_t ly) override;
+    std::uint16_t item_at(std::int32_t lx, std::int32_t ly) override;
+    bool can_take(std::uint16_t item) override;
+    std::int32_t drag_over(std::uint16_t item, std::int32_t lx, std::int32_t ly, std::int32_t gdx,
+                           std::int32_t gdy) override;
+    bool drop(std::uint16_t item, std::int32_t lx, std::int32_t ly, std::int32_t gdx,
+              std::int32_t gdy) override;
+    bool item_screen_pos(std::uint16_t item, std::int32_t& sx, std::int32_t& sy) override;
+
+    // The worn item or the backpack under a point of the window; 0 for none.
+    std::uint16_t item_at_content(std::int32_t cx, std::int32_t cy);
+    // 0 refused (the reason in `text`), 1 worn by the owner, 2 into the backpack; sets the preview.
+    std::int32_t drop_check(std::uint16_t item, std::int32_t cx, std::int32_t cy);
+    // The text of the XP bar or of a virtue gem under a point; empty for none.
+    std::string level_hint(std::int32_t cx, std::int32_t cy);
+    // STR, INT, DEX, armour, hit points, mana and weight, with the item dragged over the window.
+    std::array<std::int32_t, 7> stat_values();
+    bool level_shown() const;
+    bool virtues_shown() const;
+    void draw_level(Surface8& surface);
+    void draw_virtue_emblem(Surface8& surface);
+    void draw_bubble(Surface8& surface);
+
+    std::int32_t bubble_ticks = 0;
+    std::int32_t bubble_x = 0;
+    std::int32_t bubble_y = 0;
+    bool status_down = false;
+    std::int32_t ticks = 0;
+
+private:
+    void draw_stats(Surface8& surface);
+    bool on_status_button(std::int32_t lx, std::int32_t ly) const;
+    // The marker nearest a point within its box, -1 for none (8 is the centre).
+    std::int32_t marker_at(std::int32_t cx, std::int32_t cy) const;
+};
+
+// XP at which level L (1 to 8) begins: index L - 1.
+inline constexpr std::int32_t level_thresholds[8] = {0, 100, 200, 400, 800, 1600, 3200, 6400};
+
+}  // namespace vr

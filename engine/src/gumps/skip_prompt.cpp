@@ -1,0 +1,128 @@
+#include "gumps/skip_prompt.h"
+
+#include "audio/audio_mixer.h"
+#include "audio/sound_player.h"
+#include "gamedata/font.h"
+#include "gamedata/game_data.h"
+#include "gamedata/shape.h"
+#include "gamedata/surface8.h"
+#include "gamedata/text_layout.h"
+#include "gumps/key_codes.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::int32_t margin = 16;
+constexpr std::int32_t buttons_y = 38;
+constexpr char question[] = "Are you sure you'd like to skip this?";
+
+const ShapeFrame* frame_of(const World& world, std::uint32_t shape, std::uint32_t frame) {
+    const Shape* s = world.game_data.gumps.shape(shape);
+    return s ? s->frame(frame) : nullptr;
+}
+
+struct Box {
+    std::int32_t x, y, w, h;
+};
+
+Box box_of(const World& world) {
+    std::int32_t w = 125;
+    std::int32_t h = 67;
+    gump_shape_size(world, SkipPrompt::box_shape, w, h);
+    return {(320 - w) / 2, (200 - h) / 2, w, h};
+}
+
+void set_music_paused(World& world, bool paused) {
+    if (auto* player = dynamic_cast<SoundPlayer*>(world.sound.get()))
+        if (AudioMixer* mixer = player->attached_mixer()) mixer->set_music_paused(paused);
+}
+
+void draw_at(const World& world, Surface8& s, std::uint32_t shape, std::uint32_t frame, std::int32_t x,
+             std::int32_t y) {
+    if (const ShapeFrame* f = frame_of(world, shape, frame)) s.draw_frame(*f, x + f->x_offset, y + f->y_offset, false);
+}
+
+}  // namespace
+
+void SkipPrompt::open(World& world) {
+    if (showing) return;
+    showing = true;
+    selected = no;
+    ticks = 0;
+    pressed = none;
+    set_music_paused(world, true);
+}
+
+void SkipPrompt::close(World& world) {
+    showing = false;
+    set_music_paused(world, false);
+}
+
+bool SkipPrompt::is_skip_key(std::int32_t k) {
+    return k == keys::enter || k == keys::escape || k == ' ';
+}
+
+std::int32_t SkipPrompt::key(std::int32_t k) {
+    if (ticks <= key_delay) return none;
+    if (k == keys::tab || k == keys::up || k == keys::down || k == keys::left || k == keys::right) {
+        selected = selected == yes ? no : yes;
+        return none;
+    }
+    if (k == keys::enter || k == ' ') return selected;
+    if (k == keys::escape || k == 'n') return no;
+    if (k == 'y') return yes;
+    return none;
+}
+
+std::int32_t SkipPrompt::hit(const World& world, std::int32_t sx, std::int32_t sy) const {
+    if (world.game_data.gumps.count() <= yes_shape) return none;
+    const Box b = box_of(world);
+    const ShapeFrame* y_f = frame_of(world, yes_shape, 0);
+    const ShapeFrame* n_f = frame_of(world, no_shape, 0);
+    const std::int32_t top = b.y + buttons_y;
+    if (y_f && sx >= b.x + margin && sx < b.x + margin + y_f->width && sy >= top && sy < top + y_f->height)
+        return yes;
+    if (n_f && sx >= b.x + b.w - margin - n_f->width && sx < b.x + b.w - margin && sy >= top &&
+        sy < top + n_f->height)
+        return no;
+    return none;
+}
+
+void SkipPrompt::button_down(const World& world, std::int32_t button, std::int32_t sx, std::int32_t sy) {
+    pressed = button == 1 ? hit(world, sx, sy) : none;
+    if (pressed != none) selected = pressed;
+}
+
+std::int32_t SkipPrompt::button_up(const World& world, std::int32_t sx, std::int32_t sy) {
+    const std::int32_t was = pressed;
+    pressed = none;
+    if (was == none || ticks <= key_delay || hit(world, sx, sy) != was) return none;
+    return was;
+}
+
+void SkipPrompt::pointer_move(const World& world, std::int32_t sx, std::int32_t sy) {
+    if (const std::int32_t h = hit(world, sx, sy); h != none) selected = h;
+}
+
+void SkipPrompt::paint(const World& world, Surface8& surface) const {
+    if (!showing) return;
+    const Box b = box_of(world);
+    if (frame_of(world, box_shape, 0))
+        draw_at(world, surface, box_shape, 0, b.x, b.y);
+    else
+        surface.fill_rect(b.x, b.y, b.w, b.h, 0);
+    const Font& font = world.font(0);
+    const std::vector<TextPage> pages = layout_text(font, question, b.w - 16, 0, false);
+    std::int32_t line_y = b.y + 7 + font.y_offset();
+    for (const std::string& line : pages.front().lines) {
+        font.draw_text(surface, b.x + (b.w - font.text_width(line)) / 2, line_y, line);
+        line_y += font.line_spacing();
+    }
+    draw_at(world, surface, yes_shape, selected == yes ? 1 : 0, b.x + margin, b.y + buttons_y);
+    if (const ShapeFrame* n_f = frame_of(world, no_shape, 0))
+        draw_at(world, surface, no_shape, selected == no ? 1 : 0, b.x + b.w - margin - n_f->width, b.y + buttons_y);
+}
+
+}  // namespace vr

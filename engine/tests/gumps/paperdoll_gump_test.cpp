@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "gamedata/game_data.h"
+#include "gumps/gump_fixture.h"
+#include "gumps/gump_windows.h"
+#include "gumps/paperdoll_gump.h"
+#include "gumps/scaled_icon.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t helmet_shape = 50;
+constexpr std::uint16_t apple_shape = 51;
+constexpr std::uint16_t pack_shape = 529;
+
+// The Avatar with a backpack, strong enough for anything, beside a helmet and an apple.
+struct DollWorld : test::GumpWorld {
+    std::uint16_t pack = 0;
+    std::uint16_t helmet = 0;
+    std::uint16_t apple = 0;
+
+    DollWorld() {
+        for (int i = 0; i < 256; ++i)
+            data.palette8[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
+                                                          static_cast<std::uint8_t>(i * 7)};
+        data.gump_pages.resize(2);
+        data.gump_pages[1] = {8, 8, 80, 110};
+        gump_shape(1, {test::solid_frame(150, 112, 20)});
+        item_shape(helmet_shape, {test::solid_frame(4, 4, 30, 2, 3), test::solid_frame(6, 4, 31, 3, 3)});
+        item_shape(apple_shape, {test::solid_frame(3, 3, 32, 1, 2)});
+        set_shape(pack_shape, 0, 0x60, 1, 1, 1, 0, 2);
+        set_shape(apple_shape, 0, 0, 1, 1, 1, 0, 1);
+        TypeFlagRecord worn;
+        worn.bytes[2] = 0x13;  // slot 3 (helmet), a 1-unit footprint
+        worn.bytes[6] = 3;
+        data.type_flags.set_record(helmet_shape, worn);
+        Actor& avatar = add_actor(1, 5, 1000, 1000, 0);
+        avatar.strength = 20;
+        avatar.intelligence = 12;
+        avatar.dexterity = 15;
+        avatar.hit_points = 30;
+        pack = w.create_item(pack_shape, 0);
+        EXPECT_TRUE(w.move_to_container(pack, 1, false, true));
+        Item* p = w.objects.find(pack);
+        p->flags |= item_flag::equipped;
+        p->z = backpack_slot;
+        helmet = place(helmet_shape, 1010, 1000, 0);
+        apple = place(apple_shape, 1020, 1000, 0);
+    }
+
+    PaperdollGump& open() {
+        auto doll = std::make_unique<PaperdollGump>(w, 1);
+        doll->x = 0;
+        doll->y = 0;
+        return static_cast<PaperdollGump&>(w.gumps.add(std::move(doll)));
+    }
+};
+
+// Where slot 3 (the helmet) is drawn.
+constexpr std::int32_t head_x = 7 + 40;
+constexpr std::int32_t head_y = 9 + 26;
+
+TEST(Paperdoll, AHelmetOnTheFigureIsWornAndASecondGoesIntoTheBackpack) {
+    DollWorld t;
+    PaperdollGump& doll = t.open();
+    EXPECT_EQ(doll.drag_over(t.helmet, 20, 20, 0, 0), 1);
+    EXPECT_EQ(doll.preview_x, head_x);
+    ASSERT_TRUE(doll.drop(t.helmet, 20, 20, 0, 0));
+    EXPECT_EQ(equipped_item(t.w, 1, 3), t.helmet);
+    EXPECT_EQ(doll.item_at(head_x, head_y), t.helmet);
+    std::int32_t sx = 0;
+    std::int32_t sy = 0;
+    ASSERT_TRUE(doll.item_screen_pos(t.helmet, sx, sy));
+    EXPECT_EQ(sx, head_x);
+    EXPECT_EQ(sy, head_y);
+
+    const std::uint16_t second = t.place(helmet_shape, 1030, 1000, 0);
+    EXPECT_EQ(doll.drag_over(second, 20, 20, 0, 0), 2);
+    ASSERT_TRUE(doll.drop(second, 20, 20, 0, 0));
+    EXPECT_EQ(t.w.objects.find(second)->parent, t.pack);
+    // The backpack's square takes wearable equipment into the pack, an apple anywhere goes there too.
+    const std::uint16_t third = t.place(helmet_shape, 1040, 1000, 0);
+    EXPECT_EQ(doll.drag_over(third, 60, 40, 0, 0), 2);
+    EXPECT_EQ(doll.drag_over(t.apple, 20, 20, 0, 0), 2);
+    EXPECT_EQ(doll.preview_x, 85);
+}
+
+TEST(Paperdoll, EachSlotHasItsPlaceOnTheFigure) {
+    DollWorld t;
+    PaperdollGump& doll = t.open();
+    doll.x = 10;
+    doll.y = 20;
+    const std::int32_t expected[8][2] = {{0, 0}, {31, 69}, {43, 59}, {47, 35}, {47, 72}, {47, 101}, {23, 27}, {7, 9}};
+    for (std::uint8_t slot = 1; slot <= 6; ++slot) {
+        const auto shape = static_cast<std::uint16_t>(70 + slot);
+        TypeFlagRecord r;
+        r.bytes[2] = static_cast<std::uint8_t>(0x10 | slot);
+        t.data.type_flags.set_record(shape, r);
+        t.item_shape(shape, {test::solid_frame(2, 2, 30), test::solid_frame(2, 2, 31, 1, 1)});
+        const std::uint16_t id = t.place(shape, 1000 + slot, 1000, 0);
+        ASSERT_TRUE(t.w.equip_item(1, id)) << int{slot};
+        std::int32_t sx = 0;
+        std::int32_t sy = 0;
+        ASSERT_TRUE(doll.item_screen_pos(id, sx, sy));
+        EXPECT_EQ(sx, 10 + expected[slot][0]) << int{slot};
+        EXPECT_EQ(sy, 20 + expected[slot][1]) << int{slot};
+        EXPECT_EQ(doll.item_at(expected[slot][0], expected[slot][1]), id) << int{slot};
+    }
+    std::int32_t sx = 0;
+    std::int32_t sy = 0;
+    ASSERT_TRUE(doll.item_screen_pos(t.pack, sx, sy));
+    EXPECT_EQ(sx, 10 + 7);
+    EXPECT_EQ(sy, 20 + 9);
+    EXPECT_FALSE(doll.item_screen_pos(t.apple, sx, sy)) << "only what the owner wears";
+}
+
+TEST(Paperdoll, TheBackpackStaysAndWithoutOneNothingIsTaken) {
+    DollWorld t;
+    PaperdollGump& doll = t.open();
+    EXPECT_EQ(doll.item_at(60, 40), t.pack);
+    EXPECT_FALSE(doll.can_take(t.pack));
+    EXPECT_TRUE(doll.can_take(t.apple));
+    EXPECT_EQ(doll.hover_text(60, 40), "");
+    EXPECT_EQ(doll.drag_over(t.pack, 20, 20, 0, 0), 0);
+    t.w.destroy_item(t.pack);
+    EXPECT_EQ(doll.drag_over(t.apple, 20, 20, 0, 0), 0);
+    EXPECT_EQ(doll.text, "No backpack");
+}
+
+TEST(Paperdoll, TheStatisticsShowTheItemBeingDraggedOver) {
+    DollWorld t;
+    t.data.type_flags.set_record(helmet_shape, [] {
+        TypeFlagRecord r;
+        r.bytes[2] = 0x13;
+        r.bytes[6] = 30;
+        return r;
+    }());
+    PaperdollGump& doll = t.open();
+    const auto before = doll.stat_values();
+    EXPECT_EQ(before[0], 20);
+    EXPECT_EQ(before[1], 12);
+    EXPECT_EQ(before[2], 15);
+    EXPECT_EQ(before[4], 30);
+    growth_view(t.w).armour_value = [](std::uint16_t) { return 4; };
+    doll.drag_over(t.helmet, 20, 20, 0, 0);
+    const auto during = doll.stat_values();
+    EXPECT_EQ(during[6], before[6] + 30);
+    EXPECT_EQ(during[3], before[3] + 4);
+    doll.drag_leave();
+    EXPECT_EQ(doll.stat_values(), before);
+}
+
+TEST(Paperdoll, TheStatusButtonOpensTheStatsWindowInTheCorner) {
+    DollWorld t;
+    t.gump_shape(38, {test::solid_frame(10, 8, 40), test::solid_frame(10, 8, 41)});
+    t.gump_shape(33, {test::solid_frame(30, 20, 42)});
+    PaperdollGump& doll = t.open();
+    doll.mouse_down(1, 85, 88);
+    EXPECT_TRUE(doll.status_down);
+    doll.mouse_up(1, 85, 88);
+    ASSERT_EQ(t.w.gumps.size(), 2u);
+    const Gump& stats = *t.w.gumps.gumps.back();
+    EXPECT_STREQ(stats.kind(), "ministats");
+    EXPECT_EQ(stats.x, 315 - stats.w);
+    EXPECT_EQ(stats.y, 195 - stats.h);
+    doll.mouse_down(1, 85, 88);
+    doll.mouse_up(1, 0, 0);
+    EXPECT_EQ(t.w.gumps.size(), 2u);
+}
+
+// Switches the level and virtue displays on with chosen values.
+void show_growth(DollWorld& t, std::int32_t level, std::int32_t xp) {
+    t.w.leveling->enabled = true;
+    t.w.leveling->started = true;
+    t.w.virtues->enabled = true;
+    GrowthView& g = growth_view(t.w);
+    g.level_of = [level](std::uint16_t) { return level; };
+    g.xp_of = [xp](std::uint16_t) { return xp; };
+    g.virtue_value = [](std::int32_t v) { return v * 6; };
+    g.virtue_maximum = [] { return 50; };
+}
+
+TEST(Paperdoll, TheXpBarAndItsHint) {
+    struct Case {
+        std::int32_t level, xp;
+        std::int32_t bar;
+        const char* hint;
+    };
+    for (const Case& c : {Case{3, 250, 6, "XP 250, 150 to level 4"}, Case{3, 200, 0, "XP 200, 200 to level 4"},
+                          Case{8, 9000, 24, "XP 9000, the top level"}}) {
+        DollWorld t;
+        show_growth(t, c.level, c.xp);
+        PaperdollGump& doll = t.open();
+        EXPECT_EQ(doll.level_hint(130, 104), c.hint);
+        Surface8 s(320, 200);
+        doll.paint(s);
+        std::int32_t bar = 0;
+        while (bar < 26 && s.at(121 + bar, 103) != s.at(120, 103)) ++bar;
+        EXPECT_EQ(bar, c.bar) << c.level << " " << c.xp;
+    }
+}
+
+TEST(Paperdoll, AClickOnAGemShowsItsVirtueAndTheCentreShowsNothing) {
+    DollWorld t;
+    show_growth(t, 1, 0);
+    PaperdollGump& doll = t.open();
+    // Marker 2 (Valor) stands right of the centre: (39, 86).
+    doll.click(1, 39, 86);
+    EXPECT_EQ(doll.text, "Valor 12");
+    EXPECT_EQ(doll.bubble_ticks, 180);
+    EXPECT_EQ(t.w.messages.channels[0].back().text, "Valor 12");
+    doll.text.clear();
+    doll.click(1, 30, 86);
+    EXPECT_EQ(doll.text, "");
+    // Without the displays the same place is only a place on the figure.
+    t.w.virtues->enabled = false;
+    EXPECT_EQ(doll.level_hint(39, 86), "");
+}
+
+TEST(Paperdoll, TheBubbleGoesAfterItsTimeAndStaysInsideTheWindow) {
+    DollWorld t;
+    show_growth(t, 1, 0);
+    PaperdollGump& doll = t.open();
+    doll.click(1, 130, 104);
+    EXPECT_EQ(doll.text, "XP 0, 100 to level 2");
+    for (int i = 0; i < 179; ++i) doll.tick();
+    EXPECT_FALSE(doll.text.empty());
+    doll.tick();
+    EXPECT_TRUE(doll.text.empty());
+}
+
+TEST(ScaledIcon, ShrinksToFitAndNeverGrows) {
+    test::GumpWorld t;
+    t.item_shape(60, {test::solid_frame(40, 40, 30), test::solid_frame(8, 4, 31), test::solid_frame(10, 10, 255)});
+    const ShapeFrame* big = scaled_icon(t.w, 60, 0, 20, 10);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->width, 10);
+    EXPECT_EQ(big->height, 10);
+    EXPECT_NE(big->pixels[0], ShapeFrame::transparent);
+    EXPECT_EQ(scaled_icon(t.w, 60, 0, 20, 10), big) << "kept for the run";
+    const ShapeFrame* small = scaled_icon(t.w, 60, 1, 20, 10);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->width, 8);
+    EXPECT_EQ(small->height, 4);
+    EXPECT_EQ(small->pixels[0], 31);
+    const ShapeFrame* clear = scaled_icon(t.w, 60, 2, 5, 5);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->pixels[0], ShapeFrame::transparent) << "a transparent area stays transparent";
+    EXPECT_EQ(scaled_icon(t.w, 60, 9, 20, 10), nullptr);
+}
+
+}  // namespace
+}  // namespace vr
