@@ -34,6 +34,10 @@ public:
     virtual void tick() = 0;
     // Clears the live party state for a new game.
     virtual void reset() = 0;
+    // Told of a hit on an actor; the party's own reactions arrive with the companions.
+    virtual std::int32_t on_actor_hit(std::uint16_t, std::uint16_t, std::int32_t damage) { return damage; }
+    // A nearer foe for a fighting actor than its target; 0 for none.
+    virtual std::uint16_t nearer_target(std::uint16_t, std::uint16_t) { return 0; }
 
     bool enabled = false;          // the companions feature is on
     std::int32_t talk_index = -1;  // the companion in a talk; -1 when none

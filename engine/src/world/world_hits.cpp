@@ -16,4 +16,8 @@ void World::train_stat(std::int32_t stat, std::int32_t amount) {
     if (hits) hits->train_stat(stat, amount);
 }
 
+void World::kill_actor(std::uint16_t actor, std::uint16_t damage_type) {
+    if (hits) hits->kill_actor(actor, damage_type);
+}
+
 }  // namespace vr
