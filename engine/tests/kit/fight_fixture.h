@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
 #include <utility>
 
 #include "game/game_world.h"
 #include "gamedata/game_data.h"
 #include "kit/loaded_sample.h"
 #include "kit/world_fixture.h"
+#include "party/party.h"
 #include "samples/sample_fight.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -71,6 +76,34 @@ struct FightWorld : TestWorld {
             return *next < queue->size() ? (*queue)[(*next)++] : 0;
         };
     }
+};
+
+// Levelling that answers what a test sets, for the levelled branches of the fights.
+struct LevelingDouble : LevelingHooks {
+    std::uint16_t chest_trap_item(std::uint16_t, std::uint16_t, std::span<const std::uint8_t>) const override {
+        return 0;
+    }
+    void on_actor_created(std::uint16_t) override {}
+    void on_kill(std::uint16_t killed, std::uint16_t killer) override { kills.emplace_back(killed, killer); }
+    void tick() override {}
+    std::int32_t attack_speed_percent(std::uint16_t, std::uint32_t, bool) const override { return 100; }
+    void warn_heavy_weapon(std::uint16_t, std::uint16_t) override {}
+    bool on_growth_item_event(std::uint16_t, std::uint32_t) override { return false; }
+    std::optional<MonsterStats> monster_stats(std::uint16_t) const override { return level_stats; }
+    bool roll_critical(std::uint16_t) override { return dodges; }
+    void reroll_stats(std::uint16_t actor) override { rerolled.push_back(actor); }
+
+    std::optional<MonsterStats> level_stats;
+    bool dodges = false;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> kills;
+    std::vector<std::uint16_t> rerolled;
+};
+
+// The party with companions who have not joined yet.
+struct PartyWithStrangers : Party {
+    using Party::Party;
+    bool is_unrecruited(std::uint16_t id) const override { return strangers.count(id) != 0; }
+    std::set<std::uint16_t> strangers;
 };
 
 }  // namespace vr::kit
