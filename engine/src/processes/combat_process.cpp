@@ -19,6 +19,9 @@ namespace vr {
 namespace {
 
 constexpr std::int32_t attack_action = 7;
+constexpr std::uint32_t stand_action = 2;
+constexpr std::uint32_t combat_stance = 15;
+constexpr std::uint32_t combat_stance_away = 0x8000;
 constexpr std::int32_t lunge_action = 47;
 constexpr std::int32_t swing_action = 48;
 // A DEX of this or more attacks again at once; each point below adds three runs of pause.
@@ -117,7 +120,13 @@ void CombatProcess::run() {
     footprint_centre(world, self->target, tx, ty);
     const std::int32_t facing = direction_of(static_cast<std::int32_t>(tx - sx), static_cast<std::int32_t>(ty - sy));
     if (facing != self->direction) {
-        if (const std::uint16_t turn = turn_actor_to(world, item, facing)) {
+        // A turn that cannot play would end at once and wake this process in the same pass, again
+        // and again: a shape without the stance turns where it stands.
+        const bool stance_away = self->actor_flags & combat_stance_away;
+        const std::uint32_t stance = stance_away ? stand_action : combat_stance;
+        const std::uint16_t turn =
+            world.game_data.anim.action(self->shape, stance) ? turn_actor_to(world, item, facing) : 0;
+        if (turn) {
             wait_for(turn);
             return;
         }
@@ -152,6 +161,8 @@ std::uint16_t CombatProcess::strike(std::int32_t direction) {
     const bool swings = world.game_data.anim.action(self->shape, swing_action) != nullptr;
     if ((lunges || swings) && world.random(5) == 0)
         action = lunges && swings ? lunge_action + world.random(2) : lunges ? lunge_action : swing_action;
+    // Without the action nothing is started: a failing animation would wake this process at once.
+    if (!world.game_data.anim.action(self->shape, static_cast<std::uint32_t>(action))) return 0;
     return world.start_actor_anim(item, action, direction, 0);
 }
 
