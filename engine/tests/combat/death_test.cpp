@@ -1,6 +1,7 @@
 // Deaths: the body and its loot, pieces, rising again, and the Avatar's epitaph and game over.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -111,6 +112,24 @@ TEST_F(Deaths, Shape509BurstsIntoFivePiecesAround) {
     EXPECT_EQ(pieces, 5);
 }
 
+// Coordinates run to 65535: pieces thrown around a body in the far corner stay on the map.
+TEST_F(Deaths, PiecesAroundABodyInTheFarCornerStayOnTheMap) {
+    t.fighter(10, 509, 65535, 65535);
+    t.script_rolls({8, 8, 7});  // each piece 128 units further out and 7 up, as far as it goes
+    w.kill_actor(10, 1);
+    int pieces = 0;
+    for (std::uint16_t id = 256; id < 2000; ++id) {
+        const Item* item = w.objects.find(id);
+        if (!item || item->shape != 458) continue;
+        ++pieces;
+        EXPECT_GE(item->x, 65535 - 128);
+        EXPECT_LE(item->x, 65535);
+        EXPECT_GE(item->y, 65535 - 128);
+        EXPECT_LE(item->y, 65535);
+    }
+    EXPECT_EQ(pieces, 5);
+}
+
 TEST_F(Deaths, LootKindsFillTheBody) {
     t.set_shape(143, 0, 0x20, 1, 1, 1, 0, 1);  // obsidian keeps its count in the quality
     struct Case {
@@ -184,6 +203,27 @@ TEST_F(Deaths, TheAvatarsDeathEndsInTheEpitaphAndGameOver) {
     EXPECT_TRUE(w.game_over);
     EXPECT_EQ(w.sound->playing_track, 0);
     EXPECT_EQ(w.kernel.get_process(first_death), nullptr);
+}
+
+// A new game after the Avatar's death starts with the Avatar alive, and its next death ends the game
+// again.
+TEST(AvatarDeath, ANewGameForgetsTheLastDeath) {
+    kit::FightGame g;
+    World& w = *g.world;
+    testing::internal::CaptureStderr();
+    w.kill_actor(1, 1);
+    g.steps(1);
+    w.practice = {5, 6, 7, 0};
+    w.game_over = true;
+    w.new_game();
+    EXPECT_EQ(w.death_pid, 0);
+    EXPECT_FALSE(w.game_over);
+    EXPECT_FALSE(w.avatar_dead);
+    EXPECT_EQ(w.practice, (std::array<std::int32_t, 4>{}));
+    w.kill_actor(1, 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(w.death_pid, 0);
+    EXPECT_NE(dynamic_cast<AvatarDeathProcess*>(w.kernel.get_process(w.death_pid)), nullptr);
 }
 
 }  // namespace
