@@ -110,6 +110,7 @@ SampleGameDesc sample_fight() {
         g.anim.shapes[shape] = fighter_actions();
         g.type_flags.set(shape, fighter_flags());
     }
+    g.anim.shapes[wolf].actions[lunge] = frames_of({1, 2, 3, 0}, 0, attack_flag, hit_frame);
     g.type_flags.set(mace, wearable(6));
     g.type_flags.set(helm, wearable(1));
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "audio/sound_player.h"
+#include "combat/creatures.h"
+#include "combat/turn_combat.h"
 #include "kit/fight_fixture.h"
 #include "processes/actor_anim_process.h"
 #include "processes/sprite_process.h"
@@ -85,6 +87,31 @@ TEST_F(ActorHits, APlainBlowUsesTheAttackersOwnValuesAndIsLogged) {
     EXPECT_EQ(villager->hit_points, 26);
     EXPECT_EQ(w.practice[0], 1);
     EXPECT_EQ(w.practice[2], 2);
+}
+
+// The creatures, then turn-based combat, may change the damage; the party hears the result.
+TEST_F(ActorHits, TheFeaturesHooksChangeTheDamageInTheirOrder) {
+    struct MoreHurt : Creatures {
+        using Creatures::Creatures;
+        std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage, std::uint16_t, bool) override {
+            return damage + 5;
+        }
+    };
+    struct Doubled : TurnCombat {
+        using TurnCombat::TurnCombat;
+        std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage) override { return damage * 2; }
+    };
+    w.creatures = std::make_unique<MoreHurt>(w);
+    w.turn_combat = std::make_unique<Doubled>(w);
+    auto party = std::make_unique<kit::PartyWithStrangers>(w);
+    kit::PartyWithStrangers& p = *party;
+    p.enabled = true;
+    w.party = std::move(party);
+    testing::internal::CaptureStderr();
+    w.receive_hit(4, 0, 0, 4, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "hit: 0 -> 4 dir 0 type 0001: 18 damage (hp 30)\n");
+    EXPECT_EQ(p.hits_seen, std::vector<std::int32_t>{18});
+    EXPECT_EQ(other->hit_points, 12);
 }
 
 TEST_F(ActorHits, AKillIsNarratedAndLoggedBeforeTheDeath) {

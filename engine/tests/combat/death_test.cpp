@@ -169,6 +169,18 @@ TEST_F(Deaths, AKilledMonsterHoldsItsKindsLoot) {
     EXPECT_EQ(contents(10), (std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>>{{537, 2, 0}}));
 }
 
+TEST_F(Deaths, AFoeOfTheFightingAvatarDiesToItsMusic) {
+    Actor& avatar = t.fighter(1, kit::sample::avatar, 2000, 2000);
+    avatar.alignment = avatar_alignment;
+    t.fighter(10, ghoul, 2100, 2000);
+    t.fighter(11, ghoul, 2200, 2000);
+    w.kill_actor(10, 1);
+    EXPECT_EQ(w.sound->playing_track, 0) << "the Avatar was not fighting";
+    avatar.actor_flags |= actor_flag::in_combat;
+    w.kill_actor(11, 1);
+    EXPECT_EQ(w.sound->playing_track, 109);
+}
+
 TEST_F(Deaths, TheAvatarsDeathEndsInTheEpitaphAndGameOver) {
     t.fighter(1, kit::sample::avatar, 2000, 2000, 10);
     t.fighter(10, ghoul, 2100, 2000);

@@ -99,11 +99,19 @@ struct LevelingDouble : LevelingHooks {
     std::vector<std::uint16_t> rerolled;
 };
 
-// The party with companions who have not joined yet.
+// The party with companions who have not joined yet, a nearer foe to name for every fighter, and
+// the damage of each hit it is told of.
 struct PartyWithStrangers : Party {
     using Party::Party;
     bool is_unrecruited(std::uint16_t id) const override { return strangers.count(id) != 0; }
+    std::uint16_t nearer_target(std::uint16_t, std::uint16_t) override { return nearer; }
+    std::int32_t on_actor_hit(std::uint16_t, std::uint16_t, std::int32_t damage) override {
+        hits_seen.push_back(damage);
+        return damage;
+    }
     std::set<std::uint16_t> strangers;
+    std::uint16_t nearer = 0;
+    std::vector<std::int32_t> hits_seen;
 };
 
 }  // namespace vr::kit

@@ -64,6 +64,45 @@ TEST_F(Fights, TheBlowLandsThroughTheAttacksHitFrame) {
     EXPECT_NE(log.find("hit: 10 -> 1 dir 6 type 0002: "), std::string::npos) << log;
 }
 
+TEST_F(Fights, OneAttackInFiveIsALungeForKindsThatHaveOne) {
+    struct Case {
+        std::int32_t roll;
+        std::int32_t action;
+    };
+    for (const Case c : {Case{0, lunge}, Case{1, attack}, Case{4, attack}}) {
+        SCOPED_TRACE(c.roll);
+        kit::FightWorld fresh;
+        fresh.fighter(1, kit::sample::avatar, 2100, 2000, 200, 10).alignment = avatar_alignment;
+        fresh.steps(1);
+        Actor& a = fresh.fighter(10, wolf, 2000, 2000, 40, 15);
+        a.direction = 2;
+        a.actor_flags |= actor_flag::in_combat;
+        fresh.start<CombatProcess>(*fresh.world, 10);
+        fresh.script_rolls({c.roll});
+        fresh.steps(1);
+        EXPECT_EQ(a.last_anim, c.action);
+    }
+}
+
+TEST_F(Fights, ThePartyMayNameANearerFoe) {
+    auto party = std::make_unique<kit::PartyWithStrangers>(w);
+    kit::PartyWithStrangers& p = *party;
+    p.enabled = true;
+    w.party = std::move(party);
+    fighter(10, ghoul, 2000, 2000);
+    Actor& near = t.fighter(20, 2, 1950, 2100);
+    p.nearer = 20;
+    near.actor_flags |= actor_flag::dead;
+    t.steps(1);
+    EXPECT_EQ(w.objects.find(10)->as_actor()->target, 1) << "a dead one is no foe";
+    near.actor_flags &= ~actor_flag::dead;
+    w.kernel.kill_processes(10, process_type::actor_anim);
+    w.objects.find(10)->as_actor()->actor_flags &= ~actor_flag::animating;
+    dynamic_cast<CombatProcess*>(w.kernel.find_process(10, process_type::combat))->delay = 0;
+    t.steps(1);
+    EXPECT_EQ(w.objects.find(10)->as_actor()->target, 20);
+}
+
 TEST_F(Fights, ARangedKindNeverWalks) {
     CombatProcess* fight = fighter(10, 411, 2600, 2000);
     t.steps(3);
