@@ -138,7 +138,8 @@ std::int32_t total_armour(const World& world, std::uint16_t actor) {
     }
     std::int32_t armour = 0;
     for_each_worn_armour(world, actor, [&](const ArmourRecord& r) { armour += r.armour; });
-    if (const std::optional<WeaponRecord> weapon = wielded_weapon(world, actor)) armour += weapon->armour_bonus;
+    if (const std::optional<WeaponRecord> weapon = wielded_weapon(world, actor))
+        armour += weapon->armour_bonus;
     return armour;
 }
 
@@ -166,7 +167,8 @@ std::int32_t damage_against(World& world, std::int32_t damage, std::uint16_t dam
         slaying = true;
     }
     if ((effective & damage_bit::holy) && (resistance & damage_bit::holy)) damage *= 2;
-    const std::uint16_t passes_guard = damage_bit::unblockable | damage_bit::armour_piercing | damage_bit::piercing;
+    const std::uint16_t passes_guard =
+        damage_bit::unblockable | damage_bit::armour_piercing | damage_bit::piercing;
     if ((resistance & damage_bit::unblockable) && !(effective & passes_guard)) damage /= 2;
     if (effective & damage_bit::unblockable) return damage;
 
@@ -208,7 +210,9 @@ void train_stat(World& world, std::int32_t which, std::int32_t points) {
     Item* item = world.objects.find(avatar_id);
     Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return;
-    std::uint16_t& value = which == 0 ? avatar->strength : which == 1 ? avatar->intelligence : avatar->dexterity;
+    std::uint16_t& value = which == 0   ? avatar->strength
+                           : which == 1 ? avatar->intelligence
+                                        : avatar->dexterity;
     if (stat(value) > highest_trained_stat) return;
     std::int32_t& practice = world.practice[static_cast<std::size_t>(which)];
     practice += points;

@@ -15,12 +15,12 @@ class World;
 // Damage type and resistance bits.
 namespace damage_bit {
 inline constexpr std::uint16_t plain = 0x0001;
-inline constexpr std::uint16_t piercing = 0x0002;    // passes the 0x80 resistance undiminished
+inline constexpr std::uint16_t piercing = 0x0002;         // passes the 0x80 resistance undiminished
 inline constexpr std::uint16_t armour_piercing = 0x0008;  // also halves armour; keeps a body from rising
-inline constexpr std::uint16_t holy = 0x0010;        // double against those resisting it
-inline constexpr std::uint16_t magic = 0x0020;       // the only harm to those resisting it
-inline constexpr std::uint16_t slaying = 0x0040;     // one chance in ten of 255
-inline constexpr std::uint16_t unblockable = 0x0080;  // ignores armour, blocks and the hit roll
+inline constexpr std::uint16_t holy = 0x0010;             // double against those resisting it
+inline constexpr std::uint16_t magic = 0x0020;            // the only harm to those resisting it
+inline constexpr std::uint16_t slaying = 0x0040;          // one chance in ten of 255
+inline constexpr std::uint16_t unblockable = 0x0080;      // ignores armour, blocks and the hit roll
 inline constexpr std::uint16_t knock_down = 0x0100;
 inline constexpr std::uint16_t explosion = 0x000C;
 }  // namespace damage_bit

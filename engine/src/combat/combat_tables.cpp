@@ -46,14 +46,16 @@ const std::vector<CreatureRecord>& built_in_kinds() {
         kind(200, 17, 24, 12, 16, 5, 10, 12, 4, 0x2, 0x0001, 0x0000, "potion;sorcreag1;sorcreag2"),
         kind(214, 150, 175, 7, 8, 15, 25, 18, 4, 0x2, 0x0004, 0x008A, "obsidian*30-75;firegem*1-8"),
         kind(269, 17, 24, 12, 16, 5, 10, 12, 4, 0x2, 0x0001, 0x0000, "potion;obsidian*5-10"),
-        kind(357, 30, 45, 12, 16, 7, 10, 11, 4, 0x2, 0x0001, 0x0000, "obsidian*7-15;firegem*1-3;oilflask*1-3"),
+        kind(357, 30, 45, 12, 16, 7, 10, 11, 4, 0x2, 0x0001, 0x0000,
+             "obsidian*7-15;firegem*1-3;oilflask*1-3"),
         kind(377, 40, 60, 15, 22, 6, 12, 5, 4, 0x2, 0x0001, 0x0020),
         kind(401, 1, 1, 5, 10, 6, 10, 13, 1, 0x2, 0x0002, 0x0000),
         kind(405, 1, 1, 5, 10, 6, 10, 13, 1, 0x2, 0x0002, 0x0000),
         kind(411, 80, 95, 15, 21, 0, 0, 16, 8, 0x6, 0x0201, 0x0070, "potion;obsidian*20-40;firegem*1-5", 1),
         kind(413, 2, 5, 12, 15, 1, 3, 0, 4, 0xA, 0x0081, 0x0010),
         kind(509, 75, 100, 17, 25, 12, 16, 14, 8, 0x6, 0x0001, 0x0000, "", 0, 0, 458),
-        kind(574, 35, 65, 15, 25, 8, 15, 25, 1, 0xE, 0x0002, 0x0000, "weapon;obsidian*10-20;firegem*1-4;oilflask*1-4"),
+        kind(574, 35, 65, 15, 25, 8, 15, 25, 1, 0xE, 0x0002, 0x0000,
+             "weapon;obsidian*10-20;firegem*1-4;oilflask*1-4"),
         kind(707, 10, 20, 10, 15, 2, 5, 10, 1, 0x2, 0x0001, 0x0000),
         kind(708, 7, 14, 10, 15, 1, 1, 5, 1, 0x2, 0x0001, 0x0000),
         kind(806, 2, 7, 8, 12, 1, 2, 0, 4, 0x2, 0x0002, 0x0000),
@@ -66,6 +68,7 @@ const std::vector<CreatureRecord>& built_in_kinds() {
     return kinds;
 }
 
+// Shape, base damage, damage range, attack, defence and armour bonus, damage type, loot chance, overlay.
 constexpr std::array<WeaponRecord, 15> weapons = {{
     {540, 4, 9, 0, 0, 0, 0x0004, 7, 0},
     {541, 5, 12, 0, 0, 0, 0x0002, 5, 1},
@@ -87,6 +90,8 @@ constexpr std::array<WeaponRecord, 15> weapons = {{
 constexpr std::uint16_t shared_armour_shape = 823;
 constexpr std::uint16_t shared_armour_frames = 25;
 
+// Shape, frame, armour, defence type, kick bonus.
+// clang-format off
 constexpr std::array<ArmourRecord, 23> armours = {{
     {64, 0, 6, 0, 0},
     {523, 0, 4, 0, 0}, {523, 2, 3, 0, 0}, {523, 4, 2, 0, 0},
@@ -101,6 +106,7 @@ constexpr std::array<ArmourRecord, 23> armours = {{
     {844, 0, 4, 0, 0},
     {845, 0, 4, 0, 3},
 }};
+// clang-format on
 
 }  // namespace
 

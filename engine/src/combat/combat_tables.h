@@ -17,8 +17,8 @@ struct WeaponRecord {
     std::int8_t defence_bonus = 0;  // added to the wielder's DEX when defending
     std::int8_t armour_bonus = 0;   // added to the wielder's armour
     std::uint16_t damage_type = 0;
-    std::uint8_t loot_chance = 0;   // percent, in a body's weapon loot
-    std::uint8_t overlay = 0;       // the weapon overlay while the Avatar strikes; 4 or more none
+    std::uint8_t loot_chance = 0;  // percent, in a body's weapon loot
+    std::uint8_t overlay = 0;      // the weapon overlay while the Avatar strikes; 4 or more none
 };
 
 // One worn piece of armour.

@@ -51,7 +51,7 @@ constexpr std::int32_t combat_stance = 15;
 constexpr std::int32_t knocked_down_action = 44;
 constexpr std::int32_t block_action = 59;
 constexpr std::int32_t block_hit_action = 60;
-constexpr std::int32_t block_sound = 20;  // 20 to 22: the block took it all
+constexpr std::int32_t block_sound = 20;       // 20 to 22: the block took it all
 constexpr std::int32_t block_hurt_sound = 50;  // 50 or 51
 constexpr std::uint16_t kick_action = 58;
 
@@ -173,7 +173,8 @@ void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::in
     if (!victim) return;
     if (!(victim->actor_flags & spared_flags)) {
         if (dealt >= victim->hit_points && (victim->actor_flags & actor_flag::withstands_death)) {
-            victim->hit_points = static_cast<std::uint16_t>(std::max(1, 2 * static_cast<std::int16_t>(victim->strength)));
+            victim->hit_points =
+                static_cast<std::uint16_t>(std::max(1, 2 * static_cast<std::int16_t>(victim->strength)));
             victim->actor_flags &= ~unkillable_flags;
             if (world.sound)
                 world.sound->play_sfx(saved_from_death_sound, sound_priority, target, 0, sound_volume,
@@ -220,8 +221,10 @@ void CombatHits::react(std::uint16_t target, std::uint16_t attacker, std::int32_
         if (Process* p = second ? world.kernel.get_process(second) : nullptr; p && first) p->wait_for(first);
         if (world.sound) {
             const std::uint32_t r = world.sound->random_pitch();
-            const auto sound = static_cast<std::int32_t>(damage <= 0 ? block_sound + r % 3 : block_hurt_sound + (r & 1));
-            world.sound->play_sfx(sound, sound_priority, target, 0, sound_volume, SoundHooks::pitch_normal, 0);
+            const auto sound =
+                static_cast<std::int32_t>(damage <= 0 ? block_sound + r % 3 : block_hurt_sound + (r & 1));
+            world.sound->play_sfx(sound, sound_priority, target, 0, sound_volume, SoundHooks::pitch_normal,
+                                  0);
         }
         return;
     }
@@ -230,7 +233,8 @@ void CombatHits::react(std::uint16_t target, std::uint16_t attacker, std::int32_
     const std::uint16_t recoil = world.start_actor_anim(target, recoil_action, direction, 0);
     const Actor* now = actor_of(world, target);
     const bool fighting = now && (now->actor_flags & actor_flag::in_combat);
-    const std::uint16_t stance = world.start_actor_anim(target, fighting ? combat_stance : stand_action, direction, 0);
+    const std::uint16_t stance =
+        world.start_actor_anim(target, fighting ? combat_stance : stand_action, direction, 0);
     if (Process* p = stance ? world.kernel.get_process(stance) : nullptr; p && recoil) p->wait_for(recoil);
 }
 

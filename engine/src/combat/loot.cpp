@@ -35,8 +35,8 @@ constexpr std::array<LootKind, 10> kinds = {{
 // Weapons in the order of their rolls; each roll is fresh.
 constexpr std::array<std::uint16_t, 7> weapon_cascade = {540, 541, 542, 420, 419, 418, 417};
 
-void put_into(World& world, std::uint16_t body, std::uint16_t shape, std::uint16_t frame, std::uint16_t quality,
-              bool new_stack) {
+void put_into(World& world, std::uint16_t body, std::uint16_t shape, std::uint16_t frame,
+              std::uint16_t quality, bool new_stack) {
     const std::uint16_t id = world.create_item(shape, frame);
     Item* item = world.objects.find(id);
     if (!item) return;

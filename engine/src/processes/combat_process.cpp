@@ -118,7 +118,8 @@ void CombatProcess::run() {
     std::int64_t sx = 0, sy = 0, tx = 0, ty = 0;
     footprint_centre(world, item, sx, sy);
     footprint_centre(world, self->target, tx, ty);
-    const std::int32_t facing = direction_of(static_cast<std::int32_t>(tx - sx), static_cast<std::int32_t>(ty - sy));
+    const std::int32_t facing =
+        direction_of(static_cast<std::int32_t>(tx - sx), static_cast<std::int32_t>(ty - sy));
     if (facing != self->direction) {
         // A turn that cannot play would end at once and wake this process in the same pass, again
         // and again: a shape without the stance turns where it stands.

@@ -36,7 +36,8 @@ void AvatarDeathProcess::run() {
             stage = epitaph;
             world.fade.current = PaletteTransform{};
             world.display_transform = PaletteTransform{};
-            if (const std::uint16_t pid = world.open_reader_gump(grave_stone_reader, 0, grave_stone_gump, epitaph_text))
+            if (const std::uint16_t pid =
+                    world.open_reader_gump(grave_stone_reader, 0, grave_stone_gump, epitaph_text))
                 wait_for(pid);
             return;
         }
@@ -69,7 +70,8 @@ void ResurrectProcess::run() {
             auto draw = [this](std::int32_t low, std::int32_t high) {
                 return high > low ? low + world.random(high - low + 1) : low;
             };
-            actor->hit_points = static_cast<std::uint16_t>(draw(record->hit_points_min, record->hit_points_max));
+            actor->hit_points =
+                static_cast<std::uint16_t>(draw(record->hit_points_min, record->hit_points_max));
             actor->dexterity = static_cast<std::uint16_t>(draw(record->dexterity_min, record->dexterity_max));
         }
         if (world.leveling) world.leveling->reroll_stats(item);

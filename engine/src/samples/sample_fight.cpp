@@ -14,8 +14,8 @@ constexpr std::uint8_t attack_flag = 0x02;
 constexpr std::uint8_t looping = 0x04;
 
 // An action showing character frames (stand 0, walking 1 to 4) in every direction.
-AnimActionDesc frames_of(std::initializer_list<std::uint32_t> frames, std::int8_t distance, std::uint8_t flags,
-                         std::uint32_t hit = ~0u) {
+AnimActionDesc frames_of(std::initializer_list<std::uint32_t> frames, std::int8_t distance,
+                         std::uint8_t flags, std::uint32_t hit = ~0u) {
     AnimActionDesc a;
     a.flags = flags;
     for (std::uint32_t dir = 0; dir < 8; ++dir) {

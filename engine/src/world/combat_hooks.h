@@ -22,10 +22,10 @@ struct CreatureRecord {
     std::uint8_t alignment_byte = 0;  // low nibble its alignment, high nibble the alignments it fights
     std::uint16_t damage_type = 0;
     std::uint16_t resistance = 0;
-    std::uint8_t ranged = 0;          // fights from afar, never needs to reach its foe
-    std::uint8_t resurrects = 0;      // rises again after death
+    std::uint8_t ranged = 0;            // fights from afar, never needs to reach its foe
+    std::uint8_t resurrects = 0;        // rises again after death
     std::uint16_t body_part_shape = 0;  // bursts into five pieces of this shape on death; 0 none
-    std::string loot;                 // "name[*min-max];..."
+    std::string loot;                   // "name[*min-max];..."
 
     std::uint8_t min_hit_points() const { return hit_points_min; }
     std::uint8_t max_hit_points() const { return hit_points_max; }

@@ -170,7 +170,8 @@ TEST_F(ActorHits, AFallOfSixKnocksTheAvatarDownAndOneOfFiveDoesNot) {
     EXPECT_EQ(avatar->hit_points, 29);
     EXPECT_TRUE(avatar->actor_flags & actor_flag::knocked_down);
     EXPECT_TRUE(has_action(1, knocked_down));
-    const auto* anim = dynamic_cast<const ActorAnimProcess*>(w.kernel.find_process(1, process_type::actor_anim));
+    const auto* anim =
+        dynamic_cast<const ActorAnimProcess*>(w.kernel.find_process(1, process_type::actor_anim));
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->direction, 6) << "facing away from the blow";
 }
@@ -195,7 +196,8 @@ TEST_F(ActorHits, TheAvatarBleedsFromBlowsOfFourOrMore) {
     EXPECT_EQ(avatar->hit_points, 37);
     const auto bleeding = [&] {
         for (const auto& p : w.kernel.run_list)
-            if (const auto* s = dynamic_cast<const SpriteProcess*>(p.get())) return std::pair(s->first, s->last);
+            if (const auto* s = dynamic_cast<const SpriteProcess*>(p.get()))
+                return std::pair(s->first, s->last);
         return std::pair(-1, -1);
     };
     EXPECT_EQ(bleeding(), std::pair(-1, -1)) << "3 draws no blood";
@@ -247,10 +249,12 @@ TEST_F(ActorHits, ALongChainOfExplosionsEndsWithEveryBarrelGone) {
         World* world;
         std::uint16_t first;
     } chain{&w, barrels.front()};
-    on_small_stack([](void* c) {
-        auto* chain = static_cast<Chain*>(c);
-        chain->world->receive_hit(chain->first, 0, 0, 10, 0x0C);
-    }, &chain);
+    on_small_stack(
+        [](void* c) {
+            auto* chain = static_cast<Chain*>(c);
+            chain->world->receive_hit(chain->first, 0, 0, 10, 0x0C);
+        },
+        &chain);
     for (std::uint16_t b : barrels) ASSERT_LT(w.objects.find(b)->grid_cell, 0);
 }
 

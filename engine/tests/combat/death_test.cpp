@@ -23,7 +23,8 @@ ResurrectProcess* rising_of(World& w, std::uint16_t actor) {
 
 const ReaderGump* open_reader(const World& w) {
     for (const auto& g : w.gumps.gumps)
-        if (const auto* reader = dynamic_cast<const ReaderGump*>(g.get()); reader && !g->closed) return reader;
+        if (const auto* reader = dynamic_cast<const ReaderGump*>(g.get()); reader && !g->closed)
+            return reader;
     return nullptr;
 }
 
@@ -138,18 +139,18 @@ TEST_F(Deaths, LootKindsFillTheBody) {
         std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>> expected;
     };
     const Case cases[] = {
-        {"sorcreag1", {0}, {}},                                         // 0 to 9 reagents: none this time
+        {"sorcreag1", {0}, {}},  // 0 to 9 reagents: none this time
         {"sorcreag1", {4, 3, 12}, {{398, 3, 0}, {398, 12, 0}, {398, 0, 0}, {398, 0, 0}}},
         {"potion*3", {0, 5, 7, 0}, {{766, 5, 0}, {766, 7, 0}, {766, 0, 0}}},  // each its own frame
-        {"potion", {501}, {}},                                          // the chance is 500 in 1000
-        {"firegem*2", {0, 1, 0}, {{592, 4, 0}, {592, 0, 0}}},           // frames 0 and 4 only
-        {"obsidian*30-75", {0, 10}, {{143, 0, 40}}},                    // one stack of 30 + 10
-        {"obsidian*5", {0}, {{143, 0, 5}}},                             // only a smallest count
+        {"potion", {501}, {}},                                                // the chance is 500 in 1000
+        {"firegem*2", {0, 1, 0}, {{592, 4, 0}, {592, 0, 0}}},                 // frames 0 and 4 only
+        {"obsidian*30-75", {0, 10}, {{143, 0, 40}}},                          // one stack of 30 + 10
+        {"obsidian*5", {0}, {{143, 0, 5}}},                                   // only a smallest count
         {"meat", {}, {{537, 2, 0}}},
-        {"weapon", {50, 50, 2}, {{542, 0, 1}}},                          // fresh rolls down the table
+        {"weapon", {50, 50, 2}, {{542, 0, 1}}},  // fresh rolls down the table
         {"weapon", {6}, {{540, 0, 1}}},
         {"weapon", {99, 99, 99, 99, 99, 99, 99}, {}},
-        {";gold;;demon3*2", {0}, {{398, 20, 0}, {398, 20, 0}}},         // unknown names and gaps skipped
+        {";gold;;demon3*2", {0}, {{398, 20, 0}, {398, 20, 0}}},  // unknown names and gaps skipped
     };
     std::uint16_t next = 10;
     for (const Case& c : cases) {
@@ -159,14 +160,16 @@ TEST_F(Deaths, LootKindsFillTheBody) {
         t.script_rolls(c.rolls);
         fill_with_loot(w, body, c.loot);
         EXPECT_EQ(contents(body), c.expected);
-        for (std::uint16_t id : w.objects.find(body)->contents) EXPECT_TRUE(w.objects.find(id)->flags & 0x0002);
+        for (std::uint16_t id : w.objects.find(body)->contents)
+            EXPECT_TRUE(w.objects.find(id)->flags & 0x0002);
     }
 }
 
 TEST_F(Deaths, AKilledMonsterHoldsItsKindsLoot) {
     t.fighter(10, wolf, 2000, 2000);
     w.kill_actor(10, 1);
-    EXPECT_EQ(contents(10), (std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>>{{537, 2, 0}}));
+    EXPECT_EQ(contents(10),
+              (std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>>{{537, 2, 0}}));
 }
 
 TEST_F(Deaths, AFoeOfTheFightingAvatarDiesToItsMusic) {
@@ -198,7 +201,8 @@ TEST_F(Deaths, TheAvatarsDeathEndsInTheEpitaphAndGameOver) {
     while (!open_reader(w) && step < 400) {
         t.steps(1);
         ++step;
-        if (animation_ended < 0 && w.kernel.count_exact(1, process_type::actor_anim) == 0) animation_ended = step;
+        if (animation_ended < 0 && w.kernel.count_exact(1, process_type::actor_anim) == 0)
+            animation_ended = step;
     }
     const ReaderGump* reader = open_reader(w);
     ASSERT_NE(reader, nullptr);

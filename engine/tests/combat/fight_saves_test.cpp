@@ -75,7 +75,8 @@ TEST_F(FightSaves, AMonsterFightingGoesOnWhereItWas) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 300; ++i) loaded.world->tick();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("hit: 5 -> 1 dir "), std::string::npos) << "the loaded ghoul reaches the Avatar and strikes";
+    EXPECT_NE(log.find("hit: 5 -> 1 dir "), std::string::npos)
+        << "the loaded ghoul reaches the Avatar and strikes";
 }
 
 TEST_F(FightSaves, ABodyWaitingToRiseRisesAfterTheLoad) {
@@ -144,13 +145,15 @@ TEST_F(FightSaves, DamagedFightAndDeathRecordsFailTheKernelSection) {
 
     const std::vector<std::uint8_t> image = save_of(w);
     const auto at = [&image](const char* tag) {
-        return static_cast<std::size_t>(std::search(image.begin(), image.end(), tag, tag + 4) - image.begin());
+        return static_cast<std::size_t>(std::search(image.begin(), image.end(), tag, tag + 4) -
+                                        image.begin());
     };
     const std::size_t kernel_start = at("KERN");
     const std::size_t kernel_end = at("WRLD");
     ASSERT_LT(kernel_start, kernel_end);
     for (std::size_t cut = kernel_start + 4; cut < kernel_end; cut += 5) {
-        const Loaded loaded = load(std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(cut)));
+        const Loaded loaded =
+            load(std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_FALSE(loaded.ok) << cut;
         EXPECT_NE(loaded.log.find(failed), std::string::npos) << cut << ": " << loaded.log;
     }

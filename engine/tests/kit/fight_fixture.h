@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 #include <span>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "game/game_world.h"
 #include "gamedata/game_data.h"
@@ -80,7 +80,8 @@ struct FightWorld : TestWorld {
 
 // Levelling that answers what a test sets, for the levelled branches of the fights.
 struct LevelingDouble : LevelingHooks {
-    std::uint16_t chest_trap_item(std::uint16_t, std::uint16_t, std::span<const std::uint8_t>) const override {
+    std::uint16_t chest_trap_item(std::uint16_t, std::uint16_t,
+                                  std::span<const std::uint8_t>) const override {
         return 0;
     }
     void on_actor_created(std::uint16_t) override {}

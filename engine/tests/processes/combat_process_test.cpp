@@ -113,7 +113,8 @@ TEST_F(Fights, ARangedKindNeverWalks) {
     CombatProcess* walker = fighter(11, ghoul, 1500, 2000);
     t.steps(1);
     EXPECT_EQ(walker->state, CombatProcess::approaching);
-    const auto* walk = dynamic_cast<const PathfindProcess*>(w.kernel.find_process(11, process_type::pathfind));
+    const auto* walk =
+        dynamic_cast<const PathfindProcess*>(w.kernel.find_process(11, process_type::pathfind));
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->target, 1);
     EXPECT_EQ(walk->hit_mode, 1);
@@ -148,7 +149,8 @@ TEST_F(Fights, FeignedDeathFoolsTheUndeadAndShape96Only) {
         ++id;
     }
     avatar->actor_flags &= ~actor_flag::feign_death;
-    EXPECT_TRUE(dynamic_cast<CombatProcess*>(w.kernel.find_process(10, process_type::combat))->is_valid_target(1));
+    EXPECT_TRUE(
+        dynamic_cast<CombatProcess*>(w.kernel.find_process(10, process_type::combat))->is_valid_target(1));
 }
 
 TEST_F(Fights, TargetsAreLivingEnemiesNearbyAndNeverStrangers) {

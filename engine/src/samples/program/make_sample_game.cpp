@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     }
     try {
         std::string error;
-        if (!vr::kit::write_game_files(argv[1], vr::kit::game_files(fight ? vr::kit::sample_fight() : vr::kit::sample_game()), error)) {
+        if (!vr::kit::write_game_files(
+                argv[1], vr::kit::game_files(fight ? vr::kit::sample_fight() : vr::kit::sample_game()),
+                error)) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
             return 1;
         }
