@@ -136,7 +136,7 @@ void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::in
     if (damage == 0 && by) damage = attack_value(world, attacker);
     std::uint16_t type = std::max<std::uint16_t>(1, damage_type);
     if (damage_type == 0 && by) type = attack_damage_type(world, attacker);
-    if (attacker == avatar_id && by->last_anim != kick_action) train_stat(0, damage / 4);
+    if (attacker == avatar_id && by && by->last_anim != kick_action) train_stat(0, damage / 4);
 
     if (world.leveling) world.leveling->dodged = false;
     std::int32_t dealt = damage_against(world, damage, type, target, striker);

@@ -114,6 +114,16 @@ TEST_F(ActorHits, TheFeaturesHooksChangeTheDamageInTheirOrder) {
     EXPECT_EQ(other->hit_points, 12);
 }
 
+TEST(ActorHitsWithoutAvatar, AScriptsBlowInTheAvatarsNameStillLands) {
+    kit::FightWorld t;
+    Actor& villager = t.fighter(4, villager_shape, 2000, 2000, 30);
+    testing::internal::CaptureStderr();
+    t.world->receive_hit(4, 1, 0, 5, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "hit: 1 -> 4 dir 0 type 0001: 5 damage (hp 30)\n");
+    EXPECT_EQ(villager.hit_points, 25);
+    EXPECT_EQ(villager.target, 1);
+}
+
 TEST_F(ActorHits, AKillIsNarratedAndLoggedBeforeTheDeath) {
     testing::internal::CaptureStderr();
     w.receive_hit(4, 0, 8, 50, 0x0001);
