@@ -1,5 +1,6 @@
 #include "processes/combat_process.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -151,7 +152,11 @@ void CombatProcess::run() {
         return;
     }
     state = approaching;
-    std::unique_ptr<Process> walk = std::make_unique<PathfindProcess>(world, item, 0, 0, 0, self->target, 1);
+    auto path = std::make_unique<PathfindProcess>(world, item, 0, 0, 0, self->target, 1);
+    // One node of the search a run, not a slice of the clock: a fight then goes the same way in
+    // every run of the same game, however fast the machine.
+    path->plan_slice = std::chrono::microseconds{0};
+    std::unique_ptr<Process> walk = std::move(path);
     if (const std::uint16_t pid = world.kernel.add_process(walk)) wait_for(pid);
 }
 
