@@ -37,8 +37,9 @@ struct CreatureRecord {
     bool undead() const { return resistance & 0x10; }
 };
 
-// What the world asks of the combat rules: hits and explosions. The combat library implements it;
-// the World owns the one object and may have none (then nothing is hit).
+// What the world asks of the combat rules: hits, explosions and deaths. The combat library
+// implements it; the World owns the one object and may have none (then nothing is hit and nobody
+// dies).
 class HitHooks {
 public:
     virtual ~HitHooks() = default;

@@ -1,4 +1,4 @@
-// Hits and explosions go to the combat rules; a world without them hits nothing.
+// Hits, explosions and deaths go to the combat rules; a world without them hits nothing.
 #include "world/world.h"
 
 namespace vr {
