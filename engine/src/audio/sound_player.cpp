@@ -1,6 +1,7 @@
 #include "audio/sound_player.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/audio_mixer.h"
 #include "gamedata/save_reader.h"
@@ -53,6 +54,8 @@ void SoundPlayer::set_map_music(std::int32_t track) {
 }
 
 void SoundPlayer::stop_music() {
+    // The music's turns at deaths and the end of a game show in the log of a headless run.
+    std::fprintf(stderr, "music: stop\n");
     current_music = 0;
     music_fading = false;
     if (m_mixer) m_mixer->play_music(0);
@@ -68,6 +71,7 @@ void SoundPlayer::play_override_music(std::int32_t track) {
 }
 
 void SoundPlayer::play_foe_death_music() {
+    std::fprintf(stderr, "music: track %d, then %d\n", kFoeDeathTrack, kCombatTrack);
     override_on = true;
     current_music = kFoeDeathTrack;
     if (m_mixer) m_mixer->play_music(kFoeDeathTrack);
@@ -83,6 +87,7 @@ void SoundPlayer::end_override_music() {
 }
 
 void SoundPlayer::play_avatar_death_music() {
+    std::fprintf(stderr, "music: track %d at once\n", kAvatarDeathTrack);
     queued_music = 0;
     if (m_mixer) m_mixer->clear_music_queue();
     override_on = true;

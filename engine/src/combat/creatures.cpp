@@ -1,5 +1,7 @@
 #include "combat/creatures.h"
 
+#include "combat/combat_tables.h"
+
 namespace vr {
 
 bool Creatures::look(std::uint16_t) {
@@ -14,9 +16,5 @@ void Creatures::reset() {
     driven.clear();
 }
 void Creatures::register_options() {}
-
-std::optional<CreatureRecord> creature_record(std::uint16_t) {
-    return std::nullopt;
-}
 
 }  // namespace vr

@@ -10,8 +10,8 @@ namespace vr {
 
 class World;
 
-// The engine's new creatures. For now the set of actors it drives (always empty) and hooks that
-// handle nothing.
+// The engine's new creatures. For now the set of actors it drives (always empty), the records of the
+// built-in kinds, and hooks that handle nothing.
 class Creatures : public CreatureHooks {
 public:
     explicit Creatures(World& world) : world(world) {}
@@ -31,8 +31,5 @@ public:
 
     World& world;
 };
-
-// The creature record of a shape; none until the creature data is read.
-std::optional<CreatureRecord> creature_record(std::uint16_t shape);
 
 }  // namespace vr

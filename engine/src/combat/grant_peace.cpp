@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "combat/creatures.h"
+#include "combat/combat_tables.h"
 #include "gamedata/screen_looks.h"
 #include "processes/sprite_start.h"
 #include "world/actor.h"

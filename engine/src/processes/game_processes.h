@@ -1,9 +1,10 @@
 #pragma once
 // Processes a new game starts and the processes that move characters (the path-following one lives
-// in processes/pathfind_process.h). The fight keeps its identity and idles as noted.
+// in processes/pathfind_process.h, the fight in processes/combat_process.h).
 #include <cstdint>
 
 #include "processes/actor_anim_process.h"
+#include "processes/combat_process.h"
 #include "processes/pathfind_process.h"
 #include "usecode/process.h"
 #include "world/process_types.h"
@@ -75,19 +76,6 @@ public:
     World& world;
     std::int32_t rounds;
     std::int32_t phase = 0;
-};
-
-// An NPC's fight in combat mode; idles until the combat rules arrive.
-class CombatProcess : public Process {
-public:
-    CombatProcess(World& world, std::uint16_t actor) : world(world) {
-        item = actor;
-        type = process_type::combat;
-    }
-    void run() override {}
-    const char* name() const override { return "combat"; }
-
-    World& world;
 };
 
 }  // namespace vr

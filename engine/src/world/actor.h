@@ -25,12 +25,14 @@ public:
     std::uint8_t npc_byte = 0;
     std::uint32_t actor_flags = 0;
     std::uint16_t target = 0;
+    std::uint16_t foe = 0;  // the one it remembers fighting; kept when its target changes
     std::uint16_t activity = 0;
     std::string name;
 };
 
 // Bits of `Actor::actor_flags`.
 namespace actor_flag {
+inline constexpr std::uint32_t invincible = 0x0001;
 inline constexpr std::uint32_t animating = 0x0008;
 inline constexpr std::uint32_t in_combat = 0x0800;
 inline constexpr std::uint32_t dead = 0x1000;
@@ -38,6 +40,7 @@ inline constexpr std::uint32_t air_walk = 0x10000;
 inline constexpr std::uint32_t immortal = 0x40000;
 inline constexpr std::uint32_t withstands_death = 0x80000;
 inline constexpr std::uint32_t feign_death = 0x100000;
+inline constexpr std::uint32_t knocked_down = 0x200000;
 }  // namespace actor_flag
 
 }  // namespace vr

@@ -1,29 +1,45 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace vr {
 
 class Process;
 
-// The creature data record of a shape: hit-point range (bytes 2-3), dexterity range (bytes 4-5),
-// alignment byte (9: low nibble alignment, high nibble enemy alignment), flags (12; 0x10 undead).
+// The combat record of a monster kind, keyed by its NPC shape: the ranges a new or risen monster
+// draws from, its blows, its defences, and what happens to its body.
 struct CreatureRecord {
-    std::array<std::uint8_t, 16> bytes{};
+    std::uint16_t shape = 0;
+    std::uint8_t hit_points_min = 0, hit_points_max = 0;
+    std::uint8_t dexterity_min = 0, dexterity_max = 0;
+    std::uint8_t damage_min = 0, damage_max = 0;
+    std::uint8_t armour = 0;
+    std::uint8_t alignment_byte = 0;  // low nibble its alignment, high nibble the alignments it fights
+    std::uint16_t damage_type = 0;
+    std::uint16_t resistance = 0;
+    std::uint8_t ranged = 0;            // fights from afar, never needs to reach its foe
+    std::uint8_t resurrects = 0;        // rises again after death
+    std::uint16_t body_part_shape = 0;  // bursts into five pieces of this shape on death; 0 none
+    std::string loot;                   // "name[*min-max];..."
 
-    std::uint8_t min_hit_points() const { return bytes[2]; }
-    std::uint8_t max_hit_points() const { return bytes[3]; }
-    std::uint8_t min_dexterity() const { return bytes[4]; }
-    std::uint8_t max_dexterity() const { return bytes[5]; }
-    std::uint8_t alignment() const { return bytes[9] & 0x0F; }
-    std::uint8_t enemy_alignment() const { return bytes[9] >> 4; }
-    bool undead() const { return bytes[12] & 0x10; }
+    std::uint8_t min_hit_points() const { return hit_points_min; }
+    std::uint8_t max_hit_points() const { return hit_points_max; }
+    std::uint8_t min_dexterity() const { return dexterity_min; }
+    std::uint8_t max_dexterity() const { return dexterity_max; }
+    std::uint8_t alignment() const { return alignment_byte & 0x0F; }
+    std::uint8_t enemy_alignment() const { return alignment_byte >> 4; }
+    // The undead: resistance bit 0x10 (double harm from 0x10 blows, fooled by feigned death).
+    bool undead() const { return resistance & 0x10; }
 };
 
-// What the world asks of the combat rules: hits and explosions. The combat library implements it;
-// the World owns the one object and may have none (then nothing is hit).
+// What the world asks of the combat rules: hits, explosions and deaths. The combat library
+// implements it; the World owns the one object and may have none (then nothing is hit and nobody
+// dies).
 class HitHooks {
 public:
     virtual ~HitHooks() = default;
@@ -36,6 +52,12 @@ public:
     virtual void explode_item(std::uint16_t id, bool destroy, bool blast) = 0;
     // The Avatar's practice of a stat (0 strength, 1 intelligence, 2 dexterity).
     virtual void train_stat(std::int32_t stat, std::int32_t amount) = 0;
+    // Makes the actor dead: its death animation, then the Avatar's epitaph, or loot, rising again
+    // and body pieces for others. Bit 0x08 of the killing blow's type keeps it from rising.
+    virtual void kill_actor(std::uint16_t actor, std::uint16_t damage_type) = 0;
+    // The fresh process of a save tag of what follows a death ("death", "resurrect"); null for any
+    // other tag.
+    virtual std::unique_ptr<Process> saved_process(std::string_view tag) = 0;
 };
 
 // What the world asks of the new creatures. The combat library implements it; the World owns the one
@@ -52,6 +74,12 @@ public:
     virtual std::optional<CreatureRecord> record(std::uint16_t shape) const = 0;
     virtual void tick() = 0;
     virtual void reset() = 0;
+    // The damage a creature's hit comes to; unchanged until the creatures' own hits arrive.
+    virtual std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage, std::uint16_t, bool) {
+        return damage;
+    }
+    // Whether the feature drives the actor itself (its hits and death then skip the usual reactions).
+    bool has_state(std::uint16_t actor) const { return driven.count(actor) != 0; }
 
     bool enabled = false;
     std::set<std::uint16_t> driven;  // actors the feature drives itself
@@ -91,6 +119,8 @@ public:
     virtual void tick() = 0;
     // Whether the actor is a foe of the party: alive, on the Avatar's map and side of the fight.
     virtual bool hostile_target(std::uint16_t actor) const = 0;
+    // The damage a hit comes to during a fight; unchanged until the turns arrive.
+    virtual std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage) { return damage; }
 
     std::int32_t round = 0;  // the running fight's current round
 };

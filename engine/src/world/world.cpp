@@ -156,6 +156,7 @@ std::uint16_t World::camera_position() const {
 
 std::int32_t World::random(std::int32_t n) {
     if (n < 2) return 0;
+    if (scripted_random) return ((scripted_random(n) % n) + n) % n;
     return static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n));
 }
 

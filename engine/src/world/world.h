@@ -274,6 +274,8 @@ public:
     void explode_item(std::uint16_t id, bool destroy, bool blast);
     // The Avatar's practice of a stat (0 strength, 1 intelligence, 2 dexterity).
     void train_stat(std::int32_t stat, std::int32_t amount);
+    // Makes the actor dead (see HitHooks::kill_actor); nothing in a world without the combat rules.
+    void kill_actor(std::uint16_t actor, std::uint16_t damage_type);
 
     // Landing probes (landing_probes.cpp).
     SupportInfo support_below(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t ignore) const;
@@ -474,6 +476,7 @@ public:
     std::array<std::int32_t, 4> practice{};  // strength, intelligence, dexterity, and a fourth counter
     bool game_over = false;
     std::uint16_t death_pid = 0;
+    bool avatar_dead = false;  // set by the Avatar's death; not saved: a load reads it off the Avatar
     PaletteTransform fade_target;  // the matrix the running fade moves to
     std::int32_t transform_type = 0;
     // The catalogue of save files, owned by the game mode; null when there is none.
@@ -590,6 +593,9 @@ public:
     FadeState fade;
     std::int32_t inversion = 0;
     std::mt19937 rng;
+    // Replaces the generator's draws when set (a test scripts its rolls); asked only for n of 2 or
+    // more, its answer taken modulo n.
+    std::function<std::int32_t(std::int32_t n)> scripted_random;
     bool arrived_by_teleport = false;
     bool trace_events = false;
     std::uint64_t events_spawned = 0;

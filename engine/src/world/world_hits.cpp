@@ -1,4 +1,4 @@
-// Hits and explosions go to the combat rules; a world without them hits nothing.
+// Hits, explosions and deaths go to the combat rules; a world without them hits nothing.
 #include "world/world.h"
 
 namespace vr {
@@ -14,6 +14,10 @@ void World::explode_item(std::uint16_t id, bool destroy, bool blast) {
 
 void World::train_stat(std::int32_t stat, std::int32_t amount) {
     if (hits) hits->train_stat(stat, amount);
+}
+
+void World::kill_actor(std::uint16_t actor, std::uint16_t damage_type) {
+    if (hits) hits->kill_actor(actor, damage_type);
 }
 
 }  // namespace vr

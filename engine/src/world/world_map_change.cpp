@@ -251,6 +251,11 @@ void World::new_game() {
     interaction = InteractionState{};
     fade.current = PaletteTransform{};
     fade.base = PaletteTransform{};
+    // A new game after the Avatar's death starts alive, with the practice of the fights forgotten.
+    game_over = false;
+    death_pid = 0;
+    avatar_dead = false;
+    practice = {};
     if (item_powers) item_powers->reset();
 
     saved_items.assign(map_count, {});

@@ -6,6 +6,7 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "world/actor.h"
 #include "world/combat_hooks.h"
 #include "world/growth_hooks.h"
 #include "world/gump.h"
@@ -137,6 +138,8 @@ bool World::load_game(SaveReader& in) {
     if (!in.expect_tag("WRLD")) return fail_load("world");
     load_world_state(in, version);
     if (!in.expect_tag("OBJS") || !load_objects(in)) return fail_load("objects");
+    const Item* avatar = objects.find(1);
+    avatar_dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & actor_flag::dead);
     std::uint32_t map_number = 0;
     if (!in.expect_tag("MAPS") || !load_map_records(in, map_number)) return fail_load("maps");
     if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return fail_load("gumps");

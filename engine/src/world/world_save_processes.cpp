@@ -16,8 +16,8 @@ std::unique_ptr<Process> World::make_saved_process(std::string_view tag) {
                                            std::vector<std::uint8_t>{});
     if (processes)
         if (std::unique_ptr<Process> process = processes->saved_process(tag)) return process;
-    // "death" and "resurrect" name classes of the combat code that this build does not have yet; an
-    // image holding them fails in the kernel section like any unknown class.
+    if (hits)
+        if (std::unique_ptr<Process> process = hits->saved_process(tag)) return process;
     return nullptr;
 }
 

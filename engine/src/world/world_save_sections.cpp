@@ -216,7 +216,7 @@ void World::save_objects(SaveWriter& out) const {
         out.put_u8(actor->npc_byte);
         out.put_u32(actor->actor_flags);
         out.put_u16(actor->target);
-        out.put_u16(0);  // a field of the record the actor does not keep yet
+        out.put_u16(actor->foe);
         out.put_u16(actor->activity);
         out.put_string(actor->name);
     }
@@ -272,7 +272,7 @@ bool World::load_objects(SaveReader& in) {
             actor->npc_byte = in.read_u8();
             actor->actor_flags = in.read_u32();
             actor->target = in.read_u16();
-            in.read_u16();
+            actor->foe = in.read_u16();
             actor->activity = in.read_u16();
             actor->name = in.read_string();
         }

@@ -1,26 +1,40 @@
-// Writes the sample game folder: `make_sample_game [--layout] DIR`. The run script uses it when no
-// game folder is named, so that the engine can be tried without the game's own files; --layout adds
-// the maps joined by teleporters that the layout tools derive their layouts from.
+// Writes the sample game folder: `make_sample_game [--layout] DIR [--fight]`. The run script uses it
+// when no game folder is named, so that the engine can be tried without the game's own files;
+// --layout adds the maps joined by teleporters that the layout tools derive their layouts from, and
+// --fight makes the sample ready for a fight (a ghoul in the start room).
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "samples/layout_sample.h"
+#include "samples/sample_fight.h"
 #include "samples/sample_game.h"
 
 int main(int argc, char** argv) {
-    const bool layout = argc == 3 && std::string(argv[1]) == "--layout";
-    if (argc != 2 && !layout) {
-        std::fprintf(stderr, "usage: make_sample_game [--layout] DIR\n");
+    bool layout = false, fight = false;
+    const char* dir = nullptr;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--layout")
+            layout = true;
+        else if (arg == "--fight")
+            fight = true;
+        else if (!dir && !arg.starts_with("--"))
+            dir = argv[i];
+        else
+            usage = true;
+    }
+    if (usage || !dir) {
+        std::fprintf(stderr, "usage: make_sample_game [--layout] DIR [--fight]\n");
         return 2;
     }
-    const char* dir = argv[argc - 1];
     try {
-        vr::kit::SampleGameDesc game = vr::kit::sample_game();
+        vr::kit::SampleGameDesc game = fight ? vr::kit::sample_fight() : vr::kit::sample_game();
         if (layout) vr::kit::add_layout_sample(game);
-        std::string error;
         // The folder to try the engine on has the intro movie too; the tests' folders go without.
         game.intro_movie = true;
+        std::string error;
         if (!vr::kit::write_game_files(dir, vr::kit::game_files(game), error)) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
             return 1;

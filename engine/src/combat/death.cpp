@@ -1,0 +1,146 @@
+// Death: the body, its loot and pieces, the Avatar's epitaph, and the countdown to rising again.
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "combat/combat_rules.h"
+#include "combat/hits.h"
+#include "combat/loot.h"
+#include "gamedata/game_data.h"
+#include "processes/actor_anim_process.h"
+#include "processes/death_processes.h"
+#include "world/actor.h"
+#include "world/process_types.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::int32_t die_action = 14;
+constexpr std::int32_t knocked_down_action = 44;
+constexpr std::uint16_t body_flag = 0x8000;
+constexpr std::int32_t piece_count = 5;
+constexpr std::int32_t piece_scatter_steps = 9;  // 32-unit steps from -128 to +128
+constexpr std::int32_t piece_gravity = 4;
+constexpr std::int32_t rise_least_runs = 150;
+constexpr std::int32_t rise_run_steps = 26;  // 30-run steps up to 900
+
+Actor* actor_of(World& world, std::uint16_t id) {
+    Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
+// Ends everything the actor was doing but its death animation; true when that one was found.
+bool stop_all_but_dying(World& world, std::uint16_t id) {
+    std::vector<std::uint16_t> doomed;
+    bool dying = false;
+    for (const auto& p : world.kernel.run_list) {
+        if (!p->live() || p->item != id) continue;
+        const auto* anim = dynamic_cast<const ActorAnimProcess*>(p.get());
+        if (anim && anim->action == die_action) {
+            dying = true;
+            continue;
+        }
+        doomed.push_back(p->pid);
+    }
+    for (std::uint16_t pid : doomed)
+        if (Process* p = world.kernel.get_process(pid)) p->terminate();
+    return dying;
+}
+
+void add(World& world, std::unique_ptr<Process> process) {
+    world.kernel.add_process(process);
+}
+
+void burst(World& world, std::uint16_t id, std::uint16_t piece_shape) {
+    const Shape* shape = world.game_data.shapes.shape(piece_shape);
+    const auto frames = static_cast<std::int32_t>(shape ? shape->frame_count() : 0);
+    for (std::int32_t i = 0; i < piece_count; ++i) {
+        const Item* body = world.objects.find(id);
+        if (!body) return;
+        const std::int64_t x = std::int64_t{body->x} + 32 * world.random(piece_scatter_steps) - 128;
+        const std::int64_t y = std::int64_t{body->y} + 32 * world.random(piece_scatter_steps) - 128;
+        const std::int64_t z = std::int64_t{body->z} + world.random(8);
+        const std::uint16_t piece =
+            world.create_item(piece_shape, static_cast<std::uint16_t>(world.random(std::max(1, frames))));
+        Item* made = world.objects.find(piece);
+        if (!made) continue;
+        made->flags |= item_flag::transient;
+        // move_item clamps to the map; the sums above cannot wrap on the way there.
+        world.move_item(piece, static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 65535)),
+                        static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, 65535)),
+                        static_cast<std::int32_t>(std::clamp<std::int64_t>(z, 0, 255)), true);
+        const std::int32_t dx = world.random(51) - 25;
+        const std::int32_t dy = world.random(51) - 25;
+        const std::int32_t dz = world.random(11) + 10;
+        world.hurl_item(piece, dx, dy, dz, piece_gravity);
+    }
+}
+
+}  // namespace
+
+void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
+    Actor* actor = actor_of(world, id);
+    if (!actor || (actor->actor_flags & actor_flag::dead)) return;
+    std::fprintf(stderr, "actor %u (%s, shape %u) dies\n", id, actor->name.c_str(), actor->shape);
+    MessageFeed::narrate_death(world, id);
+    actor = actor_of(world, id);
+    if (!actor) return;
+    const Actor* avatar = actor_of(world, avatar_id);
+    const bool hostile = avatar && is_enemy(*actor, *avatar);
+
+    actor->hit_points = 0;
+    actor->flags |= body_flag;
+    actor->actor_flags = (actor->actor_flags & ~actor_flag::in_combat) | actor_flag::dead;
+    const bool dying = stop_all_but_dying(world, id);
+
+    actor = actor_of(world, id);
+    if (!actor) return;
+    if (dying) {
+        actor->actor_flags |= actor_flag::animating;
+    } else {
+        actor->actor_flags &= ~actor_flag::animating;
+        const bool driven = world.creatures && world.creatures->has_state(id);
+        if (actor->last_anim != die_action && actor->last_anim != knocked_down_action && !driven)
+            world.start_actor_anim(id, die_action, -1, 0);
+    }
+
+    if (id == avatar_id) {
+        world.avatar_dead = true;
+        if (world.sound) world.sound->play_avatar_death_music();
+        if (world.death_pid == 0) {
+            std::unique_ptr<Process> death = std::make_unique<AvatarDeathProcess>(world);
+            world.death_pid = world.kernel.add_process(death);
+        }
+        return;
+    }
+
+    avatar = actor_of(world, avatar_id);
+    if (hostile && avatar && (avatar->actor_flags & actor_flag::in_combat) && world.sound)
+        world.sound->play_foe_death_music();
+    actor = actor_of(world, id);
+    if (!actor) return;
+    if (actor->flags & item_flag::transient) world.destroy_contents(id);
+    if (actor->ext_flags & item_ext_flag::party_member) return;
+    const std::optional<CreatureRecord> record = creature_record(actor->shape);
+    if (!record) return;
+
+    fill_with_loot(world, id, record->loot);
+    if (!(damage_type & damage_bit::armour_piercing) && record->resurrects)
+        add(world, std::make_unique<ResurrectProcess>(world, id,
+                                                      rise_least_runs + 30 * world.random(rise_run_steps)));
+    if (record->body_part_shape != 0) burst(world, id, record->body_part_shape);
+}
+
+std::unique_ptr<Process> CombatHits::saved_process(std::string_view tag) {
+    if (tag == "death") return std::make_unique<AvatarDeathProcess>(world);
+    if (tag == "resurrect") return std::make_unique<ResurrectProcess>(world, 0, 0);
+    return nullptr;
+}
+
+}  // namespace vr
