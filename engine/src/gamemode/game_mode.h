@@ -253,6 +253,10 @@ public:
 
 private:
     void key_up(const InputEvent& event);
+    // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
+    void open_quit_box();
+    // S: sorts the container window under the pointer, else the most recently opened one.
+    void sort_window_under_pointer();
     // Marks an item lifted off a paperdoll as worn again once its drag has ended where it was.
     void rewear_lifted_item();
     void run_due_script_events();

@@ -41,9 +41,10 @@ std::int32_t GameMode::start(bool allow_menu) {
         std::fprintf(stderr, "start: continued slot %d\n", slot);
         toast("Continued: " + save_slots.label(slot), 120);
     } else {
-        // Without the menu's pages the game simply goes on from the loaded save.
         std::fprintf(stderr, "start: start menu over slot %d \"%s\"\n", slot, save_slots.label(slot).c_str());
-        not_built("the start menu");
+        MenuGump& menu = world->open_menu(0);
+        menu.start_menu = true;
+        menu.build(0);  // again, for the start menu's own entries and its default choice
     }
     return slot;
 }

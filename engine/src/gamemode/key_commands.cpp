@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "gamemode/game_mode.h"
+#include "gumps/container_sort.h"
 #include "gumps/menu_gump.h"
+#include "gumps/quit_gump.h"
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/equipment.h"
@@ -116,6 +118,14 @@ void GameMode::key_up(const InputEvent& e) {
     if (e.key == ' ') s.key_jump = false;
 }
 
+void GameMode::open_quit_box() {
+    if (!world->gumps.top_modal()) world->gumps.add(std::make_unique<QuitGump>(*world));
+}
+
+void GameMode::sort_window_under_pointer() {
+    if (ContainerGump* window = container_gump_at(*world, pointer_x, pointer_y)) sort_container(*world, *window);
+}
+
 void GameMode::key_down(const InputEvent& e) {
     SteeringState& s = world->steering;
     s.run_held = (e.mods & kModShift) != 0;
@@ -163,11 +173,7 @@ void GameMode::key_down(const InputEvent& e) {
                 }
                 return;
             }
-            // The menu cannot be drawn or answered yet; Esc takes its one way out, the quit.
-            if (!e.repeat) {
-                not_built("the menu (Esc ends the run)");
-                quit_requested = true;
-            }
+            if (!e.repeat) world->open_menu(0);
             return;
         case '+':
         case '=':
@@ -199,7 +205,7 @@ void GameMode::key_down(const InputEvent& e) {
     }
     if (e.repeat) return;
     if ((e.mods & kModAlt) && e.key == 'x') {
-        not_built("the quit box");
+        open_quit_box();
         return;
     }
     if (ctrl_or_alt(e)) return;
@@ -232,7 +238,7 @@ void GameMode::key_down(const InputEvent& e) {
             use_first_item(kKeyringShape);
             break;
         case 'o':
-            not_built("the options page");
+            world->open_menu(4);
             break;
         case 'g':
             if (!world->gumps.top_modal()) not_built("the spellbook");
@@ -252,7 +258,7 @@ void GameMode::key_down(const InputEvent& e) {
                     world->call_usecode_event(pack, kUseEvent);
             break;
         case 's':
-            not_built("sorting container windows");
+            if (drag.state == kDragNone) sort_window_under_pointer();
             break;
         default:
             // Without answers, 1 to 3 spend level points in the level prompt, which no run opens yet.

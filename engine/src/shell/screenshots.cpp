@@ -114,7 +114,8 @@ void take_headless_screenshots(App& app) {
             app.exit_code = 1;
         }
     }
-    if (app.frame_count < o.frames) return;
+    // A run the player ends early still leaves the picture it was asked for, of its last frame.
+    if (app.frame_count < o.frames && !app.quit) return;
     app.quit = true;
     if (!o.screenshot.empty()) {
         if (write_screenshot(app, o.screenshot, o.shot_scale)) {

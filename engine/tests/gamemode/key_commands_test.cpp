@@ -7,6 +7,7 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_steering.h"
+#include "gumps/menu_gump.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
@@ -114,11 +115,8 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
         {key(kKeyF1), "game: not built yet: the help pages\n"},
         {key(kKeyF1, 0, true), ""},
         {key('c'), "game: not built yet: switching combat mode\n"},
-        {key('o'), "game: not built yet: the options page\n"},
-        {key('s'), "game: not built yet: sorting container windows\n"},
         {key('s', kModCtrl), ""},
         {key('i', kModCtrl), ""},
-        {key('x', kModAlt), "game: not built yet: the quit box\n"},
         {key('x', kModAlt, true), ""},
         {key('4'), ""},
     };
@@ -134,11 +132,47 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
     EXPECT_EQ(game.pointer_y, 50);
 }
 
-TEST_F(GameKeys, EscapeEndsTheRunButNotOnARepeat) {
-    EXPECT_EQ(press({key(kKeyEscape, 0, true)}), "");
+// The kind of the topmost modal window and, for the menu, its page; "" when none is open.
+std::string top_window(GameMode& game) {
+    Gump* top = game.world->gumps.top_modal();
+    if (!top) return "";
+    if (auto* menu = dynamic_cast<MenuGump*>(top)) return "menu " + std::to_string(menu->page);
+    return top->kind();
+}
+
+TEST_F(GameKeys, EscapeOAndAltXOpenTheMenuTheOptionsAndTheQuitBox) {
+    const struct {
+        InputEvent event;
+        const char* window;
+    } cases[] = {
+        {key(kKeyEscape, 0, true), ""},  // a repeat never opens the menu
+        {key(kKeyEscape), "menu 0"},
+        {key('o', 0, true), ""},
+        {key('o', kModCtrl), ""},
+        {key('o'), "menu 4"},
+        {key('x', kModAlt), "quit"},
+    };
+    for (const auto& c : cases) {
+        game.world->gumps.gumps.clear();
+        press({c.event});
+        EXPECT_EQ(top_window(game), c.window) << c.event.key << " " << c.event.mods;
+    }
     EXPECT_FALSE(game.quit_requested);
-    EXPECT_EQ(press({key(kKeyEscape)}), "game: not built yet: the menu (Esc ends the run)\n");
+    // The quit box's yes posts the quit, which the game serves on its next update.
+    press({key('y')});
+    game.tick();
     EXPECT_TRUE(game.quit_requested);
+}
+
+TEST_F(GameKeys, SSortsTheContainerWindowUnderThePointerButNotDuringADrag) {
+    std::uint16_t chest = 0;
+    for (std::uint16_t id = 1; id < 2000 && !chest; ++id)
+        if (const Item* item = game.world->objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+    ASSERT_NE(chest, 0);
+    game.world->open_container_gump(chest, kit::sample::chest_gump);
+    ASSERT_NE(game.world->gumps.container_window_for(chest), nullptr);
+    EXPECT_NE(press({key('s')}).find("sort container"), std::string::npos);
+    EXPECT_EQ(press({key('s', 0, true)}), "");
 }
 
 TEST_F(GameKeys, EscapeEndsAWaitingScriptsWaitFirst) {

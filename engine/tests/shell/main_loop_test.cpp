@@ -238,7 +238,7 @@ TEST_F(MainLoop, WindowedLoopPacesItsFramesUntilAQuitEvent) {
     ASSERT_FALSE(start(app, {"--game", game_dir}));
     ASSERT_FALSE(app.options.platform_config.headless);
     std::thread quitter([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);

@@ -110,6 +110,19 @@ TEST_F(PlayRun, ADoubleClickOnTheChestOpensItsWindow) {
     EXPECT_EQ(again_log, opened_log);
 }
 
+TEST_F(PlayRun, EscapeOpensTheMenuWhoseQuitEndsTheRunWithItsLastPicture) {
+    const std::string menu = (folder.path() / "menu.png").string();
+    const std::string shot = (folder.path() / "end.png").string();
+    const RunOutput r = run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
+                             "--play", "5:key:esc;6:keyup:esc;8:shot:" + menu + ";10:key:6;11:keyup:6;15:key:y",
+                             "--screenshot", shot, "--frames", "200"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "menu: entry 6")) << r.err;
+    EXPECT_TRUE(fs::exists(menu));
+    // The quit came long before the 200th frame, and the picture asked for is still written.
+    EXPECT_TRUE(fs::exists(shot)) << r.err;
+}
+
 TEST_F(PlayRun, OneScriptWalksOpensTakesSavesAndLoads) {
     // A few steps forward keep the chest within reach; it then shows at 204,100 and its potion at
     // 163,15 in its window. The potion is dragged onto the Avatar, into the backpack.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program in a real window on a virtual X display: it opens its window, draws the game, takes
-# keys and ends on Escape. Run by ctest through xvfb-run: window_under_x.sh VOREN MAKE_SAMPLE_GAME.
+# keys, and ends through the menu: Escape, 6 (the quit box), y. Run by ctest through xvfb-run: window_under_x.sh VOREN MAKE_SAMPLE_GAME.
 set -u
 program=$1
 make_sample=$2
@@ -21,12 +21,15 @@ sleep 1  # a few frames drawn
 xdotool key --window "$window" Up
 sleep 0.5
 xdotool key --window "$window" Escape
+sleep 0.5
+xdotool key --window "$window" 6
+sleep 0.5
+xdotool key --window "$window" y
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid"; echo "window test: Escape did not end the run"; cat "$work/log"; exit 1
+  kill "$pid"; echo "window test: the menu's quit did not end the run"; cat "$work/log"; exit 1
 fi
 wait "$pid"; code=$?
 cat "$work/log"
 [ "$code" -eq 0 ] || { echo "window test: exit code $code"; exit 1; }
-grep -q "Esc ends the run" "$work/log" || { echo "window test: Escape was not taken"; exit 1; }
-echo "window test: the window opened, took Up and Escape, and the run ended with 0"
+echo "window test: the window opened, took Up, opened the menu and quit through it with 0"
