@@ -61,13 +61,12 @@ std::int32_t light_amount(double v) {
 
 // Adds a light of strength a/256 in the colour to a pixel, each channel stopping at 255.
 void add_light(std::uint32_t& pixel, std::int32_t a, const StageColour& colour) {
-    std::uint32_t out = pixel & 0xFF000000u;
-    for (int i = 0; i < 3; ++i) {
-        const int shift = 16 - 8 * i;
-        const std::int32_t c = static_cast<std::int32_t>((pixel >> shift) & 0xFFu) + ((a * colour[static_cast<std::size_t>(i)]) >> 8);
-        out |= static_cast<std::uint32_t>(std::clamp(c, 0, 255)) << shift;
-    }
-    pixel = out;
+    const auto channel = [a](std::uint32_t value, std::int32_t c) {
+        const std::uint32_t sum = value + static_cast<std::uint32_t>((a * c) >> 8);
+        return sum > 255u ? 255u : sum;
+    };
+    pixel = (pixel & 0xFF000000u) | channel(pixel >> 16 & 0xFFu, colour[0]) << 16 |
+            channel(pixel >> 8 & 0xFFu, colour[1]) << 8 | channel(pixel & 0xFFu, colour[2]);
 }
 
 // The pixels of a row of n whose centres lie in [from, to] screen units, held to the row in
