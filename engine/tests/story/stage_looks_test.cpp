@@ -78,14 +78,18 @@ TEST_F(StageLooks, DriftColourGrades) {
 }
 
 TEST_F(StageLooks, AnUnboundedLiftGivesClampedChannels) {
-    data(R"({"palette": {"lift": 5, "saturation": 1e30, "bright": -1e30}, "looks": [{"map": 4, "palette": 1}]})");
+    data(R"({"palette": {"lift": 5}, "looks": [{"map": 4, "palette": 1}]})");
     w.stages.update_drift(0.0);
-    ASSERT_EQ(w.stages.drift_strength, 1.0f);
-    // 1 - 5 x 1 = -4: black becomes infinity and the rest NaN or huge; each channel is held.
-    for (std::uint32_t c : {0xFF000000u, 0xFF010203u, 0xFF808080u, 0xFFFFFFFFu, 0xFF00FF00u}) {
-        const std::uint32_t d = w.stages.drift_colour(c);
-        EXPECT_EQ(d >> 24, 0xFFu);
-    }
+    ASSERT_EQ(w.stages.drift_strength, 1.0f) << "stage 3";
+    // p = 1 - 5 = -4: black becomes infinite and then NaN, read as 0; every other colour far
+    // past 1 is held at 255.
+    EXPECT_EQ(w.stages.drift_colour(0xFF000000u), 0xFF000000u);
+    EXPECT_EQ(w.stages.drift_colour(0x7F808080u), 0x7FFFFFFFu);
+    EXPECT_EQ(w.stages.drift_colour(0xFF010101u), 0xFFFFFFFFu) << "(1/255)^-4 x 255 is far past any integer";
+    EXPECT_EQ(w.stages.drift_colour(0xFF00FF00u), 0xFF000000u) << "an infinite channel makes every channel NaN";
+    data(R"({"palette": {"saturation": 1e30, "bright": -1e300, "warm": 1e300}})");
+    for (std::uint32_t c : {0xFF000000u, 0xFF010203u, 0xFF808080u, 0xFFFFFFFFu, 0xFF00FF00u})
+        EXPECT_EQ(w.stages.drift_colour(c) >> 24, 0xFFu);
     std::uint32_t in[256], out[256];
     for (std::uint32_t i = 0; i < 256; ++i) in[i] = black | i << 16 | (255 - i);
     EXPECT_TRUE(w.stages.transform_palette(in, out));
@@ -172,6 +176,8 @@ TEST_F(StageLooks, AHugeDriftOrWidthGivesClampedPixels) {
     std::vector<std::uint32_t> row(960, black);
     w.stages.draw_rays(row.data(), 960, -480.0, 1.0, 100.0, 0.5);
     for (std::uint32_t px : row) EXPECT_EQ(px >> 24, 0xFFu);
+    EXPECT_NE(row, std::vector<std::uint32_t>(960, black)) << "the rays still fall, far along";
+    // A row wider than any view ends at once rather than walking through every slot it spans.
     w.stages.draw_rays(row.data(), 960, -1e30, 1e28, 1e30, 0.5);
     w.stages.draw_rays(row.data(), 960, 3e38, 1.0, -3e38, 0.5);
     data(R"({"lamps": {"maps": [4], "by_stage": [0, 1e30, 1e30, 1e30], "shapes": [{"shapes": [300], "radius": 1e30}]}})");
