@@ -33,7 +33,9 @@ const json& at(const json& value, const char* key) {
 }
 
 // A value written as a whole number: a JSON integer, never a number with a decimal point.
-bool written_whole(const json& v) { return v.is_number_integer(); }
+bool written_whole(const json& v) {
+    return v.is_number_integer();
+}
 
 // A number member as a 32-bit whole number (fraction cut, range held); true and false as 1 and 0;
 // the fallback for anything else.
@@ -52,9 +54,13 @@ float to_f32(const json& v) {
     return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
-float number(const json& v, float fallback) { return v.is_number() || v.is_boolean() ? to_f32(v) : fallback; }
+float number(const json& v, float fallback) {
+    return v.is_number() || v.is_boolean() ? to_f32(v) : fallback;
+}
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // A stage table read over its current values; false when the value is no list or an entry is no
 // number (the entries before it stay stored).
@@ -150,7 +156,8 @@ bool apply_thresholds(const json& doc, std::vector<std::int32_t>& thresholds, Fa
 bool apply_looks(const json& doc, std::map<std::uint32_t, StageLook>& looks, Fault f) {
     looks.clear();
     for (const json& e : list_of(at(doc, "looks"))) {
-        if (!e.is_object() || !written_whole(at(e, "map"))) return f.fail("stages.json: a look needs \"map\"");
+        if (!e.is_object() || !written_whole(at(e, "map")))
+            return f.fail("stages.json: a look needs \"map\"");
         StageLook look;
         look.palette = clamp01(number(at(e, "palette"), 0.0f));
         look.rays = clamp01(number(at(e, "rays"), 0.0f));
@@ -171,7 +178,8 @@ bool apply_rays(const json& doc, StageRays& r, Fault f) {
     const json& v = at(doc, "rays");
     r.episode = std::max(number(at(v, "episode"), r.episode), 4.0f);
     r.fade = std::min(std::max(number(at(v, "fade"), r.fade), 0.5f), r.episode / 2.0f);
-    if (!read_stage_numbers(v, "chance", r.chance)) return f.fail("stages.json: rays \"chance\" must be numbers");
+    if (!read_stage_numbers(v, "chance", r.chance))
+        return f.fail("stages.json: rays \"chance\" must be numbers");
     r.slant = number(at(v, "slant"), r.slant);
     r.spacing = std::max(number(at(v, "spacing"), r.spacing), 20.0f);
     const json& width = at(v, "width");
@@ -248,7 +256,8 @@ bool apply_weather(const json& doc, StageWeather& w, Fault f) {
 bool apply_lamps(const json& doc, StageLamps& l, Fault f) {
     const json& v = at(doc, "lamps");
     read_uint_set(at(v, "maps"), l.maps);
-    if (!read_stage_numbers(v, "by_stage", l.by_stage)) return f.fail("stages.json: lamps \"by_stage\" must be numbers");
+    if (!read_stage_numbers(v, "by_stage", l.by_stage))
+        return f.fail("stages.json: lamps \"by_stage\" must be numbers");
     read_colour(at(v, "colour"), l.colour);
     l.shapes.clear();
     for (const json& e : list_of(at(v, "shapes"))) {
@@ -269,7 +278,8 @@ bool apply_ambience(const json& doc, std::vector<AmbienceEntry>& list, Fault f) 
         read_uint_set(at(e, "maps"), a.maps);
         for (const json& s : list_of(at(e, "sfx")))
             if (s.is_number() || s.is_boolean()) a.sfx.push_back(whole(s, 0));
-        if (!read_stage_numbers(e, "chance", a.chance)) return f.fail("stages.json: ambience \"chance\" must be numbers");
+        if (!read_stage_numbers(e, "chance", a.chance))
+            return f.fail("stages.json: ambience \"chance\" must be numbers");
         a.every = std::max(whole(at(e, "every"), a.every), 10);
         a.volume = std::clamp(whole(at(e, "volume"), a.volume), 1, 255);
         a.when = read_day_part(e);
@@ -349,7 +359,8 @@ bool apply_greetings(const json& doc, GreetingRules& g, Fault f) {
     g.check = std::max(whole(at(doc, "check"), g.check), 1);
     g.wait = whole(at(doc, "wait"), g.wait);
     g.person_wait = whole(at(doc, "person_wait"), g.person_wait);
-    if (!read_stage_numbers(doc, "chance", g.chance)) return f.fail("greetings.json: \"chance\" must be numbers");
+    if (!read_stage_numbers(doc, "chance", g.chance))
+        return f.fail("greetings.json: \"chance\" must be numbers");
     g.lines.clear();
     for (const json& e : list_of(at(doc, "lines"))) {
         GreetingLine line;
@@ -405,7 +416,8 @@ bool WorldStages::parse(std::string_view stages_text, std::string_view greetings
         if (!apply_music(doc, music_swaps, f)) return false;
         read_int_set_if_list(at(doc, "night_periods"), night_periods);
         read_int_set_if_list(at(doc, "morning_periods"), morning_periods);
-        if (!apply_weather(doc, weather, f) || !apply_lamps(doc, lamps, f) || !apply_ambience(doc, ambience, f))
+        if (!apply_weather(doc, weather, f) || !apply_lamps(doc, lamps, f) ||
+            !apply_ambience(doc, ambience, f))
             return false;
         apply_hush(doc, hush);
         if (!apply_market(doc, market, f)) return false;

@@ -71,7 +71,8 @@ void add_light(std::uint32_t& pixel, std::int32_t a, const StageColour& colour) 
 
 // The pixels of a row of n whose centres lie in [from, to] screen units, held to the row in
 // floating point first; false when none do.
-bool pixel_span(double from, double to, double x0, double step, std::int32_t n, std::int32_t& j0, std::int32_t& j1) {
+bool pixel_span(double from, double to, double x0, double step, std::int32_t n, std::int32_t& j0,
+                std::int32_t& j1) {
     const double a = std::max(0.0, std::ceil((from - x0) / step));
     const double b = std::min(static_cast<double>(n - 1), std::floor((to - x0) / step));
     if (!(a <= b)) return false;
@@ -144,7 +145,8 @@ std::uint32_t WorldStages::drift_colour(std::uint32_t colour) const {
 void WorldStages::collect_lamps(std::int32_t s, std::uint32_t map) {
     lamp_strength = 0.0f;
     visible_lamps.clear();
-    if (s <= 0 || lamps.maps.count(static_cast<std::int32_t>(map)) == 0 || !is_night() || lamps.shapes.empty())
+    if (s <= 0 || lamps.maps.count(static_cast<std::int32_t>(map)) == 0 || !is_night() ||
+        lamps.shapes.empty())
         return;
     const Item* avatar = world.objects.find(1);
     if (!avatar || !avatar->as_actor()) return;
@@ -164,11 +166,13 @@ void WorldStages::collect_lamps(std::int32_t s, std::uint32_t map) {
         const double cx = item->x - 16.0 * type.footprint_x();
         const double cy = item->y - 16.0 * type.footprint_y();
         const double cz = item->z + 4.0 * type.footprint_z() + lamp->second.dz;
-        visible_lamps.push_back({cx / 4 - cy / 4, cx / 8 + cy / 8 - cz, lamp->second.radius, lamp->second.strength, id});
+        visible_lamps.push_back(
+            {cx / 4 - cy / 4, cx / 8 + cy / 8 - cz, lamp->second.radius, lamp->second.strength, id});
     }
 }
 
-void WorldStages::draw_rays(std::uint32_t* row, std::int32_t n, double x0, double step, double y, double frac) const {
+void WorldStages::draw_rays(std::uint32_t* row, std::int32_t n, double x0, double step, double y,
+                            double frac) const {
     if (!(step > 0.0) || n < 1 || !(rays_strength > 0.0f)) return;
     const double slant = rays.slant, spacing = rays.spacing, drift = rays.drift;
     const double wmin = rays.width_min, wmax = rays.width_max, t = play_time;
@@ -189,7 +193,8 @@ void WorldStages::draw_rays(std::uint32_t* row, std::int32_t n, double x0, doubl
         if (mix(h ^ 0xA5D07FCCu) > 0.75f) continue;
         const double hw = (mix(h ^ 0x15A06A5Eu) * (wmax - wmin) + wmin) * 0.5;
         const double period = mix(r ^ 0x3F3A5EDFu) * 8.0 + 7.0;
-        const double pulse = 0.65 - 0.35 * std::cos((mix(h ^ 0x2B35DC46u) + t / period) * 2.0 * std::numbers::pi);
+        const double pulse =
+            0.65 - 0.35 * std::cos((mix(h ^ 0x2B35DC46u) + t / period) * 2.0 * std::numbers::pi);
         const double wave = 0.7 + 0.3 * std::sin(t * 0.15 + y * 0.012 + static_cast<double>(k) * 2.3);
         const double intensity = rays.strength * rays_strength * pulse * wave * v;
         if (intensity <= kFaintestRay) continue;

@@ -20,7 +20,9 @@ constexpr std::uint32_t kThunderTicks = 90;
 constexpr std::uint64_t kHushKeys = 0xFFFF000000000000u;
 constexpr std::int32_t kAmbiencePriority = 48;
 
-bool virtues_on(const World& world) { return world.virtues && world.virtues->enabled; }
+bool virtues_on(const World& world) {
+    return world.virtues && world.virtues->enabled;
+}
 
 bool holds(const NumberSet& set, std::uint32_t value) {
     return value <= static_cast<std::uint32_t>(INT32_MAX) && set.count(static_cast<std::int32_t>(value)) != 0;
@@ -45,12 +47,15 @@ PaletteTransform WorldStages::weather_transform() const {
     const PaletteTransform identity;
     for (std::size_t k = 0; k < m.coefficients.size(); ++k) {
         const double from = m.coefficients[k];
-        m.coefficients[k] = static_cast<std::int32_t>(std::round(from + a * (identity.coefficients[k] - from)));
+        m.coefficients[k] =
+            static_cast<std::int32_t>(std::round(from + a * (identity.coefficients[k] - from)));
     }
     return m;
 }
 
-void WorldStages::look_transform(PaletteTransform& out) const { out = weather_transform(); }
+void WorldStages::look_transform(PaletteTransform& out) const {
+    out = weather_transform();
+}
 
 bool WorldStages::skip_lightning(std::uint16_t usecode_class) const {
     flash_skipped = false;
@@ -68,7 +73,8 @@ bool WorldStages::skip_lightning(std::uint16_t usecode_class) const {
 }
 
 bool WorldStages::filter_sfx(std::int32_t sound) {
-    if (flash_skipped && weather.thunder.count(sound) != 0 && tick_count - flash_skip_tick < kThunderTicks) return true;
+    if (flash_skipped && weather.thunder.count(sound) != 0 && tick_count - flash_skip_tick < kThunderTicks)
+        return true;
     if (hush.sfx.count(sound) == 0 || !holds(hush.maps, world.map.map_number) || peace.steps.empty() ||
         !virtues_on(world))
         return false;
@@ -96,7 +102,8 @@ void WorldStages::play_ambience() {
         if (tick_count < next->second) continue;
         next->second = tick_count + static_cast<std::uint32_t>(int_draw(0, a.every) + a.every / 2);
         if (!(unit_draw() < a.chance[static_cast<std::size_t>(s)])) continue;
-        const std::int32_t sound = a.sfx[static_cast<std::size_t>(int_draw(0, static_cast<std::int32_t>(a.sfx.size()) - 1))];
+        const std::int32_t sound =
+            a.sfx[static_cast<std::size_t>(int_draw(0, static_cast<std::int32_t>(a.sfx.size()) - 1))];
         if (world.sound)
             world.sound->play_sfx(sound, kAmbiencePriority, 0, 0, a.volume, world.sound->random_pitch(), 0);
     }
@@ -106,7 +113,8 @@ std::int32_t WorldStages::swap_music(std::int32_t track) const {
     const std::int32_t s = stage();
     if (s < 1 || track <= 0) return track;
     for (const MusicSwap& swap : music_swaps)
-        if (swap.track == track && s >= swap.from_stage && holds(swap.maps, world.map.map_number)) return swap.to;
+        if (swap.track == track && s >= swap.from_stage && holds(swap.maps, world.map.map_number))
+            return swap.to;
     return track;
 }
 

@@ -22,14 +22,17 @@ constexpr std::int32_t kWeatherTint = 3;
 constexpr std::int32_t kMostPeace = 1000;
 constexpr std::int32_t kDayPeriods = 6;
 
-bool virtues_on(const World& world) { return world.virtues && world.virtues->enabled; }
+bool virtues_on(const World& world) {
+    return world.virtues && world.virtues->enabled;
+}
 
 }  // namespace
 
 std::int32_t WorldStages::natural_stage() const {
     if (!virtues_on(world)) return 0;
     const std::int32_t total = world.virtues->total();
-    const auto reached = std::count_if(thresholds.begin(), thresholds.end(), [total](std::int32_t t) { return t <= total; });
+    const auto reached =
+        std::count_if(thresholds.begin(), thresholds.end(), [total](std::int32_t t) { return t <= total; });
     return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(reached, kTopStage));
 }
 
@@ -74,9 +77,13 @@ std::int32_t WorldStages::day_period() const {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(hours) % kDayPeriods);
 }
 
-bool WorldStages::is_night() const { return night_periods.count(day_period()) != 0; }
+bool WorldStages::is_night() const {
+    return night_periods.count(day_period()) != 0;
+}
 
-bool WorldStages::is_morning() const { return morning_periods.count(day_period()) != 0; }
+bool WorldStages::is_morning() const {
+    return morning_periods.count(day_period()) != 0;
+}
 
 bool WorldStages::day_part_holds(DayPart part) const {
     if (part == day_only) return !is_night();
@@ -119,15 +126,21 @@ float WorldStages::white_level() const {
     return static_cast<float>(white.r + white.g + white.b) / 765.0f;
 }
 
-bool WorldStages::empty_egg_hatch(const Item&) { return false; }
+bool WorldStages::empty_egg_hatch(const Item&) {
+    return false;
+}
 
 std::uint64_t WorldStages::egg_place_key(std::uint32_t map, const Item& egg) {
     const auto low16 = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0xFFFFu; };
     return low16(map) << 48 | low16(egg.x) << 32 | low16(egg.y) << 16 | low16(egg.z);
 }
 
-WorldStages* stages_of(World& world) { return dynamic_cast<WorldStages*>(world.stages.get()); }
+WorldStages* stages_of(World& world) {
+    return dynamic_cast<WorldStages*>(world.stages.get());
+}
 
-const WorldStages* stages_of(const World& world) { return dynamic_cast<const WorldStages*>(world.stages.get()); }
+const WorldStages* stages_of(const World& world) {
+    return dynamic_cast<const WorldStages*>(world.stages.get());
+}
 
 }  // namespace vr

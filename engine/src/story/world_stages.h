@@ -73,7 +73,9 @@ struct StageHeartland {
 struct PeaceStep {
     std::int32_t peace = 0;
     std::int32_t one_in = 0;
-    bool operator<(const PeaceStep& o) const { return peace != o.peace ? peace < o.peace : one_in < o.one_in; }
+    bool operator<(const PeaceStep& o) const {
+        return peace != o.peace ? peace < o.peace : one_in < o.one_in;
+    }
 };
 
 struct StagePeace {

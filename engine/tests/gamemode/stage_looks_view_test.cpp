@@ -19,7 +19,8 @@ constexpr std::uint16_t lamp_shape = 1200;
 
 // A started sample game whose virtues stand at `total` (off when negative), with stage data.
 struct StagedGame {
-    explicit StagedGame(std::int32_t total, const std::string& stage_data = {}) : game(kit::loaded_sample_game()) {
+    explicit StagedGame(std::int32_t total, const std::string& stage_data = {})
+        : game(kit::loaded_sample_game()) {
         test::start_quietly(game);
         World& world = *game.world;
         Virtues& virtues = *virtues_of(world);

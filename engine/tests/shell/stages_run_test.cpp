@@ -35,13 +35,13 @@ Picture read_png(const std::string& path) {
     const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Picture p;
     int n = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
-                                          &p.width, &p.height, &n, 3);
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                                          static_cast<int>(png.size()), &p.width, &p.height, &n, 3);
     EXPECT_NE(data, nullptr) << path;
     if (!data) return p;
     for (int i = 0; i < p.width * p.height; ++i)
-        p.pixels.push_back(0xFF000000u | std::uint32_t{data[3 * i]} << 16 | std::uint32_t{data[3 * i + 1]} << 8 |
-                           data[3 * i + 2]);
+        p.pixels.push_back(0xFF000000u | std::uint32_t{data[3 * i]} << 16 |
+                           std::uint32_t{data[3 * i + 1]} << 8 | data[3 * i + 2]);
     stbi_image_free(data);
     return p;
 }
@@ -58,9 +58,17 @@ protected:
     // A headless run of `frames` composed at the game's size; its screenshot.
     Picture shot(const std::string& name, int frames, const std::vector<std::string>& more = {}) {
         const std::string path = (folder.path() / name).string();
-        std::vector<std::string> args = {"--game", game_dir, "--saves", (folder.path() / "saves").string(),
-                                         "--skip-opening", "--frame-scale", "1", "--frames", std::to_string(frames),
-                                         "--screenshot", path};
+        std::vector<std::string> args = {"--game",
+                                         game_dir,
+                                         "--saves",
+                                         (folder.path() / "saves").string(),
+                                         "--skip-opening",
+                                         "--frame-scale",
+                                         "1",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--screenshot",
+                                         path};
         args.insert(args.end(), more.begin(), more.end());
         last = run(args);
         EXPECT_EQ(last.exit_code, 0) << last.err;
@@ -112,7 +120,8 @@ TEST_F(StagesRun, WithoutTheStageFilesThePictureIsPlain) {
 
     folder.write_text("work/data/stages.json", R"({"thresholds": [3, 2, 1]})");
     shot("bad.png", 1);
-    EXPECT_TRUE(has_line(last.err, "world stages: stages.json: \"thresholds\" must be three rising whole numbers"))
+    EXPECT_TRUE(
+        has_line(last.err, "world stages: stages.json: \"thresholds\" must be three rising whole numbers"))
         << last.err;
 }
 

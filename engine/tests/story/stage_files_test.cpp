@@ -71,13 +71,15 @@ TEST_F(StageFiles, EachFaultHasItsMessage) {
     const Case cases[] = {
         {"[1, 2]", "", "stages.json: not valid JSON"},
         {"{\"thresholds\": ", "", "stages.json: not valid JSON"},
-        {R"({"thresholds": [60, 40, 20]})", "", R"(stages.json: "thresholds" must be three rising whole numbers)"},
+        {R"({"thresholds": [60, 40, 20]})", "",
+         R"(stages.json: "thresholds" must be three rising whole numbers)"},
         {R"({"looks": [{"map": 3.0}]})", "", R"(stages.json: a look needs "map")"},
         {R"({"rays": {"chance": 0.5}})", "", R"(stages.json: rays "chance" must be numbers)"},
         {R"({"heartland": {"one_in": ["x"]}})", "", R"(stages.json: heartland "one_in" must be numbers)"},
         {R"({"heartland": {"areas": [{"map": 1, "rect": [1, 2, 3]}]}})", "",
          R"(stages.json: a heartland area needs "map" and "rect")"},
-        {R"({"music": [{"maps": [1], "track": 0, "to": 3}]})", "", "stages.json: a music swap needs maps, track and to"},
+        {R"({"music": [{"maps": [1], "track": 0, "to": 3}]})", "",
+         "stages.json: a music swap needs maps, track and to"},
         {R"({"weather": {"skip_flash": [0, "x"]}})", "",
          R"(stages.json: weather "clear" and "skip_flash" must be numbers)"},
         {R"({"lamps": {"by_stage": {}}})", "", R"(stages.json: lamps "by_stage" must be numbers)"},
@@ -87,7 +89,8 @@ TEST_F(StageFiles, EachFaultHasItsMessage) {
         {R"({"market": {"rebate_pct": "5"}})", "", R"(stages.json: market "rebate_pct" must be numbers)"},
         {R"({"life": [{"id": "a", "shape": 3, "count": [true], "spots": [[1, 2, 3, 4]]}]})", "",
          R"(stages.json: life "count" must be numbers)"},
-        {R"({"life": [{"id": "a", "shape": 3, "spots": [[1, 2, 3]]}]})", "", "stages.json: a life spot is [map, x, y, z]"},
+        {R"({"life": [{"id": "a", "shape": 3, "spots": [[1, 2, 3]]}]})", "",
+         "stages.json: a life spot is [map, x, y, z]"},
         {R"({"life": [{"id": "a", "shape": 0, "spots": [[1, 2, 3, 4]]}]})", "",
          "stages.json: a life entry needs id, shape and spots"},
         {"", "nope", "greetings.json: not valid JSON"},
@@ -97,7 +100,8 @@ TEST_F(StageFiles, EachFaultHasItsMessage) {
     for (const Case& c : cases) {
         kit::TestWorld fresh;
         std::string message;
-        EXPECT_FALSE(stages_of(*fresh.world)->parse(c.stages, c.greetings, message)) << c.stages << c.greetings;
+        EXPECT_FALSE(stages_of(*fresh.world)->parse(c.stages, c.greetings, message))
+            << c.stages << c.greetings;
         EXPECT_EQ(message, c.message) << c.stages << c.greetings;
     }
     kit::TempDir dir;
@@ -156,7 +160,8 @@ TEST_F(StageFiles, TablesReadOverZerosAndSets) {
     EXPECT_EQ(stages.peace.steps[0].peace, 0);
     EXPECT_EQ(stages.peace.steps[0].one_in, 0);
     EXPECT_EQ(stages.peace.steps[1].one_in, 4);
-    EXPECT_TRUE(parse(R"({"lamps": {"shapes": [{"shapes": [7, 8], "radius": 1}, {"shapes": [8], "dz": 9}]}})"));
+    EXPECT_TRUE(
+        parse(R"({"lamps": {"shapes": [{"shapes": [7, 8], "radius": 1}, {"shapes": [8], "dz": 9}]}})"));
     EXPECT_EQ(stages.lamps.shapes[7].radius, 4.0f);
     EXPECT_EQ(stages.lamps.shapes[8].dz, 9);
     EXPECT_EQ(stages.lamps.shapes[8].radius, 40.0f);
@@ -182,7 +187,8 @@ TEST_F(StageFiles, MusicAmbienceLifeAndGreetingBounds) {
     EXPECT_EQ(stages.ambience[0].when, night_only);
     EXPECT_EQ(stages.ambience[1].volume, 255);
     EXPECT_EQ(stages.ambience[1].min_peace, 0);
-    EXPECT_TRUE(parse(R"({"life": [{"id": "deer", "shape": 3, "count": [1, -2], "spots": [[4, 1, 2, 3], [5, 0, 0, 0]]}]})"));
+    EXPECT_TRUE(parse(
+        R"({"life": [{"id": "deer", "shape": 3, "count": [1, -2], "spots": [[4, 1, 2, 3], [5, 0, 0, 0]]}]})"));
     ASSERT_EQ(stages.life.size(), 1u);
     EXPECT_EQ(stages.life[0].count, (StageInts{1, 0, 0, 0}));
     EXPECT_EQ(stages.life[0].maps, (NumberSet{4, 5}));
@@ -215,7 +221,8 @@ TEST_F(StageFiles, AFaultKeepsWhatCameBeforeAndLeavesTheRest) {
 }
 
 TEST_F(StageFiles, ValuesOfTheWrongKindNeitherStopNorBreakTheTables) {
-    EXPECT_TRUE(parse(R"({"palette": {"bright": "x", "lift": true}, "rays": [1], "heartland": {"not_shapes": ["a", 3]},
+    EXPECT_TRUE(parse(
+        R"({"palette": {"bright": "x", "lift": true}, "rays": [1], "heartland": {"not_shapes": ["a", 3]},
                           "lamps": 5, "frontier": {"share": 1e300}, "weather": {"maps": [7]}})"))
         << error;
     EXPECT_EQ(stages.palette.bright, 0.07f);

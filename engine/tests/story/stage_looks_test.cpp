@@ -86,7 +86,8 @@ TEST_F(StageLooks, AnUnboundedLiftGivesClampedChannels) {
     EXPECT_EQ(w.stages.drift_colour(0xFF000000u), 0xFF000000u);
     EXPECT_EQ(w.stages.drift_colour(0x7F808080u), 0x7FFFFFFFu);
     EXPECT_EQ(w.stages.drift_colour(0xFF010101u), 0xFFFFFFFFu) << "(1/255)^-4 x 255 is far past any integer";
-    EXPECT_EQ(w.stages.drift_colour(0xFF00FF00u), 0xFF000000u) << "an infinite channel makes every channel NaN";
+    EXPECT_EQ(w.stages.drift_colour(0xFF00FF00u), 0xFF000000u)
+        << "an infinite channel makes every channel NaN";
     data(R"({"palette": {"saturation": 1e30, "bright": -1e300, "warm": 1e300}})");
     for (std::uint32_t c : {0xFF000000u, 0xFF010203u, 0xFF808080u, 0xFFFFFFFFu, 0xFF00FF00u})
         EXPECT_EQ(w.stages.drift_colour(c) >> 24, 0xFFu);
@@ -132,7 +133,8 @@ TEST_F(StageLooks, RaysNeedAStageALookAndAPassedEpisode) {
 
 TEST_F(StageLooks, RaysOnARowBuffer) {
     // One wide ray slot: spacing 20, width 40, no slant, drift or pulse variation to speak of.
-    data(R"({"rays": {"spacing": 1000, "width": [40, 40], "slant": 0, "drift": 0, "strength": 1, "colour": [200, 100, 0]}})");
+    data(
+        R"({"rays": {"spacing": 1000, "width": [40, 40], "slant": 0, "drift": 0, "strength": 1, "colour": [200, 100, 0]}})");
     w.stages.rays_strength = 1.0f;
     std::vector<std::uint32_t> row(4000, black);
     w.stages.draw_rays(row.data(), 4000, -2000.0, 1.0, 0.0, 0.0);
@@ -180,7 +182,8 @@ TEST_F(StageLooks, AHugeDriftOrWidthGivesClampedPixels) {
     // A row wider than any view ends at once rather than walking through every slot it spans.
     w.stages.draw_rays(row.data(), 960, -1e30, 1e28, 1e30, 0.5);
     w.stages.draw_rays(row.data(), 960, 3e38, 1.0, -3e38, 0.5);
-    data(R"({"lamps": {"maps": [4], "by_stage": [0, 1e30, 1e30, 1e30], "shapes": [{"shapes": [300], "radius": 1e30}]}})");
+    data(
+        R"({"lamps": {"maps": [4], "by_stage": [0, 1e30, 1e30, 1e30], "shapes": [{"shapes": [300], "radius": 1e30}]}})");
     w.stages.lamp_strength = 1e30f;
     w.stages.visible_lamps = {{0.0, 0.0, 1e30f, 1.0f, 5}};
     w.stages.lamp_light(row.data(), 960, -1e30, 1e28, 0.0);

@@ -116,7 +116,8 @@ TEST_F(StageWeather, ThunderAfterASkippedFlashStaysSilentForNinetyTicks) {
 TEST_F(StageWeather, FlashesAreSkippedOnlyWhereAndWhenTheRulesSay) {
     data(R"({"weather": {"maps": [{"map": 4}], "skip_flash": [1, 0, 0, 0]}})");
     w.total(20);
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(w.stages.skip_lightning(weather_class)) << "chance 0 at stage 1";
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(w.stages.skip_lightning(weather_class)) << "chance 0 at stage 1";
     w.at_hour(1);
     EXPECT_FALSE(w.stages.skip_lightning(weather_class)) << "mornings clear from stage 2";
     w.total(40);
@@ -144,7 +145,8 @@ TEST_F(StageWeather, HushedSoundsFollowThePeaceAlone) {
 }
 
 TEST_F(StageWeather, AmbienceComesAfterItsFirstWaitThenEveryHalfToOneAndAHalfTimes) {
-    data(R"({"ambience": [{"maps": [4], "sfx": [12, 13], "chance": [0, 1, 1, 1], "every": 240, "volume": 70}]})");
+    data(
+        R"({"ambience": [{"maps": [4], "sfx": [12, 13], "chance": [0, 1, 1, 1], "every": 240, "volume": 70}]})");
     w.total(20);
     std::vector<std::uint32_t> at;
     for (int i = 0; i < 3000; ++i) {
@@ -183,7 +185,8 @@ TEST_F(StageWeather, AmbienceWaitsForItsNightAndItsPeace) {
 }
 
 TEST_F(StageWeather, MusicIsSwappedFromItsStageOnItsMaps) {
-    data(R"({"music": [{"maps": [4], "track": 9, "to": 20}, {"maps": [4], "track": 9, "to": 30, "from_stage": 1}]})");
+    data(
+        R"({"music": [{"maps": [4], "track": 9, "to": 20}, {"maps": [4], "track": 9, "to": 30, "from_stage": 1}]})");
     w.total(40);
     EXPECT_EQ(w.stages.swap_music(9), 30) << "the first swap that applies";
     data(R"({"music": [{"maps": [4], "track": 9, "to": 20}]})");

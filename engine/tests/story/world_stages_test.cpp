@@ -9,7 +9,8 @@ namespace {
 
 TEST(WorldStages, TheStageFollowsTheThresholds) {
     kit::StageWorld w;
-    const std::pair<std::int32_t, std::int32_t> cases[] = {{19, 0}, {20, 1}, {39, 1}, {40, 2}, {59, 2}, {60, 3}, {400, 3}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{19, 0}, {20, 1}, {39, 1}, {40, 2},
+                                                           {59, 2}, {60, 3}, {400, 3}};
     for (const auto& [total, stage] : cases) {
         w.total(total);
         EXPECT_EQ(w.stages.stage(), stage) << total;
@@ -66,7 +67,8 @@ TEST(WorldStages, PeaceCountAndRate) {
     EXPECT_EQ(w.stages.peace_count(), 2);
 
     std::string error;
-    ASSERT_TRUE(w.stages.parse(R"({"peace": {"steps": [{"peace": 3, "one_in": 4}, {"peace": 0, "one_in": 6}]}})", "", error));
+    ASSERT_TRUE(w.stages.parse(
+        R"({"peace": {"steps": [{"peace": 3, "one_in": 4}, {"peace": 0, "one_in": 6}]}})", "", error));
     EXPECT_EQ(w.stages.peace_rate(), 6);
     w.peace(3);
     EXPECT_EQ(w.stages.peace_rate(), 4);
