@@ -44,7 +44,9 @@ std::int32_t WorldStages::stage() const {
 
 void WorldStages::tick() {
     ++tick_count;
-    // Greetings come with the greetings' own work; the weather and the ambience are here.
+    // The greetings, the life at spots and the market's rebates will take their turns here too; for
+    // now the tick refreshes the weather and plays the ambience. A stronger fade may refuse the
+    // refresh: the tint is stored all the same and asked for again only when it changes.
     if (tick_count % kWeatherEvery == 0 && world.fade.look_index == kWeatherTint) {
         const PaletteTransform t = weather_transform();
         if (t.coefficients != world.fade.base.coefficients) {
