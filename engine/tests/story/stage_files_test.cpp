@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "kit/world_fixture.h"
 #include "samples/temp_dir.h"
@@ -49,6 +50,37 @@ TEST_F(StageFiles, WithoutFilesTheBuiltInTuningHolds) {
     EXPECT_FALSE(stages.load(empty.path().string(), error));
     EXPECT_EQ(error, empty.path().string() + "/stages.json not found");
     EXPECT_EQ(stages.thresholds, (std::vector<std::int32_t>{20, 40, 60}));
+}
+
+TEST_F(StageFiles, TheShippedFilesHoldTheBuiltInTuning) {
+    ASSERT_TRUE(stages.load(VOREN_DATA_DIR, error)) << error;
+    kit::TestWorld other;
+    const WorldStages& b = *stages_of(*other.world);
+    const WorldStages& a = stages;
+    EXPECT_EQ(a.thresholds, b.thresholds);
+    EXPECT_EQ(std::tie(a.palette.bright, a.palette.warm, a.palette.saturation, a.palette.lift),
+              std::tie(b.palette.bright, b.palette.warm, b.palette.saturation, b.palette.lift));
+    EXPECT_EQ(std::tie(a.rays.episode, a.rays.fade, a.rays.chance, a.rays.slant, a.rays.spacing,
+                       a.rays.width_min, a.rays.width_max, a.rays.drift, a.rays.strength, a.rays.colour),
+              std::tie(b.rays.episode, b.rays.fade, b.rays.chance, b.rays.slant, b.rays.spacing,
+                       b.rays.width_min, b.rays.width_max, b.rays.drift, b.rays.strength, b.rays.colour));
+    EXPECT_EQ(a.heartland.one_in, b.heartland.one_in);
+    EXPECT_EQ(std::tie(a.night_periods, a.morning_periods), std::tie(b.night_periods, b.morning_periods));
+    EXPECT_EQ(
+        std::tie(a.weather.clear, a.weather.skip_flash, a.weather.clear_mornings_from, a.weather.thunder),
+        std::tie(b.weather.clear, b.weather.skip_flash, b.weather.clear_mornings_from, b.weather.thunder));
+    EXPECT_EQ(std::tie(a.lamps.by_stage, a.lamps.colour), std::tie(b.lamps.by_stage, b.lamps.colour));
+    EXPECT_EQ(a.market.rebate_pct, b.market.rebate_pct);
+    EXPECT_EQ(std::tie(a.frontier.share, a.frontier.cap), std::tie(b.frontier.share, b.frontier.cap));
+    EXPECT_EQ(std::tie(a.greeting.range, a.greeting.check, a.greeting.wait, a.greeting.person_wait,
+                       a.greeting.chance),
+              std::tie(b.greeting.range, b.greeting.check, b.greeting.wait, b.greeting.person_wait,
+                       b.greeting.chance));
+    // No map, shape or sound takes part in any rule.
+    EXPECT_TRUE(a.looks.empty() && a.lamps.maps.empty() && a.lamps.shapes.empty() && a.weather.maps.empty());
+    EXPECT_TRUE(a.ambience.empty() && a.music_swaps.empty() && a.life.empty() && a.greeting.lines.empty());
+    EXPECT_TRUE(a.hush.maps.empty() && a.peace.maps.empty() && a.frontier.maps.empty() &&
+                a.heartland.areas.empty());
 }
 
 TEST_F(StageFiles, LoadReadsBothFilesOfTheFolder) {
