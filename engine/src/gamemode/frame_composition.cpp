@@ -10,6 +10,7 @@
 #include "gamemode/game_mode.h"
 #include "growth/virtues.h"
 #include "processes/rock_flesh.h"
+#include "story/world_stages.h"
 #include "world/actor.h"
 #include "world/current_map_view.h"
 #include "world/neighbour_cache.h"
@@ -123,13 +124,13 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     draw_cursor(overlay);
     overlay.attach_mask({});
 
-    compose_pixels(pixels, scale);
+    compose_pixels(pixels, scale, dt);
     width = kScreenW * scale;
     height = kScreenH * scale;
     compose_ms = std::max(0.0, ms_since(start) - world_ms);
 }
 
-void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale) {
+void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale, double dt) {
     std::uint32_t colours[256];
     for (std::size_t i = 0; i < 256; ++i) {
         const Rgb c = world->fade.current.apply(m_game_data.palette8[i]);
@@ -139,6 +140,13 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
     pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const ViewGeometry& v = view_geometry;
     const bool far = v.far_levels > 0;
+    // The world stages grade the palette as the Avatar's virtue grows.
+    WorldStages* stages = stages_of(*world);
+    if (stages) {
+        stages->update_drift(dt);
+        std::uint32_t drifted[256];
+        if (!far && stages->transform_palette(colours, drifted)) std::copy(drifted, drifted + 256, colours);
+    }
     if (!far) {
         // Each output pixel looks up the view pixel under its centre: one column map for the frame
         // and one view row per output row.
@@ -157,6 +165,7 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
             std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
             for (std::int32_t c = 0; c < width; ++c) out[c] = colours[row[m_column_map[static_cast<std::size_t>(c)]]];
         }
+        if (stages && world->inversion < kInvertedFrom) add_stage_light(*stages, pixels, width, height);
     } else {
         std::fill(pixels.begin(), pixels.end(), colours[0]);
     }
@@ -169,6 +178,23 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
             if (!m_overlay_mask[from + static_cast<std::size_t>(j)]) continue;
             std::fill_n(out + j * scale, scale, colours[overlay[from + static_cast<std::size_t>(j)]]);
         }
+    }
+}
+
+void GameMode::add_stage_light(const WorldStages& stages, std::vector<std::uint32_t>& pixels, std::int32_t width,
+                               std::int32_t height) const {
+    const bool rays = stages.rays_strength > 0.0f;
+    const bool lamps = stages.lamp_strength > 0.0f && !stages.visible_lamps.empty();
+    if (!rays && !lamps) return;
+    // Output pixels in the world's projected screen units, as the view surface placed them.
+    const ViewGeometry& v = view_geometry;
+    const double m = v.magnification, scale = v.scale;
+    const double x0 = (0.5 - 160.0 * scale) / m + v.subpixel_x + v.origin_x;
+    for (std::int32_t r = 0; r < height; ++r) {
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        const double y = (r + 0.5 - 100.0 * scale) / m + v.subpixel_y + v.origin_y;
+        if (rays) stages.draw_rays(out, width, x0, 1.0 / m, y, static_cast<double>(r) / height);
+        if (lamps) stages.lamp_light(out, width, x0, 1.0 / m, y);
     }
 }
 

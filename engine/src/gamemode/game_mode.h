@@ -24,6 +24,7 @@ class Gump;
 class Surface8;
 class World;
 class WorldView;
+class WorldStages;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view with its windows, texts and pointer. Features that come
@@ -305,7 +306,10 @@ private:
     // The status line: `composed` adds the zoom and the painting time.
     void draw_debug_line(Surface8& surface, bool composed);
     // Turns the view and the interface into the output picture.
-    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
+    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale, double dt);
+    // The world stages' rays and lamp glow over the world's rows of the composed frame.
+    void add_stage_light(const WorldStages& stages, std::vector<std::uint32_t>& pixels, std::int32_t width,
+                         std::int32_t height) const;
     const OverlayColours& colours();
 
     const GameData& m_game_data;

@@ -17,6 +17,7 @@
 #include "shell/data_paths.h"
 #include "shell/startup.h"
 #include "story/variant_options.h"
+#include "story/world_stages.h"
 #include "world/world.h"
 
 namespace vr {
@@ -165,6 +166,22 @@ void set_up_virtues(const App& app, World& world) {
     virtues->enabled = forced >= 0 ? forced == 1 : Settings::instance().get_bool("virtues", true);
 }
 
+// The world stages: stages.json and greetings.json from one folder. They have no switch of their own:
+// they follow the virtues, and without the files no map takes part in any of their rules.
+void set_up_world_stages(const App& app, World& world) {
+    WorldStages* stages = stages_of(world);
+    if (!stages) return;
+    const std::string path = find_data_file(app.program_dir, "stages.json");
+    if (path.empty()) {
+        std::fprintf(stderr, "world stages: data/stages.json not found\n");
+        return;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string error;
+    if (!stages->load(folder, error)) std::fprintf(stderr, "world stages: %s\n", error.c_str());
+}
+
 // Whether the game starts at the menu over the newest save.
 bool start_menu_wanted(const RunOptions& o) {
     if (o.start_menu >= 0) return o.start_menu == 1;
@@ -210,6 +227,7 @@ std::optional<int> set_up_game_mode(App& app) {
     set_up_world_layout(app, world);
     set_up_party(app, world);
     set_up_virtues(app, world);
+    set_up_world_stages(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
     if (app.mixer_attached)

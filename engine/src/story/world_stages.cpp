@@ -1,26 +1,148 @@
 #include "story/world_stages.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "world/world.h"
 
 namespace vr {
 
-bool WorldStages::empty_egg_hatch(const Item& egg) {
-    ++hatch_attempts[{world.map.map_number, egg.x, egg.y, egg.z}];
-    return false;
+namespace {
+
+// More thresholds than stages cannot raise the stage past the last one.
+constexpr std::int32_t kTopStage = 3;
+// The weather tint is looked at once a second of world steps, and a new one fades in over three.
+constexpr std::uint32_t kWeatherEvery = 30;
+constexpr std::int32_t kWeatherFadeTicks = 90;
+constexpr std::int32_t kWeatherFadePriority = 0;
+// The transform type of the weather tint.
+constexpr std::int32_t kWeatherTint = 3;
+// Peace marks are counted up to here: the grant-peace spell writes far fewer.
+constexpr std::int32_t kMostPeace = 1000;
+constexpr std::int32_t kDayPeriods = 6;
+
+bool virtues_on(const World& world) {
+    return world.virtues && world.virtues->enabled;
 }
 
-void WorldStages::look_transform(PaletteTransform& out) const {
-    out = PaletteTransform{};
+}  // namespace
+
+std::int32_t WorldStages::natural_stage() const {
+    if (!virtues_on(world)) return 0;
+    const std::int32_t total = world.virtues->total();
+    const auto reached =
+        std::count_if(thresholds.begin(), thresholds.end(), [total](std::int32_t t) { return t <= total; });
+    return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(reached, kTopStage));
 }
 
-bool WorldStages::skip_lightning(std::uint16_t) const {
-    return false;
+std::int32_t WorldStages::stage() const {
+    if (!virtues_on(world)) return 0;
+    if (forced_stage >= 0) return std::min(forced_stage, kTopStage);
+    return natural_stage();
 }
 
-void WorldStages::tick() {}
+void WorldStages::tick() {
+    ++tick_count;
+    // The greetings, the life at spots and the market's rebates will take their turns here too; for
+    // now the tick refreshes the weather and plays the ambience. A stronger fade may refuse the
+    // refresh: the tint is stored all the same and asked for again only when it changes.
+    if (tick_count % kWeatherEvery == 0 && world.fade.look_index == kWeatherTint) {
+        const PaletteTransform t = weather_transform();
+        if (t.coefficients != world.fade.base.coefficients) {
+            world.fade.base = t;
+            const PaletteTransform from = world.fade.current;
+            world.start_fade(t, kWeatherFadeTicks, kWeatherFadePriority, &from);
+        }
+    }
+    play_ambience();
+}
 
 void WorldStages::reset() {
-    hatch_attempts.clear();
+    hatch_counts.clear();
+    speaker_greeted.clear();
+    spoken_texts.clear();
+    ambience_next.clear();
+    life_ids.clear();
+    life_dead.clear();
+    greeted = false;
+    last_greeting_tick = tick_count;
+    flash_skipped = false;
+    market_baseline = -1;
+    market_merchant = 0;
+    life_map = 65535;
+}
+
+std::int32_t WorldStages::day_period() const {
+    const auto hours = static_cast<std::uint64_t>(std::max<std::int64_t>(world.game_time(), 0)) /
+                       static_cast<std::uint64_t>(World::steps_per_hour);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(hours) % kDayPeriods);
+}
+
+bool WorldStages::is_night() const {
+    return night_periods.count(day_period()) != 0;
+}
+
+bool WorldStages::is_morning() const {
+    return morning_periods.count(day_period()) != 0;
+}
+
+bool WorldStages::day_part_holds(DayPart part) const {
+    if (part == day_only) return !is_night();
+    if (part == night_only) return is_night();
+    return true;
+}
+
+std::int32_t WorldStages::peace_count() const {
+    if (!world.virtues) return 0;
+    for (std::int32_t n = 1; n <= kMostPeace; ++n)
+        if (!world.virtues->has_mark(VirtueHooks::spirituality, "peace/" + std::to_string(n))) return n - 1;
+    return kMostPeace;
+}
+
+std::int32_t WorldStages::peace_rate() const {
+    const std::int32_t count = peace_count();
+    std::int32_t rate = 0;
+    for (const PeaceStep& step : peace.steps)
+        if (step.peace <= count) rate = step.one_in;
+    return rate;
+}
+
+float WorldStages::unit_draw() const {
+    const float u = static_cast<float>(rng()) * 0x1p-32f;
+    return u < 1.0f ? u : std::nextafter(1.0f, 0.0f);
+}
+
+std::int32_t WorldStages::int_draw(std::int32_t lo, std::int32_t hi) const {
+    if (hi <= lo) return lo;
+    const std::uint64_t range = static_cast<std::uint64_t>(std::int64_t{hi} - lo) + 1;
+    // Draws past the last whole multiple of the range are thrown back, so every value is as likely.
+    const std::uint64_t limit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 32) % range;
+    std::uint64_t x = rng();
+    while (x >= limit) x = rng();
+    return static_cast<std::int32_t>(std::int64_t{lo} + static_cast<std::int64_t>(x % range));
+}
+
+float WorldStages::white_level() const {
+    const Rgb white = world.fade.current.apply(Rgb{255, 255, 255});
+    return static_cast<float>(white.r + white.g + white.b) / 765.0f;
+}
+
+bool WorldStages::empty_egg_hatch(const Item&) {
+    return false;
+}
+
+std::uint64_t WorldStages::egg_place_key(std::uint32_t map, const Item& egg) {
+    const auto low16 = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0xFFFFu; };
+    return low16(map) << 48 | low16(egg.x) << 32 | low16(egg.y) << 16 | low16(egg.z);
+}
+
+WorldStages* stages_of(World& world) {
+    return dynamic_cast<WorldStages*>(world.stages.get());
+}
+
+const WorldStages* stages_of(const World& world) {
+    return dynamic_cast<const WorldStages*>(world.stages.get());
 }
 
 }  // namespace vr

@@ -190,6 +190,10 @@ TEST(ScreenIntrinsics, LookFadeBuildsTheLookAndTakesTheStagesLookForIndexThree) 
     kit::TestWorld w;
     World& world = *w.world;
     ASSERT_NE(world.stages, nullptr);
+    // A stage that clears the weather on this map, so that its look is not the plain tint.
+    world.virtues->enabled = true;
+    stages_of(world)->forced_stage = 1;
+    stages_of(world)->weather.maps[world.map.map_number] = 1.0f;
     PaletteTransform stage_look;
     world.stages->look_transform(stage_look);
     PaletteTransform built;
