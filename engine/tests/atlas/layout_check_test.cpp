@@ -98,7 +98,9 @@ TEST(LayoutCheck, HeightRuleAllowsATrimOf64) {
         bool passes;
     };
     for (const Case c : {Case{-1, -216, true}, {-1, -191, false}, {-1, -321, false}, {0, 64, true}, {0, -64, true},
-                         {1, 256 + 65, false}, {-64, -64 * 256, true}}) {
+                         {1, 256 + 65, false}, {-64, -64 * 256, true},
+                         // 256 x layer beyond 32 bits is compared whole, not wrapped.
+                         {10'000'000, 2'147'483'647, false}, {-10'000'000, -2'147'483'647 - 1, false}}) {
         WorldLayoutFile layout;
         layout.groups = {group("g", {1}, 0, 0, c.layer, c.dz)};
         EXPECT_EQ(check_world_layout(layout, {}).empty(), c.passes) << c.layer << " " << c.dz;
