@@ -61,7 +61,8 @@ struct GroupFootprint {
     std::int32_t max_cy = -1;
 };
 
-GroupFootprint group_footprint(const MapGroup& group, const std::map<std::uint32_t, const MapFootprint*>& by_map) {
+GroupFootprint group_footprint(const MapGroup& group,
+                               const std::map<std::uint32_t, const MapFootprint*>& by_map) {
     GroupFootprint merged;
     for (std::uint32_t map : group.maps) {
         const auto it = by_map.find(map);
@@ -71,7 +72,8 @@ GroupFootprint group_footprint(const MapGroup& group, const std::map<std::uint32
         // non-zero count.
         for (std::int32_t cy = std::max(fp.min_cy, 0); cy <= std::min(fp.max_cy, 63); ++cy)
             for (std::int32_t cx = std::max(fp.min_cx, 0); cx <= std::min(fp.max_cx, 63); ++cx)
-                if (fp.count_at(cx, cy) != 0) merged.occupied[static_cast<std::size_t>(cy)] |= std::uint64_t{1} << cx;
+                if (fp.count_at(cx, cy) != 0)
+                    merged.occupied[static_cast<std::size_t>(cy)] |= std::uint64_t{1} << cx;
         merged.min_cx = std::min(merged.min_cx, fp.min_cx);
         merged.min_cy = std::min(merged.min_cy, fp.min_cy);
         merged.max_cx = std::max(merged.max_cx, fp.max_cx);
@@ -133,7 +135,8 @@ public:
 
     std::vector<std::string> run() {
         for (const MapFootprint& fp : m_footprints)
-            if (m_layout.group_of_map(fp.map) < 0) m_problems.push_back(format_piece("map %u is in no group", fp.map));
+            if (m_layout.group_of_map(fp.map) < 0)
+                m_problems.push_back(format_piece("map %u is in no group", fp.map));
         for (const LayoutSeam& seam : m_layout.seams) {
             const std::int32_t ga = m_layout.group_of_map(seam.a);
             const std::int32_t gb = m_layout.group_of_map(seam.b);
@@ -144,8 +147,10 @@ public:
         for (std::size_t i = 0; i < m_layout.groups.size(); ++i) check_group(i);
         for (const LayoutSeam& seam : m_layout.seams) check_seam(seam);
         for (const LayoutLink& link : m_layout.links)
-            if ((link.has_from && m_layout.group_of_map(link.from_map) < 0) || m_layout.group_of_map(link.to_map) < 0)
-                m_problems.push_back(format_piece("link %u -> %u: a map is not placed", link.from_map, link.to_map));
+            if ((link.has_from && m_layout.group_of_map(link.from_map) < 0) ||
+                m_layout.group_of_map(link.to_map) < 0)
+                m_problems.push_back(
+                    format_piece("link %u -> %u: a map is not placed", link.from_map, link.to_map));
         return std::move(m_problems);
     }
 
@@ -165,7 +170,8 @@ private:
         });
         for (const auto& [g, count] : shared)
             m_problems.push_back(format_piece("groups %s and %s overlap on layer %d (%d chunks)",
-                                              m_layout.groups[g].name.c_str(), group.name.c_str(), group.layer, count));
+                                              m_layout.groups[g].name.c_str(), group.name.c_str(),
+                                              group.layer, count));
         add_to_table(m_table, m_merged[i], group, group.layer, i);
 
         if (std::llabs(std::int64_t{group.dz} - layer_height * group.layer) > height_trim)
@@ -175,16 +181,19 @@ private:
 
         for (std::size_t j = 0; j < i; ++j) {
             const MapGroup& other = m_layout.groups[j];
-            if (other.layer == group.layer || std::llabs(std::int64_t{other.dz} - group.dz) > shared_height) continue;
+            if (other.layer == group.layer || std::llabs(std::int64_t{other.dz} - group.dz) > shared_height)
+                continue;
             ChunkTable theirs;
             theirs.max_load_factor(1.0f);
             add_to_table(theirs, m_merged[j], other, 0, j);
             std::int32_t count = 0;
-            for_each_world_chunk(m_merged[i], group, 0, [&](const ChunkKey& key) { count += theirs.count(key) ? 1 : 0; });
+            for_each_world_chunk(m_merged[i], group, 0,
+                                 [&](const ChunkKey& key) { count += theirs.count(key) ? 1 : 0; });
             if (count != 0)
-                m_problems.push_back(format_piece(
-                    "groups %s (layer %d, dz %d) and %s (layer %d, dz %d) share z and %d chunks", other.name.c_str(),
-                    other.layer, other.dz, group.name.c_str(), group.layer, group.dz, count));
+                m_problems.push_back(
+                    format_piece("groups %s (layer %d, dz %d) and %s (layer %d, dz %d) share z and %d chunks",
+                                 other.name.c_str(), other.layer, other.dz, group.name.c_str(), group.layer,
+                                 group.dz, count));
         }
     }
 
@@ -197,18 +206,20 @@ private:
         }
         const MapGroup& ga = m_layout.groups[static_cast<std::size_t>(ia)];
         const MapGroup& gb = m_layout.groups[static_cast<std::size_t>(ib)];
-        if (ga.layer != gb.layer) m_problems.push_back(format_piece("seam %u/%u: not on one layer", seam.a, seam.b));
+        if (ga.layer != gb.layer)
+            m_problems.push_back(format_piece("seam %u/%u: not on one layer", seam.a, seam.b));
         // Differences of two 32-bit offsets need 33 bits.
         const std::int64_t ddz = std::int64_t{gb.dz} - ga.dz;
         if (ddz != seam.dz)
-            m_problems.push_back(format_piece("seam %u/%u: group heights differ by %" PRId64 ", the seam says %d",
+            m_problems.push_back(format_piece("seam %u/%u: group heights differ by %" PRId64
+                                              ", the seam says %d",
                                               seam.a, seam.b, ddz, seam.dz));
         const std::int64_t ddx = std::int64_t{gb.dx} - ga.dx;
         const std::int64_t ddy = std::int64_t{gb.dy} - ga.dy;
         if (ddx != seam.dx || ddy != seam.dy)
-            m_problems.push_back(format_piece(
-                "seam %u/%u: group offsets differ by %" PRId64 ",%" PRId64 ", the seam says %d,%d", seam.a, seam.b,
-                ddx, ddy, seam.dx, seam.dy));
+            m_problems.push_back(format_piece("seam %u/%u: group offsets differ by %" PRId64 ",%" PRId64
+                                              ", the seam says %d,%d",
+                                              seam.a, seam.b, ddx, ddy, seam.dx, seam.dy));
         if (seam.basis == "votes") {
             if (seam.votes < seam_min_votes)
                 m_problems.push_back(format_piece("seam %u/%u: only %d votes", seam.a, seam.b, seam.votes));
@@ -229,7 +240,8 @@ private:
 
 }  // namespace
 
-std::vector<std::string> check_world_layout(const WorldLayoutFile& layout, const std::vector<MapFootprint>& footprints) {
+std::vector<std::string> check_world_layout(const WorldLayoutFile& layout,
+                                            const std::vector<MapFootprint>& footprints) {
     return LayoutCheck(layout, footprints).run();
 }
 

@@ -15,6 +15,7 @@ namespace vr {
 // clashes with earlier groups of other layers; then each seam; then each link. Each line holds at
 // most 511 bytes. An empty list means the layout passed. It changes nothing, logs nothing and does
 // not fail: unknown maps, missing footprints and empty groups are reported or skipped.
-std::vector<std::string> check_world_layout(const WorldLayoutFile& layout, const std::vector<MapFootprint>& footprints);
+std::vector<std::string> check_world_layout(const WorldLayoutFile& layout,
+                                            const std::vector<MapFootprint>& footprints);
 
 }  // namespace vr

@@ -21,8 +21,8 @@ struct Row {
     std::int32_t x = 0;  // the group's dx and dy
     std::int32_t y = 0;
     std::int32_t layer = 0;
-    std::int32_t trim = 0;              // added to 256 x layer for the group's dz
-    const char* derived = nullptr;      // how the place was found; null for none
+    std::int32_t trim = 0;                // added to 256 x layer for the group's dz
+    const char* derived = nullptr;        // how the place was found; null for none
     const char* unplaced_note = nullptr;  // set for maps that nothing links to
 };
 

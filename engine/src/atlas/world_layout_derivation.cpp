@@ -62,8 +62,8 @@ struct Placement {
 };
 
 std::int32_t saturate(std::int64_t v) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string unplaced_extra(const std::string& note) {
@@ -119,8 +119,8 @@ public:
         for (const layout_plan::Variant& v : layout_plan::variants()) {
             const std::int32_t g = layout.group_of_map(v.when_zero);
             if (g < 0) continue;
-            layout.variants.push_back(
-                {layout.groups[static_cast<std::size_t>(g)].name, variant_global, v.when_zero, v.when_nonzero, v.derived});
+            layout.variants.push_back({layout.groups[static_cast<std::size_t>(g)].name, variant_global,
+                                       v.when_zero, v.when_nonzero, v.derived});
         }
         for (const layout_plan::LayerText& l : layout_plan::layer_texts()) layout.layers[l.layer] = l.text;
         for (const MapGroup& g : layout.groups)
@@ -165,10 +165,11 @@ private:
             pair.sum_y += static_cast<double>(from_a ? sy : -sy);
             ++pair.count;
             if (!pair.text.empty()) pair.text += "; ";
-            pair.text += format_piece("teleporter id %u: map %u at %d,%d,%d -> map %u at %d,%d,%d", link.egg,
-                                      link.from_map, static_cast<int>(link.from_x), static_cast<int>(link.from_y),
-                                      static_cast<int>(link.from_z), link.to_map, static_cast<int>(link.to_x),
-                                      static_cast<int>(link.to_y), static_cast<int>(link.to_z));
+            pair.text +=
+                format_piece("teleporter id %u: map %u at %d,%d,%d -> map %u at %d,%d,%d", link.egg,
+                             link.from_map, static_cast<int>(link.from_x), static_cast<int>(link.from_y),
+                             static_cast<int>(link.from_z), link.to_map, static_cast<int>(link.to_x),
+                             static_cast<int>(link.to_y), static_cast<int>(link.to_z));
         }
     }
 
@@ -190,13 +191,16 @@ private:
             seam.dy = vy;
             seam.votes = votes;
             seam.basis = "votes";
-            seam.derived = format_piece("seam votes: %d identical fixed items (same shape, frame and z) of map %u line "
-                                        "up with map %u at offset %d,%d (teleport offset %.0f,%.0f); ",
-                                        votes, b, a, vx, vy, mean_x, mean_y) +
-                           pair.text;
+            seam.derived =
+                format_piece(
+                    "seam votes: %d identical fixed items (same shape, frame and z) of map %u line "
+                    "up with map %u at offset %d,%d (teleport offset %.0f,%.0f); ",
+                    votes, b, a, vx, vy, mean_x, mean_y) +
+                pair.text;
             m_seams.push_back(std::move(seam));
             const std::string text =
-                pair.text + format_piece("; seam: %d identical border items line up at offset %d,%d", votes, vx, vy);
+                pair.text +
+                format_piece("; seam: %d identical border items line up at offset %d,%d", votes, vx, vy);
             const std::size_t ga = m_plan_group_of.at(a);
             const std::size_t gb = m_plan_group_of.at(b);
             m_notes[ga].push_back({gb, vx, vy, a, b, text});
@@ -220,8 +224,10 @@ private:
         for (std::size_t i = 0; i < m_placements.size(); ++i) {
             Placement& p = m_placements[i];
             if (p.placed) continue;
-            p = Placement{true, saturate(parked_x - parked_step * static_cast<std::int64_t>(i)), parked_y, 0, 0,
-                          "unplaced: not in the layout plan", false, unplaced_extra("not in the layout plan")};
+            p = Placement{true,     saturate(parked_x - parked_step * static_cast<std::int64_t>(i)),
+                          parked_y, 0,
+                          0,        "unplaced: not in the layout plan",
+                          false,    unplaced_extra("not in the layout plan")};
         }
         for (std::size_t i = 0; i < m_placements.size(); ++i) {
             Placement& p = m_placements[i];
@@ -232,10 +238,12 @@ private:
             }
             for (const SeamNote& note : m_notes[i]) {
                 const Placement& other = m_placements[note.other];
-                const bool exact = std::int64_t{p.x} + note.dx == other.x && std::int64_t{p.y} + note.dy == other.y;
+                const bool exact =
+                    std::int64_t{p.x} + note.dx == other.x && std::int64_t{p.y} + note.dy == other.y;
                 p.derived = format_piece("seam with map %u (walkable; same layer, %s): ", note.other_map,
                                          exact ? "exact vote offset" : "offset from the plan") +
-                            format_piece("link map %u <-> map %u (", note.own_map, note.other_map) + note.text + ")";
+                            format_piece("link map %u <-> map %u (", note.own_map, note.other_map) +
+                            note.text + ")";
                 if (exact) break;
             }
         }
@@ -271,7 +279,8 @@ private:
                 name += (k ? "_" : "") + std::to_string(g.maps[k]);
                 label += (k ? ", " : "") + std::to_string(g.maps[k]);
             }
-            if (const char* place = layout_plan::place_name(g.maps.front())) label += std::string(" ") + place;
+            if (const char* place = layout_plan::place_name(g.maps.front()))
+                label += std::string(" ") + place;
             if (!p.on_plan && p.extra.find("unplaced") != std::string::npos) label += " (unplaced)";
             g.name = std::move(name);
             g.label = std::move(label);
@@ -284,13 +293,15 @@ private:
             g.extra = p.extra;
             layout.groups.push_back(std::move(g));
         }
-        std::stable_sort(layout.groups.begin(), layout.groups.end(),
-                         [](const MapGroup& a, const MapGroup& b) { return a.maps.front() < b.maps.front(); });
+        std::stable_sort(
+            layout.groups.begin(), layout.groups.end(),
+            [](const MapGroup& a, const MapGroup& b) { return a.maps.front() < b.maps.front(); });
     }
 
     const MapCells& cells_of(std::uint32_t map) {
         auto it = m_cells.find(map);
-        if (it == m_cells.end()) it = m_cells.emplace(map, m_in.walk_cells ? m_in.walk_cells(map) : MapCells{}).first;
+        if (it == m_cells.end())
+            it = m_cells.emplace(map, m_in.walk_cells ? m_in.walk_cells(map) : MapCells{}).first;
         return it->second;
     }
 
@@ -311,7 +322,8 @@ private:
                 const std::int64_t bx = x - seam.dx + size / 2;
                 const std::int64_t by = y - seam.dy + size / 2;
                 if (bx < 0 || by < 0 || bx > last || by > last) continue;
-                if (!(b.at(static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)) & MapCells::ground)) continue;
+                if (!(b.at(static_cast<std::int32_t>(bx), static_cast<std::int32_t>(by)) & MapCells::ground))
+                    continue;
                 min_x = any ? std::min(min_x, x) : x;
                 min_y = any ? std::min(min_y, y) : y;
                 max_x = any ? std::max(max_x, x) : x;
@@ -319,8 +331,8 @@ private:
                 any = true;
             }
         if (!any) return {0, 0, 0, 0};
-        return {saturate(min_x + group_a.dx), saturate(min_y + group_a.dy), saturate(max_x + size + group_a.dx),
-                saturate(max_y + size + group_a.dy)};
+        return {saturate(min_x + group_a.dx), saturate(min_y + group_a.dy),
+                saturate(max_x + size + group_a.dx), saturate(max_y + size + group_a.dy)};
     }
 
     void finish_seams(WorldLayoutFile& layout) {
@@ -330,15 +342,16 @@ private:
             for (const EggLink& link : m_in.links)
                 if ((link.from_map == seam.a && link.to_map == seam.b) ||
                     (link.from_map == seam.b && link.to_map == seam.a))
-                    seam.portals.push_back({link.from_map, link.to_map, link.egg, static_cast<std::int32_t>(link.from_x),
-                                            static_cast<std::int32_t>(link.from_y),
-                                            static_cast<std::int32_t>(link.from_z)});
+                    seam.portals.push_back(
+                        {link.from_map, link.to_map, link.egg, static_cast<std::int32_t>(link.from_x),
+                         static_cast<std::int32_t>(link.from_y), static_cast<std::int32_t>(link.from_z)});
             seam.derived += format_piece(
                 " Crossing points (the original teleporters, now walked through without a jump): %zu.",
                 seam.portals.size());
         }
-        std::stable_sort(m_seams.begin(), m_seams.end(),
-                         [](const LayoutSeam& x, const LayoutSeam& y) { return std::tie(x.a, x.b) < std::tie(y.a, y.b); });
+        std::stable_sort(m_seams.begin(), m_seams.end(), [](const LayoutSeam& x, const LayoutSeam& y) {
+            return std::tie(x.a, x.b) < std::tie(y.a, y.b);
+        });
         layout.seams = std::move(m_seams);
     }
 
@@ -373,8 +386,8 @@ private:
         for (const LayoutLink& usecode : m_usecode_links) {
             if (usecode.kind == "egg") continue;  // the egg teleporters come from the game data
             LayoutLink link = usecode;
-            link.derived =
-                cut_at_character("usecode (critical path map_links.json): " + usecode.derived + "; kept as a teleport");
+            link.derived = cut_at_character("usecode (critical path map_links.json): " + usecode.derived +
+                                            "; kept as a teleport");
             layout.links.push_back(std::move(link));
         }
     }
@@ -408,13 +421,16 @@ std::vector<LayoutLink> read_usecode_links(const std::string& map_links_text) {
         LayoutLink link;
         link.from_map = from > 0 ? static_cast<std::uint32_t>(from) : 0;
         link.to_map = static_cast<std::uint32_t>(to);
-        if (const json* kind = layout_json::member(e, "kind"); kind && kind->is_string()) link.kind = kind->get<std::string>();
+        if (const json* kind = layout_json::member(e, "kind"); kind && kind->is_string())
+            link.kind = kind->get<std::string>();
         link.id = has_i32(e, "egg_id") ? i32_or_zero(e, "egg_id") : -1;
         link.mode = "teleport";
-        if (const json* condition = layout_json::member(e, "condition")) link.condition = layout_json::compact(*condition);
+        if (const json* condition = layout_json::member(e, "condition"))
+            link.condition = layout_json::compact(*condition);
         link.has_from = from >= 0 && has_i32(e, "x");
         if (link.has_from) link.from = {i32_or_zero(e, "x"), i32_or_zero(e, "y"), i32_or_zero(e, "z")};
-        if (has_i32(e, "to_x")) link.to = {i32_or_zero(e, "to_x"), i32_or_zero(e, "to_y"), i32_or_zero(e, "to_z")};
+        if (has_i32(e, "to_x"))
+            link.to = {i32_or_zero(e, "to_x"), i32_or_zero(e, "to_y"), i32_or_zero(e, "to_z")};
         const std::string note = text_or_empty(e, "note");
         link.derived = from < 0 ? "from any map: " + note : note;
         out.push_back(std::move(link));
@@ -430,8 +446,10 @@ WorldLayoutFile derive_world_layout(const GameData& game_data, const std::string
     StitchInputs inputs;
     inputs.footprints = all_map_footprints(game_data);
     inputs.links = collect_map_eggs(game_data);
-    inputs.vote = [&game_data](std::uint32_t a, std::uint32_t b, std::int32_t edx, std::int32_t edy, std::int32_t& dx,
-                               std::int32_t& dy) { return vote_map_offset(game_data, a, b, edx, edy, dx, dy); };
+    inputs.vote = [&game_data](std::uint32_t a, std::uint32_t b, std::int32_t edx, std::int32_t edy,
+                               std::int32_t& dx, std::int32_t& dy) {
+        return vote_map_offset(game_data, a, b, edx, edy, dx, dy);
+    };
     inputs.walk_cells = [&game_data](std::uint32_t map) { return StitchedWorld::place_map(game_data, map); };
     return derive_stitched_layout(inputs, map_links_text);
 }

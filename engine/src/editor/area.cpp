@@ -35,7 +35,8 @@ std::int32_t clamp_i32(std::int64_t v) {
 }  // namespace
 
 bool is_cell_kind(char kind) {
-    return std::any_of(std::begin(kind_names), std::end(kind_names), [kind](const KindName& k) { return k.kind == kind; });
+    return std::any_of(std::begin(kind_names), std::end(kind_names),
+                       [kind](const KindName& k) { return k.kind == kind; });
 }
 
 const char* cell_kind_name(char kind) {
@@ -89,8 +90,8 @@ void Area::normalize() {
     if (min_column == 0 && min_row == 0) return;
     const std::int64_t new_x = std::int64_t{origin.x} + std::int64_t{cell} * min_column;
     const std::int64_t new_y = std::int64_t{origin.y} + std::int64_t{cell} * min_row;
-    if (!fits(std::int64_t{max_column} - min_column) || !fits(std::int64_t{max_row} - min_row) || !fits(new_x) ||
-        !fits(new_y))
+    if (!fits(std::int64_t{max_column} - min_column) || !fits(std::int64_t{max_row} - min_row) ||
+        !fits(new_x) || !fits(new_y))
         return;
     std::map<CellKey, AreaCell> moved;
     for (auto& [key, c] : cells)
@@ -132,7 +133,8 @@ std::string Area::new_poi_id() const {
 
 bool Area::same_content(const Area& o) const {
     return id == o.id && name == o.name && theme == o.theme && seed == o.seed && cell == o.cell &&
-           base_z == o.base_z && level_z == o.level_z && origin == o.origin && layer == o.layer && cells == o.cells && pois == o.pois;
+           base_z == o.base_z && level_z == o.level_z && origin == o.origin && layer == o.layer &&
+           cells == o.cells && pois == o.pois;
 }
 
 }  // namespace vr

@@ -21,7 +21,7 @@ struct AreaCell {
 
 // A point of interest for the dresser, standing on one cell (void ones too).
 struct AreaPoi {
-    std::string id;  // "p1", "p2" ... for markers made in the editor
+    std::string id;      // "p1", "p2" ... for markers made in the editor
     std::int32_t x = 0;  // column
     std::int32_t y = 0;  // row
     std::string note;

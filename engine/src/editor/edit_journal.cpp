@@ -14,8 +14,8 @@ constexpr const char* default_label = "edit";
 bool group_changed(const MapGroup& before, const MapGroup& after) {
     // The editor moves, lifts and renames groups; their maps, names and notes change only with a
     // derivation, which is no step of its own.
-    return before.dx != after.dx || before.dy != after.dy || before.dz != after.dz || before.layer != after.layer ||
-           before.label != after.label;
+    return before.dx != after.dx || before.dy != after.dy || before.dz != after.dz ||
+           before.layer != after.layer || before.label != after.label;
 }
 
 }  // namespace
@@ -73,7 +73,8 @@ void LayoutDocument::commit_step() {
                 item.area_after = areas[static_cast<std::size_t>(i)];
             const bool before = item.area_before.has_value();
             const bool after = item.area_after.has_value();
-            changed = changed || before != after || (before && !item.area_before->same_content(*item.area_after));
+            changed =
+                changed || before != after || (before && !item.area_before->same_content(*item.area_after));
         } else if (item.index >= 0 && static_cast<std::size_t>(item.index) < file.layout.groups.size()) {
             item.group_after = file.layout.groups[static_cast<std::size_t>(item.index)];
             changed = changed || group_changed(*item.group_before, *item.group_after);
@@ -89,7 +90,8 @@ void LayoutDocument::commit_step() {
 void LayoutDocument::cancel_step() {
     if (!pending_open) return;
     pending_open = false;
-    for (auto it = pending.items.rbegin(); it != pending.items.rend(); ++it) apply_item(*it, StepState::before);
+    for (auto it = pending.items.rbegin(); it != pending.items.rend(); ++it)
+        apply_item(*it, StepState::before);
     pending = EditStep{};
 }
 

@@ -29,7 +29,8 @@ bool read_entry(const json& e, AreaEntry& entry, std::string& error) {
     entry.id = id->get<std::string>();
     entry.name = entry.id;
     const std::string where = "area " + json_text(entry.id) + ": ";
-    if (!layout_json::text_member(e, "name", entry.name)) return error = where + "\"name\" must be a string", false;
+    if (!layout_json::text_member(e, "name", entry.name))
+        return error = where + "\"name\" must be a string", false;
     if (!layout_json::i32_member(e, "layer", entry.layer))
         return error = where + "\"layer\" must be a 32-bit integer", false;
     if (const json* offset = layout_json::member(e, "offset"); offset && offset->is_array()) {
@@ -56,8 +57,10 @@ bool read_members(const std::string& text, LayoutDocumentFile& read, std::string
     // Gathered into a key-ordered object: the compact text then lists its members by key.
     nlohmann::json others = nlohmann::json::object();
     for (const auto& [key, value] : root.items())
-        if (!is_modelled(key)) others[key] = nlohmann::json::parse(layout_json::compact(value), nullptr, false);
-    if (!others.empty()) read.other_keys = others.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (!is_modelled(key))
+            others[key] = nlohmann::json::parse(layout_json::compact(value), nullptr, false);
+    if (!others.empty())
+        read.other_keys = others.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return true;
 }
 
@@ -97,8 +100,8 @@ std::string LayoutDocument::write(const LayoutDocumentFile& file) {
         out += i ? ",\n    " : "\n    ";
         out += "{\"id\": " + json_text(e.id) + ", \"name\": " + json_text(e.name) +
                ", \"file\": " + json_text("areas/" + e.id + ".json") + ", \"offset\": [" +
-               std::to_string(e.offset.x) + ", " + std::to_string(e.offset.y) + ", " + std::to_string(e.offset.z) +
-               "], \"layer\": " + std::to_string(e.layer) + "}";
+               std::to_string(e.offset.x) + ", " + std::to_string(e.offset.y) + ", " +
+               std::to_string(e.offset.z) + "], \"layer\": " + std::to_string(e.layer) + "}";
     }
     out += file.area_entries.empty() ? "]" : "\n  ]";
     write_other_keys(out, file.other_keys);

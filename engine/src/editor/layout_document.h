@@ -23,7 +23,7 @@ struct AreaEntry {
 
 // Everything the world layout file holds.
 struct LayoutDocumentFile {
-    AtlasLayout layout;  // the groups, the comment and the walk seams
+    AtlasLayout layout;                   // the groups, the comment and the walk seams
     std::vector<AreaEntry> area_entries;  // the file's "areas", in file order
     // Every other top-level member, as the compact JSON text of one object; empty when there are none.
     // The stitched world's keys ride here, so the editor writes them back untouched.

@@ -61,13 +61,15 @@ std::string groups_per_layer(const WorldLayoutFile& layout) {
     std::map<std::int32_t, std::size_t> per_layer;
     for (const MapGroup& g : layout.groups) ++per_layer[g.layer];
     std::string text;
-    for (const auto& [layer, count] : per_layer) text += " " + std::to_string(layer) + ":" + std::to_string(count);
+    for (const auto& [layer, count] : per_layer)
+        text += " " + std::to_string(layer) + ":" + std::to_string(count);
     return text;
 }
 
 }  // namespace
 
-int run_write_world_layout(const GameData& game_data, const std::string& file, const std::string& program_dir) {
+int run_write_world_layout(const GameData& game_data, const std::string& file,
+                           const std::string& program_dir) {
     const WorldLayoutFile derived = derive_world_layout(game_data, map_links_text(program_dir));
 
     LayoutDocumentFile document;
@@ -101,9 +103,11 @@ int run_write_world_layout(const GameData& game_data, const std::string& file, c
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
         return 1;
     }
-    std::fprintf(stderr, "wrote %s: %zu groups (per layer%s), %zu seams, %zu teleport links, %zu variants, %zu problems\n",
-                 file.c_str(), derived.groups.size(), groups_per_layer(derived).c_str(), derived.seams.size(),
-                 derived.links.size(), derived.variants.size(), problems.size());
+    std::fprintf(
+        stderr,
+        "wrote %s: %zu groups (per layer%s), %zu seams, %zu teleport links, %zu variants, %zu problems\n",
+        file.c_str(), derived.groups.size(), groups_per_layer(derived).c_str(), derived.seams.size(),
+        derived.links.size(), derived.variants.size(), problems.size());
     return problems.empty() ? 0 : 1;
 }
 

@@ -10,7 +10,8 @@ namespace vr {
 namespace {
 
 // A footprint of the map with one item in each chunk given as (cx, cy).
-MapFootprint footprint(std::uint32_t map, std::initializer_list<std::pair<std::int32_t, std::int32_t>> chunks) {
+MapFootprint footprint(std::uint32_t map,
+                       std::initializer_list<std::pair<std::int32_t, std::int32_t>> chunks) {
     MapFootprint fp(map);
     for (const auto& [cx, cy] : chunks)
         fp.add(static_cast<std::uint32_t>(cx * 512 + 100), static_cast<std::uint32_t>(cy * 512 + 100), 0);
@@ -25,8 +26,8 @@ MapFootprint square(std::uint32_t map, std::int32_t side) {
     return fp;
 }
 
-MapGroup group(const std::string& name, std::vector<std::uint32_t> maps, std::int32_t dx = 0, std::int32_t dy = 0,
-               std::int32_t layer = 0, std::int32_t dz = 0) {
+MapGroup group(const std::string& name, std::vector<std::uint32_t> maps, std::int32_t dx = 0,
+               std::int32_t dy = 0, std::int32_t layer = 0, std::int32_t dz = 0) {
     MapGroup g;
     g.name = name;
     g.maps = std::move(maps);
@@ -54,7 +55,8 @@ using Problems = std::vector<std::string>;
 
 TEST(LayoutCheck, EveryMessageFromASmallFixture) {
     WorldLayoutFile layout;
-    layout.groups = {group("a", {1}), group("b", {2}, 256, 0), group("c", {3}, 0, 0, 1, 0), group("d", {4}, 0, 0, -1)};
+    layout.groups = {group("a", {1}), group("b", {2}, 256, 0), group("c", {3}, 0, 0, 1, 0),
+                     group("d", {4}, 0, 0, -1)};
     layout.seams = {seam(1, 9, 0, 0), seam(1, 3, 0, 0, 40, "teleport edge", 5), seam(1, 2, 0, 0, 39),
                     seam(1, 2, 256, 0, 40, "")};
     LayoutLink link;
@@ -62,8 +64,8 @@ TEST(LayoutCheck, EveryMessageFromASmallFixture) {
     link.to_map = 1;
     link.has_from = true;
     layout.links = {link};
-    const std::vector<MapFootprint> fps = {footprint(1, {{0, 0}}), footprint(2, {{0, 0}}), footprint(3, {{0, 0}}),
-                                           footprint(8, {{5, 5}})};
+    const std::vector<MapFootprint> fps = {footprint(1, {{0, 0}}), footprint(2, {{0, 0}}),
+                                           footprint(3, {{0, 0}}), footprint(8, {{5, 5}})};
     const Problems expected = {
         "map 8 is in no group",
         "groups a and b overlap on layer 0 (1 chunks)",
@@ -97,10 +99,16 @@ TEST(LayoutCheck, HeightRuleAllowsATrimOf64) {
         std::int32_t layer, dz;
         bool passes;
     };
-    for (const Case c : {Case{-1, -216, true}, {-1, -191, false}, {-1, -321, false}, {0, 64, true}, {0, -64, true},
-                         {1, 256 + 65, false}, {-64, -64 * 256, true},
+    for (const Case c : {Case{-1, -216, true},
+                         {-1, -191, false},
+                         {-1, -321, false},
+                         {0, 64, true},
+                         {0, -64, true},
+                         {1, 256 + 65, false},
+                         {-64, -64 * 256, true},
                          // 256 x layer beyond 32 bits is compared whole, not wrapped.
-                         {10'000'000, 2'147'483'647, false}, {-10'000'000, -2'147'483'647 - 1, false}}) {
+                         {10'000'000, 2'147'483'647, false},
+                         {-10'000'000, -2'147'483'647 - 1, false}}) {
         WorldLayoutFile layout;
         layout.groups = {group("g", {1}, 0, 0, c.layer, c.dz)};
         EXPECT_EQ(check_world_layout(layout, {}).empty(), c.passes) << c.layer << " " << c.dz;
@@ -122,9 +130,11 @@ TEST(LayoutCheck, AnOffsetOffTheChunkGridSpreadsOverTwoColumns) {
     layout.groups = {group("fixed", {1}), group("shifted", {2}, 100, 0)};
     const std::vector<MapFootprint> fps = {footprint(1, {{0, 0}, {1, 0}, {2, 0}}), footprint(2, {{0, 0}})};
     // Chunk 0 of "shifted" covers world x 100..611: world chunks 0 and 1.
-    EXPECT_EQ(check_world_layout(layout, fps), (Problems{"groups fixed and shifted overlap on layer 0 (2 chunks)"}));
+    EXPECT_EQ(check_world_layout(layout, fps),
+              (Problems{"groups fixed and shifted overlap on layer 0 (2 chunks)"}));
     layout.groups[1].dx = -100;  // world x -100..411: chunks -1 and 0
-    EXPECT_EQ(check_world_layout(layout, fps), (Problems{"groups fixed and shifted overlap on layer 0 (1 chunks)"}));
+    EXPECT_EQ(check_world_layout(layout, fps),
+              (Problems{"groups fixed and shifted overlap on layer 0 (1 chunks)"}));
 }
 
 TEST(LayoutCheck, GroupsOnOtherLayersClashOnlyWithin255Units) {
@@ -140,9 +150,11 @@ TEST(LayoutCheck, GroupsOnOtherLayersClashOnlyWithin255Units) {
 TEST(LayoutCheck, FarLayersAndChunksKeepApart) {
     // Packed into ((layer + 64) << 40) ^ ((cx + 100000) << 20) ^ (cy + 100000), world chunk (1, 1048576)
     // would meet chunk (0, 0) of the same layer, and layers below -64 would shift a negative number.
-    const std::vector<MapFootprint> fps = {footprint(1, {{0, 0}}), footprint(2, {{0, 0}}), footprint(3, {{0, 0}})};
+    const std::vector<MapFootprint> fps = {footprint(1, {{0, 0}}), footprint(2, {{0, 0}}),
+                                           footprint(3, {{0, 0}})};
     WorldLayoutFile layout;
-    layout.groups = {group("deep", {1}, 0, 0, -65, -65 * 256), group("far", {2}, 512, 1048576 * 512, -65, -65 * 256),
+    layout.groups = {group("deep", {1}, 0, 0, -65, -65 * 256),
+                     group("far", {2}, 512, 1048576 * 512, -65, -65 * 256),
                      group("deeper", {3}, 0, 0, -66, -66 * 256)};
     EXPECT_TRUE(check_world_layout(layout, fps).empty());
     layout.groups = {group("top", {1}, 0, 0, 8'388'607, 2'147'483'392),

@@ -70,18 +70,19 @@ TEST(LayoutPlan, RowsAreWholeAndTheDeclaredSeamsFollowFromThem) {
     const WorldLayoutFile layout = f.derive();
     ASSERT_EQ(layout.seams.size(), 2u);
     const LayoutSeam& road = layout.seams[0];  // sorted by maps
-    EXPECT_EQ(std::vector<std::int32_t>({static_cast<std::int32_t>(road.a), static_cast<std::int32_t>(road.b), road.dx,
-                                         road.dy, road.dz}),
+    EXPECT_EQ(std::vector<std::int32_t>({static_cast<std::int32_t>(road.a), static_cast<std::int32_t>(road.b),
+                                         road.dx, road.dy, road.dz}),
               std::vector<std::int32_t>({5, 6, 2049, -18992, 40}));
     const LayoutSeam& gate = layout.seams[1];
-    EXPECT_EQ(std::vector<std::int32_t>({static_cast<std::int32_t>(gate.a), static_cast<std::int32_t>(gate.b), gate.dx,
-                                         gate.dy, gate.dz}),
+    EXPECT_EQ(std::vector<std::int32_t>({static_cast<std::int32_t>(gate.a), static_cast<std::int32_t>(gate.b),
+                                         gate.dx, gate.dy, gate.dz}),
               std::vector<std::int32_t>({7, 40, 2025, 24057, -40}));
     for (const LayoutSeam& s : layout.seams) {
         EXPECT_EQ(s.basis, "teleport edge");
         EXPECT_EQ(s.votes, 0);
         EXPECT_EQ(s.derived.rfind("declared seam: ", 0), 0u);
-        EXPECT_NE(s.derived.find(" Crossing points (the original teleporters, now walked through without a jump): 0."),
+        EXPECT_NE(s.derived.find(
+                      " Crossing points (the original teleporters, now walked through without a jump): 0."),
                   std::string::npos);
     }
     EXPECT_EQ(group_with(layout, 7).dz, 40);
@@ -139,7 +140,8 @@ TEST(StitchedDerivation, MapsOutsideThePlanAndUnplacedRows) {
     EXPECT_FALSE(test_map.from_data);
     EXPECT_EQ(test_map.dx, -40960);
     EXPECT_EQ(test_map.dy, 45568);
-    EXPECT_EQ(test_map.extra, R"x({"note":"unused test map (596 fixed items: a stone floor and ruins)","unplaced":true})x");
+    EXPECT_EQ(test_map.extra,
+              R"x({"note":"unused test map (596 fixed items: a stone floor and ruins)","unplaced":true})x");
     EXPECT_TRUE(group_with(layout, 40).from_data);
 }
 
@@ -164,25 +166,29 @@ TEST(StitchedDerivation, VotesMakeSeamsFrom40AndTeleportersBecomePortalsOrLinks)
             EXPECT_EQ(s.dx, 10240);
             EXPECT_EQ(s.portals.size(), c.both_ways ? 2u : 1u) << what;
             EXPECT_TRUE(layout.links.empty()) << what;
-            const std::string teleport = c.both_ways ? "(teleport offset -10025,-475); " : "(teleport offset -10000,-500); ";
-            EXPECT_EQ(s.derived.rfind("seam votes: 40 identical fixed items (same shape, frame and z) of map 41 line up "
-                                      "with map 39 at offset 10240,512 " + teleport +
-                                          "teleporter id 5: map 39 at 10000,10000,0 -> map 41 at 20000,10500,0",
-                                      0),
-                      0u)
+            const std::string teleport =
+                c.both_ways ? "(teleport offset -10025,-475); " : "(teleport offset -10000,-500); ";
+            EXPECT_EQ(
+                s.derived.rfind(
+                    "seam votes: 40 identical fixed items (same shape, frame and z) of map 41 line up "
+                    "with map 39 at offset 10240,512 " +
+                        teleport + "teleporter id 5: map 39 at 10000,10000,0 -> map 41 at 20000,10500,0",
+                    0),
+                0u)
                 << s.derived;
             // Plan offset of 41 from 39 is (10240, 512): the vote is exact.
-            EXPECT_EQ(group_with(layout, 39).derived.rfind("seam with map 41 (walkable; same layer, exact vote offset): "
-                                                           "link map 39 <-> map 41 (teleporter id 5",
-                                                           0),
+            EXPECT_EQ(group_with(layout, 39)
+                          .derived.rfind("seam with map 41 (walkable; same layer, exact vote offset): "
+                                         "link map 39 <-> map 41 (teleporter id 5",
+                                         0),
                       0u)
                 << group_with(layout, 39).derived;
         } else {
             EXPECT_TRUE(layout.seams.empty()) << what;
             ASSERT_EQ(layout.links.size(), c.both_ways ? 2u : 1u) << what;
             EXPECT_EQ(layout.links[0].derived,
-                      "teleporter egg (shape 508, id 5) in map 39 -> arrival egg in map 41; both on layer 0; kept as a "
-                      "teleport (not a seam: fewer than 40 identical border items)");
+                      "teleporter egg (shape 508, id 5) in map 39 -> arrival egg in map 41; both on layer 0; "
+                      "kept as a teleport (not a seam: fewer than 40 identical border items)");
             EXPECT_EQ(group_with(layout, 39).derived, "plan");
         }
     }
@@ -191,16 +197,20 @@ TEST(StitchedDerivation, VotesMakeSeamsFrom40AndTeleportersBecomePortalsOrLinks)
 TEST(StitchedDerivation, AVoteOffTheplanSaysSoAndLinksAcrossLayers) {
     Fixture f;
     f.maps = {5, 15, 39, 41};
-    f.links = {egg(39, 41, 1, 100, 100, 200, 200), egg(5, 15, 2, 300, 300, 400, 400), egg(5, 77, 3, 1, 2, 3, 4)};
+    f.links = {egg(39, 41, 1, 100, 100, 200, 200), egg(5, 15, 2, 300, 300, 400, 400),
+               egg(5, 77, 3, 1, 2, 3, 4)};
     f.votes[{39, 41}] = {50, 10000, 0};
     const WorldLayoutFile layout = f.derive();
-    EXPECT_EQ(group_with(layout, 41).derived.rfind("seam with map 39 (walkable; same layer, offset from the plan): "
-                                                   "link map 41 <-> map 39 (",
-                                                   0),
+    EXPECT_EQ(group_with(layout, 41)
+                  .derived.rfind("seam with map 39 (walkable; same layer, offset from the plan): "
+                                 "link map 41 <-> map 39 (",
+                                 0),
               0u);
     ASSERT_EQ(layout.links.size(), 2u);
-    EXPECT_NE(layout.links[0].derived.find("; layer 0 -> layer -1; "), std::string::npos) << layout.links[0].derived;
-    EXPECT_NE(layout.links[1].derived.find("; both on layer 0; "), std::string::npos) << "a map in no group is layer 0";
+    EXPECT_NE(layout.links[0].derived.find("; layer 0 -> layer -1; "), std::string::npos)
+        << layout.links[0].derived;
+    EXPECT_NE(layout.links[1].derived.find("; both on layer 0; "), std::string::npos)
+        << "a map in no group is layer 0";
 }
 
 TEST(StitchedDerivation, MapLinksEntries) {
@@ -222,7 +232,8 @@ TEST(StitchedDerivation, MapLinksEntries) {
     EXPECT_EQ(any.from_map, 0u);
     EXPECT_FALSE(any.has_from);
     EXPECT_EQ(any.id, -1);
-    EXPECT_EQ(any.derived, "usecode (critical path map_links.json): from any map: Mordea's recall; kept as a teleport");
+    EXPECT_EQ(any.derived,
+              "usecode (critical path map_links.json): from any map: Mordea's recall; kept as a teleport");
     const LayoutLink& full = layout.links[1];
     EXPECT_TRUE(full.has_from);
     EXPECT_EQ(full.from, (std::array<std::int32_t, 3>{10, 20, 2}));
@@ -241,8 +252,8 @@ TEST(StitchedDerivation, MapLinksEntries) {
 TEST(StitchedDerivation, NotesAreCutAtACharacterBoundary) {
     std::string note;
     for (int i = 0; i < 300; ++i) note += "\xE2\x80\x94";  // 900 bytes of em dashes
-    const std::vector<LayoutLink> links =
-        read_usecode_links(R"({"links": [{"from_map": 3, "to_map": 4, "kind": "usecode", "note": ")" + note + "\"}]}");
+    const std::vector<LayoutLink> links = read_usecode_links(
+        R"({"links": [{"from_map": 3, "to_map": 4, "kind": "usecode", "note": ")" + note + "\"}]}");
     ASSERT_EQ(links.size(), 1u);
     Fixture f;
     f.maps = {40};
@@ -264,7 +275,8 @@ TEST(StitchedDerivation, SeamStripsTakeTheGroundBothMapsShare) {
     const auto set = [](MapCells& m, std::int32_t column, std::int32_t row, std::uint8_t v) {
         m.cells[static_cast<std::size_t>(row * MapCells::side + column)] = v;
     };
-    // Seam 5/6 lies at (2049, -18992): map 5's cell corner (x, y) looks at map 6's (x - 2049 + 32, y + 18992 + 32).
+    // Seam 5/6 lies at (2049, -18992): map 5's cell corner (x, y) looks at map 6's (x - 2049 + 32, y + 18992
+    // + 32).
     set(road, 40, 10, MapCells::covered | MapCells::ground);  // (2560, 640) -> (543, 19664): cell (8, 307)
     set(cemetery, 8, 307, MapCells::ground);
     set(road, 41, 10, MapCells::ground);  // -> (607, 19664): cell (9, 307), not ground
@@ -274,7 +286,8 @@ TEST(StitchedDerivation, SeamStripsTakeTheGroundBothMapsShare) {
     f.cells = {{5, road}, {6, cemetery}};
     WorldLayoutFile layout = f.derive();
     ASSERT_EQ(layout.seams.size(), 1u);
-    EXPECT_EQ(layout.seams[0].strip, (std::array<std::int32_t, 4>{2560 + 19456, 640 - 12288, 2624 + 19456, 704 - 12288}));
+    EXPECT_EQ(layout.seams[0].strip,
+              (std::array<std::int32_t, 4>{2560 + 19456, 640 - 12288, 2624 + 19456, 704 - 12288}));
 
     f.cells.erase(6);
     layout = f.derive();

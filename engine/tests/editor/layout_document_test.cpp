@@ -19,7 +19,8 @@ LayoutDocumentFile sample_file() {
     f.layout.groups = {g};
     f.area_entries = {{"crypt", "Old \"Crypt\"", {1, -2, 3}, -1}, {"b", "b", {}, 0}};
     f.revision = 4;
-    f.other_keys = R"({"seams":[{"maps":[5,6]},{"maps":[7,40]}],"layout_revision":2,"links":[],"note":"text","layers":{"0":"surface"}})";
+    f.other_keys =
+        R"({"seams":[{"maps":[5,6]},{"maps":[7,40]}],"layout_revision":2,"links":[],"note":"text","layers":{"0":"surface"}})";
     return f;
 }
 
@@ -35,8 +36,8 @@ const char* const golden =
     "  \"version\": 1,\n"
     "  \"revision\": 4,\n"
     "  \"areas\": [\n"
-    "    {\"id\": \"crypt\", \"name\": \"Old \\\"Crypt\\\"\", \"file\": \"areas/crypt.json\", \"offset\": [1, -2, 3], "
-    "\"layer\": -1},\n"
+    "    {\"id\": \"crypt\", \"name\": \"Old \\\"Crypt\\\"\", \"file\": \"areas/crypt.json\", "
+    "\"offset\": [1, -2, 3], \"layer\": -1},\n"
     "    {\"id\": \"b\", \"name\": \"b\", \"file\": \"areas/b.json\", \"offset\": [0, 0, 0], \"layer\": 0}\n"
     "  ],\n"
     "  \"layers\": {\"0\":\"surface\"},\n"
@@ -73,7 +74,9 @@ TEST(LayoutDocumentFile, WithoutAreasOrOtherKeys) {
     LayoutDocumentFile back;
     std::string error;
     ASSERT_TRUE(LayoutDocument::read(back, R"({"groups": [], "format": "voren-world-layout", "version": 1,
-        "comment": "", "revision": 2, "areas": []})", error)) << error;
+        "comment": "", "revision": 2, "areas": []})",
+                                     error))
+        << error;
     EXPECT_EQ(back.other_keys, "") << "all six members are the document's own";
     EXPECT_EQ(back.revision, 2);
 }
@@ -83,7 +86,8 @@ TEST(LayoutDocumentFile, ReadsEntriesLeniently) {
     std::string error;
     ASSERT_TRUE(LayoutDocument::read(f, R"({"groups": [], /* kept */ "areas": [
         {"id": "a"}, {"id": "b", "offset": [5, 6], "layer": 2}, {"id": "c", "offset": [1.5, 2, 3], "file": "x"}]})",
-                                     error)) << error;
+                                     error))
+        << error;
     ASSERT_EQ(f.area_entries.size(), 3u);
     EXPECT_EQ(f.area_entries[0], (AreaEntry{"a", "a", {0, 0, 0}, 0}));
     EXPECT_EQ(f.area_entries[1], (AreaEntry{"b", "b", {5, 6, 0}, 2}));
@@ -102,7 +106,8 @@ TEST(LayoutDocumentFile, BadTextsFailWithAMessageAndKeepTheTarget) {
         {R"({"groups": [], "revision": "3"})", "\"revision\" must be a 32-bit integer"},
         {R"({"groups": [], "revision": 1.5})", "\"revision\" must be a 32-bit integer"},
         {R"({"groups": [], "areas": [{"id": "a", "name": 4}]})", "area \"a\": \"name\" must be a string"},
-        {R"({"groups": [], "areas": [{"id": "a", "layer": "top"}]})", "area \"a\": \"layer\" must be a 32-bit integer"},
+        {R"({"groups": [], "areas": [{"id": "a", "layer": "top"}]})",
+         "area \"a\": \"layer\" must be a 32-bit integer"},
         {R"({"groups": [], "areas": [{"id": "a", "layer": 4294967296}]})",
          "area \"a\": \"layer\" must be a 32-bit integer"},
         {R"([1])", "not a JSON object"},
@@ -149,7 +154,8 @@ TEST(LayoutDocument, SyncAreaEntriesNormalisesAndListsEveryArea) {
     ASSERT_EQ(doc.file.area_entries.size(), 2u);
     EXPECT_EQ(doc.file.area_entries[0], (AreaEntry{"a", "A", {1000 - 256, 2000 + 384, 8}, -1}));
     EXPECT_EQ(doc.areas[0].cell_at(0, 0)->kind, '.');
-    for (std::size_t i = 0; i < doc.areas.size(); ++i) EXPECT_EQ(doc.file.area_entries[i].offset, doc.areas[i].origin);
+    for (std::size_t i = 0; i < doc.areas.size(); ++i)
+        EXPECT_EQ(doc.file.area_entries[i].offset, doc.areas[i].origin);
     EXPECT_EQ(doc.changes, 0);
 }
 

@@ -65,10 +65,14 @@ TEST_F(WorldLayoutTool, MergesIntoTheEditorsFileAndReportsTheCheck) {
     const RunOutput r = run({"--game", game, "--write-world-layout", out});
     EXPECT_EQ(r.exit_code, 1) << r.err;
     // The sample's maps 7 and 8 line up as a seam, while the plan keeps them apart.
-    EXPECT_TRUE(has_line(r.err, "layout check: seam 7/8: group heights differ by -40, the seam says 0")) << r.err;
-    EXPECT_TRUE(has_line(r.err, "layout check: seam 7/8: group offsets differ by -39319,22137, the seam says 4000,500"));
-    EXPECT_TRUE(has_line(r.err, "wrote w.json: 10 groups (per layer -1:1 0:9), 3 seams, 8 teleport links, 1 variants, "
-                                "2 problems"))
+    EXPECT_TRUE(has_line(r.err, "layout check: seam 7/8: group heights differ by -40, the seam says 0"))
+        << r.err;
+    EXPECT_TRUE(has_line(
+        r.err, "layout check: seam 7/8: group offsets differ by -39319,22137, the seam says 4000,500"));
+    EXPECT_TRUE(
+        has_line(r.err,
+                 "wrote w.json: 10 groups (per layer -1:1 0:9), 3 seams, 8 teleport links, 1 variants, "
+                 "2 problems"))
         << r.err;
     EXPECT_FALSE(fs::exists(work / (out + ".bak")));
 
@@ -88,23 +92,28 @@ TEST_F(WorldLayoutTool, MergesIntoTheEditorsFileAndReportsTheCheck) {
     EXPECT_EQ(layout.layout_revision, 2);
     ASSERT_EQ(layout.seams.size(), 3u);
     EXPECT_EQ(layout.seams[0].a, 5u);
-    EXPECT_NE(layout.seams[0].strip, (std::array<std::int32_t, 4>{})) << "the road and the cemetery share ground";
+    EXPECT_NE(layout.seams[0].strip, (std::array<std::int32_t, 4>{}))
+        << "the road and the cemetery share ground";
     ASSERT_EQ(layout.links.size(), 8u);
     EXPECT_EQ(layout.links[6].derived,
               "usecode (critical path map_links.json): from any map: the recall spell; kept as a teleport");
     EXPECT_EQ(layout.variants.size(), 1u);
 
     // The stitched world reads the file it wrote.
-    const RunOutput game_run = run({"--game", game, "--world", "stitched", "--world-layout", out, "--screenshot", "shot.png", "--frames", "1"});
-    EXPECT_TRUE(has_line(game_run.err, "world: stitched (w.json: 10 groups, 3 seams, 8 teleport links)")) << game_run.err;
+    const RunOutput game_run = run({"--game", game, "--world", "stitched", "--world-layout", out,
+                                    "--screenshot", "shot.png", "--frames", "1"});
+    EXPECT_TRUE(has_line(game_run.err, "world: stitched (w.json: 10 groups, 3 seams, 8 teleport links)"))
+        << game_run.err;
 }
 
 TEST_F(WorldLayoutTool, WithoutProblemsTheRunSucceedsAndWritesAFreshDocument) {
     const RunOutput r = run({"--game", write_game(39), "--write-world-layout", out});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("layout check:"), std::string::npos) << r.err;
-    EXPECT_TRUE(has_line(r.err, "wrote w.json: 10 groups (per layer -1:1 0:9), 2 seams, 9 teleport links, 1 variants, "
-                                "0 problems"))
+    EXPECT_TRUE(
+        has_line(r.err,
+                 "wrote w.json: 10 groups (per layer -1:1 0:9), 2 seams, 9 teleport links, 1 variants, "
+                 "0 problems"))
         << r.err;
     LayoutDocumentFile doc;
     std::string error;
