@@ -25,7 +25,8 @@ int run_write_atlas_layout(const GameData& game_data, const std::string& file);
 // "FILE.bak". Logs each "layout check: ..." problem and "wrote FILE: N groups (per layer L:n ...), S
 // seams, T teleport links, V variants, P problems". Gives 1 when FILE (or the backup) cannot be
 // written, which leaves the old FILE whole, or when there were problems; else 0.
-int run_write_world_layout(const GameData& game_data, const std::string& file, const std::string& program_dir);
+int run_write_world_layout(const GameData& game_data, const std::string& file,
+                           const std::string& program_dir);
 
 // The tools that run after the engine's data files: the first of --write-atlas-layout,
 // --write-world-layout, --export-atlas and --export-sound that was given runs, and its exit code is
