@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "atlas/world_layout_derivation.h"
 #include "editor/layout_document.h"
 #include "gamedata/file_read.h"
+#include "kit/loaded_sample.h"
 #include "layout/world_layout_file.h"
 #include "samples/layout_sample.h"
 #include "shell/program_run.h"
@@ -37,12 +39,16 @@ protected:
     }
     ~WorldLayoutTool() override { fs::current_path(saved); }
 
-    std::string write_game(std::uint32_t seam_items) {
+    static kit::SampleGameDesc stitched_game(std::uint32_t seam_items) {
         kit::SampleGameDesc game = kit::sample_game();
         kit::LayoutSampleDesc desc;
         desc.seam_items = seam_items;
         desc.plan_maps = true;
         kit::add_layout_sample(game, desc);
+        return game;
+    }
+    std::string write_game(std::uint32_t seam_items) {
+        const kit::SampleGameDesc game = stitched_game(seam_items);
         const std::string dir = (folder.path() / ("stitched" + std::to_string(seam_items))).string();
         std::string error;
         EXPECT_TRUE(kit::write_game_files(dir, kit::game_files(game), error)) << error;
@@ -98,6 +104,18 @@ TEST_F(WorldLayoutTool, MergesIntoTheEditorsFileAndReportsTheCheck) {
     EXPECT_EQ(layout.links[6].derived,
               "usecode (critical path map_links.json): from any map: the recall spell; kept as a teleport");
     EXPECT_EQ(layout.variants.size(), 1u);
+
+    // What the file holds is the derivation, whole.
+    kit::TempDir data_dir;
+    GameData data;
+    ASSERT_TRUE(kit::load_kept_game_files(data_dir, kit::game_files(stitched_game(40)), data));
+    const WorldLayoutFile derived = derive_world_layout(data, map_links);
+    EXPECT_EQ(layout.groups, derived.groups);
+    EXPECT_EQ(layout.comment, derived.comment);
+    EXPECT_EQ(layout.seams, derived.seams);
+    EXPECT_EQ(layout.links, derived.links);
+    EXPECT_EQ(layout.variants, derived.variants);
+    EXPECT_EQ(layout.layers, derived.layers);
 
     // The stitched world reads the file it wrote.
     const RunOutput game_run = run({"--game", game, "--world", "stitched", "--world-layout", out,
