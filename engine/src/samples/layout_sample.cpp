@@ -26,10 +26,31 @@ void join(SampleGameDesc& g, std::uint32_t from_map, std::int32_t x, std::int32_
     g.fixed[to_map].push_back(egg_at(tx, ty, destination_frame, number, to_map));
 }
 
-void add_floor(std::vector<MapItemDesc>& items, std::uint16_t shape, std::int32_t x0, std::int32_t y0, std::int32_t n) {
+void add_floor(std::vector<MapItemDesc>& items, std::uint16_t shape, std::int32_t x0, std::int32_t y0, std::int32_t n,
+               std::int32_t z = 0) {
     constexpr std::int32_t tile = 128;
     for (std::int32_t j = 0; j < n; ++j)
-        for (std::int32_t i = 0; i < n; ++i) items.push_back(map_item_at(shape, x0 + tile * (i + 1), y0 + tile * (j + 1)));
+        for (std::int32_t i = 0; i < n; ++i)
+            items.push_back(map_item_at(shape, x0 + tile * (i + 1), y0 + tile * (j + 1), z));
+}
+
+constexpr std::uint32_t east_road = 5;
+constexpr std::uint32_t cemetery = 6;
+
+void add_plan_maps(SampleGameDesc& g) {
+    // The road's floor and the cemetery's lie on one another at the declared seam's offset, at
+    // heights 40 apart as the plan's trim has it, so that no identical items vote for a seam.
+    add_floor(g.fixed[east_road], floor_tile, 8192, 4096, 8, 48);
+    add_floor(g.fixed[cemetery], floor_tile, 8192 - road_to_cemetery_dx, 4096 - road_to_cemetery_dy, 8, 8);
+    join(g, east_road, 8300, 4200, 1, cemetery, 8300 - road_to_cemetery_dx, 4200 - road_to_cemetery_dy);
+    join(g, cemetery, 6300, 23200, 2, east_road, 6300 + road_to_cemetery_dx, 23200 + road_to_cemetery_dy);
+    join(g, root_map, 9200, 8600, 6, east_road, 8900, 4300);
+    add_floor(g.fixed[16], crate, 12288, 12288, 3);
+    add_floor(g.fixed[26], crate, 12288, 12288, 2);
+    add_floor(g.fixed[49], floor_tile, 4096, 4096, 4);
+    add_floor(g.fixed[50], pillar, 6144, 4096, 4);
+    join(g, root_map, 9300, 8600, 7, 49, 4200, 4200);
+    join(g, 50, 6200, 4200, 8, 16, 12400, 12400);
 }
 
 }  // namespace
@@ -55,6 +76,7 @@ void add_layout_sample(SampleGameDesc& g, const LayoutSampleDesc& desc) {
     // Most of map 8 lies away from the seam, so that most of it finds free ground beside map 7 also
     // where the seam is not recognised.
     for (std::int32_t x = 8192; x < 8192 + 12 * 512; x += 512) g.fixed[seam_east].push_back(map_item_at(crate, x, 20000));
+    if (desc.plan_maps) add_plan_maps(g);
 }
 
 }  // namespace vr::kit

@@ -18,11 +18,18 @@ inline constexpr std::int32_t seam_dx = 4000;
 inline constexpr std::int32_t seam_dy = 500;
 inline constexpr std::int32_t teleport_dx = 4090;
 inline constexpr std::int32_t teleport_dy = 430;
+// The plan's offset of the Cemetery (map 6) from the East Road (map 5).
+inline constexpr std::int32_t road_to_cemetery_dx = 2049;
+inline constexpr std::int32_t road_to_cemetery_dy = -18992;
 }  // namespace layout_sample
 
 struct LayoutSampleDesc {
     // The rocks maps 7 and 8 both hold at the seam offset; 40 make a seam, fewer a plain teleport.
     std::uint32_t seam_items = 40;
+    // Adds maps numbered as the stitched world's plan knows them: the East Road (5) and the Cemetery
+    // (6) lying on one another's ground at their declared seam, Carthax Lake in its two states (16
+    // and 26) and the catacombs (49 and 50) under Tenebrae, each reached by teleporters.
+    bool plan_maps = false;
 };
 
 // Adds the layout sample's maps to a game (the sample game's map 3 keeps its items and is joined to

@@ -18,16 +18,16 @@ int run_write_atlas_layout(const GameData& game_data, const std::string& file) {
     return written ? 0 : 1;
 }
 
-// The world layout derivation and the atlas export are not built yet: each says so and fails, rather
-// than ending as if it had written its file.
+// The atlas export is not built yet: it says so and fails, rather than ending as if it had written
+// its file.
 std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options, const std::string&,
                                  const std::string& program_dir) {
     const char* tool = nullptr;
     if (!options.atlas_layout_out.empty())
         return run_write_atlas_layout(game_data, options.atlas_layout_out);
     if (!options.world_layout_out.empty())
-        tool = "--write-world-layout";
-    else if (!options.export_atlas.empty())
+        return run_write_world_layout(game_data, options.world_layout_out, program_dir);
+    if (!options.export_atlas.empty())
         tool = "--export-atlas";
     else if (!options.export_sound.empty())
         return run_export_sound(game_data, options.export_sound,

@@ -18,6 +18,16 @@ int run_write_known_table(const GameData& game_data, const std::string& file);
 // "could not write FILE: ..." and gives 1.
 int run_write_atlas_layout(const GameData& game_data, const std::string& file);
 
+// `--write-world-layout FILE`: derives the stitched world layout (with map_links.json from the data
+// folders, when there is one) and merges it into FILE: the groups and the stitched keys are replaced,
+// while the areas, the revision and every other member stay. A FILE that opens but does not read is
+// replaced by a fresh document after "FILE: ERROR (not merged)", its old bytes first copied to
+// "FILE.bak". Logs each "layout check: ..." problem and "wrote FILE: N groups (per layer L:n ...), S
+// seams, T teleport links, V variants, P problems". Gives 1 when FILE (or the backup) cannot be
+// written, which leaves the old FILE whole, or when there were problems; else 0.
+int run_write_world_layout(const GameData& game_data, const std::string& file,
+                           const std::string& program_dir);
+
 // The tools that run after the engine's data files: the first of --write-atlas-layout,
 // --write-world-layout, --export-atlas and --export-sound that was given runs, and its exit code is
 // returned; nothing when none was given. `atlas_layout_path` is start-up's atlas layout, and

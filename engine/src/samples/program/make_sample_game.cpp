@@ -1,7 +1,8 @@
-// Writes the sample game folder: `make_sample_game [--layout] DIR [--fight]`. The run script uses it
-// when no game folder is named, so that the engine can be tried without the game's own files;
-// --layout adds the maps joined by teleporters that the layout tools derive their layouts from, and
-// --fight makes the sample ready for a fight (a ghoul in the start room).
+// Writes the sample game folder: `make_sample_game [--layout | --stitched] DIR [--fight]`. The run
+// script uses it when no game folder is named, so that the engine can be tried without the game's own
+// files; --layout adds the maps joined by teleporters that the layout tools derive their layouts from,
+// --stitched adds to those maps numbered as the stitched world's plan knows them, and --fight makes
+// the sample ready for a fight (a ghoul in the start room).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,13 +12,15 @@
 #include "samples/sample_game.h"
 
 int main(int argc, char** argv) {
-    bool layout = false, fight = false;
+    bool layout = false, stitched = false, fight = false;
     const char* dir = nullptr;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--layout")
             layout = true;
+        else if (arg == "--stitched")
+            layout = stitched = true;
         else if (arg == "--fight")
             fight = true;
         else if (!dir && !arg.starts_with("--"))
@@ -26,12 +29,16 @@ int main(int argc, char** argv) {
             usage = true;
     }
     if (usage || !dir) {
-        std::fprintf(stderr, "usage: make_sample_game [--layout] DIR [--fight]\n");
+        std::fprintf(stderr, "usage: make_sample_game [--layout | --stitched] DIR [--fight]\n");
         return 2;
     }
     try {
         vr::kit::SampleGameDesc game = fight ? vr::kit::sample_fight() : vr::kit::sample_game();
-        if (layout) vr::kit::add_layout_sample(game);
+        if (layout) {
+            vr::kit::LayoutSampleDesc desc;
+            desc.plan_maps = stitched;
+            vr::kit::add_layout_sample(game, desc);
+        }
         // The folder to try the engine on has the intro movie too; the tests' folders go without.
         game.intro_movie = true;
         std::string error;
