@@ -1,6 +1,7 @@
 #include "game/game_world.h"
 
 #include "audio/sound_player.h"
+#include "combat/combat_rules.h"
 #include "combat/creatures.h"
 #include "combat/hits.h"
 #include "combat/item_powers.h"
@@ -69,6 +70,8 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
         const Virtues* v = virtues_of(w);
         return v ? v->maximum : 50;
     };
+    windows->growth.total_armour = [&w](std::uint16_t actor) { return total_armour(w, actor); };
+    windows->growth.armour_value = [&w](std::uint16_t item) { return armour_value(w, item); };
     w.windows = std::move(windows);
     return world;
 }
