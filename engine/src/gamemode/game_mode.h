@@ -308,6 +308,13 @@ private:
     std::int64_t m_steps = 0;
     // The note that controllers are not served yet was logged.
     bool m_said_controller = false;
+    // Controllers connected now, counted from their added and removed events.
+    std::int32_t m_controllers = 0;
+    // The level-up prompt's input (level_prompt_input.cpp): the keys 1 to 3 and the controller's
+    // buttons; true when the prompt took the event.
+    bool level_prompt_key(const InputEvent& e, bool answers_shown);
+    bool level_prompt_controller(const InputEvent& e);
+    void update_level_prompt();
     std::unique_ptr<WorldView> m_view;
     // The world view at the output's density, the 320 × 200 interface over it and the mask of the
     // interface pixels drawn this frame; made on first use and reused.

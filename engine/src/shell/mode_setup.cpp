@@ -6,6 +6,7 @@
 #include "audio/sound_player.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
+#include "growth/leveling.h"
 #include "growth/virtues.h"
 #include "party/party.h"
 #include "processes/servant.h"
@@ -138,6 +139,26 @@ void set_up_virtues(const App& app, World& world) {
     virtues->enabled = forced >= 0 ? forced == 1 : Settings::instance().get_bool("virtues", true);
 }
 
+// Levelling: its option row, monster_levels.json with the files beside it, and whether it is on.
+// Missing or bad data leaves it running on the built-in thresholds; only the switch and the setting
+// turn it off.
+void set_up_leveling(const App& app, World& world) {
+    Leveling::register_options();
+    Leveling* leveling = leveling_of(world);
+    if (!leveling) return;
+    const std::string path = find_data_file(app.program_dir, "monster_levels.json");
+    if (path.empty()) {
+        std::fprintf(stderr, "leveling: data/monster_levels.json not found\n");
+    } else {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        std::string error;
+        if (!leveling->load_data(folder, error)) std::fprintf(stderr, "leveling: %s\n", error.c_str());
+    }
+    const std::int32_t forced = app.options.leveling;
+    leveling->enabled = forced >= 0 ? forced == 1 : Settings::instance().get_bool("leveling", true);
+}
+
 // Whether the game starts at the menu over the newest save.
 bool start_menu_wanted(const RunOptions& o) {
     if (o.start_menu >= 0) return o.start_menu == 1;
@@ -181,6 +202,7 @@ std::optional<int> set_up_game_mode(App& app) {
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
     set_up_world_layout(app, world);
     set_up_party(app, world);
+    set_up_leveling(app, world);
     set_up_virtues(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;

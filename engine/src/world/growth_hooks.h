@@ -41,12 +41,39 @@ public:
     // Extra maximum hit points a companion has from its class and level; none without level records.
     virtual std::int32_t class_hp_bonus(std::uint16_t) const { return 0; }
 
+    // The levelling section of the save image ("LVL1"), written always; and its reader, false when
+    // the section is missing or damaged. Levelling without records writes the empty section.
+    virtual void save(SaveWriter& out) const = 0;
+    virtual bool load_state(SaveReader& in) = 0;
+    // Spends one of the Avatar's pending stat points on stat 0 STR, 1 DEX or 2 INT; false when
+    // there is none to spend or no such stat.
+    virtual bool spend_point(std::int32_t) { return false; }
+
     // Marks levelling as started for the game (the last step of a new game), and clears the mark.
-    void start() { started = true; }
-    void clear() { started = false; }
+    virtual void start() { started = true; }
+    virtual void clear() { started = false; }
+    // Levelling's rules are in force: switched on and started for this game.
+    bool active() const { return enabled && started; }
+
+    // What the fights ask of levelling. Each answers as levelling off until the levels arrive.
+    // The damage range of a monster's level, when its shape has one.
+    struct MonsterStats {
+        std::int32_t damage_min = 0;
+        std::int32_t damage_max = 0;
+    };
+    virtual std::optional<MonsterStats> monster_stats(std::uint16_t) const { return std::nullopt; }
+    // The attack of a blow with a weapon too heavy for the actor's strength.
+    virtual std::int32_t heavy_weapon_attack(std::uint16_t, std::int32_t attack) const { return attack; }
+    // Extra world steps of pause after a melee attack with a heavy weapon.
+    virtual std::int32_t heavy_weapon_delay(std::uint16_t) const { return 0; }
+    // The defender's dodge roll; true when it dodges.
+    virtual bool roll_critical(std::uint16_t) { return false; }
+    // A risen actor's hit points and stats, drawn within its level's ranges.
+    virtual void reroll_stats(std::uint16_t) {}
 
     bool enabled = false;  // levelling switched on
     bool started = false;  // levelling started for the current game
+    bool dodged = false;   // the last blow rated was dodged; cleared by the hit that asks
 };
 
 // One ending text chosen by the virtue total and the infamy.
