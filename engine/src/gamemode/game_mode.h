@@ -210,6 +210,8 @@ public:
     std::int32_t answer_origin_x = 0, answer_origin_y = 0;
     // The layers over the world, each onto the 320 × 200 picture of the interface.
     void draw_barks(Surface8& surface);
+    // Levelling's notes over characters ("Level up"), after the barks.
+    void draw_float_notes(Surface8& surface);
     void draw_answer_menu(Surface8& surface);
     void draw_hud(Surface8& surface);
     void draw_cursor(Surface8& surface);

@@ -38,7 +38,15 @@ std::uint32_t map_key(const std::string& text) {
     char* end = nullptr;
     const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
     if (end == text.c_str()) return 0;
-    return static_cast<std::uint32_t>(std::min<unsigned long long>(n, std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(
+        std::min<unsigned long long>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// A data file's root must be an object; anything else, or text that did not parse, is refused.
+bool is_object_file(const json& root, const char* name, std::string& error) {
+    if (!root.is_discarded() && root.is_object()) return true;
+    error = std::string(name) + ": not valid JSON";
+    return false;
 }
 
 std::string text_member(const json& object, const char* key) {
@@ -131,10 +139,7 @@ bool Leveling::load_data(const std::string& folder, std::string& error) {
 
 bool Leveling::parse_monster_levels(const std::string& text, std::string& error) {
     const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "monster_levels.json: not valid JSON";
-        return false;
-    }
+    if (!is_object_file(root, "monster_levels.json", error)) return false;
     monsters.clear();
     if (const auto list = root.find("monsters"); list != root.end() && list->is_array()) {
         for (const json& m : *list) {
@@ -149,8 +154,9 @@ bool Leveling::parse_monster_levels(const std::string& text, std::string& error)
                 for (const json& v : *vs) {
                     if (!v.is_object()) continue;
                     const LevelVariant variant = parse_level_variant(v, entry.level, entry.xp);
-                    const auto same = std::find_if(entry.variants.begin(), entry.variants.end(),
-                                                   [&](const LevelVariant& x) { return x.level == variant.level; });
+                    const auto same =
+                        std::find_if(entry.variants.begin(), entry.variants.end(),
+                                     [&](const LevelVariant& x) { return x.level == variant.level; });
                     if (same != entry.variants.end())
                         *same = variant;
                     else
@@ -175,10 +181,7 @@ bool Leveling::parse_monster_levels(const std::string& text, std::string& error)
 
 bool Leveling::parse_quest_xp(const std::string& text, std::string& error) {
     const json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "quest_xp.json: not valid JSON";
-        return false;
-    }
+    if (!is_object_file(root, "quest_xp.json", error)) return false;
     quest_xp.clear();
     old_save_levels.clear();
     if (const auto steps = root.find("steps"); steps != root.end() && steps->is_object())
@@ -186,7 +189,8 @@ bool Leveling::parse_quest_xp(const std::string& text, std::string& error) {
             if (value.is_number()) quest_xp[key] = non_negative(json_to_i32(value));
     if (const auto list = root.find("old_save_levels"); list != root.end() && list->is_array())
         for (const json& e : *list)
-            if (e.is_object()) old_save_levels.push_back({text_member(e, "step"), clamp_level(json_int(e, "level", 1))});
+            if (e.is_object())
+                old_save_levels.push_back({text_member(e, "step"), clamp_level(json_int(e, "level", 1))});
     return true;
 }
 
@@ -206,7 +210,8 @@ std::int32_t Leveling::monster_level(const Actor& a) const {
     if (is_companion(world, a.objid)) return 0;
     const auto it = monsters.find(a.shape);
     if (it == monsters.end()) return 0;
-    if (const std::int32_t stored = (a.ext_flags & item_ext_flag::monster_level) >> level_shift) return stored;
+    if (const std::int32_t stored = (a.ext_flags & item_ext_flag::monster_level) >> level_shift)
+        return stored;
     return it->second.level_on_map(a.mapnum);
 }
 

@@ -25,11 +25,11 @@ struct LevelVariant {
 // The levels of one monster shape, from monster_levels.json.
 struct MonsterLevel {
     std::string name;
-    std::int32_t level = 1;  // the default level, 1 to 8
-    std::int32_t xp = 0;     // kill XP at the default level
-    std::vector<LevelVariant> variants;      // by rising level; never empty for a loaded entry
+    std::int32_t level = 1;                      // the default level, 1 to 8
+    std::int32_t xp = 0;                         // kill XP at the default level
+    std::vector<LevelVariant> variants;          // by rising level; never empty for a loaded entry
     std::map<std::uint32_t, std::int32_t> maps;  // the level on particular maps
-    std::string weak_prefix;  // put before the name when weaker than the default level
+    std::string weak_prefix;                     // put before the name when weaker than the default level
 
     // The last block at or below the level; the first when all lie above; none for no blocks.
     std::optional<LevelVariant> variant_for(std::int32_t level) const;

@@ -23,15 +23,21 @@ public:
     bool hit_test(std::int32_t lx, std::int32_t ly) override;
     void mouse_up(std::int32_t, std::int32_t, std::int32_t) override {}
     void click(std::int32_t button, std::int32_t lx, std::int32_t ly) override { on_click(button, lx, ly); }
-    void double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) override { on_click(button, lx, ly); }
+    void double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) override {
+        on_click(button, lx, ly);
+    }
     void mouse_move(std::int32_t, std::int32_t) override {}
     bool key_down(std::int32_t, std::int32_t) override { return false; }
     bool text_input(const std::string&) override { return false; }
     std::uint16_t item_at(std::int32_t, std::int32_t) override { return 0; }
     bool can_take(std::uint16_t) override { return false; }
-    std::int32_t drag_over(std::uint16_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 0; }
+    std::int32_t drag_over(std::uint16_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
+        return 0;
+    }
     void drag_leave() override {}
-    bool drop(std::uint16_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return false; }
+    bool drop(std::uint16_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
+        return false;
+    }
     void on_close() override {}
     bool item_screen_pos(std::uint16_t, std::int32_t&, std::int32_t&) override { return false; }
 

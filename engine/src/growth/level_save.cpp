@@ -55,6 +55,9 @@ bool Leveling::load_state(SaveReader& in) {
         std::string step = in.read_string();
         if (!in.bad()) paid_steps.insert(std::move(step));
     }
+    // The blocks of stat growth and companion magic cannot be read before those features keep
+    // state; reading on would take their bytes for the next section.
+    if (in.peek_tag("LVL4") || in.peek_tag("LVL5")) return false;
     return !in.bad();
 }
 

@@ -41,13 +41,15 @@ constexpr std::int64_t i32_max = std::numeric_limits<std::int32_t>::max();
 // A sum of two 32-bit values that data may push past the top, held at the int32 maximum.
 std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
     const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), i32_max));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), i32_max));
 }
 
 // A stat after a change, held to the 16-bit signed range the actor fields keep.
 std::uint16_t stat_plus(std::uint16_t stat, std::int64_t delta) {
     const std::int64_t value = static_cast<std::int64_t>(static_cast<std::int16_t>(stat)) + delta;
-    return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767)));
+    return static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767)));
 }
 
 bool alive(const Actor* a) {
@@ -171,17 +173,21 @@ void Leveling::add_actor_xp(std::uint16_t id, std::int32_t amount) {
     while (record(id).level < max_level && record(id).xp >= threshold(record(id).level + 1)) level_up(id);
 }
 
-void Leveling::add_xp(std::int32_t amount) {
-    if (alive(actor(avatar))) add_actor_xp(avatar, amount);
-    Party* party = party_of(world);
-    if (!party || !party->enabled) return;
-    const std::vector<std::uint32_t> joined = party->joined;
-    for (const std::uint32_t index : joined) {
+std::vector<std::uint16_t> Leveling::earning_companions() const {
+    std::vector<std::uint16_t> out;
+    const Party* party = party_of(world);
+    if (!party || !party->enabled) return out;
+    for (const std::uint32_t index : party->joined) {
         if (index >= party->records.size()) continue;
         const PartyMember& m = party->records[index];
-        if (m.state != member_state::following || m.hidden || !alive(actor(m.actor))) continue;
-        add_actor_xp(m.actor, amount);
+        if (m.state == member_state::following && !m.hidden && alive(actor(m.actor))) out.push_back(m.actor);
     }
+    return out;
+}
+
+void Leveling::add_xp(std::int32_t amount) {
+    if (alive(actor(avatar))) add_actor_xp(avatar, amount);
+    for (const std::uint16_t id : earning_companions()) add_actor_xp(id, amount);
 }
 
 void Leveling::grow(Actor& a, std::int32_t str, std::int32_t dex, std::int32_t intel, std::int32_t points) {
@@ -206,7 +212,8 @@ void Leveling::add_stat(Actor& a, std::int32_t str, std::int32_t dex, std::int32
 
 void Leveling::play_level_sound(std::uint16_t id) {
     if (world.sound)
-        world.sound->play_sfx(level_sound, level_sound_priority, id, 0, level_sound_volume, SoundHooks::pitch_normal, 0);
+        world.sound->play_sfx(level_sound, level_sound_priority, id, 0, level_sound_volume,
+                              SoundHooks::pitch_normal, 0);
 }
 
 void Leveling::level_up(std::uint16_t id) {
@@ -218,7 +225,8 @@ void Leveling::level_up(std::uint16_t id) {
     if (id == avatar) {
         grow(*a, 1, 1, 1, 1);
     } else if (Party* party = party_of(world); party && party->member_index(id) >= 0) {
-        const StatGain& gain = party->definitions[static_cast<std::size_t>(party->member_index(id))].level_gain;
+        const StatGain& gain =
+            party->definitions[static_cast<std::size_t>(party->member_index(id))].level_gain;
         add_stat(*a, gain.str, gain.dex, gain.int_);
     }
     play_level_sound(id);
@@ -281,21 +289,14 @@ void Leveling::on_kill(std::uint16_t victim_id, std::uint16_t killer) {
     if (killer == 0) {
         const std::int64_t dx = static_cast<std::int64_t>(victim->x) - av->x;
         const std::int64_t dy = static_cast<std::int64_t>(victim->y) - av->y;
-        if (victim->mapnum != av->mapnum || dx * dx + dy * dy > unowned_kill_reach * unowned_kill_reach) return;
+        if (victim->mapnum != av->mapnum || dx * dx + dy * dy > unowned_kill_reach * unowned_kill_reach)
+            return;
     } else if (killer != avatar && !world.in_same_party(avatar, killer)) {
         return;
     }
     victim->ext_flags |= kill_paid_bit;
     if (alive(av)) award_kill_xp(variant->level, variant->xp, avatar);
-    Party* party = party_of(world);
-    if (!party || !party->enabled) return;
-    const std::vector<std::uint32_t> joined = party->joined;
-    for (const std::uint32_t index : joined) {
-        if (index >= party->records.size()) continue;
-        const PartyMember& m = party->records[index];
-        if (m.state != member_state::following || m.hidden || !alive(actor(m.actor))) continue;
-        award_kill_xp(variant->level, variant->xp, m.actor);
-    }
+    for (const std::uint16_t id : earning_companions()) award_kill_xp(variant->level, variant->xp, id);
 }
 
 void Leveling::pay_quest_steps() {
@@ -356,7 +357,8 @@ bool Leveling::is_calm() const {
     for (const std::uint16_t id : near) {
         if (id == avatar) continue;
         const Actor* a = actor(id);
-        if (!a || (a->actor_flags & (actor_flag::in_combat | actor_flag::dead)) != actor_flag::in_combat) continue;
+        if (!a || (a->actor_flags & (actor_flag::in_combat | actor_flag::dead)) != actor_flag::in_combat)
+            continue;
         if (a->target == 0 || (a->target != avatar && !world.in_same_party(avatar, a->target))) continue;
         if (!world.in_same_party(avatar, id)) return false;
     }

@@ -170,6 +170,9 @@ private:
     // Adds to the stats and lets hit points and mana follow a rise of their maxima.
     void grow(Actor& actor, std::int32_t str, std::int32_t dex, std::int32_t intel, std::int32_t points);
     void play_level_sound(std::uint16_t id);
+    // The companions that share XP, in join order: following, not hidden, alive. A copy, so that
+    // level-ups may change the party while it is walked.
+    std::vector<std::uint16_t> earning_companions() const;
 };
 
 // The World's Leveling, or null.

@@ -183,8 +183,8 @@ CritGuide CritPath::guide(CritContext& context) const {
         if (l.to_map == avatar_map || !link_usable(context, l)) continue;
         const auto r = rating.find(l.to_map);
         if (r == rating.end() || !r->second) continue;
-        const std::int64_t distance = l.has_from_point ? distance_squared(l.x, l.y, ax, ay)
-                                                       : std::numeric_limits<std::int64_t>::max();
+        const std::int64_t distance =
+            l.has_from_point ? distance_squared(l.x, l.y, ax, ay) : std::numeric_limits<std::int64_t>::max();
         if (best < 0 || *r->second < best_rating || (*r->second == best_rating && distance < best_distance)) {
             best = static_cast<std::int32_t>(i);
             best_rating = *r->second;
@@ -204,7 +204,8 @@ CritGuide CritPath::guide(CritContext& context) const {
     g.z = link.z;
     g.route = route_between_maps(context, avatar_map, tmap);
     g.detail = "Go to " + map_name(static_cast<std::uint32_t>(link.to_map));
-    if (link.to_map != tmap) g.detail += " (on the way to " + map_name(static_cast<std::uint32_t>(tmap)) + ")";
+    if (link.to_map != tmap)
+        g.detail += " (on the way to " + map_name(static_cast<std::uint32_t>(tmap)) + ")";
     const std::string wording = link_wording(link);
     if (link.has_from_point) {
         if (!wording.empty()) g.detail += " via " + wording;

@@ -23,7 +23,7 @@ struct CritViaPoint {
 // Where a step's action takes place.
 struct CritTarget {
     static constexpr std::int32_t none = 0;
-    static constexpr std::int32_t npc = 1;    // a character, found where it is
+    static constexpr std::int32_t npc = 1;  // a character, found where it is
     static constexpr std::int32_t point = 2;
     static constexpr std::int32_t item = 3;  // an item lying at the point
 
@@ -86,12 +86,12 @@ struct CritInMapLink {
 struct CritGuide {
     std::int32_t state = 0;  // 1 when a step is open
     std::int32_t step = -1;
-    bool complete = false;  // no step open, and the path has steps
+    bool complete = false;   // no step open, and the path has steps
     bool has_point = false;  // x, y, z: where to walk on the Avatar's map
     std::int32_t x = 0, y = 0, z = 0;
     std::int32_t target_map = 0;
-    std::int32_t link = -1;            // the link to take next
-    std::vector<std::int32_t> route;   // maps from the Avatar's to the target's, both included
+    std::int32_t link = -1;           // the link to take next
+    std::vector<std::int32_t> route;  // maps from the Avatar's to the target's, both included
     bool no_way = false;
     std::string text;    // the headline
     std::string detail;  // what to do
@@ -128,7 +128,8 @@ public:
     // The path guide (crit_guide.cpp).
     std::vector<CritInMapLink> links_within_map(CritContext& context, std::int32_t map) const;
     // The maps from `from` to `to` over usable links, both included; empty when there is no way.
-    std::vector<std::int32_t> route_between_maps(CritContext& context, std::int32_t from, std::int32_t to) const;
+    std::vector<std::int32_t> route_between_maps(CritContext& context, std::int32_t from,
+                                                 std::int32_t to) const;
     CritGuide guide(CritContext& context) const;
 
     std::vector<CritStep> steps;

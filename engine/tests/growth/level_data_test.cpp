@@ -32,7 +32,8 @@ TEST(LevelData, MonsterFileTable) {
 
     g.monsters(R"({"monsters": [{"shape": 10, "level": 3, "variants": [{"level": 3, "xp": 50}]}]})");
     ASSERT_EQ(g.l.monsters.at(10).variants.size(), 1u);
-    EXPECT_EQ(g.l.monsters.at(10).variants[0].xp, 50) << "the file's variant replaces the monster's own block";
+    EXPECT_EQ(g.l.monsters.at(10).variants[0].xp, 50)
+        << "the file's variant replaces the monster's own block";
 
     g.monsters(R"({"monsters": [
         {"shape": 11, "level": 5, "xp": 30, "variants": [{"level": 7}, {"level": 2, "xp": 5}],
@@ -81,7 +82,8 @@ TEST(LevelData, BadTextLeavesTheTablesAndQuestXpIsRead) {
     }
     EXPECT_EQ(g.l.monsters.size(), 1u);
     ASSERT_TRUE(g.l.parse_quest_xp(R"({"steps": {"a": 150, "b": -4, "c": "x"},
-        "old_save_levels": [{"step": "a", "level": 12}, {}, 7]})", error));
+        "old_save_levels": [{"step": "a", "level": 12}, {}, 7]})",
+                                   error));
     EXPECT_EQ(g.l.quest_xp.at("a"), 150);
     EXPECT_EQ(g.l.quest_xp.at("b"), 0);
     EXPECT_EQ(g.l.quest_xp.count("c"), 0u) << "a value of the wrong type is passed over";

@@ -52,7 +52,8 @@ TEST(LevelSave, RoundTripAndLevelsHeldInRange) {
     g.l.paid_steps = {"s1", "b"};
     const Bytes bytes = section_of(g.l);
     Bytes want = head(1, 2, 3);
-    for (const auto& [id, level, xp, kept] : std::vector<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t, std::uint8_t>>{
+    for (const auto& [id, level, xp, kept] :
+         std::vector<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t, std::uint8_t>>{
              {1, 3, 250, 0}, {20, 12, 7000, 1}, {21, 0, 0, 0}}) {
         want.push_back(static_cast<std::uint8_t>(id));
         want.push_back(0);
@@ -94,12 +95,16 @@ TEST(LevelSave, DamagedSectionsFail) {
     put_u32(too_many_records, 0);
     Bytes too_many_steps = head(1, 0, 0);
     put_u32(too_many_steps, 4097);
+    Bytes with_block = head(1, 0, 0);
+    put_u32(with_block, 0);
+    with_block.insert(with_block.end(), {'L', 'V', 'L', '4', 0});
     Bytes cut = head(1, 0, 1);
     cut.insert(cut.end(), {1, 0, 2});
     const std::vector<Case> cases = {
         {"513 records", too_many_records},
         {"4097 steps", too_many_steps},
         {"cut in a record", cut},
+        {"a stat growth block this build cannot read", with_block},
         {"wrong tag", {'L', 'V', 'L', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"short tag", {'L', 'V'}},
     };
@@ -118,6 +123,32 @@ TEST(LevelSave, OlderImagesWithBareTagsLoadAsNoLevels) {
     EXPECT_FALSE(g.l.started);
     EXPECT_TRUE(g.l.records.empty());
     EXPECT_TRUE(in.peek_tag("END."));
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// A whole save image whose levels section claims 513 records fails its load at that section.
+TEST(LevelSave, TheWorldsLoadFailsAtADamagedSection) {
+    kit::LevelWorld g;
+    g.l.records[2] = {2, 100, false};
+    SaveWriter out;
+    ASSERT_TRUE(g.w.save_game(out, "levels"));
+    std::vector<std::uint8_t> image = out.bytes();
+    const std::string text(image.begin(), image.end());
+    const std::size_t at = text.rfind("LVL1");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(image[at + 9], 2) << "two records: the Avatar's and id 2";
+    image[at + 9] = 0x01;
+    image[at + 10] = 0x02;  // 513
+    kit::LevelWorld target;
+    SaveReader in(image);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(target.w.load_game(in));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("load: bad data in section levels"), std::string::npos);
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST(Leveling, LevelScaling) {
                                            {5, 1, 6, 1},
                                            {100, 5, 2, 100},
                                            {0, 1, 1, 0}})
-        EXPECT_EQ(g.l.level_scaled(c.amount, c.lower, c.higher), c.want) << c.amount << " " << c.lower << " " << c.higher;
+        EXPECT_EQ(g.l.level_scaled(c.amount, c.lower, c.higher), c.want)
+            << c.amount << " " << c.lower << " " << c.higher;
     g.l.level_difference_percent.clear();
     EXPECT_EQ(g.l.level_scaled(100, 1, 8), 100) << "an empty list pays in full";
 }

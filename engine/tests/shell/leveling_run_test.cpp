@@ -13,7 +13,7 @@
 #include "gamedata/save_writer.h"
 #include "growth/level_prompt_gump.h"
 #include "growth/leveling.h"
-#include "samples/sample_game.h"
+#include "samples/sample_start_script.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
 #include "world/actor.h"
@@ -24,22 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The start script: the music egg's cache-in (run at every start) sets G[810:1].
-constexpr std::uint16_t music_egg = 562;
+// The start script sets G[810:1], on which the story step is done.
 constexpr std::uint16_t flag_offset = 810;
-constexpr std::uint32_t cache_in_event = 4;
-
-kit::SampleGameDesc game_with_start_script() {
-    kit::SampleGameDesc g = kit::sample_game();
-    g.fixed[kit::sample::start_map].push_back(kit::map_item_at(music_egg, 11551, 2079));
-    kit::UsecodeClassDesc c;
-    c.name = "MUSICEGG";
-    c.events[cache_in_event] = kit::kUsecodeEventTableSize;
-    constexpr std::uint8_t push_word = 0x0B, pop_global = 0x4F, ret = 0x50;
-    c.code = {push_word, 1, 0, pop_global, flag_offset & 0xFF, flag_offset >> 8, 1, ret};
-    g.usecode.classes[music_egg] = std::move(c);
-    return g;
-}
 
 std::string file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,7 +36,8 @@ class LevelingRun : public SampleGameRun {
 protected:
     LevelingRun() {
         std::string error;
-        EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(game_with_start_script()), error)) << error;
+        const kit::GameFiles files = kit::game_files(kit::sample_game_with_start_script(flag_offset));
+        EXPECT_TRUE(kit::write_game_files(game_dir, files, error)) << error;
         fs::create_directories(folder.path() / "work");
         fs::current_path(folder.path() / "work");
     }
@@ -80,10 +67,28 @@ bool prompt_drawn(const std::string& png) {
         return (q[0] << 16) | (q[1] << 8) | q[2];
     };
     bool drawn = w >= 320 && h >= 200;
-    for (int x = 75; drawn && x < 75 + 170; ++x) drawn = pixel(x, 4) == pixel(75, 4) && pixel(x, 31) == pixel(75, 4);
+    for (int x = 75; drawn && x < 75 + 170; ++x)
+        drawn = pixel(x, 4) == pixel(75, 4) && pixel(x, 31) == pixel(75, 4);
     drawn = drawn && pixel(76, 5) != pixel(75, 4);
     stbi_image_free(p);
     return drawn;
+}
+
+// How many pixels of the rows y0 .. y1 - 1 differ between two shots of the same size.
+int pixels_differing(const std::string& a, const std::string& b, int y0, int y1) {
+    const std::string pa = file_bytes(a), pb = file_bytes(b);
+    int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+    stbi_uc* p = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(pa.data()),
+                                       static_cast<int>(pa.size()), &w, &h, &n, 3);
+    stbi_uc* q = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(pb.data()),
+                                       static_cast<int>(pb.size()), &w2, &h2, &n, 3);
+    int count = 0;
+    if (p && q && w == w2 && h == h2 && y1 <= h)
+        for (int i = y0 * w * 3; i < y1 * w * 3; i += 3)
+            count += p[i] != q[i] || p[i + 1] != q[i + 1] || p[i + 2] != q[i + 2];
+    stbi_image_free(p);
+    stbi_image_free(q);
+    return count;
 }
 
 TEST_F(LevelingRun, AStoryStepPaysALevelAndThePromptTakesAPoint) {
@@ -101,12 +106,20 @@ TEST_F(LevelingRun, AStoryStepPaysALevelAndThePromptTakesAPoint) {
     EXPECT_EQ(off.err.find("leveling: "), std::string::npos) << off.err;
     EXPECT_FALSE(prompt_drawn(shot("off.png")));
 
+    // Early on, "Level up" hangs over the Avatar, below the prompt.
+    const RunOutput early = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "20",
+                                 "--screenshot", shot("early.png")});
+    const RunOutput early_off = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames",
+                                     "20", "--screenshot", shot("early_off.png"), "--leveling", "off"});
+    EXPECT_GT(pixels_differing(shot("early.png"), shot("early_off.png"), 40, 80), 20);
+
     App app;
     std::string err;
-    ASSERT_FALSE(start(app, {"--game", game_dir, "--saves", saves(), "--skip-opening", "--play",
-                             "40:key:2;41:keyup:2;45:save:5,Level", "--frames", "50", "--screenshot",
-                             shot("spent.png")},
-                       &err))
+    ASSERT_FALSE(
+        start(app,
+              {"--game", game_dir, "--saves", saves(), "--skip-opening", "--play",
+               "40:key:2;41:keyup:2;45:save:5,Level", "--frames", "50", "--screenshot", shot("spent.png")},
+              &err))
         << err;
     World& world = *app.game_mode->world;
     testing::internal::CaptureStderr();

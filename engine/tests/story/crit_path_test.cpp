@@ -73,7 +73,8 @@ TEST(CritPath, LoadsFilesAndReportsWhatFails) {
                                   .string();
     const std::string missing = (dir.path() / "map_links.json").string();
     const std::string broken = dir.write_text("bad.json", "{\"steps\": [").string();
-    const std::string chains_only = dir.write_text("chains.json", "{\"chains\": {\"b\": {\"after\": [\"a\"]}}}").string();
+    const std::string chains_only =
+        dir.write_text("chains.json", "{\"chains\": {\"b\": {\"after\": [\"a\"]}}}").string();
     CritPath path;
     std::string error;
     EXPECT_FALSE(path.load_file(missing, error));
@@ -141,7 +142,8 @@ TEST(CritPath, ReadsStepsTargetsAndLinks) {
 
 TEST(CritPath, DoneSettledAndFirstOpenSteps) {
     FakeContext context;
-    CritPath forced = parsed(R"({"steps": [{"id": "0"}, {"id": "1"}, {"id": "2"}, {"id": "3"}, {"id": "4"}]})");
+    CritPath forced =
+        parsed(R"({"steps": [{"id": "0"}, {"id": "1"}, {"id": "2"}, {"id": "3"}, {"id": "4"}]})");
     EXPECT_EQ(forced.done_steps(context), bits({0, 0, 0, 0, 0})) << "no done_when: never done";
     forced.done_through = 3;
     EXPECT_EQ(forced.done_steps(context), bits({1, 1, 1, 0, 0}));
@@ -150,14 +152,16 @@ TEST(CritPath, DoneSettledAndFirstOpenSteps) {
     forced.done_through = -1;
     forced.marked_done = {4};
     EXPECT_EQ(forced.done_steps(context), bits({0, 0, 0, 0, 1}));
-    EXPECT_EQ(forced.first_open_step(forced.done_steps(context)), 0) << "a done non-milestone settles nothing";
+    EXPECT_EQ(forced.first_open_step(forced.done_steps(context)), 0)
+        << "a done non-milestone settles nothing";
 
     // s0, s1 (no milestone), s2 (milestone) in one chain.
     const CritPath one_chain = parsed(R"({"steps": [
         {"id": "s0", "milestone": false}, {"id": "s1", "milestone": false}, {"id": "s2"}]})");
     EXPECT_EQ(one_chain.settled_steps(bits({0, 0, 1})), bits({1, 1, 1}));
     EXPECT_EQ(one_chain.settled_steps(bits({0, 1, 0})), bits({0, 1, 0}));
-    EXPECT_EQ(one_chain.settled_steps(bits({0, 0, 1, 0, 1})), bits({1, 1, 1, 0, 1})) << "bits past the steps copied";
+    EXPECT_EQ(one_chain.settled_steps(bits({0, 0, 1, 0, 1})), bits({1, 1, 1, 0, 1}))
+        << "bits past the steps copied";
 
     // Chain b comes after chain a: its milestone settles every step of a.
     const CritPath chains = parsed(R"({"chains": {"b": {"after": ["a"]}, "a": {"after": ["b"]}, "c": 5},
@@ -222,40 +226,144 @@ struct GuideCase {
 };
 
 TEST(PathGuide, GuideTable) {
-    const std::string at5 = R"({"id": "s", "title": "Find it", "hint": "Look around", "done_when": {"global": [9, 1]},)";
+    const std::string at5 =
+        R"({"id": "s", "title": "Find it", "hint": "Look around", "done_when": {"global": [9, 1]},)";
     const std::vector<GuideCase> cases = {
         {"no steps", "[]", "[]", true, "No critical path data", "", {}, -1, false, false, false},
-        {"all done", R"([{"id": "s", "done_when": true}])", "[]", true, "The critical path is complete", "", {}, -1,
-         false, false, true},
-        {"no Avatar", at5 + R"("target": {"map": 5, "x": 1}})", "[]", false, "Next: Find it", "", {}, -1, false,
-         false, false},
-        {"same map", at5 + R"("target": {"map": 5, "x": 1}})", "[]", true, "Next: Find it", "Look around", {5}, -1,
-         true, false, false},
-        {"no map: hint", at5 + R"("target": {"type": "point", "x": 1}})", "[]", true, "Next: Find it",
-         "Look around", {}, -1, false, false, false},
-        {"alt target wins", at5 + R"("target": {"map": 5}, "alt_targets": [{"when": true, "target": {"map": 6}}]})",
-         R"J([{"from_map": 5, "to_map": 6, "to_x": 1, "note": "Stone Cove teleporter (egg 12)", "x": 3}])J", true,
-         "Next: Find it", "Go to the Cemetery via Stone Cove teleporter", {5, 6}, 0, true, false, false},
-        {"via point", at5 + R"("target": {"map": 6, "via": [{"map": 5, "x": 7, "note": "the gate"}]}})", "[]", true,
-         "Next: Find it", "Go to the Cemetery via the gate", {}, -1, true, false, false},
-        {"nearer rating wins", at5 + R"("target": {"map": 7}})",
+        {"all done",
+         R"([{"id": "s", "done_when": true}])",
+         "[]",
+         true,
+         "The critical path is complete",
+         "",
+         {},
+         -1,
+         false,
+         false,
+         true},
+        {"no Avatar",
+         at5 + R"("target": {"map": 5, "x": 1}})",
+         "[]",
+         false,
+         "Next: Find it",
+         "",
+         {},
+         -1,
+         false,
+         false,
+         false},
+        {"same map",
+         at5 + R"("target": {"map": 5, "x": 1}})",
+         "[]",
+         true,
+         "Next: Find it",
+         "Look around",
+         {5},
+         -1,
+         true,
+         false,
+         false},
+        {"no map: hint",
+         at5 + R"("target": {"type": "point", "x": 1}})",
+         "[]",
+         true,
+         "Next: Find it",
+         "Look around",
+         {},
+         -1,
+         false,
+         false,
+         false},
+        {"alt target wins",
+         at5 + R"("target": {"map": 5}, "alt_targets": [{"when": true, "target": {"map": 6}}]})",
+         R"J([{"from_map": 5, "to_map": 6, "to_x": 1, "note": "Stone Cove teleporter (egg 12)", "x": 3}])J",
+         true,
+         "Next: Find it",
+         "Go to the Cemetery via Stone Cove teleporter",
+         {5, 6},
+         0,
+         true,
+         false,
+         false},
+        {"via point",
+         at5 + R"("target": {"map": 6, "via": [{"map": 5, "x": 7, "note": "the gate"}]}})",
+         "[]",
+         true,
+         "Next: Find it",
+         "Go to the Cemetery via the gate",
+         {},
+         -1,
+         true,
+         false,
+         false},
+        {"nearer rating wins",
+         at5 + R"("target": {"map": 7}})",
          R"([{"from_map": 5, "to_map": 6, "to_x": 1, "x": 1000, "y": 1000, "note": "near"},
              {"from_map": 6, "to_map": 7, "to_x": 1},
              {"from_map": 5, "to_map": 7, "to_x": 1, "x": 60000, "y": 60000, "kind": "egg"}])",
-         true, "Next: Find it", "Go to Herdsman's Valley via the teleporter", {5, 7}, 2, true, false, false},
-        {"on the way", at5 + R"("target": {"map": 7}})",
+         true,
+         "Next: Find it",
+         "Go to Herdsman's Valley via the teleporter",
+         {5, 7},
+         2,
+         true,
+         false,
+         false},
+        {"on the way",
+         at5 + R"("target": {"map": 7}})",
          R"([{"from_map": 5, "to_map": 6, "to_x": 1, "note": "rope; climb"}, {"from_map": 6, "to_map": 7, "to_x": 1}])",
-         true, "Next: Find it", "Go to the Cemetery (on the way to Herdsman's Valley) - use the rope", {5, 6, 7}, 0,
-         false, false, false},
-        {"egg without point", at5 + R"("target": {"map": 6}})",
-         R"([{"from_map": 5, "to_map": 6, "to_x": 1, "kind": "egg"}])", true, "Next: Find it",
-         "Go to the Cemetery - use the teleporter", {5, 6}, 0, false, false, false},
-        {"no way", at5 + R"("target": {"map": 7}})", R"([{"from_map": 5, "to_map": 7, "to_x": 1, "dead": true}])",
-         true, "Next: Find it", "Target in Herdsman's Valley (no known way from here)", {}, -1, false, true, false},
-        {"npc found", at5 + R"("target": {"type": "npc", "npc": 40}})", "[]", true, "Next: Find it", "Look around",
-         {5}, -1, true, false, false},
-        {"npc missing", at5 + R"("target": {"type": "npc", "npc": 41}})", "[]", true, "Next: Find it",
-         "Look around", {}, -1, false, false, false},
+         true,
+         "Next: Find it",
+         "Go to the Cemetery (on the way to Herdsman's Valley) - use the rope",
+         {5, 6, 7},
+         0,
+         false,
+         false,
+         false},
+        {"egg without point",
+         at5 + R"("target": {"map": 6}})",
+         R"([{"from_map": 5, "to_map": 6, "to_x": 1, "kind": "egg"}])",
+         true,
+         "Next: Find it",
+         "Go to the Cemetery - use the teleporter",
+         {5, 6},
+         0,
+         false,
+         false,
+         false},
+        {"no way",
+         at5 + R"("target": {"map": 7}})",
+         R"([{"from_map": 5, "to_map": 7, "to_x": 1, "dead": true}])",
+         true,
+         "Next: Find it",
+         "Target in Herdsman's Valley (no known way from here)",
+         {},
+         -1,
+         false,
+         true,
+         false},
+        {"npc found",
+         at5 + R"("target": {"type": "npc", "npc": 40}})",
+         "[]",
+         true,
+         "Next: Find it",
+         "Look around",
+         {5},
+         -1,
+         true,
+         false,
+         false},
+        {"npc missing",
+         at5 + R"("target": {"type": "npc", "npc": 41}})",
+         "[]",
+         true,
+         "Next: Find it",
+         "Look around",
+         {},
+         -1,
+         false,
+         false,
+         false},
     };
     for (const GuideCase& c : cases) {
         FakeContext context;
