@@ -19,6 +19,19 @@ constexpr std::int32_t button_dpad_right = 14;
 
 constexpr const char* stat_names[3] = {"STR", "DEX", "INT"};
 
+// The drawable colour nearest the wanted one; with the transform tables only the indexes their
+// second table leaves alone qualify, and when none does the prompt draws in colour 0.
+std::uint8_t prompt_colour(const GameData& data, Rgb want) {
+    const XformTables* tables = data.xform_loaded ? &data.xform_tables : nullptr;
+    if (tables) {
+        bool any = false;
+        for (std::size_t i = kDrawableIndices.first; i <= kDrawableIndices.last && !any; ++i)
+            any = tables->tables[1][i] == 0xFF;
+        if (!any) return 0;
+    }
+    return nearest_palette_index(data.palette8, want, tables);
+}
+
 }  // namespace
 
 LevelPromptGump::LevelPromptGump(World& world, Leveling& leveling) : Gump(world), leveling(leveling) {
@@ -42,11 +55,9 @@ std::string LevelPromptGump::title() const {
 
 void LevelPromptGump::paint(Surface8& surface) {
     if (!colours_ready) {
-        const GameData& data = world.game_data;
-        const XformTables* tables = data.xform_loaded ? &data.xform_tables : nullptr;
-        colour_background = nearest_palette_index(data.palette8, {28, 24, 20}, tables);
-        colour_frame = nearest_palette_index(data.palette8, {150, 130, 90}, tables);
-        colour_highlight = nearest_palette_index(data.palette8, {235, 210, 90}, tables);
+        colour_background = prompt_colour(world.game_data, {28, 24, 20});
+        colour_frame = prompt_colour(world.game_data, {150, 130, 90});
+        colour_highlight = prompt_colour(world.game_data, {235, 210, 90});
         colours_ready = true;
     }
     surface.fill_rect(x, y, width, height, colour_frame);

@@ -136,6 +136,17 @@ TEST(LevelPrompt, PaintsTheFrameAndTheFocusedBox) {
     EXPECT_EQ(surface.at(75 + 7, 4 + 13), 41) << "an unselected box";
     EXPECT_EQ(surface.at(75 + 60, 4 + 13), 42) << "the selected box";
     EXPECT_EQ(surface.at(75 + 61, 4 + 14), 40);
+
+    // Transform tables that leave no colour alone: nothing qualifies, and colour 0 is used.
+    g.p.t.data.xform_loaded = true;
+    g.p.t.data.xform_tables.tables[1].fill(0);
+    LevelPromptGump plain(g.w, g.l);
+    plain.paint(surface);
+    EXPECT_EQ(surface.at(75, 4), 0);
+    g.p.t.data.xform_tables.tables[1][41] = 0xFF;
+    LevelPromptGump one(g.w, g.l);
+    one.paint(surface);
+    EXPECT_EQ(surface.at(75, 4), 41) << "the one colour that qualifies";
 }
 
 }  // namespace
