@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "growth/level_prompt_gump.h"
 #include "growth/leveling.h"
 #include "level_fixture.h"
 #include "world/actor.h"
+#include "world/option_registry.h"
 
 namespace vr {
 namespace {
@@ -147,6 +149,43 @@ TEST(LevelPrompt, PaintsTheFrameAndTheFocusedBox) {
     LevelPromptGump one(g.w, g.l);
     one.paint(surface);
     EXPECT_EQ(surface.at(75, 4), 41) << "the one colour that qualifies";
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// The "Leveling:" row flips the option, closes an open prompt when it switches off and keeps the
+// setting; a second registration adds nothing.
+TEST(LevelPrompt, TheOptionRowSwitchesAndClosesThePrompt) {
+    Settings::instance().path.clear();
+    Leveling::register_options();
+    Leveling::register_options();
+    kit::LevelWorld g;
+    g.l.pending_points = 1;
+    calm_tick(g);
+    ASSERT_NE(g.l.find_prompt(), nullptr);
+    std::vector<OptionRow> rows = build_option_rows(g.w);
+    OptionRow* row = nullptr;
+    for (OptionRow& r : rows) {
+        if (r.label != "Leveling:") continue;
+        EXPECT_EQ(row, nullptr) << "registered twice";
+        row = &r;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->section, "Game");
+    EXPECT_EQ(row->value(), "On");
+    row->change(-1);
+    EXPECT_EQ(row->value(), "Off");
+    EXPECT_EQ(Settings::instance().get_string("leveling", ""), "0");
+    g.w.gumps.purge();
+    EXPECT_EQ(g.l.find_prompt(), nullptr);
+    EXPECT_TRUE(g.l.started) << "the game keeps its levels";
+    row->change(1);
+    EXPECT_EQ(Settings::instance().get_string("leveling", ""), "1");
+    Settings::instance().values.erase("leveling");
 }
 
 }  // namespace
