@@ -89,6 +89,7 @@ void GameMode::tick() {
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
+    update_level_prompt();
     world->tick();
     walk_to_act_tick();
     if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();

@@ -211,6 +211,8 @@ public:
     std::int32_t answer_origin_x = 0, answer_origin_y = 0;
     // The layers over the world, each onto the 320 × 200 picture of the interface.
     void draw_barks(Surface8& surface);
+    // Levelling's notes over characters ("Level up"), after the barks.
+    void draw_float_notes(Surface8& surface);
     void draw_answer_menu(Surface8& surface);
     void draw_hud(Surface8& surface);
     void draw_cursor(Surface8& surface);
@@ -316,6 +318,13 @@ private:
     std::int64_t m_steps = 0;
     // The note that controllers are not served yet was logged.
     bool m_said_controller = false;
+    // Controllers connected now, counted from their added and removed events.
+    std::int32_t m_controllers = 0;
+    // The level-up prompt's input (level_prompt_input.cpp): the keys 1 to 3 and the controller's
+    // buttons; true when the prompt took the event.
+    bool level_prompt_key(const InputEvent& e, bool answers_shown);
+    bool level_prompt_controller(const InputEvent& e);
+    void update_level_prompt();
     std::unique_ptr<WorldView> m_view;
     // The world view at the output's density, the 320 × 200 interface over it and the mask of the
     // interface pixels drawn this frame; made on first use and reused.

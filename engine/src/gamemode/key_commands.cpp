@@ -60,6 +60,7 @@ void GameMode::handle_event(const InputEvent& e) {
         fine_y = e.fy >= 0 ? e.fy : static_cast<float>(e.y) + 0.5f;
     }
     if (e.type >= kInputControllerButtonDown && e.type <= kInputControllerRemoved) {
+        if (level_prompt_controller(e)) return;
         // Controllers send a stream of events; one line is enough to say they go nowhere.
         if (!m_said_controller) not_built("controller input");
         m_said_controller = true;
@@ -261,7 +262,7 @@ void GameMode::key_down(const InputEvent& e) {
             if (drag.state == kDragNone) sort_window_under_pointer();
             break;
         default:
-            // Without answers, 1 to 3 spend level points in the level prompt, which no run opens yet.
+            if (level_prompt_key(e, answers_shown)) break;
             if (e.key >= '1' && e.key <= '9' && answers_shown)
                 world->answer_ask(static_cast<std::uint32_t>(e.key - '1'));
             break;

@@ -1,11 +1,13 @@
 // What is drawn over the world: barks, the answer menu, the HUD marks and toast, and the pointer with
 // the text beside it.
+#include <algorithm>
 #include <cstdio>
 
 #include "gamedata/game_data.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
+#include "growth/leveling.h"
 #include "gumps/container_gump.h"
 #include "processes/avatar_mover.h"
 #include "world/actor.h"
@@ -23,6 +25,8 @@ constexpr std::int32_t kNoAnchorX = 160, kNoAnchorY = 192;
 constexpr std::int32_t kAboveItem = 16;
 constexpr std::int32_t kToastFont = 1, kHoverFont = 1, kAnswerFont = 6;
 constexpr std::int32_t kToastTop = 20;
+// Levelling's notes over characters: their font, and the steps of life over which they rise.
+constexpr std::int32_t kNoteFont = 0, kNoteRiseSteps = 60;
 // The landing marker's half length in world units.
 constexpr std::int32_t kMarkerReach = 28;
 constexpr std::int32_t kMarkerDx[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
@@ -81,6 +85,23 @@ void GameMode::draw_barks(Surface8& surface) {
             font.draw_text(surface, at.x,
                            at.y + font.y_offset() + font.line_spacing() * static_cast<std::int32_t>(i),
                            page.lines[i]);
+    }
+    draw_float_notes(surface);
+}
+
+void GameMode::draw_float_notes(Surface8& surface) {
+    const Leveling* leveling = leveling_of(*world);
+    if (!leveling) return;
+    const Font& font = world->font(kNoteFont);
+    for (const FloatNote& note : leveling->float_notes) {
+        if (!world->objects.find(note.actor)) continue;
+        std::int32_t ax = 0, ay = 0;
+        world->screen_position(world->root_container(note.actor), ax, ay);
+        // A note rises a pixel every few steps of its life, for its first second or two.
+        const std::int32_t rise = std::max(0, kNoteRiseSteps - note.ticks) / 3;
+        const std::int32_t top = ay - shape_height(*world, note.actor) - kAboveItem - rise;
+        const OverlayPoint at = place_above(ax, top, font.text_width(note.text), font.height());
+        font.draw_text(surface, at.x, at.y + font.y_offset(), note.text);
     }
 }
 

@@ -1,13 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "growth/level_data.h"
 #include "world/growth_hooks.h"
 
 namespace vr {
 
+class Actor;
+class CritPath;
+class LevelPromptGump;
 class World;
 
 // Stat growth from training, tomes and elixirs; for now nothing is handled.
@@ -26,41 +34,149 @@ struct FloatNote {
     std::int32_t ticks = 0;  // world steps it stays
 };
 
-// Character levels. For now only its two switches and the hooks the world calls, all of which do
-// nothing while levelling is off (it stays off until its data and options arrive).
+// The level of one character.
+struct LevelRecord {
+    std::int32_t level = 1;  // 1 to 8
+    std::int32_t xp = 0;
+    // The character's stats are its own (an adopted game, a companion met while levelling was off)
+    // and levels do not raise them.
+    bool stats_kept = false;
+};
+
+// Character levels: the Avatar and the companions earn XP from kills and from story steps that
+// become done, rise through levels 1 to 8 with stat gains, and the Avatar spends a stat point per
+// level in the level-up prompt. Monsters carry levels of their own from monster_levels.json.
+// `enabled` is the option for this run; `started` says levelling is active in the current game and
+// is saved with it.
 class Leveling : public LevelingHooks {
 public:
-    explicit Leveling(World& world) : world(world) {}
+    static constexpr std::int32_t max_level = 8;
+    static constexpr std::uint16_t avatar = 1;
+    static constexpr std::uint16_t kill_paid_bit = 0x100;  // in the extended flags
+    static constexpr std::int32_t max_saved_records = 512;
+    static constexpr std::int32_t max_saved_steps = 4096;
+
+    explicit Leveling(World& world);
+    ~Leveling() override;
     Leveling(const Leveling&) = delete;
     Leveling& operator=(const Leveling&) = delete;
 
-    // The actor whose intelligence scales a chest trap's hit, read from the calling script's stack
-    // (class 0x583, entry 0x233D, the 16-bit value at bytes 4090-4091), when the game copy's class
-    // 1411 is unchanged and the value names an actor; otherwise 0.
+    // XP needed for a level (0 below level 2); the highest level the XP reaches.
+    static std::int32_t threshold(std::int32_t level);
+    static std::int32_t level_from_xp(std::int32_t xp);
+
+    // ---- The game (leveling.cpp) ----
+    // Appends the "Leveling:" row to the registry, once per process.
+    static void register_options();
+    // Switching off closes the open level-up prompt.
+    void set_enabled(bool on);
+    // A new game: forgets the last one and, while enabled, starts levelling at level 1.
+    void start() override;
+    // Forgets the current game's levels; the option, the data and the story path stay.
+    void clear() override;
+    std::int32_t level_of(std::uint16_t id) const;
+    std::int32_t xp_of(std::uint16_t id) const;
+    // A character without a record counts as one with its own levelled stats.
+    bool levelled_stats(std::uint16_t id) const override;
+    // XP for one character, with every level-up it reaches.
+    void add_actor_xp(std::uint16_t id, std::int32_t amount);
+    // The same amount to the Avatar and to every companion following it.
+    void add_xp(std::int32_t amount);
+    void level_up(std::uint16_t id);
+    // Adds to the stats (each held to the 16-bit range); hit points and mana follow a rise of
+    // their maxima.
+    void add_stat(Actor& actor, std::int32_t str, std::int32_t dex, std::int32_t intel);
+    bool spend_point(std::int32_t stat) override;
+    void on_kill(std::uint16_t victim, std::uint16_t killer) override;
+    void award_kill_xp(std::int32_t victim_level, std::int32_t kill_xp, std::uint16_t earner);
+    // An amount scaled down by how far the lower level lies below the higher; at least 1.
+    std::int32_t level_scaled(std::int32_t amount, std::int32_t lower, std::int32_t higher) const;
+    void pay_quest_steps();
+    void on_companion_spawned(std::uint16_t id);
+    void on_companion_joined(std::uint16_t id);
+    // Shows a text above a character for 60 world steps, replacing its note.
+    void float_note(std::uint16_t id, const std::string& text);
+    // Nothing around the Avatar asks for attention (no fight, no conversation, no stasis).
+    bool is_calm() const;
+    void tick() override;
+
+    // ---- Level data (level_data.cpp) ----
+    // Reads monster_levels.json and quest_xp.json of the folder (both required), then the optional
+    // files of the neighbouring features. False with the reason in `error`.
+    bool load_data(const std::string& folder, std::string& error);
+    bool parse_monster_levels(const std::string& text, std::string& error);
+    bool parse_quest_xp(const std::string& text, std::string& error);
+    // Reads the critical path once; true when it has steps.
+    bool load_story_steps();
+    // A monster's level: 0 for a companion or a shape without an entry.
+    std::int32_t monster_level(const Actor& actor) const;
+    std::string name_prefix(const Actor& actor) const;
+    // The stat block of a levelled monster, when it has one with ranges.
+    std::optional<LevelVariant> monster_variant(std::uint16_t id) const;
+    std::optional<MonsterStats> monster_stats(std::uint16_t id) const override;
+    void scale_monster(Actor& actor, std::int32_t level);
+    void on_actor_created(std::uint16_t id) override;
+    void reroll_stats(std::uint16_t id) override;
+
+    // ---- The save section (level_save.cpp) ----
+    void save(SaveWriter& out) const override;
+    bool load_state(SaveReader& in) override;
+
+    // ---- The level-up prompt (level_prompt_gump.cpp) ----
+    // Opens the prompt in a calm moment while points wait, closes it otherwise; the open one.
+    LevelPromptGump* open_prompt();
+    // The first open prompt; null for none.
+    LevelPromptGump* find_prompt() const;
+    void close_prompt();
+
+    // ---- Stand-ins until the stat growth rules arrive ----
     std::uint16_t chest_trap_item(std::uint16_t entry_class, std::uint16_t entry_offset,
                                   std::span<const std::uint8_t> stack) const override;
-    // Scales a newly created monster for its level (0 when the creation failed).
-    void on_actor_created(std::uint16_t id) override;
-    // Awards the experience of a kill.
-    void on_kill(std::uint16_t killed, std::uint16_t killer) override;
-    void tick() override;
-    // How fast the actor plays the action, in percent; 100 until the levelling rules arrive.
     std::int32_t attack_speed_percent(std::uint16_t, std::uint32_t, bool) const override { return 100; }
-    // Warns when the weapon just equipped is too heavy for the actor.
     void warn_heavy_weapon(std::uint16_t actor, std::uint16_t item) override;
     bool on_growth_item_event(std::uint16_t id, std::uint32_t event) override {
         return StatGrowth::on_item_event(growth, id, event);
     }
 
-    // Appends levelling's option rows to the registry, once per process.
-    static void register_options();
-
-    World& world;
-    StatGrowth growth;
+    std::string data_folder;
+    std::map<std::uint32_t, MonsterLevel> monsters;
+    std::map<std::string, std::int32_t> quest_xp;
+    struct OldSaveLevel {
+        std::string step;
+        std::int32_t level = 1;
+    };
+    std::vector<OldSaveLevel> old_save_levels;
+    std::vector<std::int32_t> level_difference_percent{100, 100, 50, 25, 10};
+    std::int32_t pending_points = 0;
+    std::map<std::uint16_t, LevelRecord> records;
+    std::set<std::string> paid_steps;
+    std::set<std::uint16_t> searched_chests;
+    std::uint16_t searched_map = 0xFFFF;
     // The notes over characters; the virtues hold their own notices back while one hangs over the
     // Avatar.
     std::vector<FloatNote> float_notes;
+    StatGrowth growth;
+    World& world;
+    std::unique_ptr<CritPath> story_path;
+    bool story_loaded = false;
+    std::int32_t next_quest_check = 0;
+    std::int32_t next_calm_check = 0;
+    bool calm = false;
+
+private:
+    Actor* actor(std::uint16_t id) const;
+    std::int32_t now() const;
+    LevelRecord& record(std::uint16_t id) { return records[id]; }
+    // Adds to the stats and lets hit points and mana follow a rise of their maxima.
+    void grow(Actor& actor, std::int32_t str, std::int32_t dex, std::int32_t intel, std::int32_t points);
+    void play_level_sound(std::uint16_t id);
+    // The companions that share XP, in join order: following, not hidden, alive. A copy, so that
+    // level-ups may change the party while it is walked.
+    std::vector<std::uint16_t> earning_companions() const;
 };
+
+// The World's Leveling, or null.
+Leveling* leveling_of(World& world);
 
 // (value * (stat below 11 ? 20 : stat + 10) + 10) / 20 in integers.
 std::int32_t stat_scaled(std::int32_t value, std::int32_t stat);

@@ -101,10 +101,12 @@ void add_type_flags(SampleGameDesc& g) {
     character.footprint_x = 2;
     character.footprint_y = 2;
     character.footprint_z = 5;
-    // Light enough that the Avatar's body and backpack stay within what strength 20 carries.
     character.weight = 60;
-    t.set(avatar, character);
     t.set(villager, character);
+    // Light enough that the Avatar's body and backpack stay within what strength 11 carries: a new
+    // game with levelling on starts the Avatar there.
+    character.weight = 30;
+    t.set(avatar, character);
 
     TypeFlagDesc floor;
     floor.fixed = floor.solid = floor.land = true;

@@ -11,6 +11,7 @@
 #include "editor/dresser/place_dressed.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
+#include "growth/leveling.h"
 #include "growth/virtues.h"
 #include "party/party.h"
 #include "processes/servant.h"
@@ -147,6 +148,18 @@ void set_up_party(const App& app, World& world) {
     party->start_up(find_data_file(app.program_dir, "companions.json"), app.options.companions);
 }
 
+// The folder of a found data file, "." for a bare name.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// A feature's switch: the command line's on (1) or off (0) when given (-1: not), else the setting,
+// on by default.
+bool feature_switch(std::int32_t forced, const char* setting) {
+    return forced >= 0 ? forced == 1 : Settings::instance().get_bool(setting, true);
+}
+
 // The virtues: their option row, virtues.json from its folder, and whether they are on. A missing or
 // rejected file leaves them on the built-in tuning; only the switch and the setting turn them off.
 void set_up_virtues(const App& app, World& world) {
@@ -157,13 +170,29 @@ void set_up_virtues(const App& app, World& world) {
     if (path.empty()) {
         std::fprintf(stderr, "virtues: data/virtues.json not found (maximum %d)\n", virtues->maximum);
     } else {
-        const std::size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        const std::string folder = folder_of(path);
         std::string error;
         if (!virtues->load(folder, error)) std::fprintf(stderr, "virtues: %s\n", error.c_str());
     }
-    const std::int32_t forced = app.options.virtues;
-    virtues->enabled = forced >= 0 ? forced == 1 : Settings::instance().get_bool("virtues", true);
+    virtues->enabled = feature_switch(app.options.virtues, "virtues");
+}
+
+// Levelling: its option row, monster_levels.json with the files beside it, and whether it is on.
+// Missing or bad data leaves it running on the built-in thresholds; only the switch and the setting
+// turn it off.
+void set_up_leveling(const App& app, World& world) {
+    Leveling::register_options();
+    Leveling* leveling = leveling_of(world);
+    if (!leveling) return;
+    const std::string path = find_data_file(app.program_dir, "monster_levels.json");
+    if (path.empty()) {
+        std::fprintf(stderr, "leveling: data/monster_levels.json not found\n");
+    } else {
+        const std::string folder = folder_of(path);
+        std::string error;
+        if (!leveling->load_data(folder, error)) std::fprintf(stderr, "leveling: %s\n", error.c_str());
+    }
+    leveling->enabled = feature_switch(app.options.leveling, "leveling");
 }
 
 // The world stages: stages.json and greetings.json from one folder. They have no switch of their own:
@@ -226,6 +255,7 @@ std::optional<int> set_up_game_mode(App& app) {
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
     set_up_world_layout(app, world);
     set_up_party(app, world);
+    set_up_leveling(app, world);
     set_up_virtues(app, world);
     set_up_world_stages(app, world);
     world.debug_assist = o.debug_assist;

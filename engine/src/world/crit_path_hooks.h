@@ -20,6 +20,8 @@ public:
     virtual std::size_t step_count() const = 0;
     // The index of the step with that id; -1 when there is none.
     virtual std::int32_t find_step(std::string_view id) const = 0;
+    // The id of the step at that index; empty past the end.
+    virtual std::string step_id(std::int32_t) const { return {}; }
     // One bit per step: done in the world now, widened by the settled rule (a step also counts as
     // done when a later step of its chain, or one that must come after it, is done).
     virtual std::vector<bool> settled_done_steps(World& world) const = 0;

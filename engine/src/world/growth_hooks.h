@@ -41,9 +41,17 @@ public:
     // Extra maximum hit points a companion has from its class and level; none without level records.
     virtual std::int32_t class_hp_bonus(std::uint16_t) const { return 0; }
 
+    // The levelling section of the save image ("LVL1"), written always; and its reader, false when
+    // the section is missing or damaged. Levelling without records writes the empty section.
+    virtual void save(SaveWriter& out) const = 0;
+    virtual bool load_state(SaveReader& in) = 0;
+    // Spends one of the Avatar's pending stat points on stat 0 STR, 1 DEX or 2 INT; false when
+    // there is none to spend or no such stat.
+    virtual bool spend_point(std::int32_t) { return false; }
+
     // Marks levelling as started for the game (the last step of a new game), and clears the mark.
-    void start() { started = true; }
-    void clear() { started = false; }
+    virtual void start() { started = true; }
+    virtual void clear() { started = false; }
     // Levelling's rules are in force: switched on and started for this game.
     bool active() const { return enabled && started; }
 

@@ -31,14 +31,20 @@ bool load_party(SaveReader& in) {
     return in.expect_tag("PRTY") && in.expect_tag("PRT2");
 }
 
-// Levelling with its two inner blocks, all without a body while levelling keeps nothing.
-void save_levels(SaveWriter& out) {
+// Levelling's section; a world without levelling writes the section of a game without levels
+// (not running, no points, no records, no steps) and reads back only that.
+void save_levels(const World& world, SaveWriter& out) {
+    if (world.leveling) return world.leveling->save(out);
     out.put_tag("LVL1");
-    out.put_tag("LVL4");
-    out.put_tag("LVL5");
+    out.put_u8(0);
+    for (int field = 0; field < 3; ++field) out.put_u32(0);
 }
-bool load_levels(SaveReader& in) {
-    return in.expect_tag("LVL1") && in.expect_tag("LVL4") && in.expect_tag("LVL5");
+bool load_levels(World& world, SaveReader& in) {
+    if (world.leveling) return world.leveling->load_state(in);
+    if (!in.expect_tag("LVL1")) return false;
+    std::uint32_t any = in.read_u8();
+    for (int field = 0; field < 3; ++field) any |= in.read_u32();
+    return any == 0 && !in.bad();
 }
 
 // The word of the first section that would leave behind state a feature holds, because its owner
@@ -98,7 +104,7 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
 
     // Item powers, banter, creatures and the spellbook hold no saved state yet (checked above), and
     // their sections are written only when there is some.
-    save_levels(out);
+    save_levels(*this, out);
     if (virtues && virtues->has_state()) virtues->save(out);
     if (statues) statues->save(out);
     out.put_tag("END.");
@@ -154,8 +160,8 @@ bool World::load_game(SaveReader& in) {
         load_layout_mark(in);
     }
     if (version >= 6) {
-        if (!load_levels(in)) return fail_load("levels");
-    } else {
+        if (!load_levels(*this, in)) return fail_load("levels");
+    } else if (leveling) {
         leveling->clear();
     }
     // Sections of features that keep no saved state yet: their bodies cannot be read, so an image

@@ -93,6 +93,9 @@ struct LevelingDouble : LevelingHooks {
     std::optional<MonsterStats> monster_stats(std::uint16_t) const override { return level_stats; }
     bool roll_critical(std::uint16_t) override { return dodges; }
     void reroll_stats(std::uint16_t actor) override { rerolled.push_back(actor); }
+    // The double keeps no records, so its section is empty both ways.
+    void save(SaveWriter&) const override {}
+    bool load_state(SaveReader&) override { return true; }
 
     std::optional<MonsterStats> level_stats;
     bool dodges = false;

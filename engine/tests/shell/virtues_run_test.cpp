@@ -12,7 +12,7 @@
 
 #include "gamedata/save_writer.h"
 #include "growth/virtues.h"
-#include "samples/sample_game.h"
+#include "samples/sample_start_script.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -21,22 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The start script: the music egg's cache-in (run at every start) sets G[800:1].
-constexpr std::uint16_t music_egg = 562;
 constexpr std::uint16_t flag_offset = 800;
-constexpr std::uint32_t cache_in_event = 4;
 const std::string paying_deed = R"({"deeds": [{"id": "d1", "when": {"global": [800, 1]}, "pay": {"valor": 3}}]})";
-
-kit::SampleGameDesc game_with_start_script() {
-    kit::SampleGameDesc g = kit::sample_game();
-    g.fixed[kit::sample::start_map].push_back(kit::map_item_at(music_egg, 11551, 2079));
-    kit::UsecodeClassDesc c;
-    c.name = "MUSICEGG";
-    c.events[cache_in_event] = kit::kUsecodeEventTableSize;
-    constexpr std::uint8_t push_word = 0x0B, pop_global = 0x4F, ret = 0x50;
-    c.code = {push_word, 1, 0, pop_global, flag_offset & 0xFF, flag_offset >> 8, 1, ret};
-    g.usecode.classes[music_egg] = std::move(c);
-    return g;
-}
 
 std::string file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +46,8 @@ class VirtuesRun : public SampleGameRun {
 protected:
     VirtuesRun() {
         std::string error;
-        EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(game_with_start_script()), error)) << error;
+        const kit::GameFiles files = kit::game_files(kit::sample_game_with_start_script(flag_offset));
+        EXPECT_TRUE(kit::write_game_files(game_dir, files, error)) << error;
         fs::create_directories(folder.path() / "work");
         fs::current_path(folder.path() / "work");
     }
