@@ -108,6 +108,17 @@ void AtlasView::draw_bar_text(RgbCanvas& canvas, std::int32_t y, const std::stri
     canvas.draw_text(text_font(), 4, y + 2, text, kTextScale);
 }
 
+std::string AtlasView::status_line() const {
+    std::string layer_text;
+    if (m_layered)
+        layer_text = "  layer " + std::to_string(m_layer) + " (PgUp/PgDn; outlines: the layers above / below)";
+    char line[256];
+    std::snprintf(line, sizeof line, "Atlas  zoom 1:%" PRId64 "  %zu groups%s%s%s", std::int64_t{2} << m_zoom,
+                  m_layout.groups.size(), layer_text.c_str(), m_unsaved ? "  (unsaved)" : "",
+                  m_tiles_pending > 0 ? "  rendering..." : "");
+    return line;
+}
+
 void AtlasView::draw(std::vector<std::uint32_t>& pixels, double budget_ms) {
     pixels.assign(static_cast<std::size_t>(width) * height, background);
     const double deadline = deadline_after(m_tiles.clock(), budget_ms);
@@ -123,13 +134,8 @@ void AtlasView::draw(std::vector<std::uint32_t>& pixels, double budget_ms) {
     RgbCanvas canvas(pixels, width, height, m_game_data.palette8);
     draw_overlay(canvas, m_centre_x - (width / 2) * s, m_centre_y - (height / 2) * s, m_zoom, m_labels);
 
-    std::string layer_text;
-    if (m_layered)
-        layer_text = "  layer " + std::to_string(m_layer) + " (PgUp/PgDn; outlines: the layers above / below)";
+    draw_bar_text(canvas, 0, status_line());
     char line[256];
-    std::snprintf(line, sizeof line, "Atlas  zoom 1:%" PRId64 "  %zu groups%s%s%s", 2 * s, m_layout.groups.size(),
-                  layer_text.c_str(), m_unsaved ? "  (unsaved)" : "", m_tiles_pending > 0 ? "  rendering..." : "");
-    draw_bar_text(canvas, 0, line);
 
     std::string bottom;
     if (m_message_ticks >= 1) {

@@ -83,6 +83,8 @@ public:
     // The map under a full-scale screen point, the last group first.
     std::optional<AtlasPick> pick(std::int64_t nx, std::int64_t ny) const;
 
+    // The status bar's text: the scale, the groups, the layer, unsaved changes and pending tiles.
+    std::string status_line() const;
     // Draws one 640 x 400 frame into `pixels` (resized); tiles not made within the budget (negative:
     // none) come in later frames.
     void draw(std::vector<std::uint32_t>& pixels, double budget_ms);

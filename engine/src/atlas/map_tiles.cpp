@@ -402,7 +402,15 @@ std::int32_t MapTiles::draw(std::span<const TilePlacement> placements, std::int3
         if (passed(deadline) || !ensure_tile(r.map, zoom, r.tx, r.ty, deadline)) ++missing;
 
     for (const TilePlacement& p : placements) {
-        const Range r = visible(p);
+        // Tiles beyond the map's content bounds show nothing at any zoom; leaving them out keeps far
+        // pans from wrapping tile coordinates onto cached tiles.
+        const MapTileInfo& info = map_info(p.map);
+        if (!info.has_content) continue;
+        Range r = visible(p);
+        r.c0 = std::max(r.c0, floor_div(info.min_x, h) - 1);
+        r.c1 = std::min(r.c1, floor_div(info.max_x, h) + 1);
+        r.r0 = std::max(r.r0, floor_div(info.min_y, h) - 1);
+        r.r1 = std::min(r.r1, floor_div(info.max_y, h) + 1);
         for (std::int64_t ty = r.r0; ty <= r.r1; ++ty)
             for (std::int64_t tx = r.c0; tx <= r.c1; ++tx) {
                 const auto tx32 = static_cast<std::int32_t>(tx), ty32 = static_cast<std::int32_t>(ty);
