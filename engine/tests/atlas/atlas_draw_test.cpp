@@ -6,6 +6,7 @@
 #include "atlas/atlas_view.h"
 #include "atlas_fixture.h"
 #include "gamedata/rgb_canvas.h"
+#include "kit/png_size.h"
 #include "layout_sample_data.h"
 #include "samples/temp_dir.h"
 
@@ -36,17 +37,7 @@ MapGroup group(const char* label, std::uint32_t map, std::int32_t dx, std::int32
     return g;
 }
 
-// PNG width and height from the header.
-std::pair<std::uint32_t, std::uint32_t> png_size(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char b[24] = {};
-    in.read(reinterpret_cast<char*>(b), 24);
-    auto be = [&](int at) {
-        return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-    };
-    return {be(16), be(20)};
-}
-
+using kit::decoded_png_size;
 class AtlasDrawTest : public testing::Test {
 protected:
     AtlasDrawTest() {
@@ -129,7 +120,7 @@ TEST_F(AtlasDrawTest, ExportSizeFollowsTheBoundsAndAnEmptyLayoutFails) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(view.export_image(out, 3, true));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(png_size(out), std::make_pair(125u, 126u));
+    EXPECT_EQ(decoded_png_size(out), std::make_pair(125, 126));
     EXPECT_EQ(log.rfind("export: 125x126 at 1/8 native\nexport: ", 0), 0u) << log;
 
     const std::string none = (dir.path() / "none.png").string();
@@ -151,7 +142,7 @@ TEST_F(AtlasDrawTest, TheExportShowsTheMapsAndPlainLeavesOutTheOverlay) {
     EXPECT_TRUE(sample.export_image(plain, 3, true));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(" block renders, "), std::string::npos) << log;
-    EXPECT_EQ(png_size(with), png_size(plain));
+    EXPECT_EQ(decoded_png_size(with), decoded_png_size(plain));
     std::ifstream a(with, std::ios::binary), b(plain, std::ios::binary);
     const std::string ta{std::istreambuf_iterator<char>(a), {}}, tb{std::istreambuf_iterator<char>(b), {}};
     EXPECT_NE(ta, tb) << "outlines and labels";
