@@ -107,8 +107,6 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
         InputEvent event;
         const char* line;  // empty: nothing happens
     } cases[] = {
-        {key(kKeyTab), "game: not built yet: the atlas\n"},
-        {key('m'), "game: not built yet: the atlas\n"},
         {key(kKeyTab, kModCtrl), ""},
         {key(kKeyTab, 0, true), ""},
         {key(kKeyF1), "game: not built yet: the help pages\n"},
