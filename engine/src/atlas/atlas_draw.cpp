@@ -191,24 +191,7 @@ void AtlasView::draw_marker(RgbCanvas& canvas) {
 
 bool AtlasView::export_image(const std::string& path, std::int32_t shift, bool plain) {
     shift = std::clamp(shift, 0, max_zoom);
-    std::optional<ScreenBox> all;
-    for (const MapGroup& g : m_layout.groups) {
-        if (!in_view_layer(g)) continue;
-        std::optional<ScreenBox> b = group_bounds(g);
-        if (!b) continue;
-        b->left -= kExportMargin;
-        b->top -= kExportMargin;
-        b->right += kExportMargin;
-        b->bottom += kExportMargin;
-        if (!all) {
-            all = b;
-            continue;
-        }
-        all->left = std::min(all->left, b->left);
-        all->top = std::min(all->top, b->top);
-        all->right = std::max(all->right, b->right);
-        all->bottom = std::max(all->bottom, b->bottom);
-    }
+    const std::optional<ScreenBox> all = view_bounds(kExportMargin);
     std::int64_t w = 0, h = 0;
     if (all) {
         w = (all->right - all->left) >> shift;

@@ -35,6 +35,18 @@ constexpr const char* kWorldFileMessage =
 
 constexpr std::size_t kTextFont = 6;
 
+// Widens `into` to hold `box`; the first box is taken as it is.
+void join(std::optional<ScreenBox>& into, const ScreenBox& box) {
+    if (!into) {
+        into = box;
+        return;
+    }
+    into->left = std::min(into->left, box.left);
+    into->top = std::min(into->top, box.top);
+    into->right = std::max(into->right, box.right);
+    into->bottom = std::max(into->bottom, box.bottom);
+}
+
 }  // namespace
 
 AtlasView::AtlasView(const GameData& game_data, const std::vector<Font>& fonts)
@@ -102,34 +114,24 @@ std::optional<ScreenBox> AtlasView::group_bounds(const MapGroup& group) const {
         const std::int64_t x0 = std::int64_t{f->min_cx} * 512 + group.dx, y0 = std::int64_t{f->min_cy} * 512 + group.dy;
         const std::int64_t x1 = std::int64_t{f->max_cx} * 512 + 512 + group.dx;
         const std::int64_t y1 = std::int64_t{f->max_cy} * 512 + 512 + group.dy;
-        const ScreenBox b{(x0 - y1) / 4, (x0 + y0) / 8 - kTallItems, (x1 - y0) / 4, (x1 + y1) / 8};
-        if (!box) {
-            box = b;
-        } else {
-            box->left = std::min(box->left, b.left);
-            box->top = std::min(box->top, b.top);
-            box->right = std::max(box->right, b.right);
-            box->bottom = std::max(box->bottom, b.bottom);
-        }
+        join(box, {(x0 - y1) / 4, (x0 + y0) / 8 - kTallItems, (x1 - y0) / 4, (x1 + y1) / 8});
     }
     return box;
 }
 
-void AtlasView::fit_all() {
+std::optional<ScreenBox> AtlasView::view_bounds(std::int64_t margin) const {
     std::optional<ScreenBox> all;
     for (const MapGroup& g : m_layout.groups) {
         if (!in_view_layer(g)) continue;
         const std::optional<ScreenBox> b = group_bounds(g);
         if (!b) continue;
-        if (!all) {
-            all = b;
-            continue;
-        }
-        all->left = std::min(all->left, b->left);
-        all->top = std::min(all->top, b->top);
-        all->right = std::max(all->right, b->right);
-        all->bottom = std::max(all->bottom, b->bottom);
+        join(all, {b->left - margin, b->top - margin, b->right + margin, b->bottom + margin});
     }
+    return all;
+}
+
+void AtlasView::fit_all() {
+    const std::optional<ScreenBox> all = view_bounds(0);
     if (!all) {
         set_centre(0, 0);
         m_zoom = kFitNothingZoom;

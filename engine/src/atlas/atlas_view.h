@@ -100,6 +100,8 @@ public:
     std::vector<TilePlacement> placements() const;
     // A group's screen box; none when none of its maps has a footprint.
     std::optional<ScreenBox> group_bounds(const MapGroup& group) const;
+    // The joined boxes of the groups of the current layer, each widened by `margin`; none without any.
+    std::optional<ScreenBox> view_bounds(std::int64_t margin) const;
     // The font for texts: the seventh when there are seven, else the first, else an empty one.
     const Font& text_font() const;
 
