@@ -298,6 +298,21 @@ TEST_F(MapViewerTest, ZoomedOutPictureIsDrawnFromTilesAndMOpensTheAtlas) {
     EXPECT_TRUE(viewer.atlas_mode());
     viewer.handle_event(key_down('m'));
     EXPECT_FALSE(viewer.atlas_mode()) << "the atlas's M closes it again";
+
+    // A click in the atlas opens the map under it at the normal view.
+    viewer.handle_event(key_down('m'));
+    ASSERT_TRUE(viewer.atlas_mode());
+    InputEvent click;
+    click.x = 160;
+    click.y = 100;
+    click.button = kButtonLeft;
+    for (std::int32_t type : {kInputButtonDown, kInputButtonUp}) {
+        click.type = type;
+        viewer.handle_event(click);
+    }
+    EXPECT_FALSE(viewer.atlas_mode());
+    EXPECT_EQ(viewer.zoom(), 0);
+    EXPECT_EQ(viewer.map(), sample::start_map);
 }
 
 }  // namespace
