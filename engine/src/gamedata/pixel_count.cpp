@@ -3,7 +3,7 @@
 namespace vr {
 
 std::optional<std::size_t> checked_pixel_count(std::int64_t width, std::int64_t height, std::int64_t scale,
-                                               std::string* error) {
+                                               std::string* error, std::int64_t cap) {
     auto fail = [&](const char* why) -> std::optional<std::size_t> {
         if (error) {
             *error = std::string(why) + ": " + std::to_string(width) + " x " + std::to_string(height);
@@ -16,7 +16,7 @@ std::optional<std::size_t> checked_pixel_count(std::int64_t width, std::int64_t 
     std::int64_t count = 1;
     for (std::int64_t f : {width, height, scale, scale}) {
         if (f == 0) return 0;
-        if (f > kMaxPixels || count > kMaxPixels / f) return fail("picture too large");
+        if (f > cap || count > cap / f) return fail("picture too large");
         count *= f;
     }
     return static_cast<std::size_t>(count);

@@ -1,5 +1,6 @@
 #include "gamedata/png_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <unordered_map>
@@ -50,12 +51,12 @@ bool chunks_inside(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, std::int32_t width,
-               std::int32_t height, int scale, std::string* error) {
+               std::int32_t height, int scale, std::string* error, std::int64_t max_pixels) {
     if (scale < 2) scale = 1;
     if (width <= 0 || height <= 0) return fail(error, "cannot write " + path + ": empty picture");
     // The cap also keeps the encoder's `int` buffer sizes ((3 × width + 1) × height bytes) below 2^31.
     std::string why;
-    if (!checked_pixel_count(width, height, scale, &why))
+    if (!checked_pixel_count(width, height, scale, &why, std::min(max_pixels, kMaxPngPixels)))
         return fail(error, "cannot write " + path + ": " + why);
     const std::int64_t out_w = std::int64_t{width} * scale;
     const std::int64_t out_h = std::int64_t{height} * scale;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamedata/palette.h"
+#include "gamedata/pixel_count.h"
 
 namespace vr {
 
@@ -22,13 +23,19 @@ inline constexpr std::int64_t kMaxIndexedSide = 4096;
 // compression stays below this).
 inline constexpr std::int64_t kMaxPngFileBytes = std::int64_t{80} << 20;
 
+// The most pixels `write_png` accepts when its caller asks for more than `kMaxPixels`: the encoder
+// keeps its buffer sizes ((3 × width + 1) × height bytes) in an `int`, so no cap may pass 2^31 / 3.
+inline constexpr std::int64_t kMaxPngPixels = 700'000'000;
+
 // Writes `width` × `height` pixels (0x00RRGGBB, top byte ignored, row by row) as an 8-bit RGB PNG,
 // each pixel enlarged to a `scale` × `scale` block (a scale below 2 counts as 1). The file is written
 // through "<path>.tmp" and a rename. Returns false, with `error` set when given, for a size that is
-// not positive or above `kMaxPixels` (pixel_count.h) once enlarged, fewer `pixels` than width × height, a
-// failed encoding, and a file that cannot be fully written, closed or renamed. Never throws.
+// not positive or above `max_pixels` once enlarged (`kMaxPixels` of pixel_count.h unless given; never
+// above `kMaxPngPixels`), fewer `pixels` than width × height, a failed encoding, and a file that cannot
+// be fully written, closed or renamed. Never throws.
 bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, std::int32_t width,
-               std::int32_t height, int scale, std::string* error = nullptr);
+               std::int32_t height, int scale, std::string* error = nullptr,
+               std::int64_t max_pixels = kMaxPixels);
 
 // Reads a PNG file and maps every pixel to the nearest colour of the 8-bit palette. Pixels with
 // alpha below 128 become 255; the others take the nearest index of `kOpaquePictureIndices` (16 to 254:

@@ -86,6 +86,12 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
                             std::int32_t scale, double alpha, double dt) {
     const Clock::time_point start = Clock::now();
     scale = clamp_scale(scale);
+    if (atlas_open && atlas) {
+        width = kScreenW * scale;
+        height = kScreenH * scale;
+        draw_atlas(pixels, width, height);
+        return;
+    }
     place_camera(scale, alpha, dt);
     const ViewGeometry& v = view_geometry;
     const bool far = v.far_levels > 0;

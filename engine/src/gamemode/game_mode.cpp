@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "atlas/atlas_view.h"
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
@@ -82,6 +83,11 @@ void GameMode::rewear_lifted_item() {
 void GameMode::tick() {
     rewear_lifted_item();
     run_due_script_events();
+    if (atlas_open) {
+        atlas_tick();
+        ++frame;
+        return;
+    }
     serve_world_request();
     update_pointer_world();
     deliver_single_clicks();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debug/debug_tools.h"
+#include "gamedata/font.h"
 #include "gamedata/view_item.h"
 #include "world/current_map.h"
 #include "gamemode/input_script.h"
@@ -19,6 +20,7 @@
 
 namespace vr {
 
+class AtlasView;
 class GameData;
 class Gump;
 class Surface8;
@@ -27,9 +29,9 @@ class WorldView;
 class WorldStages;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
-// steps the game and draws the game view with its windows, texts and pointer. Features that come
-// later (the menus, the atlas, the help pages, the far view) answer through `not_built`, which says so
-// in the log, so that nothing the player does is dropped without a word.
+// steps the game and draws the game view with its windows, texts and pointer, or the world atlas over
+// it. Features that come later (the menus, the help pages, the far view) answer through `not_built`,
+// which says so in the log, so that nothing the player does is dropped without a word.
 class GameMode {
 public:
     explicit GameMode(const GameData& game_data);
@@ -254,7 +256,24 @@ public:
     // Game steps run since the game started.
     std::int64_t steps() const { return m_steps; }
 
+    // The world atlas over the game (game_atlas.cpp): opened centred on the Avatar (M, Tab), closed by
+    // M, Tab or Esc; the view is kept for the next opening unless the layout path changed. While it is
+    // open the world stands still, the input goes to it and the frame shows it.
+    void open_atlas();
+    void close_atlas();
+    void atlas_event(const InputEvent& event);
+    void atlas_tick();
+    std::unique_ptr<AtlasView> atlas;
+    bool atlas_open = false;
+    std::string atlas_path;
+    std::vector<Font> atlas_fonts;
+    // The shell's atlas layout path (may be empty), and the atlas's tile time a frame (negative: none).
+    std::string atlas_layout_path;
+    double atlas_budget_ms = 8;
+
 private:
+    void draw_atlas(std::vector<std::uint32_t>& pixels, std::int32_t width, std::int32_t height);
+    std::vector<std::uint32_t> m_atlas_frame;
     void key_up(const InputEvent& event);
     // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
     void open_quit_box();

@@ -53,6 +53,10 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
+    if (atlas_open) {
+        atlas_event(e);
+        return;
+    }
     cancel_on_input(e);
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
@@ -149,7 +153,7 @@ void GameMode::key_down(const InputEvent& e) {
             return;
         case kKeyTab:
         case 'm':
-            if (plain) not_built("the atlas");
+            if (plain) open_atlas();
             return;
         case kKeyEnter:
             if (world->click_text && !world->barks.empty()) {

@@ -4,6 +4,7 @@
 #include "atlas/atlas_derivation.h"
 #include "layout/atlas_layout_file.h"
 #include "shell/data_paths.h"
+#include "shell/map_viewer.h"
 #include "shell/one_shot_tools.h"
 
 namespace vr {
@@ -18,23 +19,29 @@ int run_write_atlas_layout(const GameData& game_data, const std::string& file) {
     return written ? 0 : 1;
 }
 
-// The atlas export is not built yet: it says so and fails, rather than ending as if it had written
-// its file.
-std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options, const std::string&,
-                                 const std::string& program_dir) {
-    const char* tool = nullptr;
+int run_export_atlas(const GameData& game_data, const std::string& atlas_layout_path, const std::string& file,
+                     std::int32_t shift, bool plain) {
+    MapViewer viewer(game_data);
+    viewer.atlas_layout_path = atlas_layout_path;
+    const bool written = viewer.atlas_view().export_image(file, shift, plain);
+    std::fprintf(stderr, "%s %s\n", written ? "exported" : "could not export", file.c_str());
+    return written ? 0 : 1;
+}
+
+// The one-shot tool the options name, if any, and its exit code.
+std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options,
+                                 const std::string& atlas_layout_path, const std::string& program_dir) {
     if (!options.atlas_layout_out.empty())
         return run_write_atlas_layout(game_data, options.atlas_layout_out);
     if (!options.world_layout_out.empty())
         return run_write_world_layout(game_data, options.world_layout_out, program_dir);
     if (!options.export_atlas.empty())
-        tool = "--export-atlas";
-    else if (!options.export_sound.empty())
+        return run_export_atlas(game_data, atlas_layout_path, options.export_atlas, options.export_scale,
+                                options.export_plain);
+    if (!options.export_sound.empty())
         return run_export_sound(game_data, options.export_sound,
                                 options.soundfont.empty() ? default_soundfont_path(program_dir) : options.soundfont);
-    if (!tool) return std::nullopt;
-    std::fprintf(stderr, "%s: this tool is not built yet\n", tool);
-    return 1;
+    return std::nullopt;
 }
 
 }  // namespace vr

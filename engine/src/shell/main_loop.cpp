@@ -129,6 +129,9 @@ void draw_movie(App& app, std::vector<std::uint32_t>& pixels, std::int32_t scale
         movie->render_rgb(pixels, scale);
 }
 
+// The atlas over the game, in a run that otherwise shows the plain picture: its own 640 x 400.
+constexpr std::int32_t kAtlasPlainScale = 2;
+
 // The plain picture: the game view's surface through the palette as the world's fades have it.
 void draw_plain(App& app) {
     app.game_mode->render(app.surface);
@@ -157,14 +160,16 @@ void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
 void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now) {
     const RunOptions& o = app.options;
     app.game_mode->list_frame = headless && o.list_items && app.frame_count + 1 >= o.frames;
-    if (path == FramePath::plain) {
+    // The atlas is a picture of its own, 640 x 400, which the plain 320 x 200 picture cannot hold.
+    const bool atlas = app.game_mode->atlas_open;
+    if (path == FramePath::plain && !atlas) {
         draw_plain(app);
         return;
     }
     const double dt =
         headless ? kHeadlessFrameSeconds : static_cast<double>(now - app.last_frame_ms) / 1000.0;
     app.last_frame_ms = now;
-    const std::int32_t scale = draw_scale(app);
+    const std::int32_t scale = path == FramePath::plain ? kAtlasPlainScale : draw_scale(app);
     // A headless frame falls on a world step; a window's frame lies part of the way to the next.
     const double alpha = headless ? 0.0 : std::min(1.0, app.accumulator / 100.0);
     GameMode& game = *app.game_mode;

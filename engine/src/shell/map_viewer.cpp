@@ -1,6 +1,7 @@
 #include "shell/map_viewer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "gamedata/game_data.h"
@@ -26,6 +27,13 @@ constexpr std::int64_t kZoomedScrollSlow = 8, kZoomedScrollFast = 32;
 // The normal view's size and middle in game pixels.
 constexpr std::int32_t kViewWidth = 320, kViewHeight = 200;
 constexpr std::int32_t kViewMiddleX = kViewWidth / 2, kViewMiddleY = kViewHeight / 2;
+
+// The atlas zoom when it opens over the normal view.
+constexpr std::int32_t kAtlasZoom = 4;
+
+std::int32_t clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 std::int32_t clamp_grid(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, CurrentMap::max_grid_coordinate));
@@ -157,14 +165,46 @@ void MapViewer::set_zoom(std::int32_t zoom, std::int32_t px, std::int32_t py) {
     move_fast_area();
 }
 
-void MapViewer::open_atlas(bool) {
-    say_once(m_said_no_atlas, "viewer: the world atlas is not built yet; staying in the map view");
+AtlasView& MapViewer::atlas_view() {
+    if (!m_atlas) {
+        m_atlas = std::make_unique<AtlasView>(m_game_data, m_fonts);
+        m_atlas->set_layout_file(atlas_layout_path);
+    }
+    return *m_atlas;
 }
 
-void MapViewer::say_once(bool& said, const char* line) {
-    if (said) return;
-    said = true;
-    std::fprintf(stderr, "%s\n", line);
+void MapViewer::open_atlas(bool fit_all) {
+    AtlasView& atlas = atlas_view();
+    m_atlas_mode = true;
+    atlas.pointer_x = pointer_x;
+    atlas.pointer_y = pointer_y;
+    if (fit_all)
+        atlas.fit_all();
+    else if (m_zoom == 0)
+        atlas.centre_on(m_map.map_number, m_x, m_y, m_z, kAtlasZoom);
+    else
+        atlas.centre_on(m_map.map_number, clamp32(2 * m_centre_sx + 4 * m_centre_sy),
+                        clamp32(4 * m_centre_sy - 2 * m_centre_sx), 0, m_zoom - 1);
+}
+
+void MapViewer::atlas_event(const InputEvent& e) {
+    AtlasInput in = atlas_input(e);
+    // Scripted events without a position leave the pointer where it is.
+    if (e.x == kNoPosition || e.y == kNoPosition) {
+        in.x = m_atlas->pointer_x;
+        in.y = m_atlas->pointer_y;
+    }
+    m_atlas->handle_event(in);
+    pointer_x = m_atlas->pointer_x;
+    pointer_y = m_atlas->pointer_y;
+    if (const std::optional<AtlasPick> pick = m_atlas->take_pick()) {
+        m_atlas_mode = false;
+        m_zoom = 0;
+        go_to_map(pick->map, WorldPoint{pick->x, pick->y, pick->z});
+    } else if (m_atlas->close_requested) {
+        m_atlas->close_requested = false;
+        m_atlas_mode = false;
+    }
 }
 
 void MapViewer::set_arrow(std::int32_t key, bool held) {
@@ -244,6 +284,10 @@ void MapViewer::handle_key_down(const InputEvent& e) {
 }
 
 void MapViewer::handle_event(const InputEvent& e) {
+    if (m_atlas_mode) {
+        atlas_event(e);
+        return;
+    }
     const bool has_position = e.x != kNoPosition && e.y != kNoPosition;
     switch (e.type) {
         case kInputKeyDown:
@@ -276,6 +320,10 @@ void MapViewer::handle_event(const InputEvent& e) {
 }
 
 void MapViewer::tick() {
+    if (m_atlas_mode) {
+        m_atlas->tick();
+        return;
+    }
     if (m_zoom >= 1) {
         const std::int64_t step = (m_fast ? kZoomedScrollFast : kZoomedScrollSlow) * zoom_factor(m_zoom);
         if (m_up) m_centre_sy -= step;

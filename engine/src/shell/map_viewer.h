@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "atlas/atlas_view.h"
+#include "atlas/map_tiles.h"
 #include "gamedata/font.h"
 #include "gamedata/world_view.h"
 #include "platform/input_event.h"
@@ -17,9 +20,8 @@ class Surface8;
 
 // Shows any of the game's maps without running the game: the map's items in the isometric view, a
 // status line, the game's pointer and, on request, a test pattern of every pointer frame and font.
-// Needs no World: it owns a stand-alone map over its own object table. The zoomed-out picture and the
-// world atlas wait for the map tiles and the atlas view; until they exist the viewer says so once and
-// shows what it can.
+// Needs no World: it owns a stand-alone map over its own object table. Zoomed out it draws from map
+// tiles of its own; the world atlas shows every map and opens the one clicked.
 class MapViewer {
 public:
     static constexpr std::int32_t max_zoom = 7;
@@ -39,9 +41,10 @@ public:
     // Changes the zoom shift (clamped to 0..7) keeping the screen point under the pointer in place.
     // Zooming out and back in without scrolling between restores the exact point and height.
     void set_zoom(std::int32_t zoom, std::int32_t pointer_x, std::int32_t pointer_y);
-    // Switches to the world atlas (all maps fitted into view, or centred on the current view). The
-    // atlas is not built yet: this says so once and the viewer stays where it is.
+    // Switches to the world atlas, with all maps fitted into view or centred on the current view.
     void open_atlas(bool fit_all);
+    // The viewer's atlas, made and loaded from `atlas_layout_path` on first use.
+    AtlasView& atlas_view();
 
     void handle_event(const InputEvent& event);
     // One step of 30 a second: scrolls by the held arrows and moves the fast area along.
@@ -70,6 +73,7 @@ public:
     std::int64_t centre_sx() const { return m_centre_sx; }
     std::int64_t centre_sy() const { return m_centre_sy; }
     bool atlas_mode() const { return m_atlas_mode; }
+    std::int32_t tiles_pending() const { return m_tiles_pending; }
     // The object under the pointer at the last button press; 0 for none.
     std::uint16_t picked() const { return m_picked; }
     // The maps with items, in ascending order.
@@ -94,7 +98,7 @@ private:
     const Shape* pointer_shape() const;
     void draw_test_pattern(Surface8& surface) const;
     void draw_pointer(Surface8& surface) const;
-    static void say_once(bool& said, const char* line);
+    void atlas_event(const InputEvent& event);
 
     const GameData& m_game_data;
     CurrentMap m_map;
@@ -117,8 +121,8 @@ private:
 
     std::int32_t m_tiles_pending = 0;
     bool m_atlas_mode = false;
-    bool m_said_no_tiles = false;
-    bool m_said_no_atlas = false;
+    std::unique_ptr<MapTiles> m_tiles;
+    std::unique_ptr<AtlasView> m_atlas;
 };
 
 // The point a viewer first looks at on a loaded map: the Avatar when listed on it, else the first

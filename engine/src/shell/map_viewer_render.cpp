@@ -153,10 +153,18 @@ void MapViewer::render_zoomed_out(std::vector<std::uint32_t>& pixels, std::int32
                                   std::int32_t& height) {
     width = zoomed_out_width;
     height = zoomed_out_height;
+    if (m_atlas_mode) {
+        m_atlas->pointer_x = pointer_x;
+        m_atlas->pointer_y = pointer_y;
+        m_atlas->draw(pixels, tile_budget);
+        return;
+    }
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
-    // The tile renderer fills the picture with the map; without it the picture stays black.
-    say_once(m_said_no_tiles, "viewer: the zoomed-out view needs the map tiles, which are not built yet");
-    m_tiles_pending = 0;
+    if (!m_tiles) m_tiles = std::make_unique<MapTiles>(m_game_data);
+    m_tiles->set_render_flag(options.show_editor_items);
+    const TilePlacement here{m_map.map_number, 0, 0};
+    m_tiles_pending = m_tiles->draw({&here, 1}, m_zoom - 1, m_centre_sx, m_centre_sy, pixels,
+                                    deadline_after(steady_ms(), tile_budget), width, height, 0xFF000000u);
 
     RgbCanvas canvas(pixels, width, height, m_game_data.palette8);
     if (const Font* font = status_font()) {

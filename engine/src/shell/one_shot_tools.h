@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,12 @@ int run_write_atlas_layout(const GameData& game_data, const std::string& file);
 // written, which leaves the old FILE whole, or when there were problems; else 0.
 int run_write_world_layout(const GameData& game_data, const std::string& file,
                            const std::string& program_dir);
+
+// `--export-atlas FILE`: the atlas of the layout at `atlas_layout_path` (derived when it does not read)
+// as one PNG at 1 / 2^shift of the native size, with outlines and labels unless `plain`. Logs
+// "exported FILE" and gives 0, or "could not export FILE" and gives 1.
+int run_export_atlas(const GameData& game_data, const std::string& atlas_layout_path, const std::string& file,
+                     std::int32_t shift, bool plain);
 
 // The tools that run after the engine's data files: the first of --write-atlas-layout,
 // --write-world-layout, --export-atlas and --export-sound that was given runs, and its exit code is

@@ -6,6 +6,7 @@
 
 #include "atlas/atlas_derivation.h"
 #include "kit/loaded_sample.h"
+#include "layout_sample_data.h"
 #include "samples/layout_sample.h"
 
 namespace vr {
@@ -230,16 +231,7 @@ TEST(AtlasDerivation, NoMapWithItemsGivesNoGroups) {
     EXPECT_FALSE(layout.comment.empty());
 }
 
-const GameData& layout_sample_data(std::uint32_t seam_items) {
-    static std::map<std::uint32_t, std::pair<kit::TempDir, GameData>> loaded;
-    auto [it, fresh] = loaded.try_emplace(seam_items);
-    if (fresh) {
-        kit::SampleGameDesc game = kit::sample_game();
-        kit::add_layout_sample(game, {seam_items});
-        EXPECT_TRUE(kit::load_kept_game_files(it->second.first, kit::game_files(game), it->second.second));
-    }
-    return it->second.second;
-}
+using test::layout_sample_data;
 
 TEST(AtlasDerivation, TheLayoutSampleJoinsItsMaps) {
     namespace ls = kit::layout_sample;

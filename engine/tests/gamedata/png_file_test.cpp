@@ -92,6 +92,30 @@ TEST(WritePng, RefusesBadSizesWithAnErrorAndWritesNothing) {
     }
 }
 
+// A caller may allow pictures beyond the shared cap (the atlas export allows 4 x 10^8 pixels); the
+// pixel count is the size check's only limit then, so a short buffer is what fails here.
+TEST(WritePng, ACallerMayAllowLargerPicturesUpToTheEncodersLimit) {
+    kit::TempDir dir;
+    const auto path = (dir.path() / "big.png").string();
+    const std::vector<std::uint32_t> four(4, 0x123456);
+    struct Case {
+        std::int64_t cap;
+        std::int32_t width, height;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {kMaxPixels, 16385, 16384, "too large"},
+        {400'000'000, 16385, 16384, "fewer pixels"},
+        {400'000'000, 20000, 20001, "too large"},
+        {std::int64_t{1} << 40, 40000, 40000, "too large"},  // never beyond what the encoder can hold
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(write_png(path, four, c.width, c.height, 1, &error, c.cap));
+        EXPECT_NE(error.find(c.error_part), std::string::npos) << c.width << ": " << error;
+    }
+}
+
 TEST(WritePng, AShortWriteIsAFailureAndKeepsTheOldFile) {
     kit::TempDir dir;
     auto path = dir.write("shot.png", {1, 2, 3}).string();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "atlas/atlas_view.h"
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_steering.h"
@@ -108,8 +110,6 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
         InputEvent event;
         const char* line;  // empty: nothing happens
     } cases[] = {
-        {key(kKeyTab), "game: not built yet: the atlas\n"},
-        {key('m'), "game: not built yet: the atlas\n"},
         {key(kKeyTab, kModCtrl), ""},
         {key(kKeyTab, 0, true), ""},
         {key(kKeyF1), "game: not built yet: the help pages\n"},
@@ -361,6 +361,61 @@ TEST_F(GameKeys, QuickSavesAndLoadsSayHowTheyWentOnScreen) {
     const std::string failed = press({key(kKeyF1 + 6)});
     EXPECT_NE(failed.find(") FAILED\ntoast: Quick-save failed\n"), std::string::npos) << failed;
     EXPECT_EQ(game.world->refusal_cursor_time, World::refusal_cursor_steps);
+}
+
+// The world atlas over the running game: opened on the Avatar, its input, the world standing still,
+// its picture and closing it.
+TEST_F(GameKeys, AtlasMOrTabOpensItOnTheAvatarAndMTabOrEscCloseIt) {
+    game.atlas_budget_ms = -1;
+    const WorldPoint at = game.world->item_position(1).value_or(WorldPoint{});
+    const std::string opened = press({key('m')});
+    const std::string line = "atlas opened from the game (map " + std::to_string(game.world->map.map_number) + " at " +
+                             std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) + ")\n";
+    EXPECT_NE(opened.find("atlas: layout derived from the data"), std::string::npos) << opened;
+    EXPECT_EQ(opened.substr(opened.size() - line.size()), line);
+    ASSERT_TRUE(game.atlas_open);
+    EXPECT_TRUE(game.atlas->browse_only);
+    EXPECT_TRUE(game.atlas->marker_on);
+    EXPECT_EQ(game.atlas->zoom(), 3);
+
+    EXPECT_EQ(press({key('m', 0, true)}), "") << "a repeat does not close it";
+    for (std::int32_t closer : {static_cast<std::int32_t>('m'), static_cast<std::int32_t>(kKeyTab),
+                                static_cast<std::int32_t>(kKeyEscape)}) {
+        EXPECT_EQ(press({key(closer)}), "atlas closed\n") << closer;
+        EXPECT_FALSE(game.atlas_open);
+        EXPECT_FALSE(game.quit_requested) << "Esc closes the atlas, not the run";
+        EXPECT_EQ(press({key(kKeyTab)}), line) << "the view is kept: no second load";
+    }
+    game.close_atlas();
+    testing::internal::CaptureStderr();
+    game.close_atlas();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "closing a closed atlas says nothing";
+}
+
+TEST_F(GameKeys, WhileTheAtlasIsOpenTheWorldStandsStillAndTheFrameIsTheAtlas) {
+    game.atlas_budget_ms = -1;
+    press({key(kKeyUp)});
+    EXPECT_TRUE(game.world->steering.key_up);
+    press({key('m')});
+    EXPECT_FALSE(game.world->steering.key_up) << "the walk does not carry over";
+    const std::int64_t steps = game.steps();
+    game.tick();
+    game.tick();
+    EXPECT_EQ(game.steps(), steps);
+
+    std::vector<std::uint32_t> pixels;
+    std::int32_t w = 0, h = 0;
+    game.render_frame(pixels, w, h, 2, 0, 0);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 400);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), AtlasView::background), 640 * 100);
+
+    // Its keys reach the atlas: a zoom step, and the arrows pan.
+    press({key('-')});
+    EXPECT_EQ(game.atlas->zoom(), 4);
+    press({key('m')});
+    game.tick();
+    EXPECT_GT(game.steps(), steps);
 }
 
 }  // namespace

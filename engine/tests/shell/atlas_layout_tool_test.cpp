@@ -1,11 +1,14 @@
-// `--write-atlas-layout FILE`: the atlas layout derived from the layout sample, written and read back.
+// `--write-atlas-layout FILE`: the atlas layout derived from the layout sample, written and read back;
+// `--export-atlas FILE`: its atlas as one picture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "gamedata/file_read.h"
+#include "kit/png_size.h"
 #include "layout/atlas_layout_file.h"
 #include "samples/layout_sample.h"
 #include "shell/program_run.h"
@@ -84,6 +87,40 @@ TEST_F(AtlasLayoutTool, TheTraceListsCandidatesOnlyWhenAskedFor) {
     EXPECT_NE(r.err.find("\ncandidate map 7 from map 40: dense "), std::string::npos) << r.err;
     r = run({"--game", layout_game, "--write-atlas-layout", out});
     EXPECT_EQ(r.err.find("candidate map"), std::string::npos) << r.err;
+}
+
+TEST_F(AtlasLayoutTool, ExportWritesThePictureOfTheLoggedSize) {
+    const std::string out = (folder.path() / "a.png").string();
+    const RunOutput r = run({"--game", layout_game, "--export-atlas", out});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto [w, h] = kit::decoded_png_size(out);
+    ASSERT_GT(w, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "export: " + std::to_string(w) + "x" + std::to_string(h) + " at 1/8 native")) << r.err;
+    EXPECT_NE(r.err.find("\nexport: "), std::string::npos);
+    EXPECT_NE(r.err.find(" block renders, "), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.err, "exported " + out)) << r.err;
+    EXPECT_EQ(h % 2, 0);
+
+    const std::string half = (folder.path() / "half.png").string();
+    const RunOutput scaled = run({"--game", layout_game, "--export-atlas", half, "--export-scale", "1/16", "--export-plain"});
+    EXPECT_EQ(scaled.exit_code, 0) << scaled.err;
+    EXPECT_NEAR(kit::decoded_png_size(half).first, w / 2, 1);
+}
+
+TEST_F(AtlasLayoutTool, ExportOfALayoutWithoutGroupsOrToAnUnwritableFileFailsTheRun) {
+    const std::string layout = (folder.path() / "empty.json").string();
+    std::ofstream(layout) << R"({"comment": "nothing", "groups": []})";
+    const std::string out = (folder.path() / "a.png").string();
+    RunOutput r = run({"--game", layout_game, "--atlas-layout", layout, "--export-atlas", out});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(has_line(r.err, "export: bad size 0x0")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "could not export " + out)) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const std::string nowhere = (folder.path() / "missing" / "a.png").string();
+    r = run({"--game", layout_game, "--export-atlas", nowhere});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(has_line(r.err, "could not export " + nowhere)) << r.err;
 }
 
 }  // namespace

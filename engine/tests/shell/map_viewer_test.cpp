@@ -268,31 +268,51 @@ TEST_F(MapViewerTest, TestPatternShowsPointerFramesAndFontPanel) {
     EXPECT_LT(black, 312 * 32);
 }
 
-TEST_F(MapViewerTest, ZoomedOutPictureIsTwiceTheSizeAndSaysTilesAreMissing) {
+TEST_F(MapViewerTest, ZoomedOutPictureIsDrawnFromTilesAndMOpensTheAtlas) {
     MapViewer viewer(data);
     viewer.go_to_map(sample::start_map);
     viewer.set_zoom(2, 160, 100);
+    viewer.tile_budget = -1;
     std::vector<std::uint32_t> pixels;
     std::int32_t w = 0, h = 0;
     testing::internal::CaptureStderr();
-    viewer.render_zoomed_out(pixels, w, h);
     viewer.render_zoomed_out(pixels, w, h);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 400);
     ASSERT_EQ(pixels.size(), 640u * 400u);
-    EXPECT_EQ(err, "viewer: the zoomed-out view needs the map tiles, which are not built yet\n");
-    // The status line is drawn at twice the size.
-    EXPECT_GT(std::count_if(pixels.begin(), pixels.begin() + 640 * 30,
-                            [](std::uint32_t p) { return p != 0xFF000000u; }),
-              0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(viewer.tiles_pending(), 0);
+    // The status line is drawn at twice the size, and the room's items below it.
+    auto drawn = [&](std::size_t from, std::size_t to) {
+        return std::count_if(pixels.begin() + static_cast<std::ptrdiff_t>(from),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(to),
+                             [](std::uint32_t p) { return p != 0xFF000000u; });
+    };
+    EXPECT_GT(drawn(0, 640 * 30), 0);
+    EXPECT_GT(drawn(640 * 100, 640 * 300), 0);
 
     testing::internal::CaptureStderr();
     viewer.handle_event(key_down('m'));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("atlas: layout derived from the data, "), std::string::npos);
+    EXPECT_TRUE(viewer.atlas_mode());
     viewer.handle_event(key_down('m'));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "viewer: the world atlas is not built yet; staying in the map view\n");
+    EXPECT_FALSE(viewer.atlas_mode()) << "the atlas's M closes it again";
+
+    // A click in the atlas opens the map under it at the normal view.
+    viewer.handle_event(key_down('m'));
+    ASSERT_TRUE(viewer.atlas_mode());
+    InputEvent click;
+    click.x = 160;
+    click.y = 100;
+    click.button = kButtonLeft;
+    for (std::int32_t type : {kInputButtonDown, kInputButtonUp}) {
+        click.type = type;
+        viewer.handle_event(click);
+    }
     EXPECT_FALSE(viewer.atlas_mode());
+    EXPECT_EQ(viewer.zoom(), 0);
+    EXPECT_EQ(viewer.map(), sample::start_map);
 }
 
 }  // namespace

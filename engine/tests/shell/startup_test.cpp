@@ -254,9 +254,7 @@ TEST_F(StartUp, EditorSaysItIsNotBuiltAndViewerRunsAFrame) {
         if (std::string(viewer) == "--zoom") args.push_back("1/4");
         RunOutput r = run(args);
         EXPECT_EQ(r.exit_code, 0) << viewer;
-        EXPECT_EQ(r.err.find("not built yet") != std::string::npos,
-                  std::string(viewer) == "--atlas" || std::string(viewer) == "--zoom")
-            << viewer;
+        EXPECT_EQ(r.err.find("not built yet"), std::string::npos) << viewer;
         EXPECT_FALSE(fix_switches().bug_fixes);
         fix_switches().bug_fixes = true;
     }

@@ -111,18 +111,17 @@ TEST_F(ViewerRun, ZoomRoundTripComesBackToTheStartPoint) {
     EXPECT_TRUE(has_line(err, shot_line(shot, *app.viewer))) << err;
 }
 
-TEST_F(ViewerRun, ZoomAndAtlasSayWhatIsMissingAndGoOn) {
+TEST_F(ViewerRun, ZoomAndAtlasDrawTheirPictures) {
     const std::string shot = (folder.path() / "out.png").string();
     RunOutput zoom = run({"--game", game_dir, "--zoom", "1/4", "--screenshot", shot});
     EXPECT_EQ(zoom.exit_code, 0) << zoom.err;
-    EXPECT_TRUE(
-        has_line(zoom.err, "viewer: the zoomed-out view needs the map tiles, which are not built yet"));
+    EXPECT_EQ(zoom.err.find("not built yet"), std::string::npos) << zoom.err;
     EXPECT_EQ(png_size(shot), std::make_pair(640u, 400u));
 
     RunOutput atlas = run({"--game", game_dir, "--atlas", "--screenshot", shot});
     EXPECT_EQ(atlas.exit_code, 0) << atlas.err;
-    EXPECT_TRUE(has_line(atlas.err, "viewer: the world atlas is not built yet; staying in the map view"));
-    EXPECT_EQ(png_size(shot), std::make_pair(320u, 200u));
+    EXPECT_NE(atlas.err.find("atlas: layout derived from the data (cannot open "), std::string::npos) << atlas.err;
+    EXPECT_EQ(png_size(shot), std::make_pair(640u, 400u));
 }
 
 TEST_F(ViewerRun, ViewAreaNeedsAReadableDressedFile) {
