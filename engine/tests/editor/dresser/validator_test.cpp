@@ -210,6 +210,32 @@ TEST(Walk, PointsOfInterestWithin96UnitsOfAReachedCentreAreReached) {
     }
 }
 
+TEST(Walk, TheFloodStartsFromEveryEntranceElseFromTheFirstFloorCell) {
+    // A block as tall as a wall fills the middle cell and parts the area in two.
+    const auto parted = [](std::vector<CellPos> entrances) {
+        Checked c({".....", ".....", "....."});
+        c.shape(kWall, {128, 384, 40}, 0x02);
+        c.floors();
+        c.add(kWall, 2 * 128 + 127, 3 * 128 - 1, 0, "wall").cell = {2, 0};
+        c.result.entrances = std::move(entrances);
+        return c.check();
+    };
+    const DressValidation both = parted({{0, 1}, {4, 1}});
+    const DressValidation west = parted({{0, 1}});
+    EXPECT_EQ(both.reachable, both.positions);
+    EXPECT_LT(west.reachable, both.reachable);
+    EXPECT_GT(west.reachable, 0);
+    // Entrances that seed nothing: the first border floor cell does.
+    EXPECT_EQ(parted({{40, 40}}).reachable, west.reachable);
+
+    // No floor cell on the border: the first floor cell anywhere.
+    Checked inner({"===", "=.=", "==="});
+    inner.floors();
+    const DressValidation v = inner.check();
+    EXPECT_EQ(v.reachable, v.positions);
+    EXPECT_GT(v.reachable, 0);
+}
+
 TEST(Walk, WithoutEntrancesOrFloorNothingIsReached) {
     Checked c({"="});
     c.floors();
