@@ -204,7 +204,8 @@ DresserArea room_area() {
     std::vector<std::string> rows(64, std::string(64, '.'));
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c)
-            if (r % 8 == 0 || c % 8 == 0) rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
+            if (r % 8 == 0 || c % 8 == 0)
+                rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
     for (int r = 0; r < 64; r += 8)
         for (int c = 0; c < 64; c += 8) {
             rows[static_cast<std::size_t>(r + 4)][static_cast<std::size_t>(c)] = '+';

@@ -85,7 +85,8 @@ TEST_F(DressedRoomRun, AClosedRoomPassesEveryCheckAndIsShownWithItsWallsAndDoor)
     EXPECT_EQ(r.exit_code, 0) << r.err;
     IndexedPicture picture;
     std::string error;
-    ASSERT_TRUE(load_png_indexed(shot, kit::loaded_sample_game().palette8, nullptr, picture, &error)) << error;
+    ASSERT_TRUE(load_png_indexed(shot, kit::loaded_sample_game().palette8, nullptr, picture, &error))
+        << error;
     EXPECT_FALSE(picture.pixels.empty());
 }
 

@@ -52,8 +52,7 @@ DressResult dress_area(const DresserArea& area, const TileKit& kit, std::uint32_
                        DressOptions options) {
     DressContext context(area, kit, seed != 0 ? seed : area.seed, options);
     dresser::generate(context);
-    if (option_on(options.validate))
-        context.result.validation = dresser::validate(context.result, area, kit);
+    if (option_on(options.validate)) context.result.validation = dresser::validate(context.result, area, kit);
     return std::move(context.result);
 }
 

@@ -78,7 +78,8 @@ void lay_floors(DressContext& context);
 // entrances.
 void place_walls(DressContext& context);
 // Whether the cell and the one at (dx, dy) from it both lie in the grid and are both wall-like.
-bool wall_link(const DresserArea& area, std::int32_t column, std::int32_t row, std::int32_t dx, std::int32_t dy);
+bool wall_link(const DresserArea& area, std::int32_t column, std::int32_t row, std::int32_t dx,
+               std::int32_t dy);
 // Phase 5: stacks of wall pieces closing the side of every drop of 9 or more between open cells.
 void place_ledges(DressContext& context);
 // Phase 6: a prefab or a marker for every point of interest; `poi_marks` and the result's `pois`.
@@ -97,7 +98,7 @@ bool try_place(DressContext& context, DressItem item);
 // A sum worked out in 64 bits, held at the ends of the 32-bit range.
 inline std::int32_t held32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 // Walls, entrances and passages.
 inline bool wall_like(char kind) {

@@ -86,9 +86,8 @@ private:
         // A style of no height could never fill an amount.
         if (primary->height > 0 &&
             (!full_length(*primary, east_west).empty() ||
-             borrowed_list(kit, primary->height, [&](const KitWall& w) -> const PieceList& {
-                 return full_length(w, east_west);
-             })))
+             borrowed_list(kit, primary->height,
+                           [&](const KitWall& w) -> const PieceList& { return full_length(w, east_west); })))
             list.push_back(primary);
         for (const KitWall& wall : kit.walls) {
             if (&wall == primary || wall.ew[kFullLength].empty() || wall.ns[kFullLength].empty() ||
@@ -129,19 +128,22 @@ private:
         while (amount > 0 && table.top[static_cast<std::size_t>(amount)] < 0) amount -= kShortfallStep;
         if (amount <= 0) return;
 
-        SplitMix64 rng(stream_seed(m_context.seed, salt::ledges,
-                                   static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(m_area.columns) +
-                                       static_cast<std::uint64_t>(c),
-                                   static_cast<std::uint64_t>(d)));
+        SplitMix64 rng(
+            stream_seed(m_context.seed, salt::ledges,
+                        static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(m_area.columns) +
+                            static_cast<std::uint64_t>(c),
+                        static_cast<std::uint64_t>(d)));
         const std::int32_t x = kCell * c + (d == kWest ? 31 : kCell - 1);
         const std::int32_t y = kCell * r + (d == kNorth ? 31 : kCell - 1);
         std::int64_t level = z;
         for (std::int64_t remaining = amount; remaining > 0;) {
-            const KitWall& style = *styles[static_cast<std::size_t>(table.top[static_cast<std::size_t>(remaining)])];
+            const KitWall& style =
+                *styles[static_cast<std::size_t>(table.top[static_cast<std::size_t>(remaining)])];
             const PieceList* list = &full_length(style, east_west);
             if (list->empty())
-                list = borrowed_list(m_context.kit, style.height,
-                                     [&](const KitWall& w) -> const PieceList& { return full_length(w, east_west); });
+                list = borrowed_list(m_context.kit, style.height, [&](const KitWall& w) -> const PieceList& {
+                    return full_length(w, east_west);
+                });
             if (!list) break;
             const KitPiece piece = *weighted_pick(list->data(), list->data() + list->size(), rng, nullptr);
             try_place(m_context, DressItem::make(piece.shape, piece.frame, x, y, held32(level - style.height),

@@ -32,10 +32,10 @@ PieceGrid::PieceGrid(const TileKit& kit, const std::vector<DressItem>& items, st
                      std::int32_t rows)
     : m_kit(kit),
       m_items(items),
-      m_last_column(static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{columns} + key_offset,
-                                                                     std::numeric_limits<std::int32_t>::max() / kCell))),
-      m_last_row(static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rows} + key_offset,
-                                                                  std::numeric_limits<std::int32_t>::max() / kCell))) {}
+      m_last_column(static_cast<std::int32_t>(std::min<std::int64_t>(
+          std::int64_t{columns} + key_offset, std::numeric_limits<std::int32_t>::max() / kCell))),
+      m_last_row(static_cast<std::int32_t>(std::min<std::int64_t>(
+          std::int64_t{rows} + key_offset, std::numeric_limits<std::int32_t>::max() / kCell))) {}
 
 std::int32_t PieceGrid::column_of(std::int32_t x) const {
     return held_cell(x, m_last_column);

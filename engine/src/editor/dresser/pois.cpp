@@ -80,7 +80,8 @@ private:
                          [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
         SplitMix64 rng(stream_seed(m_context.seed, salt::pois, i, 0));
         std::size_t near = 0;
-        while (near < candidates.size() && candidates[near].score >= candidates.front().score - kNearBest) ++near;
+        while (near < candidates.size() && candidates[near].score >= candidates.front().score - kNearBest)
+            ++near;
         for (std::size_t n = near; n >= 2; --n) std::swap(candidates[n - 1], candidates[rng.next_u32() % n]);
 
         for (const Candidate& candidate : candidates)
@@ -109,8 +110,10 @@ private:
             for (const std::string& k : prefab.keywords) keywords.insert(singular(k));
             for (const std::string& w : name_words(prefab.label)) label.insert(singular(w));
             double s = 0;
-            for (const std::string& w : note) s += (label.count(w) ? kNoteInLabel : 0) + (keywords.count(w) ? kNoteInKeywords : 0);
-            for (const std::string& w : tags) s += (label.count(w) ? kTagInLabel : 0) + (keywords.count(w) ? kTagInKeywords : 0);
+            for (const std::string& w : note)
+                s += (label.count(w) ? kNoteInLabel : 0) + (keywords.count(w) ? kNoteInKeywords : 0);
+            for (const std::string& w : tags)
+                s += (label.count(w) ? kTagInLabel : 0) + (keywords.count(w) ? kTagInKeywords : 0);
             if (theme && prefab.theme == theme->name && s > 0) s += kThemeBonus;
             if (named) s += kNamedBonus;
             if (named || s > kLeastScore) candidates.push_back({s, &prefab});
@@ -119,7 +122,8 @@ private:
     }
 
     // Whether the block of cells starting at (c0, r0) is open floor at z that no point took.
-    bool block_fits(std::int64_t c0, std::int64_t r0, std::int64_t cols, std::int64_t rows, std::int32_t z) const {
+    bool block_fits(std::int64_t c0, std::int64_t r0, std::int64_t cols, std::int64_t rows,
+                    std::int32_t z) const {
         for (std::int64_t r = r0; r < r0 + rows; ++r)
             for (std::int64_t c = c0; c < c0 + cols; ++c) {
                 if (!inside(c, r)) return false;
@@ -136,21 +140,24 @@ private:
     bool try_prefab(const DresserPoi& point, const KitPrefab& prefab, std::int32_t z, std::int32_t mark,
                     PlacedPoi& placed) {
         if (prefab.items.empty()) return false;
-        const std::int64_t cols = std::max<std::int64_t>(1, floor_div(std::int64_t{prefab.size.x} + kCell - 1, kCell));
-        const std::int64_t rows = std::max<std::int64_t>(1, floor_div(std::int64_t{prefab.size.y} + kCell - 1, kCell));
+        const std::int64_t cols =
+            std::max<std::int64_t>(1, floor_div(std::int64_t{prefab.size.x} + kCell - 1, kCell));
+        const std::int64_t rows =
+            std::max<std::int64_t>(1, floor_div(std::int64_t{prefab.size.y} + kCell - 1, kCell));
         // A block larger than the grid fits nowhere.
         if (cols > m_area.columns || rows > m_area.rows) return false;
         // Beyond this ring no block touches the grid, however far the radius from the file reaches.
-        const std::int64_t last_ring =
-            std::min<std::int64_t>(std::int64_t{std::max(point.radius, 0)} + 1,
-                                   std::int64_t{std::max(m_area.columns, m_area.rows)} + std::max(cols, rows));
+        const std::int64_t last_ring = std::min<std::int64_t>(
+            std::int64_t{std::max(point.radius, 0)} + 1,
+            std::int64_t{std::max(m_area.columns, m_area.rows)} + std::max(cols, rows));
         for (std::int64_t ring = 0; ring <= last_ring; ++ring) {
             for (std::int64_t b = -ring; b <= ring; ++b) {
                 const bool full_row = b == -ring || b == ring;
                 for (std::int64_t a = -ring; a <= ring; a = full_row || a == ring ? a + 1 : ring) {
                     const std::int64_t c0 = point.x + a - (cols - 1) / 2;
                     const std::int64_t r0 = point.y + b - (rows - 1) / 2;
-                    if (block_fits(c0, r0, cols, rows, z) && place_prefab(point, prefab, c0, r0, cols, rows, z, mark, placed))
+                    if (block_fits(c0, r0, cols, rows, z) &&
+                        place_prefab(point, prefab, c0, r0, cols, rows, z, mark, placed))
                         return true;
                 }
             }
@@ -159,15 +166,18 @@ private:
     }
 
     bool place_prefab(const DresserPoi& point, const KitPrefab& prefab, std::int64_t c0, std::int64_t r0,
-                      std::int64_t cols, std::int64_t rows, std::int32_t z, std::int32_t mark, PlacedPoi& placed) {
-        const std::int64_t ox = kCell * c0 + floor_div((kCell * cols - prefab.size.x) / 2, kLattice) * kLattice;
-        const std::int64_t oy = kCell * r0 + floor_div((kCell * rows - prefab.size.y) / 2, kLattice) * kLattice;
+                      std::int64_t cols, std::int64_t rows, std::int32_t z, std::int32_t mark,
+                      PlacedPoi& placed) {
+        const std::int64_t ox =
+            kCell * c0 + floor_div((kCell * cols - prefab.size.x) / 2, kLattice) * kLattice;
+        const std::int64_t oy =
+            kCell * r0 + floor_div((kCell * rows - prefab.size.y) / 2, kLattice) * kLattice;
         std::vector<DressItem> items;
         for (const KitPrefabItem& p : prefab.items) {
             const std::int64_t item_z = std::int64_t{z} + p.dz;
             if (item_z > kHighestZ) return false;
-            DressItem item = DressItem::make(p.shape, p.frame, held32(ox + p.dx), held32(oy + p.dy), held32(item_z), "poi",
-                                             point.x, point.y);
+            DressItem item = DressItem::make(p.shape, p.frame, held32(ox + p.dx), held32(oy + p.dy),
+                                             held32(item_z), "poi", point.x, point.y);
             item.flags = p.flags;
             item.quality = p.quality;
             item.npcnum = p.npcnum;
@@ -181,7 +191,9 @@ private:
         for (DressItem& item : items) m_context.append(std::move(item));
         for (std::int64_t r = r0; r < r0 + rows; ++r)
             for (std::int64_t c = c0; c < c0 + cols; ++c)
-                m_context.poi_marks[m_context.index(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r))] = mark;
+                m_context
+                    .poi_marks[m_context.index(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r))] =
+                    mark;
         placed.prefab = prefab.id;
         placed.label = prefab.label;
         placed.placed = true;

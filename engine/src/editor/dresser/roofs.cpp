@@ -24,7 +24,10 @@ constexpr std::int32_t kFloodDy[4] = {0, 0, 1, -1};
 class RoofPass {
 public:
     explicit RoofPass(DressContext& context)
-        : m_context(context), m_area(context.area), m_roofed(m_area.cells.size(), 0), m_labels(m_area.cells.size(), -1) {}
+        : m_context(context),
+          m_area(context.area),
+          m_roofed(m_area.cells.size(), 0),
+          m_labels(m_area.cells.size(), -1) {}
 
     void run() {
         for (std::int32_t r = 0; r < m_area.rows; ++r)
@@ -32,7 +35,8 @@ public:
         std::int32_t region = 0;
         for (std::int32_t r = 0; r < m_area.rows; ++r)
             for (std::int32_t c = 0; c < m_area.columns; ++c)
-                if (m_roofed[m_context.index(c, r)] && m_labels[m_context.index(c, r)] < 0) roof(c, r, region++);
+                if (m_roofed[m_context.index(c, r)] && m_labels[m_context.index(c, r)] < 0)
+                    roof(c, r, region++);
     }
 
 private:
@@ -58,7 +62,8 @@ private:
             cells.push_back(at);
             for (std::size_t d = 0; d < 4; ++d) {
                 const std::int32_t x = at.column + kFloodDx[d], y = at.row + kFloodDy[d];
-                if (!inside(x, y) || !m_roofed[m_context.index(x, y)] || m_labels[m_context.index(x, y)] >= 0) continue;
+                if (!inside(x, y) || !m_roofed[m_context.index(x, y)] || m_labels[m_context.index(x, y)] >= 0)
+                    continue;
                 m_labels[m_context.index(x, y)] = region;
                 stack.push_back({x, y});
             }
@@ -79,7 +84,8 @@ private:
         // In 64 bits: the floor and the wall's height both come from files.
         std::int64_t z = 0;
         for (const CellPos& at : cells)
-            z = std::max(z, std::int64_t{m_context.floor_height(m_area.cell(at.column, at.row))} + wall->height);
+            z = std::max(z,
+                         std::int64_t{m_context.floor_height(m_area.cell(at.column, at.row))} + wall->height);
         if (z > kHighestZ) return;
 
         std::sort(cells.begin(), cells.end(), [](const CellPos& a, const CellPos& b) {

@@ -41,8 +41,8 @@ public:
                 for (std::int32_t dx = -1; dx <= 1; ++dx) m_clear.insert({e.column + dx, e.row + dy});
         for (std::int32_t r = 0; r < m_area.rows; ++r)
             for (std::int32_t c = 0; c < m_area.columns; ++c)
-                if (m_area.cell(c, r).kind == cell_kind::floor && m_context.poi_marks[m_context.index(c, r)] == 0 &&
-                    !m_clear.count({c, r}))
+                if (m_area.cell(c, r).kind == cell_kind::floor &&
+                    m_context.poi_marks[m_context.index(c, r)] == 0 && !m_clear.count({c, r}))
                     decorate(c, r);
     }
 
@@ -110,7 +110,8 @@ private:
             const std::int64_t limit = std::int64_t{room_height(*theme)} - kHeadroom;
             for (const KitPiece& piece : *list) {
                 const auto shape = m_context.kit.shapes.find(piece.shape);
-                if (shape != m_context.kit.shapes.end() && shape->second.fp.z <= limit) fitting.push_back(piece);
+                if (shape != m_context.kit.shapes.end() && shape->second.fp.z <= limit)
+                    fitting.push_back(piece);
             }
             if (fitting.empty()) return;
             list = &fitting;
@@ -122,10 +123,12 @@ private:
         if (!((fx <= kCell && fy <= kCell) || around.all_open)) return;
         const std::int64_t sx = std::max<std::int64_t>((kCell - fx) / kLattice, 0);
         const std::int64_t sy = std::max<std::int64_t>((kCell - fy) / kLattice, 0);
-        const std::int64_t x = std::int64_t{kCell} * c + std::max<std::int64_t>(fx, kLattice) - 1 +
-                               kLattice * static_cast<std::int64_t>(rng.next_u32() % static_cast<std::uint64_t>(sx + 1));
-        const std::int64_t y = std::int64_t{kCell} * r + std::max<std::int64_t>(fy, kLattice) - 1 +
-                               kLattice * static_cast<std::int64_t>(rng.next_u32() % static_cast<std::uint64_t>(sy + 1));
+        const std::int64_t x =
+            std::int64_t{kCell} * c + std::max<std::int64_t>(fx, kLattice) - 1 +
+            kLattice * static_cast<std::int64_t>(rng.next_u32() % static_cast<std::uint64_t>(sx + 1));
+        const std::int64_t y =
+            std::int64_t{kCell} * r + std::max<std::int64_t>(fy, kLattice) - 1 +
+            kLattice * static_cast<std::int64_t>(rng.next_u32() % static_cast<std::uint64_t>(sy + 1));
         try_place(m_context, DressItem::make(piece.shape, piece.frame, held32(x), held32(y),
                                              m_context.floor_height(m_area.cell(c, r)), role, c, r));
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "editor/dresser/dress_random.h"
 #include "editor/dresser/walkability.h"
@@ -24,7 +24,8 @@ constexpr std::int32_t kProbes = 5;
 // The quarter centres at which a floor cell must be covered.
 constexpr std::int32_t kQuarters[4][2] = {{32, 32}, {96, 32}, {32, 96}, {96, 96}};
 // Pieces that stand on the floor of their cell by nature and are not tested for support.
-constexpr const char* kGrounded[] = {"floor", "water", "ledge", "roof", "wall", "post", "jamb", "door", "trim"};
+constexpr const char* kGrounded[] = {"floor", "water", "ledge", "roof", "wall",
+                                     "post",  "jamb",  "door",  "trim"};
 // An item flagged so stands where it was put, on purpose.
 constexpr std::uint16_t kNoSupportNeeded = 0x1000;
 
@@ -63,19 +64,20 @@ public:
             const PieceBox box = piece_box(m_scene.kit, first);
             tested.clear();
             for (std::int32_t r = m_scene.grid.row_of(box.y0); r <= m_scene.grid.row_of(box.y1); ++r)
-                for (std::int32_t c = m_scene.grid.column_of(box.x0); c <= m_scene.grid.column_of(box.x1); ++c)
+                for (std::int32_t c = m_scene.grid.column_of(box.x0); c <= m_scene.grid.column_of(box.x1);
+                     ++c)
                     for (const std::uint64_t b : m_scene.grid.at(c, r)) {
                         if (b <= a || !tested.insert(b).second) continue;
                         const DressItem& second = items[b];
                         if (!blocking(second) || (!first.poi.empty() && first.poi == second.poi)) continue;
                         const PieceBox other = piece_box(m_scene.kit, second);
-                        if (other.x1 >= box.x0 && other.x0 <= box.x1 && other.y1 >= box.y0 && other.y0 <= box.y1 &&
-                            other.z0 < box.z1 && box.z0 < other.z1) {
+                        if (other.x1 >= box.x0 && other.x0 <= box.x1 && other.y1 >= box.y0 &&
+                            other.y0 <= box.y1 && other.z0 < box.z1 && box.z0 < other.z1) {
                             ++m_record.overlaps;
                             add_problem(m_record, "overlap",
                                         first.role + " " + std::to_string(first.shape) + " at " +
-                                            cell_text(first.cell.column, first.cell.row) + " and " + second.role +
-                                            " " + std::to_string(second.shape),
+                                            cell_text(first.cell.column, first.cell.row) + " and " +
+                                            second.role + " " + std::to_string(second.shape),
                                         m_counters.overlap);
                         }
                     }
@@ -84,10 +86,12 @@ public:
 
     void support() {
         for (const DressItem& item : m_scene.result.items) {
-            if (std::find(std::begin(kGrounded), std::end(kGrounded), item.role) != std::end(kGrounded)) continue;
+            if (std::find(std::begin(kGrounded), std::end(kGrounded), item.role) != std::end(kGrounded))
+                continue;
             if ((item.flags & kNoSupportNeeded) != 0 || item.z <= 0) continue;
             const PieceBox box = piece_box(m_scene.kit, item);
-            if (surface_top(m_scene, box.x0, box.y0, box.x1, box.y1, item.z, SurfaceKind::any) == item.z) continue;
+            if (surface_top(m_scene, box.x0, box.y0, box.x1, box.y1, item.z, SurfaceKind::any) == item.z)
+                continue;
             ++m_record.unsupported;
             add_problem(m_record, "unsupported",
                         item.role + " " + std::to_string(item.shape) + " at " +
@@ -113,7 +117,8 @@ public:
                 }
                 if (covered) continue;
                 ++m_record.uncovered_cells;
-                add_problem(m_record, "floor", "cell " + cell_text(c, r) + " not covered at z " + std::to_string(z),
+                add_problem(m_record, "floor",
+                            "cell " + cell_text(c, r) + " not covered at z " + std::to_string(z),
                             m_counters.floor);
             }
     }
@@ -128,16 +133,19 @@ public:
                     const std::int32_t nc = c + dx, nr = r + dy;
                     if (nc >= area.columns || nr >= area.rows) continue;
                     const char next = area.cell(nc, nr).kind;
-                    if (!wall_kind(next) || kind == cell_kind::passage || next == cell_kind::passage) continue;
+                    if (!wall_kind(next) || kind == cell_kind::passage || next == cell_kind::passage)
+                        continue;
                     ++m_record.wall_links;
                     const std::int64_t zt =
-                        std::int64_t{std::max(m_scene.floor_height(c, r), m_scene.floor_height(nc, nr))} + kProbeLift;
+                        std::int64_t{std::max(m_scene.floor_height(c, r), m_scene.floor_height(nc, nr))} +
+                        kProbeLift;
                     for (std::int32_t p = 0; p < kProbes; ++p) {
                         const std::int32_t x = kCell * c + kProbeStart + dx * kProbeStep * p;
                         const std::int32_t y = kCell * r + kProbeStart + dy * kProbeStep * p;
                         if (walled(x, y, zt)) continue;
                         ++m_record.wall_gaps;
-                        add_problem(m_record, "wall", "gap between " + cell_text(c, r) + " and " + cell_text(nc, nr),
+                        add_problem(m_record, "wall",
+                                    "gap between " + cell_text(c, r) + " and " + cell_text(nc, nr),
                                     m_counters.wall);
                         break;
                     }
@@ -176,13 +184,18 @@ bool has_kit_flags(const TileKit& kit, std::uint16_t shape, std::uint16_t mask) 
     return found != kit.shapes.end() && (found->second.tflags & mask) != 0;
 }
 
-ValidationScene::ValidationScene(const DressResult& dressed, const DresserArea& dressed_area, const TileKit& tile_kit)
-    : result(dressed), area(dressed_area), kit(tile_kit), grid(tile_kit, dressed.items, dressed_area.columns, dressed_area.rows) {
+ValidationScene::ValidationScene(const DressResult& dressed, const DresserArea& dressed_area,
+                                 const TileKit& tile_kit)
+    : result(dressed),
+      area(dressed_area),
+      kit(tile_kit),
+      grid(tile_kit, dressed.items, dressed_area.columns, dressed_area.rows) {
     for (std::size_t i = 0; i < result.items.size(); ++i) grid.add(i);
 }
 
 std::int32_t ValidationScene::floor_height(std::int32_t column, std::int32_t row) const {
-    const std::int64_t z = std::int64_t{area.base_z} + std::int64_t{area.level_z} * area.cell(column, row).height;
+    const std::int64_t z =
+        std::int64_t{area.base_z} + std::int64_t{area.level_z} * area.cell(column, row).height;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(z, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }

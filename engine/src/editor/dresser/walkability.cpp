@@ -35,7 +35,8 @@ std::int32_t held(std::int64_t v) {
 // Whether a blocking piece other than a door or roof reaches into the figure's room above h.
 bool blocked(const ValidationScene& scene, std::int64_t x, std::int64_t y, std::int64_t h) {
     for (std::int32_t r = scene.grid.row_of(held(y - kHalfFoot)); r <= scene.grid.row_of(held(y)); ++r)
-        for (std::int32_t c = scene.grid.column_of(held(x - kHalfFoot)); c <= scene.grid.column_of(held(x)); ++c)
+        for (std::int32_t c = scene.grid.column_of(held(x - kHalfFoot)); c <= scene.grid.column_of(held(x));
+             ++c)
             for (const std::uint64_t i : scene.grid.at(c, r)) {
                 const DressItem& item = scene.result.items[i];
                 if (item.role == "door" || item.role == "roof") continue;
@@ -60,10 +61,12 @@ void build(const ValidationScene& scene, WalkGrid& grid, DressValidation& record
         for (std::int32_t sx = 1; sx < grid.columns; ++sx) {
             const std::int64_t x = kSpacing * sx, y = kSpacing * sy;
             const std::int64_t fh = scene.floor_height(sx / kPositionsPerCell, sy / kPositionsPerCell);
-            const std::int32_t h = surface_top(scene, held(x - kHalfFoot), held(y - kHalfFoot), held(x + kHalfFoot - 1),
-                                               held(y + kHalfFoot - 1), held(fh + kStepUp), SurfaceKind::any);
+            const std::int32_t h =
+                surface_top(scene, held(x - kHalfFoot), held(y - kHalfFoot), held(x + kHalfFoot - 1),
+                            held(y + kHalfFoot - 1), held(fh + kStepUp), SurfaceKind::any);
             if (h < kNoStand) continue;
-            if (surface_top(scene, held(x - 1), held(y - 1), held(x), held(y), h, SurfaceKind::land) < h - kStepUp)
+            if (surface_top(scene, held(x - 1), held(y - 1), held(x), held(y), h, SurfaceKind::land) <
+                h - kStepUp)
                 continue;
             if (blocked(scene, x, y, h)) continue;
             grid.surface[grid.index(sx, sy)] = h;
@@ -85,7 +88,8 @@ void flood(WalkGrid& grid) {
                 const std::int64_t step = std::int64_t{grid.surface[next]} - s;
                 if (step > kStepUp || step < -kStepUp) continue;
                 // A corner is cut only where both positions beside it can be stood on.
-                if (nx != sx && ny != sy && !(grid.walkable(grid.index(nx, sy)) && grid.walkable(grid.index(sx, ny))))
+                if (nx != sx && ny != sy &&
+                    !(grid.walkable(grid.index(nx, sy)) && grid.walkable(grid.index(sx, ny))))
                     continue;
                 grid.visited[next] = 1;
                 grid.queue.push_back(next);
@@ -104,8 +108,10 @@ void seed_from_floor(const DresserArea& area, WalkGrid& grid, bool border_only) 
 
 bool in_reach(const WalkGrid& grid, const PlacedPoi& poi) {
     for (const std::size_t at : grid.queue) {
-        const std::int64_t px = kSpacing * static_cast<std::int64_t>(at % static_cast<std::size_t>(grid.columns)) - 1;
-        const std::int64_t py = kSpacing * static_cast<std::int64_t>(at / static_cast<std::size_t>(grid.columns)) - 1;
+        const std::int64_t px =
+            kSpacing * static_cast<std::int64_t>(at % static_cast<std::size_t>(grid.columns)) - 1;
+        const std::int64_t py =
+            kSpacing * static_cast<std::int64_t>(at / static_cast<std::size_t>(grid.columns)) - 1;
         // In 64 bits: a box from a file can lie anywhere, and dx can be the area's whole width.
         const std::int64_t dx = std::max<std::int64_t>({poi.box[0] - px, px - poi.box[2], 0});
         const std::int64_t dy = std::max<std::int64_t>({poi.box[1] - py, py - poi.box[3], 0});
@@ -117,7 +123,8 @@ bool in_reach(const WalkGrid& grid, const PlacedPoi& poi) {
 }  // namespace
 
 void seed_cell(WalkGrid& grid, std::int32_t column, std::int32_t row) {
-    const std::int64_t c0 = std::int64_t{kPositionsPerCell} * column, r0 = std::int64_t{kPositionsPerCell} * row;
+    const std::int64_t c0 = std::int64_t{kPositionsPerCell} * column,
+                       r0 = std::int64_t{kPositionsPerCell} * row;
     for (std::int64_t sy = r0 - kSeedMargin; sy <= r0 + kSeedSpan; ++sy)
         for (std::int64_t sx = c0 - kSeedMargin; sx <= c0 + kSeedSpan; ++sx) {
             if (!grid.inside(sx, sy)) continue;

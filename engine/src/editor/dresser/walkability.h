@@ -21,7 +21,9 @@ struct WalkGrid {
     // Position indices in the order they were reached; nothing is ever taken out.
     std::vector<std::size_t> queue;
 
-    bool inside(std::int64_t sx, std::int64_t sy) const { return sx >= 0 && sy >= 0 && sx < columns && sy < rows; }
+    bool inside(std::int64_t sx, std::int64_t sy) const {
+        return sx >= 0 && sy >= 0 && sx < columns && sy < rows;
+    }
     std::size_t index(std::int64_t sx, std::int64_t sy) const {
         return static_cast<std::size_t>(sy * columns + sx);
     }

@@ -76,9 +76,12 @@ private:
                 const Links l = links(c, r);
                 if (l.right) set(row_line(r), 4 * std::int64_t{c} + 2, 4 * std::int64_t{c} + 4, wall);
                 if (l.down) set(column_line(c), 4 * std::int64_t{r} + 2, 4 * std::int64_t{r} + 4, wall);
-                if (l.right || l.left) set(row_line(r), 4 * std::int64_t{c} + 1, 4 * std::int64_t{c} + 1, wall);
-                if (l.down || l.up) set(column_line(c), 4 * std::int64_t{r} + 1, 4 * std::int64_t{r} + 1, wall);
-                const bool straight = (l.right && l.left && !l.up && !l.down) || (l.up && l.down && !l.right && !l.left);
+                if (l.right || l.left)
+                    set(row_line(r), 4 * std::int64_t{c} + 1, 4 * std::int64_t{c} + 1, wall);
+                if (l.down || l.up)
+                    set(column_line(c), 4 * std::int64_t{r} + 1, 4 * std::int64_t{r} + 1, wall);
+                const bool straight =
+                    (l.right && l.left && !l.up && !l.down) || (l.up && l.down && !l.right && !l.left);
                 if (!straight) post_of(c, r) = post;
             }
         }
@@ -144,19 +147,20 @@ private:
                 if (mark == no_post) continue;
                 const KitWall* style = cell_wall_style(m_context, c, r);
                 if (!style) continue;
-                const PieceList* list = mark == jamb_post && !style->jamb.empty() ? &style->jamb : &style->post;
+                const PieceList* list =
+                    mark == jamb_post && !style->jamb.empty() ? &style->jamb : &style->post;
                 if (list->empty()) list = &style->ew[1];
                 if (list->empty())
-                    list = borrowed_list(m_context.kit, style->height, [](const KitWall& w) -> const PieceList& {
-                        return w.ew[1];
-                    });
+                    list = borrowed_list(m_context.kit, style->height,
+                                         [](const KitWall& w) -> const PieceList& { return w.ew[1]; });
                 if (!list) continue;
                 SplitMix64 rng(stream_seed(m_context.seed, salt::walls, static_cast<std::uint64_t>(c),
                                            static_cast<std::uint64_t>(r)));
-                const KitPiece piece = *weighted_pick(list->data(), list->data() + list->size(), rng, nullptr);
-                m_context.append(DressItem::make(piece.shape, piece.frame, kCell * c + kAcross,
-                                                 kCell * r + kAcross, m_context.floor_height(m_area.cell(c, r)),
-                                                 mark == jamb_post ? "jamb" : "post", c, r));
+                const KitPiece piece =
+                    *weighted_pick(list->data(), list->data() + list->size(), rng, nullptr);
+                m_context.append(DressItem::make(
+                    piece.shape, piece.frame, kCell * c + kAcross, kCell * r + kAcross,
+                    m_context.floor_height(m_area.cell(c, r)), mark == jamb_post ? "jamb" : "post", c, r));
                 row_line(r)[4 * static_cast<std::size_t>(c) + 1] = taken;
                 column_line(c)[4 * static_cast<std::size_t>(r) + 1] = taken;
             }
@@ -166,11 +170,14 @@ private:
     // The cell that step s of line k belongs to.
     CellPos cell_of_step(std::int32_t axis, std::int32_t k, std::size_t s) const {
         const std::int32_t count = axis == kRowAxis ? m_area.columns : m_area.rows;
-        const auto along = static_cast<std::int32_t>(std::min<std::size_t>(s / 4, static_cast<std::size_t>(count - 1)));
+        const auto along =
+            static_cast<std::int32_t>(std::min<std::size_t>(s / 4, static_cast<std::size_t>(count - 1)));
         return axis == kRowAxis ? CellPos{along, k} : CellPos{k, along};
     }
 
-    std::int32_t z_of(CellPos cell) const { return m_context.floor_height(m_area.cell(cell.column, cell.row)); }
+    std::int32_t z_of(CellPos cell) const {
+        return m_context.floor_height(m_area.cell(cell.column, cell.row));
+    }
 
     static const PieceList& length_list(const KitWall& wall, std::int32_t axis, std::size_t length) {
         return axis == kRowAxis ? wall.ew[length] : wall.ns[length];
@@ -181,8 +188,9 @@ private:
     const PieceList* pieces_of_length(const KitWall& style, std::int32_t axis, std::size_t length) const {
         const PieceList& own = length_list(style, axis, length);
         if (!own.empty()) return &own;
-        return borrowed_list(m_context.kit, style.height,
-                             [&](const KitWall& w) -> const PieceList& { return length_list(w, axis, length); });
+        return borrowed_list(m_context.kit, style.height, [&](const KitWall& w) -> const PieceList& {
+            return length_list(w, axis, length);
+        });
     }
 
     void fit_wall_line(std::int32_t axis, std::int32_t k) {
@@ -190,16 +198,23 @@ private:
         std::size_t i = 0;
         while (i < line.size()) {
             switch (line[i]) {
-            case wall: i = fit_run(axis, k, line, i) + 1; break;
-            case door: {
-                std::size_t j = i;
-                while (j + 1 < line.size() && line[j + 1] == door) ++j;
-                place_door(axis, k, i, j);
-                i = j + 1;
-                break;
-            }
-            case jamb: place_jamb(axis, k, i); ++i; break;
-            default: ++i; break;
+                case wall:
+                    i = fit_run(axis, k, line, i) + 1;
+                    break;
+                case door: {
+                    std::size_t j = i;
+                    while (j + 1 < line.size() && line[j + 1] == door) ++j;
+                    place_door(axis, k, i, j);
+                    i = j + 1;
+                    break;
+                }
+                case jamb:
+                    place_jamb(axis, k, i);
+                    ++i;
+                    break;
+                default:
+                    ++i;
+                    break;
             }
         }
     }
@@ -212,7 +227,8 @@ private:
         while (e + 1 < line.size() && line[e + 1] == wall && z_of(cell_of_step(axis, k, e + 1)) == z) ++e;
         const KitWall* style = cell_wall_style(m_context, first.column, first.row);
         if (!style) return e;
-        SplitMix64 rng(stream_seed(m_context.seed, salt::wall_fit, static_cast<std::uint64_t>(axis + 2 * std::int64_t{k}), i));
+        SplitMix64 rng(stream_seed(m_context.seed, salt::wall_fit,
+                                   static_cast<std::uint64_t>(axis + 2 * std::int64_t{k}), i));
         KitPiece previous;
         bool has_previous = false;
         for (std::size_t m = i; m <= e;) {
@@ -226,8 +242,8 @@ private:
                 list = &style->post;
                 length = 1;
             }
-            const KitPiece piece =
-                *weighted_pick(list->data(), list->data() + list->size(), rng, has_previous ? &previous : nullptr);
+            const KitPiece piece = *weighted_pick(list->data(), list->data() + list->size(), rng,
+                                                  has_previous ? &previous : nullptr);
             place_line_piece(axis, k, piece, m, m + length - 1, "wall");
             previous = piece;
             has_previous = true;
@@ -262,8 +278,8 @@ private:
     }
 
     // The item of a piece covering steps a to b of line k, in the cell of step a.
-    DressItem line_item(std::int32_t axis, std::int32_t k, const KitPiece& piece, std::size_t a, std::size_t b,
-                        const char* role) const {
+    DressItem line_item(std::int32_t axis, std::int32_t k, const KitPiece& piece, std::size_t a,
+                        std::size_t b, const char* role) const {
         const CellPos cell = cell_of_step(axis, k, a);
         const auto along = static_cast<std::int32_t>(kStep * static_cast<std::int64_t>(b) + kStep - 1);
         const std::int32_t across = kCell * k + kAcross;
@@ -272,12 +288,12 @@ private:
         return DressItem::make(piece.shape, piece.frame, x, y, z_of(cell), role, cell.column, cell.row);
     }
 
-    void place_line_piece(std::int32_t axis, std::int32_t k, const KitPiece& piece, std::size_t a, std::size_t b,
-                          const char* role) {
+    void place_line_piece(std::int32_t axis, std::int32_t k, const KitPiece& piece, std::size_t a,
+                          std::size_t b, const char* role) {
         const CellPos cell = cell_of_step(axis, k, a);
         if (!try_place(m_context, line_item(axis, k, piece, a, b, role)))
-            m_context.result.warnings.push_back(std::string(role) + " piece at " + at_text(cell.column, cell.row) +
-                                                " overlaps");
+            m_context.result.warnings.push_back(std::string(role) + " piece at " +
+                                                at_text(cell.column, cell.row) + " overlaps");
     }
 
     DressContext& m_context;
@@ -289,7 +305,8 @@ private:
 
 }  // namespace
 
-bool wall_link(const DresserArea& area, std::int32_t column, std::int32_t row, std::int32_t dx, std::int32_t dy) {
+bool wall_link(const DresserArea& area, std::int32_t column, std::int32_t row, std::int32_t dx,
+               std::int32_t dy) {
     const auto inside = [&](std::int64_t c, std::int64_t r) {
         return c >= 0 && r >= 0 && c < area.columns && r < area.rows;
     };

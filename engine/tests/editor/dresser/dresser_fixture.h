@@ -36,7 +36,8 @@ inline DresserArea area_of(const std::vector<std::string>& rows, const std::vect
 inline constexpr DressOptions phases_only{0, 0, 0};
 
 // The items of a result whose role is one of the roles, in the order of placing.
-inline std::vector<DressItem> with_roles(const DressResult& result, std::initializer_list<std::string> roles) {
+inline std::vector<DressItem> with_roles(const DressResult& result,
+                                         std::initializer_list<std::string> roles) {
     std::vector<DressItem> items;
     for (const DressItem& item : result.items)
         if (std::find(roles.begin(), roles.end(), item.role) != roles.end()) items.push_back(item);

@@ -18,7 +18,8 @@ constexpr DressOptions kGroundOnly{0, 0, 0};
 
 DressResult ground(const DresserArea& area, const TileKit& kit, std::uint32_t seed = 1) {
     DressResult result = dress_area(area, kit, seed, kGroundOnly);
-    std::erase_if(result.items, [](const DressItem& item) { return item.role != "floor" && item.role != "water"; });
+    std::erase_if(result.items,
+                  [](const DressItem& item) { return item.role != "floor" && item.role != "water"; });
     return result;
 }
 

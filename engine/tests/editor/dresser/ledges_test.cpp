@@ -19,7 +19,8 @@ struct Ledge {
 };
 
 void PrintTo(const Ledge& l, std::ostream* os) {
-    *os << l.shape << " @" << l.x << "," << l.y << "," << l.z << " cell " << l.cell.column << "," << l.cell.row;
+    *os << l.shape << " @" << l.x << "," << l.y << "," << l.z << " cell " << l.cell.column << ","
+        << l.cell.row;
 }
 
 std::vector<Ledge> ledges(const DressResult& result) {
@@ -46,18 +47,43 @@ TEST(PlaceLedges, DropsAreFilledExactlyOrAsFarAsTheyGo) {
         std::vector<std::string> warnings;
     } cases[] = {
         {"a drop of 8 is a step", false, 8, {".", "."}, {"1", "0"}, {}, {}},
-        {"a drop of 40 on the south edge: one east-west piece", false, 8, {".", "."}, {"5", "0"},
-         {{213, 127, 127, 0, {0, 0}}}, {}},
-        {"a drop of 64: the 40 on top, then the 24", false, 8, {".", "."}, {"8", "0"},
-         {{213, 127, 127, 24, {0, 0}}, {240, 127, 127, 0, {0, 0}}}, {}},
-        {"a drop of 48 with only 40: one piece and a warning", true, 8, {".", "."}, {"6", "0"},
-         {{213, 127, 127, 8, {0, 0}}}, {"drop at 0,0 only partly filled"}},
+        {"a drop of 40 on the south edge: one east-west piece",
+         false,
+         8,
+         {".", "."},
+         {"5", "0"},
+         {{213, 127, 127, 0, {0, 0}}},
+         {}},
+        {"a drop of 64: the 40 on top, then the 24",
+         false,
+         8,
+         {".", "."},
+         {"8", "0"},
+         {{213, 127, 127, 24, {0, 0}}, {240, 127, 127, 0, {0, 0}}},
+         {}},
+        {"a drop of 48 with only 40: one piece and a warning",
+         true,
+         8,
+         {".", "."},
+         {"6", "0"},
+         {{213, 127, 127, 8, {0, 0}}},
+         {"drop at 0,0 only partly filled"}},
         {"a drop of 50 with only 40: nothing made, nothing said", true, 10, {".", "."}, {"5", "0"}, {}, {}},
-        {"40 above the west neighbour: one north-south piece in the higher cell", false, 8, {".."}, {"05"},
-         {{217, 159, 127, 0, {1, 0}}}, {}},
+        {"40 above the west neighbour: one north-south piece in the higher cell",
+         false,
+         8,
+         {".."},
+         {"05"},
+         {{217, 159, 127, 0, {1, 0}}},
+         {}},
         {"stairs on either side never get a ledge", false, 8, {"=.", ".="}, {"05", "50"}, {}, {}},
-        {"two cells above the one between them: a stack each, facing it", false, 8, {"..."}, {"505"},
-         {{217, 127, 127, 0, {0, 0}}, {217, 287, 127, 0, {2, 0}}}, {}},
+        {"two cells above the one between them: a stack each, facing it",
+         false,
+         8,
+         {"..."},
+         {"505"},
+         {{217, 127, 127, 0, {0, 0}}, {217, 287, 127, 0, {2, 0}}},
+         {}},
         {"a drop beyond any table is skipped", false, 100000000, {".", "."}, {"z", "0"}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -74,7 +100,8 @@ TEST(PlaceLedges, AStyleOfNoHeightNeverFills) {
         TileKit kit = dresser_test::test_kit("phases_kit.json");
         kit.walls.resize(1);
         kit.walls[0].height = height;
-        const DressResult result = dress_area(dresser_test::area_of({".", "."}, {"5", "0"}, "hall"), kit, 1, phases_only);
+        const DressResult result =
+            dress_area(dresser_test::area_of({".", "."}, {"5", "0"}, "hall"), kit, 1, phases_only);
         EXPECT_TRUE(ledges(result).empty()) << height;
         EXPECT_TRUE(result.warnings.empty()) << height;
     }

@@ -25,7 +25,8 @@ DresserPoi point(std::int32_t x, std::int32_t y, std::string note = {}, std::vec
     return p;
 }
 
-DressResult dress(DresserArea area, const std::vector<DresserPoi>& pois, const TileKit& kit, std::uint32_t seed = 1) {
+DressResult dress(DresserArea area, const std::vector<DresserPoi>& pois, const TileKit& kit,
+                  std::uint32_t seed = 1) {
     area.pois = pois;
     return dress_area(area, kit, seed, phases_only);
 }
@@ -71,7 +72,8 @@ TEST(PlacePois, ScoresPrefabsByTheirWords) {
 
 TEST(PlacePois, PrefabsAreCentredOnTheLatticeOfTheirBlock) {
     const TileKit kit = dresser_test::test_kit("phases_kit.json");
-    const DressResult small = dress(dresser_test::area_of(kOpen, {}, "hall"), {point(3, 2, "old chest")}, kit);
+    const DressResult small =
+        dress(dresser_test::area_of(kOpen, {}, "hall"), {point(3, 2, "old chest")}, kit);
     EXPECT_EQ(std::vector<std::int32_t>(small.pois[0].box, small.pois[0].box + 4),
               (std::vector<std::int32_t>{416, 288, 479, 351}));
     const std::vector<DressItem> items = with_roles(small, {"poi"});
@@ -79,7 +81,8 @@ TEST(PlacePois, PrefabsAreCentredOnTheLatticeOfTheirBlock) {
     EXPECT_EQ(items[0].x, 416 + 63);
     EXPECT_EQ(items[0].poi, "poi1");
 
-    const DressResult wide = dress(dresser_test::area_of(kOpen, {}, "hall"), {point(3, 2, "", {}, "wagon")}, kit);
+    const DressResult wide =
+        dress(dresser_test::area_of(kOpen, {}, "hall"), {point(3, 2, "", {}, "wagon")}, kit);
     // A block of 2 x 1 cells from the point's cell; the offsets 28 and 14 go down to the lattice's 0.
     EXPECT_EQ(std::vector<std::int32_t>(wide.pois[0].box, wide.pois[0].box + 4),
               (std::vector<std::int32_t>{384, 256, 583, 355}));
@@ -99,8 +102,8 @@ TEST(PlacePois, TheSearchRunsOneRingBeyondTheRadius) {
     };
     for (const auto& c : cases) {
         const std::int32_t middle = static_cast<std::int32_t>(c.rows.size() / 2);
-        const DressResult result =
-            dress(dresser_test::area_of(c.rows, {}, "hall"), {point(middle, middle, "chest", {}, {}, c.radius)}, kit);
+        const DressResult result = dress(dresser_test::area_of(c.rows, {}, "hall"),
+                                         {point(middle, middle, "chest", {}, {}, c.radius)}, kit);
         EXPECT_EQ(result.pois[0].prefab.empty(), !c.prefab) << c.radius;
         EXPECT_TRUE(result.pois[0].placed);
     }
@@ -113,7 +116,8 @@ TEST(PlacePois, MarkersWarningsAndPointsThatGetNothing) {
     const DressResult marked = dress(area, {point(3, 2)}, kit);
     EXPECT_EQ(marked.pois[0].label, "marker (torch)");
     EXPECT_TRUE(marked.pois[0].prefab.empty());
-    EXPECT_EQ(marked.warnings, (std::vector<std::string>{"POI poi1: no prefab matched \"\", placed a marker"}));
+    EXPECT_EQ(marked.warnings,
+              (std::vector<std::string>{"POI poi1: no prefab matched \"\", placed a marker"}));
     std::vector<DressItem> items = with_roles(marked, {"poi"});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].x, 479);
@@ -130,7 +134,8 @@ TEST(PlacePois, MarkersWarningsAndPointsThatGetNothing) {
     EXPECT_TRUE(ghost.pois[0].prefab.empty());
     EXPECT_EQ(ghost.pois[0].label, "marker (torch)");
 
-    const DressResult bare = dress(dresser_test::area_of(kOpen, {}, "barehall"), {point(3, 2, "nothing")}, kit);
+    const DressResult bare =
+        dress(dresser_test::area_of(kOpen, {}, "barehall"), {point(3, 2, "nothing")}, kit);
     EXPECT_FALSE(bare.pois[0].placed);
     EXPECT_EQ(bare.warnings, (std::vector<std::string>{"POI poi1: nothing fitted"}));
 
@@ -141,14 +146,15 @@ TEST(PlacePois, MarkersWarningsAndPointsThatGetNothing) {
     EXPECT_EQ(off.pois[0].id, "far");
     EXPECT_EQ(off.pois[0].cell, (CellPos{9, 1}));
     EXPECT_FALSE(off.pois[0].placed);
-    EXPECT_EQ(std::vector<std::int32_t>(off.pois[0].box, off.pois[0].box + 4), (std::vector<std::int32_t>(4, 0)));
+    EXPECT_EQ(std::vector<std::int32_t>(off.pois[0].box, off.pois[0].box + 4),
+              (std::vector<std::int32_t>(4, 0)));
     EXPECT_EQ(off.warnings, (std::vector<std::string>{"POI far is not on a floor cell"}));
 }
 
 TEST(PlacePois, TheFirstPointTakesTheCellsAndTheSecondLooksFurther) {
     const TileKit kit = dresser_test::test_kit("phases_kit.json");
-    const DressResult result =
-        dress(dresser_test::area_of(kOpen, {}, "hall"), {point(3, 2, "old chest"), point(3, 2, "old chest")}, kit);
+    const DressResult result = dress(dresser_test::area_of(kOpen, {}, "hall"),
+                                     {point(3, 2, "old chest"), point(3, 2, "old chest")}, kit);
     ASSERT_EQ(result.pois.size(), 2u);
     EXPECT_EQ(result.pois[0].cell, result.pois[1].cell);
     EXPECT_EQ(result.pois[0].prefab, "chest");
@@ -174,7 +180,9 @@ TEST(PlacePois, NearlyEqualCandidatesAreTriedInAnOrderTheSeedDecides) {
     kit.prefabs[2].theme = "";
     std::set<std::string> first;
     for (std::uint32_t seed = 1; seed <= 40; ++seed)
-        first.insert(dress(dresser_test::area_of(kOpen, {}, "hall"), {point(3, 2, "old chest")}, kit, seed).pois[0].prefab);
+        first.insert(dress(dresser_test::area_of(kOpen, {}, "hall"), {point(3, 2, "old chest")}, kit, seed)
+                         .pois[0]
+                         .prefab);
     EXPECT_EQ(first, (std::set<std::string>{"chest", "crate"}));
 }
 

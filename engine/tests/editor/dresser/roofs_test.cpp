@@ -29,11 +29,20 @@ TEST(PlaceRoofs, RoomsAndTheirWallsAreRoofedAtTheTopOfTheWalls) {
         std::int32_t z;
     } cases[] = {
         {"a 2 x 2 room in a ring: all sixteen cells", {"####", "#..#", "#..#", "####"}, {}, 0, 16, 40},
-        {"one room cell three steps up raises the whole roof", {"####", "#..#", "#..#", "####"}, {"", "0300"}, 0, 16, 64},
+        {"one room cell three steps up raises the whole roof",
+         {"####", "#..#", "#..#", "####"},
+         {"", "0300"},
+         0,
+         16,
+         64},
         {"a roof at 256 or above is left out", {"####", "#..#", "#..#", "####"}, {}, 220, 0, 0},
         {"two rooms sharing a wall: one region", {"#####", "#.#.#", "#####"}, {}, 0, 15, 40},
         {"a room open through a passage has no roof", {"####", "#..#", "#../", "####"}, {}, 0, 0, 0},
-        {"water and stairs in a room are roofed; chasm and void are not", {"######", "#~=x #", "######"}, {}, 0, 11,
+        {"water and stairs in a room are roofed; chasm and void are not",
+         {"######", "#~=x #", "######"},
+         {},
+         0,
+         11,
          40},
     };
     for (const auto& c : cases) {
@@ -50,7 +59,8 @@ TEST(PlaceRoofs, RoomsAndTheirWallsAreRoofedAtTheTopOfTheWalls) {
         EXPECT_LE(tiles.size(), 1u) << c.name;
         for (std::size_t n = 1; n < items.size(); ++n)
             EXPECT_TRUE(items[n - 1].cell.row < items[n].cell.row ||
-                        (items[n - 1].cell.row == items[n].cell.row && items[n - 1].cell.column < items[n].cell.column))
+                        (items[n - 1].cell.row == items[n].cell.row &&
+                         items[n - 1].cell.column < items[n].cell.column))
                 << c.name;
     }
 }

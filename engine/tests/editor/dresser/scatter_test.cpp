@@ -20,8 +20,8 @@ DressResult decorate(const DresserArea& area, const TileKit& kit, std::uint32_t 
 
 // An open field of floor: its inner cells are all open.
 DresserArea field(std::int32_t size, const std::string& theme = "hall") {
-    return dresser_test::area_of(std::vector<std::string>(static_cast<std::size_t>(size), std::string(size, '.')), {},
-                                 theme);
+    return dresser_test::area_of(
+        std::vector<std::string>(static_cast<std::size_t>(size), std::string(size, '.')), {}, theme);
 }
 
 TEST(ScatterDecor, OpenCellsAreDecoratedAtTheThemesShareRaisedAndCapped) {
@@ -39,7 +39,8 @@ TEST(ScatterDecor, OpenCellsAreDecoratedAtTheThemesShareRaisedAndCapped) {
             for (const DressItem& item : result.items) {
                 if (item.role == "light") ADD_FAILURE() << "a light away from any wall";
                 if (item.role != "decor") continue;
-                EXPECT_TRUE(item.cell.column >= 1 && item.cell.column <= 10 && item.cell.row >= 1 && item.cell.row <= 10)
+                EXPECT_TRUE(item.cell.column >= 1 && item.cell.column <= 10 && item.cell.row >= 1 &&
+                            item.cell.row <= 10)
                     << "the border is never all open";
                 ++decorated;
             }
@@ -95,7 +96,8 @@ TEST(ScatterDecor, CellsBesideAWallGetALightOneTimeInTwenty) {
 
     TileKit dark = kit;
     dark.themes.at("hall").lights.clear();
-    for (std::uint32_t seed = 1; seed <= 50; ++seed) EXPECT_TRUE(with_roles(decorate(area, dark, seed), {"light", "decor"}).empty());
+    for (std::uint32_t seed = 1; seed <= 50; ++seed)
+        EXPECT_TRUE(with_roles(decorate(area, dark, seed), {"light", "decor"}).empty());
 }
 
 TEST(ScatterDecor, ListsFollowTheSecondDrawAndPiecesStandOnTheLattice) {
@@ -132,10 +134,12 @@ TEST(ScatterDecor, IndoorsOnlyPiecesBelowTheWallsTopAreChosen) {
     TileKit kit = dresser_test::test_kit("phases_kit.json");
     kit.themes.at("hall").scatter = 0.5;
     kit.themes.at("hall").clutter.clear();
-    const DresserArea room = dresser_test::area_of({"#######", "#.....#", "#.....#", "#.....#", "#######"}, {}, "hall");
+    const DresserArea room =
+        dresser_test::area_of({"#######", "#.....#", "#.....#", "#.....#", "#######"}, {}, "hall");
     std::set<std::uint16_t> shapes;
     for (std::uint32_t seed = 1; seed <= 300; ++seed)
-        for (const DressItem& item : with_roles(decorate(room, kit, seed), {"decor"})) shapes.insert(item.shape);
+        for (const DressItem& item : with_roles(decorate(room, kit, seed), {"decor"}))
+            shapes.insert(item.shape);
     // The barrel is 40 high, as high as the stone walls: only the vase stays.
     EXPECT_EQ(shapes, (std::set<std::uint16_t>{263}));
 }

@@ -27,8 +27,8 @@ public:
         kit.shapes[number].tflags = tflags;
     }
 
-    DressItem& add(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z, const std::string& role,
-                   CellPos cell = {}) {
+    DressItem& add(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
+                   const std::string& role, CellPos cell = {}) {
         result.items.push_back(DressItem::make(shape, 0, x, y, z, role, cell.column, cell.row));
         return result.items.back();
     }
@@ -37,7 +37,8 @@ public:
     void floors() {
         for (std::int32_t r = 0; r < area.rows; ++r)
             for (std::int32_t c = 0; c < area.columns; ++c)
-                add(kFloor, 128 * c + 127, 128 * r + 127, area.level_z * area.cell(c, r).height, "floor", {c, r});
+                add(kFloor, 128 * c + 127, 128 * r + 127, area.level_z * area.cell(c, r).height, "floor",
+                    {c, r});
     }
 
     DressValidation check() const { return dresser::validate(result, area, kit); }
@@ -58,8 +59,9 @@ TEST(Validate, AnEmptyItemListCoversNothingAndClosesNothing) {
     EXPECT_EQ(v.wall_gaps, 1);
     EXPECT_EQ(v.reachable, 0);
     EXPECT_FALSE(v.ok);
-    EXPECT_EQ(v.problems, (std::vector<std::string>{"floor: cell 0,0 not covered at z 0", "floor: cell 1,0 not covered at z 0",
-                                                    "floor: cell 0,1 not covered at z 0", "wall: gap between 0,0 and 1,0"}));
+    EXPECT_EQ(v.problems, (std::vector<std::string>{
+                              "floor: cell 0,0 not covered at z 0", "floor: cell 1,0 not covered at z 0",
+                              "floor: cell 0,1 not covered at z 0", "wall: gap between 0,0 and 1,0"}));
 }
 
 TEST(Validate, SolidPiecesOverlapWhenTheirBoxesShareAUnit) {
@@ -204,7 +206,8 @@ TEST(Walk, PointsOfInterestWithin96UnitsOfAReachedCentreAreReached) {
         c.result.pois = {poi};
         const DressValidation v = c.check();
         EXPECT_EQ(v.reachable, 9) << k.name;
-        EXPECT_EQ(v.unreachable_pois, k.unreachable ? std::vector<std::string>{"p"} : std::vector<std::string>{})
+        EXPECT_EQ(v.unreachable_pois,
+                  k.unreachable ? std::vector<std::string>{"p"} : std::vector<std::string>{})
             << k.name;
         EXPECT_EQ(v.walkable, !k.unreachable) << k.name;
     }

@@ -31,8 +31,8 @@ std::vector<Piece> wall_pieces(const DressResult& result) {
     return pieces;
 }
 
-DressResult dress(const std::vector<std::string>& rows, const TileKit& kit, const std::vector<std::string>& heights = {},
-                  const std::string& theme = "hall") {
+DressResult dress(const std::vector<std::string>& rows, const TileKit& kit,
+                  const std::vector<std::string>& heights = {}, const std::string& theme = "hall") {
     return dress_area(area_of(rows, heights, theme), kit, 1, phases_only);
 }
 
@@ -49,56 +49,90 @@ TEST(PlaceWalls, WallLinesPostsDoorsAndJambs) {
         {"a straight wall: posts at its ends, pieces of 4, 4 and 3 steps between",
          {"......", "......", ".####.", "......"},
          {},
-         {{"post", 218, 191, 319, 0}, {"post", 218, 575, 319, 0}, {"wall", 213, 319, 319, 0},
-          {"wall", 213, 447, 319, 0}, {"wall", 212, 543, 319, 0}},
+         {{"post", 218, 191, 319, 0},
+          {"post", 218, 575, 319, 0},
+          {"wall", 213, 319, 319, 0},
+          {"wall", 213, 447, 319, 0},
+          {"wall", 212, 543, 319, 0}},
          {},
          {}},
         {"a lone wall cell: a post alone", {"...", ".#.", "..."}, {}, {{"post", 218, 191, 191, 0}}, {}, {}},
         {"an L: posts at the corner and both ends",
          {"#..", "#..", "##."},
          {},
-         {{"post", 218, 63, 63, 0}, {"post", 218, 63, 319, 0}, {"post", 218, 191, 319, 0},
-          {"wall", 212, 159, 319, 0}, {"wall", 217, 63, 191, 0}, {"wall", 216, 63, 287, 0}},
+         {{"post", 218, 63, 63, 0},
+          {"post", 218, 63, 319, 0},
+          {"post", 218, 191, 319, 0},
+          {"wall", 212, 159, 319, 0},
+          {"wall", 217, 63, 191, 0},
+          {"wall", 216, 63, 287, 0}},
          {},
          {}},
         {"a crossing: a post where the walls cross and at the four ends",
          {".#.", "###", ".#."},
          {},
-         {{"post", 218, 191, 63, 0}, {"post", 218, 63, 191, 0}, {"post", 218, 191, 191, 0}, {"post", 218, 319, 191, 0},
-          {"post", 218, 191, 319, 0}, {"wall", 212, 159, 191, 0}, {"wall", 212, 287, 191, 0}, {"wall", 216, 191, 159, 0},
+         {{"post", 218, 191, 63, 0},
+          {"post", 218, 63, 191, 0},
+          {"post", 218, 191, 191, 0},
+          {"post", 218, 319, 191, 0},
+          {"post", 218, 191, 319, 0},
+          {"wall", 212, 159, 191, 0},
+          {"wall", 212, 287, 191, 0},
+          {"wall", 216, 191, 159, 0},
           {"wall", 216, 191, 287, 0}},
          {},
          {}},
         {"a door in a wall: a line jamb before it, a jamb post beyond it, no post in its cell",
          {"......", "......", ".##+##", "......"},
          {},
-         {{"post", 218, 191, 319, 0}, {"jamb", 219, 575, 319, 0}, {"post", 218, 703, 319, 0},
-          {"wall", 213, 319, 319, 0}, {"wall", 211, 383, 319, 0}, {"jamb", 219, 415, 319, 0},
-          {"door", 220, 543, 319, 0}, {"wall", 212, 671, 319, 0}},
+         {{"post", 218, 191, 319, 0},
+          {"jamb", 219, 575, 319, 0},
+          {"post", 218, 703, 319, 0},
+          {"wall", 213, 319, 319, 0},
+          {"wall", 211, 383, 319, 0},
+          {"jamb", 219, 415, 319, 0},
+          {"door", 220, 543, 319, 0},
+          {"wall", 212, 671, 319, 0}},
          {{3, 2}},
          {}},
         {"a door at the wall's end: the line places the far jamb",
          {"....", "....", ".##+", "...."},
          {},
-         {{"post", 218, 191, 319, 0}, {"wall", 213, 319, 319, 0}, {"wall", 211, 383, 319, 0},
-          {"jamb", 219, 415, 319, 0}, {"door", 220, 543, 319, 0}, {"jamb", 219, 575, 319, 0}},
+         {{"post", 218, 191, 319, 0},
+          {"wall", 213, 319, 319, 0},
+          {"wall", 211, 383, 319, 0},
+          {"jamb", 219, 415, 319, 0},
+          {"door", 220, 543, 319, 0},
+          {"jamb", 219, 575, 319, 0}},
          {{3, 2}},
          {"door at 3,2 has no wall on its far side"}},
         {"a passage: no door and no jambs, posts on both sides",
          {"......", "......", ".##/##", "......"},
          {},
-         {{"post", 218, 191, 319, 0}, {"post", 218, 319, 319, 0}, {"post", 218, 575, 319, 0},
-          {"post", 218, 703, 319, 0}, {"wall", 212, 287, 319, 0}, {"wall", 211, 383, 319, 0},
+         {{"post", 218, 191, 319, 0},
+          {"post", 218, 319, 319, 0},
+          {"post", 218, 575, 319, 0},
+          {"post", 218, 703, 319, 0},
+          {"wall", 212, 287, 319, 0},
+          {"wall", 211, 383, 319, 0},
           {"wall", 212, 671, 319, 0}},
          {{3, 2}},
          {}},
-        {"an entrance with no wall beside it", {"...", ".+.", "..."}, {}, {}, {{1, 1}},
+        {"an entrance with no wall beside it",
+         {"...", ".+.", "..."},
+         {},
+         {},
+         {{1, 1}},
          {"door at 1,1 is not in a wall line"}},
         {"a wall stepping up halfway: two runs cut at the cells' boundary",
          {"......", "......", ".####.", "......"},
          {"", "", "000110"},
-         {{"post", 218, 191, 319, 0}, {"post", 218, 575, 319, 8}, {"wall", 213, 319, 319, 0},
-          {"wall", 211, 383, 319, 0}, {"wall", 213, 511, 319, 8}, {"wall", 210, 543, 319, 8}},
+         {{"post", 218, 191, 319, 0},
+          {"post", 218, 575, 319, 8},
+          {"wall", 213, 319, 319, 0},
+          {"wall", 211, 383, 319, 0},
+          {"wall", 213, 511, 319, 8},
+          {"wall", 210, 543, 319, 8}},
          {},
          {}},
     };
@@ -115,11 +149,11 @@ TEST(PlaceWalls, TwoDoorsSideBySideShareAJambStep) {
     // Doors that block nothing, so that the first door's long piece may reach over the line jamb.
     kit.shapes.at(220).tflags = 0;
     const DressResult result = dress({"........", "........", ".##++##.", "........"}, kit);
-    const std::vector<Piece> expected = {
-        {"post", 218, 191, 319, 0},  {"jamb", 219, 703, 319, 0}, {"post", 218, 831, 319, 0},
-        {"wall", 213, 319, 319, 0},  {"wall", 211, 383, 319, 0}, {"jamb", 219, 415, 319, 0},
-        {"door", 220, 511, 319, 0},  {"jamb", 219, 543, 319, 0}, {"door", 220, 671, 319, 0},
-        {"wall", 212, 799, 319, 0}};
+    const std::vector<Piece> expected = {{"post", 218, 191, 319, 0}, {"jamb", 219, 703, 319, 0},
+                                         {"post", 218, 831, 319, 0}, {"wall", 213, 319, 319, 0},
+                                         {"wall", 211, 383, 319, 0}, {"jamb", 219, 415, 319, 0},
+                                         {"door", 220, 511, 319, 0}, {"jamb", 219, 543, 319, 0},
+                                         {"door", 220, 671, 319, 0}, {"wall", 212, 799, 319, 0}};
     EXPECT_EQ(wall_pieces(result), expected);
     EXPECT_EQ(result.entrances, (std::vector<CellPos>{{3, 2}, {4, 2}}));
     EXPECT_TRUE(result.warnings.empty()) << testing::PrintToString(result.warnings);
@@ -141,7 +175,8 @@ TEST(PlaceWalls, ShortStylesRepeatBorrowOrLeaveTheLineEmpty) {
     const DressResult single = dress({"......", "......", ".####.", "......"}, ones);
     const std::vector<DressItem> steps = with_roles(single, {"wall"});
     ASSERT_EQ(steps.size(), 11u);
-    for (std::size_t n = 0; n < steps.size(); ++n) EXPECT_EQ(steps[n].x, 32 * static_cast<std::int32_t>(6 + n) + 31);
+    for (std::size_t n = 0; n < steps.size(); ++n)
+        EXPECT_EQ(steps[n].x, 32 * static_cast<std::int32_t>(6 + n) + 31);
     // The repeat rule makes a run of eleven all of one frame very unlikely.
     std::size_t changes = 0;
     for (std::size_t n = 1; n < steps.size(); ++n) changes += steps[n].frame != steps[n - 1].frame;
