@@ -44,6 +44,14 @@ DressResult dress_room(char door, DresserArea& area) {
     return dress_area(area, sample_kit(), 0, {});
 }
 
+IndexedPicture picture_of(const std::string& path) {
+    IndexedPicture picture;
+    std::string error;
+    EXPECT_TRUE(load_png_indexed(path, kit::loaded_sample_game().palette8, nullptr, picture, &error))
+        << error;
+    return picture;
+}
+
 std::size_t count_role(const DressResult& result, const std::string& role) {
     return static_cast<std::size_t>(std::count_if(result.items.begin(), result.items.end(),
                                                   [&](const DressItem& i) { return i.role == role; }));
@@ -83,11 +91,23 @@ TEST_F(DressedRoomRun, AClosedRoomPassesEveryCheckAndIsShownWithItsWallsAndDoor)
     const std::string shot = (folder.path() / "shot.png").string();
     RunOutput r = run({"--game", game_dir, "--view-area", file, "--screenshot", shot, "--frames", "3"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    IndexedPicture picture;
-    std::string error;
-    ASSERT_TRUE(load_png_indexed(shot, kit::loaded_sample_game().palette8, nullptr, picture, &error))
-        << error;
-    EXPECT_FALSE(picture.pixels.empty());
+    EXPECT_TRUE(has_line(r.err, "screenshot: " + shot + " (map 254, at 4735,4543,0)")) << r.err;
+
+    // The same room with its door walled up: the door's planks give way to stone.
+    DresserArea walled_area;
+    const std::string walled = (folder.path() / "walled.json").string();
+    std::ofstream(walled, std::ios::binary) << write_dressed(walled_area, dress_room('#', walled_area));
+    const std::string walled_shot = (folder.path() / "walled.png").string();
+    EXPECT_EQ(run({"--game", game_dir, "--view-area", walled, "--screenshot", walled_shot, "--frames", "3"})
+                  .exit_code,
+              0);
+    const IndexedPicture with_door = picture_of(shot);
+    const IndexedPicture without = picture_of(walled_shot);
+    ASSERT_EQ(with_door.pixels.size(), without.pixels.size());
+    std::size_t changed = 0;
+    for (std::size_t n = 0; n < with_door.pixels.size(); ++n)
+        changed += with_door.pixels[n] != without.pixels[n];
+    EXPECT_GT(changed, 500u);
 }
 
 TEST_F(DressedRoomRun, AWalledUpDoorLeavesThePointOfInterestOutOfReach) {
