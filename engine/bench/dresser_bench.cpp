@@ -1,11 +1,13 @@
 // The map dresser's files: reading and writing a generated tile kit of about 5 MB (what the mining
-// tool makes of the whole game), and laying out a dressed area of 10,000 items. Run a Release build
+// tool makes of the whole game), and laying out a dressed area of 10,000 items; and a whole dressing
+// with its checks of a 64 x 64-cell area of rooms. Run a Release build
 // for figures; the counters give the text's size.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "editor/dresser/compact_json.h"
+#include "editor/dresser/dress.h"
 #include "editor/dresser/tilekit_file.h"
 
 namespace vr {
@@ -141,6 +143,98 @@ void BM_CompactJsonDressedItems(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_CompactJsonDressedItems)->Unit(benchmark::kMillisecond);
+
+// A kit of one theme with floors, a wall style of every length, doors, decoration, a roof and a prefab.
+TileKit room_kit() {
+    TileKit kit;
+    const auto shape = [&](std::uint16_t n, KitTriple fp, std::uint16_t tflags) {
+        kit.shapes[n].shape = n;
+        kit.shapes[n].fp = fp;
+        kit.shapes[n].tflags = tflags;
+    };
+    shape(1, {128, 128, 0}, 0x08);
+    for (std::uint16_t length = 1; length <= 4; ++length) {
+        shape(static_cast<std::uint16_t>(10 + length), {32 * length, 32, 40}, 0x02);
+        shape(static_cast<std::uint16_t>(20 + length), {32, 32 * length, 40}, 0x02);
+    }
+    shape(30, {32, 32, 40}, 0x02);
+    shape(31, {128, 32, 40}, 0x02);
+    shape(32, {32, 128, 40}, 0x02);
+    shape(40, {32, 32, 24}, 0);
+    shape(41, {32, 32, 16}, 0x02);
+    shape(42, {128, 128, 0}, 0x400);
+    shape(43, {64, 64, 24}, 0x02);
+    KitFloor floor;
+    floor.id = "flags";
+    floor.tiles = pieces(1, 4, 1);
+    KitFloor roof;
+    roof.id = "slate";
+    roof.tiles = {{42, 0, 1.0}};
+    kit.floors = {floor, roof};
+    KitWall wall;
+    wall.id = "stone";
+    for (std::size_t length = 1; length < wall_lengths; ++length) {
+        wall.ew[length] = {{static_cast<std::uint16_t>(10 + length), 0, 1.0}};
+        wall.ns[length] = {{static_cast<std::uint16_t>(20 + length), 0, 1.0}};
+    }
+    wall.post = {{30, 0, 1.0}};
+    wall.door_ew = {31, 0, 1.0};
+    wall.door_ns = {32, 0, 1.0};
+    kit.walls = {wall};
+    KitTheme theme;
+    theme.name = "hall";
+    theme.floor = "flags";
+    theme.roof = "slate";
+    theme.wall = "stone";
+    theme.lights = {{40, 0, 1.0}};
+    theme.decor = {{41, 0, 1.0}};
+    theme.scatter = 0.2;
+    kit.themes["hall"] = theme;
+    KitPrefab chest;
+    chest.id = "chest";
+    chest.label = "Old chest";
+    chest.size = {64, 64, 24};
+    chest.items = {{43, 0, 63, 63, 0, 0, 0, 0, 0}};
+    kit.prefabs = {chest};
+    return kit;
+}
+
+// 64 x 64 cells: a grid of 8 x 8 rooms, each with a door east and south and a chest inside.
+DresserArea room_area() {
+    std::vector<std::string> rows(64, std::string(64, '.'));
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c)
+            if (r % 8 == 0 || c % 8 == 0)
+                rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
+    for (int r = 0; r < 64; r += 8)
+        for (int c = 0; c < 64; c += 8) {
+            rows[static_cast<std::size_t>(r + 4)][static_cast<std::size_t>(c)] = '+';
+            rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c + 4)] = '+';
+        }
+    DresserArea area("hall", rows, {}, 5);
+    for (int r = 0; r < 64; r += 8)
+        for (int c = 0; c < 64; c += 8) {
+            DresserPoi poi;
+            poi.x = c + 3;
+            poi.y = r + 3;
+            poi.note = "old chest";
+            area.pois.push_back(poi);
+        }
+    return area;
+}
+
+void BM_DressAreaValidated(benchmark::State& state) {
+    const TileKit kit = room_kit();
+    const DresserArea area = room_area();
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const DressResult result = dress_area(area, kit, 0, {});
+        items = result.items.size();
+        benchmark::DoNotOptimize(result.validation.reachable);
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_DressAreaValidated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vr

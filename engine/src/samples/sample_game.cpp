@@ -44,6 +44,9 @@ void add_shapes(SampleGameDesc& g) {
                                                  {Ramp::grey, Ramp::grey, Ramp::grey, BoxPattern::bricks})));
     g.shapes.set(crate, one_frame(iso_box_frame(32, 32, 16,
                                                 {Ramp::wood, Ramp::wood, Ramp::wood, BoxPattern::planks})));
+    const BoxStyle door{Ramp::wood, Ramp::leather, Ramp::wood, BoxPattern::planks};
+    g.shapes.set(door_y, one_frame(iso_box_frame(32, 128, 56, door)));
+    g.shapes.set(door_x, one_frame(iso_box_frame(128, 32, 56, door)));
     g.shapes.set(chest, one_frame(iso_box_frame(
                             64, 32, 24, {Ramp::leather, Ramp::wood, Ramp::wood, BoxPattern::planks})));
 
@@ -124,6 +127,13 @@ void add_type_flags(SampleGameDesc& g) {
     t.set(wall_y, wall);
     wall.footprint_y = 1;
     t.set(pillar, wall);
+    TypeFlagDesc door = wall;
+    door.footprint_z = 7;
+    door.footprint_y = 4;
+    t.set(door_y, door);
+    door.footprint_x = 4;
+    door.footprint_y = 1;
+    t.set(door_x, door);
 
     auto small = [](std::uint8_t family, std::uint8_t weight, std::uint8_t volume) {
         TypeFlagDesc d;

@@ -33,6 +33,9 @@ inline constexpr std::uint16_t egg = 40;
 inline constexpr std::uint16_t teleport_egg = 41;
 inline constexpr std::uint16_t glob_egg = 42;
 inline constexpr std::uint16_t rock = 43;
+// Closed doors: one standing in a wall that runs along y, one in a wall along x.
+inline constexpr std::uint16_t door_y = 68;
+inline constexpr std::uint16_t door_x = 69;
 inline constexpr std::uint16_t backpack = 529;  // the Avatar's backpack, a container
 
 inline constexpr std::uint16_t paperdoll_gump = 1;

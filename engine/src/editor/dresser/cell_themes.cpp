@@ -8,10 +8,6 @@ namespace vr::dresser {
 
 namespace {
 
-bool wall_like(char kind) {
-    return kind == cell_kind::wall || kind == cell_kind::entrance || kind == cell_kind::passage;
-}
-
 bool voidish(char kind) {
     return kind == cell_kind::void_cell || kind == cell_kind::chasm;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "editor/dresser/generator.h"
+#include "editor/dresser/validator.h"
 
 namespace vr {
 
@@ -26,7 +27,7 @@ DressContext::DressContext(const DresserArea& dressed_area, const TileKit& tile_
       kit(tile_kit),
       seed(dress_seed),
       options(dress_options),
-      pieces(tile_kit, result.items) {}
+      pieces(tile_kit, result.items, dressed_area.columns, dressed_area.rows) {}
 
 std::size_t DressContext::index(std::int32_t column, std::int32_t row) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(area.columns) +
@@ -51,7 +52,7 @@ DressResult dress_area(const DresserArea& area, const TileKit& kit, std::uint32_
                        DressOptions options) {
     DressContext context(area, kit, seed != 0 ? seed : area.seed, options);
     dresser::generate(context);
-    // The validator is not built yet: `validation` stays all false and zero, so it never reads "ok".
+    if (option_on(options.validate)) context.result.validation = dresser::validate(context.result, area, kit);
     return std::move(context.result);
 }
 

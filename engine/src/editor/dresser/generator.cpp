@@ -12,9 +12,11 @@ void generate(DressContext& context) {
     assign_cell_themes(context);
     mark_interior(context);
     lay_floors(context);
-    // Not built yet, in their places of the order: the walls with the entrances, the ledges and the
-    // points of interest after the floors; then the scatter when decorating, and the roofs last when
-    // roofing.
+    place_walls(context);
+    place_ledges(context);
+    place_pois(context);
+    if (option_on(context.options.decorate)) scatter_decor(context);
+    if (option_on(context.options.roofs)) place_roofs(context);
 }
 
 bool try_place(DressContext& context, DressItem item) {

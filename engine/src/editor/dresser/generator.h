@@ -2,7 +2,9 @@
 // The generator: a fixed sequence of phases over the area's cell grid that fills one dressing's
 // result. Each phase reads the cells, the kit and what earlier phases left, and appends items and
 // warnings; nothing is ever removed, and no phase stops the run.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,8 +74,50 @@ void apply_styles(DressContext& context, KitTheme& theme);
 void mark_interior(DressContext& context);
 // Phase 3: one floor, water or shore piece for every open cell.
 void lay_floors(DressContext& context);
+// Phase 4: posts, wall pieces, doors, jambs and passages on the wall-like cells; the result's
+// entrances.
+void place_walls(DressContext& context);
+// Whether the cell and the one at (dx, dy) from it both lie in the grid and are both wall-like.
+bool wall_link(const DresserArea& area, std::int32_t column, std::int32_t row, std::int32_t dx,
+               std::int32_t dy);
+// Phase 5: stacks of wall pieces closing the side of every drop of 9 or more between open cells.
+void place_ledges(DressContext& context);
+// Phase 6: a prefab or a marker for every point of interest; `poi_marks` and the result's `pois`.
+void place_pois(DressContext& context);
+// The lower-case words of ASCII letters and digits of a text, in order.
+std::vector<std::string> name_words(const std::string& text);
+// The word with an English plural ending taken off ("libraries" -> "library", "books" -> "book").
+std::string singular(const std::string& word);
+// Phase 7: lights beside walls and now and then a plant, tree or decoration on open floor.
+void scatter_decor(DressContext& context);
+// Phase 8: one flat roof per connected region of rooms and the walls around them.
+void place_roofs(DressContext& context);
 // Places the item unless it is solid and overlaps a solid piece already placed; true when placed.
 bool try_place(DressContext& context, DressItem item);
+
+// A sum worked out in 64 bits, held at the ends of the 32-bit range.
+inline std::int32_t held32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+// Walls, entrances and passages.
+inline bool wall_like(char kind) {
+    return kind == cell_kind::wall || kind == cell_kind::entrance || kind == cell_kind::passage;
+}
+// Every kind but void and chasm.
+inline bool open_kind(char kind) {
+    return kind != cell_kind::void_cell && kind != cell_kind::chasm;
+}
+// The wall style of the cell's theme; the kit's first style when the theme has none or names none;
+// null when the kit has no wall styles.
+const KitWall* cell_wall_style(const DressContext& context, std::int32_t column, std::int32_t row);
+// The first wall style of the kit (file order) of that height whose list picked by `list` is not empty.
+template <typename List>
+const PieceList* borrowed_list(const TileKit& kit, std::int32_t height, List list) {
+    for (const KitWall& wall : kit.walls)
+        if (wall.height == height && !list(wall).empty()) return &list(wall);
+    return nullptr;
+}
 
 }  // namespace dresser
 

@@ -10,15 +10,15 @@ constexpr std::int32_t kCell = 128;
 constexpr std::uint16_t kSolid = 0x02;
 constexpr std::uint16_t kSolidToo = 0x40;
 
-// The cells that x0..x1 touch, held at the lowest cell with a key of its own so that a hand-edited
-// footprint reaching far west or north does not make millions of cells. Empty when first > last.
+// The cells that x0..x1 touch, held to the cells with a key of their own so that a hand-edited
+// footprint reaching far out does not make millions of cells. Empty when first > last.
 struct CellSpan {
     std::int32_t first;
     std::int32_t last;
 };
 
-CellSpan span_of(std::int32_t lo, std::int32_t hi) {
-    return {std::max(lo / kCell, -PieceGrid::key_offset), std::max(hi / kCell, -PieceGrid::key_offset)};
+std::int32_t held_cell(std::int32_t v, std::int32_t last) {
+    return std::clamp(v / kCell, -PieceGrid::key_offset, last);
 }
 
 }  // namespace
@@ -26,6 +26,23 @@ CellSpan span_of(std::int32_t lo, std::int32_t hi) {
 bool kit_solid(const TileKit& kit, std::uint16_t shape) {
     const auto found = kit.shapes.find(shape);
     return found != kit.shapes.end() && (found->second.tflags & (kSolid | kSolidToo)) != 0;
+}
+
+PieceGrid::PieceGrid(const TileKit& kit, const std::vector<DressItem>& items, std::int32_t columns,
+                     std::int32_t rows)
+    : m_kit(kit),
+      m_items(items),
+      m_last_column(static_cast<std::int32_t>(std::min<std::int64_t>(
+          std::int64_t{columns} + key_offset, std::numeric_limits<std::int32_t>::max() / kCell))),
+      m_last_row(static_cast<std::int32_t>(std::min<std::int64_t>(
+          std::int64_t{rows} + key_offset, std::numeric_limits<std::int32_t>::max() / kCell))) {}
+
+std::int32_t PieceGrid::column_of(std::int32_t x) const {
+    return held_cell(x, m_last_column);
+}
+
+std::int32_t PieceGrid::row_of(std::int32_t y) const {
+    return held_cell(y, m_last_row);
 }
 
 std::uint64_t PieceGrid::key(std::int32_t column, std::int32_t row) {
@@ -36,16 +53,16 @@ std::uint64_t PieceGrid::key(std::int32_t column, std::int32_t row) {
 
 void PieceGrid::add(std::uint64_t index) {
     const PieceBox box = piece_box(m_kit, m_items[index]);
-    const CellSpan columns = span_of(box.x0, box.x1);
-    const CellSpan rows = span_of(box.y0, box.y1);
+    const CellSpan columns{column_of(box.x0), column_of(box.x1)};
+    const CellSpan rows{row_of(box.y0), row_of(box.y1)};
     for (std::int32_t r = rows.first; r <= rows.last; ++r)
         for (std::int32_t c = columns.first; c <= columns.last; ++c) m_cells[key(c, r)].push_back(index);
 }
 
 bool PieceGrid::overlaps_solid(const PieceBox& box) const {
     if (box.z0 >= box.z1) return false;
-    const CellSpan columns = span_of(box.x0, box.x1);
-    const CellSpan rows = span_of(box.y0, box.y1);
+    const CellSpan columns{column_of(box.x0), column_of(box.x1)};
+    const CellSpan rows{row_of(box.y0), row_of(box.y1)};
     for (std::int32_t r = rows.first; r <= rows.last; ++r) {
         for (std::int32_t c = columns.first; c <= columns.last; ++c) {
             for (const std::uint64_t index : at(c, r)) {

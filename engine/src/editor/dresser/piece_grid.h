@@ -2,6 +2,7 @@
 // The index of placed items by 128-unit cell, so that a solid piece can be kept from overlapping a
 // solid piece already placed by looking only at the cells its box touches.
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +21,11 @@ public:
     static constexpr std::int32_t key_offset = 1000;
 
     // Over the kit's footprints and a list of items named by position; both must outlive the grid.
-    PieceGrid(const TileKit& kit, const std::vector<DressItem>& items) : m_kit(kit), m_items(items) {}
+    // Given the area's size, cells more than key_offset beyond its east or south edge are held at that
+    // distance too, so that a box reaching far out never makes millions of cells.
+    PieceGrid(const TileKit& kit, const std::vector<DressItem>& items,
+              std::int32_t columns = std::numeric_limits<std::int32_t>::max() / 128,
+              std::int32_t rows = std::numeric_limits<std::int32_t>::max() / 128);
     PieceGrid(const PieceGrid&) = delete;
     PieceGrid& operator=(const PieceGrid&) = delete;
 
@@ -32,10 +37,15 @@ public:
     const std::vector<std::uint64_t>& at(std::int32_t column, std::int32_t row) const;
 
     static std::uint64_t key(std::int32_t column, std::int32_t row);
+    // The column or row of a world coordinate (division toward zero), held to the cells with a key.
+    std::int32_t column_of(std::int32_t x) const;
+    std::int32_t row_of(std::int32_t y) const;
 
 private:
     const TileKit& m_kit;
     const std::vector<DressItem>& m_items;
+    std::int32_t m_last_column;
+    std::int32_t m_last_row;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_cells;
 };
 

@@ -13,11 +13,14 @@ namespace {
 
 using dresser_test::area_of;
 
-// Roofs, scatter and the validator off: the items are the ground pieces alone.
+// Roofs, scatter and the validator off, and the wall pieces left out: the ground pieces alone.
 constexpr DressOptions kGroundOnly{0, 0, 0};
 
 DressResult ground(const DresserArea& area, const TileKit& kit, std::uint32_t seed = 1) {
-    return dress_area(area, kit, seed, kGroundOnly);
+    DressResult result = dress_area(area, kit, seed, kGroundOnly);
+    std::erase_if(result.items,
+                  [](const DressItem& item) { return item.role != "floor" && item.role != "water"; });
+    return result;
 }
 
 // The tile index a fill with these weights gives cell (c, r) for the seed, walked as the weights say.
