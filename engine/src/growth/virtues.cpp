@@ -15,9 +15,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::array<std::string_view, Virtues::virtue_count> names = {
-    "Honesty", "Compassion", "Valor", "Justice", "Sacrifice", "Honor", "Spirituality", "Humility"};
-
 constexpr std::int32_t valor = 2;
 constexpr std::uint16_t avatar_id = 1;
 // Victims below this id are the game's own people; shape 708 is a townsperson of no fixed id.
@@ -74,23 +71,6 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }
 
 }  // namespace
-
-std::string_view Virtues::virtue_name(std::int32_t virtue) {
-    if (virtue < 0 || virtue >= virtue_count) return {};
-    return names[static_cast<std::size_t>(virtue)];
-}
-
-std::int32_t Virtues::virtue_index(std::string_view text) {
-    for (std::int32_t i = 0; i < virtue_count; ++i) {
-        const std::string_view name = names[static_cast<std::size_t>(i)];
-        if (name.size() == text.size() &&
-            std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            return i;
-    }
-    return -1;
-}
 
 std::int32_t Virtues::total() const {
     return std::accumulate(values.begin(), values.end(), 0);

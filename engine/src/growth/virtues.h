@@ -64,18 +64,13 @@ public:
     Virtues(const Virtues&) = delete;
     Virtues& operator=(const Virtues&) = delete;
 
-    // The virtue's name ("Honesty" ... "Humility"); empty outside 0..7.
-    static std::string_view virtue_name(std::int32_t virtue);
-    // The index whose name equals the text in any letter case; -1 for none.
-    static std::int32_t virtue_index(std::string_view text);
-
     // ---- Queries ----
     // The sum of the eight values.
     std::int32_t total() const override;
     // Whether the mark <name>/<key> of that virtue is recorded (the name is empty for an index
     // outside 0..7).
     bool has_mark(std::int32_t virtue, std::string_view key) const override;
-    bool has_story_mark(std::string_view name) const;
+    bool has_story_mark(std::string_view name) const override;
     // Whether a vice of the kind is recorded.
     bool has_vice_kind(std::string_view kind) const;
     // The sum of the vices' amounts: each mark's tail after its last "/" read as a leading decimal
@@ -96,7 +91,7 @@ public:
                        std::string_view message) override;
     // Records a vice of the kind once, with its amount, showing the text when not empty; the amount
     // recorded, 0 when the feature is off, the amount is not positive or the kind is known.
-    std::int32_t record_vice(std::int32_t amount, std::string_view kind, std::string_view text);
+    std::int32_t record_vice(std::int32_t amount, std::string_view kind, std::string_view text) override;
     // The Avatar took an item in sight of someone outside the party (or a companion stole it): a
     // theft of that item, up to `theft_times` thefts.
     void on_theft(std::uint16_t item) override;
@@ -104,7 +99,7 @@ public:
     // peaceful person, valor against a foe far above the Avatar, and the stand against the invasion.
     void on_kill(std::uint16_t victim, std::uint16_t killer, std::int32_t victim_level, std::int32_t avatar_level);
     // Story marks work whether the feature is on or off.
-    void set_story_mark(std::string_view name);
+    void set_story_mark(std::string_view name) override;
     void clear_story_mark(std::string_view name);
     // Clears values, marks and gains for a new game; the deed countdown and the overlay's wait stay.
     void reset() override;

@@ -17,6 +17,7 @@
 #include "processes/servant.h"
 #include "shell/data_paths.h"
 #include "shell/startup.h"
+#include "story/npc_dialog.h"
 #include "story/variant_options.h"
 #include "story/world_stages.h"
 #include "world/world.h"
@@ -211,6 +212,22 @@ void set_up_world_stages(const App& app, World& world) {
     if (!stages->load(folder, error)) std::fprintf(stderr, "world stages: %s\n", error.c_str());
 }
 
+// The conversation topics: their option row, the dialogue folder marked by dialog/index.json, and
+// whether they are on. A failed file never switches them off: what loaded is used.
+void set_up_dialog(const App& app, World& world) {
+    NpcDialog::register_options();
+    auto* dialog = dynamic_cast<NpcDialog*>(world.npc_dialog.get());
+    if (!dialog) return;
+    const std::string index = find_data_file(app.program_dir, "dialog/index.json");
+    if (index.empty()) {
+        std::fprintf(stderr, "dialog: data/dialog/ not found (no new topics)\n");
+    } else {
+        std::string error;
+        if (!dialog->load_dir(folder_of(index), error)) std::fprintf(stderr, "dialog: %s\n", error.c_str());
+    }
+    dialog->enabled = feature_switch(app.options.npc_dialog, "npc_dialog");
+}
+
 // Whether the game starts at the menu over the newest save.
 bool start_menu_wanted(const RunOptions& o) {
     if (o.start_menu >= 0) return o.start_menu == 1;
@@ -258,6 +275,7 @@ std::optional<int> set_up_game_mode(App& app) {
     set_up_leveling(app, world);
     set_up_virtues(app, world);
     set_up_world_stages(app, world);
+    set_up_dialog(app, world);
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
     if (app.mixer_attached)

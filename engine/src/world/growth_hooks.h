@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@ namespace vr {
 
 class SaveReader;
 class SaveWriter;
+struct DialogTopicSet;  // story/dialog_records.h
 
 // What the world asks of character levels. The growth library implements it; the World owns the one
 // object and may have none.
@@ -48,6 +50,19 @@ public:
     // Spends one of the Avatar's pending stat points on stat 0 STR, 1 DEX or 2 INT; false when
     // there is none to spend or no such stat.
     virtual bool spend_point(std::int32_t) { return false; }
+
+    // What conversations ask of stat growth. Takes `amount` obsidian from the object, the rest from
+    // the Avatar; false, with nothing taken, when it cannot be paid.
+    virtual bool pay(std::uint16_t, std::int32_t) {
+        std::fprintf(stderr, "dialog: training is not built yet\n");
+        return false;
+    }
+    // A trainer's answer to a topic's action word, filled into `out`: lines to say and topics to
+    // offer. False, with `out` left empty, when the character trains nothing.
+    virtual bool trainer_action(std::uint16_t, const std::string&, DialogTopicSet&) {
+        std::fprintf(stderr, "dialog: training is not built yet\n");
+        return false;
+    }
 
     // Marks levelling as started for the game (the last step of a new game), and clears the mark.
     virtual void start() { started = true; }
@@ -96,6 +111,11 @@ public:
 
     virtual ~VirtueHooks() = default;
 
+    // The virtue's name ("Honesty" ... "Humility"); empty outside 0..7.
+    static std::string_view virtue_name(std::int32_t virtue);
+    // The index whose name equals the text in any letter case; -1 for none.
+    static std::int32_t virtue_index(std::string_view text);
+
     // Adds points to a virtue once per key without a message; returns the change.
     virtual std::int32_t add_points(std::int32_t virtue, std::int32_t points, std::string_view key) = 0;
     // add_points, and shows the message when the value rose; returns the change.
@@ -105,6 +125,12 @@ public:
     virtual bool has_mark(std::int32_t virtue, std::string_view key) const = 0;
     // The sum of the eight values.
     virtual std::int32_t total() const = 0;
+    // Story marks ("mark/<name>"), set and tested whether the feature is on or off.
+    virtual bool has_story_mark(std::string_view name) const = 0;
+    virtual void set_story_mark(std::string_view name) = 0;
+    // Records a vice of the kind once, with its amount, showing the text when not empty; the amount
+    // recorded (0 when off, not positive or already known).
+    virtual std::int32_t record_vice(std::int32_t amount, std::string_view kind, std::string_view text) = 0;
     // The epilogue lines of the chosen ending.
     virtual std::vector<std::string> epilogue() const = 0;
     // The ending record for the current standing (its name logged); none without virtue data.

@@ -28,7 +28,9 @@ public:
     // Starts a scene patch replacing the bark; its pid, or 0 when none is set.
     virtual std::uint16_t scene_patch(std::uint16_t speaker, const std::string& text) = 0;
 
-    std::int32_t conversation = -1;  // 0 or more while one of its conversations runs
+    // Whether one of its conversations or scenes runs, and the character it speaks for.
+    virtual bool in_conversation() const = 0;
+    virtual std::uint16_t conversation_speaker() const = 0;
 };
 
 // What the world asks of the world's stages.

@@ -103,7 +103,7 @@ std::uint16_t World::pace_bark(UCProcess& caller, std::uint16_t id, const std::s
     if (n < 2) return 0;
     if (caller.type != ambient_script_type) return 0;
     if (avatar_stasis || ask_menu) return 0;
-    if (npc_dialog && npc_dialog->conversation >= 0) return 0;
+    if (npc_dialog && npc_dialog->in_conversation()) return 0;
     if (party && party->talk_index >= 0) return 0;
     if (talk_pid != 0 && dynamic_cast<const UCProcess*>(kernel.get_process(talk_pid)) &&
         live_process(kernel, talk_pid))
@@ -145,7 +145,7 @@ void World::clear_barks() {
 
 bool World::conversation_blocks() const {
     if (ask_menu) return true;
-    if (npc_dialog && npc_dialog->conversation >= 0) return true;
+    if (npc_dialog && npc_dialog->in_conversation()) return true;
     if (party && party->talk_index >= 0) return true;
     return talk_pid != 0 && dynamic_cast<const UCProcess*>(kernel.get_process(talk_pid)) &&
            live_process(kernel, talk_pid);

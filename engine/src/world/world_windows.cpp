@@ -69,7 +69,7 @@ MenuGump& World::open_menu(std::int32_t page) {
 }
 
 bool World::may_act(const Gump* asking) const {
-    if (npc_dialog && npc_dialog->conversation >= 0) return false;
+    if (npc_dialog && npc_dialog->in_conversation()) return false;
     for (const auto& gump : gumps.gumps)
         if (!gump->closed && gump.get() != asking && gump->modal) return false;
     if (startup_done == 0 && !skip_opening) return false;

@@ -108,14 +108,29 @@ TEST(VirtueOverlay, LabelsFollowOneAnotherFortyTicksApart) {
     EXPECT_EQ(w.v.shown_gains.size(), 2u);
 }
 
+// Engine dialogue that reports a conversation of its topics while `talking` is set.
+struct TalkingDialog : DialogHooks {
+    void add_menu_entries(std::uint16_t, std::uint16_t, AskMenu&) override {}
+    void check_end() override {}
+    void reset() override {}
+    void end(std::string_view) override {}
+    bool on_answer(std::int32_t) override { return false; }
+    std::string rewrite_speech(std::uint16_t, const std::string& text) const override { return text; }
+    std::uint16_t scene_patch(std::uint16_t, const std::string&) override { return 0; }
+    bool in_conversation() const override { return talking; }
+    std::uint16_t conversation_speaker() const override { return 0; }
+    bool talking = true;
+};
+
 TEST(VirtueOverlay, GainsWaitForTheConversationAndFreezeUnderABlockingWindow) {
     OverlayWorld w;
-    ASSERT_NE(w.t.world->npc_dialog, nullptr);
-    w.t.world->npc_dialog->conversation = 0;  // a conversation of the engine's topics runs
+    auto dialog = std::make_unique<TalkingDialog>();
+    TalkingDialog& talking = *dialog;
+    w.t.world->npc_dialog = std::move(dialog);  // a conversation of the engine's topics runs
     w.v.add_points(valor, 3, "");
     w.t.steps(50);
     EXPECT_TRUE(w.v.shown_gains.empty());
-    w.t.world->npc_dialog->conversation = -1;
+    talking.talking = false;
     EXPECT_EQ(w.steps_to_next_label(100), 13);
 
     w.t.world->kernel.pause_count = 1;

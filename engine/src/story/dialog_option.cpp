@@ -1,0 +1,33 @@
+// The "New Dialogue:" row of the options page.
+#include "gamedata/store_setting.h"
+#include "story/npc_dialog.h"
+#include "world/option_registry.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+OptionRow dialog_row(World& world) {
+    auto* dialog = dynamic_cast<NpcDialog*>(world.npc_dialog.get());
+    OptionRow row;
+    row.label = "New Dialogue:";
+    row.section = "Game";
+    row.kind = 0;
+    row.value = [dialog] { return std::string(dialog && dialog->enabled ? "On" : "Off"); };
+    row.change = [dialog](std::int32_t) {
+        if (!dialog) return;
+        dialog->end("the option was changed");
+        dialog->enabled = !dialog->enabled;
+        store_switch("npc_dialog", dialog->enabled);
+    };
+    return row;
+}
+
+}  // namespace
+
+void NpcDialog::register_options() {
+    static bool registered = false;
+    register_options_once(registered, {dialog_row});
+}
+
+}  // namespace vr

@@ -1,0 +1,142 @@
+// Scenes slipped in before a script's line, the silencing of a replaced script's speech, and the
+// speech rules that rewrite what the game's people say once the Avatar is known.
+#include <cstdio>
+
+#include "gamedata/fix_switches.h"
+#include "gamedata/game_data.h"
+#include "story/npc_dialog.h"
+#include "usecode/uc_process.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+// Class numbers past the usecode file's table have no name.
+constexpr std::uint32_t usecode_class_count = 1431;
+
+std::string_view trimmed(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+std::uint16_t NpcDialog::scene_patch(std::uint16_t speaker, const std::string& text) {
+    if (own_bark) return 0;
+    auto* script = dynamic_cast<UCProcess*>(world.kernel.current);
+    if (script && silenced_processes.contains(script->sequence)) {
+        std::unique_ptr<Process> delay = world.processes ? world.processes->delay(1) : nullptr;
+        return delay ? world.kernel.add_process(delay) : 0;
+    }
+    if (in_conversation() || !script) return 0;
+    const std::int32_t npc = find_npc(speaker);
+    if (npc < 0 || npcs[static_cast<std::size_t>(npc)].scenes.empty()) return 0;
+    if (scanned_processes.contains(script->sequence)) return 0;
+    const std::string class_name = world.game_data.usecode.class_name(script->code_class);
+
+    // The empty feature of a scene follows the bug-fix setting, not the "New Dialogue:" option.
+    const auto scene_feature_on = [&](const std::string& feature) {
+        return feature.empty() ? fix_switches().bug_fixes : feature_on(feature);
+    };
+    const DialogNpc& record = npcs[static_cast<std::size_t>(npc)];
+    bool candidate = false;
+    for (const DialogScene& scene : record.scenes)
+        candidate = candidate || (scene.class_name == class_name && scene_feature_on(scene.feature));
+    if (!candidate) return 0;
+    // One look per script run: a run whose first line starts no scene starts none later.
+    scanned_processes.insert(script->sequence);
+
+    const DialogScene* chosen = nullptr;
+    for (const DialogScene& scene : record.scenes) {
+        if (scene.class_name != class_name || !scene_feature_on(scene.feature)) continue;
+        if (!when_holds(npc, scene.when)) continue;
+        if (!scene.line.empty() && trimmed(scene.line) != trimmed(text)) continue;
+        if (scene.from_ip >= 0 && script->ip < scene.from_ip) continue;
+        chosen = &scene;
+        break;
+    }
+    if (!chosen) return 0;
+
+    std::fprintf(stderr, "dialog: scene patch %s (class %s at %04X) before \"%s\"\n", chosen->id.c_str(),
+                 class_name.c_str(), static_cast<unsigned>(script->ip), text.c_str());
+    conversation = DialogSession{};
+    DialogSession& c = conversation;
+    c.npc_index = npc;
+    c.speaker = speaker;
+    c.scene_process = script->pid;
+    c.scene_line = text;
+    std::unique_ptr<Process> notify = world.processes ? world.processes->notify(speaker) : nullptr;
+    c.scene_pid = notify ? world.kernel.add_process(notify) : 0;
+    c.scene_replace = chosen->replace;
+    c.scene_sequence = script->sequence;
+    queue_says(chosen->topic.say);
+    if (chosen->topic.topics.empty())
+        c.end_after_says = true;
+    else
+        c.topic_stack.push_back(&chosen->topic.topics);
+    return c.scene_pid;
+}
+
+void NpcDialog::finish_scene() {
+    DialogSession& c = conversation;
+    if (c.scene_replace) {
+        close_menu();
+        silenced_processes.insert(c.scene_sequence);
+        const std::uint16_t held = c.scene_pid;
+        conversation = DialogSession{};
+        if (Process* p = world.kernel.get_process(held)) p->terminate();
+        return;
+    }
+    if (!c.scene_finished) {
+        close_menu();
+        c.scene_finished = true;
+        own_bark = true;
+        c.final_bark_pid = world.item_bark(c.speaker, c.scene_line);
+        own_bark = false;
+        c.say_state = 1;
+        return;
+    }
+    if (alive(c.final_bark_pid)) return;
+    const std::uint16_t held = c.scene_pid;
+    conversation = DialogSession{};
+    if (Process* p = world.kernel.get_process(held)) p->terminate();
+}
+
+void NpcDialog::end_scene_early() {
+    const DialogSession& c = conversation;
+    const std::string line = c.scene_line;
+    const bool finished = c.scene_finished;
+    const bool replace = c.scene_replace;
+    const std::uint16_t speaker = c.speaker;
+    const std::uint16_t held = c.scene_pid;
+    if (replace) silenced_processes.insert(c.scene_sequence);
+    conversation = DialogSession{};
+    if (Process* p = world.kernel.get_process(held)) p->terminate();
+    const Item* item = world.objects.find(speaker);
+    if (!finished && !replace && item && item->as_actor()) {
+        own_bark = true;
+        world.item_bark(speaker, line);
+        own_bark = false;
+    }
+}
+
+bool NpcDialog::speech_rules_active() const {
+    return !speech.classes.empty() && world.virtues && world.virtues->enabled &&
+           world.virtues->has_story_mark(speech.mark);
+}
+
+std::string NpcDialog::rewrite_speech(std::uint16_t speaker, const std::string& text) const {
+    if (speaker == avatar_id || !speech.name_in_speech || !speech_rules_active()) return text;
+    return speech.substitute_name(text, world.avatar_name);
+}
+
+void NpcDialog::rewrite_script_text(std::uint16_t usecode_class, std::string& text) const {
+    if (!speech_rules_active()) return;
+    const std::string name =
+        usecode_class < usecode_class_count ? world.game_data.usecode.class_name(usecode_class) : std::string();
+    speech.apply(name, text);
+}
+
+}  // namespace vr
