@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "story/crit_path.h"
 #include "story/npc_dialog.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
@@ -16,9 +17,6 @@ namespace {
 constexpr std::uint16_t avatar_id = 1;
 // The engine's own menu shows at most this many topics, and its exit entry after them.
 constexpr std::size_t max_menu_topics = 8;
-// The feed channel and message kind of the features' messages to the player.
-constexpr std::uint32_t feed_channel = 0;
-constexpr std::int32_t feed_kind = 3;
 
 // The text without its trailing blanks and line breaks.
 std::string_view trimmed(std::string_view text) {
@@ -162,7 +160,7 @@ void NpcDialog::run_action(const DialogTopic& topic) {
 
     if (topic.cost > 0) {
         if (world.leveling && world.leveling->pay(avatar_id, topic.cost)) {
-            world.messages.push(feed_channel, feed_kind, "Gave " + std::to_string(topic.cost) + " obsidian.", avatar_id);
+            world.messages.push(feed_channel::messages, feed_kind::notice, "Gave " + std::to_string(topic.cost) + " obsidian.", avatar_id);
         } else {
             if (topic.cant_pay.empty())
                 c.pending_says.push_back("You do not have " + std::to_string(topic.cost) + " obsidian.");

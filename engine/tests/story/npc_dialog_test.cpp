@@ -1,0 +1,192 @@
+// The engine's conversation topics, scenes and speech rules over a villager whose use script talks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamedata/settings.h"
+#include "story/dialog_world.h"
+#include "world/farewell_answer.h"
+#include "world/option_registry.h"
+
+namespace vr {
+namespace {
+
+using kit::DialogWorld;
+using kit::villager_id;
+using kit::write_text;
+
+const char* const two_topics = R"({"id": "tam", "npc": 2, "menu": {"max_entries": 2},
+    "topics": [{"id": "t1", "label": "T1", "say": ["Line one.", "Line two."]},
+               {"id": "t2", "label": "T2", "say": "Two."}]})";
+
+// The villager's barks in the order they appear, each once, while stepping until `done`.
+template <typename Pred>
+std::vector<std::string> barks_until(DialogWorld& w, Pred done, std::string* log = nullptr) {
+    std::vector<std::string> seen;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 900 && !done(); ++i) {
+        w.world->tick();
+        const std::string text = w.bark_of(villager_id);
+        if (!text.empty() && (seen.empty() || seen.back() != text)) seen.push_back(text);
+    }
+    const std::string captured = testing::internal::GetCapturedStderr();
+    if (log) *log = captured;
+    return seen;
+}
+
+TEST(NpcDialog, TopicsJoinTheMenuAndAnsweringOneSaysItsLinesThenGivesTheMenuBack) {
+    DialogWorld w;
+    write_text(w.dialog_dir() / "tam.json", two_topics);
+    w.load();
+    const std::string log = w.use_villager();
+    EXPECT_NE(log.find("ask: menu Name | Job | T1 | T2 | Bye\n"), std::string::npos) << log;
+
+    const std::string answered = w.answer("T1");
+    EXPECT_NE(answered.find("ask: answered \"T1\" (engine dialogue, stage )"), std::string::npos) << answered;
+    EXPECT_FALSE(w.world->ask_menu);
+    EXPECT_TRUE(w.world->conversation_blocks());
+    const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+    EXPECT_EQ(said, (std::vector<std::string>{"Line one.", "Line two."}));
+    EXPECT_EQ(w.answers(), (std::vector<std::string>{"Name", "Job", "T1", "T2", "Bye"}));
+    EXPECT_EQ(w.world->usecode.get_globals(48, 16), 0u);  // the script still waits for its menu
+    EXPECT_TRUE(w.dialog->asked.contains("tam:t1"));
+
+    w.answer("Bye");
+    w.steps(2);
+    EXPECT_EQ(w.world->usecode.get_string(static_cast<std::uint16_t>(w.world->usecode.get_globals(48, 16))), "Bye");
+}
+
+TEST(NpcDialog, SwitchingTheOptionOffEndsTheEngineDialogueAndStoresTheSetting) {
+    DialogWorld w;
+    write_text(w.dialog_dir() / "tam.json", two_topics);
+    w.load();
+    NpcDialog::register_options();
+    w.use_villager();
+    w.answer("T1");
+    w.steps(1);
+    for (OptionRow& row : build_option_rows(*w.world)) {
+        if (row.label != "New Dialogue:") continue;
+        EXPECT_EQ(row.value(), "On");
+        testing::internal::CaptureStderr();
+        row.change(-1);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("dialog: the option was changed: the engine dialogue ends\n"), std::string::npos) << log;
+        EXPECT_EQ(row.value(), "Off");
+    }
+    EXPECT_FALSE(w.dialog->enabled);
+    EXPECT_EQ(Settings::instance().get_string("npc_dialog", ""), "0");
+    EXPECT_FALSE(w.dialog->in_conversation());
+    ASSERT_TRUE(w.world->ask_menu);  // the game's menu is back, its script still waiting
+    EXPECT_EQ(w.world->usecode.get_globals(48, 16), 0u);
+}
+
+TEST(NpcDialog, ASceneHoldsTheScriptedLineAndSaysItAfterItsOwnLines) {
+    DialogWorld w;
+    write_text(w.dialog_dir() / "tam.json", R"({"id": "tam", "npc": 2, "scenes": [{"id": "greet",
+        "class": "VILLAGER", "line": "Hello, stranger.\n", "say": ["Scene one.", "Scene two."]}]})");
+    w.load();
+    w.world->call_usecode_event(villager_id, kit::use_event);
+    std::string log;
+    const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); }, &log);
+    EXPECT_NE(log.find("dialog: scene patch greet (class VILLAGER at "), std::string::npos) << log;
+    EXPECT_EQ(said, (std::vector<std::string>{"Scene one.", "Scene two.", "Hello, stranger."}));
+}
+
+TEST(NpcDialog, AReplacingSceneSilencesTheRestOfItsScriptRun) {
+    DialogWorld w;
+    write_text(w.dialog_dir() / "tam.json", R"({"id": "tam", "npc": 2, "scenes": [{"id": "greet",
+        "class": "VILLAGER", "replace": true, "say": "Instead."}]})");
+    w.load();
+    w.world->call_usecode_event(villager_id, kit::use_event);
+    const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+    EXPECT_EQ(said, std::vector<std::string>{"Instead."});
+    EXPECT_EQ(w.dialog->silenced_processes.size(), 1u);
+}
+
+TEST(NpcDialog, TheScriptsWordsChangeOnceTheAvatarIsKnown) {
+    for (const bool known : {false, true}) {
+        DialogWorld w;
+        write_text(w.dialog_dir() / "tam.json", R"({"npc": 2})");
+        write_text(w.data_dir.path() / "avatar_title.json",
+                   R"({"classes": {"VILLAGER": [{"find": "stranger", "replace": "Avatar"}]}})");
+        w.load();
+        w.virtues().enabled = true;
+        if (known) w.virtues().set_story_mark("known_avatar");
+        w.world->call_usecode_event(villager_id, kit::use_event);
+        const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0], known ? "Hello, Avatar." : "Hello, stranger.");
+    }
+}
+
+TEST(NpcDialog, MenuEntryRules) {
+    DialogWorld w;
+    w.dialog->npcs.push_back({});
+    DialogNpc& n = w.dialog->npcs.back();
+    n.id = "tam";
+    n.npc = villager_id;
+    n.max_entries = 3;
+    for (const char* id : {"a", "b", "c", "d", "e"}) {
+        DialogTopic t;
+        t.id = t.label = id;
+        n.topics.push_back(t);
+    }
+    n.topics[1].slot = "x";
+    n.topics[3].slot = "x";  // replaces b at its own place
+    EXPECT_EQ(w.dialog->visible_topics(0).size(), 3u);
+    EXPECT_EQ(w.dialog->visible_topics(0)[0]->id, "c");
+    EXPECT_EQ(w.dialog->visible_topics(0)[1]->id, "d");
+    EXPECT_EQ(w.dialog->visible_topics(0)[2]->id, "e");
+
+    n.topics[4].feature = "virtues";
+    w.dialog->enabled = false;
+    w.virtues().enabled = true;
+    ASSERT_EQ(w.dialog->visible_topics(0).size(), 1u);
+    EXPECT_EQ(w.dialog->visible_topics(0)[0]->id, "e");
+}
+
+TEST(NpcDialog, StagesAndConditions) {
+    DialogWorld w;
+    std::string error;
+    ASSERT_TRUE(w.dialog->parse_npc(R"({"id": "tam", "npc": 2, "stages": [
+        {"id": "one", "when": {"cond": true}}, {"id": "two", "when": {"cond": false}},
+        {"id": "three", "when": {"cond": {"global": 4000, "eq": 0}}}]})",
+                                    error))
+        << error;
+    EXPECT_EQ(w.dialog->current_stage_id(0), "three");
+    const auto holds = [&](const char* when) {
+        return w.dialog->when_holds(0, NpcDialog::parse_when(nlohmann::json::parse(when)));
+    };
+    EXPECT_TRUE(holds(R"({"stage": "three", "from_stage": "two", "before_stage": "nothing"})"));
+    EXPECT_FALSE(holds(R"({"from_stage": "nothing"})"));
+    EXPECT_FALSE(holds(R"({"before_stage": "three"})"));
+    EXPECT_FALSE(holds(R"({"asked": "t1"})"));
+    w.dialog->asked.insert("tam:t1");
+    EXPECT_TRUE(holds(R"({"asked": "t1", "not_asked": "t2"})"));
+    w.dialog->asked.insert("other:t2");
+    EXPECT_TRUE(holds(R"({"not_asked": "t2"})"));
+    w.world->objects.find(1)->as_actor()->intelligence = 12;
+    EXPECT_TRUE(holds(R"({"avatar_int": 12})"));
+    EXPECT_FALSE(holds(R"({"avatar_int": 13})"));
+    EXPECT_FALSE(holds(R"({"mark": "m"})"));
+    EXPECT_TRUE(holds(R"({"not_mark": "m"})"));
+    EXPECT_FALSE(holds(R"({"cond": "not a condition"})"));
+    // No critpath.json: a step never counts as done, and no unknown step is reported.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(holds(R"({"step_done": "s"})"));
+    EXPECT_TRUE(holds(R"({"step_not_done": "s"})"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("unknown critical-path step"), std::string::npos) << log;
+}
+
+TEST(FarewellAnswers, Classes) {
+    EXPECT_EQ(is_farewell_answer("  Bye! "), 1);
+    EXPECT_EQ(is_farewell_answer("Farewell, friend."), 1);
+    EXPECT_EQ(is_farewell_answer("Something   else."), 2);
+    EXPECT_EQ(is_farewell_answer("Enough about the weather"), 2);
+    EXPECT_EQ(is_farewell_answer("Job"), 0);
+}
+
+}  // namespace
+}  // namespace vr
