@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "gamedata/settings.h"
 #include "story/dialog_world.h"
 #include "world/farewell_answer.h"
@@ -76,6 +78,7 @@ TEST(NpcDialog, SwitchingTheOptionOffEndsTheEngineDialogueAndStoresTheSetting) {
     }
     EXPECT_FALSE(w.dialog->enabled);
     EXPECT_EQ(Settings::instance().get_string("npc_dialog", ""), "0");
+    Settings::instance().values.erase("npc_dialog");
     EXPECT_FALSE(w.dialog->in_conversation());
     ASSERT_TRUE(w.world->ask_menu);  // the game's menu is back, its script still waiting
     EXPECT_EQ(w.world->usecode.get_globals(48, 16), 0u);
