@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ TEST(StatEffects, HeavyWeapons) {
     }
     g.avatar.strength = 13;
     g.l.warn_heavy_weapon(1, g.w.objects.find(1)->contents.back());
-    EXPECT_EQ(g.p.last_message(), "The hammer is heavy for the Avatar (STR 15 needed): weaker and slower blows.");
+    EXPECT_EQ(g.p.last_message(), "The hammer is heavy for Avatar (STR 15 needed): weaker and slower blows.");
     EXPECT_EQ(g.l.float_notes.back().text, "Too heavy");
     g.l.started = false;
     EXPECT_EQ(g.l.heavy_weapon_attack(1, 100), 100) << "nothing while levelling does not run";
@@ -80,6 +81,7 @@ TEST(StatEffects, TheChestTrapsOpenerComesFromTheStackEnd) {
 TEST(StatEffects, SpottingTraps) {
     LevelWorld g;
     g.avatar.dexterity = 20;
+    g.p.t.set_shape(100, 0, 0x60, 1, 1, 1);
     const std::uint16_t chest = g.p.t.place(100, 2050, 2050, 0);
     const std::uint16_t high = g.p.t.place(100, 2060, 2060, 97);
     for (const std::uint16_t c : {chest, high})

@@ -15,6 +15,12 @@ namespace vr::kit {
 struct GrowthWorld : LevelWorld {
     StatGrowth& sg = l.growth;
 
+    // Shapes 7 and 8 are containers (a backpack and a pouch).
+    GrowthWorld() {
+        p.t.set_shape(7, 0, 0x60, 1, 1, 1);
+        p.t.set_shape(8, 0, 0x60, 1, 1, 1);
+    }
+
     void data(const std::string& text) {
         std::string error;
         ASSERT_TRUE(sg.parse_stat_growth(text, error)) << error;

@@ -118,6 +118,7 @@ TEST(Obsidian, CountsNestedPouchesOnce) {
     // A damaged image can hold a pouch inside itself; it is still walked once.
     g.w.objects.find(inner)->contents.push_back(pouch);
     EXPECT_EQ(g.sg.obsidian(1), 60);
+    g.w.objects.find(inner)->contents.pop_back();
 }
 
 TEST(Obsidian, Paying) {
@@ -173,8 +174,11 @@ TEST(Training, PricesAndUnboundedSettings) {
 TEST(Training, TheConversationFromTrainToASession) {
     GrowthWorld g;
     g.data(trainer_file);
-    g.p.member(0, 7, member_state::following).mapnum = g.avatar.mapnum;
+    Actor& mira = g.p.member(0, 7, member_state::following);
+    mira.mapnum = g.avatar.mapnum;
+    mira.name = "Mira";
     g.p.join(0);
+    g.p.party.enabled = true;
     g.avatar.dexterity = 12;
     g.avatar.strength = 30;
     g.obsidian(1, 60);
@@ -204,7 +208,7 @@ TEST(Training, TheConversationFromTrainToASession) {
     EXPECT_NE(g.messages().find("Paid 60 obsidian.\nAvatar's DEX rises to 13 (training).\n"), std::string::npos)
         << g.messages();
     EXPECT_EQ(g.sg.sessions[1][1], 1);
-    EXPECT_EQ(g.sg.trainer_action(9, "session:1:1").say, std::vector<std::string>{"65 for Dexterity, you."});
+    EXPECT_EQ(g.sg.trainer_action(9, "session:1:1").say, std::vector<std::string>{"70 for Dexterity, you."});
     EXPECT_EQ(g.avatar.dexterity, 13);
 }
 
@@ -218,6 +222,7 @@ TEST(Training, Refusals) {
     EXPECT_TRUE(capped.topics.empty());
     g.p.member(0, 7, member_state::waiting);
     g.p.join(0);
+    g.p.party.enabled = true;
     for (const char* action : {"trainee:7", "trainee:", "trainee", "session:7:0", "session:1", "nonsense"})
         EXPECT_TRUE(g.sg.trainer_action(9, action).say.empty()) << action;
     EXPECT_TRUE(g.sg.trainer_action(8, "train").say.empty()) << "no trainer";
@@ -299,6 +304,7 @@ TEST(TomesAndElixirs, LevellingOffAndOtherHands) {
     EXPECT_NE(g.w.objects.find(g.elixir), nullptr) << "carried outside the party";
     Actor& mira = g.p.member(0, 7, member_state::following);
     g.p.join(0);
+    mira.name = "Mira";
     mira.intelligence = 12;
     ASSERT_TRUE(g.w.move_to_container(g.elixir, 7, false, true));
     testing::internal::CaptureStderr();
@@ -441,7 +447,7 @@ TEST(StatGrowthSave, InsideTheLevelsSection) {
     SaveReader in(bytes.data(), bytes.size());
     ASSERT_TRUE(h.l.load_state(in));
     EXPECT_TRUE(h.sg.ordeals_done.contains("walk"));
-    g.l.started = false;
+    g.l.clear();
     SaveWriter off;
     g.l.save(off);
     EXPECT_EQ(off.size(), 17u) << "a game without levelling carries no block";
