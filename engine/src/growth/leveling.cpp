@@ -396,6 +396,14 @@ std::uint16_t Leveling::chest_trap_item(std::uint16_t entry_class, std::uint16_t
 
 void Leveling::warn_heavy_weapon(std::uint16_t, std::uint16_t) {}
 
+std::int32_t Leveling::turn_move_bonus(std::uint16_t id) const {
+    if (!enabled) return 0;
+    const Item* item = world.objects.find(id);
+    const Actor* actor = item ? item->as_actor() : nullptr;
+    if (!actor) return 0;
+    return std::min(80, 4 * std::max<std::int32_t>(10, actor->dexterity) - 40);
+}
+
 Leveling* leveling_of(World& world) {
     return dynamic_cast<Leveling*>(world.leveling.get());
 }

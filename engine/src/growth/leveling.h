@@ -78,6 +78,8 @@ public:
     std::int32_t xp_of(std::uint16_t id) const;
     // A character without a record counts as one with its own levelled stats.
     bool levelled_stats(std::uint16_t id) const override;
+    // min(80, 4 × max(10, DEX) − 40) while levelling is on.
+    std::int32_t turn_move_bonus(std::uint16_t id) const override;
     // XP for one character, with every level-up it reaches.
     void add_actor_xp(std::uint16_t id, std::int32_t amount);
     // The same amount to the Avatar and to every companion following it.

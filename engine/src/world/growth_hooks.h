@@ -40,6 +40,8 @@ public:
     virtual bool levelled_stats(std::uint16_t) const { return enabled && started; }
     // Extra maximum hit points a companion has from its class and level; none without level records.
     virtual std::int32_t class_hp_bonus(std::uint16_t) const { return 0; }
+    // Extra walking distance of the actor in a turn of a turn-based fight; 0 while levelling is off.
+    virtual std::int32_t turn_move_bonus(std::uint16_t) const { return 0; }
 
     // The levelling section of the save image ("LVL1"), written always; and its reader, false when
     // the section is missing or damaged. Levelling without records writes the empty section.
