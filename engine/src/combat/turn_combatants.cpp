@@ -1,6 +1,7 @@
 // Who takes part in a fight, who is hostile, whom a combatant may strike and from where.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
