@@ -171,6 +171,7 @@ TEST(TurnCombat, TheRouteToTheOwnSpotIsItselfAndAMovedCombatantHasOneSpot) {
     ASSERT_TRUE(f.turns.start_fight("combat mode"));
     f.turns.phase = TurnCombat::phase_rounds;
     f.turns.new_round();
+    EXPECT_GE(f.turns.reachable_area().size(), 1u);
     EXPECT_EQ(f.turns.route_to_spot(0), std::vector<std::int32_t>{0});
     EXPECT_TRUE(f.turns.route_to_spot(-1).empty());
     f.turns.moved = true;
