@@ -6,6 +6,7 @@
 #include <string>
 
 #include "atlas/atlas_view.h"
+#include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
@@ -97,6 +98,9 @@ void GameMode::tick() {
     s.jump_held = s.key_jump || (s.left_down && s.right_down);
     update_level_prompt();
     world->tick();
+    // A turn-based fight runs faster at its speed setting, never while it waits for the player.
+    if (const TurnCombat* turns = turn_combat_of(*world))
+        for (std::int32_t extra = turns->speed_factor() - 1; extra > 0; --extra) world->tick();
     walk_to_act_tick();
     if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
     ++m_steps;

@@ -185,6 +185,9 @@ public:
     // Input: each event of the platform or of the script, in order.
     void handle_event(const InputEvent& event);
     void key_down(const InputEvent& event);
+    // Switches the Avatar's combat mode, with its stance animation when `animate`; a running
+    // turn-based fight keeps it on.
+    void toggle_combat(bool animate);
     // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
     // The picture of one frame at `scale` (1 to 4) output pixels per game pixel: the world painted at

@@ -7,6 +7,7 @@
 #include "gumps/menu_gump.h"
 #include "gumps/quit_gump.h"
 #include "usecode/process.h"
+#include "combat/turn_combat.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/gump.h"
@@ -231,7 +232,7 @@ void GameMode::key_down(const InputEvent& e) {
                 use_first_item(kRecallShape);
             break;
         case 'c':
-            not_built("switching combat mode");
+            if (!e.repeat && !(e.mods & (kModCtrl | kModAlt))) toggle_combat(false);
             break;
         case 'e':
             show_editor_items = !show_editor_items;
@@ -282,6 +283,33 @@ std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
     std::fprintf(stderr, "hotkey: use item %u (shape %u)\n", id, shape);
     world->call_usecode_event(id, kUseEvent);
     return id;
+}
+
+}  // namespace vr
+
+namespace vr {
+
+void GameMode::toggle_combat(bool animate) {
+    TurnCombat* turns = turn_combat_of(*world);
+    if (turns && turns->fight_running()) {
+        // Combat mode cannot be left while a turn-based fight runs.
+        turns->status = "Turn-based fight: combat mode stays on";
+        return;
+    }
+    Item* item = world->objects.find(1);
+    Actor* avatar = item ? item->as_actor() : nullptr;
+    if (!avatar || world->avatar_stasis || (avatar->actor_flags & actor_flag::dead)) return;
+    constexpr std::uint32_t stance_put_away = 0x8000;
+    std::int32_t action = 5;
+    if (avatar->actor_flags & (actor_flag::in_combat | stance_put_away)) {
+        avatar->actor_flags &= ~stance_put_away;
+        world->clear_in_combat(1);
+        action = 6;
+    } else {
+        world->set_in_combat(1);
+    }
+    avatar = world->objects.find(1) ? world->objects.find(1)->as_actor() : nullptr;
+    if (animate && avatar && !(avatar->actor_flags & actor_flag::animating)) world->start_actor_anim(1, action, -1, 0);
 }
 
 }  // namespace vr

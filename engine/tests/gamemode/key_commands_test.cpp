@@ -114,7 +114,6 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
         {key(kKeyTab, 0, true), ""},
         {key(kKeyF1), "game: not built yet: the help pages\n"},
         {key(kKeyF1, 0, true), ""},
-        {key('c'), "game: not built yet: switching combat mode\n"},
         {key('s', kModCtrl), ""},
         {key('i', kModCtrl), ""},
         {key('x', kModAlt, true), ""},
