@@ -54,23 +54,24 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
-    if (atlas_open) {
-        atlas_event(e);
-        return;
-    }
     cancel_on_input(e);
+    if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel_event(e)) return;
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
         fine_x = e.fx >= 0 ? e.fx : static_cast<float>(e.x) + 0.5f;
         fine_y = e.fy >= 0 ? e.fy : static_cast<float>(e.y) + 0.5f;
     }
+    // The mouse takes the pointer back from the right stick.
+    if (e.type == kInputPointerMove) pointer_idle = 1000;
     if (e.type >= kInputControllerButtonDown && e.type <= kInputControllerRemoved) {
-        if (level_prompt_controller(e)) return;
-        // Controllers send a stream of events; one line is enough to say they go nowhere.
-        if (!m_said_controller) not_built("controller input");
-        m_said_controller = true;
+        controller_event(e);
         return;
     }
+    if (atlas_open) {
+        atlas_event(e);
+        return;
+    }
+    if (help_event(e)) return;
     switch (e.type) {
         case kInputKeyDown:
             key_down(e);
@@ -189,7 +190,7 @@ void GameMode::key_down(const InputEvent& e) {
             if (!ctrl_or_alt(e)) zoom_step(1);
             return;
         case kKeyF1:
-            if (!e.repeat) not_built("the help pages");
+            if (!e.repeat) help_page = 0;
             return;
         case kKeyF1 + 6:
             if (!e.repeat) quick_save();
