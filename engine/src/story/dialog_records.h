@@ -4,55 +4,11 @@
 // read-only afterwards; each record owns what it holds.
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "story/crit_cond.h"
+#include "story/dialog_topic.h"
 
 namespace vr {
-
-// A "when" of a topic, stage, alternative or scene. A default record has no tests and holds always
-// (`unconditional`); one read from a JSON object clears that flag, and its empty lists test nothing.
-struct DialogWhen {
-    std::vector<std::string> stage;
-    std::string from_stage;
-    std::string before_stage;
-    std::vector<std::string> step_done;
-    std::vector<std::string> step_not_done;
-    std::vector<std::string> asked;
-    std::vector<std::string> not_asked;
-    std::vector<std::string> mark;
-    std::vector<std::string> not_mark;
-    std::vector<CritCond> cond;
-    std::int32_t avatar_int = 0;
-    std::int32_t virtue_total = 0;
-    bool unconditional = true;
-};
-
-// Lines said in place of a topic's own while their condition holds.
-struct DialogAlt {
-    DialogWhen when;
-    std::vector<std::string> say;
-};
-
-// One answer the engine offers, with what choosing it does and the topics it opens.
-struct DialogTopic {
-    std::string id;
-    std::string label;
-    DialogWhen when;
-    std::vector<std::string> say;
-    std::vector<DialogAlt> alt;
-    std::vector<DialogTopic> topics;
-    bool leave = false;
-    std::string slot;
-    std::string feature;
-    std::string action;
-    std::vector<std::pair<std::int32_t, std::int32_t>> virtue;  // (virtue index 0..7, points)
-    std::int32_t cost = 0;
-    std::vector<std::string> cant_pay;
-    std::string mark;
-    std::int32_t vice = 0;
-};
 
 // A named point of a character's story; the current one is the last whose condition holds.
 struct DialogStage {
@@ -94,13 +50,6 @@ struct DialogNpc {
     std::vector<DialogTopic> topics;
     std::vector<DialogScene> scenes;
     std::vector<DialogHide> hide;
-};
-
-// What a trainer gives a conversation: lines to say and topics to offer. The conversation owns it
-// once handed over.
-struct DialogTopicSet {
-    std::vector<std::string> say;
-    std::vector<DialogTopic> topics;
 };
 
 }  // namespace vr

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +10,7 @@ namespace vr {
 
 class SaveReader;
 class SaveWriter;
-struct DialogTopicSet;  // story/dialog_records.h
+struct DialogTopicSet;  // story/dialog_topic.h
 
 // What the world asks of character levels. The growth library implements it; the World owns the one
 // object and may have none.
@@ -50,19 +49,6 @@ public:
     // Spends one of the Avatar's pending stat points on stat 0 STR, 1 DEX or 2 INT; false when
     // there is none to spend or no such stat.
     virtual bool spend_point(std::int32_t) { return false; }
-
-    // What conversations ask of stat growth. Takes `amount` obsidian from the object, the rest from
-    // the Avatar; false, with nothing taken, when it cannot be paid.
-    virtual bool pay(std::uint16_t, std::int32_t) {
-        std::fprintf(stderr, "dialog: training is not built yet\n");
-        return false;
-    }
-    // A trainer's answer to a topic's action word, filled into `out`: lines to say and topics to
-    // offer. False, with `out` left empty, when the character trains nothing.
-    virtual bool trainer_action(std::uint16_t, const std::string&, DialogTopicSet&) {
-        std::fprintf(stderr, "dialog: training is not built yet\n");
-        return false;
-    }
 
     // Marks levelling as started for the game (the last step of a new game), and clears the mark.
     virtual void start() { started = true; }
