@@ -40,7 +40,8 @@ std::vector<std::string> barks_until(DialogWorld& w, Pred done, std::string* log
 TEST(NpcDialog, TopicsJoinTheMenuAndAnsweringOneSaysItsLinesThenGivesTheMenuBack) {
     DialogWorld w;
     write_text(w.dialog_dir() / "tam.json", two_topics);
-    w.load();
+    const std::string loaded = w.load();
+    EXPECT_NE(loaded.find("dialog: 1 NPC file(s) from "), std::string::npos) << loaded;
     const std::string log = w.use_villager();
     EXPECT_NE(log.find("ask: menu Name | Job | T1 | T2 | Bye\n"), std::string::npos) << log;
 
