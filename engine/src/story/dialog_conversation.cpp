@@ -18,13 +18,6 @@ constexpr std::uint16_t avatar_id = 1;
 // The engine's own menu shows at most this many topics, and its exit entry after them.
 constexpr std::size_t max_menu_topics = 8;
 
-// The text without its trailing blanks and line breaks.
-std::string_view trimmed(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-    return text.substr(0, end);
-}
-
 void append_id(UCList& list, std::uint16_t id) {
     list.bytes.push_back(static_cast<std::uint8_t>(id));
     list.bytes.push_back(static_cast<std::uint8_t>(id >> 8));
@@ -80,7 +73,7 @@ void NpcDialog::add_menu_entries(std::uint16_t item, std::uint16_t pid, AskMenu&
     for (const DialogHide& hide : record.hide) {
         if (!feature_on(hide.feature)) continue;
         for (std::size_t i = menu.answers.size(); i-- > 0;)
-            if (trimmed(usecode.get_string(menu.answers[i])) == trimmed(hide.text))
+            if (without_line_end(usecode.get_string(menu.answers[i])) == without_line_end(hide.text))
                 menu.answers.erase(menu.answers.begin() + static_cast<std::ptrdiff_t>(i));
     }
 

@@ -15,12 +15,6 @@ constexpr std::uint16_t avatar_id = 1;
 // Class numbers past the usecode file's table have no name.
 constexpr std::uint32_t usecode_class_count = 1431;
 
-std::string_view trimmed(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-    return text.substr(0, end);
-}
-
 }  // namespace
 
 std::uint16_t NpcDialog::scene_patch(std::uint16_t speaker, const std::string& text) {
@@ -52,7 +46,7 @@ std::uint16_t NpcDialog::scene_patch(std::uint16_t speaker, const std::string& t
     for (const DialogScene& scene : record.scenes) {
         if (scene.class_name != class_name || !scene_feature_on(scene.feature)) continue;
         if (!when_holds(npc, scene.when)) continue;
-        if (!scene.line.empty() && trimmed(scene.line) != trimmed(text)) continue;
+        if (!scene.line.empty() && without_line_end(scene.line) != without_line_end(text)) continue;
         if (scene.from_ip >= 0 && script->ip < scene.from_ip) continue;
         chosen = &scene;
         break;

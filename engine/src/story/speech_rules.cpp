@@ -43,6 +43,12 @@ bool read_dialog_text(const std::string& path, std::string& text, std::string& e
     return true;
 }
 
+std::string_view without_line_end(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+    return text.substr(0, end);
+}
+
 bool SpeechRules::load_file(const std::string& path, std::string& error) {
     std::string text;
     if (!read_dialog_text(path, text, error)) return false;

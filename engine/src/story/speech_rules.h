@@ -11,6 +11,10 @@ namespace vr {
 // Reads a dialogue data file whole; false with "cannot open <path>" (or the size refusal).
 bool read_dialog_text(const std::string& path, std::string& text, std::string& error);
 
+// The text without its trailing blanks and line breaks: how a scripted line or menu answer is compared
+// with the one a dialogue file names.
+std::string_view without_line_end(std::string_view text);
+
 // One find-and-replace rule for the texts of a usecode class's scripts.
 struct SpeechRule {
     std::string find;

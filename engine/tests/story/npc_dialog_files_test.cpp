@@ -1,6 +1,7 @@
 // Reading NPC files and the dialogue folder, and the speech rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "story/dialog_world.h"
@@ -57,6 +58,16 @@ TEST(DialogFiles, ValuesAndDefaultsOfTopicsStagesAndScenes) {
     EXPECT_TRUE(n.scenes[0].topic.topics[0].leave);
     EXPECT_FALSE(n.scenes[0].topic.topics[0].topics[0].leave);
     EXPECT_FALSE(n.scenes[1].topic.topics[0].leave);
+
+    // max_entries below 2 is stored as 1; a scene without from_ip has -1; the same npc with another
+    // shape is another record.
+    ASSERT_TRUE(w.dialog->parse_npc(R"({"npc": 2, "shape": 7, "menu": {"max_entries": 0},
+        "scenes": [{"id": "s", "class": "VILLAGER"}]})", error)) << error;
+    ASSERT_TRUE(w.dialog->parse_npc(R"({"npc": 3, "menu": {"max_entries": 2}})", error)) << error;
+    ASSERT_EQ(w.dialog->npcs.size(), 3u);
+    EXPECT_EQ(w.dialog->npcs[1].max_entries, 1);
+    EXPECT_EQ(w.dialog->npcs[1].scenes[0].from_ip, -1);
+    EXPECT_EQ(w.dialog->npcs[2].max_entries, 2);
 }
 
 TEST(DialogFiles, BadFilesFailWholeWithTheirMessage) {
@@ -132,6 +143,28 @@ TEST(DialogFiles, AFailedFileLeavesTheOthersAndIsReported) {
     EXPECT_EQ(w.dialog->npcs[0].scenes[0].id, "y");
     EXPECT_NE(log.find("switched off: scene patch x (class NO SUCH CLASS differs in this copy)"), std::string::npos)
         << log;
+}
+
+TEST(DialogFiles, TheTitleFileLiesBesideTheFolderAndTheHookIsInstalledOnce) {
+    DialogWorld w;
+    write_text(w.data_dir.path() / "avatar_title.json", R"({"title": "Lord"})");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(w.data_dir.path());
+    std::string error;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(w.dialog->load_dir("dialog", error)) << error;  // a path without a slash: "." above it
+    testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(w.dialog->data_dir, ".");
+    EXPECT_EQ(w.dialog->speech.title, "Lord");
+
+    bool other_hook_ran = false;
+    w.world->usecode.text_hook = [&](std::uint16_t, std::string&) { other_hook_ran = true; };
+    w.load();
+    std::string text = "x";
+    w.world->usecode.text_hook(0, text);
+    EXPECT_TRUE(other_hook_ran);
+    w.world->usecode.text_hook = nullptr;
 }
 
 TEST(SpeechRules, MatchingAndReplacing) {

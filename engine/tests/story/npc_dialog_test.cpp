@@ -1,11 +1,14 @@
 // The engine's conversation topics, scenes and speech rules over a villager whose use script talks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/fix_switches.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/settings.h"
 #include "story/dialog_world.h"
 #include "world/farewell_answer.h"
@@ -65,6 +68,8 @@ TEST(NpcDialog, SwitchingTheOptionOffEndsTheEngineDialogueAndStoresTheSetting) {
     write_text(w.dialog_dir() / "tam.json", two_topics);
     w.load();
     NpcDialog::register_options();
+    const std::string config = (w.data_dir.path() / "voren.cfg").string();
+    Settings::instance().path = config;
     w.use_villager();
     w.answer("T1");
     w.steps(1);
@@ -79,7 +84,12 @@ TEST(NpcDialog, SwitchingTheOptionOffEndsTheEngineDialogueAndStoresTheSetting) {
     }
     EXPECT_FALSE(w.dialog->enabled);
     EXPECT_EQ(Settings::instance().get_string("npc_dialog", ""), "0");
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(read_whole_file(config, bytes));
+    const std::string saved(bytes.begin(), bytes.end());
+    EXPECT_NE(saved.find("\nnpc_dialog=0\n"), std::string::npos) << saved;
     Settings::instance().values.erase("npc_dialog");
+    Settings::instance().path.clear();
     EXPECT_FALSE(w.dialog->in_conversation());
     ASSERT_TRUE(w.world->ask_menu);  // the game's menu is back, its script still waiting
     EXPECT_EQ(w.world->usecode.get_globals(48, 16), 0u);
@@ -106,6 +116,82 @@ TEST(NpcDialog, AReplacingSceneSilencesTheRestOfItsScriptRun) {
     const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
     EXPECT_EQ(said, std::vector<std::string>{"Instead."});
     EXPECT_EQ(w.dialog->silenced_processes.size(), 1u);
+}
+
+// The code offset of the villager's first bark, as the scene's log line gives it.
+std::int32_t first_bark_offset() {
+    DialogWorld w;
+    write_text(w.dialog_dir() / "tam.json", R"({"id": "tam", "npc": 2, "scenes": [{"id": "s", "class": "VILLAGER"}]})");
+    w.load();
+    w.world->call_usecode_event(villager_id, kit::use_event);
+    std::string log;
+    barks_until(w, [&] { return w.world->ask_menu.has_value(); }, &log);
+    const auto at = log.find("(class VILLAGER at ");
+    return at == std::string::npos ? -1 : std::stoi(log.substr(at + 19, 4), nullptr, 16);
+}
+
+TEST(NpcDialog, WhichScriptLinesStartAScene) {
+    const std::int32_t offset = first_bark_offset();
+    ASSERT_GT(offset, 0);
+    struct Case {
+        std::string scene;  // the scene's keys besides id, class and say
+        bool starts;
+    };
+    const auto hex = [](std::int32_t v) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(v));
+        return std::string(text);
+    };
+    const Case cases[] = {
+        {R"("from_ip": ")" + hex(offset) + R"(")", true},
+        // Too early for the first line; the run counts as looked at, so its later lines start nothing.
+        {R"("from_ip": ")" + hex(offset + 1) + R"(")", false},
+        // The first line matches no scene: the line the scene names, later in the same run, does not start it.
+        {R"("line": "Farewell.")", false},
+        {R"("when": {"mark": "never"})", false},
+        {R"("feature": "nothing such")", false},
+    };
+    for (const Case& c : cases) {
+        DialogWorld w;
+        write_text(w.dialog_dir() / "tam.json", R"({"id": "tam", "npc": 2, "scenes": [{"id": "s", "class": "VILLAGER", )" +
+                                                    c.scene + R"(, "say": "Scene."}]})");
+        w.load();
+        w.world->call_usecode_event(villager_id, kit::use_event);
+        std::string log;
+        barks_until(w, [&] { return w.world->ask_menu.has_value(); }, &log);
+        w.answer("Bye");
+        log += w.steps(300);
+        EXPECT_EQ(log.find("dialog: scene patch s ") != std::string::npos, c.starts) << c.scene << "\n" << log;
+    }
+}
+
+TEST(NpcDialog, ScenesWithoutAFeatureFollowTheBugFixesNotTheOption) {
+    for (const bool fixes : {false, true}) {
+        DialogWorld w;
+        write_text(w.dialog_dir() / "tam.json",
+                   R"({"id": "tam", "npc": 2, "scenes": [{"id": "s", "class": "VILLAGER", "say": "Scene."}]})");
+        w.load();
+        w.dialog->enabled = !fixes;
+        const ScopedFixSwitches keep;
+        fix_switches().bug_fixes = fixes;
+        w.world->call_usecode_event(villager_id, kit::use_event);
+        const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+        EXPECT_EQ(said, fixes ? (std::vector<std::string>{"Scene.", "Hello, stranger."})
+                              : std::vector<std::string>{"Hello, stranger."});
+    }
+}
+
+TEST(NpcDialog, OtherSpeakersCallTheAvatarByTheTitleOnceHeIsKnown) {
+    DialogWorld w;
+    std::string error;
+    ASSERT_TRUE(w.dialog->speech.parse(R"({"title": "Avatar", "classes": {"VILLAGER": []}})", error)) << error;
+    w.world->avatar_name = "Jon";
+    EXPECT_EQ(w.dialog->rewrite_speech(villager_id, "Hail Jon."), "Hail Jon.");
+    w.virtues().set_story_mark("known_avatar");
+    EXPECT_EQ(w.dialog->rewrite_speech(villager_id, "Hail Jon."), "Hail Jon.");  // the virtues are off
+    w.virtues().enabled = true;
+    EXPECT_EQ(w.dialog->rewrite_speech(villager_id, "Hail Jon, not Jonas."), "Hail Avatar, not Jonas.");
+    EXPECT_EQ(w.dialog->rewrite_speech(1, "I am Jon."), "I am Jon.");
 }
 
 TEST(NpcDialog, TheScriptsWordsChangeOnceTheAvatarIsKnown) {
@@ -182,6 +268,32 @@ TEST(NpcDialog, StagesAndConditions) {
     EXPECT_TRUE(holds(R"({"step_not_done": "s"})"));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("unknown critical-path step"), std::string::npos) << log;
+}
+
+TEST(NpcDialog, CriticalPathStepsInConditions) {
+    DialogWorld w;
+    write_text(w.data_dir.path() / "critpath.json", R"({"steps": [
+        {"id": "a", "chain": "main", "done_when": true}, {"id": "b", "chain": "other", "done_when": false}]})");
+    w.load();
+    std::string error;
+    ASSERT_TRUE(w.dialog->parse_npc(R"({"id": "tam", "npc": 2, "stages": [{"id": "x", "when": {"step_done": "b"}}]})",
+                                    error))
+        << error;
+    const auto holds = [&](const char* when) {
+        return w.dialog->when_holds(0, NpcDialog::parse_when(nlohmann::json::parse(when)));
+    };
+    // No stage qualifies: a stage list fails, from_stage fails, before_stage passes.
+    EXPECT_EQ(w.dialog->current_stage(0), -1);
+    EXPECT_FALSE(holds(R"({"stage": "x"})"));
+    EXPECT_FALSE(holds(R"({"from_stage": "x"})"));
+    EXPECT_TRUE(holds(R"({"before_stage": "x"})"));
+    EXPECT_TRUE(holds(R"({"step_done": "a", "step_not_done": "b"})"));
+    EXPECT_FALSE(holds(R"({"step_done": "b"})"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(holds(R"({"step_done": "zz"})"));
+    EXPECT_TRUE(holds(R"({"step_not_done": "zz"})"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "dialog: unknown critical-path step 'zz'\ndialog: unknown critical-path step 'zz'\n");
 }
 
 TEST(FarewellAnswers, Classes) {
