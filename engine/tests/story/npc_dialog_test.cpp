@@ -116,6 +116,15 @@ TEST(NpcDialog, AReplacingSceneSilencesTheRestOfItsScriptRun) {
     const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
     EXPECT_EQ(said, std::vector<std::string>{"Instead."});
     EXPECT_EQ(w.dialog->silenced_processes.size(), 1u);
+
+    // The script goes on without its farewell, and its next run plays the scene again.
+    w.answer("Bye");
+    const std::vector<std::string> after = barks_until(w, [&] { return w.world->usecode.get_globals(48, 16) != 0; });
+    EXPECT_TRUE(after.empty());
+    EXPECT_TRUE(barks_until(w, [&] { return false; }, nullptr).empty());  // "Farewell." stays unsaid
+    w.world->call_usecode_event(villager_id, kit::use_event);
+    EXPECT_EQ(barks_until(w, [&] { return w.world->ask_menu.has_value(); }), std::vector<std::string>{"Instead."});
+    EXPECT_EQ(w.dialog->silenced_processes.size(), 2u);
 }
 
 // The code offset of the villager's first bark, as the scene's log line gives it.
