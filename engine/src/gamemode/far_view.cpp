@@ -109,7 +109,8 @@ void GameMode::draw_far_view(std::vector<std::uint32_t>& pixels, std::int32_t sc
     const std::uint16_t dragged = drag.state == kDragItem && !drag.source ? drag.item : 0;
     const std::uint16_t followed = world->camera_position();
     const std::int32_t reach_x = 160 * scale * t + 512, reach_y = 100 * scale * t + 640;
-    std::vector<FarSprite> sprites;
+    std::vector<FarSprite>& sprites = m_far_sprites;
+    sprites.clear();
     for (std::int32_t cy = 0; cy < kChunks; ++cy)
         for (std::int32_t cx = 0; cx < kChunks; ++cx) {
             const std::int32_t dx = (cx - cy) * 128 - origin_x, dy = (cx + cy) * 64 + 64 - origin_y;

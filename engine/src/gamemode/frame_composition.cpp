@@ -34,7 +34,8 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void flip_rows(std::uint8_t* data, std::int32_t width, std::int32_t height) {
+template <typename Pixel>
+void flip_rows(Pixel* data, std::int32_t width, std::int32_t height) {
     for (std::int32_t i = 0; i < height / 2; ++i)
         std::swap_ranges(data + static_cast<std::size_t>(i) * width, data + static_cast<std::size_t>(i + 1) * width,
                          data + static_cast<std::size_t>(height - 1 - i) * width);
@@ -120,7 +121,10 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     draw_windows_and_texts(overlay);
     const bool inverted = world->inversion >= kInvertedFrom;
     if (inverted) {
-        if (!far) flip_surface(*m_view_surface);
+        if (far)
+            flip_rows(pixels.data(), kScreenW * view_geometry.scale, kScreenH * view_geometry.scale);
+        else
+            flip_surface(*m_view_surface);
         flip_surface(overlay);
         flip_rows(m_overlay_mask.data(), kScreenW, kScreenH);
     }

@@ -434,6 +434,8 @@ private:
     std::optional<OverlayColours> m_colours;
     std::optional<std::pair<std::uint8_t, std::uint8_t>> m_help_colours;
     std::unique_ptr<Surface8> m_panel_surface;
+    // The far view's items of the frame being drawn, kept so that a steady frame reuses the storage.
+    std::vector<FarSprite> m_far_sprites;
     // The controller's button presses by context (controller_input.cpp).
     void pad_button_down(std::int32_t button);
     void pad_button_up(std::int32_t button);

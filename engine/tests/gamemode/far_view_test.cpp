@@ -179,5 +179,20 @@ TEST_F(FarView, TheDraggedItemIsNeitherDrawnNorPicked) {
     EXPECT_TRUE(picked(carried));
 }
 
+TEST_F(FarView, AnInvertedScreenShowsTheFarPictureUpsideDown) {
+    draw();
+    const std::vector<std::uint32_t> upright = pixels;
+    game.world->inversion = 0x8000;
+    draw();
+    const std::int32_t w = 320 * kScale, h = 200 * kScale;
+    std::int32_t differing = 0;
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            differing += pixels[static_cast<std::size_t>(y * w + x)] != upright[static_cast<std::size_t>((h - 1 - y) * w + x)];
+    // Only the pointer, drawn after the flip, stands the other way.
+    EXPECT_LT(differing, 2 * 16 * 16 * kScale * kScale);
+    EXPECT_NE(pixels, upright);
+}
+
 }  // namespace
 }  // namespace vr

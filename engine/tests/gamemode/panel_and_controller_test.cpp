@@ -140,7 +140,9 @@ TEST(SidePanel, PartySlotsShareTheWidth) {
         EXPECT_EQ(panel.slots[0].w, c.slot_width) << c.width << " " << c.members;
         EXPECT_EQ(panel.slots[0].h, c.slot_height) << c.width << " " << c.members;
         EXPECT_EQ(panel.slots[0].x, c.first_x) << c.width << " " << c.members;
-        if (c.members > 1) EXPECT_EQ(panel.slots[1].x - panel.slots[0].x, c.slot_width + 2);
+        if (c.members > 1) {
+            EXPECT_EQ(panel.slots[1].x - panel.slots[0].x, c.slot_width + 2);
+        }
         EXPECT_EQ(panel.messages.rect.y, c.slot_height + 7);
         EXPECT_EQ(panel.actor_at(panel.slots[0].x, 3), 1);
         EXPECT_EQ(panel.actor_at(panel.slots[0].x + c.slot_width, 3), 0) << "the gap after the slot";
