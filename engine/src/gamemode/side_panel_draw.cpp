@@ -21,8 +21,6 @@ namespace vr {
 
 namespace {
 
-using intrinsic::actor;
-
 constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kDead = 0x1000;
 constexpr std::int32_t kPanelFont = 1;
@@ -70,6 +68,9 @@ const char* const kIcons[SidePanel::kActions][12] = {
     {".##..##..##.", "#pp##pp##pp#", "#pp##pp##pp#", ".##..##..##.", "#bb##rr##gg#", "#bb##rr##gg#", "#bb##rr##gg#",
      "############", "....#ss#....", "...#s##s#...", "...#s##s#...", "....#ss#...."},
 };
+
+// The world's own lookup: the character an object id names, or null.
+const Actor* actor_of(World& world, std::uint16_t id) { return intrinsic::actor(world, id); }
 
 bool dead(const Actor& a) { return (a.actor_flags & kDead) != 0; }
 
@@ -126,7 +127,7 @@ void SidePanel::outline(Surface8& s, const PanelRect& r, std::uint8_t colour) co
 }
 
 std::int32_t SidePanel::highest_mana(std::uint16_t id) const {
-    const Actor* a = actor(*game_mode.world, id);
+    const Actor* a = actor_of(*game_mode.world, id);
     if (!a) return 0;
     if (id == kAvatar) return std::max(2 * static_cast<std::int32_t>(a->intelligence), 0);
     const Party* party = party_of(*game_mode.world);
@@ -156,7 +157,7 @@ void SidePanel::draw_party_view(Surface8& s, std::int32_t focused) {
     const Leveling* leveling = running_leveling(world);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const PartySlot& slot = slots[i];
-        const Actor* a = actor(world, slot.id);
+        const Actor* a = actor_of(world, slot.id);
         if (!a) continue;
         const std::int32_t x = slot.x, y = slot.y, w = slot.w, h = slot.h;
         s.fill_rect(x, y, w, h, colours[kLight]);
@@ -188,7 +189,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
     text(s, hr.x + 2, hr.y, running ? "Round " + std::to_string(world.turn_combat->round) : std::string("Combat"), 2);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const PartySlot& slot = slots[i];
-        const Actor* a = actor(world, slot.id);
+        const Actor* a = actor_of(world, slot.id);
         if (!a) continue;
         const std::int32_t x = slot.x, y = slot.y, w = slot.w;
         s.fill_rect(x, y, 11, 11, colours[kLight]);
@@ -209,7 +210,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
     foe = world.messages.foe;
     const PanelRect& fr = foe_rect;
     s.fill_rect(fr.x, fr.y - 2, fr.w, 1, colours[kLight]);
-    if (const Actor* f = actor(world, foe)) {
+    if (const Actor* f = actor_of(world, foe)) {
         s.fill_rect(fr.x, fr.y, 11, 11, colours[kBlack]);
         draw_foe_portrait(s, foe, fr.x + 1, fr.y + 1, 9, 9);
         const std::string t = dead(*f) ? "dead" : std::to_string(f->hit_points) + "/" + std::to_string(max_hp(foe));
@@ -254,7 +255,7 @@ void SidePanel::draw_icon(Surface8& s, std::int32_t action, std::int32_t x, std:
 
 void SidePanel::draw_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t w,
                               std::int32_t h) {
-    const Actor* a = actor(*game_mode.world, id);
+    const Actor* a = actor_of(*game_mode.world, id);
     if (!a || w <= 0 || h <= 0) return;
     const GameData& data = game_mode.world->game_data;
     Surface8 scratch(kScratchW, kScratchH);
@@ -282,7 +283,7 @@ void SidePanel::draw_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std
 
 void SidePanel::draw_foe_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t bw,
                                   std::int32_t bh) {
-    const Actor* a = actor(*game_mode.world, id);
+    const Actor* a = actor_of(*game_mode.world, id);
     const Shape* shape = a ? game_mode.world->game_data.shapes.shape(a->shape) : nullptr;
     const ShapeFrame* frame = shape ? shape->frame(a->frame) : nullptr;
     if (!frame || frame->width <= 0 || frame->height <= 0) return;
@@ -382,7 +383,7 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
     } else {
         const std::size_t i = static_cast<std::size_t>(element - kSlotBase);
         if (i >= slots.size() || fight_view()) return;
-        const Actor* a = actor(world, slots[i].id);
+        const Actor* a = actor_of(world, slots[i].id);
         if (!a) return;
         const std::uint16_t id = slots[i].id;
         title = fitted_name(id, 1000);
