@@ -352,6 +352,7 @@ public:
     // The time one frame may spend making missing tiles; negative: no limit (headless runs).
     double far_budget_ms = 6.0;
     std::vector<FarPick> far_picks;
+    // The item drawn topmost at a game-screen point in the last far frame; 0 for none.
     std::uint16_t far_pick(double x, double y) const;
 
 private:
