@@ -29,7 +29,8 @@ class HeadlessRun {
 public:
     // `frame_scale` above 0 composes each picture at that many output pixels per game pixel, as a
     // window of that size does.
-    explicit HeadlessRun(std::int32_t frame_scale = 0) {
+    // `more` are further options of the run.
+    explicit HeadlessRun(std::int32_t frame_scale = 0, const std::vector<const char*>& more = {}) {
         std::string error;
         const std::string game = (m_folder.path() / "game").string();
         if (!kit::write_game_files(game, kit::game_files(kit::sample_game()), error)) {
@@ -42,6 +43,7 @@ public:
         std::vector<const char*> argv{"voren",      "--game",   game.c_str(),  "--screenshot",
                                       shot.c_str(), "--config", config.c_str()};
         if (frame_scale > 0) argv.insert(argv.end(), {"--frame-scale", scale.c_str()});
+        argv.insert(argv.end(), more.begin(), more.end());
         if (start_up(*m_app, static_cast<int>(argv.size()), argv.data())) {
             m_error = "the sample game did not start";
             return;
@@ -67,9 +69,9 @@ private:
     std::string m_error;
 };
 
-// Frames of the game at the game's size (argument 0) or composed at an output scale (1 to 4).
-void BM_HeadlessFrames(benchmark::State& state) {
-    HeadlessRun run(static_cast<std::int32_t>(state.range(0)));
+// Runs steady frames of a started run, counting them; with `no_allocations` a frame that allocates
+// fails the benchmark.
+void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allocations) {
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -82,12 +84,28 @@ void BM_HeadlessFrames(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     // A steady game step and frame reuse their storage.
-    if (allocations != 0) {
+    if (no_allocations && allocations != 0) {
         char message[96];
         std::snprintf(message, sizeof message, "a steady game step and frame allocate (%.1f a frame)",
                       state.counters["allocs_per_frame"].value);
         state.SkipWithError(message);
     }
+}
+
+// Frames of the game at the game's size (argument 0) or composed at an output scale (1 to 4).
+void BM_HeadlessFrames(benchmark::State& state) {
+    HeadlessRun run(static_cast<std::int32_t>(state.range(0)));
+    count_steady_frames(state, run, true);
+}
+
+// Frames at output scale 4 zoomed out to magnification 1 (argument 0) and 1 to 3 levels past it into
+// the far view, with every tile made before the first counted frame. The zoomed-out world steps over
+// a wider view than the plain frames and allocate there already at argument 0, so the allocations are
+// shown, not failed.
+void BM_FarViewFrames(benchmark::State& state) {
+    const std::string step = std::to_string(3 + state.range(0));
+    HeadlessRun run(4, {"--debug", "--zoom-step", step.c_str()});
+    count_steady_frames(state, run, false);
 }
 
 std::vector<std::uint8_t> saved_game(World& world) {
@@ -117,6 +135,7 @@ void BM_GameSaveLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HeadlessFrames)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FarViewFrames)->Arg(0)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameSaveLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

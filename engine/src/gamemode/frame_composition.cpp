@@ -34,7 +34,8 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void flip_rows(std::uint8_t* data, std::int32_t width, std::int32_t height) {
+template <typename Pixel>
+void flip_rows(Pixel* data, std::int32_t width, std::int32_t height) {
     for (std::int32_t i = 0; i < height / 2; ++i)
         std::swap_ranges(data + static_cast<std::size_t>(i) * width, data + static_cast<std::size_t>(i + 1) * width,
                          data + static_cast<std::size_t>(height - 1 - i) * width);
@@ -98,9 +99,7 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     if (!m_view_surface) m_view_surface = std::make_unique<Surface8>();
     const Clock::time_point world_start = Clock::now();
     if (far) {
-        if (!m_said_far_view) not_built("the far view (the world stays dark past the whole zoom levels)");
-        m_said_far_view = true;
-        far_picks.clear();
+        draw_far_view(pixels, scale, v.far_levels, world->controls_responsive);
     } else {
         m_view_surface->resize(v.width, v.height);
         render_world(*m_view_surface, world->view_center(), true);
@@ -122,7 +121,10 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     draw_windows_and_texts(overlay);
     const bool inverted = world->inversion >= kInvertedFrom;
     if (inverted) {
-        if (!far) flip_surface(*m_view_surface);
+        if (far)
+            flip_rows(pixels.data(), kScreenW * view_geometry.scale, kScreenH * view_geometry.scale);
+        else
+            flip_surface(*m_view_surface);
         flip_surface(overlay);
         flip_rows(m_overlay_mask.data(), kScreenW, kScreenH);
     }
@@ -174,9 +176,8 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
             for (std::int32_t c = 0; c < width; ++c) out[c] = colours[row[m_column_map[static_cast<std::size_t>(c)]]];
         }
         if (stages && world->inversion < kInvertedFrom) add_stage_light(*stages, pixels, width, height);
-    } else {
-        std::fill(pixels.begin(), pixels.end(), colours[0]);
     }
+    // The far view has drawn the world straight into the frame already.
     // The interface covers the world wherever it was drawn, whatever colour it was drawn in.
     const std::uint8_t* overlay = m_overlay_surface->pixels().data();
     for (std::int32_t r = 0; r < height; ++r) {

@@ -145,12 +145,6 @@ std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
     return pick_item_at(x + 0.5, y + 0.5);
 }
 
-std::uint16_t GameMode::far_pick(double, double) const {
-    if (!m_said_far_pick) not_built("picking in the far view");
-    m_said_far_pick = true;
-    return 0;
-}
-
 std::uint16_t GameMode::pick_item_at(double x, double y) {
     if (view_geometry.valid && view_geometry.far_levels > 0) return far_pick(x, y);
     const ScreenPoint at = screen_to_view(x, y);

@@ -14,6 +14,7 @@
 #include "gamedata/font.h"
 #include "gamedata/view_item.h"
 #include "world/current_map.h"
+#include "gamemode/far_view.h"
 #include "gamemode/help_pages.h"
 #include "gamemode/input_script.h"
 #include "gamemode/overlay_layout.h"
@@ -25,6 +26,7 @@ namespace vr {
 
 class AtlasView;
 class GameData;
+class MapTiles;
 class SidePanel;
 class Gump;
 class Surface8;
@@ -34,7 +36,7 @@ class WorldStages;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view with its windows, texts and pointer, or the world atlas over
-// it. Features that come later (the menus, the help pages, the far view) answer through `not_built`,
+// it. Features that come later answer through `not_built`,
 // which says so in the log, so that nothing the player does is dropped without a word.
 class GameMode {
 public:
@@ -341,14 +343,16 @@ public:
     bool in_scene() const;
     void open_debug_menu();
 
-    // ---- The far view ----
-    // The sprites of the last far frame, for picking there; the far view itself is not built yet,
-    // so it stays empty and picking there finds nothing.
-    struct FarPick {
-        std::uint16_t id = 0;
-        double left = 0, top = 0, width = 0, height = 0;
-    };
+    // ---- The far view (far_view.cpp) ----
+    // Past the whole zoom levels the map's cached tiles stand for the ground and scenery, with the
+    // live items over them as sprites shrunk by 2^k; `far_picks` keeps those sprites for picking.
+    // Draws the world picture of one frame at `scale` into `pixels`, replacing all of it.
+    void draw_far_view(std::vector<std::uint32_t>& pixels, std::int32_t scale, std::int32_t k, bool smooth_all);
+    std::unique_ptr<MapTiles> far_tiles;
+    // The time one frame may spend making missing tiles; negative: no limit (headless runs).
+    double far_budget_ms = 6.0;
     std::vector<FarPick> far_picks;
+    // The item drawn topmost at a game-screen point in the last far frame; 0 for none.
     std::uint16_t far_pick(double x, double y) const;
 
 private:
@@ -430,10 +434,9 @@ private:
     std::vector<PlacedItem> m_ghosts;
     std::optional<OverlayColours> m_colours;
     std::optional<std::pair<std::uint8_t, std::uint8_t>> m_help_colours;
-    // The far view's picture and its picking were reported as not built.
-    bool m_said_far_view = false;
-    mutable bool m_said_far_pick = false;
     std::unique_ptr<Surface8> m_panel_surface;
+    // The far view's items of the frame being drawn, kept so that a steady frame reuses the storage.
+    std::vector<FarSprite> m_far_sprites;
     // The controller's button presses by context (controller_input.cpp).
     void pad_button_down(std::int32_t button);
     void pad_button_up(std::int32_t button);

@@ -13,6 +13,7 @@
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/combat_hooks.h"
+#include "world/intrinsic_support.h"
 #include "world/message_feed.h"
 #include "world/world.h"
 
@@ -44,7 +45,6 @@ constexpr std::pair<char, Target> kIconLetters[] = {
     {'y', {235, 195, 60}}, {'n', {140, 90, 45}},   {'r', {205, 40, 30}},   {'g', {70, 195, 70}},
     {'b', {60, 95, 205}},  {'c', {140, 210, 245}}, {'p', {230, 185, 145}},
 };
-constexpr std::int32_t kNextLevelXp[7] = {100, 200, 400, 800, 1600, 3200, 6400};
 
 const char* const kIcons[SidePanel::kActions][12] = {
     {"....####....", "....#nn#....", "....#nn#....", "....#nn#....", "....#nn#....", "...#nnnn#...", ".w.#nnnn###.",
@@ -69,10 +69,8 @@ const char* const kIcons[SidePanel::kActions][12] = {
      "############", "....#ss#....", "...#s##s#...", "...#s##s#...", "....#ss#...."},
 };
 
-const Actor* actor_of(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
+// The world's own lookup: the character an object id names, or null.
+const Actor* actor_of(World& world, std::uint16_t id) { return intrinsic::actor(world, id); }
 
 bool dead(const Actor& a) { return (a.actor_flags & kDead) != 0; }
 
@@ -396,7 +394,7 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
         if (const Leveling* leveling = running_leveling(world)) {
             const std::int32_t level = leveling->level_of(id);
             std::string prefix = "Level " + std::to_string(level) + ", XP " + std::to_string(leveling->xp_of(id));
-            if (level >= 1 && level <= 7) prefix += "/" + std::to_string(kNextLevelXp[level - 1]);
+            if (level >= 1 && level < Leveling::max_level) prefix += "/" + std::to_string(Leveling::threshold(level + 1));
             body = prefix + ". " + body;
         }
         top = slots[i].y;

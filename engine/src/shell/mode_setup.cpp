@@ -282,6 +282,10 @@ std::optional<int> set_up_game_mode(App& app) {
         turns->load_setting();
         if (o.combat >= 0) turns->turn_based = o.combat != 0;  // for this run only
     }
+    // The view settings given on the command line hold for this run; the settings file keeps its own.
+    if (o.controls >= 0) world.controls_responsive = o.controls == 1;
+    if (o.smooth >= 0) world.smooth_scroll = o.smooth == 1;
+    if (o.zoom_step >= 0) world.zoom_step = o.zoom_step;
     world.debug_assist = o.debug_assist;
     game.debug_tools.forced_on = o.debug;
     if (app.mixer_attached)
@@ -296,7 +300,10 @@ std::optional<int> set_up_game_mode(App& app) {
     game.debug_info = o.hud_status;
     game.ask_quantity = !o.platform_config.headless;
     game.atlas_layout_path = app.atlas_layout_path;
-    if (o.platform_config.headless) game.atlas_budget_ms = -1;
+    if (o.platform_config.headless) {
+        game.atlas_budget_ms = -1;
+        game.far_budget_ms = -1;
+    }
     if (o.mouse_given) {
         game.pointer_x = o.mouse_x;
         game.pointer_y = o.mouse_y;

@@ -163,12 +163,10 @@ TEST_F(CameraFollow, TheWorldLearnsTheViewSizeButNotTheFarViewsOwn) {
         EXPECT_EQ(game.world->view_height, c.height) << c.scale << " " << c.zoom;
         EXPECT_EQ(game.view_geometry.width, c.view_width) << c.scale << " " << c.zoom;
     }
-    // Picking in the far view says it is not built yet.
+    // Before any far frame is drawn there is nothing to pick there.
     game.world->zoom_step = 4;
     game.place_camera(4, 0.0, 0.0);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(game.pick_item_at(160, 100), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "game: not built yet: picking in the far view\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "combat/turn_combat.h"
 #include "gamedata/settings.h"
 #include "gamemode/controller_rules.h"
 #include "gamemode/game_mode.h"
@@ -113,6 +114,74 @@ TEST(SidePanel, LayoutAndScrolledBackLines) {
     EXPECT_EQ(panel.messages.lines[panel.messages.lines.size() - panel.messages.scroll - 1].text, shown);
     EXPECT_TRUE(panel.wheel(1));
     EXPECT_FALSE(panel.wheel(0));
+}
+
+// The slots share the width among the party: (W − 2n − 2) / n, held to 6..26 pixels, centred.
+TEST(SidePanel, PartySlotsShareTheWidth) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    SidePanel& panel = *game.side_panel;
+    ASSERT_TRUE(game.world->party);
+    game.world->party->enabled = true;
+    const struct {
+        std::int32_t width, members, slot_width, slot_height, first_x;
+    } cases[] = {
+        {96, 4, 21, 26, 3},   // 4 slots of 21 and their gaps fill the narrowest panel
+        {96, 1, 26, 32, 35},  // one slot is never wider than 26
+        {320, 4, 26, 32, 105},
+        {96, 12, 6, 11, 2},  // never narrower than 6, and starting at 2 when the row overflows
+    };
+    for (const auto& c : cases) {
+        game.world->party->members.clear();
+        for (std::int32_t i = 0; i < c.members; ++i) game.world->party->members.push_back(static_cast<std::uint16_t>(i + 1));
+        panel.layout(c.width);
+        ASSERT_EQ(static_cast<std::int32_t>(panel.slots.size()), c.members) << c.width << " " << c.members;
+        EXPECT_EQ(panel.slots[0].w, c.slot_width) << c.width << " " << c.members;
+        EXPECT_EQ(panel.slots[0].h, c.slot_height) << c.width << " " << c.members;
+        EXPECT_EQ(panel.slots[0].x, c.first_x) << c.width << " " << c.members;
+        if (c.members > 1) {
+            EXPECT_EQ(panel.slots[1].x - panel.slots[0].x, c.slot_width + 2);
+        }
+        EXPECT_EQ(panel.messages.rect.y, c.slot_height + 7);
+        EXPECT_EQ(panel.actor_at(panel.slots[0].x, 3), 1);
+        EXPECT_EQ(panel.actor_at(panel.slots[0].x + c.slot_width, 3), 0) << "the gap after the slot";
+    }
+}
+
+// During a turn-based fight the ten action buttons take 5 columns in 2 rows below 182 pixels, and
+// 10 in one row from 182 on.
+TEST(SidePanel, ActionButtonsTakeOneOrTwoRows) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    SidePanel& panel = *game.side_panel;
+    if (game.world->party) game.world->party->enabled = false;  // one member row: the Avatar
+    TurnCombat* fight = turn_combat_of(*game.world);
+    ASSERT_NE(fight, nullptr);
+    fight->phase = TurnCombat::phase_rounds;
+    const struct {
+        std::int32_t width, columns, size, first_x, log_y;
+    } cases[] = {
+        {181, 5, 22, 31, 11 + 28 + 24 * 2},
+        {182, 10, 16, 2, 11 + 28 + 18},
+        {320, 10, 22, 41, 11 + 28 + 24},
+        {96, 5, 16, 4, 11 + 28 + 18 * 2},
+    };
+    for (const auto& c : cases) {
+        panel.layout(c.width);
+        ASSERT_EQ(panel.icons.size(), 10u) << c.width;
+        EXPECT_EQ(panel.icon_columns, c.columns) << c.width;
+        EXPECT_EQ(panel.icons[0].w, c.size) << c.width;
+        EXPECT_EQ(panel.icons[0].x, c.first_x) << c.width;
+        const std::int32_t rows = c.columns == 5 ? 2 : 1;
+        EXPECT_EQ(panel.icons[9].y, panel.icons[0].y + (rows - 1) * (c.size + 2)) << c.width;
+        EXPECT_EQ(panel.icons[static_cast<std::size_t>(c.columns) - 1].y, panel.icons[0].y) << c.width;
+        EXPECT_EQ(panel.combat_log.rect.y, c.log_y) << c.width;
+    }
+    fight->phase = TurnCombat::phase_none;
+    panel.layout(181);
+    EXPECT_TRUE(panel.icons.empty());
 }
 
 }  // namespace
