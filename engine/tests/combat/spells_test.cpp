@@ -1,0 +1,219 @@
+// The spellbook: the table, what the carried items allow, casting with reagents and foci, learning
+// by use, and the "SPBK" section with the view a save gets of unfinished casts.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "combat/spells.h"
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "kit/world_fixture.h"
+
+namespace vr {
+namespace {
+
+struct SpellsTest : ::testing::Test {
+    kit::TestWorld t;
+    Spells& spells = *spells_of(*t.world);
+    Actor& avatar = t.add_actor(1, 1, 1000, 1000, 0);
+
+    SpellsTest() {
+        avatar.mana = 20;
+        avatar.intelligence = 20;
+    }
+    // An item inside `holder` (the Avatar by default), at the end of its contents.
+    std::uint16_t carry(std::uint16_t shape, std::uint16_t frame, std::uint16_t quality, std::uint16_t holder = 1) {
+        const std::uint16_t id = t.world->create_item(shape, frame);
+        t.world->objects.find(id)->quality = quality;
+        EXPECT_TRUE(t.world->move_to_container(id, holder, false, true));
+        return id;
+    }
+    // A bag the Avatar carries: family 6 makes it a container.
+    std::uint16_t bag() {
+        t.set_shape(900, 0, 0x60, 1, 1, 1);
+        return carry(900, 0, 0);
+    }
+    const SpellRecord& spell(std::int32_t key) { return *spell_by_key(key); }
+};
+
+TEST(SpellTable, HoldsThirtyNineSpellsWithUniqueKeys) {
+    std::set<std::int32_t> keys;
+    for (const SpellRecord& s : spell_table()) keys.insert(s.key());
+    EXPECT_EQ(spell_table().size(), 39u);
+    EXPECT_EQ(keys.size(), 39u);
+    EXPECT_EQ(spell_by_key(2003)->name, "Flash");
+    EXPECT_EQ(spell_by_key(4000), nullptr);
+    EXPECT_EQ(spell_school_name(3), "Thaumaturgy");
+    EXPECT_EQ(spell_school_name(6), "");
+    EXPECT_EQ(reagent_group(395, 13), -1);
+    EXPECT_EQ(reagent_group(395, 14), 5);
+    EXPECT_EQ(reagent_group(398, 21), -1);
+}
+
+TEST_F(SpellsTest, ManaLimitsSorceryWithReagents) {
+    // Flash (5-3): two units of group 0 and one of group 1 a cast; reagents for three.
+    carry(398, 0, 6);
+    const std::uint16_t pouch = bag();
+    carry(398, 2, 3, pouch);
+    avatar.mana = 7;
+    const CastCheck q = spells.check_cast(spell(2003));
+    EXPECT_EQ(q.reagent_casts, 3);
+    EXPECT_EQ(q.casts, 3);
+    EXPECT_EQ(q.mana_casts, 1);
+    EXPECT_TRUE(q.can_cast);
+}
+
+TEST_F(SpellsTest, SorceryCountsEveryChargedFocusAndKeepsFrameTwentyLast) {
+    const std::uint16_t last_resort = carry(397, 20, 0x0102);
+    const std::uint16_t focus = carry(397, 12, 0x0101);
+    EXPECT_EQ(spells.check_cast(spell(2001)).item_count, 3);
+    EXPECT_EQ(spells.find_spell_item(spell(2001), spells.carried_items()), focus);
+    t.world->destroy_item(focus);
+    EXPECT_EQ(spells.find_spell_item(spell(2001), spells.carried_items()), last_resort);
+}
+
+TEST_F(SpellsTest, TheurgyNeedsItsFocusManaAndAnAnsweringGod) {
+    EXPECT_EQ(spells.check_cast(spell(1008)).reason, "No focus");
+    carry(396, 8, 0);
+    carry(396, 13, 0);
+    avatar.mana = 4;
+    EXPECT_TRUE(spells.check_cast(spell(1008)).can_cast);
+    avatar.mana = 2;
+    EXPECT_EQ(spells.check_cast(spell(1008)).reason, "Need 3 mana");
+    avatar.mana = 40;
+    t.world->usecode.set_globals(56, 1, 1);
+    EXPECT_EQ(spells.check_cast(spell(1008)).reason, "Zezezod is silent");
+    EXPECT_TRUE(spells.check_cast(spell(1013)).can_cast);  // Air Walk does not ask the god
+}
+
+TEST_F(SpellsTest, RefusalsNameTheirReason) {
+    std::string message;
+    EXPECT_FALSE(spells.cast(spell(2001), message));
+    EXPECT_EQ(message, "No reagents");
+    EXPECT_FALSE(spells.cast(spell(3081), message));
+    EXPECT_EQ(message, "None charged");
+    EXPECT_FALSE(spells.cast(spell(5001), message));
+    EXPECT_EQ(message, "None charged");
+    SpellRecord tempest = spell(0);
+    tempest.school = spell_school::tempest;
+    EXPECT_FALSE(spells.cast(tempest, message));
+    EXPECT_EQ(message, "Not yet");
+    avatar.actor_flags |= actor_flag::dead;
+    EXPECT_FALSE(spells.cast(spell(0), message));
+    EXPECT_EQ(message, "You cannot cast now");
+}
+
+TEST_F(SpellsTest, IgniteWithoutAFocusTakesReagentsAndManaAndLeavesNoFocus) {
+    const std::uint16_t fire = carry(398, 0, 1);
+    const std::uint16_t ash = carry(398, 3, 3);
+    avatar.mana = 10;
+    std::string message;
+    ASSERT_TRUE(spells.cast(spell(2001), message)) << message;
+    EXPECT_EQ(t.world->objects.find(fire), nullptr);  // its last unit
+    EXPECT_EQ(t.world->objects.find(ash)->quality, 1);
+    EXPECT_TRUE(avatar.mana == 7 || avatar.mana == 8);
+    ASSERT_EQ(spells.pending.size(), 1u);
+    const std::uint16_t focus = spells.pending[0]->destroy_after;
+    ASSERT_NE(t.world->objects.find(focus), nullptr);
+    t.steps(Spells::cast_steps + 1);
+    EXPECT_EQ(t.world->objects.find(focus), nullptr);
+    EXPECT_TRUE(spells.pending.empty());
+}
+
+TEST_F(SpellsTest, DispelScrollIsNotUsedUpOtherScrollsAre) {
+    const std::uint16_t dispel = carry(827, 0, 1);
+    const std::uint16_t detect = carry(827, 0, 50);
+    std::string message;
+    ASSERT_TRUE(spells.cast(spell(5001), message));
+    ASSERT_TRUE(spells.cast(spell(5050), message));
+    t.steps(Spells::cast_steps + 1);
+    EXPECT_NE(t.world->objects.find(dispel), nullptr);
+    EXPECT_EQ(t.world->objects.find(detect), nullptr);
+}
+
+TEST_F(SpellsTest, LearnsByWatchingUsesButNotItsOwnCasts) {
+    const std::uint16_t focus = carry(396, 9, 0);
+    const std::uint16_t thaum = carry(288, 11, 82);
+    spells.casting_from_book = true;
+    spells.on_item_event(focus, 0);
+    spells.casting_from_book = false;
+    EXPECT_TRUE(spells.pending.empty());
+    spells.on_item_event(focus, 0);
+    spells.on_item_event(thaum, 0);
+    EXPECT_EQ(spells.book.count(3082), 1u);  // a charged thaumaturgy item teaches at once
+    avatar.mana = 15;
+    t.steps(1);
+    EXPECT_EQ(spells.book.count(1009), 1u);
+    EXPECT_TRUE(spells.pending.empty());
+}
+
+std::vector<std::uint8_t> spbk(std::uint8_t version, std::vector<std::uint32_t> keys, std::uint32_t count) {
+    SaveWriter w;
+    w.put_tag("SPBK");
+    w.put_u8(version);
+    w.put_u32(count);
+    for (std::uint32_t k : keys) w.put_u32(k);
+    return w.take();
+}
+
+TEST_F(SpellsTest, SaveSectionRoundTripsAndRejectsDamage) {
+    SaveWriter empty;
+    spells.save(empty);
+    EXPECT_EQ(empty.size(), 0u);
+    spells.learn(2003);
+    spells.learn(0);
+    SaveWriter out;
+    spells.save(out);
+    EXPECT_EQ(out.bytes(), spbk(1, {0, 2003}, 2));
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+        std::size_t known;
+    };
+    const std::vector<Case> cases = {
+        {"valid, an unknown key dropped", spbk(1, {2003, 77}, 2), true, 1},
+        {"version 2", spbk(2, {2003}, 1), false, 0},
+        {"cut short", spbk(1, {2003}, 2), false, 1},
+        {"count above the cap", spbk(1, {}, Spells::max_saved_keys + 1), false, 0},
+    };
+    for (const Case& c : cases) {
+        spells.reset();
+        SaveReader in(c.bytes);
+        EXPECT_EQ(spells.load(in), c.ok) << c.name;
+        if (c.ok) EXPECT_EQ(spells.book.size(), c.known) << c.name;
+    }
+}
+
+TEST_F(SpellsTest, ASaveDuringACastHoldsWhatTheCastWillRestore) {
+    const std::uint16_t pouch = bag();
+    const std::uint16_t focus = carry(397, 12, 0x0201, pouch);  // Extinguish, one charge
+    std::string message;
+    ASSERT_TRUE(spells.cast(spell(2002), message)) << message;
+    EXPECT_EQ(t.world->objects.find(focus)->parent, 1);
+    spells.unlimited = true;
+    avatar.mana = 5;
+    ASSERT_TRUE(spells.cast(spell(1009), message));
+    const std::uint16_t fresh = spells.pending.back()->destroy_after;
+    EXPECT_EQ(avatar.mana, 99);
+
+    const auto live_contents = t.world->objects.find(1)->contents;
+    spells.begin_save();
+    EXPECT_EQ(t.world->objects.find(focus)->parent, pouch);
+    EXPECT_EQ(t.world->objects.find(fresh), nullptr);
+    EXPECT_EQ(avatar.mana, 5);
+    spells.end_save();
+    EXPECT_EQ(t.world->objects.find(1)->contents, live_contents);
+    EXPECT_EQ(t.world->objects.find(focus)->parent, 1);
+    EXPECT_NE(t.world->objects.find(fresh), nullptr);
+    EXPECT_EQ(avatar.mana, 99);
+
+    t.steps(Spells::cast_steps + 1);
+    EXPECT_EQ(t.world->objects.find(focus)->parent, pouch);
+    EXPECT_EQ(t.world->objects.find(fresh), nullptr);
+    EXPECT_EQ(avatar.mana, 5);
+}
+
+}  // namespace
+}  // namespace vr
