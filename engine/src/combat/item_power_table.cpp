@@ -1,14 +1,14 @@
 // The item power table: the built-in Skull of Quakes, items/abilities.json, and which item carries
 // which power.
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "combat/item_powers.h"
+#include "gamedata/file_read.h"
 #include "gamedata/game_copy.h"
 #include "world/item.h"
 
@@ -114,14 +114,19 @@ std::vector<ItemPower>& table() {
 }
 
 bool read_file(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // An abilities file holds a handful of records; anything near this size is not one.
+    constexpr std::uint64_t max_file_bytes = 4u << 20;
+    std::vector<std::uint8_t> bytes;
+    const FileRead result = read_file_capped(path, max_file_bytes, bytes);
+    if (result == FileRead::too_large) {
+        error = file_read_error(result, path);
+        return false;
+    }
+    if (result != FileRead::ok) {
         error = "cannot open " + path;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), error);
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 bool parse(std::string_view text, std::string& error) {

@@ -228,8 +228,10 @@ CastCheck Spells::check_cast(const SpellRecord& spell) {
         case spell_school::thaumaturgy:
         case spell_school::scrolls:
             q.casts = q.item_count;
+            q.mana_casts = -1;  // their items carry the power; no mana is asked
             break;
         default:
+            q.mana_casts = -1;
             break;
     }
     std::int32_t castable = 0;

@@ -253,7 +253,9 @@ void SpellbookGump::move_selection(std::int32_t step) {
         selected = entries[static_cast<std::size_t>(next)].spell->key();
         return;
     }
-    // Past the spread's first or last entry: the previous spread's last, or the next one's first.
+    // Past the spread's first or last entry: the previous spread's last, or the next one's first;
+    // spreads without spells are passed over, and with none to go to the book stays where it is.
+    const std::int32_t from = spread;
     for (std::int32_t s = spread + step; s >= 0 && s < spread_count(); s += step) {
         spread = s;
         layout();
@@ -261,6 +263,7 @@ void SpellbookGump::move_selection(std::int32_t step) {
         selected = (step < 0 ? entries.back() : entries.front()).spell->key();
         return;
     }
+    spread = from;
     layout();
 }
 

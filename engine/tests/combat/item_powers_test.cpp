@@ -5,9 +5,17 @@
 #include <algorithm>
 
 #include "combat/item_powers.h"
+#include "gamedata/copy_source.h"
+#include "gamedata/folder_copy_source.h"
+#include "gamedata/game_copy.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "gamedata/settings.h"
+#include "kit/intrinsic_calls.h"
+#include "kit/loaded_sample.h"
 #include "kit/world_fixture.h"
+#include "samples/temp_dir.h"
+#include "usecode/uc_process.h"
 #include "world/option_registry.h"
 
 namespace vr {
@@ -202,6 +210,184 @@ TEST_F(PowersTest, ACutSectionFailsTheLoadUnderItsOwnWord) {
     EXPECT_FALSE(t.world->load_game(in));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("load: bad data in section item powers"), std::string::npos) << log;
+}
+
+TEST_F(PowersTest, AWrongTargetPickSetsThePowerOffAtTheNextStep) {
+    constexpr std::uint16_t right_target = 805;
+    const std::uint16_t id = skull(0);
+    const std::uint16_t wrong = t.world->create_item(20, 0);
+    const std::uint16_t right = t.world->create_item(right_target, 0);
+    foe(2, 100, 0);
+    struct Case {
+        const char* name;
+        std::uint16_t picked;
+        bool sets_off;
+    };
+    const Case cases[] = {{"cancelled", 0, false}, {"the game's own target", right, false}, {"anything else", wrong, true}};
+    for (const Case& c : cases) {
+        reset(*t.world);
+        auto script = kit::script_caller(*t.world, 814, 0, id);
+        const std::uint16_t pid = t.world->notify();
+        on_target_pick(*t.world, *script, pid);
+        Process* pick = t.world->kernel.get_process(pid);
+        ASSERT_NE(pick, nullptr);
+        pick->result = c.picked;
+        pick->terminate();
+        EXPECT_EQ(t.world->pending_item_power.empty(), !c.sets_off) << c.name;
+        t.world->kernel.pause_count = 1;  // the trigger still comes while a blocking window is open
+        testing::internal::CaptureStderr();
+        tick(*t.world);
+        const std::string log = testing::internal::GetCapturedStderr();
+        t.world->kernel.pause_count = 0;
+        EXPECT_EQ(cooldown_left(*t.world, "skull_of_quakes") != 0, c.sets_off) << c.name;
+        EXPECT_EQ(log.find("item power skull_of_quakes: 1 foes hit within 512") != std::string::npos, c.sets_off)
+            << c.name << log;
+    }
+    // A script of another class, or a skull whose power takes no pick, is left alone.
+    reset(*t.world);
+    auto other = kit::script_caller(*t.world, 20, 0, id);
+    const std::uint16_t pid = t.world->notify();
+    on_target_pick(*t.world, *other, pid);
+    Process* pick = t.world->kernel.get_process(pid);
+    pick->result = wrong;
+    pick->terminate();
+    EXPECT_TRUE(t.world->pending_item_power.empty());
+}
+
+TEST_F(PowersTest, LookingAtAQuietItemTellsHowLongItStaysQuiet) {
+    const std::uint16_t id = skull(1);
+    auto look = kit::script_caller(*t.world, 814, 0, id);
+    std::string text = "a skull  ";
+    status_text(*t.world, *look, text);
+    EXPECT_EQ(text, "a skull  ");  // ready: nothing added
+    t.world->item_power_cooldowns["skull_of_quakes"] = 1801;
+    status_text(*t.world, *look, text);
+    EXPECT_EQ(text, "a skull (quiet for 2 minutes)");
+    auto other = kit::script_caller(*t.world, 20, 0, id);
+    std::string other_text = "a skull";
+    status_text(*t.world, *other, other_text);
+    EXPECT_EQ(other_text, "a skull");
+    enabled_flag() = false;
+    std::string off = "a skull";
+    status_text(*t.world, *look, off);
+    EXPECT_EQ(off, "a skull");
+}
+
+TEST_F(PowersTest, QuietTextsAndTurnNamesCountMinutesUp) {
+    const std::uint16_t id = skull(1);
+    const Item& item = *t.world->objects.find(id);
+    struct Case {
+        std::uint32_t left;
+        const char* describe;
+        const char* quiet;
+    };
+    const Case cases[] = {
+        {0, "Skull of Quakes", ""},
+        {1, "Skull of Quakes (1 min)", "The skull is still quiet. (less than a minute)"},
+        {1800, "Skull of Quakes (1 min)", "The skull is still quiet. (less than a minute)"},
+        {54000, "Skull of Quakes (30 min)", "The skull is still quiet. (30 minutes)"},
+        {54001, "Skull of Quakes (31 min)", "The skull is still quiet. (31 minutes)"},
+    };
+    for (const Case& c : cases) {
+        reset(*t.world);
+        if (c.left) t.world->item_power_cooldowns["skull_of_quakes"] = c.left;
+        EXPECT_EQ(describe(*t.world, item), c.describe) << c.left;
+        std::string quiet;
+        EXPECT_EQ(cooling_text(*t.world, id, quiet), c.left != 0) << c.left;
+        EXPECT_EQ(quiet, c.quiet) << c.left;
+    }
+    // Used while quiet: the use is taken, the Avatar barks the quiet text and nothing is set off.
+    t.world->item_power_cooldowns["skull_of_quakes"] = 1800;
+    EXPECT_TRUE(on_use(*t.world, id));
+    EXPECT_EQ(cooldown_left(*t.world, "skull_of_quakes"), 1800u);
+    EXPECT_EQ(t.world->quake_strength, 0);
+    enabled_flag() = false;
+    EXPECT_EQ(describe(*t.world, item), "");
+    EXPECT_FALSE(on_use(*t.world, id));
+    EXPECT_FALSE(shape_has_power(814));
+}
+
+TEST_F(PowersTest, ScriptShakesAreLeftAloneAndTheFirstRecordOfAShapeDecides) {
+    // A shake a script started is neither replaced nor stopped.
+    t.world->quake_strength = 3;
+    ASSERT_TRUE(trigger(*t.world, skull_of_quakes()));
+    EXPECT_EQ(t.world->quake_strength, 3);
+    EXPECT_EQ(t.world->power_quake_ticks, 0);
+    // The power's own shake, changed by a script meanwhile, is not stopped either.
+    reset(*t.world);
+    t.world->quake_strength = 0;
+    ASSERT_TRUE(trigger(*t.world, skull_of_quakes()));
+    t.world->quake_strength = 2;
+    for (int i = 0; i < 60; ++i) tick(*t.world);
+    EXPECT_EQ(t.world->quake_strength, 2);
+    EXPECT_EQ(t.world->power_quake_strength, 0);
+
+    std::string error;
+    ASSERT_TRUE(parse(R"({"abilities": [{"id": "first", "shape": 814, "frame": 2},
+                                        {"id": "second", "shape": 814}]})", error)) << error;
+    Item& item = *t.world->objects.find(skull(1));
+    EXPECT_EQ(find_for_item(item)->id, "second");
+    item.frame = 2;
+    EXPECT_EQ(find_for_item(item)->id, "first");
+}
+
+TEST_F(PowersTest, APowerWhoseClassDiffersInThisCopyIsSwitchedOff) {
+    constexpr std::uint16_t skull_class = 814;
+    // Tables made from the sample game, and the sample with the skull's class changed.
+    const GameData& sample = kit::loaded_sample_game();
+    const CopySource source =
+        copy_source(sample.folder, sample.usecode.flex(), sample.fixed, sample.nonfixed, sample.usecode_path);
+    const CopyFingerprint known = measure_copy(source);
+    GameCopy::reset();
+    const std::vector<std::uint8_t> changed_class = {0x50};
+    CopySource changed = source;
+    changed.read = [&](const std::string& path, std::vector<std::uint8_t>& out) {
+        if (!source.read(path, out)) return false;
+        if (path == sample.usecode_path) out.push_back(0x50);
+        return true;
+    };
+    changed.usecode_entry = [&](std::uint32_t n) {
+        return n == kFirstClassEntry + skull_class ? std::span<const std::uint8_t>(changed_class)
+                                                   : source.usecode_entry(n);
+    };
+    testing::internal::CaptureStderr();
+    GameCopy::identify(changed, known);
+    const std::uint16_t id = skull(1);
+    const bool powered = find_for_item(*t.world->objects.find(id)) != nullptr;
+    const bool used = on_use(*t.world, id);
+    const bool other_class_unchanged = GameCopy::class_unchanged(20);
+    const std::string log = testing::internal::GetCapturedStderr();
+    GameCopy::reset();
+
+    EXPECT_FALSE(powered);
+    EXPECT_FALSE(used);  // the item's own usecode runs
+    EXPECT_TRUE(other_class_unchanged);
+    EXPECT_NE(log.find("switched off: the item power skull_of_quakes (usecode class 814 differs in this copy)"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(find_for_item(*t.world->objects.find(id)));  // any copy again once no identification holds
+}
+
+TEST_F(PowersTest, TheOptionRowWritesTheSettingsFile) {
+    kit::TempDir folder;
+    const std::string path = (folder.path() / "voren.cfg").string();
+    Settings& settings = Settings::instance();
+    const auto saved_values = settings.values;
+    const std::string saved_path = settings.path;
+    settings.values.clear();
+    settings.path = path;
+    register_options();
+    for (OptionRow& row : build_option_rows(*t.world))
+        if (row.label == "Item powers:") {
+            row.change(1);
+            EXPECT_NE(kit::read_text(path).find("item_powers=0"), std::string::npos);
+            row.change(-1);
+            EXPECT_NE(kit::read_text(path).find("item_powers=1"), std::string::npos);
+        }
+    load_setting();
+    EXPECT_TRUE(enabled_flag());
+    settings.values = saved_values;
+    settings.path = saved_path;
 }
 
 }  // namespace

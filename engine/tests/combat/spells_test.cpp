@@ -2,11 +2,14 @@
 // by use, and the "SPBK" section with the view a save gets of unfinished casts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "combat/item_powers.h"
 #include "combat/spells.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "kit/fight_fixture.h"
 #include "kit/world_fixture.h"
 
 namespace vr {
@@ -213,6 +216,85 @@ TEST_F(SpellsTest, ASaveDuringACastHoldsWhatTheCastWillRestore) {
     EXPECT_EQ(t.world->objects.find(focus)->parent, pouch);
     EXPECT_EQ(t.world->objects.find(fresh), nullptr);
     EXPECT_EQ(avatar.mana, 5);
+}
+
+TEST(SpellsGame, AGameWithABookAndAQuietSkullSavesLoadsAndSavesTheSame) {
+    kit::FightGame game;
+    game.steps(2);
+    Spells& book = *spells_of(*game.world);
+    book.learn(2003);
+    book.learn(3082);
+    game.world->item_power_cooldowns["skull_of_quakes"] = 40000;
+    SaveWriter first;
+    ASSERT_TRUE(game.world->save_game(first, "magic"));
+    SaveReader in(first.bytes());
+    ASSERT_TRUE(game.world->load_game(in));
+    EXPECT_EQ(book.book, (std::set<std::int32_t>{2003, 3082}));
+    EXPECT_EQ(item_powers::cooldown_left(*game.world, "skull_of_quakes"), 40000u);
+    SaveWriter second;
+    ASSERT_TRUE(game.world->save_game(second, "magic"));
+    EXPECT_EQ(first.bytes(), second.bytes());
+    const std::vector<std::uint8_t> image = second.bytes();
+    for (const std::string tag : {"ITPW", "SPBK"})
+        EXPECT_NE(std::search(image.begin(), image.end(), tag.begin(), tag.end()), image.end()) << tag;
+}
+
+TEST_F(SpellsTest, AnEmptyBookWritesNoSectionAndAWrongVersionFailsTheLoad) {
+    SaveWriter empty;
+    ASSERT_TRUE(t.world->save_game(empty, "empty"));
+    const std::vector<std::uint8_t> bytes = empty.bytes();
+    const std::string spbk_tag = "SPBK";
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), spbk_tag.begin(), spbk_tag.end()), bytes.end());
+
+    spells.learn(0);
+    SaveWriter out;
+    ASSERT_TRUE(t.world->save_game(out, "book"));
+    std::vector<std::uint8_t> image = out.take();
+    const auto at = std::search(image.begin(), image.end(), spbk_tag.begin(), spbk_tag.end());
+    ASSERT_NE(at, image.end());
+    at[4] = 2;  // the version byte
+    SaveReader in(image);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(t.world->load_game(in));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("load: bad data in section spellbook"), std::string::npos) << log;
+}
+
+TEST_F(SpellsTest, NecromancyMakesItsCharmFromReagentsAndTheScriptTakesTheMana) {
+    carry(395, 0, 1);
+    const std::uint16_t pouch = bag();
+    carry(395, 6, 2, pouch);
+    const CastCheck q = spells.check_cast(spell(0));  // Death Speak: groups 0 and 1, one each
+    EXPECT_EQ(q.reagent_casts, 1);
+    EXPECT_EQ(q.casts, 1);
+    EXPECT_EQ(q.mana_casts, 20);
+    std::string message;
+    ASSERT_TRUE(spells.cast(spell(0), message)) << message;
+    EXPECT_EQ(avatar.mana, 20);
+    const std::uint16_t charm = spells.find_spell_item(spell(0), spells.carried_items());
+    ASSERT_NE(charm, 0);
+    EXPECT_EQ(t.world->objects.find(charm)->shape, 746);
+    EXPECT_EQ(spells.reagent_casts(spell(0), spells.carried_items()), 0);
+    EXPECT_FALSE(spells.cast(spell(1), message));
+    EXPECT_EQ(message, "No reagents");
+}
+
+TEST_F(SpellsTest, WatchesLearnAsTheirItemsChangeAndGiveUpInTime) {
+    const std::uint16_t focus = carry(397, 12, 0x0402);  // Flame Bolt, two charges
+    const std::uint16_t thaum = carry(288, 3, 84);        // not yet charged
+    const std::uint16_t charm = carry(746, 5, 0);
+    spells.on_item_event(focus, 0);
+    spells.on_item_event(thaum, 0);
+    spells.on_item_event(charm, 0);
+    ASSERT_EQ(spells.pending.size(), 3u);
+    t.world->objects.find(focus)->quality = 0x0401;
+    t.world->objects.find(thaum)->frame = 11;
+    t.steps(1);
+    EXPECT_EQ(spells.book, (std::set<std::int32_t>{2004, 3084}));
+    ASSERT_EQ(spells.pending.size(), 1u);  // the charm waits for the mana to fall
+    t.steps(Spells::watch_steps);
+    EXPECT_TRUE(spells.pending.empty());
+    EXPECT_EQ(spells.book.count(5), 0u);
 }
 
 }  // namespace
