@@ -1,4 +1,6 @@
 // The item powers' switch with its option row, the reset for a new game and the "ITPW" section.
+#include <algorithm>
+
 #include "combat/item_powers.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
@@ -50,8 +52,14 @@ void reset(World& world) {
 void save(const World& world, SaveWriter& out) {
     if (world.item_power_cooldowns.empty() && world.power_quake_ticks == 0) return;
     out.put_tag("ITPW");
-    out.put_u32(static_cast<std::uint32_t>(world.item_power_cooldowns.size()));
+    // The reader takes no more than the cap, so no image holds more; a table that large is no
+    // table a game ships, and the powers past the cap come back ready.
+    const auto count = static_cast<std::uint32_t>(
+        std::min<std::size_t>(world.item_power_cooldowns.size(), max_saved_cooldowns));
+    out.put_u32(count);
+    std::uint32_t written = 0;
     for (const auto& [id, ticks] : world.item_power_cooldowns) {
+        if (written++ == count) break;
         out.put_string(id);
         out.put_u32(ticks);
     }

@@ -174,6 +174,16 @@ TEST_F(PowersTest, SaveSectionRoundTripsAndRejectsDamage) {
     save(*t.world, shake);
     EXPECT_EQ(shake.bytes(), itpw(0, 0));
 
+    // No image holds more entries than a reader takes.
+    for (std::uint32_t i = 0; i <= max_saved_cooldowns; ++i) t.world->item_power_cooldowns["p" + std::to_string(i)] = 5;
+    SaveWriter many;
+    save(*t.world, many);
+    SaveReader back(many.bytes());
+    load(*t.world, back);
+    EXPECT_FALSE(back.bad());
+    EXPECT_EQ(back.remaining(), 0u);
+    EXPECT_EQ(t.world->item_power_cooldowns.size(), max_saved_cooldowns);
+
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;

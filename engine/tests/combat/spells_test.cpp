@@ -297,5 +297,33 @@ TEST_F(SpellsTest, WatchesLearnAsTheirItemsChangeAndGiveUpInTime) {
     EXPECT_EQ(spells.book.count(5), 0u);
 }
 
+TEST_F(SpellsTest, AnImageWrittenDuringCastsHoldsWhatTheCastsWillLeave) {
+    carry(398, 0, 1);
+    carry(398, 3, 2);
+    avatar.mana = 10;
+    std::string message;
+    ASSERT_TRUE(spells.cast(spell(2001), message)) << message;  // Ignite through a focus made for it
+    const std::uint16_t focus = spells.pending.back()->destroy_after;
+    const std::int32_t mana_after_ignite = avatar.mana;
+    spells.unlimited = true;
+    ASSERT_TRUE(spells.cast(spell(1009), message)) << message;
+    spells.unlimited = false;
+    ASSERT_EQ(avatar.mana, 99);
+
+    SaveWriter out;
+    ASSERT_TRUE(t.world->save_game(out, "casting"));
+    EXPECT_NE(t.world->objects.find(focus), nullptr);  // the live game keeps its casts
+    EXPECT_EQ(avatar.mana, 99);
+    EXPECT_EQ(spells.pending.size(), 2u);
+
+    SaveReader in(out.bytes());
+    ASSERT_TRUE(t.world->load_game(in));
+    EXPECT_EQ(t.world->objects.find(focus), nullptr);
+    const Actor* loaded = t.world->objects.find(1)->as_actor();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mana, mana_after_ignite);
+    EXPECT_TRUE(spells_of(*t.world)->pending.empty());
+}
+
 }  // namespace
 }  // namespace vr
