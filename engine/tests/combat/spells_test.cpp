@@ -325,5 +325,30 @@ TEST_F(SpellsTest, AnImageWrittenDuringCastsHoldsWhatTheCastsWillLeave) {
     EXPECT_TRUE(spells_of(*t.world)->pending.empty());
 }
 
+TEST_F(SpellsTest, TheCharmKitAndTheRitualBowlTeachWhatTheyMake) {
+    const std::uint16_t spent_kit = t.place(232, 1100, 1000, 0);
+    t.world->objects.find(spent_kit)->frame = 3;
+    spells.on_item_event(spent_kit, 0);
+    EXPECT_TRUE(spells.pending.empty());  // a spent kit makes nothing
+    const std::uint16_t kit = t.place(232, 1100, 1000, 0);
+    spells.on_item_event(kit, 0);
+    ASSERT_EQ(spells.pending.size(), 1u);
+    t.world->create_item(746, 4);  // the kit's script makes a charm of Open Ground
+    EXPECT_EQ(spells.book.count(4), 1u);
+
+    const std::uint16_t focus = t.place(397, 1150, 1050, 0);
+    t.world->objects.find(focus)->quality = 0x0500;  // Endure Heat, no charges yet
+    const std::uint16_t far_focus = t.place(397, 3000, 3000, 0);
+    const std::uint16_t bowl = t.place(124, 1100, 1050, 0);
+    spells.on_item_event(bowl, 0);
+    ASSERT_EQ(spells.pending.back()->watched_foci.size(), 1u);
+    EXPECT_EQ(spells.pending.back()->watched_foci[0].first, focus);
+    t.world->objects.find(focus)->quality = 0x0503;
+    t.world->objects.find(far_focus)->quality = 0x0603;
+    t.steps(1);
+    EXPECT_EQ(spells.book.count(2005), 1u);
+    EXPECT_EQ(spells.book.count(2006), 0u);
+}
+
 }  // namespace
 }  // namespace vr
