@@ -152,7 +152,11 @@ void Spells::finish_cast(const PendingSpell& r) {
     if (r.destroy_after && world.objects.find(r.destroy_after)) world.destroy_item_keep_contents(r.destroy_after, false);
     for (const auto& [bit, value] : r.global_bits)
         world.usecode.set_globals(static_cast<std::uint32_t>(bit), 1, value);
-    if (r.unlimited) {
+    // Overlapping unlimited casts share the values to put back; the last of them to end does it.
+    const bool other_unlimited = std::any_of(pending.begin(), pending.end(), [&](const auto& other) {
+        return other.get() != &r && other->kind == PendingSpell::cast && other->unlimited && !other->done;
+    });
+    if (r.unlimited && !other_unlimited) {
         if (Item* item = world.objects.find(avatar_id); Actor* avatar = item ? item->as_actor() : nullptr) {
             avatar->mana = static_cast<std::uint16_t>(r.mana);
             avatar->intelligence = static_cast<std::uint16_t>(r.intelligence);

@@ -398,6 +398,14 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
     record->mana = avatar->mana;
     record->intelligence = avatar->intelligence;
     record->int_practice = world.practice[1];
+    // Over a running unlimited cast the values now are its raised ones: keep the ones it will put back.
+    for (const auto& running : pending)
+        if (running->kind == PendingSpell::cast && running->unlimited && !running->done) {
+            record->mana = running->mana;
+            record->intelligence = running->intelligence;
+            record->int_practice = running->int_practice;
+            break;
+        }
     std::uint16_t frame = 0;
     std::uint16_t quality = 0;
     switch (spell.school) {

@@ -350,5 +350,34 @@ TEST_F(SpellsTest, TheCharmKitAndTheRitualBowlTeachWhatTheyMake) {
     EXPECT_EQ(spells.book.count(2006), 0u);
 }
 
+TEST_F(SpellsTest, UnlimitedCastsLiftTheirBarsAndPutThemBack) {
+    spells.unlimited = true;
+    EXPECT_TRUE(spells.check_cast(spell(2012)).can_cast);
+    EXPECT_EQ(spells.available_spells().size(), spell_table().size());
+    t.world->usecode.set_globals(56, 1, 1);  // the theurgy god is silent
+    avatar.intelligence = 12;
+    t.world->practice[1] = 7;
+    std::string message;
+    ASSERT_TRUE(spells.cast(spell(1008), message)) << message;
+    EXPECT_EQ(t.world->usecode.get_globals(56, 1), 0u);
+    ASSERT_TRUE(spells.cast(spell(2004), message)) << message;
+    EXPECT_EQ(t.world->usecode.get_globals(371, 1), 1u);
+    const std::uint16_t made = spells.pending.back()->destroy_after;
+    EXPECT_EQ(t.world->objects.find(made)->quality, 4 * 256 + 1);
+    avatar.intelligence = 30;  // what the script might change
+    t.world->practice[1] = 99;
+    t.steps(Spells::cast_steps + 1);
+    EXPECT_EQ(t.world->usecode.get_globals(56, 1), 1u);
+    EXPECT_EQ(t.world->usecode.get_globals(371, 1), 0u);
+    EXPECT_EQ(avatar.mana, 20);
+    EXPECT_EQ(avatar.intelligence, 12);
+    EXPECT_EQ(t.world->practice[1], 7);
+    EXPECT_EQ(t.world->objects.find(made), nullptr);
+    SpellRecord tempest = spell(0);
+    tempest.school = spell_school::tempest;
+    EXPECT_FALSE(spells.cast(tempest, message));
+    EXPECT_EQ(message, "Not yet");
+}
+
 }  // namespace
 }  // namespace vr
