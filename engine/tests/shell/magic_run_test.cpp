@@ -3,11 +3,9 @@
 // closes the book; the Skull of Quakes shakes the earth between two foes and then stays quiet.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "kit/golden.h"
 #include "samples/sample_magic.h"
 #include "shell/program_run.h"
 
@@ -19,11 +17,6 @@ constexpr const char* kPouchOnScreen = "144,90";
 constexpr const char* kFocusOnScreen = "136,119";
 constexpr const char* kSkullOnScreen = "136,102";
 constexpr const char* kAvatarOnScreen = "160,100";
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class MagicRun : public SampleGameRun {
 protected:
@@ -60,19 +53,21 @@ TEST_F(MagicRun, SpellItemsTeachTheBookWhichShowsARefusalAndClosesOnACast) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find(": world into the backpack at "), std::string::npos) << r.err;
     EXPECT_TRUE(has_line(r.err, "spellbook: Flash entered in the book")) << r.err;
-    const std::string book = file_bytes(shot("book.png"));
-    const std::string refused = file_bytes(shot("refused.png"));
+    const std::string book = kit::file_text(shot("book.png"));
+    const std::string refused = kit::file_text(shot("refused.png"));
     ASSERT_FALSE(book.empty());
     EXPECT_TRUE(refused != book) << "the reason shows in the footer";
-    EXPECT_TRUE(file_bytes(shot("later.png")) == book) << "the reason is gone after 90 steps";
-    EXPECT_TRUE(file_bytes(shot("scrolls.png")) != book) << "the next spread, with the scrolls";
-    EXPECT_TRUE(file_bytes(shot("cast.png")) != file_bytes(shot("scrolls.png"))) << "the cast closed the book";
+    EXPECT_TRUE(kit::file_text(shot("later.png")) == book) << "the reason is gone after 90 steps";
+    EXPECT_TRUE(kit::file_text(shot("scrolls.png")) != book) << "the next spread, with the scrolls";
+    EXPECT_TRUE(kit::file_text(shot("cast.png")) != kit::file_text(shot("scrolls.png"))) << "the cast closed the book";
+    kit::expect_golden(shot("book.png"), "spellbook_spread");
+    kit::expect_golden(shot("refused.png"), "spellbook_refusal");
 
     // The same script draws the same pictures.
     const RunOutput again = play(script, 140, "cast.png");
     EXPECT_EQ(again.err, r.err);
-    EXPECT_TRUE(file_bytes(shot("book.png")) == book);
-    EXPECT_TRUE(file_bytes(shot("refused.png")) == refused);
+    EXPECT_TRUE(kit::file_text(shot("book.png")) == book);
+    EXPECT_TRUE(kit::file_text(shot("refused.png")) == refused);
 }
 
 TEST_F(MagicRun, TheSkullOfQuakesHitsTwoFoesAndThenStaysQuiet) {
@@ -90,8 +85,8 @@ TEST_F(MagicRun, TheSkullOfQuakesHitsTwoFoesAndThenStaysQuiet) {
         << "the second use found the skull quiet";
     // The ghouls' walks are planned within a time budget, so where they stand in the pictures may
     // differ from run to run; the pictures are for looking at.
-    EXPECT_FALSE(file_bytes(shot("quake.png")).empty());
-    EXPECT_FALSE(file_bytes(shot("quiet.png")).empty());
+    EXPECT_FALSE(kit::file_text(shot("quake.png")).empty());
+    EXPECT_FALSE(kit::file_text(shot("quiet.png")).empty());
 }
 
 }  // namespace
