@@ -23,7 +23,8 @@ FrameDesc item_art(const std::vector<std::string>& rows, char ink, Ramp ramp, in
 // A shape of `count` frames, the frames' colour stepping through the ramp so that they differ.
 ShapeDesc frames_of(const std::vector<std::string>& rows, char ink, Ramp ramp, std::uint32_t count) {
     ShapeDesc s;
-    for (std::uint32_t f = 0; f < count; ++f) s.frames.push_back(item_art(rows, ink, ramp, 6 + static_cast<int>(f % 9)));
+    for (std::uint32_t f = 0; f < count; ++f)
+        s.frames.push_back(item_art(rows, ink, ramp, 6 + static_cast<int>(f % 9)));
     return s;
 }
 
@@ -90,8 +91,8 @@ void add_art(SampleGameDesc& g) {
 }
 
 void add_type_flags(SampleGameDesc& g) {
-    for (std::uint16_t shape : {necromancy_reagent, sorcery_reagent, theurgy_focus, sorcery_focus, thaumaturgy_item,
-                                necromancy_charm, scroll, skull})
+    for (std::uint16_t shape : {necromancy_reagent, sorcery_reagent, theurgy_focus, sorcery_focus,
+                                thaumaturgy_item, necromancy_charm, scroll, skull})
         g.type_flags.set(shape, small_item(0, 1));
     g.type_flags.set(pouch, small_item(6, 20));
 }

@@ -25,10 +25,10 @@ inline constexpr std::uint16_t focus_x = sample::room_x + 352, focus_y = sample:
 inline constexpr std::uint16_t skull_x = sample::room_x + 288, skull_y = sample::room_y + 448;
 }  // namespace magic
 
-// The fight game made ready for magic, without its ghoul in the room: art and type flags for the spell items, reagents and the skull;
-// a pouch on the floor beside the Avatar holding sorcery and necromancy reagents (a second pouch inside
-// it holds more), a charged thaumaturgy item and a scroll of each kind; a charged sorcery focus of
-// "Flash" on the floor whose class uses up the focus when it is used; a Skull of Quakes of quality 1
+// The fight game made ready for magic, without its ghoul in the room: art and type flags for the spell items,
+// reagents and the skull; a pouch on the floor beside the Avatar holding sorcery and necromancy reagents (a
+// second pouch inside it holds more), a charged thaumaturgy item and a scroll of each kind; a charged sorcery
+// focus of "Flash" on the floor whose class uses up the focus when it is used; a Skull of Quakes of quality 1
 // on the floor; classes for the thaumaturgy item and the scrolls whose use event runs an empty script;
 // and an Avatar with little mana and a body light enough to carry the pouch.
 SampleGameDesc sample_magic();

@@ -28,14 +28,14 @@ protected:
     // A double click on a point of the screen, from frame `at` on.
     static std::string double_click(int at, const char* point) {
         return std::to_string(at) + ":move:" + point + ";" + std::to_string(at + 1) + ":ldown;" +
-               std::to_string(at + 2) + ":lup;" + std::to_string(at + 4) + ":ldown;" + std::to_string(at + 5) +
-               ":lup;";
+               std::to_string(at + 2) + ":lup;" + std::to_string(at + 4) + ":ldown;" +
+               std::to_string(at + 5) + ":lup;";
     }
     // Levelling stays off, so that the Avatar keeps the sample's mana; the foes fight in real time.
     RunOutput play(const std::string& script, int frames, const char* end_shot) {
         return run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
-                    "--leveling", "off", "--combat", "realtime", "--play", script, "--screenshot", shot(end_shot),
-                    "--frames", std::to_string(frames)});
+                    "--leveling", "off", "--combat", "realtime", "--play", script, "--screenshot",
+                    shot(end_shot), "--frames", std::to_string(frames)});
     }
 };
 
@@ -43,12 +43,11 @@ TEST_F(MagicRun, SpellItemsTeachTheBookWhichShowsARefusalAndClosesOnACast) {
     // The pouch of reagents, scrolls and a charged item is dragged onto the Avatar; the sorcery
     // focus on the floor is used, and its class uses it up: the book learns "Flash". The Avatar's
     // mana is too little for it. Down goes on to the scrolls, and Enter casts the first one.
-    const std::string script = std::string("1:move:") + kPouchOnScreen + ";2:ldown;4:move:150,95;6:move:" +
-                               kAvatarOnScreen + ";8:lup;" + double_click(12, kFocusOnScreen) +
-                               "30:key:g;31:keyup:g;34:shot:" + shot("book.png") +
-                               ";35:key:enter;36:keyup:enter;38:shot:" + shot("refused.png") +
-                               ";130:shot:" + shot("later.png") + ";131:key:down;132:keyup:down;134:shot:" +
-                               shot("scrolls.png") + ";135:key:enter;136:keyup:enter";
+    const std::string script =
+        std::string("1:move:") + kPouchOnScreen + ";2:ldown;4:move:150,95;6:move:" + kAvatarOnScreen +
+        ";8:lup;" + double_click(12, kFocusOnScreen) + "30:key:g;31:keyup:g;34:shot:" + shot("book.png") +
+        ";35:key:enter;36:keyup:enter;38:shot:" + shot("refused.png") + ";130:shot:" + shot("later.png") +
+        ";131:key:down;132:keyup:down;134:shot:" + shot("scrolls.png") + ";135:key:enter;136:keyup:enter";
     const RunOutput r = play(script, 140, "cast.png");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find(": world into the backpack at "), std::string::npos) << r.err;
@@ -59,7 +58,8 @@ TEST_F(MagicRun, SpellItemsTeachTheBookWhichShowsARefusalAndClosesOnACast) {
     EXPECT_TRUE(refused != book) << "the reason shows in the footer";
     EXPECT_TRUE(kit::file_text(shot("later.png")) == book) << "the reason is gone after 90 steps";
     EXPECT_TRUE(kit::file_text(shot("scrolls.png")) != book) << "the next spread, with the scrolls";
-    EXPECT_TRUE(kit::file_text(shot("cast.png")) != kit::file_text(shot("scrolls.png"))) << "the cast closed the book";
+    EXPECT_TRUE(kit::file_text(shot("cast.png")) != kit::file_text(shot("scrolls.png")))
+        << "the cast closed the book";
     kit::expect_golden(shot("book.png"), "spellbook_spread");
     kit::expect_golden(shot("refused.png"), "spellbook_refusal");
 

@@ -52,7 +52,8 @@ TEST_F(StartUpItemPowers, TheDataFileIsReadAndABadOneLoggedAndRejected) {
     EXPECT_EQ(item_powers::table().front().id, "rod");
 
     item_powers::table() = {item_powers::skull_of_quakes()};
-    folder.write_text("work/data/items/abilities.json", R"({"abilities": [{"id": "rod", "shape": 20, "effect": "fire"}]})");
+    folder.write_text("work/data/items/abilities.json",
+                      R"({"abilities": [{"id": "rod", "shape": 20, "effect": "fire"}]})");
     err = start_game();
     EXPECT_TRUE(has_line(err, "item powers: data/items/abilities.json: rod: unknown effect fire")) << err;
     EXPECT_EQ(item_powers::table().front().id, "skull_of_quakes");
