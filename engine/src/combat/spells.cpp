@@ -1,11 +1,460 @@
+// The spellbook: what the Avatar carries for a spell, the check before a cast, and the cast itself.
+// Learning and the pending records are in spell_learning.cpp, the save section in spell_save.cpp.
 #include "combat/spells.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "world/actor.h"
+#include "world/process_types.h"
+#include "world/world.h"
 
 namespace vr {
 
-void Spells::on_item_created(std::uint16_t) {}
-void Spells::on_item_event(std::uint16_t, std::uint16_t) {}
-void Spells::learn(std::int32_t) {}
-void Spells::tick() {}
-void Spells::reset() {}
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::uint32_t use_event = 1;
+// Usecode global bits the casts look at: the theurgy god's silence, and the two marks of a sorcerer.
+constexpr std::uint32_t zezezod_silent_bit = 56;
+constexpr std::uint32_t sorcery_allowed_bit = 371;
+constexpr std::uint32_t sorcery_learned_bit = 385;
+constexpr std::int32_t air_walk_index = 13;
+constexpr std::int32_t dispel_portals_index = 1;
+constexpr std::uint16_t last_resort_focus_frame = 20;
+constexpr std::uint16_t charged_thaumaturgy_frame = 11;
+constexpr std::uint16_t sorcery_focus_frame = 12;
+constexpr std::int32_t unlimited_mana = 99;
+
+Actor* avatar_of(World& world) {
+    Item* item = world.objects.find(avatar_id);
+    return item ? item->as_actor() : nullptr;
+}
+
+std::string need_mana(std::int32_t cost) {
+    return "Need " + std::to_string(cost) + " mana";
+}
+
+std::int32_t charges(const Item& focus) {
+    return focus.quality & 0xFF;
+}
+
+std::int32_t focus_spell(const Item& focus) {
+    return focus.quality >> 8;
+}
+
+std::uint16_t reagent_shape(const SpellRecord& spell) {
+    return spell.school == spell_school::necromancy ? spell_shape::necromancy_reagent : spell_shape::sorcery_reagent;
+}
+
+std::int32_t reagent_units(const Item& item) {
+    return std::max<std::int32_t>(1, item.quality);
+}
+
+bool global_bit(const World& world, std::uint32_t bit) {
+    return world.usecode.get_globals(bit, 1) != 0;
+}
+
+}  // namespace
+
+Spells::~Spells() = default;
+
+std::int32_t Spells::now() const {
+    return static_cast<std::int32_t>(world.kernel.frame / 2);
+}
+
+std::int32_t Spells::avatar_mana() const {
+    const Item* item = world.objects.find(avatar_id);
+    const Actor* avatar = item ? item->as_actor() : nullptr;
+    return avatar ? static_cast<std::int16_t>(avatar->mana) : 0;
+}
+
+bool Spells::waiting_for_window() const {
+    return world.kernel.find_process(0, process_type::notify) != nullptr;
+}
+
+void Spells::reset() {
+    book.clear();
+    pending.clear();
+}
+
+void Spells::learn(std::int32_t key) {
+    const SpellRecord* spell = spell_by_key(key);
+    if (!spell || !book.insert(key).second) return;
+    std::fprintf(stderr, "spellbook: %s entered in the book\n", spell->name.c_str());
+}
+
+std::vector<std::uint16_t> Spells::carried_items() const {
+    std::vector<std::uint16_t> items;
+    std::vector<std::uint16_t> holders = {avatar_id};
+    // A holder chain that loops can only come from damaged data; it must not loop here.
+    std::set<std::uint16_t> seen = {avatar_id};
+    while (!holders.empty()) {
+        const Item* holder = world.objects.find(holders.back());
+        holders.pop_back();
+        if (!holder) continue;
+        for (std::uint16_t id : holder->contents) {
+            const Item* item = world.objects.find(id);
+            if (!item) continue;
+            items.push_back(id);
+            if (!item->contents.empty() && seen.insert(id).second) holders.push_back(id);
+        }
+    }
+    return items;
+}
+
+std::uint16_t Spells::find_spell_item(const SpellRecord& spell, const std::vector<std::uint16_t>& items) const {
+    std::uint16_t last_resort = 0;
+    for (std::uint16_t id : items) {
+        const Item* item = world.objects.find(id);
+        if (!item || item->shape != spell.item_shape) continue;
+        switch (spell.school) {
+            case spell_school::necromancy:
+            case spell_school::theurgy:
+                if (item->frame == spell.index) return id;
+                break;
+            case spell_school::sorcery:
+                if (focus_spell(*item) != spell.index || charges(*item) == 0) break;
+                if (item->frame != last_resort_focus_frame) return id;
+                if (!last_resort) last_resort = id;
+                break;
+            case spell_school::thaumaturgy:
+                if (item->frame == charged_thaumaturgy_frame && item->quality == spell.index) return id;
+                break;
+            case spell_school::scrolls:
+                if (item->quality == spell.index) return id;
+                break;
+            default:
+                break;
+        }
+    }
+    return last_resort;
+}
+
+std::int32_t Spells::reagent_casts(const SpellRecord& spell, const std::vector<std::uint16_t>& items) const {
+    if (spell.reagents.empty()) return 0;
+    const std::uint16_t shape = reagent_shape(spell);
+    std::int64_t units[6] = {};
+    for (std::uint16_t id : items) {
+        const Item* item = world.objects.find(id);
+        if (!item || item->shape != shape) continue;
+        const std::int32_t group = reagent_group(item->shape, item->frame);
+        if (group >= 0) units[group] += reagent_units(*item);
+    }
+    std::int64_t casts = -1;
+    for (const SpellReagent& r : spell.reagents) {
+        const std::int64_t n = r.group >= 0 && r.group < 6 && r.count > 0 ? units[r.group] / r.count : 0;
+        casts = casts < 0 ? n : std::min(casts, n);
+    }
+    return static_cast<std::int32_t>(std::max<std::int64_t>(0, casts));
+}
+
+void Spells::consume_reagents(const SpellRecord& spell) {
+    const std::uint16_t shape = reagent_shape(spell);
+    for (const SpellReagent& r : spell.reagents) {
+        std::int32_t left = r.count;
+        for (std::uint16_t id : carried_items()) {
+            if (left <= 0) break;
+            Item* item = world.objects.find(id);
+            if (!item || item->shape != shape || reagent_group(item->shape, item->frame) != r.group) continue;
+            while (left > 0) {
+                --left;
+                if (item->quality <= 1) {
+                    world.destroy_item(id);
+                    break;
+                }
+                --item->quality;
+            }
+        }
+    }
+}
+
+CastCheck Spells::check_cast(const SpellRecord& spell) {
+    CastCheck q;
+    const std::int32_t mana = avatar_mana();
+    if (unlimited) {
+        q.casts = -1;
+        q.can_cast = true;
+        q.reason = "Debug: unlimited";
+        return q;
+    }
+    const std::vector<std::uint16_t> items = carried_items();
+    for (std::uint16_t id : items) {
+        const Item* item = world.objects.find(id);
+        if (!item || item->shape != spell.item_shape) continue;
+        switch (spell.school) {
+            case spell_school::necromancy:
+                if (item->frame == spell.index) ++q.item_count;
+                break;
+            case spell_school::theurgy:
+                if (item->frame == spell.index) q.focus = true;
+                break;
+            case spell_school::sorcery:
+                if (focus_spell(*item) == spell.index) q.item_count += charges(*item);
+                break;
+            case spell_school::thaumaturgy:
+                if (item->frame == charged_thaumaturgy_frame && item->quality == spell.index) ++q.item_count;
+                break;
+            case spell_school::scrolls:
+                if (item->quality == spell.index) ++q.item_count;
+                break;
+            default:
+                break;
+        }
+    }
+    q.reagent_casts = reagent_casts(spell, items);
+    const std::int32_t cost = std::max(1, spell.high_cost);
+    switch (spell.school) {
+        case spell_school::necromancy:
+            q.casts = q.reagent_casts + q.item_count;
+            q.mana_casts = mana / cost;
+            break;
+        case spell_school::theurgy:
+            q.mana_casts = mana / cost;
+            if (!q.focus) {
+                q.casts = 0;
+                q.reason = "No focus";
+            } else if (spell.index != air_walk_index && global_bit(world, zezezod_silent_bit)) {
+                q.casts = 0;
+                q.reason = "Zezezod is silent";
+            } else {
+                q.casts = -1;
+            }
+            break;
+        case spell_school::sorcery:
+            q.casts = q.reagent_casts + q.item_count;
+            q.mana_casts = q.reagent_casts > 0 ? q.item_count + std::min(mana / cost, q.reagent_casts) : -1;
+            break;
+        case spell_school::thaumaturgy:
+        case spell_school::scrolls:
+            q.casts = q.item_count;
+            q.mana_casts = -1;  // their items carry the power; no mana is asked
+            break;
+        default:
+            q.mana_casts = -1;
+            break;
+    }
+    std::int32_t castable = 0;
+    if (q.casts == -1)
+        castable = q.mana_casts < 0 ? 1 : q.mana_casts;
+    else
+        castable = q.mana_casts >= 0 && q.mana_casts < q.casts ? q.mana_casts : q.casts;
+    q.can_cast = castable > 0;
+    if (q.reason.empty() && castable <= 0) {
+        if (q.casts != 0)
+            q.reason = need_mana(spell.high_cost);
+        else if (spell.school == spell_school::necromancy || spell.school == spell_school::sorcery)
+            q.reason = "No reagents";
+        else
+            q.reason = "None charged";
+    }
+    return q;
+}
+
+std::vector<const SpellRecord*> Spells::available_spells() {
+    std::vector<const SpellRecord*> spells;
+    std::vector<std::uint16_t> items;
+    bool items_read = false;
+    for (const SpellRecord& spell : spell_table()) {
+        if (unlimited) {
+            spells.push_back(&spell);
+        } else if (spell.school != spell_school::scrolls) {
+            if (book.count(spell.key())) spells.push_back(&spell);
+        } else {
+            if (!items_read) items = carried_items();
+            items_read = true;
+            if (find_spell_item(spell, items)) spells.push_back(&spell);
+        }
+    }
+    return spells;
+}
+
+std::uint16_t Spells::use_for_cast(std::uint16_t item) {
+    casting_from_book = true;
+    const std::uint16_t pid = world.call_usecode_event(item, use_event);
+    casting_from_book = false;
+    return pid;
+}
+
+bool Spells::give_to_avatar(std::uint16_t id, bool backpack_first) {
+    if ((backpack_first && world.put_in_backpack(id)) || world.move_to_container(id, avatar_id, true, false))
+        return true;
+    world.destroy_item(id);
+    return false;
+}
+
+bool Spells::cast(const SpellRecord& spell, std::string& message) {
+    Actor* avatar = avatar_of(world);
+    if (!avatar || (avatar->actor_flags & actor_flag::dead) || world.avatar_dead || waiting_for_window()) {
+        message = "You cannot cast now";
+        return false;
+    }
+    if (spell.school == spell_school::tempest) {
+        message = "Not yet";
+        return false;
+    }
+    if (unlimited) return cast_unlimited(spell, message);
+    const CastCheck q = check_cast(spell);
+    if (!q.can_cast) {
+        message = q.reason.empty() ? "You cannot cast that" : q.reason;
+        return false;
+    }
+    auto record = std::make_unique<PendingSpell>();
+    record->kind = PendingSpell::cast;
+    record->start = now();
+    record->key = spell.key();
+    const std::uint16_t found = find_spell_item(spell, carried_items());
+    std::uint16_t use = found;
+    switch (spell.school) {
+        case spell_school::necromancy:
+            if (avatar_mana() < spell.high_cost) {
+                message = need_mana(spell.high_cost);
+                return false;
+            }
+            if (!use) {
+                consume_reagents(spell);
+                use = world.create_item(spell_shape::necromancy_charm, static_cast<std::uint16_t>(spell.index));
+                if (!use || !give_to_avatar(use, true)) {
+                    message = "No room";
+                    return false;
+                }
+            }
+            break;
+        case spell_school::theurgy:
+            if (!use) {
+                message = "No focus";
+                return false;
+            }
+            break;
+        case spell_school::sorcery:
+            if (use) {
+                const Item* focus = world.objects.find(use);
+                if (focus->parent != avatar_id) {
+                    const std::uint16_t old = focus->parent;
+                    if (world.move_to_container(use, avatar_id, false, false)) {
+                        record->moved_focus = use;
+                        record->focus_container = old;
+                    }
+                }
+                break;
+            }
+            if (avatar_mana() < spell.high_cost) {
+                message = need_mana(spell.high_cost);
+                return false;
+            }
+            consume_reagents(spell);
+            {
+                const std::int32_t low = std::min(spell.low_cost, spell.high_cost);
+                const std::int32_t spent = low + world.random(spell.high_cost - low + 1);
+                avatar->mana = static_cast<std::uint16_t>(std::max(0, avatar_mana() - spent));
+            }
+            use = world.create_item(spell_shape::sorcery_focus, sorcery_focus_frame);
+            if (Item* focus = use ? world.objects.find(use) : nullptr)
+                focus->quality = static_cast<std::uint16_t>(spell.index * 256 + 1);
+            if (!use || !give_to_avatar(use, false)) {
+                message = "No room";
+                return false;
+            }
+            record->destroy_after = use;
+            break;
+        case spell_school::thaumaturgy:
+            if (!use) {
+                message = "None charged";
+                return false;
+            }
+            break;
+        case spell_school::scrolls:
+            if (!use) {
+                message = "No scroll";
+                return false;
+            }
+            if (spell.index != dispel_portals_index) record->destroy_after = use;
+            break;
+        default:
+            message = "Not yet";
+            return false;
+    }
+    record->pid = use_for_cast(use);
+    last_cast_pid = record->pid;
+    pending.push_back(std::move(record));
+    return true;
+}
+
+bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
+    Actor* avatar = avatar_of(world);
+    if (spell.school == spell_school::tempest || spell.school < 0 || spell.school >= spell_school::count) {
+        message = "Not yet";
+        return false;
+    }
+    if (!avatar) {
+        message = "You cannot cast now";
+        return false;
+    }
+    auto record = std::make_unique<PendingSpell>();
+    record->kind = PendingSpell::cast;
+    record->start = now();
+    record->key = spell.key();
+    record->unlimited = true;
+    record->mana = avatar->mana;
+    record->intelligence = avatar->intelligence;
+    record->int_practice = world.practice[1];
+    // Over a running unlimited cast the values now are its raised ones: keep the ones it will put back.
+    for (const auto& running : pending)
+        if (running->kind == PendingSpell::cast && running->unlimited && !running->done) {
+            record->mana = running->mana;
+            record->intelligence = running->intelligence;
+            record->int_practice = running->int_practice;
+            break;
+        }
+    std::uint16_t frame = 0;
+    std::uint16_t quality = 0;
+    switch (spell.school) {
+        case spell_school::necromancy:
+        case spell_school::theurgy:
+            frame = static_cast<std::uint16_t>(spell.index);
+            break;
+        case spell_school::sorcery:
+            frame = sorcery_focus_frame;
+            quality = static_cast<std::uint16_t>(spell.index * 256 + 1);
+            break;
+        case spell_school::thaumaturgy:
+            frame = charged_thaumaturgy_frame;
+            quality = static_cast<std::uint16_t>(spell.index);
+            break;
+        default:
+            quality = static_cast<std::uint16_t>(spell.index);
+            break;
+    }
+    const std::uint16_t id = world.create_item(spell.item_shape, frame);
+    Item* item = id ? world.objects.find(id) : nullptr;
+    if (!item) {
+        message = "No room";
+        return false;
+    }
+    item->quality = quality;
+    if (!give_to_avatar(id, false)) {
+        message = "No room";
+        return false;
+    }
+    avatar->mana = static_cast<std::uint16_t>(std::max(avatar_mana(), unlimited_mana));
+    if (spell.school == spell_school::theurgy && global_bit(world, zezezod_silent_bit)) {
+        world.usecode.set_globals(zezezod_silent_bit, 1, 0);
+        record->global_bits.emplace_back(zezezod_silent_bit, 1);
+    }
+    if (spell.school == spell_school::sorcery && !global_bit(world, sorcery_allowed_bit) &&
+        !global_bit(world, sorcery_learned_bit)) {
+        world.usecode.set_globals(sorcery_allowed_bit, 1, 1);
+        record->global_bits.emplace_back(sorcery_allowed_bit, 0);
+    }
+    record->destroy_after = id;
+    record->pid = use_for_cast(id);
+    last_cast_pid = record->pid;
+    pending.push_back(std::move(record));
+    return true;
+}
+
+Spells* spells_of(World& world) {
+    return dynamic_cast<Spells*>(world.spells.get());
+}
 
 }  // namespace vr

@@ -164,6 +164,8 @@ public:
 
     // ---- Actions, orders and panel queries (turn_orders.cpp) ----
     std::vector<CastOption> castable_spells(std::uint16_t id) const;
+    // The spellbook's offer to the Avatar, each spell with its cost or its refusal.
+    std::vector<CastOption> avatar_spells() const;
     bool spell_in_range(std::uint16_t caster, const CastOption& option, std::uint16_t target) const;
     std::vector<std::uint16_t> usable_items(std::uint16_t id) const;
     bool can_attack(std::uint16_t target);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/item_powers.h"
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
 #include "processes/avatar_animation_link.h"
@@ -15,6 +16,7 @@ namespace vr {
 
 namespace {
 
+constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t potion_shape = 766;
 constexpr std::uint16_t potion_like_shape = 228;
 constexpr std::int32_t avatar_spell_range = 448;
@@ -35,7 +37,10 @@ std::int32_t truncated_distance(std::int32_t ax, std::int32_t ay, std::int32_t b
 std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
     std::vector<CastOption> out;
     if (!actor(id)) return out;
-    // The Avatar's spellbook offers nothing to fights until it keeps spells; companions cast theirs.
+    if (id == avatar_id) {
+        if (world.spells) out = avatar_spells();
+        return out;
+    }
     if (!party || party->member_index(id) < 0) return out;
     for (const FightSpell& spell : party->spells_of(id)) {
         if (spell.index < 0 || !spell.combat || spell.kind == "raise") continue;
@@ -47,6 +52,27 @@ std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
         option.untargeted = spell.kind == "summon";
         option.range = spell.reach;
         out.push_back(option);
+    }
+    return out;
+}
+
+std::vector<CastOption> TurnCombat::avatar_spells() const {
+    std::vector<CastOption> out;
+    SpellHooks& book = *world.spells;
+    for (const SpellRecord* spell : book.available_spells()) {
+        const CastCheck check = book.check_cast(*spell);
+        CastOption option;
+        option.name = spell->name;
+        option.spell_key = spell->key();
+        // A charged focus carries the sorcery; the book then asks no mana of its own.
+        const bool free = book.unlimited || (spell->school == spell_school::sorcery && check.item_count > 0);
+        option.mana_cost = free ? 0 : spell->high_cost;
+        option.untargeted = 1;
+        option.range = avatar_spell_range;
+        option.blocked = check.can_cast ? 0 : 1;
+        option.reason = check.reason;
+        option.uses_left = check.casts < 0 ? -1 : check.casts;
+        out.push_back(std::move(option));
     }
     return out;
 }
@@ -64,8 +90,9 @@ std::vector<std::uint16_t> TurnCombat::usable_items(std::uint16_t id) const {
     std::vector<std::uint16_t> out;
     if (!actor(id)) return out;
     const auto usable = [&](std::uint16_t shape) {
-        if (id != 1) return shape == potion_shape;
-        return std::find(std::begin(avatar_usable), std::end(avatar_usable), shape) != std::end(avatar_usable);
+        if (id != avatar_id) return shape == potion_shape;
+        return std::find(std::begin(avatar_usable), std::end(avatar_usable), shape) != std::end(avatar_usable) ||
+               item_powers::shape_has_power(shape);
     };
     const auto walk = [&](auto&& self, std::uint16_t holder, std::int32_t level) -> void {
         const Item* h = world.objects.find(holder);
@@ -117,10 +144,16 @@ bool TurnCombat::has_more_to_do(std::uint16_t id) {
         for (std::uint16_t t : targets)
             if (spell_in_range(id, option, t)) return true;
     }
-    const bool hurt = a->hit_points < max_hp(id) || (id == 1 && a->mana < 2 * a->intelligence);
+    const bool hurt = a->hit_points < max_hp(id) || (id == avatar_id && a->mana < 2 * a->intelligence);
     for (std::uint16_t item : usable_items(id)) {
         const Item* i = world.objects.find(item);
-        if (i && (i->shape == potion_like_shape || hurt)) return true;
+        if (!i) continue;
+        if (item_powers::shape_has_power(i->shape)) {
+            std::string quiet;
+            if (id != avatar_id || !item_powers::cooling_text(world, item, quiet)) return true;
+            continue;
+        }
+        if (i->shape == potion_like_shape || hurt) return true;
     }
     return false;
 }
@@ -170,8 +203,16 @@ bool TurnCombat::cast(std::uint16_t caster, const CastOption& option, std::uint1
     if (!a) return false;
     mark = world.kernel.last_sequence;
     if (option.spell_key >= 0) {
-        // The spellbook keeps no spells yet, so none of the Avatar's can be found.
-        status = (option.name.empty() ? std::string("Spell") : option.name) + ": not in the spellbook";
+        // The book's casting takes no target: the spell item's script picks what it needs.
+        const SpellRecord* spell = spell_by_key(option.spell_key);
+        std::string reason;
+        if (spell && world.spells && world.spells->cast(*spell, reason)) {
+            wait_pid = world.spells->last_cast_pid;
+            log(display_name(caster) + " casts " + option.name);
+            set_turn_state(turn_acting);
+            return true;
+        }
+        status = (spell ? spell->name : std::string("Spell")) + ": " + reason;
         return false;
     }
     const std::int32_t member = party ? party->member_index(caster) : -1;
@@ -252,9 +293,16 @@ bool TurnCombat::command_use(std::uint16_t item) {
     Actor* user = actor(b);
     Item* it = world.objects.find(item);
     if (!user || !it) return false;
+    if (b == avatar_id) {
+        std::string quiet;
+        if (item_powers::cooling_text(world, item, quiet)) {
+            status = quiet;
+            return false;
+        }
+    }
     mark = world.kernel.last_sequence;
     std::string name = world.game_data.usecode.class_name(it->shape);
-    if (b == 1) {
+    if (b == avatar_id) {
         wait_pid = world.call_usecode_event(item, 1);
     } else if (it->shape == potion_shape) {
         const std::int32_t top = max_hp(b);
@@ -268,6 +316,9 @@ bool TurnCombat::command_use(std::uint16_t item) {
         else
             world.destroy_item_keep_contents(item, true);
     }
+    // A power's name tells its cooldown, which the use has just started.
+    if (const Item* still = world.objects.find(item))
+        if (std::string power = item_powers::describe(world, *still); !power.empty()) name = std::move(power);
     log(display_name(b) + " uses " + name);
     set_turn_state(turn_acting);
     return true;

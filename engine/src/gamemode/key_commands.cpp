@@ -6,6 +6,7 @@
 #include "gumps/container_sort.h"
 #include "gumps/menu_gump.h"
 #include "gumps/quit_gump.h"
+#include "gumps/spellbook_gump.h"
 #include "usecode/process.h"
 #include "combat/turn_combat.h"
 #include "world/actor.h"
@@ -248,7 +249,7 @@ void GameMode::key_down(const InputEvent& e) {
             world->open_menu(4);
             break;
         case 'g':
-            if (!world->gumps.top_modal()) not_built("the spellbook");
+            if (!world->gumps.top_modal() && avatar_free) world->gumps.add(std::make_unique<SpellbookGump>(*world));
             break;
         case 'p':
             if (world->party) not_built("the party bar");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/item_powers.h"
 #include "audio/sound_player.h"
 #include "editor/dresser/dressed_file.h"
 #include "editor/dresser/place_dressed.h"
@@ -142,6 +143,16 @@ void set_up_world_layout(const App& app, World& world) {
     world.load_world_layout(stitched, path);
 }
 
+// The item powers: their option row, then items/abilities.json; without the file the built-in
+// Skull of Quakes stays, without a word.
+void set_up_item_powers(const App& app) {
+    item_powers::register_options();
+    const std::string path = find_data_file(app.program_dir, "items/abilities.json");
+    std::string error;
+    if (!path.empty() && !item_powers::read_file(path, error))
+        std::fprintf(stderr, "item powers: %s: %s\n", path.c_str(), error.c_str());
+}
+
 // The companions: their option rows, companions.json and the switches (--companions wins).
 void set_up_party(const App& app, World& world) {
     Party* party = party_of(world);
@@ -272,6 +283,7 @@ std::optional<int> set_up_game_mode(App& app) {
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
     set_up_world_layout(app, world);
+    set_up_item_powers(app);
     set_up_party(app, world);
     set_up_leveling(app, world);
     set_up_virtues(app, world);

@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "world/spell_table.h"
+
 namespace vr {
 
 class Process;
+class SaveReader;
+class SaveWriter;
 
 // The combat record of a monster kind, keyed by its NPC shape: the ranges a new or risen monster
 // draws from, its blows, its defences, and what happens to its body.
@@ -93,7 +97,7 @@ public:
     std::set<std::uint16_t> driven;  // actors the feature drives itself
 };
 
-// What the world asks of the spellbook.
+// What the world and the windows ask of the spellbook.
 class SpellHooks {
 public:
     virtual ~SpellHooks() = default;
@@ -107,7 +111,26 @@ public:
     virtual void tick() = 0;
     virtual void reset() = 0;
 
+    // The spells the book offers now, in table order.
+    virtual std::vector<const SpellRecord*> available_spells() { return {}; }
+    // What casting the spell would come to now.
+    virtual CastCheck check_cast(const SpellRecord&) { return {}; }
+    // Casts the spell; false with the refusal in `message`.
+    virtual bool cast(const SpellRecord&, std::string& message) {
+        message = "Not yet";
+        return false;
+    }
+    // The "SPBK" section: written only when the book holds a spell; read only when its tag is next.
+    virtual void save(SaveWriter&) const {}
+    virtual bool load(SaveReader&) { return true; }
+    // Around the writing of a save image: the image holds the world as the unfinished casts will
+    // leave it (their temporary items and values undone), and the live game keeps its casts.
+    virtual void begin_save() {}
+    virtual void end_save() {}
+
     bool casting_from_book = false;  // a spell is being cast from the book at the moment
+    bool unlimited = false;          // the debug tools' mode: every spell, no costs; not saved
+    std::uint16_t last_cast_pid = 0;  // the process of the last cast from the book
 };
 
 // A companion's spell as turn-based fights see it.
@@ -185,6 +208,10 @@ public:
     // The powers' step after the invasion's in each world step.
     virtual void tick() = 0;
     virtual void reset() = 0;
+    // The "ITPW" section: written only when a power cools down or shakes; read when its tag is next.
+    // A damaged section leaves the reader's bad flag set.
+    virtual void save(SaveWriter&) const {}
+    virtual void load(SaveReader&) {}
 };
 
 }  // namespace vr

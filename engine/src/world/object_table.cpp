@@ -46,6 +46,17 @@ std::unique_ptr<Item> ObjectTable::release(std::uint16_t id) {
     return item;
 }
 
+std::unique_ptr<Item> ObjectTable::set_aside(std::uint16_t id) {
+    if (id == 0 || id >= m_slots.size() || !m_slots[id]) return nullptr;
+    --m_count;
+    return std::move(m_slots[id]);
+}
+
+void ObjectTable::put_back(std::uint16_t id, std::unique_ptr<Item> item) {
+    if (id == 0 || id >= m_slots.size() || m_slots[id] || !item) return;
+    store(id, std::move(item));
+}
+
 void ObjectTable::save_ids(SaveWriter& out) const {
     m_item_ids.save(out);
     m_actor_ids.save(out);

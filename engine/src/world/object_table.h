@@ -44,6 +44,10 @@ public:
     std::unique_ptr<Item> release(std::uint16_t id);
     // Releases and destroys.
     void remove(std::uint16_t id) { release(id); }
+    // Takes the object out of its slot for a while, its id still taken (a save image written
+    // meanwhile leaves it out); null when there is none. `put_back` returns it to the same slot.
+    std::unique_ptr<Item> set_aside(std::uint16_t id);
+    void put_back(std::uint16_t id, std::unique_ptr<Item> item);
 
     // The object under an id, or null; any id is safe to ask.
     Item* find(std::uint32_t id) const { return id < m_slots.size() ? m_slots[id].get() : nullptr; }

@@ -517,6 +517,13 @@ public:
     // save stores no shake, so that a loaded game never shakes on without its end.
     std::int32_t quake_countdown = 0;
     std::int32_t quake_value = 0;
+    // The item powers' state (combat/item_powers.h): the powers cooling down with the world steps
+    // left (an entry is never 0), a power a wrong target pick sets off at the next step, and the
+    // shake a power started (steps left, and the strength it set).
+    std::map<std::string, std::uint32_t> item_power_cooldowns;
+    std::string pending_item_power;
+    std::int32_t power_quake_ticks = 0;
+    std::int32_t power_quake_strength = 0;
     std::int32_t shake_x = 0;
     std::int32_t shake_y = 0;
     std::set<std::string> text_set;

@@ -68,6 +68,22 @@ bool load_windows(World& world, SaveReader& in) {
     return in.read_u16() == 0 && !in.bad();
 }
 
+// Holds the spellbook's unfinished casts undone for as long as an image is being written.
+class CastsUndoneForSave {
+public:
+    explicit CastsUndoneForSave(SpellHooks* spells) : m_spells(spells) {
+        if (m_spells) m_spells->begin_save();
+    }
+    ~CastsUndoneForSave() {
+        if (m_spells) m_spells->end_save();
+    }
+    CastsUndoneForSave(const CastsUndoneForSave&) = delete;
+    CastsUndoneForSave& operator=(const CastsUndoneForSave&) = delete;
+
+private:
+    SpellHooks* m_spells;
+};
+
 }  // namespace
 
 bool World::save_game(SaveWriter& out, const std::string& description) {
@@ -75,6 +91,7 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
         std::fprintf(stderr, "save: the %s state cannot be written yet; nothing saved\n", word);
         return false;
     }
+    const CastsUndoneForSave casts_undone(spells.get());
     out.put_bytes(std::string_view(save_magic, save_magic_size));
     out.put_u32(save_version);
     out.put_string(description);
@@ -102,10 +119,12 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
     out.put_tag("WRLD");
     save_layout_mark(out);
 
-    // Item powers, banter, creatures and the spellbook hold no saved state yet (checked above), and
-    // their sections are written only when there is some.
+    // The optional sections are written only when their feature holds something; banter and the
+    // creatures keep no saved state yet (checked above).
+    if (item_powers) item_powers->save(out);
     save_levels(*this, out);
     if (virtues && virtues->has_state()) virtues->save(out);
+    if (spells) spells->save(out);
     if (statues) statues->save(out);
     out.put_tag("END.");
     return true;
@@ -159,6 +178,12 @@ bool World::load_game(SaveReader& in) {
         if (!in.expect_tag("WRLD")) return fail_load("world");
         load_layout_mark(in);
     }
+    // The item powers' reader only marks damage; a cut section is reported here under its own word
+    // rather than at whichever section comes next.
+    if (item_powers) {
+        item_powers->load(in);
+        if (in.bad()) return fail_load("item powers");
+    }
     if (version >= 6) {
         if (!load_levels(*this, in)) return fail_load("levels");
     } else if (leveling) {
@@ -176,7 +201,7 @@ bool World::load_game(SaveReader& in) {
         return fail_load("virtues");  // no virtues object to keep the points in
     }
     spells->reset();
-    if (in.peek_tag("SPBK")) return fail_load("spellbook");
+    if (in.peek_tag("SPBK") && !spells->load(in)) return fail_load("spellbook");
     if (statues) statues->load(in);
     if (!in.expect_tag("END.")) return fail_load("end");
 

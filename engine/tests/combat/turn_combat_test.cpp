@@ -1,8 +1,11 @@
 // Turn-based fights over hand-placed fighters of the fight game, with scripted rolls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "combat/item_powers.h"
+#include "combat/spells.h"
 #include "combat/turn_combat.h"
 #include "gamedata/settings.h"
 #include "kit/fight_fixture.h"
@@ -205,6 +208,60 @@ TEST(TurnCombat, ALoadDropsTheFight) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("turn: world replaced (load / new game), fight dropped"),
               std::string::npos);
     EXPECT_FALSE(f.turns.fight_running());
+}
+
+TEST(TurnCombat, TheAvatarCastsFromTheBookAndUsesItemPowersInItsTurn) {
+    TurnFight f;
+    f.foe(10, 100, 5);
+    f.script_rolls({0, 0});
+    Spells& book = *spells_of(*f.world);
+    f.world->objects.find(1)->as_actor()->mana = 4;
+    book.learn(2003);  // Flash, 5 mana: refused
+    book.learn(3082);  // Meteor Shower, by its charged item
+    const std::uint16_t charged = f.world->create_item(288, 11);
+    f.world->objects.find(charged)->quality = 82;
+    ASSERT_TRUE(f.world->move_to_container(charged, 1, false, true));
+    const std::uint16_t skull = f.world->create_item(814, 0);
+    f.world->objects.find(skull)->quality = 1;
+    ASSERT_TRUE(f.world->move_to_container(skull, 1, false, true));
+    ASSERT_TRUE(f.turns.start_fight("combat mode"));
+    f.turns.phase = TurnCombat::phase_rounds;
+    f.turns.new_round();
+    ASSERT_EQ(f.turns.current_actor(), 1);
+    f.turns.turn_state = TurnCombat::turn_player;
+
+    const std::vector<CastOption> options = f.turns.castable_spells(1);
+    ASSERT_EQ(options.size(), 2u);
+    EXPECT_EQ(options[0].spell_key, 2003);
+    EXPECT_EQ(options[0].mana_cost, 5);
+    EXPECT_TRUE(options[0].blocked);
+    EXPECT_EQ(options[0].reason, "No reagents");
+    EXPECT_EQ(options[1].spell_key, 3082);
+    EXPECT_EQ(options[1].mana_cost, 0);
+    EXPECT_FALSE(options[1].blocked);
+    EXPECT_EQ(options[1].uses_left, 1);
+    EXPECT_EQ(options[1].range, 448);
+    EXPECT_TRUE(options[1].untargeted);
+
+    EXPECT_FALSE(f.turns.command_cast(options[0], 10));
+    EXPECT_EQ(f.turns.status, "Flash: No reagents");
+    const std::vector<std::uint16_t> usable = f.turns.usable_items(1);
+    EXPECT_NE(std::find(usable.begin(), usable.end(), skull), usable.end());
+    EXPECT_EQ(std::find(usable.begin(), usable.end(), charged), usable.end());
+
+    f.world->item_power_cooldowns["skull_of_quakes"] = 100;
+    EXPECT_FALSE(f.turns.command_use(skull));
+    EXPECT_EQ(f.turns.status, "The skull is still quiet. (less than a minute)");
+    f.world->item_power_cooldowns.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(f.turns.command_use(skull));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("item power skull_of_quakes: 1 foes hit within 512"), std::string::npos) << log;
+    EXPECT_EQ(f.turns.turn_state, TurnCombat::turn_acting);
+
+    f.turns.turn_state = TurnCombat::turn_player;
+    EXPECT_TRUE(f.turns.command_cast(options[1], 0));
+    EXPECT_EQ(f.turns.wait_pid, book.last_cast_pid);
 }
 
 }  // namespace

@@ -422,3 +422,22 @@ TEST_F(GameKeys, WhileTheAtlasIsOpenTheWorldStandsStillAndTheFrameIsTheAtlas) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST_F(GameKeys, GOpensTheSpellbookAndClosesItAgain) {
+    press({key('g')});
+    const Gump* book = game.world->gumps.top_modal();
+    ASSERT_NE(book, nullptr);
+    EXPECT_STREQ(book->kind(), "spellbook");
+    press({key('g', 0, false, kInputKeyUp), key('g')});
+    game.tick();
+    EXPECT_EQ(game.world->gumps.top_modal(), nullptr);
+    game.world->avatar_stasis = true;  // the Avatar held by a script: no book
+    press({key('g', 0, false, kInputKeyUp), key('g')});
+    EXPECT_EQ(game.world->gumps.top_modal(), nullptr);
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,192 @@
+// What item powers do in play: the use hook, the wrong target of a pick, the quake itself, the
+// cooldowns counted down each step, and the texts that tell how long a power stays quiet.
+#include <cstdio>
+
+#include "combat/item_powers.h"
+#include "gamedata/game_data.h"
+#include "processes/world_processes.h"
+#include "usecode/uc_process.h"
+#include "world/actor.h"
+#include "world/current_map.h"
+#include "world/world.h"
+
+namespace vr::item_powers {
+
+namespace {
+
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::uint16_t first_foe_id = 2;
+constexpr std::uint16_t last_foe_id = 255;
+constexpr std::uint32_t look_event = 0;
+// The Avatar's last animation during the quake's hits: no strength practice comes of them.
+constexpr std::uint16_t no_practice_anim = 58;
+constexpr std::uint16_t quake_damage_type = 0x00A4;
+constexpr std::uint16_t strike_shape = 578;
+constexpr std::int32_t strike_first_frame = 66;
+constexpr std::int32_t strike_last_frame = 80;
+constexpr std::int32_t sfx_volume = 128;
+constexpr std::uint32_t combat_channel = 1;
+constexpr std::int32_t power_kind = 7;
+
+std::int64_t minutes_up(std::uint32_t ticks) {
+    return (static_cast<std::int64_t>(ticks) + steps_per_minute - 1) / steps_per_minute;
+}
+
+const ItemPower* power_by_id(const std::string& id) {
+    for (const ItemPower& p : table())
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+std::string quiet_words(const ItemPower& power, std::uint32_t left) {
+    return power.quiet_text + " (" + minutes_text(left) + ")";
+}
+
+}  // namespace
+
+std::uint32_t cooldown_left(const World& world, const std::string& id) {
+    const auto it = world.item_power_cooldowns.find(id);
+    return it == world.item_power_cooldowns.end() ? 0 : it->second;
+}
+
+std::string minutes_text(std::uint32_t ticks) {
+    if (ticks <= steps_per_minute) return "less than a minute";
+    return std::to_string(minutes_up(ticks)) + " minutes";
+}
+
+bool on_use(World& world, std::uint16_t id) {
+    const Item* item = world.objects.find(id);
+    if (!item || !enabled_flag() || world.avatar_stasis) return false;
+    const ItemPower* power = find_for_item(*item);
+    if (!power) return false;
+    if (power->game_use_quality >= 0 && power->game_use_quality == item->quality) return false;
+    trigger(world, *power);
+    return true;
+}
+
+void on_target_pick(World& world, UCProcess& script, std::uint16_t pid) {
+    const Item* item = world.objects.find(script.item);
+    if (!item || !enabled_flag()) return;
+    const ItemPower* power = find_for_item(*item);
+    if (!power || power->game_use_quality < 0 || script.entry_class != item->shape) return;
+    auto* notify = dynamic_cast<NotifyProcess*>(world.kernel.get_process(pid));
+    if (!notify) return;
+    World* w = &world;
+    notify->callback = [w, id = power->id, target_shape = power->game_use_target_shape](std::uint32_t picked) {
+        if (picked == 0) return;
+        const Item* target = w->objects.find(picked);
+        if (target && target->shape == target_shape) return;
+        w->pending_item_power = id;
+    };
+}
+
+bool trigger(World& world, const ItemPower& power) {
+    if (const std::uint32_t left = cooldown_left(world, power.id)) {
+        world.item_bark(avatar_id, quiet_words(power, left));
+        return false;
+    }
+    if (power.cooldown != 0) world.item_power_cooldowns[power.id] = static_cast<std::uint32_t>(power.cooldown);
+    Item* avatar_item = world.objects.find(avatar_id);
+    Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
+    if (!avatar) return true;
+
+    // A shake that a script started is left alone.
+    if (world.quake_strength == 0 || world.power_quake_ticks > 0 || world.quake_countdown > 0) {
+        world.quake_strength = power.quake_strength;
+        world.power_quake_strength = power.quake_strength;
+        world.power_quake_ticks = power.quake_frames;
+    }
+    if (world.sound)
+        for (std::int32_t sfx : power.sfx)
+            world.sound->play_sfx(sfx, power.sfx_priority, 0, 0, sfx_volume, SoundHooks::pitch_normal, 0);
+    if (!power.log_text.empty()) world.messages.push(combat_channel, power_kind, power.log_text, avatar_id);
+
+    std::vector<std::uint16_t> foes;
+    const std::int64_t reach = power.radius;
+    for (std::uint16_t id = first_foe_id; id <= last_foe_id; ++id) {
+        const Item* item = world.objects.find(id);
+        if (!item || !item->as_actor() || !world.turn_combat || !world.turn_combat->hostile_target(id)) continue;
+        const std::int64_t dx = static_cast<std::int64_t>(item->x) - avatar->x;
+        const std::int64_t dy = static_cast<std::int64_t>(item->y) - avatar->y;
+        const std::int64_t dz = static_cast<std::int64_t>(item->z) - avatar->z;
+        if (dx * dx + dy * dy <= reach * reach && (dz < 0 ? -dz : dz) <= power.height) foes.push_back(id);
+    }
+
+    const std::uint16_t last_anim = avatar->last_anim;
+    avatar->last_anim = no_practice_anim;
+    world.messages.attack_label = power.log_name;
+    for (std::uint16_t id : foes) {
+        const Item* foe = world.objects.find(id);
+        if (!foe) continue;
+        const std::int32_t spread = std::max(power.damage_max - power.damage_min, 0);
+        const std::int64_t damage = static_cast<std::int64_t>(power.damage_min) + world.random(spread + 1);
+        const Item* a = world.objects.find(avatar_id);
+        const std::int32_t from_x = a ? a->x : 0;
+        const std::int32_t from_y = a ? a->y : 0;
+        const std::int32_t dir = ((direction_of(foe->x - from_x, foe->y - from_y) % 8 + 8) % 8 + 4) % 8;
+        if (world.processes) {
+            std::unique_ptr<Process> strike = world.processes->sprite(
+                strike_shape, strike_first_frame, strike_last_frame, 1, 1, foe->x, foe->y, foe->z);
+            if (strike) world.kernel.add_process(strike);
+        }
+        world.receive_hit(id, avatar_id, dir, static_cast<std::int16_t>(std::clamp<std::int64_t>(damage, -32768, 32767)),
+                          quake_damage_type);
+    }
+    world.messages.attack_label.clear();
+    if (Item* a = world.objects.find(avatar_id); Actor* still = a ? a->as_actor() : nullptr) still->last_anim = last_anim;
+    std::fprintf(stderr, "item power %s: %zu foes hit within %d\n", power.id.c_str(), foes.size(), power.radius);
+    return true;
+}
+
+void tick(World& world) {
+    if (!world.pending_item_power.empty()) {
+        const ItemPower* power = power_by_id(world.pending_item_power);
+        world.pending_item_power.clear();
+        if (power && enabled_flag() && !world.avatar_stasis) trigger(world, *power);
+    }
+    if (world.kernel.pause_count > 0) return;
+    for (auto it = world.item_power_cooldowns.begin(); it != world.item_power_cooldowns.end();) {
+        if (--it->second == 0) {
+            std::fprintf(stderr, "item power %s: ready again\n", it->first.c_str());
+            it = world.item_power_cooldowns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (world.power_quake_ticks > 0 && --world.power_quake_ticks == 0) {
+        if (world.quake_strength == world.power_quake_strength) world.quake_strength = 0;
+        world.power_quake_strength = 0;
+    }
+}
+
+std::string describe(World& world, const Item& item) {
+    const ItemPower* power = find_for_item(item);
+    if (!power) return "";
+    std::string text = power->name;
+    if (const std::uint32_t left = cooldown_left(world, power->id))
+        text += " (" + std::to_string(minutes_up(left)) + " min)";
+    return text;
+}
+
+bool cooling_text(World& world, std::uint16_t id, std::string& text) {
+    const Item* item = world.objects.find(id);
+    const ItemPower* power = item ? find_for_item(*item) : nullptr;
+    if (!power) return false;
+    const std::uint32_t left = cooldown_left(world, power->id);
+    if (left == 0) return false;
+    text = quiet_words(*power, left);
+    return true;
+}
+
+void status_text(World& world, UCProcess& script, std::string& text) {
+    const Item* item = world.objects.find(script.item);
+    const ItemPower* power = item ? find_for_item(*item) : nullptr;
+    if (!power || script.entry_class != item->shape) return;
+    if (script.entry_offset != world.game_data.usecode.event_offset(item->shape, look_event)) return;
+    const std::uint32_t left = cooldown_left(world, power->id);
+    if (left == 0) return;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += " (quiet for " + minutes_text(left) + ")";
+}
+
+}  // namespace vr::item_powers

@@ -1,0 +1,326 @@
+#include "gumps/spellbook_gump.h"
+
+#include <algorithm>
+
+#include "gamedata/game_data.h"
+#include "gamedata/surface8.h"
+#include "gumps/key_codes.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::int32_t left_column = 9;
+constexpr std::int32_t right_column = 150;
+constexpr std::int32_t column_width = 123;
+constexpr std::int32_t body_font = 4;
+constexpr std::int32_t title_font = 9;
+constexpr std::int32_t key_g = 103;
+
+std::int32_t nearest_colour(const PaletteColours& palette, std::int32_t r, std::int32_t g, std::int32_t b) {
+    std::int32_t best = 1;
+    std::int64_t best_distance = -1;
+    for (std::int32_t i = 1; i <= 254; ++i) {
+        const Rgb& c = palette[static_cast<std::size_t>(i)];
+        const std::int64_t dr = c.r - r, dg = c.g - g, db = c.b - b;
+        const std::int64_t d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+std::string plural(std::int32_t n, const char* one, const char* many) {
+    return std::to_string(n) + (n == 1 ? one : many);
+}
+
+std::int32_t mana_of(const World& world) {
+    const Item* item = world.objects.find(1);
+    const Actor* avatar = item ? item->as_actor() : nullptr;
+    return avatar ? static_cast<std::int16_t>(avatar->mana) : 0;
+}
+
+}  // namespace
+
+SpellbookGump::SpellbookGump(World& world) : Gump(world) {
+    shape = book_shape;
+    layer = 12;
+    modal = true;
+    blocking = true;
+    cursor = 36;
+    if (gump_shape_size(world, book_shape, w, h)) {
+        x = (320 - w) / 2;
+        y = (200 - h) / 2;
+    } else {
+        w = 280;
+        h = 140;
+        x = 20;
+        y = 30;
+    }
+    const PaletteColours& palette = world.game_data.palette8;
+    for (std::size_t i = 0; i < 255; ++i) {
+        const Rgb& c = palette[i];
+        const std::int32_t light = 3 * c.r + 6 * c.g + c.b;
+        const std::int32_t red = 2 * (light / 10) >= 215 ? 255 : 2 * (light / 10) + 40;
+        const std::int32_t rest = light / 30;
+        ink[i] = static_cast<std::uint8_t>(nearest_colour(palette, red, rest, rest));
+    }
+    ink[255] = 255;
+    ink[256] = static_cast<std::uint8_t>(nearest_colour(palette, 90, 60, 30));
+
+    const std::int32_t h9 = world.font(title_font).height();
+    const std::int32_t h4 = world.font(body_font).height();
+    const std::int32_t row = h9 + 2 * h4 < 22 ? 22 : h9 + 2 * h4 + 1;
+    per_page = (book_height() - 1 - h9 - h4 - 14) / row >= 4 ? 4 : 3;
+    layout();
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        if (!pages[p].spells.empty()) {
+            spread = static_cast<std::int32_t>(p) / 2;
+            selected = pages[p].spells.front()->key();
+            break;
+        }
+    layout();
+}
+
+std::int32_t SpellbookGump::book_height() const {
+    return std::max(72, h);
+}
+
+void SpellbookGump::layout() {
+    std::vector<const SpellRecord*> spells;
+    if (world.spells) spells = world.spells->available_spells();
+    pages.clear();
+    for (std::int32_t school = 0; school < spell_school::count; ++school) {
+        Page page{school, {}};
+        for (const SpellRecord* s : spells) {
+            if (s->school != school) continue;
+            if (static_cast<std::int32_t>(page.spells.size()) == per_page) {
+                pages.push_back(page);
+                page.spells.clear();
+            }
+            page.spells.push_back(s);
+        }
+        pages.push_back(page);
+    }
+    spread = std::clamp(spread, 0, std::max(0, spread_count() - 1));
+    entries.clear();
+    const std::int32_t h9 = world.font(title_font).height();
+    const std::int32_t h4 = world.font(body_font).height();
+    const std::int32_t row = (book_height() - 1 - (h4 + h9 + 7) - 7) / per_page;
+    for (std::int32_t side = 0; side < 2; ++side) {
+        const std::int32_t p = spread * 2 + side;
+        if (p >= static_cast<std::int32_t>(pages.size())) break;
+        std::int32_t k = 0;
+        for (const SpellRecord* s : pages[static_cast<std::size_t>(p)].spells)
+            entries.push_back({s, p, side == 0 ? left_column : right_column, h9 + 7 + k++ * row, column_width, row});
+    }
+}
+
+SpellbookGump::Status SpellbookGump::status_text(const SpellRecord& s, const CastCheck& q) const {
+    Status st;
+    st.greyed = !q.can_cast;
+    const std::string mana = s.high_cost < 1 ? "no mana" : std::to_string(s.high_cost) + " mana";
+    if (world.spells && world.spells->unlimited) {
+        st.first = "Unlimited (debug)";
+    } else {
+        switch (s.school) {
+            case spell_school::necromancy:
+                st.first = plural(q.casts, " cast, ", " casts, ") + mana;
+                break;
+            case spell_school::theurgy:
+                st.first = q.focus ? "Focus, " + mana : "No focus";
+                if (!q.focus) st.greyed = true;
+                break;
+            case spell_school::sorcery:
+                st.first = plural(q.casts, " cast", " casts");
+                if (q.reagent_casts >= 1) st.first += " (" + std::to_string(q.reagent_casts) + " by reagents)";
+                break;
+            case spell_school::thaumaturgy:
+                st.first = std::to_string(q.casts) + " charged";
+                break;
+            default:
+                st.first = plural(q.casts, " scroll", " scrolls");
+                if (s.index == 1) st.second = "Not used up";
+                break;
+        }
+    }
+    if (q.can_cast && q.mana_casts >= 0 && q.mana_casts < q.casts) st.second = "Mana for " + std::to_string(q.mana_casts);
+    if (!q.can_cast) st.second = q.reason.empty() || q.reason == st.first ? "" : q.reason;
+    return st;
+}
+
+void SpellbookGump::paint(Surface8& surface) {
+    RemapTable remap{};
+    for (std::size_t i = 0; i < remap.size(); ++i) remap[i] = ink[i];
+    if (!draw_gump_frame(surface, book_shape, 0, 0, 0)) surface.fill_rect(x, y, w, h, ink[256]);
+    const Font& title = world.font(title_font);
+    const Font& body = world.font(body_font);
+    const std::int32_t h9 = title.height();
+    const std::int32_t h4 = body.height();
+    const std::int32_t hh = book_height();
+    for (std::int32_t side = 0; side < 2; ++side) {
+        const std::int32_t p = spread * 2 + side;
+        if (p >= static_cast<std::int32_t>(pages.size())) break;
+        const Page& page = pages[static_cast<std::size_t>(p)];
+        const std::int32_t column = x + (side == 0 ? left_column : right_column);
+        const std::string name = spell_school_name(page.school);
+        title.draw_text(surface, column + (column_width - title.text_width(name)) / 2, y + 5, name);
+        if (page.spells.empty()) {
+            const char* empty = page.school == spell_school::tempest  ? "The water spells are yet to come."
+                                : page.school == spell_school::scrolls ? "No scrolls carried."
+                                                                       : "No spells written here yet.";
+            body.draw_text(surface, column + (column_width - body.text_width(empty)) / 2, y + h9 + 17, empty);
+        }
+    }
+    const std::int32_t footer = y + hh - h4 - 7;
+    std::string left = spread > 0 ? "< " : "";
+    if (const Item* a = world.objects.find(1); a && a->as_actor())
+        left += "Mana " + std::to_string(mana_of(world)) + "/" +
+                std::to_string(2 * std::max<std::int32_t>(0, static_cast<std::int16_t>(a->as_actor()->intelligence)));
+    body.draw_text(surface, x + left_column, footer, left);
+    std::string number = std::to_string(spread + 1);
+    if (spread + 1 < spread_count()) number += " >";
+    const std::int32_t number_width = body.text_width(number);
+    body.draw_text(surface, x + right_column + column_width - number_width, footer, number);
+    const bool showing_message = message_timer > 0;
+    std::string note = showing_message ? message
+                       : world.spells && world.spells->unlimited ? "Debug: infinite spells"
+                                                                 : "Double-click to cast";
+    while (!note.empty() && body.text_width(note) >= 119 - number_width) note.pop_back();
+    body.draw_text(surface, x + right_column, footer, note, showing_message ? &remap : nullptr);
+
+    for (const Entry& e : entries) {
+        const SpellRecord& s = *e.spell;
+        const CastCheck q = world.spells ? world.spells->check_cast(s) : CastCheck{};
+        const std::int32_t ex = x + e.x, ey = y + e.y;
+        if (s.key() == selected) {
+            surface.fill_rect(ex - 2, ey, e.w + 3, 1, ink[256]);
+            surface.fill_rect(ex - 2, ey + e.h - 2, e.w + 3, 1, ink[256]);
+        }
+        if (const Shape* item_shape = world.game_data.shapes.shape(s.item_shape))
+            if (const ShapeFrame* f = item_shape->frame(static_cast<std::uint32_t>(s.item_frame))) {
+                const ClipRect old = surface.clip();
+                surface.set_clip(ex, ey + 1, 22, e.h - 3);
+                surface.draw_frame(*f, ex + 11 + f->x_offset - f->width / 2,
+                                   ey + f->y_offset + std::max(1, (e.h - f->height) / 2), false);
+                surface.set_clip(old.x0, old.y0, old.x1 - old.x0, old.y1 - old.y0);
+            }
+        title.draw_text(surface, ex + 24, ey + 1, s.name);
+        const Status st = status_text(s, q);
+        body.draw_text(surface, ex + 24, ey + 1 + h9, st.first, st.second.empty() && st.greyed ? &remap : nullptr);
+        if (!st.second.empty()) {
+            const bool plain = q.can_cast && q.mana_casts != 0;
+            body.draw_text(surface, ex + 24, ey + 1 + h9 + h4, st.second, plain ? nullptr : &remap);
+        }
+    }
+}
+
+void SpellbookGump::tick() {
+    ++frames;
+    if (message_timer > 0) --message_timer;
+    layout();
+    if (world.auto_ui && frames > 60) closed = true;
+}
+
+const SpellbookGump::Entry* SpellbookGump::entry_at(std::int32_t lx, std::int32_t ly) const {
+    for (const Entry& e : entries)
+        if (lx >= e.x && lx < e.x + e.w && ly >= e.y && ly < e.y + e.h) return &e;
+    return nullptr;
+}
+
+void SpellbookGump::select_first() {
+    selected = entries.empty() ? -1 : entries.front().spell->key();
+}
+
+void SpellbookGump::turn(std::int32_t step) {
+    const std::int32_t next = spread + step;
+    if (next < 0 || next >= spread_count()) return;
+    spread = next;
+    layout();
+    select_first();
+}
+
+void SpellbookGump::move_selection(std::int32_t step) {
+    std::int32_t at = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].spell->key() == selected) at = static_cast<std::int32_t>(i);
+    const std::int32_t next = at + step;
+    if (at >= 0 && next >= 0 && next < static_cast<std::int32_t>(entries.size())) {
+        selected = entries[static_cast<std::size_t>(next)].spell->key();
+        return;
+    }
+    // Past the spread's first or last entry: the previous spread's last, or the next one's first;
+    // spreads without spells are passed over, and with none to go to the book stays where it is.
+    const std::int32_t from = spread;
+    for (std::int32_t s = spread + step; s >= 0 && s < spread_count(); s += step) {
+        spread = s;
+        layout();
+        if (entries.empty()) continue;
+        selected = (step < 0 ? entries.back() : entries.front()).spell->key();
+        return;
+    }
+    spread = from;
+    layout();
+}
+
+bool SpellbookGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    const bool inside = lx >= 0 && ly >= 0 && lx < w && ly < h;
+    if (button == 3 || (button == 1 && !inside)) {
+        closed = true;
+        return true;
+    }
+    if (button != 1) return true;
+    const std::int32_t h4 = world.font(body_font).height();
+    const std::int32_t hh = book_height();
+    const bool corner_band = ly >= hh - h4 - 9 && ly <= hh - 3;
+    if (corner_band && lx >= 5 && lx <= 22 && spread > 0) {
+        turn(-1);
+    } else if (corner_band && lx >= 259 && lx <= 277 && spread + 1 < spread_count()) {
+        turn(1);
+    } else if (const Entry* e = entry_at(lx, ly)) {
+        selected = e->spell->key();
+    }
+    return true;
+}
+
+void SpellbookGump::double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    if (button != 1) return;
+    if (const Entry* e = entry_at(lx, ly)) {
+        selected = e->spell->key();
+        cast_selected();
+    }
+}
+
+bool SpellbookGump::key_down(std::int32_t key, std::int32_t) {
+    if (key == keys::enter || key == ' ')
+        cast_selected();
+    else if (key == keys::escape || key == key_g)
+        closed = true;
+    else if (key == keys::up)
+        move_selection(-1);
+    else if (key == keys::down)
+        move_selection(1);
+    else if (key == keys::left || key == keys::page_up)
+        turn(-1);
+    else if (key == keys::right || key == keys::page_down)
+        turn(1);
+    return true;
+}
+
+void SpellbookGump::cast_selected() {
+    const SpellRecord* spell = selected >= 0 ? spell_by_key(selected) : nullptr;
+    if (!spell || !world.spells) return;
+    std::string refusal;
+    if (world.spells->cast(*spell, refusal)) {
+        closed = true;
+        return;
+    }
+    message = refusal;
+    message_timer = message_steps;
+}
+
+}  // namespace vr
