@@ -28,14 +28,7 @@ constexpr std::int32_t kStickDeadZone = 16000;
 constexpr std::int32_t kStickRepeatFrames = 4;
 constexpr std::int32_t kWheelLines = 2;
 
-const char* const kActionNames[9] = {"Move", "Attack", "Cast", "Use item", "Defend", "Wait", "Auto", "Keep on Auto",
-                                     "End turn"};
-
 }  // namespace
-
-const char* panel_action_name(std::int32_t action) {
-    return action >= 0 && action < 9 ? kActionNames[action] : "";
-}
 
 void PanelList::scroll_by(std::int32_t lines_back) { scroll = std::clamp(scroll + lines_back, 0, highest_scroll()); }
 
@@ -137,16 +130,6 @@ std::uint16_t SidePanel::actor_at(std::int32_t x, std::int32_t y) const {
     for (const PartySlot& s : slots)
         if (PanelRect{s.x, s.y, s.w, s.h}.contains(x, y)) return s.id;
     return 0;
-}
-
-bool SidePanel::action_available(std::int32_t action) const { return action == 9 && fight_running(); }
-
-void SidePanel::press_action(std::int32_t action) {
-    // The fight's own controls carry the actions out; until they answer here the panel says so.
-    if (action_available(action))
-        GameMode::not_built("party auto from the side panel");
-    else if (world().turn_combat)
-        GameMode::not_built(std::string(action == 9 ? "Party Auto" : panel_action_name(action)) + ": not now");
 }
 
 void SidePanel::press_slot(std::size_t index) {

@@ -124,10 +124,12 @@ public:
 private:
     World& world() const;
     bool fight_running() const;
-    // Whether action a can be chosen now; only party auto, during a fight, until the fight's own
-    // controls answer for the others.
+    // The fight buttons (side_panel_buttons.cpp): whether action a can be chosen now, a press on
+    // its button, its drawing, and the foe the fight view shows.
     bool action_available(std::int32_t action) const;
     void press_action(std::int32_t action);
+    void draw_action_button(Surface8& s, const IconButton& b, std::int32_t focused);
+    std::uint16_t fight_foe() const;
     void press_slot(std::size_t index);
 
     void glyph_tables();

@@ -9,6 +9,7 @@
 #include "gamedata/text_layout.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/side_panel.h"
+#include "gamemode/turn_combat_ui.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "world/actor.h"
@@ -208,8 +209,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
         else if (hover_index == kSlotBase + index)
             outline(s, {x, y, w, slot.h}, colours[kBright]);
     }
-    // Without the fight's own list of combatants the foe is the one last fought.
-    foe = world.messages.foe;
+    foe = fight_foe();
     const PanelRect& fr = foe_rect;
     s.fill_rect(fr.x, fr.y - 2, fr.w, 1, colours[kLight]);
     if (const Actor* f = actor_of(world, foe)) {
@@ -223,19 +223,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
         text(s, fr.x + 13, fr.y + 1, "No foe", 5);
     }
     const std::int32_t n = static_cast<std::int32_t>(slots.size());
-    for (const IconButton& b : icons) {
-        const bool available = action_available(b.action);
-        s.fill_rect(b.x, b.y, b.w, b.h, colours[kButton]);
-        s.fill_rect(b.x, b.y, b.w, 1, colours[kBright]);
-        s.fill_rect(b.x, b.y, 1, b.h, colours[kBright]);
-        s.fill_rect(b.x, b.y + b.h - 1, b.w, 1, colours[kBlack]);
-        s.fill_rect(b.x + b.w - 1, b.y, 1, b.h, colours[kBlack]);
-        draw_icon(s, b.action, b.x + (b.w - 12) / 2, b.y + (b.h - 12) / 2, available);
-        if (focused == n + 1 + b.action)
-            outline(s, {b.x, b.y, b.w, b.h}, colours[kYellow]);
-        else if (hover_index == b.action)
-            outline(s, {b.x, b.y, b.w, b.h}, colours[kBright]);
-    }
+    for (const IconButton& b : icons) draw_action_button(s, b, focused);
     draw_list(s, combat_log, "Combat log");
     if (focused == n) outline(s, combat_log.rect, colours[kYellow]);
 }
@@ -375,7 +363,7 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
             body = "Everyone in the party acts by himself; you watch. Esc, B or the Auto mode button turn it off.";
         } else {
             title = std::string(panel_action_name(a)) + "  (" + std::to_string(a + 1) + ")";
-            body = panel_action_name(a);
+            body = TurnCombatUI::action_help(a);
         }
         if (!action_available(a)) body += " Not now.";
         top = it->y;
