@@ -16,6 +16,7 @@
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
+#include "shape_flags.h"
 #include "samples/anim_writer.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -35,14 +36,7 @@ constexpr std::uint8_t supports = 0x08;
 constexpr std::int32_t origin = 2048;
 constexpr std::int32_t side = 1536;  // of the floor, centred on the fighter
 
-void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, std::uint8_t fx, std::uint8_t fy,
-               std::uint8_t fz) {
-    TypeFlagRecord r;
-    r.bytes[0] = byte0;
-    r.bytes[2] = static_cast<std::uint8_t>(fx << 4);
-    r.bytes[3] = static_cast<std::uint8_t>((fz << 4) | (fy & 0x0F));
-    data.type_flags.set_record(shape, r);
-}
+using bench::set_shape;
 
 // A bare world with a floor round the fighter (the Avatar, id 1) and the fight's rules over it.
 struct Floor {

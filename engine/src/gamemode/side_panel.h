@@ -130,6 +130,9 @@ private:
     void press_action(std::int32_t action);
     void draw_action_button(Surface8& s, const IconButton& b, std::int32_t focused);
     std::uint16_t fight_foe() const;
+    // What the fight view shows of the turns: "AUTO" in the header, the row of the combatant whose
+    // turn it is, and a mark on each member who plays by himself.
+    void draw_turn_marks(Surface8& s);
     void press_slot(std::size_t index);
 
     void glyph_tables();

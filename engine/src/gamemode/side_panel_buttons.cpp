@@ -1,6 +1,7 @@
 // The side panel's fight buttons: which action can be taken now, what a press does, how a button
 // looks, and which foe the fight view shows.
 #include <algorithm>
+#include <string>
 
 #include "combat/turn_combat.h"
 #include "gamedata/surface8.h"
@@ -65,6 +66,26 @@ void SidePanel::draw_action_button(Surface8& s, const IconButton& b, std::int32_
         outline(s, r, colours[kYellow]);
     else if (hover_index == b.action)
         outline(s, r, colours[kBright]);
+}
+
+void SidePanel::draw_turn_marks(Surface8& s) {
+    const TurnCombat* t = turn_combat_of(world());
+    if (!t) return;
+    if (t->turn_based && t->party_auto) {
+        const std::string mark = "AUTO";
+        text(s, header_rect.x + header_rect.w - text_width(mark) - 2, header_rect.y, mark,
+             (frame_counter / 15) % 2 ? 7 : 2);
+    }
+    if (t->phase == TurnCombat::phase_none) return;
+    const std::uint16_t current = t->current_actor();
+    for (const PartySlot& slot : slots) {
+        if (current != 0 && slot.id == current) s.fill_rect(slot.x, slot.y, slot.w, slot.h, colours[kBrown]);
+        if (t->is_auto(slot.id) || t->party_auto)
+            if (const auto it = icon_colours.find('c'); it != icon_colours.end())
+                s.fill_rect(slot.x + 11, slot.y + 1, 1, 1, it->second);
+    }
+    if (current != 0 && fight_foe() == current)
+        s.fill_rect(foe_rect.x, foe_rect.y, foe_rect.w, foe_rect.h, colours[kDarkRed]);
 }
 
 std::uint16_t SidePanel::fight_foe() const {

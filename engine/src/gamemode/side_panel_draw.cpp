@@ -190,6 +190,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
     const bool running = world.turn_combat && world.turn_combat->fight_running();
     const PanelRect& hr = header_rect;
     text(s, hr.x + 2, hr.y, running ? "Round " + std::to_string(world.turn_combat->round) : std::string("Combat"), 2);
+    draw_turn_marks(s);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const PartySlot& slot = slots[i];
         const Actor* a = actor_of(world, slot.id);

@@ -141,6 +141,13 @@ private:
     void draw_label(Surface8& s, std::uint16_t id, bool clamp_whole_width, std::int32_t& label_y,
                     std::int32_t& centre_x);
 
+    struct ScreenXY {
+        std::int32_t x = 0, y = 0;
+    };
+    // The n + 1 screen points of a circle round the item's footprint centre at its base, the radius
+    // widened by half the footprint with `round_footprint`; none for an item gone or off the map.
+    std::vector<ScreenXY> circle_points(std::uint16_t id, double radius, bool round_footprint, std::int32_t n) const;
+
     struct SeenFoe {
         std::uint16_t id = 0;
         std::int32_t most = 0;

@@ -657,11 +657,9 @@ bool TurnCombatUI::handle_event(const InputEvent& e) {
         } else if (e.key == 'c') {
             t->status = "Turn-based fight: combat mode stays on";
             return true;
-        } else if (e.key == 'a') {
-            if (!e.repeat) {
-                t->toggle_party_auto();
-                if (t->party_auto) mode = kMenu;
-            }
+        } else if (e.key == 'a' && !e.repeat) {
+            t->toggle_party_auto();
+            if (t->party_auto) mode = kMenu;
             return true;
         }
     }

@@ -81,49 +81,48 @@ void TurnCombatUI::draw_line(Surface8& s, std::int32_t x0, std::int32_t y0, std:
     }
 }
 
-void TurnCombatUI::draw_ring(Surface8& s, std::uint16_t id, std::uint8_t colour, std::int32_t extra, bool dashed) {
+std::vector<TurnCombatUI::ScreenXY> TurnCombatUI::circle_points(std::uint16_t id, double radius, bool round_footprint,
+                                                               std::int32_t n) const {
+    std::vector<ScreenXY> out;
     const Item* item = world().objects.find(id);
-    if (!item || item->grid_cell < 0) return;
+    if (!item || item->grid_cell < 0) return out;
     const ItemBox b = world().item_box(id);
     const double cx = b.x - b.dx / 2.0, cy = b.y - b.dy / 2.0;
-    const double radius = extra + std::max(b.dx, b.dy) / 2.0;
-    std::int32_t px = 0, py = 0;
-    for (std::int32_t k = 0; k <= kRingPoints; ++k) {
-        const double angle = 2.0 * std::numbers::pi * k / kRingPoints;
-        std::int32_t sx = 0, sy = 0;
+    if (round_footprint) radius += std::max(b.dx, b.dy) / 2.0;
+    for (std::int32_t k = 0; k <= n; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / n;
+        ScreenXY p;
         world_to_screen(static_cast<std::int32_t>(cx + radius * std::cos(angle)),
-                        static_cast<std::int32_t>(cy + radius * std::sin(angle)), b.z, sx, sy);
-        if (k > 0 && !(dashed && k % 2 == 0)) draw_line(s, px, py, sx, sy, colour, false);
-        px = sx;
-        py = sy;
+                        static_cast<std::int32_t>(cy + radius * std::sin(angle)), b.z, p.x, p.y);
+        out.push_back(p);
     }
+    return out;
+}
+
+void TurnCombatUI::draw_ring(Surface8& s, std::uint16_t id, std::uint8_t colour, std::int32_t extra, bool dashed) {
+    const std::vector<ScreenXY> points = circle_points(id, extra, true, kRingPoints);
+    for (std::size_t k = 1; k < points.size(); ++k)
+        if (!(dashed && k % 2 == 0))
+            draw_line(s, points[k - 1].x, points[k - 1].y, points[k].x, points[k].y, colour, false);
 }
 
 void TurnCombatUI::draw_range_circle(Surface8& s, std::uint16_t id, std::int32_t radius) {
-    const Item* item = world().objects.find(id);
-    if (!item || item->grid_cell < 0) return;
+    const std::vector<ScreenXY> points = circle_points(id, radius, false, kRangePoints);
+    if (points.empty()) return;
     const std::uint8_t colour = nearest_colour(214, 220, 232);
-    const ItemBox b = world().item_box(id);
-    const double cx = b.x - b.dx / 2.0, cy = b.y - b.dy / 2.0;
     const auto near_screen = [](std::int32_t x, std::int32_t y) {
         return std::abs(x - 160) <= kRangeReach && std::abs(y - 100) <= kRangeReach;
     };
     std::int64_t dots = 0;
-    std::int32_t px = 0, py = 0;
-    for (std::int32_t k = 0; k <= kRangePoints; ++k) {
-        const double angle = 2.0 * std::numbers::pi * k / kRangePoints;
-        std::int32_t sx = 0, sy = 0;
-        world_to_screen(static_cast<std::int32_t>(cx + radius * std::cos(angle)),
-                        static_cast<std::int32_t>(cy + radius * std::sin(angle)), b.z, sx, sy);
-        if (k > 0 && near_screen(px, py) && near_screen(sx, sy)) {
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        const std::int32_t px = points[k - 1].x, py = points[k - 1].y, sx = points[k].x, sy = points[k].y;
+        if (near_screen(px, py) && near_screen(sx, sy)) {
             const std::int32_t dx = sx - px, dy = sy - py;
             const std::int32_t n = std::max(std::abs(dx), std::abs(dy));
             for (std::int32_t j = 0; j < n; ++j)
                 if ((dots + j) % 4 == 0) pixel(s, px + j * dx / n, py + j * dy / n, colour);
             dots += n;
         }
-        px = sx;
-        py = sy;
     }
 }
 
