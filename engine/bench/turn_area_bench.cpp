@@ -1,7 +1,8 @@
 // The reachable area of a combatant's turn: every spot it can walk to within its 300 units, searched
-// through the animation tracker. On an open floor the walk budget ends the search; in a room strewn
-// with crates and stands the search fills to its cap of 6000 spots. Reported are the spots found and
-// the milliseconds one search takes. Run a Release build for figures.
+// through the animation tracker. On an open floor the walk budget ends the search (about 1500 spots:
+// one level holds far fewer than the cap of 6000, which only several walkable levels over each other
+// could fill); in a room strewn with crates and posts every step also tests the clutter. Reported are
+// the spots found and the milliseconds one search takes. Run a Release build for figures.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -27,7 +28,7 @@ namespace {
 enum Shape : std::uint16_t {
     fighter = 1,  // 64 x 64 x 40
     tile = 2,     // floor, 128 x 128
-    crate = 3,    // 32 x 32 x 16, stands on and can be climbed
+    crate = 3,    // 32 x 32 x 8, stood on and stepped over
     post = 4,     // 32 x 32 x 64, only walked round
 };
 
@@ -47,7 +48,7 @@ struct Floor {
     explicit Floor(std::int32_t clutter) {
         set_shape(data, fighter, blocks, 2, 2, 5);
         set_shape(data, tile, blocks | supports, 4, 4, 0);
-        set_shape(data, crate, blocks | supports, 1, 1, 2);
+        set_shape(data, crate, blocks | supports, 1, 1, 1);
         set_shape(data, post, blocks, 1, 1, 8);
         kit::AnimDataDesc anim;
         anim.shapes[fighter].actions[0] = kit::ground_walk(4, 4);  // walk: 64 units
@@ -66,9 +67,9 @@ struct Floor {
             const std::int32_t x = centre - 320 + static_cast<std::int32_t>(rng() % 640);
             const std::int32_t y = centre - 320 + static_cast<std::int32_t>(rng() % 640);
             if (std::abs(x - centre) < 96 && std::abs(y - centre) < 96) continue;
-            place(i % 3 == 0 ? post : crate, x, y, 16);
+            place(i % 8 == 0 ? post : crate, x, y, 8 * static_cast<std::int32_t>(rng() % 2));
         }
-        world->move_item(1, centre, centre, 16, false);
+        world->move_item(1, centre, centre, 0, false);
         turns = std::make_unique<TurnCombat>(*world);
     }
     void place(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -100,7 +101,7 @@ void search(benchmark::State& state, std::int32_t clutter) {
 void BM_TurnAreaOpenFloor(benchmark::State& state) { search(state, 0); }
 BENCHMARK(BM_TurnAreaOpenFloor)->Unit(benchmark::kMillisecond);
 
-void BM_TurnAreaClutteredRoom(benchmark::State& state) { search(state, 120); }
+void BM_TurnAreaClutteredRoom(benchmark::State& state) { search(state, 600); }
 BENCHMARK(BM_TurnAreaClutteredRoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -215,12 +215,12 @@ bool SidePanel::wheel(std::int32_t amount) {
 void SidePanel::set_focus(bool on) {
     focus = on;
     stick_y = 0;
-    if (on) focus_index = static_cast<std::int32_t>(members().size());
+    if (on) focus_index = focus_on_entry();
 }
 
 bool SidePanel::controller_event(const InputEvent& e) {
     if (!focus) return false;
-    if (world().notify_pid != 0 && world().kernel.get_process(world().notify_pid)) {
+    if (fight_choice_open() || (world().notify_pid != 0 && world().kernel.get_process(world().notify_pid))) {
         focus = false;
         stick_y = 0;
         return false;

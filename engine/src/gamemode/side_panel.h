@@ -130,6 +130,11 @@ private:
     void press_action(std::int32_t action);
     void draw_action_button(Surface8& s, const IconButton& b, std::int32_t focused);
     std::uint16_t fight_foe() const;
+    // Where the controller's focus starts: on the fight menu's button while the menu shows, else
+    // on the list.
+    std::int32_t focus_on_entry() const;
+    // The fight's controls are choosing a spot, a target or a list entry: the panel lets go then.
+    bool fight_choice_open() const;
     // What the fight view shows of the turns: "AUTO" in the header, the row of the combatant whose
     // turn it is, and a mark on each member who plays by himself.
     void draw_turn_marks(Surface8& s);

@@ -68,6 +68,17 @@ void SidePanel::draw_action_button(Surface8& s, const IconButton& b, std::int32_
         outline(s, r, colours[kBright]);
 }
 
+std::int32_t SidePanel::focus_on_entry() const {
+    const std::int32_t n = static_cast<std::int32_t>(members().size());
+    const TurnCombatUI* ui = game_mode.turn_combat_ui.get();
+    return ui && ui->mode == TurnCombatUI::kMenu && !icons.empty() ? n + 1 + ui->cursor : n;
+}
+
+bool SidePanel::fight_choice_open() const {
+    const TurnCombatUI* ui = game_mode.turn_combat_ui.get();
+    return ui && ui->mode != TurnCombatUI::kMenu && fight_in_rounds(turn_combat_of(world()));
+}
+
 void SidePanel::draw_turn_marks(Surface8& s) {
     const TurnCombat* t = turn_combat_of(world());
     if (!t) return;

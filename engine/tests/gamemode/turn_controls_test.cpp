@@ -279,10 +279,17 @@ TEST(TurnControls, SidePanelButtonsChooseInTheTurnAndRefuseOutsideIt) {
     SidePanel& panel = *f.game.side_panel;
     ASSERT_EQ(panel.icons.size(), 10u);
     EXPECT_EQ(panel.icon_columns, 10);
+    // The controller's focus starts on the button of the menu's row.
+    f.ui.cursor = 4;
+    panel.set_focus(true);
+    EXPECT_EQ(panel.focus_index, static_cast<std::int32_t>(panel.slots.size()) + 1 + 4);
     const IconButton attack = panel.icons[1];
     EXPECT_TRUE(panel.mouse_down(1, attack.x + 2, attack.y + 2));
     EXPECT_EQ(f.ui.mode, TurnCombatUI::kTarget);
     EXPECT_EQ(f.ui.active_action(), 1);
+    // While a target is chosen the panel lets the controller go to the fight's controls.
+    EXPECT_FALSE(panel.controller_event(pad(kInputControllerButtonDown, kPadDown)));
+    EXPECT_FALSE(panel.focus);
     // With the panel the menu has ten entries on a grid of its columns; the tenth is party auto.
     f.ui.select_menu_item(9);
     EXPECT_TRUE(f.turns.party_auto);
@@ -322,6 +329,13 @@ TEST(TurnDrawing, RingsBoltsAndTheFlash) {
     EXPECT_TRUE(std::includes(all.begin(), all.end(), half.begin(), half.end()));
     EXPECT_GT(half.size(), all.size() / 3);
     EXPECT_LT(half.size(), all.size() * 2 / 3);
+
+    // Nothing rings an item that is not on the map, such as one in a pack.
+    const std::uint16_t packed = f.game.world->create_item(kit::fight::helm, 0);
+    ASSERT_NE(packed, 0);
+    Surface8 none(320, 200);
+    ui.draw_ring(none, packed, 200, 8, false);
+    EXPECT_TRUE(drawn(none).empty());
 
     // A line far off the screen gives up and draws nothing.
     Surface8 line(320, 200);

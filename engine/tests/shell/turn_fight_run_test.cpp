@@ -76,5 +76,17 @@ TEST_F(TurnFightRun, ThePlayerAttacksTheFirstTargetWithTwoThenEnter) {
     EXPECT_EQ(idle.err.find("turn: Avatar attacks"), std::string::npos) << idle.err;
 }
 
+TEST_F(TurnFightRun, InRealTimeCombatModeEndsAboutTwoSecondsAfterTheLastFoeIsOutOfView) {
+    // Combat mode up beside the room's ghoul, then the Avatar is taken far off at frame 30.
+    const std::string script = "3:key:c;4:keyup:c;30:warp:1000,1000,0,3";
+    const std::string shot = (folder.path() / "away.png").string();
+    const std::string ends = "turn: real time, no foe left: combat mode ends";
+    const RunOutput soon = play(script, shot, 75, {"--combat", "realtime"});
+    EXPECT_FALSE(has_line(soon.err, ends)) << soon.err;
+    const RunOutput later = play(script, shot, 110, {"--combat", "realtime"});
+    EXPECT_TRUE(has_line(later.err, ends)) << later.err;
+    EXPECT_EQ(later.err.find("turn: Turn-based combat"), std::string::npos) << later.err;
+}
+
 }  // namespace
 }  // namespace vr
