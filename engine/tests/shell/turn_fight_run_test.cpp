@@ -55,7 +55,8 @@ TEST_F(TurnFightRun, TheAiPlaysEveryTurnToTheFightsEnd) {
     EXPECT_NE(r.err.find("turn: reachable area "), std::string::npos) << r.err;
     EXPECT_TRUE(has_line(r.err, "turn: Victory!") || has_line(r.err, "turn: Defeat")) << r.err;
     EXPECT_EQ(r.err.find("not built yet"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists((folder.path() / "auto-150.png").string()));
+    // The initiative bar, the round line and the ring under the combatant whose turn it is.
+    kit::expect_golden((folder.path() / "auto-150.png").string(), "turn_fight_auto");
 }
 
 TEST_F(TurnFightRun, ThePlayerAttacksTheFirstTargetWithTwoThenEnter) {
