@@ -130,6 +130,8 @@ private:
     void press_action(std::int32_t action);
     void draw_action_button(Surface8& s, const IconButton& b, std::int32_t focused);
     std::uint16_t fight_foe() const;
+    // The combatant whose turn it is while a fight runs; 0 otherwise.
+    std::uint16_t turn_actor() const;
     // Where the controller's focus starts: on the fight menu's button while the menu shows, else
     // on the list.
     std::int32_t focus_on_entry() const;

@@ -44,7 +44,7 @@ void SidePanel::draw_action_button(Surface8& s, const IconButton& b, std::int32_
     const TurnCombatUI* ui = game_mode.turn_combat_ui.get();
     const std::int32_t selected = ui && ui->mode == TurnCombatUI::kMenu ? ui->cursor : -1;
     const std::int32_t active = ui ? ui->active_action() : -1;
-    const std::uint16_t current = t && t->phase != TurnCombat::phase_none ? t->current_actor() : 0;
+    const std::uint16_t current = turn_actor();
     bool pressed = false;
     if (b.action == active)
         pressed = true;
@@ -68,6 +68,11 @@ void SidePanel::draw_action_button(Surface8& s, const IconButton& b, std::int32_
         outline(s, r, colours[kBright]);
 }
 
+std::uint16_t SidePanel::turn_actor() const {
+    const TurnCombat* t = turn_combat_of(world());
+    return t && t->phase != TurnCombat::phase_none ? t->current_actor() : 0;
+}
+
 std::int32_t SidePanel::focus_on_entry() const {
     const std::int32_t n = static_cast<std::int32_t>(members().size());
     const TurnCombatUI* ui = game_mode.turn_combat_ui.get();
@@ -88,7 +93,7 @@ void SidePanel::draw_turn_marks(Surface8& s) {
              (frame_counter / 15) % 2 ? 7 : 2);
     }
     if (t->phase == TurnCombat::phase_none) return;
-    const std::uint16_t current = t->current_actor();
+    const std::uint16_t current = turn_actor();
     for (const PartySlot& slot : slots) {
         if (current != 0 && slot.id == current) s.fill_rect(slot.x, slot.y, slot.w, slot.h, colours[kBrown]);
         if (t->is_auto(slot.id) || t->party_auto)

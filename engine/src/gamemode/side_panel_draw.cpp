@@ -202,7 +202,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
         const std::int32_t hp = dead(*a) ? 0 : a->hit_points;
         const std::string t = std::to_string(hp) + "/" + std::to_string(m);
         const std::int32_t tw = text_width(t);
-        text(s, x + 13, y + 1, fitted_name(slot.id, w - tw - 17), dead(*a) ? 5 : 0);
+        text(s, x + 13, y + 1, fitted_name(slot.id, w - tw - 17), dead(*a) ? 5 : slot.id == turn_actor() ? 7 : 0);
         text(s, x + w - tw - 1, y + 1, t, dead(*a) ? 5 : 4 * hp < m ? 6 : 2 * hp < m ? 2 : 3);
         const std::int32_t index = static_cast<std::int32_t>(i);
         if (index == focused)
@@ -218,7 +218,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
         draw_foe_portrait(s, foe, fr.x + 1, fr.y + 1, 9, 9);
         const std::string t = dead(*f) ? "dead" : std::to_string(f->hit_points) + "/" + std::to_string(max_hp(foe));
         const std::int32_t tw = text_width(t);
-        text(s, fr.x + 13, fr.y + 1, fitted_name(foe, fr.w - tw - 17), 6);
+        text(s, fr.x + 13, fr.y + 1, fitted_name(foe, fr.w - tw - 17), foe == turn_actor() ? 7 : 6);
         text(s, fr.x + fr.w - tw - 1, fr.y + 1, t, 5);
     } else {
         text(s, fr.x + 13, fr.y + 1, "No foe", 5);

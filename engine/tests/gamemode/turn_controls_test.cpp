@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/turn_combat.h"
+#include "gamedata/font.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "gamemode/controller_rules.h"
@@ -391,6 +392,39 @@ TEST(TurnDrawing, ThePlayersTurnShowsNineRowsAndTargetRings) {
     EXPECT_TRUE(ui.menu_rows.empty());
     EXPECT_EQ(ui.menu_box.h, 176);
     EXPECT_EQ(ui.party_auto_button.w, 0);
+}
+
+TEST(TurnDrawing, TheBarStopsBeforeTheEdgeAndTheStatusGivesWayToTheAnnouncement) {
+    FightMode f;
+    ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
+    TurnCombatUI& ui = f.ui;
+    const Font& f1 = f.game.world->font(1);
+    // Many combatants: boxes are only begun left of x 300.
+    const Combatant avatar = f.turns.order.front();
+    for (int i = 0; i < 40; ++i) f.turns.order.push_back(avatar);
+    f.turns.status = "Avatar: your move";
+    f.turns.flash.clear();
+    Surface8 s(320, 200);
+    ui.draw(s);
+    constexpr std::int32_t top = 2;
+    std::int32_t last_start = 0;
+    for (std::int32_t x = 1; x < 320; ++x)
+        if (s.pixels()[static_cast<std::size_t>(top * 320 + x)] != 0 && s.pixels()[static_cast<std::size_t>(top * 320 + x - 1)] == 0)
+            last_start = x;
+    EXPECT_GT(last_start, 200);
+    EXPECT_LT(last_start, 300);
+    // The status line shows in its band until the announcement says the same.
+    const std::int32_t band = 186 - f1.height() + 1;
+    const auto band_drawn = [&](const Surface8& surface) {
+        for (std::int32_t x = 0; x < 320; ++x)
+            if (surface.pixels()[static_cast<std::size_t>(band * 320 + x)] != 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(band_drawn(s));
+    f.turns.flash = f.turns.status;
+    Surface8 again(320, 200);
+    ui.draw(again);
+    EXPECT_FALSE(band_drawn(again));
 }
 
 }  // namespace
