@@ -171,6 +171,37 @@ TEST(TurnControls, AClickArmsASpotAndASecondClickMoves) {
     EXPECT_EQ(ui.cursor, 1) << "after a move the menu stands on Attack";
 }
 
+TEST(TurnControls, AnItemIsUsedFromItsListAndANewTurnStartsAtMove) {
+    FightMode f;
+    ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
+    TurnCombatUI& ui = f.ui;
+    f.game.run_script_command("give:766");  // a potion
+    ASSERT_EQ(f.turns.usable_items(1).size(), 1u);
+    EXPECT_TRUE(f.send(key('4')));
+    EXPECT_EQ(ui.mode, TurnCombatUI::kList);
+    EXPECT_EQ(ui.list_kind, 1);
+    Surface8 s(320, 200);
+    ui.draw(s);
+    EXPECT_EQ(ui.list_rows.size(), 1u);
+    EXPECT_GT(ui.list_box.x, ui.menu_box.x + ui.menu_box.w);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(f.send(key('1')));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Avatar uses"), std::string::npos) << log;
+    EXPECT_EQ(ui.mode, TurnCombatUI::kMenu);
+
+    // Whoever's turn comes next, the choice starts afresh on Move.
+    FightMode g;
+    ASSERT_TRUE(g.ui.is_player_turn()) << g.log;
+    g.ui.select_menu_item(1);
+    ASSERT_EQ(g.ui.mode, TurnCombatUI::kTarget);
+    g.ui.turn_owner = 60000;
+    g.ui.tick();
+    EXPECT_EQ(g.ui.mode, TurnCombatUI::kMenu);
+    EXPECT_EQ(g.ui.cursor, 0);
+    EXPECT_EQ(g.ui.turn_owner, 1);
+}
+
 TEST(TurnControls, GridStepsWrapRowsAndColumns) {
     struct Case {
         std::int32_t index, count, columns, dx, dy, expected;
