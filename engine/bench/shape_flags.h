@@ -7,8 +7,8 @@
 namespace vr::bench {
 
 // Gives the shape its first flag byte and its footprint in units of 32 across, 32 down and 8 high.
-inline void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, std::uint8_t fx, std::uint8_t fy,
-                      std::uint8_t fz) {
+inline void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, std::uint8_t fx,
+                      std::uint8_t fy, std::uint8_t fz) {
     TypeFlagRecord r;
     r.bytes[0] = byte0;
     r.bytes[2] = static_cast<std::uint8_t>(fx << 4);

@@ -17,8 +17,8 @@
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
-#include "shape_flags.h"
 #include "samples/anim_writer.h"
+#include "shape_flags.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -98,10 +98,14 @@ void search(benchmark::State& state, std::int32_t clutter) {
     state.counters["area_ms"] = total_ms / static_cast<double>(state.iterations());
 }
 
-void BM_TurnAreaOpenFloor(benchmark::State& state) { search(state, 0); }
+void BM_TurnAreaOpenFloor(benchmark::State& state) {
+    search(state, 0);
+}
 BENCHMARK(BM_TurnAreaOpenFloor)->Unit(benchmark::kMillisecond);
 
-void BM_TurnAreaClutteredRoom(benchmark::State& state) { search(state, 600); }
+void BM_TurnAreaClutteredRoom(benchmark::State& state) {
+    search(state, 600);
+}
 BENCHMARK(BM_TurnAreaClutteredRoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace

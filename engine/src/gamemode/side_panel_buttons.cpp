@@ -14,11 +14,15 @@
 
 namespace vr {
 
-const char* panel_action_name(std::int32_t action) { return TurnCombatUI::action_name(action); }
+const char* panel_action_name(std::int32_t action) {
+    return TurnCombatUI::action_name(action);
+}
 
 namespace {
 
-bool fight_in_rounds(const TurnCombat* t) { return t && t->turn_based && t->phase != TurnCombat::phase_none; }
+bool fight_in_rounds(const TurnCombat* t) {
+    return t && t->turn_based && t->phase != TurnCombat::phase_none;
+}
 
 }  // namespace
 
@@ -36,7 +40,9 @@ void SidePanel::press_action(std::int32_t action) {
             game_mode.turn_combat_ui->select_menu_item(action);
         return;
     }
-    if (t) t->status = std::string(action == kActions - 1 ? "Party Auto" : panel_action_name(action)) + ": not now";
+    if (t)
+        t->status =
+            std::string(action == kActions - 1 ? "Party Auto" : panel_action_name(action)) + ": not now";
 }
 
 void SidePanel::draw_action_button(Surface8& s, const IconButton& b, std::int32_t focused) {

@@ -23,7 +23,9 @@ public:
     // A rectangle of game pixels; a point lies in it from x to x + w − 1 and y to y + h − 1.
     struct Box {
         std::int32_t x = 0, y = 0, w = 0, h = 0;
-        bool contains(std::int32_t px, std::int32_t py) const { return x <= px && px < x + w && y <= py && py < y + h; }
+        bool contains(std::int32_t px, std::int32_t py) const {
+            return x <= px && px < x + w && y <= py && py < y + h;
+        }
     };
     // The choosing modes of the player's turn.
     enum Mode : std::int32_t { kMenu = 0, kSpot = 1, kTarget = 2, kList = 3 };
@@ -31,7 +33,17 @@ public:
     static constexpr std::int32_t kActionCount = 9, kPartyAuto = 9;
     // The colour set, by index into `colours`.
     enum Colour : std::int32_t {
-        kGold, kRed, kLightBlue, kWhite, kBlack, kParchment, kBrown, kGreen, kGrey, kDarkRed, kColourCount
+        kGold,
+        kRed,
+        kLightBlue,
+        kWhite,
+        kBlack,
+        kParchment,
+        kBrown,
+        kGreen,
+        kGrey,
+        kDarkRed,
+        kColourCount
     };
 
     explicit TurnCombatUI(GameMode& game_mode);
@@ -50,8 +62,8 @@ public:
     std::int32_t active_action() const;
     // One step in a grid of `count` cells `columns` wide, rows wrapping and columns wrapping within
     // their row; an index outside the grid is first clamped to its nearest end. 0 for an empty grid.
-    static std::int32_t grid_move(std::int32_t index, std::int32_t count, std::int32_t columns, std::int32_t dx,
-                                  std::int32_t dy);
+    static std::int32_t grid_move(std::int32_t index, std::int32_t count, std::int32_t columns,
+                                  std::int32_t dx, std::int32_t dy);
 
     // ---- Choices and orders ----
     void select_menu_item(std::int32_t a);
@@ -91,7 +103,8 @@ public:
     std::vector<std::uint16_t> target_list() const;
     std::vector<std::uint16_t> pick_candidates() const;
     bool spot_screen_pos(std::int32_t spot, std::int32_t& x, std::int32_t& y) const;
-    void world_to_screen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx, std::int32_t& sy) const;
+    void world_to_screen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx,
+                         std::int32_t& sy) const;
     std::int32_t nearest_spot(std::int32_t x, std::int32_t y) const;
     std::uint16_t target_at(std::int32_t x, std::int32_t y) const;
     void nudge_spot_cursor(std::int32_t dx, std::int32_t dy);
@@ -146,7 +159,8 @@ private:
     };
     // The n + 1 screen points of a circle round the item's footprint centre at its base, the radius
     // widened by half the footprint with `round_footprint`; none for an item gone or off the map.
-    std::vector<ScreenXY> circle_points(std::uint16_t id, double radius, bool round_footprint, std::int32_t n) const;
+    std::vector<ScreenXY> circle_points(std::uint16_t id, double radius, bool round_footprint,
+                                        std::int32_t n) const;
 
     struct SeenFoe {
         std::uint16_t id = 0;

@@ -55,9 +55,13 @@ std::int32_t press_index(std::int32_t button) {
 
 TurnCombatUI::TurnCombatUI(GameMode& game_mode) : game_mode(game_mode) {}
 
-World& TurnCombatUI::world() const { return *game_mode.world; }
+World& TurnCombatUI::world() const {
+    return *game_mode.world;
+}
 
-TurnCombat* TurnCombatUI::turns() const { return game_mode.world ? turn_combat_of(*game_mode.world) : nullptr; }
+TurnCombat* TurnCombatUI::turns() const {
+    return game_mode.world ? turn_combat_of(*game_mode.world) : nullptr;
+}
 
 const char* TurnCombatUI::action_name(std::int32_t a) {
     return a >= 0 && a < kActionCount ? kActions[a].name : "";
@@ -103,8 +107,8 @@ std::int32_t TurnCombatUI::active_action() const {
     }
 }
 
-std::int32_t TurnCombatUI::grid_move(std::int32_t index, std::int32_t count, std::int32_t columns, std::int32_t dx,
-                                     std::int32_t dy) {
+std::int32_t TurnCombatUI::grid_move(std::int32_t index, std::int32_t count, std::int32_t columns,
+                                     std::int32_t dx, std::int32_t dy) {
     if (count < 1) return 0;
     const std::int32_t k = std::clamp(columns, 1, count);
     index = std::clamp(index, 0, count - 1);
@@ -117,7 +121,9 @@ std::int32_t TurnCombatUI::grid_move(std::int32_t index, std::int32_t count, std
     return row * k + column;
 }
 
-std::int32_t TurnCombatUI::menu_entries() const { return game_mode.panel_width > 0 ? kActionCount + 1 : kActionCount; }
+std::int32_t TurnCombatUI::menu_entries() const {
+    return game_mode.panel_width > 0 ? kActionCount + 1 : kActionCount;
+}
 
 bool TurnCombatUI::pick_pending() const {
     const World& w = world();
@@ -305,7 +311,8 @@ void TurnCombatUI::confirm() {
         case kTarget: {
             const std::uint16_t target = armed_target != 0 ? armed_target : selected_target;
             if (target == 0) break;
-            const bool accepted = target_kind == 1 ? t->command_cast(aimed_spell, target) : t->command_close_in(target);
+            const bool accepted =
+                target_kind == 1 ? t->command_cast(aimed_spell, target) : t->command_close_in(target);
             if (accepted) turn_reset();
             break;
         }
@@ -375,8 +382,9 @@ void TurnCombatUI::navigate(std::int32_t dx, std::int32_t dy) {
     switch (mode) {
         case kMenu: {
             const std::int32_t n = menu_entries();
-            const std::int32_t k =
-                std::clamp(game_mode.panel_width > 0 && game_mode.side_panel ? game_mode.side_panel->icon_columns : 1, 1, n);
+            const std::int32_t k = std::clamp(
+                game_mode.panel_width > 0 && game_mode.side_panel ? game_mode.side_panel->icon_columns : 1, 1,
+                n);
             if (cursor < 0 || cursor >= n) cursor = 0;
             cursor = grid_move(cursor, n, k, dx, dy);
             break;

@@ -28,8 +28,8 @@ struct Target {
 };
 // The colour set, in the order of `TurnCombatUI::Colour`.
 constexpr Target kColourTargets[TurnCombatUI::kColourCount] = {
-    {255, 230, 0}, {230, 40, 30},   {90, 200, 255}, {255, 255, 255}, {20, 20, 20},
-    {222, 206, 160}, {150, 120, 80}, {60, 220, 60}, {120, 120, 120}, {120, 30, 20},
+    {255, 230, 0},   {230, 40, 30},  {90, 200, 255}, {255, 255, 255}, {20, 20, 20},
+    {222, 206, 160}, {150, 120, 80}, {60, 220, 60},  {120, 120, 120}, {120, 30, 20},
 };
 
 void pixel(Surface8& s, std::int32_t x, std::int32_t y, std::uint8_t colour) {
@@ -48,14 +48,16 @@ struct BoltRandom {
 }  // namespace
 
 std::uint8_t TurnCombatUI::nearest_colour(std::int32_t r, std::int32_t g, std::int32_t b) const {
-    const Rgb target{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
+    const Rgb target{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                     static_cast<std::uint8_t>(b)};
     return nearest_palette_index(world().game_data.palette8, target, nullptr, {}, kAnyButZero);
 }
 
 void TurnCombatUI::init_colours() {
     if (colours_ready) return;
     for (std::int32_t i = 0; i < kColourCount; ++i)
-        colours[static_cast<std::size_t>(i)] = nearest_colour(kColourTargets[i].r, kColourTargets[i].g, kColourTargets[i].b);
+        colours[static_cast<std::size_t>(i)] =
+            nearest_colour(kColourTargets[i].r, kColourTargets[i].g, kColourTargets[i].b);
     grey_remap.fill(colours[kGrey]);
     colours_ready = true;
 }
@@ -81,8 +83,8 @@ void TurnCombatUI::draw_line(Surface8& s, std::int32_t x0, std::int32_t y0, std:
     }
 }
 
-std::vector<TurnCombatUI::ScreenXY> TurnCombatUI::circle_points(std::uint16_t id, double radius, bool round_footprint,
-                                                               std::int32_t n) const {
+std::vector<TurnCombatUI::ScreenXY> TurnCombatUI::circle_points(std::uint16_t id, double radius,
+                                                                bool round_footprint, std::int32_t n) const {
     std::vector<ScreenXY> out;
     const Item* item = world().objects.find(id);
     if (!item || item->grid_cell < 0) return out;
@@ -99,7 +101,8 @@ std::vector<TurnCombatUI::ScreenXY> TurnCombatUI::circle_points(std::uint16_t id
     return out;
 }
 
-void TurnCombatUI::draw_ring(Surface8& s, std::uint16_t id, std::uint8_t colour, std::int32_t extra, bool dashed) {
+void TurnCombatUI::draw_ring(Surface8& s, std::uint16_t id, std::uint8_t colour, std::int32_t extra,
+                             bool dashed) {
     const std::vector<ScreenXY> points = circle_points(id, extra, true, kRingPoints);
     for (std::size_t k = 1; k < points.size(); ++k)
         if (!(dashed && k % 2 == 0))

@@ -30,11 +30,14 @@ const Actor* actor_of(const World& w, std::uint16_t id) {
     return item ? item->as_actor() : nullptr;
 }
 
-bool is_dead(const Actor& a) { return (a.actor_flags & actor_flag::dead) != 0; }
+bool is_dead(const Actor& a) {
+    return (a.actor_flags & actor_flag::dead) != 0;
+}
 
 // A name with every letter after the first lowered.
 std::string title_case(std::string s) {
-    for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    for (std::size_t i = 1; i < s.size(); ++i)
+        s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
     return s;
 }
 
@@ -86,7 +89,8 @@ std::int32_t TurnCombatUI::bar_maximum(std::uint16_t id, std::int32_t side, std:
     else
         m = hp == 0 ? 1 : hp;
     if (side != 0) return m;
-    const auto seen = std::find_if(m_foe_hp.begin(), m_foe_hp.end(), [&](const SeenFoe& f) { return f.id == id; });
+    const auto seen =
+        std::find_if(m_foe_hp.begin(), m_foe_hp.end(), [&](const SeenFoe& f) { return f.id == id; });
     if (seen != m_foe_hp.end()) {
         seen->most = std::max(seen->most, hp);
         return seen->most;
@@ -135,12 +139,14 @@ void TurnCombatUI::draw(Surface8& s) {
         const std::int32_t tw = f0.text_width(banner);
         auto_banner = {3, 193 - h0, tw + 8, h0 + 4};
         const bool hovered = 2 < px && px < tw + 11 && 193 - h0 <= py && py < 197;
-        frame_box(s, auto_banner, colours[hovered ? kBrown : kBlack], colours[(frame / 15) % 2 ? kGold : kParchment]);
+        frame_box(s, auto_banner, colours[hovered ? kBrown : kBlack],
+                  colours[(frame / 15) % 2 ? kGold : kParchment]);
         text_at(s, f0, auto_banner.x + 4, auto_banner.y + 2, banner);
         if (hovered) {
             const std::string tip = "Click, Esc or B: Auto off";
             const std::int32_t bx = auto_banner.x, by = auto_banner.y;
-            frame_box(s, {bx, by - h1 - 5, f1.text_width(tip) + 6, h1 + 4}, colours[kParchment], colours[kBlack]);
+            frame_box(s, {bx, by - h1 - 5, f1.text_width(tip) + 6, h1 + 4}, colours[kParchment],
+                      colours[kBlack]);
             text_at(s, f1, bx + 3, by - h1 - 3, tip);
         }
     }
@@ -163,7 +169,10 @@ void TurnCombatUI::draw(Surface8& s) {
             const bool is_current = static_cast<std::int32_t>(i) == t->current && c.objid == current;
             const bool to_act = static_cast<std::int32_t>(i) >= t->current;
             const std::uint8_t fill = colours[is_current ? kParchment : c.party_side ? kBlack : kDarkRed];
-            const std::uint8_t border = colours[is_current ? kGold : !to_act ? kGrey : c.party_side ? kGold : kRed];
+            const std::uint8_t border = colours[is_current     ? kGold
+                                                : !to_act      ? kGrey
+                                                : c.party_side ? kGold
+                                                               : kRed];
             frame_box(s, {x, top, nw + 6, bar_h}, fill, border);
             text_at(s, f0, x + 3, top + 2, n);
             const std::int32_t hp = a->hit_points;
@@ -250,7 +259,8 @@ void TurnCombatUI::draw(Surface8& s) {
                 std::string e = "?";
                 if (item) {
                     e = title_case(w.game_data.usecode.class_name(item->shape));
-                    if (item->quality > 1 && w.game_data.type_flags.lookup(item->shape).family() == kQuantityFamily)
+                    if (item->quality > 1 &&
+                        w.game_data.type_flags.lookup(item->shape).family() == kQuantityFamily)
                         e += " x" + std::to_string(item->quality);
                 }
                 entries.push_back(e);
@@ -282,17 +292,19 @@ void TurnCombatUI::draw(Surface8& s) {
             list_rows.push_back({list_box.x + 2, ry, list_w - 4, row_h});
             if (e == cursor) s.fill_rect(list_box.x + 2, ry - 1, list_w - 4, row_h, colours[kBrown]);
             const std::string& text = entries[static_cast<std::size_t>(e)];
-            text_at(s, f1, list_box.x + 4, ry, text, greyed[static_cast<std::size_t>(e)] ? &grey_remap : nullptr);
+            text_at(s, f1, list_box.x + 4, ry, text,
+                    greyed[static_cast<std::size_t>(e)] ? &grey_remap : nullptr);
             if (struck[static_cast<std::size_t>(e)])
                 s.fill_rect(list_box.x + 4, ry + h1 / 2, f1.text_width(text), 1, colours[kGrey]);
         }
     }
 
     if (mode == kSpot || mode == kTarget) {
-        const std::string hint = mode == kSpot ? (armed_spot == -1 ? "Pick a spot (click, arrows)"
-                                                                   : "Click again / Enter: go   Right click / Esc: back")
-                                               : (armed_target == 0 ? "Pick a target: Enter or A fires"
-                                                                    : "Click again, Enter or A: fire");
+        const std::string hint =
+            mode == kSpot
+                ? (armed_spot == -1 ? "Pick a spot (click, arrows)"
+                                    : "Click again / Enter: go   Right click / Esc: back")
+                : (armed_target == 0 ? "Pick a target: Enter or A fires" : "Click again, Enter or A: fire");
         const Box& m = menu_box;
         s.fill_rect(m.x + m.w + 3, m.y + m.h - h0 - 4, f0.text_width(hint) + 6, h0 + 4, colours[kBlack]);
         text_at(s, f0, m.x + m.w + 6, m.y + m.h - h0 - 2, hint);
@@ -303,7 +315,8 @@ void TurnCombatUI::draw(Surface8& s) {
         if (target != 0 && w.objects.find(target)) {
             std::int32_t ly = 0, sx = 0;
             draw_label(s, target, true, ly, sx);
-            const bool reach = target_kind == 1 ? t->spell_in_range(current, aimed_spell, target) : t->can_attack(target);
+            const bool reach =
+                target_kind == 1 ? t->spell_in_range(current, aimed_spell, target) : t->can_attack(target);
             if (!reach) {
                 const std::string out = "out of range";
                 const std::int32_t w2 = f1.text_width(out);

@@ -129,7 +129,8 @@ TEST(TurnControls, KeysWalkTheMenuAndItsModes) {
     EXPECT_TRUE(f.send(key(kKeyEnter)));
     EXPECT_EQ(f.turns.status, "Pick a spot first");
     EXPECT_TRUE(f.send(button(kInputButtonDown, kButtonRight, 10, 10)));
-    EXPECT_TRUE(f.send(button(kInputButtonUp, kButtonRight, 10, 10))) << "the release of a taken press is taken";
+    EXPECT_TRUE(f.send(button(kInputButtonUp, kButtonRight, 10, 10)))
+        << "the release of a taken press is taken";
     EXPECT_EQ(ui.mode, TurnCombatUI::kMenu);
 
     // The refusals of unavailable actions, and "c" during a fight.
@@ -207,9 +208,9 @@ TEST(TurnControls, GridStepsWrapRowsAndColumns) {
         std::int32_t index, count, columns, dx, dy, expected;
     };
     const Case cases[] = {
-        {8, 9, 1, 0, 1, 0},   {0, 9, 1, 0, -1, 8}, {4, 10, 5, 1, 0, 0},  {7, 10, 5, 0, -1, 2},
-        {2, 10, 5, 0, 1, 7},  {9, 10, 10, 1, 0, 0}, {5, 10, 3, 0, 1, 8},  {8, 10, 3, 0, 1, 9},
-        {9, 10, 3, 0, 1, 0},  {12, 10, 5, 0, 0, 9}, {-3, 10, 5, 0, 0, 0}, {3, 0, 5, 1, 1, 0},
+        {8, 9, 1, 0, 1, 0},    {0, 9, 1, 0, -1, 8},  {4, 10, 5, 1, 0, 0},  {7, 10, 5, 0, -1, 2},
+        {2, 10, 5, 0, 1, 7},   {9, 10, 10, 1, 0, 0}, {5, 10, 3, 0, 1, 8},  {8, 10, 3, 0, 1, 9},
+        {9, 10, 3, 0, 1, 0},   {12, 10, 5, 0, 0, 9}, {-3, 10, 5, 0, 0, 0}, {3, 0, 5, 1, 1, 0},
         {0, 10, 20, -1, 0, 9},
     };
     for (const Case& c : cases)
@@ -221,7 +222,8 @@ TEST(TurnControls, AHeldStickMovesAtOnceThenAfterEightThenEverySixFrames) {
     FightMode f;
     ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
     TurnCombatUI& ui = f.ui;
-    EXPECT_TRUE(ui.controller_event(stick(kAxisLeftY, 16000))) << "taken in the turn, but 16000 is still centred";
+    EXPECT_TRUE(ui.controller_event(stick(kAxisLeftY, 16000)))
+        << "taken in the turn, but 16000 is still centred";
     EXPECT_EQ(ui.cursor, 0);
     EXPECT_TRUE(ui.controller_event(stick(kAxisLeftY, 20000)));
     EXPECT_EQ(ui.cursor, 1);
@@ -396,7 +398,8 @@ TEST(TurnDrawing, RingsBoltsAndTheFlash) {
     ui.flash_tint(washed);
     const std::uint8_t once = washed.pixels()[0];
     EXPECT_NE(once, 0);
-    EXPECT_TRUE(std::all_of(washed.pixels().begin(), washed.pixels().end(), [&](std::uint8_t p) { return p == once; }));
+    EXPECT_TRUE(std::all_of(washed.pixels().begin(), washed.pixels().end(),
+                            [&](std::uint8_t p) { return p == once; }));
 }
 
 TEST(TurnDrawing, ThePlayersTurnShowsNineRowsAndTargetRings) {
@@ -412,7 +415,8 @@ TEST(TurnDrawing, ThePlayersTurnShowsNineRowsAndTargetRings) {
     Surface8 marks(320, 200);
     ui.draw_world_markers(marks);
     const auto red = std::count(marks.pixels().begin(), marks.pixels().end(), ui.colours[TurnCombatUI::kRed]);
-    const auto gold = std::count(marks.pixels().begin(), marks.pixels().end(), ui.colours[TurnCombatUI::kGold]);
+    const auto gold =
+        std::count(marks.pixels().begin(), marks.pixels().end(), ui.colours[TurnCombatUI::kGold]);
     EXPECT_GT(red, 0) << "the target's ring";
     EXPECT_GT(gold, 0) << "the acting combatant's ring";
 
@@ -440,7 +444,8 @@ TEST(TurnDrawing, TheBarStopsBeforeTheEdgeAndTheStatusGivesWayToTheAnnouncement)
     constexpr std::int32_t top = 2;
     std::int32_t last_start = 0;
     for (std::int32_t x = 1; x < 320; ++x)
-        if (s.pixels()[static_cast<std::size_t>(top * 320 + x)] != 0 && s.pixels()[static_cast<std::size_t>(top * 320 + x - 1)] == 0)
+        if (s.pixels()[static_cast<std::size_t>(top * 320 + x)] != 0 &&
+            s.pixels()[static_cast<std::size_t>(top * 320 + x - 1)] == 0)
             last_start = x;
     EXPECT_GT(last_start, 200);
     EXPECT_LT(last_start, 300);

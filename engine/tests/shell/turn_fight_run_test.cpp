@@ -29,9 +29,17 @@ protected:
     }
     RunOutput play(const std::string& script, const std::string& shot, int frames,
                    std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--game", fight_dir, "--saves", (folder.path() / "saves").string(),
-                                         "--skip-opening", "--play", script, "--screenshot", shot,
-                                         "--frames", std::to_string(frames)};
+        std::vector<std::string> args = {"--game",
+                                         fight_dir,
+                                         "--saves",
+                                         (folder.path() / "saves").string(),
+                                         "--skip-opening",
+                                         "--play",
+                                         script,
+                                         "--screenshot",
+                                         shot,
+                                         "--frames",
+                                         std::to_string(frames)};
         args.insert(args.end(), extra.begin(), extra.end());
         return run(args);
     }
