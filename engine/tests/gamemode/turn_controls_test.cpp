@@ -371,6 +371,14 @@ TEST(TurnDrawing, RingsBoltsAndTheFlash) {
     ui.draw_ring(none, packed, 200, 8, false);
     EXPECT_TRUE(drawn(none).empty());
 
+    // The range circle dots one pixel in four, and leaves out what lies far off the screen.
+    Surface8 range(320, 200), far(320, 200);
+    ui.draw_range_circle(range, 1, 400);
+    ui.draw_range_circle(far, 1, 40000);
+    EXPECT_GT(drawn(range).size(), 40u);
+    EXPECT_LT(drawn(range).size(), 200u);
+    EXPECT_TRUE(drawn(far).empty());
+
     // A line far off the screen gives up and draws nothing.
     Surface8 line(320, 200);
     TurnCombatUI::draw_line(line, -50000, -50000, 50000, -50000, 200, true);
@@ -419,6 +427,16 @@ TEST(TurnDrawing, ThePlayersTurnShowsNineRowsAndTargetRings) {
         std::count(marks.pixels().begin(), marks.pixels().end(), ui.colours[TurnCombatUI::kGold]);
     EXPECT_GT(red, 0) << "the target's ring";
     EXPECT_GT(gold, 0) << "the acting combatant's ring";
+    // The highlighted target blinks white every 6 frames.
+    const auto white_at = [&](std::int32_t frame) {
+        ui.frame = frame;
+        Surface8 m(320, 200);
+        ui.draw_world_markers(m);
+        return std::count(m.pixels().begin(), m.pixels().end(), ui.colours[TurnCombatUI::kWhite]);
+    };
+    EXPECT_EQ(white_at(0), 0);
+    EXPECT_GT(white_at(6), 0);
+    EXPECT_EQ(white_at(12), 0);
 
     // With the side panel the panel shows the actions: no menu, bar or round line here.
     f.game.set_panel_width(120);
