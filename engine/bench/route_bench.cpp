@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
+#include "shape_flags.h"
 #include "processes/pathfind_process.h"
 #include "processes/pathfinder.h"
 #include "processes/route_planner.h"
@@ -53,14 +54,7 @@ kit::AnimActionDesc action(std::size_t n, std::int8_t distance) {
     return kit::ground_walk(n, distance);
 }
 
-void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, std::uint8_t fx, std::uint8_t fy,
-               std::uint8_t fz) {
-    TypeFlagRecord r;
-    r.bytes[0] = byte0;
-    r.bytes[2] = static_cast<std::uint8_t>(fx << 4);
-    r.bytes[3] = static_cast<std::uint8_t>((fz << 4) | (fy & 0x0F));
-    data.type_flags.set_record(shape, r);
-}
+using bench::set_shape;
 
 // A bare world over the scene's shapes, with a walking character (the Avatar, id 1).
 struct Scene {

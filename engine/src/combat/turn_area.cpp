@@ -214,7 +214,7 @@ void TurnCombat::walk_route() {
         set_turn_state(turn_ai);
         return;
     }
-    if (ai_turn || world.auto_ui || !player_controls) {
+    if (ai_turn || world.auto_ui) {
         set_turn_state(turn_ai);
         return;
     }

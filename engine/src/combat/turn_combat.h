@@ -203,10 +203,6 @@ public:
     World& world;
     std::int32_t phase = phase_none;
     std::int32_t turn_state = turn_begin;
-    // Set once the player has controls to give orders with; until then the AI plays the party's
-    // turns, so that no fight waits for an order nobody can give.
-    bool player_controls = false;
-    bool told_no_controls = false;
     std::vector<Combatant> order;
     std::vector<Combatant> joiners;
     std::int32_t current = -1;

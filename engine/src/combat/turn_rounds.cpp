@@ -101,13 +101,9 @@ void TurnCombat::tick() {
                 if (Actor* a = actor(c)) a->actor_flags &= ~actor_flag::animating;
             }
             if (entry && entry->player_controlled && !entry->auto_play && !party_auto) {
-                const bool by_hand = player_controls && !world.auto_ui;
-                if (!player_controls && !world.auto_ui && !told_no_controls) {
-                    std::fprintf(stderr, "turn: not built yet: the turn panel; the AI plays the party's turns\n");
-                    told_no_controls = true;
-                }
-                set_turn_state(by_hand ? turn_player : turn_ai);
-                if (by_hand) status = display_name(c) + ": your move";
+                // With --auto-ui the AI plays the party's turns too.
+                set_turn_state(world.auto_ui ? turn_ai : turn_player);
+                if (!world.auto_ui) status = display_name(c) + ": your move";
             } else {
                 set_turn_state(turn_ai);
             }

@@ -7,6 +7,7 @@
 #include "gamemode/controller_rules.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/side_panel.h"
+#include "gamemode/turn_combat_ui.h"
 #include "gumps/credits_gump.h"
 #include "gumps/menu_gump.h"
 #include "gumps/movie_gump.h"
@@ -146,6 +147,7 @@ void GameMode::controller_event(const InputEvent& e) {
         }
     }
     if (level_prompt_controller(e)) return;
+    if (turn_combat_ui->controller_event(e)) return;
 
     if (e.type == kInputControllerAxis) {
         if (e.axis < 0 || e.axis >= kPadAxes) return;

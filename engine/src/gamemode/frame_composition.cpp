@@ -8,6 +8,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/turn_combat_ui.h"
 #include "growth/virtues.h"
 #include "processes/rock_flesh.h"
 #include "story/world_stages.h"
@@ -130,11 +131,21 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     }
     if (debug_info) draw_debug_line(overlay, true);
     draw_hud(overlay);
+    turn_combat_ui->draw(overlay);
     if (help_page >= 0) draw_help(overlay);
     draw_cursor(overlay);
     overlay.attach_mask({});
 
     compose_pixels(pixels, scale, dt);
+    if (world->flash) {
+        // Companion magic's flash washes the whole frame towards a bright blue-white for one frame.
+        world->flash = false;
+        for (std::uint32_t& p : pixels) {
+            const std::uint32_t r = (3 * (p >> 16 & 0xff) + 1680) / 10, g = (3 * (p >> 8 & 0xff) + 1708) / 10,
+                                b = (3 * (p & 0xff) + 1785) / 10;
+            p = 0xff000000u | r << 16 | g << 8 | b;
+        }
+    }
     width = kScreenW * scale;
     height = kScreenH * scale;
     compose_ms = std::max(0.0, ms_since(start) - world_ms);
@@ -226,11 +237,17 @@ void GameMode::render_8bit(Surface8& surface, bool no_invert) {
     if (!no_invert && world->inversion >= kInvertedFrom) flip_surface(surface);
     if (debug_info) draw_debug_line(surface, false);
     draw_hud(surface);
+    turn_combat_ui->draw(surface);
     if (help_page >= 0) draw_help(surface);
     draw_cursor(surface);
+    if (world->flash) {
+        world->flash = false;
+        turn_combat_ui->flash_tint(surface);
+    }
 }
 
 void GameMode::draw_windows_and_texts(Surface8& surface) {
+    turn_combat_ui->draw_world_markers(surface);
     world->gumps.paint(surface, kLowestLayer, kBelowTexts);
     draw_barks(surface);
     // The labels of virtue gains rise over the world, above the barks and under the windows on top.

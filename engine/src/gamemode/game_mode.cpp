@@ -13,6 +13,7 @@
 #include "gamedata/world_view.h"
 #include "gamemode/pointer_steering.h"
 #include "gamemode/side_panel.h"
+#include "gamemode/turn_combat_ui.h"
 #include "gumps/slot_view.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
@@ -27,6 +28,7 @@ GameMode::GameMode(const GameData& game_data)
       debug_tools(*world),
       m_game_data(game_data),
       m_view(std::make_unique<WorldView>(world_view_data(game_data))) {
+    turn_combat_ui = std::make_unique<TurnCombatUI>(*this);
     side_panel = std::make_unique<SidePanel>(*this);
     world->open_help_hook = [this] { help_page = 0; };
     world->take_item_hook = [this](std::uint16_t id) { return take_item(id); };
@@ -109,11 +111,11 @@ void GameMode::tick() {
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || s.pad_jump || (s.left_down && s.right_down);
+    turn_combat_ui->tick();
     world->tick();
-    // A turn-based fight runs faster at its speed setting, never while it waits for the player.
-    if (const TurnCombat* turns = turn_combat_of(*world))
-        for (std::int32_t extra = turns->speed_factor() - 1; extra > 0; --extra) world->tick();
     walk_to_act_tick();
+    // A turn-based fight runs faster at its speed setting, never while it waits for the player.
+    for (std::int32_t extra = turn_combat_ui->extra_steps(); extra > 0; --extra) world->tick();
     if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
     ++m_steps;
     // The refusal pointer, the text beside it and the toast fade with the game's time.

@@ -28,6 +28,7 @@ class AtlasView;
 class GameData;
 class MapTiles;
 class SidePanel;
+class TurnCombatUI;
 class Gump;
 class Surface8;
 class World;
@@ -279,6 +280,9 @@ public:
     // The shell's atlas layout path (may be empty), and the atlas's tile time a frame (negative: none).
     std::string atlas_layout_path;
     double atlas_budget_ms = 8;
+
+    // The player's controls and drawing of turn-based fights (turn_*.cpp).
+    std::unique_ptr<TurnCombatUI> turn_combat_ui;
 
     // ---- The side panel beside the game view (side_panel*.cpp) ----
     // Its width in game pixels; 0 while it is hidden. The shell sets it every frame.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gamemode/game_mode.h"
+#include "gamemode/turn_combat_ui.h"
 #include "gumps/container_sort.h"
 #include "gumps/menu_gump.h"
 #include "gumps/quit_gump.h"
@@ -57,6 +58,7 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 void GameMode::handle_event(const InputEvent& e) {
     cancel_on_input(e);
     if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel_event(e)) return;
+    if (turn_combat_ui->handle_event(e)) return;
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
         fine_x = e.fx >= 0 ? e.fx : static_cast<float>(e.x) + 0.5f;

@@ -28,14 +28,7 @@ constexpr std::int32_t kStickDeadZone = 16000;
 constexpr std::int32_t kStickRepeatFrames = 4;
 constexpr std::int32_t kWheelLines = 2;
 
-const char* const kActionNames[9] = {"Move", "Attack", "Cast", "Use item", "Defend", "Wait", "Auto", "Keep on Auto",
-                                     "End turn"};
-
 }  // namespace
-
-const char* panel_action_name(std::int32_t action) {
-    return action >= 0 && action < 9 ? kActionNames[action] : "";
-}
 
 void PanelList::scroll_by(std::int32_t lines_back) { scroll = std::clamp(scroll + lines_back, 0, highest_scroll()); }
 
@@ -139,16 +132,6 @@ std::uint16_t SidePanel::actor_at(std::int32_t x, std::int32_t y) const {
     return 0;
 }
 
-bool SidePanel::action_available(std::int32_t action) const { return action == 9 && fight_running(); }
-
-void SidePanel::press_action(std::int32_t action) {
-    // The fight's own controls carry the actions out; until they answer here the panel says so.
-    if (action_available(action))
-        GameMode::not_built("party auto from the side panel");
-    else if (world().turn_combat)
-        GameMode::not_built(std::string(action == 9 ? "Party Auto" : panel_action_name(action)) + ": not now");
-}
-
 void SidePanel::press_slot(std::size_t index) {
     if (world().avatar_stasis || index >= slots.size()) return;
     // The party bar's windows come with the companions; until then a slot opens the Avatar's paperdoll.
@@ -232,12 +215,12 @@ bool SidePanel::wheel(std::int32_t amount) {
 void SidePanel::set_focus(bool on) {
     focus = on;
     stick_y = 0;
-    if (on) focus_index = static_cast<std::int32_t>(members().size());
+    if (on) focus_index = focus_on_entry();
 }
 
 bool SidePanel::controller_event(const InputEvent& e) {
     if (!focus) return false;
-    if (world().notify_pid != 0 && world().kernel.get_process(world().notify_pid)) {
+    if (fight_choice_open() || (world().notify_pid != 0 && world().kernel.get_process(world().notify_pid))) {
         focus = false;
         stick_y = 0;
         return false;

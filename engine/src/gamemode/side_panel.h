@@ -124,10 +124,22 @@ public:
 private:
     World& world() const;
     bool fight_running() const;
-    // Whether action a can be chosen now; only party auto, during a fight, until the fight's own
-    // controls answer for the others.
+    // The fight buttons (side_panel_buttons.cpp): whether action a can be chosen now, a press on
+    // its button, its drawing, and the foe the fight view shows.
     bool action_available(std::int32_t action) const;
     void press_action(std::int32_t action);
+    void draw_action_button(Surface8& s, const IconButton& b, std::int32_t focused);
+    std::uint16_t fight_foe() const;
+    // The combatant whose turn it is while a fight runs; 0 otherwise.
+    std::uint16_t turn_actor() const;
+    // Where the controller's focus starts: on the fight menu's button while the menu shows, else
+    // on the list.
+    std::int32_t focus_on_entry() const;
+    // The fight's controls are choosing a spot, a target or a list entry: the panel lets go then.
+    bool fight_choice_open() const;
+    // What the fight view shows of the turns: "AUTO" in the header, the row of the combatant whose
+    // turn it is, and a mark on each member who plays by himself.
+    void draw_turn_marks(Surface8& s);
     void press_slot(std::size_t index);
 
     void glyph_tables();

@@ -9,6 +9,7 @@
 #include "gamedata/text_layout.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/side_panel.h"
+#include "gamemode/turn_combat_ui.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "world/actor.h"
@@ -187,6 +188,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
     const bool running = world.turn_combat && world.turn_combat->fight_running();
     const PanelRect& hr = header_rect;
     text(s, hr.x + 2, hr.y, running ? "Round " + std::to_string(world.turn_combat->round) : std::string("Combat"), 2);
+    draw_turn_marks(s);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const PartySlot& slot = slots[i];
         const Actor* a = actor_of(world, slot.id);
@@ -198,7 +200,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
         const std::int32_t hp = dead(*a) ? 0 : a->hit_points;
         const std::string t = std::to_string(hp) + "/" + std::to_string(m);
         const std::int32_t tw = text_width(t);
-        text(s, x + 13, y + 1, fitted_name(slot.id, w - tw - 17), dead(*a) ? 5 : 0);
+        text(s, x + 13, y + 1, fitted_name(slot.id, w - tw - 17), dead(*a) ? 5 : slot.id == turn_actor() ? 7 : 0);
         text(s, x + w - tw - 1, y + 1, t, dead(*a) ? 5 : 4 * hp < m ? 6 : 2 * hp < m ? 2 : 3);
         const std::int32_t index = static_cast<std::int32_t>(i);
         if (index == focused)
@@ -206,8 +208,7 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
         else if (hover_index == kSlotBase + index)
             outline(s, {x, y, w, slot.h}, colours[kBright]);
     }
-    // Without the fight's own list of combatants the foe is the one last fought.
-    foe = world.messages.foe;
+    foe = fight_foe();
     const PanelRect& fr = foe_rect;
     s.fill_rect(fr.x, fr.y - 2, fr.w, 1, colours[kLight]);
     if (const Actor* f = actor_of(world, foe)) {
@@ -215,25 +216,13 @@ void SidePanel::draw_fight_view(Surface8& s, std::int32_t focused) {
         draw_foe_portrait(s, foe, fr.x + 1, fr.y + 1, 9, 9);
         const std::string t = dead(*f) ? "dead" : std::to_string(f->hit_points) + "/" + std::to_string(max_hp(foe));
         const std::int32_t tw = text_width(t);
-        text(s, fr.x + 13, fr.y + 1, fitted_name(foe, fr.w - tw - 17), 6);
+        text(s, fr.x + 13, fr.y + 1, fitted_name(foe, fr.w - tw - 17), foe == turn_actor() ? 7 : 6);
         text(s, fr.x + fr.w - tw - 1, fr.y + 1, t, 5);
     } else {
         text(s, fr.x + 13, fr.y + 1, "No foe", 5);
     }
     const std::int32_t n = static_cast<std::int32_t>(slots.size());
-    for (const IconButton& b : icons) {
-        const bool available = action_available(b.action);
-        s.fill_rect(b.x, b.y, b.w, b.h, colours[kButton]);
-        s.fill_rect(b.x, b.y, b.w, 1, colours[kBright]);
-        s.fill_rect(b.x, b.y, 1, b.h, colours[kBright]);
-        s.fill_rect(b.x, b.y + b.h - 1, b.w, 1, colours[kBlack]);
-        s.fill_rect(b.x + b.w - 1, b.y, 1, b.h, colours[kBlack]);
-        draw_icon(s, b.action, b.x + (b.w - 12) / 2, b.y + (b.h - 12) / 2, available);
-        if (focused == n + 1 + b.action)
-            outline(s, {b.x, b.y, b.w, b.h}, colours[kYellow]);
-        else if (hover_index == b.action)
-            outline(s, {b.x, b.y, b.w, b.h}, colours[kBright]);
-    }
+    for (const IconButton& b : icons) draw_action_button(s, b, focused);
     draw_list(s, combat_log, "Combat log");
     if (focused == n) outline(s, combat_log.rect, colours[kYellow]);
 }
@@ -373,7 +362,7 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
             body = "Everyone in the party acts by himself; you watch. Esc, B or the Auto mode button turn it off.";
         } else {
             title = std::string(panel_action_name(a)) + "  (" + std::to_string(a + 1) + ")";
-            body = panel_action_name(a);
+            body = TurnCombatUI::action_help(a);
         }
         if (!action_available(a)) body += " Not now.";
         top = it->y;

@@ -569,6 +569,10 @@ public:
     std::function<void(std::int32_t)> zoom_step_hook;
     std::function<void(const std::string&)> toast_hook;
     LandingMarker landing_marker;
+    // Companion magic's bolts in the sky and its one-frame flash; the frame composition draws both
+    // and clears the flash.
+    std::vector<LightningBolt> lightning;
+    bool flash = false;
     // The feature objects, built over the World by the game's set-up (game/game_world.h) in this
     // order; any of them may be absent, and a world step skips what is absent.
     std::unique_ptr<PartyHooks> party;

@@ -34,6 +34,15 @@ struct LandingMarker {
     std::int32_t countdown = 0;
 };
 
+// A lightning bolt of companion magic, drawn from the sky to its target (or to its point, 28 above,
+// once the target is gone). Its shape follows from the seed and the countdown alone.
+struct LightningBolt {
+    std::uint16_t target = 0;
+    std::int32_t x = 0, y = 0, z = 0;
+    std::int32_t seed = 0;  // below 1048576
+    std::int32_t countdown = 0;
+};
+
 // The palette transforms of fades and looks, and the bookkeeping of the running fade.
 struct FadeState {
     PaletteTransform current;  // written by the fade process, read by the frame composition
