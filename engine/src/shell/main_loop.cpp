@@ -33,8 +33,8 @@ constexpr std::size_t kBenchLineBytes = 256;
 enum class FramePath { plain, composed };
 
 void close_check(App& app) {
-    if (!app.edit_mode->close_requested) return;
-    app.edit_mode->close_requested = false;
+    if (!app.edit_mode->leave_requested) return;
+    app.edit_mode->leave_requested = false;
     app.editing = false;
     if (!app.game_mode) app.quit = true;
 }
@@ -55,7 +55,7 @@ void open_editor_over_game(App& app) {
     app.game_mode->debug_tools.editor_requested = false;
     ensure_edit_mode(app);
     EditMode& editor = *app.edit_mode;
-    editor.opened_over_game = true;
+    editor.opened_from_game = true;
     if (!editor.loaded) editor.load_all();
     const Item* avatar = app.game_mode->world->objects.find(1);
     if (avatar && avatar->as_actor()) editor.centre_on(avatar->mapnum, avatar->x, avatar->y, avatar->z, 1);

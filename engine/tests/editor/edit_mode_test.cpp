@@ -1,0 +1,177 @@
+// The editor over the sample game: loading from a storage, saving with revisions, a change made
+// behind its back, the question on leaving, and the frame it draws.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "editor/area_file.h"
+#include "editor/edit_mode.h"
+#include "editor/file_storage.h"
+#include "editor/memory_storage.h"
+#include "kit/loaded_sample.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+Area crypt_area() {
+    Area a;
+    a.id = "crypt";
+    a.name = "Crypt";
+    a.origin = {1024, 1024, 0};
+    a.set_cell(0, 0, {'#', 0, ""});
+    a.set_cell(1, 0, {'.', 2, ""});
+    return a;
+}
+
+class EditModeTest : public testing::Test {
+protected:
+    EditModeTest() {
+        testing::internal::CaptureStderr();
+        editor = std::make_unique<EditMode>(kit::loaded_sample_game());
+        testing::internal::GetCapturedStderr();
+    }
+    std::string quiet(const std::function<void()>& f) {
+        testing::internal::CaptureStderr();
+        f();
+        return testing::internal::GetCapturedStderr();
+    }
+    kit::TempDir dir;
+    std::unique_ptr<EditMode> editor;
+};
+
+TEST_F(EditModeTest, FreshEditorAndLoadFromAnEmptyStorage) {
+    EXPECT_EQ(editor->tool, 0);
+    EXPECT_EQ(editor->paint_kind, '.');
+    EXPECT_EQ(editor->brush_size, 1);
+    EXPECT_EQ(editor->theme, "cave");
+    EXPECT_EQ(editor->snap, 512);
+    EXPECT_EQ(editor->zoom, 3);
+    EXPECT_TRUE(editor->show_grid);
+    EXPECT_FALSE(editor->loaded);
+    EXPECT_EQ(EditMode::area_themes().size(), 9u);
+    editor->set_storage(std::make_unique<MemoryStorage>());
+    const std::string log = quiet([&] { EXPECT_TRUE(editor->load_all()); });
+    EXPECT_NE(log.find("editor: 0 areas, "), std::string::npos) << log;
+    EXPECT_NE(log.find("layout from the atlas (storage memory)"), std::string::npos) << log;
+    EXPECT_FALSE(editor->has_unsaved_changes());
+    quiet([&] { editor->save(false); });
+    EXPECT_EQ(editor->status_text, "Nothing to save");
+}
+
+TEST_F(EditModeTest, SavesChangesAndMeetsAChangeMadeElsewhere) {
+    const std::string data = (dir.path() / "data").string();
+    fs::create_directories(data + "/areas");
+    Area crypt = crypt_area();
+    crypt.revision = 1;
+    std::ofstream(data + "/areas/crypt.json") << write_area(crypt);
+    auto files = std::make_unique<FileStorage>(data + "/areas", data + "/world_layout.json",
+                                               (dir.path() / "hist").string());
+    editor->set_storage(std::move(files));
+    quiet([&] { editor->load_all(); });
+    ASSERT_EQ(editor->area_count(), 1u);
+    editor->doc.touch_area("crypt");
+    editor->doc.areas[0].set_cell(2, 0, {'.', 0, ""});
+    editor->doc.commit_step();
+    EXPECT_TRUE(editor->has_unsaved_changes());
+    quiet([&] { editor->save(false); });
+    EXPECT_EQ(editor->status_text, "Saved (2 changes) to files " + data + "/areas");
+    EXPECT_TRUE(fs::exists(dir.path() / "hist" / "crypt" / "2.json"));
+    EXPECT_FALSE(editor->has_unsaved_changes());
+
+    std::ofstream(data + "/areas/crypt.json") << set_revision(write_area(crypt), 7);
+    editor->doc.touch_area("crypt");
+    editor->doc.areas[0].set_cell(3, 0, {'.', 0, ""});
+    editor->doc.commit_step();
+    quiet([&] { editor->save(false); });
+    EXPECT_EQ(editor->status_text, "Saved elsewhere meanwhile (crypt: conflict: stored version is 7, this edit is "
+                                   "based on 2). Save again to overwrite.");
+    quiet([&] { editor->save(false); });
+    EXPECT_EQ(editor->status_text.rfind("Saved (1 change) to ", 0), 0u) << editor->status_text;
+}
+
+TEST_F(EditModeTest, AnUnreadableStoredLayoutIsKeptAsideBeforeItIsReplaced) {
+    auto memory = std::make_unique<MemoryStorage>();
+    MemoryStorage& m = *memory;
+    m.save_layout("{\"groups\": 5}", 0, [](const StorageResult&) {});
+    editor->set_storage(std::move(memory));
+    const std::string log = quiet([&] { editor->load_all(); });
+    EXPECT_NE(log.find("editor: layout: "), std::string::npos);
+    EXPECT_EQ(editor->status_text.rfind("The stored layout does not read", 0), 0u) << editor->status_text;
+    quiet([&] { editor->save(false); });
+    EXPECT_EQ(editor->status_text.rfind("Saved elsewhere meanwhile", 0), 0u) << editor->status_text;
+    quiet([&] { editor->save(false); });
+    EXPECT_NE(m.layout_backup.find("\"groups\": 5"), std::string::npos);
+    EXPECT_EQ(m.layout.versions.size(), 2u);
+}
+
+TEST_F(EditModeTest, LeavingWithUnsavedChangesAsksFirst) {
+    editor->set_storage(std::make_unique<MemoryStorage>());
+    quiet([&] { editor->load_all(); });
+    editor->back();
+    EXPECT_TRUE(editor->leave_requested);
+    editor->leave_requested = false;
+    editor->doc.touch_area("hall");
+    editor->doc.areas.push_back(crypt_area());
+    editor->doc.areas.back().id = "hall";
+    editor->doc.commit_step();
+    editor->back();
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_EQ(editor->dialog->title, "Save your changes before leaving?");
+    EXPECT_FALSE(editor->leave_requested);
+    std::vector<std::uint32_t> frame;
+    std::int32_t w = 0, h = 0;
+    quiet([&] { editor->render(frame, w, h, 1); });
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 400);
+    ASSERT_EQ(editor->controls.size(), 3u);
+    EXPECT_EQ(editor->controls[1].label, "Discard");
+    const EditorControl discard = editor->controls[1];
+    EXPECT_TRUE(editor->click(kButtonLeft, discard.x + 1, discard.y + 1));
+    EXPECT_TRUE(editor->leave_requested);
+    EXPECT_FALSE(editor->dialog);
+}
+
+TEST_F(EditModeTest, FrameSizesFollowTheWindowScale) {
+    editor->set_storage(std::make_unique<MemoryStorage>());
+    struct Case {
+        std::int32_t window, w, h, ui;
+    };
+    for (const Case c : {Case{1, 640, 400, 1}, Case{3, 960, 600, 1}, Case{4, 1280, 800, 2}}) {
+        std::vector<std::uint32_t> frame;
+        std::int32_t w = 0, h = 0;
+        quiet([&] { editor->render(frame, w, h, c.window); });
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(editor->ui_scale, c.ui);
+        EXPECT_EQ(frame.size(), static_cast<std::size_t>(c.w) * c.h);
+    }
+}
+
+TEST_F(EditModeTest, ViewProjectionRoundTripsAndZoomKeepsThePointerPoint) {
+    editor->cam_x = 100;
+    editor->cam_y = 50;
+    double sx = 0, sy = 0, x = 0, y = 0;
+    editor->to_screen(1000, 2000, 16, sx, sy);
+    editor->to_world(sx, sy, 16, x, y);
+    EXPECT_NEAR(x, 1000, 1e-6);
+    EXPECT_NEAR(y, 2000, 1e-6);
+    editor->zoom_about(1, 100, 80);
+    double x2 = 0, y2 = 0;
+    editor->to_world(100, 80, 0, x2, y2);
+    editor->zoom_about(5, 100, 80);
+    double x3 = 0, y3 = 0;
+    editor->to_world(100, 80, 0, x3, y3);
+    EXPECT_NEAR(x2, x3, 1e-6);
+    EXPECT_NEAR(y2, y3, 1e-6);
+    editor->zoom_about(40, 0, 0);
+    EXPECT_EQ(editor->zoom, 10);
+    editor->centre_on(250, 0, 0, 0, 2);
+    EXPECT_EQ(editor->cam_x, 0);
+    EXPECT_EQ(editor->cam_y, 4096);
+}
+
+}  // namespace
+}  // namespace vr
