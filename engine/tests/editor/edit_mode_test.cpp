@@ -29,8 +29,9 @@ Area crypt_area() {
 class EditModeTest : public testing::Test {
 protected:
     EditModeTest() {
+        const GameData& game = kit::loaded_sample_game();  // loads under a capture of its own
         testing::internal::CaptureStderr();
-        editor = std::make_unique<EditMode>(kit::loaded_sample_game());
+        editor = std::make_unique<EditMode>(game);
         testing::internal::GetCapturedStderr();
     }
     std::string quiet(const std::function<void()>& f) {
@@ -77,7 +78,8 @@ TEST_F(EditModeTest, SavesChangesAndMeetsAChangeMadeElsewhere) {
     editor->doc.commit_step();
     EXPECT_TRUE(editor->has_unsaved_changes());
     quiet([&] { editor->save(false); });
-    EXPECT_EQ(editor->status_text, "Saved (2 changes) to files " + data + "/areas");
+    // The layout keeps its entries: only the area was written.
+    EXPECT_EQ(editor->status_text, "Saved (1 change) to files " + data + "/areas");
     EXPECT_TRUE(fs::exists(dir.path() / "hist" / "crypt" / "2.json"));
     EXPECT_FALSE(editor->has_unsaved_changes());
 
@@ -100,6 +102,9 @@ TEST_F(EditModeTest, AnUnreadableStoredLayoutIsKeptAsideBeforeItIsReplaced) {
     const std::string log = quiet([&] { editor->load_all(); });
     EXPECT_NE(log.find("editor: layout: "), std::string::npos);
     EXPECT_EQ(editor->status_text.rfind("The stored layout does not read", 0), 0u) << editor->status_text;
+    editor->doc.touch_area("crypt");
+    editor->doc.areas.push_back(crypt_area());
+    editor->doc.commit_step();
     quiet([&] { editor->save(false); });
     EXPECT_EQ(editor->status_text.rfind("Saved elsewhere meanwhile", 0), 0u) << editor->status_text;
     quiet([&] { editor->save(false); });
