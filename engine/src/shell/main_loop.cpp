@@ -189,7 +189,9 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
     app.frame_height = app.surface.height();
     const FramePath path = choose_frame_path(app, headless);
     if (app.editing) {
-        app.edit_mode->render(app.frame, app.frame_width, app.frame_height, draw_scale(app));
+        // Nobody sizes a headless run's window: its editor pictures keep the editor's own 640 x 400.
+        const bool own_size = headless && app.options.frame_scale <= 0;
+        app.edit_mode->render(app.frame, app.frame_width, app.frame_height, own_size ? 1 : draw_scale(app));
     } else if (app.game_mode) {
         draw_game_frame(app, path, headless, now);
     } else if (app.viewer) {
