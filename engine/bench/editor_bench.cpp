@@ -46,6 +46,7 @@ void BM_UnsavedChangesOfALargeArea(benchmark::State& state) {
     for (std::int32_t r = 0; r < kSide; ++r)
         for (std::int32_t c = 0; c < kSide; ++c) area.set_cell(c, r, {(r + c) % 7 ? '.' : '#', 0, ""});
     editor->doc.areas.push_back(area);
+    editor->save(false);  // stored: the test then writes and compares every text in full
     for (auto _ : state) benchmark::DoNotOptimize(editor->compute_unsaved_changes());
 }
 BENCHMARK(BM_UnsavedChangesOfALargeArea)->Unit(benchmark::kMillisecond);
