@@ -121,6 +121,13 @@ void blend_line(RgbCanvas& canvas, std::uint32_t colour, std::int32_t alpha, dou
     }
 }
 
+std::string marker_label(const AreaPoi& p) {
+    std::string text = p.note.empty() ? p.id : p.note;
+    if (text.size() >= kLongNote) text = text.substr(0, kShortNote) + "..";
+    if (!p.tags.empty()) text += " [" + join_tags(p.tags) + "]";
+    return text;
+}
+
 std::string join_tags(const std::vector<std::string>& texts) {
     std::string out;
     for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + texts[i];
@@ -269,9 +276,7 @@ void EditMode::draw_marker(RgbCanvas& canvas, const Area& a, const AreaPoi& p) c
                 blend_pixel_at(canvas, hx + dx, hy + dy, d2 > inner * inner ? kSelectedOutline : kPinHead, 255);
         }
     if (zoom > 4) return;
-    std::string text = p.note.empty() ? p.id : p.note;
-    if (text.size() >= kLongNote) text = text.substr(0, kShortNote) + "..";
-    if (!p.tags.empty()) text += " [" + join_tags(p.tags) + "]";
+    const std::string text = marker_label(p);
     const std::int32_t left = trunc32(sx) + 3 * u + 3;
     const std::int32_t top = trunc32(sy) + (-(lh / 2) - 2) * u - 9 * u;
     canvas.blend_rect(left, top, (font.text_width(text) + 6) * u, (lh + 3) * u, kBlack, 170);

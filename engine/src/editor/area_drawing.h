@@ -14,6 +14,11 @@ void fill_quad(RgbCanvas& canvas, const double xs[4], const double ys[4], std::u
 // A Bresenham line between the floored ends, at most 8000 points, opaque or blended as fill_quad.
 void blend_line(RgbCanvas& canvas, std::uint32_t colour, std::int32_t alpha, double x0, double y0, double x1,
                 double y1);
+struct AreaPoi;
+
+// The text beside a marker's pin: its note (its id when the note is empty), cut to 26 characters and
+// ".." from 29 on, then its tags in brackets.
+std::string marker_label(const AreaPoi& marker);
 // The texts joined with ", ".
 std::string join_tags(const std::vector<std::string>& texts);
 // The colour of a cell kind (and of the height brush '^'), 0xAARRGGBB.

@@ -139,6 +139,76 @@ TEST_F(EditModeTest, LeavingWithUnsavedChangesAsksFirst) {
     EXPECT_FALSE(editor->dialog);
 }
 
+// A memory storage that counts the writes and lists every area twice.
+class CountingStorage : public MemoryStorage {
+public:
+    void list_areas(const StorageCallback& done) override {
+        MemoryStorage::list_areas([&](const StorageResult& r) {
+            StorageResult twice = r;
+            for (const StorageEntry& e : r.entries) twice.entries.push_back(e);
+            done(twice);
+        });
+    }
+    void save_area(const std::string& id, const std::string& text, std::int32_t base,
+                   const StorageCallback& done) override {
+        ++area_saves;
+        MemoryStorage::save_area(id, text, base, done);
+    }
+    void delete_area(const std::string& id, std::int32_t base, const StorageCallback& done) override {
+        ++deletes;
+        MemoryStorage::delete_area(id, base, done);
+    }
+    void save_layout(const std::string& text, std::int32_t base, const StorageCallback& done) override {
+        ++layout_saves;
+        MemoryStorage::save_layout(text, base, done);
+    }
+    int area_saves = 0, deletes = 0, layout_saves = 0;
+};
+
+TEST_F(EditModeTest, SavesEveryChangeOnceAndUndoComparesTexts) {
+    auto counting = std::make_unique<CountingStorage>();
+    CountingStorage& store = *counting;
+    for (const char* id : {"a", "b", "c"}) {
+        Area area = crypt_area();
+        area.id = id;
+        store.save_area(id, write_area(area), 0, [](const StorageResult&) {});
+    }
+    // The layout places area a elsewhere than its own file says.
+    store.save_layout(R"({"groups": [{"name": "g", "maps": [3]}], "areas": [{"id": "a", "name": "Crypt", "offset": [512, 640, 8], "layer": 2}]})", 0,
+                      [](const StorageResult&) {});
+    store.area_saves = store.layout_saves = 0;
+    editor->set_storage(std::move(counting));
+    quiet([&] { editor->load_all(); });
+    ASSERT_EQ(editor->area_count(), 3u);  // each listed twice, kept once
+    EXPECT_EQ(editor->doc.areas[0].origin, (AreaOffset{512, 640, 8}));
+    EXPECT_EQ(editor->doc.areas[0].layer, 2);
+
+    editor->doc.touch_area("a");
+    editor->doc.areas[0].set_cell(5, 5, {'.', 0, ""});
+    editor->doc.commit_step();
+    EXPECT_TRUE(editor->has_unsaved_changes());
+    editor->doc.undo();
+    EXPECT_FALSE(editor->has_unsaved_changes());
+    editor->doc.redo();
+
+    editor->doc.touch_area("b");
+    editor->doc.areas[1].origin.x += 128;
+    editor->doc.commit_step();
+    editor->doc.begin_step("delete");
+    editor->doc.touch_area("c");
+    editor->doc.areas.pop_back();
+    editor->doc.commit_step();
+    quiet([&] { editor->save(false); });
+    EXPECT_EQ(store.area_saves, 2);
+    EXPECT_EQ(store.deletes, 1);
+    EXPECT_EQ(store.layout_saves, 1);
+    EXPECT_EQ(editor->status_text, "Saved (4 changes) to memory");
+    EXPECT_FALSE(editor->has_unsaved_changes());
+    editor->back();
+    EXPECT_TRUE(editor->leave_requested);
+    EXPECT_FALSE(editor->dialog);
+}
+
 TEST_F(EditModeTest, FrameSizesFollowTheWindowScale) {
     editor->set_storage(std::make_unique<MemoryStorage>());
     struct Case {

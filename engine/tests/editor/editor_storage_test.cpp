@@ -1,8 +1,6 @@
 // The editor's storages and the text helpers they share: revisions, conflicts, history and pruning.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -115,12 +113,13 @@ TEST_F(FileStorageTest, ListingErrorsAndAFolderThatCannotBeWritten) {
     EXPECT_EQ(call([&](auto cb) { files.load_layout_version(4, cb); }).error, "no layout version 4");
     EXPECT_EQ(call([&](auto cb) { files.load_layout(cb); }).error, "no layout at " + files.layout_path);
 
-    ::chmod(areas.c_str(), 0555);
+    // A temporary file that cannot be made (a folder stands in its place, which stops root too)
+    // leaves the stored file as it was.
+    fs::create_directories(areas + "/a.json.tmp");
     const StorageResult r = call([&](auto cb) { files.save_area("a", "{}", 2, cb); });
-    ::chmod(areas.c_str(), 0755);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(r.error, "cannot write " + areas + "/a.json");
-    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "cannot write " + areas + "/a.json");
+    EXPECT_EQ(call([&](auto cb) { files.load_area("a", cb); }).revision, 2);
 }
 
 TEST(MemoryStorageTest, KeepsEveryVersionAndMarksDeletes) {

@@ -9,6 +9,7 @@
 #include "editor/area_file.h"
 #include "gamedata/png_file.h"
 #include "kit/loaded_sample.h"
+#include "kit/png_pixels.h"
 #include "samples/layout_sample.h"
 #include "shell/program_run.h"
 
@@ -49,25 +50,47 @@ protected:
 };
 
 TEST_F(EditorRun, OpensOnTheWorldWithTheStoredAreas) {
-    Area crypt = area("crypt", 13038 - 256, 15042 - 256);
+    // Map 40's floor lies about (8600, 8600) in the layout sample; the view is put there.
+    Area crypt = area("crypt", 8600 - 256, 8600 - 256);
     crypt.revision = 1;
     std::ofstream(data / "areas" / "crypt.json") << write_area(crypt);
-    std::ofstream(data / "areas" / "hall.json") << write_area(area("hall", 13038 + 256, 15042));
+    std::ofstream(data / "areas" / "hall.json") << write_area(area("hall", 8600 + 768, 8600));
     std::ofstream(data / "world_layout.json")
         << R"({"groups": [{"name": "start", "maps": [40, 41]}, {"name": "west", "maps": [7], "offset": [40000, 0]}]})";
     const std::string shot = (folder.path() / "e.png").string();
     const std::string atlas = (data / "atlas_layout.json").string();
-    RunOutput r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--screenshot", shot, "--frames", "5"});
+    RunOutput r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--view-map", "40", "--at",
+                       "8600,8600,0", "--screenshot", shot, "--frames", "5"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "editor: 2 areas, 2 map groups, layout loaded (storage files " + data.string() +
                                     "/areas)"))
         << r.err;
     EXPECT_TRUE(has_line(r.err, "screenshot: " + shot + " (edit mode, 2 areas)")) << r.err;
-    IndexedPicture picture;
-    std::string error;
-    ASSERT_TRUE(load_png_indexed(shot, kit::loaded_sample_game().palette8, nullptr, picture, &error)) << error;
-    EXPECT_EQ(picture.width, 640);
-    EXPECT_EQ(picture.height, 400);
+    const kit::RgbPicture picture = kit::decoded_png(shot);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 400);
+    if (const char* keep = std::getenv("VOREN_KEEP_PNG")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    // Floor cells lie where the view puts them at zoom 2: crypt's column 1, row 3 at (304, 204), hall's
+    // middle at (368, 244); the pointer stands at the frame's centre.
+    const auto floor_like = [&](int x, int y) {
+        int count = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const std::uint32_t px = picture.at(x + dx, y + dy);
+                count += std::abs(int(px >> 16 & 0xFF) - 0xC8) < 48 && std::abs(int(px >> 8 & 0xFF) - 0xB4) < 48 &&
+                         std::abs(int(px & 0xFF) - 0x8C) < 48;
+            }
+        return count;
+    };
+    EXPECT_GE(floor_like(304, 204), 15);
+    EXPECT_GE(floor_like(368, 244), 15);
+    EXPECT_LT(floor_like(100, 300), 5);
+    // The backdrop shows the maps: many pixels away from the areas are neither the clear colour nor
+    // an area's.
+    int backdrop = 0;
+    for (int y = 60; y < 340; ++y)
+        for (int x = 0; x < 250; ++x) backdrop += picture.at(x, y) != 0x0E1016u;
+    EXPECT_GT(backdrop, 500);
 
     fs::remove(data / "world_layout.json");
     r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--screenshot", shot, "--frames", "2"});
