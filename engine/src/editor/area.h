@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/area_paint.h"
+
 namespace vr {
 
 // One painted cell. `kind` is one of the cell kind characters other than ' '.
@@ -101,6 +103,15 @@ struct Area {
     std::string new_poi_id() const;
     // Equal in everything but the revision.
     bool same_content(const Area& other) const;
+
+    // Puts the paint on the listed cells in order and returns how many changed. Erasing removes a
+    // stored cell and the first marker on it; a paint without a kind never creates a cell; a theme
+    // equal to the area's own is stored as none.
+    std::int32_t apply_cells(const CellList& list, const CellPaint& paint);
+    // Paints the region of equal kind and height (void counts as ' ', 0) around the cell, searched
+    // within the area's bounds widened by the margin and stretched to the cell; returns how many
+    // cells changed. A search box of more than kMaxPaintCells cells fills nothing and returns 0.
+    std::int32_t flood_fill(std::int32_t column, std::int32_t row, const CellPaint& paint, std::int32_t margin);
 };
 
 }  // namespace vr

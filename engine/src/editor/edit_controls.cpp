@@ -153,9 +153,8 @@ bool EditMode::click(std::int32_t button, double px, double py) {
             }
         return true;
     }
+    if (!over_interface(px, py)) return false;
     const auto hit = std::find_if(controls.begin(), controls.end(), contains);
-    const bool panel = (areas_panel || layers_panel) && px >= panel_left;
-    if (hit == controls.end() && py >= work_top && py < work_bottom && !panel) return false;
     if (button != kButtonLeft || hit == controls.end()) return true;
     if (hit->enabled && hit->action) {
         const std::function<void()> run = hit->action;

@@ -2,7 +2,9 @@
 // drives every frame and tick.
 #include "editor/edit_mode.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "editor/file_storage.h"
 #include "gamedata/game_data.h"
@@ -12,6 +14,11 @@ namespace vr {
 namespace {
 
 constexpr std::size_t kUiFont = 6;
+constexpr std::int32_t kMaxLevel = 35;
+constexpr std::int32_t kMaxBrush = 16;
+// The keys that choose the tools, in tool order, and the paint kinds of the keys 1 to 8.
+constexpr char kToolKeys[] = "sblrfepm";
+constexpr char kKindKeys[] = ".#/+~x=^";
 // An empty footprint mask: 64 rows of 64 chunk bits, as 512 zero bytes.
 constexpr ChunkMask kNothingHidden{};
 
@@ -97,23 +104,57 @@ void EditMode::handle_event(const InputEvent& event) {
             } else {
                 back();
             }
-        } else if (event.key == 's' && (event.mods & kModCtrl)) {
-            save(false);
+        } else if (event.mods & kModCtrl) {
+            ctrl_key(event);
+        } else if (!event.repeat) {
+            tool_key(event.key);
         }
         return;
     case kInputKeyUp:
         shift_held = (event.mods & kModShift) != 0;
         return;
+    case kInputPointerMove:
+        pointer_move(static_cast<std::int32_t>(pointer_x), static_cast<std::int32_t>(pointer_y));
+        return;
     case kInputButtonDown:
-        if (click(event.button, pointer_x, pointer_y)) drag = DragMode::used;
-        drag_button = event.button;
+        pointer_down(static_cast<std::int32_t>(pointer_x), static_cast<std::int32_t>(pointer_y), event.button,
+                     event.mods);
         return;
     case kInputButtonUp:
-        drag = DragMode::none;
+        pointer_up(static_cast<std::int32_t>(pointer_x), static_cast<std::int32_t>(pointer_y));
+        return;
+    case kInputWheel:
+        if (!dialog) zoom_about(event.wheel >= 1 ? zoom - 1 : zoom + 1, pointer_x, pointer_y);
         return;
     default:
         return;
     }
+}
+
+void EditMode::tool_key(std::int32_t key) {
+    if (key >= '1' && key <= '8') {
+        paint_kind = kKindKeys[key - '1'];
+    } else if (key == '[' || key == ']') {
+        brush_size = std::clamp(brush_size + (key == ']' ? 1 : -1), 1, kMaxBrush);
+    } else if (key == 'o') {
+        brush_round = brush_round == 0 ? 1 : 0;
+    } else if (key == ',' || key == '.') {
+        paint_level = std::clamp(paint_level + (key == '.' ? 1 : -1), 0, kMaxLevel);
+        show_status("Height " + std::to_string(paint_level));
+    } else if (key > 0 && key < 128) {
+        if (const char* t = std::strchr(kToolKeys, static_cast<char>(key)); t && *t)
+            tool = static_cast<std::int32_t>(t - kToolKeys);
+    }
+}
+
+void EditMode::ctrl_key(const InputEvent& event) {
+    if (event.key == 's') return save(false);
+    const bool shift = (event.mods & kModShift) != 0;
+    if (event.key == 'z' || event.key == 'y') {
+        const bool redo = event.key == 'y' || shift;
+        if (redo ? doc.redo() : doc.undo()) show_status(redo ? "Redo" : "Undo");
+    }
+    refresh_tiles();
 }
 
 void EditMode::tick() {

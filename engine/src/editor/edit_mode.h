@@ -13,6 +13,7 @@
 
 #include "atlas/map_footprint.h"
 #include "atlas/map_tiles.h"
+#include "editor/area_paint.h"
 #include "editor/editor_storage.h"
 #include "editor/layout_document.h"
 #include "gamedata/font.h"
@@ -62,6 +63,18 @@ public:
     static constexpr std::int32_t max_zoom = 10;
     static constexpr std::uint32_t clear_colour = 0xFF0E1016u;
     static constexpr std::int32_t status_ticks = 120;
+
+    // The tools, by number, in tool bar order.
+    static constexpr std::int32_t tool_segments = 0;
+    static constexpr std::int32_t tool_brush = 1;
+    static constexpr std::int32_t tool_line = 2;
+    static constexpr std::int32_t tool_rect = 3;
+    static constexpr std::int32_t tool_fill = 4;
+    static constexpr std::int32_t tool_erase = 5;
+    static constexpr std::int32_t tool_marker = 6;
+    static constexpr std::int32_t tool_move = 7;
+    // The height brush: it paints levels only and keeps every cell's kind.
+    static constexpr char height_kind = '^';
 
     // Builds the editor over the loaded game data, which must outlive it: its fonts, its own map
     // tiles and the footprints of every map.
@@ -114,6 +127,43 @@ public:
                          std::int32_t edge_alpha) const;
     // One marker pin with its label.
     void draw_marker(RgbCanvas& canvas, const Area& area, const AreaPoi& marker) const;
+
+    // The pointer in the work area: a press, the motions that follow and the release, in frame
+    // pixels; the modifiers are the input event's.
+    void pointer_down(std::int32_t x, std::int32_t y, std::int32_t button, std::int32_t mods);
+    void pointer_move(std::int32_t x, std::int32_t y);
+    void pointer_up(std::int32_t x, std::int32_t y);
+    // The last area on the current layer with a cell or a marker under the point (at the paint level
+    // or at its base), or -1.
+    std::int32_t area_at(double x, double y) const;
+    // The last map group on the current layer whose footprint lies under the point, or -1.
+    std::int32_t group_at(double x, double y) const;
+    // The area a painting tool acts on (the selected one on the current layer, else the one under
+    // the point, else with `create` a new "Area N" there, each selected) as an index, or -1; and the
+    // cell under the point in it.
+    std::int32_t paint_target(bool create, double x, double y, std::int32_t& column, std::int32_t& row);
+    // What the painting tools put down: the current kind, level and theme, or the erase value.
+    CellPaint paint_value(bool erase) const;
+    // Paints the brush line from the stroke cell to the cell in the selected area.
+    void stroke_to(std::int32_t column, std::int32_t row);
+    // The cell under a frame point in an area, on its plane of the paint level.
+    void cell_under(const Area& area, double x, double y, std::int32_t& column, std::int32_t& row) const;
+    // Whether a press there belongs to the interface: a control, the bars or an open side panel.
+    bool over_interface(double x, double y) const;
+
+    // Selecting segments. The map groups selected: the primary first, then the further ones.
+    std::vector<std::int32_t> selected_groups() const;
+    // Selects the map groups on the current, shown layer that the box meets; returns how many.
+    std::int32_t select_in_box(bool adds, double x0, double y0, double x1, double y1);
+    // Makes the group the primary selection and shows its layer; with `centre` the view moves to it.
+    void select_group(std::int32_t index, bool centre);
+    // A press on a map group: it becomes the primary selection and the drag holds it.
+    void begin_group_drag(std::int32_t index);
+    void update_group_drag();
+    void end_group_drag();
+
+    // The marker dialog for the cell under the point: a new marker, or the one standing there.
+    void marker_at(double x, double y);
 
     // The interface: controls, dialogs and the frame.
     void layout_ui();
@@ -202,7 +252,11 @@ public:
     std::unique_ptr<EditorDialog> dialog;
     DragMode drag = DragMode::none;
     std::int32_t drag_button = 0;
+    double press_x = 0, press_y = 0, last_x = 0, last_y = 0;
+    std::int32_t stroke_col = 0, stroke_row = 0, anchor_col = 0, anchor_row = 0;
     bool shift_held = false;
+    double drag_dx = 0, drag_dy = 0;
+    std::int32_t moved_dx = 0, moved_dy = 0;
 
     std::map<std::string, std::string> saved_area_texts;
     std::map<std::string, std::int32_t> saved_area_revisions;
@@ -213,8 +267,13 @@ public:
     // A stored layout text that did not read: kept aside before a save overwrites it.
     std::string unreadable_layout;
 
+    std::int32_t hover_group = -1;
     std::vector<std::int32_t> drag_groups;
+    std::int32_t drag_start_x = 0, drag_start_y = 0;
+    std::string snap_note;
     std::array<std::string, 3> spot_texts;
+    double box_x0 = 0, box_y0 = 0, box_x1 = 0, box_y1 = 0;
+    bool box_adds = false;
     std::int32_t overlap_stamp = -1;
     bool autosaving = false;
     std::int32_t autosave_seen_change = 0, autosave_quiet_ticks = 0;
@@ -230,6 +289,18 @@ private:
     void layout_dialog();
     void layout_bars();
     void load_stored_areas(EditorStorage& from);
+    // The keys of the tools, kinds, brush and level; the Ctrl keys save, undo and redo.
+    void tool_key(std::int32_t key);
+    void ctrl_key(const InputEvent& event);
+    // The press of a painting tool, and the select-and-move press of the others.
+    void tool_press(double x, double y);
+    void select_press(double x, double y);
+    void shift_click(double x, double y);
+    void begin_box(bool adds);
+    void end_box();
+    void end_shape(double x, double y);
+    // The footprint of a map, or null when it has none.
+    const MapFootprint* footprint_of(std::uint32_t map) const;
 };
 
 }  // namespace vr
