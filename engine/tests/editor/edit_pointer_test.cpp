@@ -360,6 +360,45 @@ TEST_F(EditPointer, MarkerDialog) {
     EXPECT_EQ(editor->doc.areas[0].pois.back().id, "p1");
 }
 
+TEST_F(EditPointer, KeysChooseToolsKindsAndUndo) {
+    const auto key = [&](std::int32_t k, std::int32_t mods = 0) {
+        InputEvent e;
+        e.type = kInputKeyDown;
+        e.key = k;
+        e.mods = mods;
+        editor->handle_event(e);
+    };
+    key('b');
+    EXPECT_EQ(editor->tool, EditMode::tool_brush);
+    key('m');
+    EXPECT_EQ(editor->tool, EditMode::tool_move);
+    key('2');
+    EXPECT_EQ(editor->paint_kind, '#');
+    key('8');
+    EXPECT_EQ(editor->paint_kind, EditMode::height_kind);
+    key('[');
+    EXPECT_EQ(editor->brush_size, 1);
+    for (int i = 0; i < 20; ++i) key(']');
+    EXPECT_EQ(editor->brush_size, 16);
+    key('o');
+    EXPECT_EQ(editor->brush_round, 1);
+    key(',');
+    EXPECT_EQ(editor->paint_level, 0);
+    key('.');
+    EXPECT_EQ(editor->status_text, "Height 1");
+
+    key('b');
+    key('1');
+    click(at(13038, 15042));
+    ASSERT_EQ(editor->area_count(), 1u);
+    key('z', kModCtrl);
+    EXPECT_EQ(editor->status_text, "Undo");
+    EXPECT_TRUE(editor->doc.areas[0].cells.empty());
+    key('y', kModCtrl);
+    EXPECT_EQ(editor->status_text, "Redo");
+    EXPECT_FALSE(editor->doc.areas[0].cells.empty());
+}
+
 // The whole road as the input dispatch hands it: a press, motions and a release in game pixels, a
 // save to the files and a frame showing the painted cells where the pointer went.
 TEST(EditPointerRun, BrushStrokeIsSavedAndDrawn) {
