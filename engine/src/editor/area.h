@@ -92,6 +92,10 @@ struct Area {
     // than 32 bits of columns or rows, or whose origin would leave 32 bits, is left as it is: it
     // could not keep its positions.
     void normalize();
+    // Whether normalize would move anything, and by how many columns and rows.
+    bool normal_shift(std::int32_t& min_column, std::int32_t& min_row) const;
+    // The origin normalize would give, without moving anything.
+    AreaOffset normalized_origin() const;
     // The world position of a cell: column x cell + origin x, row x cell + origin y, and base_z +
     // origin z + its height x level_z (height 0 when void).
     AreaPoint cell_position(std::int32_t column, std::int32_t row) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "layout/json_text.h"
@@ -45,7 +46,7 @@ struct AreaRows {
 AreaRows area_rows(const Area& a) {
     AreaRows out;
     std::int32_t max_row = std::numeric_limits<std::int32_t>::min();
-    for (const auto& [key, c] : a.cells) max_row = std::max(max_row, key.first);
+    if (!a.cells.empty()) max_row = a.cells.rbegin()->first.first;  // cells are ordered by row first
     for (const AreaPoi& p : a.pois) max_row = std::max(max_row, p.y);
     if (max_row < 0) return out;
     // Only the places up to each row's last cell are written, so the walk follows the stored cells
@@ -249,8 +250,15 @@ void write_string_list(std::string& out, const std::string& key, const std::vect
 }
 
 std::string write_area(const Area& area) {
-    Area a = area;
-    a.normalize();
+    // The unsaved-changes test writes every area each time the document changes, so an area that is
+    // normal already is written as it is rather than copied.
+    std::optional<Area> moved;
+    std::int32_t min_column = 0, min_row = 0;
+    if (area.normal_shift(min_column, min_row)) {
+        moved = area;
+        moved->normalize();
+    }
+    const Area& a = moved ? *moved : area;
     AreaRows rows = area_rows(a);
     const auto quoted = [](std::vector<std::string> list) {
         for (std::string& s : list) s = json_text(s);

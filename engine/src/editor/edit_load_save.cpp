@@ -193,10 +193,8 @@ bool EditMode::compute_unsaved_changes() const {
         if (doc.find_area(id) < 0) return true;
     LayoutDocumentFile file = doc.file;
     file.area_entries.clear();
-    for (Area area : doc.areas) {
-        area.normalize();
-        file.area_entries.push_back({area.id, area.name, area.origin, area.layer});
-    }
+    for (const Area& area : doc.areas)
+        file.area_entries.push_back({area.id, area.name, area.normalized_origin(), area.layer});
     return LayoutDocument::write(file) != saved_layout_text;
 }
 

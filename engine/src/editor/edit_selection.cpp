@@ -86,8 +86,8 @@ std::int32_t EditMode::select_in_box(bool adds, double x0, double y0, double x1,
             for (std::int32_t cy = f->min_cy; cy <= f->max_cy && !meets; ++cy)
                 for (std::int32_t cx = f->min_cx; cx <= std::min(f->max_cx, 63) && !meets; ++cx) {
                     if (!f->occupied_at(cx, cy)) continue;
-                    const double wx = double{group.dx} + double{kChunk} * cx;
-                    const double wy = double{group.dy} + double{kChunk} * cy;
+                    const double wx = static_cast<double>(group.dx) + static_cast<double>(kChunk) * cx;
+                    const double wy = static_cast<double>(group.dy) + static_cast<double>(kChunk) * cy;
                     double sx[4], sy[4];
                     to_screen(wx, wy, f->median_z, sx[0], sy[0]);
                     to_screen(wx + kChunk, wy, f->median_z, sx[1], sy[1]);
@@ -123,8 +123,8 @@ void EditMode::select_group(std::int32_t index, bool centre) {
     for (const std::uint32_t map : group.maps) {
         const MapFootprint* f = footprint_of(map);
         if (!f || f->min_cx > f->max_cx || f->min_cy > f->max_cy) continue;
-        const double cx = double{f->min_cx + f->max_cx} * (kChunk / 2) + kChunk / 2 + group.dx;
-        const double cy = double{f->min_cy + f->max_cy} * (kChunk / 2) + kChunk / 2 + group.dy;
+        const double cx = static_cast<double>(f->min_cx + f->max_cx) * (kChunk / 2) + kChunk / 2 + group.dx;
+        const double cy = static_cast<double>(f->min_cy + f->max_cy) * (kChunk / 2) + kChunk / 2 + group.dy;
         zoom = std::clamp(zoom, kCentreMinZoom, max_zoom);
         cam_x = (cx - cy) / 4;
         cam_y = (cx + cy) / 8;
