@@ -7,6 +7,7 @@
 
 #include "editor/area_drawing.h"
 #include "editor/edit_mode.h"
+#include "editor/file_storage.h"
 #include "editor/memory_storage.h"
 #include "gamedata/rgb_canvas.h"
 #include "kit/loaded_sample.h"
@@ -163,6 +164,41 @@ TEST_F(EditView, AreasOnLayersWallsAndMarkers) {
     editor->zoom = 3;
     editor->draw_cell_grid(canvas);
     EXPECT_GT(changed(frame), 0u);
+}
+
+TEST_F(EditView, WaitingScreenAndPointerFrames) {
+    // Until the storage is ready the frame is the clear colour and the waiting text, no interface.
+    auto files = std::make_unique<FileStorage>("/nonexistent/areas", "/nonexistent/layout.json", "");
+    files->ready_check = [] { return false; };
+    editor->set_storage(std::move(files));
+    std::vector<std::uint32_t> frame;
+    std::int32_t w = 0, h = 0;
+    editor->render(frame, w, h, 2);
+    EXPECT_FALSE(editor->loaded);
+    EXPECT_TRUE(editor->controls.empty());
+    const std::size_t text = changed(frame);
+    EXPECT_GT(text, 0u);
+    EXPECT_LT(text, 4000u);
+    for (std::size_t y = 40; y < 400; ++y) ASSERT_EQ(frame[y * 640 + 320], EditMode::clear_colour);
+
+    // Panning shows the pointer's arrow (frame 36), a painting drag the crosshair (frame 34).
+    editor->set_storage(std::make_unique<MemoryStorage>());
+    testing::internal::CaptureStderr();
+    editor->load_all();
+    testing::internal::GetCapturedStderr();
+    editor->pointer_x = editor->pointer_y = 100;
+    const auto around_pointer = [&](DragMode mode) {
+        editor->drag = mode;
+        editor->render(frame, w, h, 1);
+        std::vector<std::uint32_t> patch;
+        for (std::size_t y = 90; y < 115; ++y)
+            for (std::size_t x = 90; x < 115; ++x) patch.push_back(frame[y * 640 + x]);
+        return patch;
+    };
+    const std::vector<std::uint32_t> pan = around_pointer(DragMode::pan);
+    EXPECT_EQ(around_pointer(DragMode::area), pan);
+    EXPECT_NE(around_pointer(DragMode::stroke), pan);
+    editor->drag = DragMode::none;
 }
 
 TEST_F(EditView, ControlsAndDialogs) {
