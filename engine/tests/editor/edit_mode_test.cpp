@@ -2,6 +2,7 @@
 // behind its back, the question on leaving, and the frame it draws.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -207,6 +208,28 @@ TEST_F(EditModeTest, SavesEveryChangeOnceAndUndoComparesTexts) {
     editor->back();
     EXPECT_TRUE(editor->leave_requested);
     EXPECT_FALSE(editor->dialog);
+}
+
+TEST_F(EditModeTest, PathsAndANewStorageReloadOnTheNextTick) {
+    const char* old = std::getenv("HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("HOME", "/home/u", 1);
+    editor->set_paths((dir.path() / "data").string());
+    ::setenv("HOME", saved.c_str(), 1);
+    const auto* files = dynamic_cast<const FileStorage*>(editor->storage.get());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->history_dir, "/home/u/.voren/editor_history");
+    EXPECT_EQ(files->layout_path, (dir.path() / "data" / "world_layout.json").string());
+    quiet([&] { editor->load_all(); });
+    EXPECT_EQ(editor->area_count(), 0u);
+
+    auto memory = std::make_unique<MemoryStorage>();
+    memory->save_area("crypt", write_area(crypt_area()), 0, [](const StorageResult&) {});
+    editor->set_storage(std::move(memory));
+    EXPECT_FALSE(editor->loaded);
+    quiet([&] { editor->tick(); });
+    EXPECT_TRUE(editor->loaded);
+    EXPECT_EQ(editor->area_count(), 1u);
 }
 
 TEST_F(EditModeTest, FrameSizesFollowTheWindowScale) {

@@ -308,6 +308,18 @@ TEST_F(EditPointer, SelectingMapGroups) {
         EXPECT_EQ(editor->select_in_box(false, g.first - 10, g.second - 10, g.first + 10, g.second + 10),
                   layer == 0 ? 1 : 0);
     }
+    // Selecting a group from a list shows its layer; without a footprint the view stays.
+    editor->doc.file.layout.groups[7].layer = 3;
+    editor->doc.file.layout.groups[7].maps = {250};
+    editor->hidden_layers = {3};
+    const double cam = editor->cam_x;
+    editor->select_group(7, true);
+    EXPECT_EQ(editor->selected_group, 7);
+    EXPECT_EQ(editor->current_layer, 3);
+    EXPECT_TRUE(editor->hidden_layers.empty());
+    EXPECT_EQ(editor->cam_x, cam);
+    editor->current_layer = 0;
+
     editor->doc.file.layout.groups[6].layer = 0;
     editor->hidden_layers = {0};
     const auto g = on_group(6);
