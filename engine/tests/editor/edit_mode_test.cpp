@@ -82,6 +82,9 @@ TEST_F(EditModeTest, SavesChangesAndMeetsAChangeMadeElsewhere) {
     // The layout keeps its entries: only the area was written.
     EXPECT_EQ(editor->status_text, "Saved (1 change) to files " + data + "/areas");
     EXPECT_TRUE(fs::exists(dir.path() / "hist" / "crypt" / "2.json"));
+    std::string stored;
+    ASSERT_TRUE(read_stored_text(data + "/areas/crypt.json", stored));
+    EXPECT_EQ(stored_revision(stored), 2);
     EXPECT_FALSE(editor->has_unsaved_changes());
 
     std::ofstream(data + "/areas/crypt.json") << set_revision(write_area(crypt), 7);
