@@ -2,15 +2,19 @@
 // a headless screenshot, and the log lines that say what it opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "editor/area_file.h"
+#include "editor/edit_mode.h"
 #include "gamedata/png_file.h"
 #include "kit/loaded_sample.h"
 #include "kit/png_pixels.h"
 #include "samples/layout_sample.h"
+#include "shell/app.h"
+#include "shell/main_loop.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -96,6 +100,31 @@ TEST_F(EditorRun, OpensOnTheWorldWithTheStoredAreas) {
     r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--screenshot", shot, "--frames", "2"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("layout from the atlas (storage files "), std::string::npos) << r.err;
+}
+
+TEST_F(EditorRun, DiscardingUnsavedChangesEndsTheRun) {
+    App app;
+    const std::string atlas = (data / "atlas_layout.json").string();
+    ASSERT_FALSE(start(app, {"--game", layout_game, "--edit", "--atlas-layout", atlas, "--frames", "100"}));
+    ASSERT_TRUE(app.edit_mode);
+    EditMode& editor = *app.edit_mode;
+    editor.doc.new_area("Hall", {0, 0, 0}, 0, "cave");
+    editor.back();
+    ASSERT_TRUE(editor.dialog);
+    EXPECT_FALSE(editor.leave_requested);
+    std::vector<std::uint32_t> frame;
+    std::int32_t w = 0, h = 0;
+    editor.render(frame, w, h, 1);  // lays out the dialog's buttons
+    const auto discard = std::find_if(editor.controls.begin(), editor.controls.end(),
+                                      [](const EditorControl& c) { return c.label == "Discard"; });
+    ASSERT_NE(discard, editor.controls.end());
+    editor.click(kButtonLeft, discard->x + 1, discard->y + 1);
+    testing::internal::CaptureStderr();
+    run_main_loop(app);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app.exit_code, 0);
+    EXPECT_LE(app.frame_count, 2);  // the first tick ends the run, long before its 100 frames
+    EXPECT_FALSE(fs::exists(data / "areas" / "hall.json"));
 }
 
 }  // namespace
