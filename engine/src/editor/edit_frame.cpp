@@ -1,6 +1,7 @@
 // The editor's frame: its size, the order in which the layers of drawing are laid on it, the
 // interface and dialog drawing, the pointer, and the waiting screen until the storage opens.
 #include <algorithm>
+#include <cmath>
 
 #include "editor/area_drawing.h"
 #include "editor/edit_mode.h"
@@ -26,6 +27,11 @@ constexpr std::uint32_t kFieldFill = 0xFF0A0B10u;
 constexpr std::uint32_t kPointerFrame = 34;
 constexpr std::uint32_t kDragPointerFrame = 36;
 constexpr std::int32_t kCaretTicks = 15;
+// The tool preview: white edges over every cell a press would paint, filled while a shape is dragged.
+constexpr std::uint32_t kEraseColour = 0xFFFF4040u;
+constexpr std::uint32_t kMarkerColour = 0xFFFFE060u;
+constexpr std::uint32_t kPreviewEdge = 0xFFFFFFFFu;
+constexpr std::int32_t kPreviewFillAlpha = 110;
 
 void rect_outline(RgbCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                   std::uint32_t colour) {
@@ -149,7 +155,64 @@ void EditMode::draw_dialog(RgbCanvas& canvas) {
 
 void EditMode::draw_groups(RgbCanvas&) const {}
 void EditMode::draw_select_box(RgbCanvas&) const {}
-void EditMode::draw_tool_preview(RgbCanvas&) const {}
+void EditMode::draw_tool_preview(RgbCanvas& canvas) const {
+    if (dialog || help_shown || tool == tool_move || over_interface(pointer_x, pointer_y)) return;
+    // The cells are those of the selected area on this layer, else of the 128 grid a new area
+    // would start on under the pointer.
+    Area reference;
+    if (const std::int32_t i = doc.find_area(selected_area);
+        i >= 0 && doc.areas[static_cast<std::size_t>(i)].layer == current_layer) {
+        reference = doc.areas[static_cast<std::size_t>(i)];
+        reference.cells.clear();
+        reference.pois.clear();
+    } else {
+        reference.origin = new_area_origin(pointer_x, pointer_y);
+    }
+    const double z = static_cast<double>(reference.level_z) * paint_level + reference.base_z;
+    std::int32_t column = 0, row = 0;
+    cell_under(reference, pointer_x, pointer_y, column, row);
+    const bool shaping = drag == DragMode::shape;
+    const std::uint32_t colour = tool == tool_erase ? kEraseColour : tool == tool_marker ? kMarkerColour : kind_colour(paint_kind);
+    const double cell = reference.cell;
+    const auto corners = [&](double x0, double y0, double x1, double y1, double xs[4], double ys[4]) {
+        to_screen(x0, y0, z, xs[0], ys[0]);
+        to_screen(x1, y0, z, xs[1], ys[1]);
+        to_screen(x1, y1, z, xs[2], ys[2]);
+        to_screen(x0, y1, z, xs[3], ys[3]);
+    };
+    const auto edges = [&](const double xs[4], const double ys[4]) {
+        for (int e = 0; e < 4; ++e) blend_line(canvas, kPreviewEdge, 200, xs[e], ys[e], xs[(e + 1) % 4], ys[(e + 1) % 4]);
+    };
+    CellList cells;
+    if (shaping && tool == tool_line) {
+        cells = line_cells(brush_round, brush_size, anchor_col, anchor_row, stroke_col, stroke_row);
+    } else if (shaping && tool == tool_rect) {
+        const bool outline = (paint_kind == '#') != shift_held;
+        if (rect_cell_count(anchor_col, anchor_row, stroke_col, stroke_row, outline) > kMaxPaintCells) {
+            // Too large to paint: only the rectangle's border shows.
+            double xs[4], ys[4];
+            const double c0 = std::min(anchor_col, stroke_col), c1 = std::max(anchor_col, stroke_col) + 1.0;
+            const double r0 = std::min(anchor_row, stroke_row), r1 = std::max(anchor_row, stroke_row) + 1.0;
+            corners(c0 * cell + reference.origin.x, r0 * cell + reference.origin.y, c1 * cell + reference.origin.x,
+                    r1 * cell + reference.origin.y, xs, ys);
+            edges(xs, ys);
+            return;
+        }
+        cells = rect_cells(anchor_col, anchor_row, stroke_col, stroke_row, outline);
+    } else if (tool == tool_brush || tool == tool_erase) {
+        cells = brush_footprint(brush_round, brush_size, column, row);
+    } else {
+        cells = {{column, row}};
+    }
+    for (const auto& [c, r] : cells) {
+        const double x0 = c * cell + reference.origin.x, y0 = r * cell + reference.origin.y;
+        double xs[4], ys[4];
+        corners(x0, y0, x0 + cell, y0 + cell, xs, ys);
+        if (xs[1] < 0 || xs[3] >= view_w || ys[0] >= view_h || ys[2] < 0) continue;
+        if (shaping) fill_quad(canvas, xs, ys, colour, kPreviewFillAlpha);
+        edges(xs, ys);
+    }
+}
 void EditMode::draw_layer_strip(RgbCanvas&) const {}
 void EditMode::draw_help(RgbCanvas&) const {}
 

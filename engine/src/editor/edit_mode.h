@@ -142,6 +142,9 @@ public:
     // the point, else with `create` a new "Area N" there, each selected) as an index, or -1; and the
     // cell under the point in it.
     std::int32_t paint_target(bool create, double x, double y, std::int32_t& column, std::int32_t& row);
+    // Where a new area made under the frame point starts: the 128 grid corner below the world point
+    // at the paint level's height.
+    AreaOffset new_area_origin(double x, double y) const;
     // What the painting tools put down: the current kind, level and theme, or the erase value.
     CellPaint paint_value(bool erase) const;
     // Paints the brush line from the stroke cell to the cell in the selected area.
@@ -184,11 +187,13 @@ public:
     void draw_dialog(RgbCanvas& canvas);
     // Every control but the dialog fields, in list order; sets hovered_control.
     void draw_controls(RgbCanvas& canvas);
-    // The layout view, the tool preview, the help, the layer strip and the dresser's pictures, which
-    // their own parts of the editor draw; nothing of them is built yet.
+    // The cells a press of the current tool would paint, outlined under the pointer; a rectangle
+    // too large to paint shows only its border.
+    void draw_tool_preview(RgbCanvas& canvas) const;
+    // The layout view, the help and the layer strip, which their own parts of the editor draw;
+    // nothing of them is built yet.
     void draw_groups(RgbCanvas& canvas) const;
     void draw_select_box(RgbCanvas& canvas) const;
-    void draw_tool_preview(RgbCanvas& canvas) const;
     void draw_layer_strip(RgbCanvas& canvas) const;
     void draw_help(RgbCanvas& canvas) const;
 

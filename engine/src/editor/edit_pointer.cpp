@@ -106,6 +106,13 @@ std::int32_t EditMode::group_at(double x, double y) const {
     return -1;
 }
 
+AreaOffset EditMode::new_area_origin(double x, double y) const {
+    double wx = 0, wy = 0;
+    to_world(x, y, paint_level * kNewAreaLevel, wx, wy);
+    return {round_to_step(std::floor(wx / kNewAreaGrid) * kNewAreaGrid, 1),
+            round_to_step(std::floor(wy / kNewAreaGrid) * kNewAreaGrid, 1), 0};
+}
+
 std::int32_t EditMode::paint_target(bool create, double x, double y, std::int32_t& column, std::int32_t& row) {
     std::int32_t target = doc.find_area(selected_area);
     if (target >= 0 && doc.areas[static_cast<std::size_t>(target)].layer != current_layer) target = -1;
@@ -115,10 +122,7 @@ std::int32_t EditMode::paint_target(bool create, double x, double y, std::int32_
     }
     if (target < 0 && create) {
         if (doc.pending_open) doc.commit_step();
-        double wx = 0, wy = 0;
-        to_world(x, y, paint_level * kNewAreaLevel, wx, wy);
-        const AreaOffset origin{round_to_step(std::floor(wx / kNewAreaGrid) * kNewAreaGrid, 1),
-                                round_to_step(std::floor(wy / kNewAreaGrid) * kNewAreaGrid, 1), 0};
+        const AreaOffset origin = new_area_origin(x, y);
         const std::string name = "Area " + std::to_string(doc.areas.size() + 1);
         selected_area = doc.new_area(name, origin, current_layer, theme).id;
         target = static_cast<std::int32_t>(doc.areas.size()) - 1;

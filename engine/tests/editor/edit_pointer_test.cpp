@@ -2,6 +2,7 @@
 // rectangles, fills, area drags, presses on map groups, selecting groups, and the marker dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "editor/memory_storage.h"
 #include "editor/text_fields.h"
 #include "gamedata/png_file.h"
+#include "gamedata/rgb_canvas.h"
 #include "kit/loaded_sample.h"
 #include "samples/layout_sample.h"
 
@@ -409,6 +411,44 @@ TEST_F(EditPointer, KeysChooseToolsKindsAndUndo) {
     key('y', kModCtrl);
     EXPECT_EQ(editor->status_text, "Redo");
     EXPECT_FALSE(editor->doc.areas[0].cells.empty());
+}
+
+TEST_F(EditPointer, ToolPreview) {
+    const auto drawn = [&] {
+        std::vector<std::uint32_t> frame(640 * 400, EditMode::clear_colour);
+        RgbCanvas canvas(frame, 640, 400, editor->data.palette8);
+        editor->draw_tool_preview(canvas);
+        return static_cast<std::size_t>(std::count_if(frame.begin(), frame.end(),
+                                                      [](std::uint32_t p) { return p != EditMode::clear_colour; }));
+    };
+    editor->pointer_x = kCentreX;
+    editor->pointer_y = kCentreY;
+    editor->tool = EditMode::tool_brush;
+    const std::size_t one = drawn();
+    EXPECT_GT(one, 0u);
+    editor->brush_size = 3;
+    EXPECT_GT(drawn(), one);
+    editor->tool = EditMode::tool_move;
+    EXPECT_EQ(drawn(), 0u);
+    editor->tool = EditMode::tool_brush;
+    editor->pointer_y = 1;  // over the tool bar's band
+    EXPECT_EQ(drawn(), 0u);
+
+    // A rectangle too large to paint shows only its border, and painting it does nothing.
+    editor->tool = EditMode::tool_rect;
+    editor->zoom = 10;
+    editor->pointer_x = kCentreX;
+    editor->pointer_y = kCentreY;
+    press({300, 190});
+    move({620, 370});
+    editor->pointer_x = 620;
+    editor->pointer_y = 370;
+    const std::size_t border = drawn();
+    EXPECT_GT(border, 0u);
+    EXPECT_LT(border, 4000u);
+    release({620, 370});
+    EXPECT_EQ(editor->status_text.rfind("Rectangle too large: ", 0), 0u) << editor->status_text;
+    EXPECT_TRUE(editor->doc.areas[0].cells.empty());
 }
 
 // The whole road as the input dispatch hands it: a press, motions and a release in game pixels, a

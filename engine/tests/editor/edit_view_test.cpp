@@ -187,6 +187,7 @@ TEST_F(EditView, WaitingScreenAndPointerFrames) {
     editor->load_all();
     testing::internal::GetCapturedStderr();
     editor->pointer_x = editor->pointer_y = 100;
+    editor->tool = EditMode::tool_move;  // no tool preview under the pointer
     const auto around_pointer = [&](DragMode mode) {
         editor->drag = mode;
         editor->render(frame, w, h, 1);
