@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "editor/area_paint.h"
 #include "editor/edit_mode.h"
 #include "gamedata/rgb_canvas.h"
 
@@ -98,27 +99,13 @@ void blend_line(RgbCanvas& canvas, std::uint32_t colour, std::int32_t alpha, dou
                 double fy1) {
     for (const double v : {fx0, fy0, fx1, fy1})
         if (!(std::fabs(v) < kFarAway)) return;
-    std::int64_t x0 = static_cast<std::int64_t>(std::floor(fx0)), y0 = static_cast<std::int64_t>(std::floor(fy0));
+    const std::int64_t x0 = static_cast<std::int64_t>(std::floor(fx0)), y0 = static_cast<std::int64_t>(std::floor(fy0));
     const std::int64_t x1 = static_cast<std::int64_t>(std::floor(fx1));
     const std::int64_t y1 = static_cast<std::int64_t>(std::floor(fy1));
     const std::int64_t w = canvas.width(), h = canvas.height();
     if ((x0 < 0 && x1 < 0) || (x0 >= w && x1 >= w) || (y0 < 0 && y1 < 0) || (y0 >= h && y1 >= h)) return;
-    const std::int64_t dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
-    const std::int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    std::int64_t err = dx + dy;
-    for (std::int32_t n = 0; n < kMaxLinePoints; ++n) {
-        blend_pixel_at(canvas, x0, y0, colour, alpha);
-        if (x0 == x1 && y0 == y1) break;
-        const std::int64_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    walk_line(x0, y0, x1, y1, kMaxLinePoints,
+              [&](std::int64_t x, std::int64_t y) { blend_pixel_at(canvas, x, y, colour, alpha); });
 }
 
 std::string marker_label(const AreaPoi& p) {

@@ -59,25 +59,8 @@ CellList line_cells(std::int32_t shape, std::int32_t size, std::int32_t start_co
     const CellList offsets = brush_offsets(shape, size);
     CellList out;
     std::set<std::pair<std::int32_t, std::int32_t>> seen;
-    std::int64_t x = start_column, y = start_row;
-    const std::int64_t dx = std::llabs(std::int64_t{end_column} - start_column);
-    const std::int64_t dy = -std::llabs(std::int64_t{end_row} - start_row);
-    const std::int64_t sx = start_column < end_column ? 1 : -1;
-    const std::int64_t sy = start_row < end_row ? 1 : -1;
-    std::int64_t error = dx + dy;
-    for (std::int32_t stamps = 0; stamps < kMaxLineStamps; ++stamps) {
-        stamp(offsets, x, y, out, seen);
-        if (x == end_column && y == end_row) break;
-        const std::int64_t e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    walk_line(start_column, start_row, end_column, end_row, kMaxLineStamps,
+              [&](std::int64_t x, std::int64_t y) { stamp(offsets, x, y, out, seen); });
     return out;
 }
 

@@ -31,6 +31,30 @@ inline constexpr std::int32_t kMaxLineStamps = 100000;
 // could list hundreds of millions of cells; a million is far beyond any room painted by hand.
 inline constexpr std::int64_t kMaxPaintCells = 1000000;
 
+// Visits the points of Bresenham's line from the first point to the second, both included, at most
+// `max_points` of them.
+template <typename Visit>
+void walk_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int32_t max_points,
+               Visit visit) {
+    const std::int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const std::int64_t dy = -(y1 > y0 ? y1 - y0 : y0 - y1);
+    const std::int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    std::int64_t error = dx + dy;
+    for (std::int32_t n = 0; n < max_points; ++n) {
+        visit(x0, y0);
+        if (x0 == x1 && y0 == y1) break;
+        const std::int64_t e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
 // The cells of one brush stamp centred on a cell, row by row. Sizes are clamped to 1..64; an even
 // brush reaches one cell further right and down. A round brush above size 2 keeps the offsets within
 // half its size (plus a quarter), measured from its centre.
