@@ -132,7 +132,14 @@ void EditMode::handle_event(const InputEvent& event) {
 }
 
 void EditMode::tool_key(std::int32_t key) {
-    if (key >= '1' && key <= '8') {
+    if (key == kKeyDelete) {
+        ask_to_delete_area();
+    } else if (key == kKeyPageUp || key == kKeyPageDown) {
+        current_layer += key == kKeyPageUp ? 1 : -1;
+        show_status("Layer " + std::to_string(current_layer));
+    } else if (key == 'g') {
+        show_grid = !show_grid;
+    } else if (key >= '1' && key <= '8') {
         paint_kind = kKindKeys[key - '1'];
     } else if (key == '[' || key == ']') {
         brush_size = std::clamp(brush_size + (key == ']' ? 1 : -1), 1, kMaxBrush);
@@ -145,6 +152,22 @@ void EditMode::tool_key(std::int32_t key) {
         if (const char* t = std::strchr(kToolKeys, static_cast<char>(key)); t && *t)
             tool = static_cast<std::int32_t>(t - kToolKeys);
     }
+}
+
+void EditMode::ask_to_delete_area() {
+    const std::int32_t i = doc.find_area(selected_area);
+    if (i < 0) return;
+    const std::string id = selected_area;
+    EditorDialog ask;
+    ask.title = "Delete area \"" + doc.areas[static_cast<std::size_t>(i)].name + "\"?";
+    ask.ok_label = "Delete";
+    ask.confirm_only = true;
+    ask.on_ok = [this, id](const std::vector<std::string>&) {
+        doc.delete_area(id);
+        selected_area.clear();
+        show_status("Deleted (Ctrl+Z brings it back)");
+    };
+    open_dialog(std::move(ask));
 }
 
 void EditMode::ctrl_key(const InputEvent& event) {

@@ -296,6 +296,8 @@ private:
     void load_stored_areas(EditorStorage& from);
     // The keys of the tools, kinds, brush and level; the Ctrl keys save, undo and redo.
     void tool_key(std::int32_t key);
+    // Delete with an area selected: asks first, then deletes it as one undo step.
+    void ask_to_delete_area();
     void ctrl_key(const InputEvent& event);
     // The press of a painting tool, and the select-and-move press of the others.
     void tool_press(double x, double y);

@@ -411,6 +411,24 @@ TEST_F(EditPointer, KeysChooseToolsKindsAndUndo) {
     key('y', kModCtrl);
     EXPECT_EQ(editor->status_text, "Redo");
     EXPECT_FALSE(editor->doc.areas[0].cells.empty());
+
+    // Delete asks first; the area then goes as one step that Ctrl+Z brings back.
+    key(kKeyDelete);
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_EQ(editor->dialog->title, "Delete area \"Area 1\"?");
+    key(kKeyEnter);
+    EXPECT_EQ(editor->area_count(), 0u);
+    EXPECT_EQ(editor->status_text, "Deleted (Ctrl+Z brings it back)");
+    key(kKeyDelete);  // nothing selected: nothing asked
+    EXPECT_FALSE(editor->dialog);
+    key('z', kModCtrl);
+    EXPECT_EQ(editor->area_count(), 1u);
+
+    key(kKeyPageUp);
+    EXPECT_EQ(editor->current_layer, 1);
+    EXPECT_EQ(editor->status_text, "Layer 1");
+    key('g');
+    EXPECT_FALSE(editor->show_grid);
 }
 
 TEST_F(EditPointer, ToolPreview) {
