@@ -84,15 +84,27 @@ bool Area::bounds(std::int32_t& min_column, std::int32_t& min_row, std::int32_t&
     return !cells.empty() || !pois.empty();
 }
 
-void Area::normalize() {
-    std::int32_t min_column = 0, min_row = 0, max_column = 0, max_row = 0;
-    if (!bounds(min_column, min_row, max_column, max_row)) return;
-    if (min_column == 0 && min_row == 0) return;
+bool Area::normal_shift(std::int32_t& min_column, std::int32_t& min_row) const {
+    std::int32_t max_column = 0, max_row = 0;
+    if (!bounds(min_column, min_row, max_column, max_row)) return false;
+    if (min_column == 0 && min_row == 0) return false;
     const std::int64_t new_x = std::int64_t{origin.x} + std::int64_t{cell} * min_column;
     const std::int64_t new_y = std::int64_t{origin.y} + std::int64_t{cell} * min_row;
-    if (!fits(std::int64_t{max_column} - min_column) || !fits(std::int64_t{max_row} - min_row) ||
-        !fits(new_x) || !fits(new_y))
-        return;
+    return fits(std::int64_t{max_column} - min_column) && fits(std::int64_t{max_row} - min_row) && fits(new_x) &&
+           fits(new_y);
+}
+
+AreaOffset Area::normalized_origin() const {
+    std::int32_t min_column = 0, min_row = 0;
+    if (!normal_shift(min_column, min_row)) return origin;
+    return {static_cast<std::int32_t>(std::int64_t{origin.x} + std::int64_t{cell} * min_column),
+            static_cast<std::int32_t>(std::int64_t{origin.y} + std::int64_t{cell} * min_row), origin.z};
+}
+
+void Area::normalize() {
+    std::int32_t min_column = 0, min_row = 0;
+    if (!normal_shift(min_column, min_row)) return;
+    const AreaOffset moved_origin = normalized_origin();
     std::map<CellKey, AreaCell> moved;
     for (auto& [key, c] : cells)
         moved.emplace_hint(moved.end(), CellKey{key.first - min_row, key.second - min_column}, std::move(c));
@@ -101,8 +113,7 @@ void Area::normalize() {
         p.x -= min_column;
         p.y -= min_row;
     }
-    origin.x = static_cast<std::int32_t>(new_x);
-    origin.y = static_cast<std::int32_t>(new_y);
+    origin = moved_origin;
 }
 
 AreaPoint Area::cell_position(std::int32_t column, std::int32_t row) const {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/area_paint.h"
+
 namespace vr {
 
 // One painted cell. `kind` is one of the cell kind characters other than ' '.
@@ -90,6 +92,10 @@ struct Area {
     // than 32 bits of columns or rows, or whose origin would leave 32 bits, is left as it is: it
     // could not keep its positions.
     void normalize();
+    // Whether normalize would move anything, and by how many columns and rows.
+    bool normal_shift(std::int32_t& min_column, std::int32_t& min_row) const;
+    // The origin normalize would give, without moving anything.
+    AreaOffset normalized_origin() const;
     // The world position of a cell: column x cell + origin x, row x cell + origin y, and base_z +
     // origin z + its height x level_z (height 0 when void).
     AreaPoint cell_position(std::int32_t column, std::int32_t row) const;
@@ -101,6 +107,15 @@ struct Area {
     std::string new_poi_id() const;
     // Equal in everything but the revision.
     bool same_content(const Area& other) const;
+
+    // Puts the paint on the listed cells in order and returns how many changed. Erasing removes a
+    // stored cell and the first marker on it; a paint without a kind never creates a cell; a theme
+    // equal to the area's own is stored as none.
+    std::int32_t apply_cells(const CellList& list, const CellPaint& paint);
+    // Paints the region of equal kind and height (void counts as ' ', 0) around the cell, searched
+    // within the area's bounds widened by the margin and stretched to the cell; returns how many
+    // cells changed. A search box of more than kMaxPaintCells cells fills nothing and returns 0.
+    std::int32_t flood_fill(std::int32_t column, std::int32_t row, const CellPaint& paint, std::int32_t margin);
 };
 
 }  // namespace vr

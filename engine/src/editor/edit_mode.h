@@ -1,58 +1,313 @@
 #pragma once
+// The world editor: one object holding the layout document being edited, the storage it comes from
+// and goes to, and the state of the editor's view, tools and interface. The shell drives it: input
+// events to handle_event, world steps to tick, frames to render; it leaves through leave_requested.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "atlas/map_footprint.h"
+#include "atlas/map_tiles.h"
+#include "editor/area_paint.h"
+#include "editor/editor_storage.h"
+#include "editor/layout_document.h"
+#include "gamedata/font.h"
+#include "layout/world_layout.h"
 #include "platform/input_event.h"
 
 namespace vr {
 
 class GameData;
+class RgbCanvas;
 
-// The world editor: paints areas onto the world and arranges the map groups. This first form has the
-// shell's interface and no editor behind it: loading says so and asks to close, so a run in the
-// editor mode ends at once and a run over the game returns to the game.
+// What the pointer is doing between a press and its release.
+enum class DragMode { none, pan, stroke, shape, area, groups, box, used };
+
+// One rectangle of the editor's interface, rebuilt every frame.
+struct EditorControl {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    std::string label;
+    std::string tooltip;  // the message line's help; the status message when a click cannot run
+    std::function<void()> action;
+    bool active = false;
+    bool enabled = true;
+    std::uint32_t swatch = 0;  // a colour sample before the label; 0 for none
+};
+
+// The label that marks a dialog field's hit area, which is never drawn.
+inline const std::string kFieldLabel = "\x1f" "ield";
+
+// The modal dialog: a title, text fields, and up to three buttons (ok, an optional second, Cancel).
+struct EditorDialog {
+    static constexpr std::size_t max_value = 200;
+
+    std::string title;
+    std::vector<std::string> labels;
+    std::vector<std::string> values;
+    std::int32_t focus = 0;
+    std::string ok_label = "OK";
+    std::string second_label;  // empty: no second button
+    std::function<void(const std::vector<std::string>&)> on_ok;
+    std::function<void()> on_second;
+    bool confirm_only = false;  // a question without fields
+};
+
 class EditMode {
 public:
+    static constexpr std::int32_t min_zoom = -2;
+    static constexpr std::int32_t max_zoom = 10;
+    static constexpr std::uint32_t clear_colour = 0xFF0E1016u;
+    static constexpr std::int32_t status_ticks = 120;
+
+    // The tools, by number, in tool bar order.
+    static constexpr std::int32_t tool_segments = 0;
+    static constexpr std::int32_t tool_brush = 1;
+    static constexpr std::int32_t tool_line = 2;
+    static constexpr std::int32_t tool_rect = 3;
+    static constexpr std::int32_t tool_fill = 4;
+    static constexpr std::int32_t tool_erase = 5;
+    static constexpr std::int32_t tool_marker = 6;
+    static constexpr std::int32_t tool_move = 7;
+    // The height brush: it paints levels only and keeps every cell's kind.
+    static constexpr char height_kind = '^';
+
+    // Builds the editor over the loaded game data, which must outlive it: its fonts, its own map
+    // tiles and the footprints of every map.
     explicit EditMode(const GameData& game_data);
+    ~EditMode();
     EditMode(const EditMode&) = delete;
     EditMode& operator=(const EditMode&) = delete;
 
-    // Its layout and areas have been loaded from storage.
-    bool loaded = false;
-    // Opened from the game's debug tools rather than as the run's mode.
-    bool opened_over_game = false;
-    // Set when the editor wants to close; the main loop reads and clears it.
-    bool close_requested = false;
-    // Milliseconds a frame for drawing map tiles; −1 means no limit (headless runs).
-    std::int32_t tile_budget_ms = 10;
-    // The data folder and the tile-kit file below it (`set_paths`).
-    std::string data_folder;
-    std::string tilekit_path;
-
-    // Loads the layout and every area from storage.
-    void load_all();
-    // Sets the editor's files and folders under `folder`; the tile kit is folder + "/tilekit.json".
+    // Reads the spot texts of the data folder and installs a FileStorage over <folder>/areas,
+    // <folder>/world_layout.json and the history under $HOME/.voren/editor_history (without HOME,
+    // <folder>/../build/editor_history).
     void set_paths(const std::string& folder);
-    // Centres the view on a game position; the zoom is held between −2 and 10.
-    void centre_on(std::int32_t map, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t zoom);
+    // Installs a storage (or none); the next tick or frame loads everything again from it.
+    void set_storage(std::unique_ptr<EditorStorage> new_storage);
+    // The nine area themes, in the order the theme buttons step through.
+    static const std::vector<std::string>& area_themes();
+    // Gives every map of the layout an empty footprint mask, so no chunk is hidden.
+    void refresh_tiles();
+    // Makes the area the selection and takes its layer and theme.
+    void select_area(const std::string& id);
+    // Shows a message in the status line for that many ticks.
+    void show_status(const std::string& text, std::int32_t ticks = status_ticks);
 
+    // Loading and saving.
+    bool load_all();
+    void save(bool force);
+    bool has_unsaved_changes();
+    bool compute_unsaved_changes() const;
+    void autosave_tick();
+    // Closes what is open, or leaves, asking first when there are unsaved changes.
+    void back();
+
+    // The view.
+    void to_screen(double x, double y, double z, double& sx, double& sy) const;
+    void to_world(double sx, double sy, double z, double& x, double& y) const;
+    void zoom_about(std::int32_t new_zoom, double px, double py);
+    void centre_on(std::int32_t map, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t zoom);
+    // Where a map group is shown under the current spots view.
+    void group_spot(std::size_t group, std::int32_t& x, std::int32_t& y, std::int32_t& layer) const;
+    std::vector<TilePlacement> maps_on_layer(std::int32_t layer) const;
+    void draw_maps(std::vector<std::uint32_t>& frame);
+    std::int32_t draw_layer_maps(std::vector<std::uint32_t>& frame, std::int32_t layer, std::int32_t alpha,
+                                 double deadline);
+
+    // Painted areas.
+    void draw_areas(RgbCanvas& canvas) const;
+    void draw_cell_grid(RgbCanvas& canvas) const;
+    // One area's cells, at the given fill and edge alphas.
+    void draw_area_cells(RgbCanvas& canvas, const Area& area, std::int32_t layer_alpha,
+                         std::int32_t edge_alpha) const;
+    // One marker pin with its label.
+    void draw_marker(RgbCanvas& canvas, const Area& area, const AreaPoi& marker) const;
+
+    // The pointer in the work area: a press, the motions that follow and the release, in frame
+    // pixels; the modifiers are the input event's.
+    void pointer_down(std::int32_t x, std::int32_t y, std::int32_t button, std::int32_t mods);
+    void pointer_move(std::int32_t x, std::int32_t y);
+    void pointer_up(std::int32_t x, std::int32_t y);
+    // The last area on the current layer with a cell or a marker under the point (at the paint level
+    // or at its base), or -1.
+    std::int32_t area_at(double x, double y) const;
+    // The last map group on the current layer whose footprint lies under the point, or -1.
+    std::int32_t group_at(double x, double y) const;
+    // The area a painting tool acts on (the selected one on the current layer, else the one under
+    // the point, else with `create` a new "Area N" there, each selected) as an index, or -1; and the
+    // cell under the point in it.
+    std::int32_t paint_target(bool create, double x, double y, std::int32_t& column, std::int32_t& row);
+    // Where a new area made under the frame point starts: the 128 grid corner below the world point
+    // at the paint level's height.
+    AreaOffset new_area_origin(double x, double y) const;
+    // What the painting tools put down: the current kind, level and theme, or the erase value.
+    CellPaint paint_value(bool erase) const;
+    // Paints the brush line from the stroke cell to the cell in the selected area.
+    void stroke_to(std::int32_t column, std::int32_t row);
+    // The cell under a frame point in an area, on its plane of the paint level.
+    void cell_under(const Area& area, double x, double y, std::int32_t& column, std::int32_t& row) const;
+    // Whether a press there belongs to the interface: a control, the bars or an open side panel.
+    bool over_interface(double x, double y) const;
+
+    // Selecting segments. The map groups selected: the primary first, then the further ones.
+    std::vector<std::int32_t> selected_groups() const;
+    // Selects the map groups on the current, shown layer that the box meets; returns how many.
+    std::int32_t select_in_box(bool adds, double x0, double y0, double x1, double y1);
+    // Makes the group the primary selection and shows its layer; with `centre` the view moves to it.
+    void select_group(std::int32_t index, bool centre);
+    // A press on a map group: it becomes the primary selection and the drag holds it.
+    void begin_group_drag(std::int32_t index);
+    void update_group_drag();
+    void end_group_drag();
+
+    // The marker dialog for the cell under the point: a new marker, or the one standing there.
+    void marker_at(double x, double y);
+
+    // The interface: controls, dialogs and the frame.
+    void layout_ui();
+    EditorControl& add_control(const std::string& label, std::function<void()> action, bool active,
+                               bool enabled, const std::string& tooltip, std::uint32_t swatch = 0);
+    EditorControl& add_panel_control(const std::string& label, std::function<void()> action, bool active,
+                                     bool enabled, const std::string& tooltip);
+    EditorControl& add_area_control(const std::string& label, std::function<void()> action, bool active,
+                                    bool enabled, const std::string& tooltip);
+    void panel_newline();
+    // Offers a button press to the interface; true when the interface used it up.
+    bool click(std::int32_t button, double px, double py);
+    // Opens a dialog, replacing any open one.
+    void open_dialog(EditorDialog opened);
+    // A key for the open dialog.
+    void dialog_key(const InputEvent& event);
+    void draw_interface(RgbCanvas& canvas);
+    void draw_dialog(RgbCanvas& canvas);
+    // Every control but the dialog fields, in list order; sets hovered_control.
+    void draw_controls(RgbCanvas& canvas);
+    // The cells a press of the current tool would paint, outlined under the pointer; a rectangle
+    // too large to paint shows only its border.
+    void draw_tool_preview(RgbCanvas& canvas) const;
+    // The layout view, the help and the layer strip, which their own parts of the editor draw;
+    // nothing of them is built yet.
+    void draw_groups(RgbCanvas& canvas) const;
+    void draw_select_box(RgbCanvas& canvas) const;
+    void draw_layer_strip(RgbCanvas& canvas) const;
+    void draw_help(RgbCanvas& canvas) const;
+
+    // What the shell calls.
     void handle_event(const InputEvent& event);
     void tick();
-    // Draws the editor's frame as 0xAARRGGBB into `pixels` and reports its size.
-    void render(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
-                std::int32_t scale);
+    // Fills the frame (0xAARRGGBB, 320 x 200 times the window scale, at least 2) and reports its size.
+    void render(std::vector<std::uint32_t>& frame, std::int32_t& width, std::int32_t& height,
+                std::int32_t window_scale);
 
-    // The number of painted areas.
-    std::size_t area_count() const { return 0; }
-    std::int32_t map() const { return m_map; }
-    std::int32_t zoom() const { return m_zoom; }
+    // The editor's interface font: game font 6 when there are seven, else font 0, else an empty font.
+    const Font& ui_font() const;
+    std::size_t area_count() const { return doc.areas.size(); }
+
+    LayoutDocument doc;
+    std::int32_t tool = 0;
+    char paint_kind = '.';
+    std::int32_t brush_round = 0;
+    std::int32_t brush_size = 1;
+    std::int32_t current_layer = 0;
+    std::int32_t paint_level = 0;
+    std::string theme = "cave";
+    std::string selected_area;
+    std::int32_t selected_group = -1;
+    bool show_grid = true;
+    bool areas_panel = false;
+    bool layers_panel = false;
+    bool joined = false;
+    std::int32_t snap = 512;
+    std::int32_t spots_view = 0;
+    std::set<std::int32_t> extra_selection;
+    std::set<std::int32_t> hidden_layers;
+    bool help_shown = false;
+    std::string status_text;
+    std::int32_t status_frames = 0;
+
+    const GameData& data;
+    std::vector<Font> fonts;
+    MapTiles tiles;
+    std::vector<MapFootprint> footprints;
+    std::unique_ptr<EditorStorage> storage;
+    std::unique_ptr<EditorStorage> shipped_storage;
+    AtlasLayout atlas;
+    bool loaded = false;
+    bool opened_from_game = false;
+    bool leave_requested = false;
+    bool autosave = false;
+    double tile_budget_ms = 10.0;
+    std::int64_t tiles_missing = 0;
+
+    std::int32_t scale = 2;
+    std::int32_t view_w = 640, view_h = 400;
+    std::int32_t ui_scale = 1;
+    double cam_x = 0, cam_y = 0;
+    std::int32_t zoom = 3;
+    double pointer_x = 320, pointer_y = 200;
+
+    std::vector<EditorControl> controls;
+    std::int32_t hovered_control = -1;
+    std::int32_t panel_left = 0, work_top = 0, work_bottom = 0;
+    std::unique_ptr<EditorDialog> dialog;
+    DragMode drag = DragMode::none;
+    std::int32_t drag_button = 0;
+    double press_x = 0, press_y = 0, last_x = 0, last_y = 0;
+    std::int32_t stroke_col = 0, stroke_row = 0, anchor_col = 0, anchor_row = 0;
+    bool shift_held = false;
+    double drag_dx = 0, drag_dy = 0;
+    std::int32_t moved_dx = 0, moved_dy = 0;
+
+    std::map<std::string, std::string> saved_area_texts;
+    std::map<std::string, std::int32_t> saved_area_revisions;
+    std::string saved_layout_text;
+    std::int32_t layout_revision = 0;
+    bool force_save = false;
+    bool layout_replaced = false;
+    // A stored layout text that did not read: kept aside before a save overwrites it.
+    std::string unreadable_layout;
+
+    std::int32_t hover_group = -1;
+    std::vector<std::int32_t> drag_groups;
+    std::int32_t drag_start_x = 0, drag_start_y = 0;
+    std::string snap_note;
+    std::array<std::string, 3> spot_texts;
+    double box_x0 = 0, box_y0 = 0, box_x1 = 0, box_y1 = 0;
+    bool box_adds = false;
+    std::int32_t overlap_stamp = -1;
+    bool autosaving = false;
+    std::int32_t autosave_seen_change = 0, autosave_quiet_ticks = 0;
+    std::int32_t saved_generation = 0;
+    std::int32_t unsaved_cache_change = -1, unsaved_cache_generation = -1;
+    bool unsaved_cache = false;
+    std::int32_t tick_count = 0;
+    std::string tilekit_path;
 
 private:
-    const GameData& m_game_data;
-    std::int32_t m_map = 0;
-    std::int32_t m_x = 0, m_y = 0, m_z = 0;
-    std::int32_t m_zoom = 0;
+    // Row placement of add_control.
+    std::int32_t m_row_x = 0, m_row_y = 0;
+    void layout_dialog();
+    void layout_bars();
+    void load_stored_areas(EditorStorage& from);
+    // The keys of the tools, kinds, brush and level; the Ctrl keys save, undo and redo.
+    void tool_key(std::int32_t key);
+    // Delete with an area selected: asks first, then deletes it as one undo step.
+    void ask_to_delete_area();
+    void ctrl_key(const InputEvent& event);
+    // The press of a painting tool, and the select-and-move press of the others.
+    void tool_press(double x, double y);
+    void select_press(double x, double y);
+    void shift_click(double x, double y);
+    void begin_box(bool adds);
+    void end_box();
+    void end_shape(double x, double y);
+    // The footprint of a map, or null when it has none.
+    const MapFootprint* footprint_of(std::uint32_t map) const;
 };
 
 }  // namespace vr

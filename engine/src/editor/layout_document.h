@@ -2,6 +2,7 @@
 // The editor's document: the world layout (map groups on layers) with the painted areas placed in
 // it, its file "voren-world-layout" (world_layout.json) and the undo journal of its changes.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,8 +116,39 @@ public:
     // Forgets all steps and closes the open one; `changes` stays.
     void clear_history();
 
+    // The document operations: each is one undo step with a fixed label ("new area " and the name,
+    // "delete area", "rename", "move area", "area layer", "area theme", "seed", "add marker", "edit
+    // marker", "delete marker", "move map group", "map group layer"). A missing area or an index out
+    // of range gives false and opens no step; a change that alters nothing leaves no step but still
+    // gives true.
+    //
+    // Appends an area with an id made from the name and returns it; it never fails.
+    Area& new_area(const std::string& name, const AreaOffset& origin, std::int32_t layer, const std::string& theme);
+    bool delete_area(const std::string& id);
+    bool rename_area(const std::string& id, const std::string& name);
+    bool move_area(const std::string& id, std::int32_t dx, std::int32_t dy, std::int32_t dz);
+    // The layer changes; the origin stays.
+    bool set_area_layer(const std::string& id, std::int32_t layer);
+    // Cells with a theme of their own keep it.
+    bool set_area_theme(const std::string& id, const std::string& theme);
+    bool set_area_seed(const std::string& id, std::uint32_t seed);
+    // Appends a marker with the area's next free "pN" id, no prefab and radius 2.
+    bool add_marker(const std::string& id, std::int32_t x, std::int32_t y, const std::string& note,
+                    const std::vector<std::string>& tags);
+    bool edit_marker(const std::string& id, std::int32_t marker, const std::string& note,
+                     const std::vector<std::string>& tags);
+    bool delete_marker(const std::string& id, std::int32_t marker);
+    // Moves the group's offset; the group becomes "manual" and its note says once that it was moved
+    // by hand, around the note it had.
+    bool move_group(std::int32_t index, std::int32_t dx, std::int32_t dy, std::int32_t dz);
+    // The group's z offset follows the layer change by 256 a layer.
+    bool set_group_layer(std::int32_t index, std::int32_t layer);
+
 private:
     void apply_item(const EditItem& item, StepState state);
+    // Runs one change of an area as a labelled step; false without opening one when the id is unknown.
+    bool change_area(const std::string& id, const std::string& label, const std::function<bool(Area&)>& change);
+    bool change_group(std::int32_t index, const std::string& label, const std::function<void(MapGroup&)>& change);
 };
 
 }  // namespace vr

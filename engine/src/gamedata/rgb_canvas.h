@@ -23,6 +23,9 @@ public:
 
     std::int32_t width() const { return m_width; }
     std::int32_t height() const { return m_height; }
+    // The pixels drawn on, for drawing of the caller's own; empty for an empty canvas.
+    std::span<std::uint32_t> pixels() const { return m_pixels; }
+    const PaletteColours& palette() const { return m_palette8; }
 
     // Draws the text's glyph pixels, each enlarged to a scale × scale block, with the text's top-left
     // corner at (x, y). Returns scale × (the font's text width + 2), held within the 32-bit range.

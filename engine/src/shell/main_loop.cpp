@@ -33,8 +33,8 @@ constexpr std::size_t kBenchLineBytes = 256;
 enum class FramePath { plain, composed };
 
 void close_check(App& app) {
-    if (!app.edit_mode->close_requested) return;
-    app.edit_mode->close_requested = false;
+    if (!app.edit_mode->leave_requested) return;
+    app.edit_mode->leave_requested = false;
     app.editing = false;
     if (!app.game_mode) app.quit = true;
 }
@@ -55,7 +55,7 @@ void open_editor_over_game(App& app) {
     app.game_mode->debug_tools.editor_requested = false;
     ensure_edit_mode(app);
     EditMode& editor = *app.edit_mode;
-    editor.opened_over_game = true;
+    editor.opened_from_game = true;
     if (!editor.loaded) editor.load_all();
     const Item* avatar = app.game_mode->world->objects.find(1);
     if (avatar && avatar->as_actor()) editor.centre_on(avatar->mapnum, avatar->x, avatar->y, avatar->z, 1);
@@ -190,7 +190,9 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
     app.frame_height = app.surface.height();
     const FramePath path = choose_frame_path(app, headless);
     if (app.editing) {
-        app.edit_mode->render(app.frame, app.frame_width, app.frame_height, draw_scale(app));
+        // Nobody sizes a headless run's window: its editor pictures keep the editor's own 640 x 400.
+        const bool own_size = headless && app.options.frame_scale <= 0;
+        app.edit_mode->render(app.frame, app.frame_width, app.frame_height, own_size ? 1 : draw_scale(app));
     } else if (app.game_mode) {
         draw_game_frame(app, path, headless, now);
         if (app.platform.panel_shown())

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "atlas/atlas_derivation.h"
 #include "combat/item_powers.h"
 #include "audio/sound_player.h"
 #include "editor/dresser/dressed_file.h"
 #include "editor/dresser/place_dressed.h"
 #include "gamedata/fix_switches.h"
+#include "layout/atlas_layout_file.h"
 #include "gamedata/settings.h"
 #include "growth/leveling.h"
 #include "combat/turn_combat.h"
@@ -339,8 +341,15 @@ std::optional<int> set_up_game_mode(App& app) {
 void ensure_edit_mode(App& app) {
     if (app.edit_mode) return;
     app.edit_mode = std::make_unique<EditMode>(app.game_data);
-    app.edit_mode->set_paths(app.data_folder);
-    if (app.options.platform_config.headless) app.edit_mode->tile_budget_ms = -1;
+    EditMode& editor = *app.edit_mode;
+    std::string error;
+    AtlasLayout atlas;
+    if (!load_atlas_layout(atlas, app.atlas_layout_path, error)) atlas = generate_atlas_layout(app.game_data);
+    editor.atlas = std::move(atlas);
+    editor.set_paths(app.data_folder);
+    editor.tilekit_path = app.data_folder + "/tilekit.json";
+    // A screenshot shows the whole picture, however long its tiles take.
+    if (!app.options.screenshot.empty()) editor.tile_budget_ms = -1;
 }
 
 std::optional<int> set_up_mode(App& app) {

@@ -233,18 +233,14 @@ TEST_F(StartUp, InterruptEndsARunWithoutVideo) {
     EXPECT_EQ(without_start_egg_note(err), "run: interrupted\n");
 }
 
-TEST_F(StartUp, EditorSaysItIsNotBuiltAndViewerRunsAFrame) {
-    RunOutput edit = run({"--game", game_dir, "--edit", "--no-video"});
-    EXPECT_EQ(edit.exit_code, 0);
-    EXPECT_TRUE(has_line(edit.err, "editor: the world editor is not built yet"));
-
+TEST_F(StartUp, EditorOpensAndViewerRunsAFrame) {
     App app;
-    ASSERT_FALSE(
-        start(app, {"--game", game_dir, "--edit", "--view-map", "7", "--at", "1,2,3", "--no-video"}));
+    ASSERT_FALSE(start(app, {"--game", game_dir, "--edit", "--view-map", "7", "--at", "1,2,3", "--no-video",
+                             "--screenshot", (folder.path() / "e.png").string()}));
     ASSERT_TRUE(app.edit_mode);
     EXPECT_TRUE(app.editing);
-    EXPECT_EQ(app.edit_mode->map(), 7);
-    EXPECT_EQ(app.edit_mode->zoom(), 2);
+    EXPECT_TRUE(app.edit_mode->loaded);
+    EXPECT_EQ(app.edit_mode->zoom, 2);
     EXPECT_EQ(app.edit_mode->tile_budget_ms, -1);
     EXPECT_EQ(app.edit_mode->tilekit_path, app.data_folder + "/tilekit.json");
 
