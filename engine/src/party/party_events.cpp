@@ -34,17 +34,6 @@ std::int64_t squared_distance(const Actor& a, const Actor& b) {
 
 }  // namespace
 
-void Party::bark(std::int32_t index, const std::string& trigger) {
-    if (index < 0 || static_cast<std::size_t>(index) >= definitions.size()) return;
-    const auto lines = definitions[static_cast<std::size_t>(index)].barks.find(trigger);
-    const std::uint16_t actor = records[static_cast<std::size_t>(index)].actor;
-    if (lines == definitions[static_cast<std::size_t>(index)].barks.end() || lines->second.empty() ||
-        !find_actor(actor))
-        return;
-    const auto pick = world.random(static_cast<std::int32_t>(lines->second.size()));
-    world.item_bark(actor, lines->second[static_cast<std::size_t>(pick)]);
-}
-
 bool Party::on_actor_event(std::uint16_t actor, std::uint32_t event) {
     const std::int32_t index = member_index(actor);
     const Actor* a = find_actor(actor);
@@ -52,8 +41,8 @@ bool Party::on_actor_event(std::uint16_t actor, std::uint32_t event) {
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
     if (event == World::event_use) {
         if (!alive(*a)) return false;
-        if (talk_index >= 0) world.end_talk("another companion's talk");
-        std::fprintf(stderr, "party: not built yet: talking with %s\n", def.name.c_str());
+        if (talk.member >= 0) world.end_talk("another companion's talk");
+        start_talk(index);
         return true;
     }
     if (event == World::event_look) {
@@ -79,7 +68,7 @@ bool Party::on_actor_hit(std::uint16_t victim, std::uint16_t attacker, std::int3
     if (const std::int32_t index = member_index(victim); index >= 0) {
         PartyMember& m = records[static_cast<std::size_t>(index)];
         if (attacker != 0 && !are_allies(victim, attacker)) m.target = attacker;
-        if (damage >= 1 && v && alive(*v) && v->hit_points * 4 < max_hp(victim)) bark(index, "low_hp");
+        if (damage >= 1 && v && alive(*v) && v->hit_points * 4 < max_hp(victim)) bark(index, "low_hp", false);
     }
     const bool ours = in_party(victim);
     if (ours && attacker != 0 && !are_allies(victim, attacker))
@@ -100,7 +89,7 @@ void Party::on_theft_seen(std::uint16_t) {
     });
     if (!seen) return;
     const auto pick = world.random(static_cast<std::int32_t>(joined.size()));
-    bark(static_cast<std::int32_t>(joined[static_cast<std::size_t>(pick)]), "theft");
+    bark(static_cast<std::int32_t>(joined[static_cast<std::size_t>(pick)]), "theft", false);
 }
 
 std::uint16_t Party::nearer_target(std::uint16_t attacker, std::uint16_t current) {
