@@ -183,9 +183,29 @@ public:
     void build_topic_menu();
     void ask_topic(const TalkTopic& topic);
     void do_action(std::int32_t index, const std::string& action);
+    // "cast:" from the talk: the companion casts the spell on the one who needs it most (or raises
+    // the nearest fallen companion), or says why it cannot.
+    void cast_from_talk(std::int32_t index, const std::string& spell_id);
+    // The dead companion nearest the caster (Manhattan, below 640) on its map that the spell may
+    // raise; 0 when none.
+    std::uint16_t raise_target(std::int32_t index, const CompanionSpell& spell) const;
+    // Of the Avatar and the joined companions, the one with the lowest health in percent (for a cure
+    // the poisoned count 100 lower); 0 when everyone is above 99 percent and it is no cure.
+    std::uint16_t heal_target_scan(bool cure) const;
     void reply(std::int32_t index, const std::string& key);
     void open_inventory(std::int32_t index);
     void arrange_inventory();
+
+    // ---- Steps of features still to come (party_tick.cpp): each does nothing yet ----
+    // Noticing companions that fell; moving companion spells in flight; ending summoned allies whose
+    // time is up; banter between companions; the party bar.
+    void notice_fallen();
+    void advance_missiles();
+    void expire_summons();
+    void banter_step();
+    // Whether companions are in the middle of a banter exchange; never yet.
+    bool banter_running() const { return false; }
+    void sync_party_bar();
 
     // ---- Switching the feature (party_options.cpp) ----
     // Appends the "Companions:" and "Party Bar:" rows to the registry, once per process.

@@ -3,6 +3,7 @@
 // until then `fight_step` never acts.
 #include <cstdlib>
 
+#include "party/actor_state.h"
 #include "party/party.h"
 #include "processes/avatar_animation_link.h"
 #include "usecode/kernel.h"
@@ -20,10 +21,6 @@ constexpr std::int32_t stand_action = 2;
 // How near the Avatar must come for a companion at home to notice it.
 constexpr std::int32_t notice_range = 383;
 
-bool alive(const Actor& a) {
-    return !(a.actor_flags & actor_flag::dead);
-}
-
 }  // namespace
 
 bool Party::fight_step(std::int32_t) {
@@ -33,7 +30,7 @@ bool Party::fight_step(std::int32_t) {
 void Party::combat_step(std::int32_t index) {
     Actor* a = member_actor_of(index);
     PartyMember& m = records[static_cast<std::size_t>(index)];
-    if (!a || !alive(*a) || m.state == member_state::dead) return;
+    if (!a || !is_alive(*a) || m.state == member_state::dead) return;
     const std::uint16_t id = a->objid;
     const Actor* avatar = find_actor(avatar_id);
     if (m.away) {

@@ -148,6 +148,7 @@ bool Party::spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, 
         a.y = y;
         a.z = z;
     }
+    if (world.leveling) world.leveling->on_companion_spawned(id);
     if (world.leveling && world.leveling->enabled) {
         a.hit_points = static_cast<std::uint16_t>(max_hp(id));
         a.mana = static_cast<std::uint16_t>(max_mana(id));
@@ -358,6 +359,7 @@ std::int32_t Party::send_home() {
         ++count;
     }
     sync_members();
+    sync_party_bar();
     return count;
 }
 

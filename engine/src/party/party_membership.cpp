@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "party/actor_state.h"
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {
@@ -13,12 +15,7 @@ namespace vr {
 namespace {
 
 constexpr std::uint16_t avatar_id = 1;
-constexpr std::uint16_t pathfind_type = 0x204;
 constexpr std::int32_t idle_reach = 700;
-
-bool alive(const Actor& a) {
-    return !(a.actor_flags & actor_flag::dead);
-}
 
 }  // namespace
 
@@ -36,10 +33,12 @@ bool Party::join(std::int32_t index) {
     if (m.state == member_state::absent || m.state == member_state::dead) return false;
     joined.push_back(static_cast<std::uint32_t>(index));
     m.state = member_state::following;
+    if (!m.joined_before && world.leveling) world.leveling->on_companion_joined(m.actor);
     m.joined_before = true;
     m.far_steps = 0;
     m.stuck_count = 0;
     sync_members();
+    sync_party_bar();
     return true;
 }
 
@@ -52,7 +51,7 @@ void Party::wait(std::int32_t index) {
     m.home_y = a->y;
     m.home_z = a->z;
     m.home_map = a->mapnum;
-    world.kernel.kill_processes(a->objid, pathfind_type);
+    world.kernel.kill_processes(a->objid, process_type::pathfind);
 }
 
 void Party::follow(std::int32_t index) {
@@ -72,10 +71,11 @@ void Party::part(std::int32_t index) {
         m.home_y = a->y;
         m.home_z = a->z;
         m.home_map = a->mapnum;
-        world.kernel.kill_processes(a->objid, pathfind_type);
+        world.kernel.kill_processes(a->objid, process_type::pathfind);
         world.close_item_gump(a->objid);
     }
     sync_members();
+    sync_party_bar();
 }
 
 const std::vector<std::string>* Party::bark_lines(std::int32_t index, const std::string& key) const {
@@ -96,7 +96,7 @@ void Party::bark(std::int32_t index, const std::string& key, bool forced) {
     if (!a) return;
     PartyMember& m = records[static_cast<std::size_t>(index)];
     if (m.hidden || a->mapnum != world.map.map_number || a->grid_cell < 0) return;
-    if (!alive(*a) && key != "revived") return;
+    if (!is_alive(*a) && key != "revived") return;
     const auto tick = static_cast<std::int32_t>(now());
     if (!forced) {
         if (tick < m.bark_due) return;
@@ -141,7 +141,7 @@ std::string Party::expand_text(std::string text) const {
 void Party::idle_step() {
     const std::uint32_t tick = now();
     if (tick < idle_due || world.avatar_stasis || talk.member >= 0 || world.conversation_blocks() ||
-        !world.barks.empty())
+        !world.barks.empty() || banter_running())
         return;
     idle_due = tick + 600 + static_cast<std::uint32_t>(world.random(900));
     const Item* avatar = world.objects.find(avatar_id);
@@ -151,7 +151,7 @@ void Party::idle_step() {
         const auto index = static_cast<std::int32_t>(i);
         const PartyMember& m = records[i];
         const Actor* a = member_actor_of(index);
-        if (!a || m.hidden || !alive(*a) || a->grid_cell < 0 || a->mapnum != world.map.map_number) continue;
+        if (!a || m.hidden || !is_alive(*a) || a->grid_cell < 0 || a->mapnum != world.map.map_number) continue;
         if (std::abs(a->x - avatar->x) + std::abs(a->y - avatar->y) > idle_reach) continue;
         if (m.state == member_state::in_world || m.state == member_state::following || m.state == member_state::waiting)
             candidates.push_back(index);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gamedata/game_data.h"
+#include "party/actor_state.h"
 #include "party/party.h"
 #include "processes/anim_tracker.h"
 #include "processes/avatar_animation_link.h"
@@ -50,10 +51,6 @@ std::int32_t distance_2d(std::int64_t dx, std::int64_t dy) {
     return static_cast<std::int32_t>(std::sqrt(static_cast<double>(squared(dx, dy))));
 }
 
-bool alive(const Actor& a) {
-    return !(a.actor_flags & actor_flag::dead);
-}
-
 }  // namespace
 
 bool Party::is_busy(std::uint16_t actor) const {
@@ -88,7 +85,7 @@ SpotPoint Party::formation_point(std::int32_t slot) const {
 
 bool Party::avatar_on_safe_ground() const {
     const Actor* a = find_actor(avatar_id);
-    if (!a || a->grid_cell < 0 || !alive(*a) || world.kernel.count_exact(avatar_id, gravity_type) > 0) return false;
+    if (!a || a->grid_cell < 0 || !is_alive(*a) || world.kernel.count_exact(avatar_id, gravity_type) > 0) return false;
     const Footprint fp = world.item_footprint(avatar_id);
     const SupportInfo below = world.support_below(a->x - fp.x / 2, a->y - fp.y / 2, a->z, avatar_id);
     return below.found && below.top >= a->z - 8 && !world.standing_hazard(avatar_id, a->x, a->y, a->z);
@@ -211,7 +208,7 @@ bool Party::regroup(std::int32_t index) {
         const auto i = static_cast<std::int32_t>(j);
         const Actor* a = member_actor_of(i);
         const PartyMember& m = records[j];
-        if (!a || !alive(*a) || m.state != member_state::following || a->grid_cell < 0 ||
+        if (!a || !is_alive(*a) || m.state != member_state::following || a->grid_cell < 0 ||
             a->mapnum != world.map.map_number)
             continue;
         const bool recent_hazard = m.hazard_tick != 0 && tick - m.hazard_tick < hazard_memory;

@@ -75,6 +75,7 @@ void Party::set_enabled(bool on) {
         restore_companions();
     else
         hide_companions();
+    sync_party_bar();
 }
 
 void Party::hide_companions() {
@@ -93,6 +94,7 @@ void Party::hide_companions() {
     // Taken off the map with their processes and barks at once, deleted shortly after.
     for (const SummonedAlly& ally : summoned) world.destroy_item_keep_contents(ally.actor, true);
     summoned.clear();
+    sync_party_bar();
 }
 
 void Party::restore_companions() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gumps/container_gump.h"
+#include "party/actor_state.h"
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
@@ -25,10 +26,6 @@ constexpr std::int32_t talk_reach = 900;
 constexpr std::size_t max_menu_topics = 9;
 constexpr std::uint16_t paperdoll_window = 1, backpack_window = 2;
 
-bool alive(const Actor& a) {
-    return !(a.actor_flags & actor_flag::dead);
-}
-
 bool running(const Kernel& kernel, std::uint16_t pid) {
     const Process* p = pid ? kernel.get_process(pid) : nullptr;
     return p && !p->terminated && !p->terminate_requested;
@@ -44,7 +41,7 @@ std::uint32_t result_of(const Kernel& kernel, std::uint16_t pid) {
 void Party::start_talk(std::int32_t index) {
     if (world.conversation_blocks() || world.avatar_stasis || running(world.kernel, world.notify_pid)) return;
     const Actor* a = member_actor_of(index);
-    if (!a || !alive(*a)) return;
+    if (!a || !is_alive(*a)) return;
     talk = CompanionTalk{};
     talk.member = index;
     talk_index = index;
@@ -90,7 +87,7 @@ void Party::talk_step() {
     const std::int32_t index = talk.member;
     const Actor* a = member_actor_of(index);
     const Actor* avatar = find_actor(avatar_id);
-    if (!a || !avatar || !alive(*a) || !alive(*avatar) || a->mapnum != world.map.map_number ||
+    if (!a || !avatar || !is_alive(*a) || !is_alive(*avatar) || a->mapnum != world.map.map_number ||
         std::abs(a->x - avatar->x) + std::abs(a->y - avatar->y) > talk_reach) {
         end_talk();
         return;
@@ -144,20 +141,20 @@ void Party::talk_step() {
         talk.bark_pid = world.item_bark(a->objid, line);
         return;
     }
-    if (!talk.pending_action.empty() && talk.pending_action != "open_inventory") {
+    if (!talk.pending_action.empty()) {
         const std::string action = std::exchange(talk.pending_action, std::string());
+        if (action == "open_inventory") {
+            end_talk();
+            open_inventory(index);
+            return;
+        }
         do_action(index, action);
         if (talk.member < 0 || talk.phase == CompanionTalk::picking || !talk.pending_lines.empty()) return;
     }
-    if (talk.pending_action == "open_inventory") {
-        end_talk();
-        open_inventory(index);
-        return;
-    }
-    if (talk.end_after)
-        end_talk();
-    else
+    if (!talk.end_after)
         build_topic_menu();
+    else if (talk.pending_action != "open_inventory")  // "trade" ends the talk on the next step
+        end_talk();
 }
 
 std::vector<const TalkTopic*> Party::available_topics(std::int32_t index) {
@@ -254,11 +251,10 @@ void Party::do_action(std::int32_t index, const std::string& action) {
         reply(index, "bye");
         talk.end_after = true;
     } else if (action == "picklock" || action == "steal") {
-        talk.pick_action = action;
-        talk.pick_pid = world.notify();
-        talk.phase = CompanionTalk::picking;
+        // The rogues' skills answer the target pick (phase 3 of the talk) once they exist.
+        std::fprintf(stderr, "party: not built yet: the talk action '%s'\n", action.c_str());
     } else if (action.starts_with("cast:")) {
-        // Companion spells come with their own rules; until then a cast from the talk does nothing.
+        cast_from_talk(index, action.substr(5));
     } else {
         std::fprintf(stderr, "party: unknown action '%s'\n", action.c_str());
     }
@@ -266,7 +262,7 @@ void Party::do_action(std::int32_t index, const std::string& action) {
 
 void Party::open_inventory(std::int32_t index) {
     const Actor* a = member_actor_of(index);
-    if (!a || !alive(*a)) return;
+    if (!a || !is_alive(*a)) return;
     const std::uint16_t id = a->objid;
     const auto show = [this](std::uint16_t owner, std::uint16_t shape) {
         if (ContainerGump* open = world.gumps.container_gump_for(owner))
@@ -283,6 +279,71 @@ void Party::open_inventory(std::int32_t index) {
         layout_paperdoll = id;
         layout_tries = 0;
     }
+}
+
+void Party::cast_from_talk(std::int32_t index, const std::string& spell_id) {
+    const std::int32_t spell = spell_index(spell_id);
+    const Actor* caster = member_actor_of(index);
+    if (spell < 0 || !caster) return;
+    const CompanionSpell& s = spells[static_cast<std::size_t>(spell)];
+    if (std::string reason; !can_cast(index, spell, 0, reason)) {
+        reply(index, reason == "out of reagents" ? "reagents_out" : "spell_locked");
+        world.messages.push(0, 3, s.name + ": " + reason + ".", caster->objid);
+        return;
+    }
+    if (static_cast<std::int32_t>(caster->mana) < s.mana) {
+        reply(index, "no_mana");
+        return;
+    }
+    const std::uint16_t target = s.kind == "raise" ? raise_target(index, s) : heal_target_scan(s.kind == "cure");
+    if (target == 0) {
+        reply(index, "cast_nobody");
+        return;
+    }
+    if (cast_spell(index, spell, target)) reply(index, "cast_ok");
+}
+
+std::uint16_t Party::raise_target(std::int32_t index, const CompanionSpell& spell) const {
+    const Actor* caster = member_actor_of(index);
+    if (!caster) return 0;
+    constexpr std::int32_t raise_reach = 640;
+    std::uint16_t best = 0;
+    std::int32_t best_distance = raise_reach;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == index || records[i].state != member_state::dead) continue;
+        if (!spell.only.empty() && definitions[i].id != spell.only) continue;
+        const Actor* a = member_actor_of(static_cast<std::int32_t>(i));
+        if (!a || a->mapnum != caster->mapnum) continue;
+        const std::int32_t d = std::abs(a->x - caster->x) + std::abs(a->y - caster->y);
+        if (d < best_distance) {
+            best = a->objid;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+std::uint16_t Party::heal_target_scan(bool cure) const {
+    constexpr std::int32_t poisoned = 0x400000;  // actor flag
+    std::vector<std::uint16_t> candidates{avatar_id};
+    for (const std::uint32_t i : joined)
+        if (i < records.size()) candidates.push_back(records[i].actor);
+    std::uint16_t best = 0;
+    std::int64_t best_health = 101;
+    for (const std::uint16_t id : candidates) {
+        const Actor* a = find_actor(id);
+        if (!a || !is_alive(*a)) continue;
+        const std::int64_t most = id == avatar_id ? 2 * static_cast<std::int64_t>(static_cast<std::int16_t>(a->strength))
+                                                  : max_hp(id);
+        std::int64_t health = static_cast<std::int64_t>(static_cast<std::int16_t>(a->hit_points)) * 100 /
+                              std::max<std::int64_t>(1, most);
+        if (cure && (a->actor_flags & poisoned)) health -= 100;
+        if (health < best_health) {
+            best = id;
+            best_health = health;
+        }
+    }
+    return best_health > 99 && !cure ? 0 : best;
 }
 
 }  // namespace vr

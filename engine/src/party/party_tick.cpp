@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gumps/container_gump.h"
+#include "party/actor_state.h"
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
@@ -19,10 +20,6 @@ constexpr std::uint32_t spawn_delay = 30;
 // World steps the window arrangement waits for both windows.
 constexpr std::int32_t arrange_patience = 60;
 constexpr std::int32_t screen_w = 320, screen_h = 200;
-
-bool alive(const Actor& a) {
-    return !(a.actor_flags & actor_flag::dead);
-}
 
 ContainerGump* window_of(World& world, std::uint16_t owner) {
     return world.gumps.container_gump_for(owner);
@@ -54,29 +51,45 @@ void Party::tick() {
     if (!avatar) return;
     if (!spawned) {
         const bool started = world.startup_done != 0 || world.skip_opening;
-        if (started && !world.avatar_dead && alive(*avatar) && now() > start_tick + spawn_delay) spawn_companions();
+        if (started && !world.avatar_dead && is_alive(*avatar) && now() > start_tick + spawn_delay) spawn_companions();
         return;
     }
     if (world.map.map_number != last_map) {
         last_map = world.map.map_number;
         const std::string key = "map:" + std::to_string(last_map);
-        for (const std::uint32_t index : joined)
-            if (index < records.size() && records[index].state != member_state::absent && !records[index].hidden)
-                bark(static_cast<std::int32_t>(index), key, false);
+        for (const std::uint32_t index : joined) {
+            if (index >= records.size() || records[index].state == member_state::absent || records[index].hidden)
+                continue;
+            // A follower that came along is still out of the world here; put it down first so that
+            // it can speak for the new map too.
+            const auto i = static_cast<std::int32_t>(index);
+            if (records[index].away) place_near(i, View::any, Fallback::allowed, Effect::none);
+            bark(i, key, false);
+        }
     }
-    // Fallen companions, missiles and summoned allies take their steps here once they exist.
+    notice_fallen();
     if (!world.avatar_dead) revive_at_home();
-    const bool fight = world.turn_combat && world.turn_combat->fight_running();
+    advance_missiles();
+    expire_summons();
     for (std::size_t i = 0; i < records.size(); ++i) {
         const PartyMember& m = records[i];
         if (m.state == member_state::absent || m.hidden) continue;
-        // In a turn-based fight the controller acts for the party's members.
-        if (fight && find_joined(static_cast<std::int32_t>(i))) continue;
+        // In a turn-based fight the controller acts for the companions it holds.
+        if (world.turn_combat && world.turn_combat->fight_running() && world.turn_combat->in_fight(m.actor)) continue;
         combat_step(static_cast<std::int32_t>(i));
     }
-    // Banter takes its step here once it exists.
+    banter_step();
     idle_step();
+    sync_party_bar();
 }
+
+// Steps of the party's later features, taken in their place in the tick: each does nothing until
+// its feature exists.
+void Party::notice_fallen() {}
+void Party::advance_missiles() {}
+void Party::expire_summons() {}
+void Party::banter_step() {}
+void Party::sync_party_bar() {}
 
 void Party::on_map_change(std::uint32_t new_map) {
     if (!enabled) return;
@@ -91,7 +104,7 @@ void Party::on_map_change(std::uint32_t new_map) {
             a->mapnum = static_cast<std::uint8_t>(new_map);
             m.home_map = static_cast<std::uint8_t>(new_map);
         }
-        if (!m.hidden && m.state == member_state::following && alive(*a)) {
+        if (!m.hidden && m.state == member_state::following && is_alive(*a)) {
             world.kernel.kill_processes(a->objid, Kernel::any_type);
             a->actor_flags &= ~(actor_flag::in_combat | actor_flag::animating);
             a->mapnum = static_cast<std::uint8_t>(new_map);
