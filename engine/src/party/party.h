@@ -109,6 +109,10 @@ public:
     const RemapTable* world_recolour(std::uint16_t actor) const;
     // The companion's paperdoll remap, made on first need; null for a non-companion.
     const RemapTable* paperdoll_recolour(std::uint16_t actor);
+    // The paperdoll remap while the feature is on; null while it is off.
+    const RemapTable* paperdoll_remap(std::uint16_t actor) override {
+        return enabled ? paperdoll_recolour(actor) : nullptr;
+    }
 
     // ---- Homes and spawning (party_homes.cpp) ----
     // Where the companion lives: its home, or the beach of map 3 when the home map differs in this

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/surface8.h"
+
 namespace vr {
 
 class SaveReader;
@@ -48,6 +50,9 @@ public:
     // false when the sections are damaged.
     virtual void save(SaveWriter& out) const = 0;
     virtual bool load(SaveReader& in) = 0;
+    // The colours a companion's paperdoll window is drawn in while the feature is on; null for
+    // anyone else.
+    virtual const RemapTable* paperdoll_remap(std::uint16_t) { return nullptr; }
 
     bool enabled = false;          // the companions feature is on
     std::int32_t talk_index = -1;  // the index of the companion in a talk; -1 when none

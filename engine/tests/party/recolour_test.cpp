@@ -5,6 +5,8 @@
 
 #include "party/companion_world.h"
 #include "party/recolour.h"
+#include "gumps/container_gump.h"
+#include "world/gump_list.h"
 
 namespace vr {
 namespace {
@@ -95,6 +97,37 @@ TEST(PartyColours, RemapsAreMadeWhenTheCompanionsAreCreated) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(early.party.world_recolour(early.party.records[0].actor), nullptr) << "not made yet";
     EXPECT_NE(early.party.paperdoll_recolour(early.party.records[0].actor), nullptr) << "made on first need";
+}
+
+TEST(PartyColours, ACompanionsPaperdollWindowShowsItsColoursWhileTheFeatureIsOn) {
+    // Mira's paperdoll in darker colours, greys too.
+    std::string companions = kit::world_companions;
+    const std::string art = R"("art": {"shape": 2, )";
+    companions.replace(companions.find(art), art.size(),
+                       art + R"("paperdoll_recolour": [{"min_sat": 0, "val": 0.5}], )");
+    kit::CompanionWorld c(companions);
+    c.spawn();
+    const std::uint16_t mira = c.party.records[0].actor;
+    c.w.open_container_gump(mira, 1);
+    c.w.open_container_gump(1, 1);
+    ContainerGump* doll = c.w.gumps.container_gump_for(mira);
+    ASSERT_NE(doll, nullptr);
+    const auto painted = [&](ContainerGump& g) {
+        Surface8 surface(320, 200);
+        g.paint(surface);
+        const auto pixels = surface.pixels();
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
+    };
+    const auto own = painted(*doll);
+    c.party.enabled = false;
+    const auto plain = painted(*doll);
+    EXPECT_NE(own, plain);
+    c.party.enabled = true;
+    EXPECT_EQ(painted(*c.w.gumps.container_gump_for(1)), [&] {
+        c.party.enabled = false;
+        return painted(*c.w.gumps.container_gump_for(1));
+    }()) << "the Avatar's stays as it is";
+    EXPECT_EQ(c.party.paperdoll_remap(1), nullptr);
 }
 
 }  // namespace
