@@ -118,7 +118,7 @@ public:
     const Combatant* find_combatant(std::uint16_t id) const;
     std::uint16_t current_actor() const;
     bool is_combatant(std::uint16_t id) const;
-    bool in_fight(std::uint16_t id) const { return is_combatant(id); }
+    bool in_fight(std::uint16_t id) const override { return is_combatant(id); }
     std::uint8_t side_of(std::uint16_t id) const;
     bool is_auto(std::uint16_t id) const;
     void toggle_auto(std::uint16_t id);

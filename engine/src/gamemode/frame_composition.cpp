@@ -10,6 +10,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/turn_combat_ui.h"
 #include "growth/virtues.h"
+#include "party/party.h"
 #include "processes/rock_flesh.h"
 #include "story/world_stages.h"
 #include "world/actor.h"
@@ -53,7 +54,12 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
     options.list_items = list_frame;
     // An item carried out of the world by the pointer is not drawn where it lay.
     if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
-    options.remap_hook = [this](std::uint16_t id) { return rock_flesh::stone_remap(*world, id); };
+    // A companion turned to stone shows the stone; otherwise its own colours while the feature is on.
+    options.remap_hook = [this](std::uint16_t id) -> const RemapTable* {
+        if (const RemapTable* stone = rock_flesh::stone_remap(*world, id)) return stone;
+        const Party* party = party_of(*world);
+        return party && party->enabled ? party->world_recolour(id) : nullptr;
+    };
     if (fixed_origin) {
         options.camera_is_screen = true;
         options.camera_screen_x = view_geometry.origin_x;

@@ -253,9 +253,13 @@ void SidePanel::draw_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std
     if (const ActionRecord* stand = data.anim.action(a->shape, 2); stand && stand->frames_per_dir > 0)
         if (const ActionFrame* f = stand->frame_at(3, 0)) frame_number = f->frame;
     const Shape* shape = data.shapes.shape(a->shape);
+    // A companion in its own colours, as the game view shows it.
+    const Party* party = party_of(*game_mode.world);
+    const RemapTable* own_colours = party && party->enabled ? party->world_recolour(id) : nullptr;
     if (const ShapeFrame* frame = shape ? shape->frame(frame_number) : nullptr)
         scratch.draw_frame(*frame, frame->x_offset - frame->width / 2 + 12,
-                           frame->y_offset - std::clamp(frame->height, 46, 62) + 47, false);
+                           frame->y_offset - std::clamp(frame->height, 46, 62) + 47, false, nullptr, nullptr,
+                           own_colours);
     const bool small = w < 13;
     for (std::int32_t l = 0; l < h; ++l)
         for (std::int32_t m = 0; m < w; ++m) {

@@ -85,8 +85,8 @@ public:
     // An amount scaled down by how far the lower level lies below the higher; at least 1.
     std::int32_t level_scaled(std::int32_t amount, std::int32_t lower, std::int32_t higher) const;
     void pay_quest_steps();
-    void on_companion_spawned(std::uint16_t id);
-    void on_companion_joined(std::uint16_t id);
+    void on_companion_spawned(std::uint16_t id) override;
+    void on_companion_joined(std::uint16_t id) override;
     // Shows a text above a character for 60 world steps, replacing its note.
     void float_note(std::uint16_t id, const std::string& text);
     // Nothing around the Avatar asks for attention (no fight, no conversation, no stasis).

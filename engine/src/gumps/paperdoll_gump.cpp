@@ -49,7 +49,9 @@ PaperdollGump::PaperdollGump(World& world, std::uint16_t actor)
     : ContainerGump(world, actor, paperdoll_shape) {}
 
 void PaperdollGump::paint(Surface8& surface) {
-    Gump::paint(surface);
+    // A companion's figure shows in its own colours.
+    const RemapTable* colours = world.party && owner != avatar_id ? world.party->paperdoll_remap(owner) : nullptr;
+    if (shape != 0) draw_gump_frame(surface, shape, frame, 0, 0, colours);
     const Item* owner_item = world.objects.find(owner);
     if (!owner_item || !owner_item->as_actor()) return;
     for (std::int32_t slot = 6; slot >= 1; --slot) {

@@ -249,6 +249,10 @@ bool Party::parse_companions(const std::string& text, std::string& error) {
                 if (CompanionSpell spell = read_spell(*element); !spell.id.empty()) spells.push_back(std::move(spell));
         for (const json* element : elements(top.at("companions")))
             definitions.push_back(read_companion(top, *element, world.game_data));
+        if (definitions.size() > max_companions) {
+            std::fprintf(stderr, "party: only the first %zu companions are used\n", max_companions);
+            definitions.resize(max_companions);
+        }
     } catch (const std::exception& e) {
         error = e.what();
         definitions.clear();

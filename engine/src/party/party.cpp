@@ -169,16 +169,6 @@ void Party::fresh_records() {
     sync_members();
 }
 
-void Party::end_talk() {
-    talk_index = -1;
-}
-
-void Party::on_map_change(std::uint32_t) {}
-
-void Party::pre_tick() {}
-
-void Party::tick() {}
-
 void Party::reset() {
     fresh_records();
     missiles.clear();
@@ -186,6 +176,7 @@ void Party::reset() {
     spawned = false;
     party_foe = 0;
     innocent_victim = 0;
+    talk = CompanionTalk{};
     talk_index = -1;
     idle_due = 0;
     start_tick = now();

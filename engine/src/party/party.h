@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/surface8.h"
 #include "party/companion_def.h"
+#include "party/companion_talk.h"
 #include "party/party_member.h"
 #include "world/crit_path_hooks.h"
 #include "world/party_hooks.h"
@@ -17,7 +19,19 @@
 namespace vr {
 
 class Actor;
+class SaveReader;
+class SaveWriter;
 class World;
+
+// Where a companion belongs: a map, a point and the direction it faces.
+struct HomeSpot {
+    std::int32_t map = 3, x = 0, y = 0, z = 0, dir = 0;
+};
+
+// A point in the world.
+struct SpotPoint {
+    std::int32_t x = 0, y = 0, z = 0;
+};
 
 // An item of equipment as the companions' equipment rules know it.
 struct EquipmentRule {
@@ -27,11 +41,15 @@ struct EquipmentRule {
 
 // The Avatar's recruitable companions: their definitions from companions.json, their live records
 // in the current game, who is in the party, and the world's questions about allies, passing,
-// events, hits, thefts and equipment. Lookups take actor ids; ids outside 1 to 255 never name a
-// companion. Homes, spawning, following, talk and banter come later; here no companion actor is
-// created.
+// events, hits, thefts and equipment; their homes, their following, their talk and their voices.
+// Lookups take actor ids; ids outside 1 to 255 never name a companion.
 class Party : public PartyHooks {
 public:
+    // companions.json may define no more: the save image's reader takes at most this many records.
+    static constexpr std::size_t max_companions = 64;
+    // The most companions in the party at once.
+    static constexpr std::size_t max_joined = 6;
+
     explicit Party(World& world) : world(world) {}
     Party(const Party&) = delete;
     Party& operator=(const Party&) = delete;
@@ -73,6 +91,125 @@ public:
     void tick() override;
     // Fresh records for a new game or before a load; tables, switches and caches stay.
     void reset() override;
+
+    // ---- Save sections (party_save.cpp) ----
+    // "PRTY" and "PRT2": every record not absent, by companion name, the join order by name, the
+    // missiles, the allies and the party-wide values, then each record's queued blow.
+    void save(SaveWriter& out) const override;
+    // Resets, then reads both sections; records of names no longer defined are logged and dropped.
+    // False on a cut or damaged section (a count above its cap included).
+    bool load(SaveReader& in) override;
+    // The first definition of that name; -1 when none.
+    std::int32_t definition_named(const std::string& name) const;
+
+    // ---- Colours (recolour.cpp) ----
+    // Makes both remap lists from the definitions' rules, unless they are already made.
+    void build_recolours();
+    // The companion's world remap; null for a non-companion or before the remaps are made.
+    const RemapTable* world_recolour(std::uint16_t actor) const;
+    // The companion's paperdoll remap, made on first need; null for a non-companion.
+    const RemapTable* paperdoll_recolour(std::uint16_t actor);
+    // The paperdoll remap while the feature is on; null while it is off.
+    const RemapTable* paperdoll_remap(std::uint16_t actor) override {
+        return enabled ? paperdoll_recolour(actor) : nullptr;
+    }
+
+    // ---- Homes and spawning (party_homes.cpp) ----
+    // Where the companion lives: its home, or the beach of map 3 when the home map differs in this
+    // copy or (unless forced) in debug mode; none when map 3 differs too.
+    std::optional<HomeSpot> home_of(std::int32_t index, bool force);
+    // Creates the companion's actor with its backpack and items at the point and registers it.
+    bool spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t map);
+    // Creates every companion not created yet, each at its spot; true when any was created.
+    bool spawn_companions();
+    // A free standing place for the actor's shape (shape 1 for no actor) in rings around the point,
+    // inner to outer radius; with `prefer_off_screen` a place out of view wins.
+    std::optional<SpotPoint> formation_spot(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t actor,
+                                            std::int32_t inner, std::int32_t outer, bool prefer_off_screen) const;
+    // Whether the point lies in the game view widened by the margin.
+    bool on_screen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t margin) const;
+    // Puts the companion at the spot (near it on the current map) and makes it its home; state 1.
+    void move_home(std::int32_t index, const HomeSpot& spot);
+    void return_strays_home();
+    void revive_at_home();
+    // Debug tools: sends every companion home (a count), gathers every companion around the Avatar.
+    std::int32_t send_home();
+    void spawn_all_here();
+    // Gives the companion's actor its definition's shape when that changed, standing or lying dead.
+    void refresh_shape(std::int32_t index);
+
+    // ---- Placement and following (party_movement.cpp) ----
+    bool is_busy(std::uint16_t actor) const;
+    bool avatar_in_combat() const;
+    // The companion's slot: its place in the join order, else after the last; at most 5.
+    std::int32_t slot_of(std::int32_t index) const;
+    // The point of a formation slot behind the Avatar; the origin without an Avatar.
+    SpotPoint formation_point(std::int32_t slot) const;
+    bool avatar_on_safe_ground() const;
+    // Whether a walk on the ground from (x0, y0) at z0 to (x1, y1) ends within 16 of `target_z`
+    // without a drop, a gap or unsafe ground.
+    bool walkable_line(std::int32_t x0, std::int32_t y0, std::int32_t z0, std::int32_t x1, std::int32_t y1,
+                       std::int32_t target_z, std::uint16_t ignore) const;
+    std::optional<SpotPoint> find_spot(std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
+                                       std::int32_t first_radius, std::int32_t last_radius, bool prefer_out_of_view,
+                                       const std::vector<SpotPoint>& taken) const;
+    enum class View { any, prefer_out_of_view };
+    enum class Fallback { none, allowed };
+    enum class Effect { none, shown };
+    bool place_near(std::int32_t index, View view, Fallback fallback, Effect effect);
+    bool regroup(std::int32_t index);
+    bool step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bool run);
+    void follow_step(std::int32_t index);
+
+    // ---- Behaviour step (party_behaviour.cpp) ----
+    void combat_step(std::int32_t index);
+    // Fights are not built yet: never acts (false), so the companion follows or idles.
+    bool fight_step(std::int32_t index);
+    void parted_step(std::int32_t index);
+
+    // ---- Membership and voices (party_membership.cpp) ----
+    bool join(std::int32_t index);
+    void wait(std::int32_t index);
+    void follow(std::int32_t index);
+    void part(std::int32_t index);
+    // The lines of a bark key ("map:N" looks in the area barks first); null when none.
+    const std::vector<std::string>* bark_lines(std::int32_t index, const std::string& key) const;
+    void bark(std::int32_t index, const std::string& key, bool forced);
+    // Fills "{avatar}" and "{name:id}"; at most `max_replacements` placeholders are filled.
+    std::string expand_text(std::string text) const;
+    static constexpr int max_replacements = 32;
+    void idle_step();
+
+    // ---- Talk (party_talk.cpp) ----
+    void start_talk(std::int32_t index);
+    void talk_step();
+    std::vector<const TalkTopic*> available_topics(std::int32_t index);
+    void build_topic_menu();
+    void ask_topic(const TalkTopic& topic);
+    void do_action(std::int32_t index, const std::string& action);
+    // "cast:" from the talk: the companion casts the spell on the one who needs it most (or raises
+    // the nearest fallen companion), or says why it cannot.
+    void cast_from_talk(std::int32_t index, const std::string& spell_id);
+    // The dead companion nearest the caster (Manhattan, below 640) on its map that the spell may
+    // raise; 0 when none.
+    std::uint16_t raise_target(std::int32_t index, const CompanionSpell& spell) const;
+    // Of the Avatar and the joined companions, the one with the lowest health in percent (for a cure
+    // the poisoned count 100 lower); 0 when everyone is above 99 percent and it is no cure.
+    std::uint16_t heal_target_scan(bool cure) const;
+    void reply(std::int32_t index, const std::string& key);
+    void open_inventory(std::int32_t index);
+    void arrange_inventory();
+
+    // ---- Steps of features still to come (party_tick.cpp): each does nothing yet ----
+    // Noticing companions that fell; moving companion spells in flight; ending summoned allies whose
+    // time is up; banter between companions; the party bar.
+    void notice_fallen();
+    void advance_missiles();
+    void expire_summons();
+    void banter_step();
+    // Whether companions are in the middle of a banter exchange; never yet.
+    bool banter_running() const { return false; }
+    void sync_party_bar();
 
     // ---- Switching the feature (party_options.cpp) ----
     // Appends the "Companions:" and "Party Bar:" rows to the registry, once per process.
@@ -129,6 +266,7 @@ public:
     std::vector<SummonedAlly> summoned;
     std::int32_t bar_focus = -1;
     bool bar_hidden = false;
+    CompanionTalk talk;
     std::uint32_t idle_due = 0;
     std::uint16_t innocent_victim = 0;
     std::uint16_t layout_backpack = 0, layout_paperdoll = 0;
@@ -139,7 +277,7 @@ public:
     bool crit_path_tried = false;
     std::vector<bool> done_steps;
     std::int32_t done_tick = -1;
-    std::vector<std::array<std::uint8_t, 256>> world_recolours, paperdoll_recolours;
+    std::vector<RemapTable> world_recolours, paperdoll_recolours;
     // Equipment rules, read on first need (from const questions too, hence mutable).
     mutable bool rules_loaded = false;
     mutable std::map<std::uint32_t, EquipmentRule> item_rules;  // by shape * 256 + frame
@@ -160,12 +298,21 @@ private:
     bool on_side(std::uint16_t id) const;
     // Keeps the world's list of members in step with `joined`.
     void sync_members();
-    // The companion with that index says a line of the trigger's barks, when it has any.
-    void bark(std::int32_t index, const std::string& trigger);
+    // The member's record and actor; null when the index is not valid or the actor is gone.
+    Actor* member_actor_of(std::int32_t index) const;
+    // Kills every process of the actor, ends its window and bark and takes it off the grid.
+    void take_out(std::uint16_t actor);
+    // Puts the actor down at the spot on the current map, standing and facing `dir`.
+    void put_down(std::uint16_t actor, const SpotPoint& spot, std::int32_t dir);
+    void standing_frame(Actor& a) const;
     // Replaces the records by fresh ones, one per definition, and empties the join order.
     void fresh_records();
     bool read_equipment_file(const std::string& path) const;
 };
+
+// The other map of a pair that counts as one place for the party (16 and 26, 24 and 25); any
+// other map itself.
+std::uint32_t paired_map(std::uint32_t map);
 
 // The World's Party, or null when it has none.
 Party* party_of(World& world);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "party/actor_state.h"
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -18,10 +19,6 @@ constexpr std::int32_t theft_witness_range = 512;
 // The farthest (squared) a companion may stand to draw an attacker to itself.
 constexpr std::int64_t nearer_target_reach = 589823;
 
-bool alive(const Actor& a) {
-    return !(a.actor_flags & actor_flag::dead);
-}
-
 // Whether b's alignment meets a's enemy mask.
 bool is_enemy(const Actor& a, const Actor& b) {
     return (a.enemy_alignment & b.alignment) != 0;
@@ -34,31 +31,20 @@ std::int64_t squared_distance(const Actor& a, const Actor& b) {
 
 }  // namespace
 
-void Party::bark(std::int32_t index, const std::string& trigger) {
-    if (index < 0 || static_cast<std::size_t>(index) >= definitions.size()) return;
-    const auto lines = definitions[static_cast<std::size_t>(index)].barks.find(trigger);
-    const std::uint16_t actor = records[static_cast<std::size_t>(index)].actor;
-    if (lines == definitions[static_cast<std::size_t>(index)].barks.end() || lines->second.empty() ||
-        !find_actor(actor))
-        return;
-    const auto pick = world.random(static_cast<std::int32_t>(lines->second.size()));
-    world.item_bark(actor, lines->second[static_cast<std::size_t>(pick)]);
-}
-
 bool Party::on_actor_event(std::uint16_t actor, std::uint32_t event) {
     const std::int32_t index = member_index(actor);
     const Actor* a = find_actor(actor);
     if (index < 0 || !a) return false;
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
     if (event == World::event_use) {
-        if (!alive(*a)) return false;
-        if (talk_index >= 0) world.end_talk("another companion's talk");
-        std::fprintf(stderr, "party: not built yet: talking with %s\n", def.name.c_str());
+        if (!is_alive(*a)) return false;
+        if (talk.member >= 0) world.end_talk("another companion's talk");
+        start_talk(index);
         return true;
     }
     if (event == World::event_look) {
-        std::string text = alive(*a) ? def.name : "the body of " + def.name;
-        if (alive(*a) && !def.title.empty()) text += ", " + def.title;
+        std::string text = is_alive(*a) ? def.name : "the body of " + def.name;
+        if (is_alive(*a) && !def.title.empty()) text += ", " + def.title;
         world.item_bark(actor, text);
     }
     return true;
@@ -70,7 +56,7 @@ bool Party::on_actor_hit(std::uint16_t victim, std::uint16_t attacker, std::int3
         const bool ours = is_companion(victim) || std::any_of(summoned.begin(), summoned.end(), [victim](const SummonedAlly& s) {
                               return s.actor == victim;
                           });
-        if (!ours && v && alive(*v)) party_foe = victim;
+        if (!ours && v && is_alive(*v)) party_foe = victim;
         const Actor* avatar = find_actor(avatar_id);
         if (!joined.empty() && v && avatar && !is_enemy(*v, *avatar) && !is_enemy(*avatar, *v) &&
             !is_companion(victim))
@@ -79,7 +65,7 @@ bool Party::on_actor_hit(std::uint16_t victim, std::uint16_t attacker, std::int3
     if (const std::int32_t index = member_index(victim); index >= 0) {
         PartyMember& m = records[static_cast<std::size_t>(index)];
         if (attacker != 0 && !are_allies(victim, attacker)) m.target = attacker;
-        if (damage >= 1 && v && alive(*v) && v->hit_points * 4 < max_hp(victim)) bark(index, "low_hp");
+        if (damage >= 1 && v && is_alive(*v) && v->hit_points * 4 < max_hp(victim)) bark(index, "low_hp", false);
     }
     const bool ours = in_party(victim);
     if (ours && attacker != 0 && !are_allies(victim, attacker))
@@ -96,11 +82,11 @@ void Party::on_theft_seen(std::uint16_t) {
     world.area_search(avatar->x, avatar->y, theft_witness_range, false, around);
     const bool seen = std::any_of(around.begin(), around.end(), [this](std::uint16_t id) {
         const Actor* a = id != avatar_id ? find_actor(id) : nullptr;
-        return a && (a->ext_flags & item_ext_flag::npc) && alive(*a);
+        return a && (a->ext_flags & item_ext_flag::npc) && is_alive(*a);
     });
     if (!seen) return;
     const auto pick = world.random(static_cast<std::int32_t>(joined.size()));
-    bark(static_cast<std::int32_t>(joined[static_cast<std::size_t>(pick)]), "theft");
+    bark(static_cast<std::int32_t>(joined[static_cast<std::size_t>(pick)]), "theft", false);
 }
 
 std::uint16_t Party::nearer_target(std::uint16_t attacker, std::uint16_t current) {
@@ -110,13 +96,13 @@ std::uint16_t Party::nearer_target(std::uint16_t attacker, std::uint16_t current
                                            [attacker](const SummonedAlly& s) { return s.actor == attacker; });
     if (attacker != avatar_id && (is_companion(attacker) || summoned_ally)) return 0;
     std::int64_t limit = std::int64_t{1} << 40;
-    if (const Actor* c = find_actor(current); c && alive(*c)) limit = squared_distance(*a, *c);
+    if (const Actor* c = find_actor(current); c && is_alive(*c)) limit = squared_distance(*a, *c);
     std::uint16_t answer = 0;
     for (const std::uint32_t index : joined) {
         if (index >= records.size()) continue;
         const std::uint16_t id = records[index].actor;
         const Actor* c = find_actor(id);
-        if (!c || !alive(*c) || id == current || c->mapnum != world.map.map_number ||
+        if (!c || !is_alive(*c) || id == current || c->mapnum != world.map.map_number ||
             !(c->flags & item_flag::fast_area) || !is_enemy(*a, *c))
             continue;
         const std::int64_t d = squared_distance(*a, *c);

@@ -75,10 +75,11 @@ void Party::set_enabled(bool on) {
         restore_companions();
     else
         hide_companions();
+    sync_party_bar();
 }
 
 void Party::hide_companions() {
-    if (talk_index >= 0) world.end_talk("the companions leave");
+    if (talk.member >= 0) world.end_talk("the companions leave");
     for (PartyMember& m : records) {
         if (m.state == member_state::absent || m.hidden) continue;
         m.hidden = true;
@@ -93,6 +94,7 @@ void Party::hide_companions() {
     // Taken off the map with their processes and barks at once, deleted shortly after.
     for (const SummonedAlly& ally : summoned) world.destroy_item_keep_contents(ally.actor, true);
     summoned.clear();
+    sync_party_bar();
 }
 
 void Party::restore_companions() {
@@ -105,7 +107,7 @@ void Party::restore_companions() {
         item->flags &= static_cast<std::uint16_t>(~item_flag::ethereal);
         if (find_joined(static_cast<std::int32_t>(i)) && m.state == member_state::following)
             m.away = true;
-        else if (item->mapnum == world.map.map_number)
+        else if (item->mapnum == world.map.map_number && item->grid_cell < 0)
             world.move_item(m.actor, item->x, item->y, item->z, false);
     }
     recheck_homes = true;

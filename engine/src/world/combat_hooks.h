@@ -179,6 +179,8 @@ public:
     virtual ~TurnCombatHooks() = default;
 
     virtual bool fight_running() const = 0;
+    // Whether the running fight holds the actor as one of its combatants.
+    virtual bool in_fight(std::uint16_t) const { return false; }
     // Ends the running fight with an outcome.
     virtual void end_fight(std::int32_t outcome) = 0;
     // Ends a running fight because the world is replaced.

@@ -83,6 +83,10 @@ public:
     virtual void trainer_action(std::uint16_t, std::string_view, DialogTopicSet&) {}
     // A risen actor's hit points and stats, drawn within its level's ranges.
     virtual void reroll_stats(std::uint16_t) {}
+    // A companion was created in this game (a fresh level record), and one joined the party for
+    // the first time (brought up towards the Avatar's level).
+    virtual void on_companion_spawned(std::uint16_t) {}
+    virtual void on_companion_joined(std::uint16_t) {}
 
     bool enabled = false;  // levelling switched on
     bool started = false;  // levelling started for the current game

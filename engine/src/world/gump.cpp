@@ -14,10 +14,10 @@ const ShapeFrame* Gump::gump_frame(std::uint32_t shape_index, std::uint32_t fram
 }
 
 bool Gump::draw_gump_frame(Surface8& surface, std::uint32_t shape_index, std::uint32_t frame_index,
-                           std::int32_t lx, std::int32_t ly) const {
+                           std::int32_t lx, std::int32_t ly, const RemapTable* remap) const {
     const ShapeFrame* f = gump_frame(shape_index, frame_index);
     if (!f) return false;
-    surface.draw_frame(*f, x + lx + f->x_offset, y + ly + f->y_offset, false);
+    surface.draw_frame(*f, x + lx + f->x_offset, y + ly + f->y_offset, false, nullptr, nullptr, remap);
     return true;
 }
 

@@ -2,12 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include "gamedata/surface8.h"
+
 namespace vr {
 
 class ContainerGump;
 class SaveReader;
 class SaveWriter;
-class Surface8;
 class World;
 struct ShapeFrame;
 
@@ -69,9 +70,10 @@ public:
 
     // Frame `frame` of gump shape `shape`; null when the shape or the frame is missing.
     const ShapeFrame* gump_frame(std::uint32_t shape_index, std::uint32_t frame_index) const;
-    // Draws that frame with its top-left corner at the local point; false when it is missing.
+    // Draws that frame with its top-left corner at the local point, through `remap` when given;
+    // false when it is missing.
     bool draw_gump_frame(Surface8& surface, std::uint32_t shape_index, std::uint32_t frame_index,
-                         std::int32_t lx, std::int32_t ly) const;
+                         std::int32_t lx, std::int32_t ly, const RemapTable* remap = nullptr) const;
 
     std::int32_t x = 0;
     std::int32_t y = 0;

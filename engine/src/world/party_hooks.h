@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/surface8.h"
+
 namespace vr {
+
+class SaveReader;
+class SaveWriter;
 
 // What the world asks of the Avatar's party. The party library implements it; the World owns the one
 // object and may have none. The state here is what the conversation and movement services read.
@@ -41,6 +46,13 @@ public:
     virtual void tick() = 0;
     // Clears the live party state for a new game.
     virtual void reset() = 0;
+    // The party's sections of the save image, written for every save and read at the same place;
+    // false when the sections are damaged.
+    virtual void save(SaveWriter& out) const = 0;
+    virtual bool load(SaveReader& in) = 0;
+    // The colours a companion's paperdoll window is drawn in while the feature is on; null for
+    // anyone else.
+    virtual const RemapTable* paperdoll_remap(std::uint16_t) { return nullptr; }
 
     bool enabled = false;          // the companions feature is on
     std::int32_t talk_index = -1;  // the index of the companion in a talk; -1 when none

@@ -21,14 +21,28 @@ namespace {
 constexpr char save_magic[] = "VORENSAV";
 constexpr std::size_t save_magic_size = 8;
 
-// The party's record and its extension. The party keeps nothing between games yet, so both carry
-// no body.
-void save_party(SaveWriter& out) {
+// The party's record and its extension; a world without a party writes those of an empty party
+// (nothing created, no counts, the five party-wide values 0) and reads back only such.
+void save_party(const World& world, SaveWriter& out) {
+    if (world.party) return world.party->save(out);
     out.put_tag("PRTY");
+    out.put_u8(0);
+    for (int count = 0; count < 4; ++count) out.put_u32(0);
+    out.put_u16(0);
+    for (int value = 0; value < 3; ++value) out.put_u32(0);
+    out.put_u16(0);
     out.put_tag("PRT2");
 }
-bool load_party(SaveReader& in) {
-    return in.expect_tag("PRTY") && in.expect_tag("PRT2");
+bool load_party(World& world, SaveReader& in) {
+    if (world.party) return world.party->load(in);
+    if (!in.expect_tag("PRTY")) return false;
+    if (in.peek_tag("PRT2")) return in.expect_tag("PRT2");  // the first engines' bare tags
+    std::uint32_t any = in.read_u8();
+    for (int count = 0; count < 4; ++count) any |= in.read_u32();
+    in.read_u16();  // the party-wide values mean nothing without a party
+    for (int value = 0; value < 3; ++value) in.read_u32();
+    in.read_u16();
+    return any == 0 && in.expect_tag("PRT2");
 }
 
 // Levelling's section; a world without levelling writes the section of a game without levels
@@ -56,7 +70,6 @@ const char* unwritable_section(const World& world) {
                 const std::string_view kind = g->kind();
                 if (kind == "container" || kind == "paperdoll" || kind == "ministats") return "gumps";
             }
-    if (world.party && !world.party->members.empty()) return "party";
     if (world.creatures && !world.creatures->driven.empty()) return "creatures";
     return nullptr;
 }
@@ -114,7 +127,7 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
         windows->save_windows(out);
     else
         out.put_u16(0);  // no window library, so no window to keep (checked above)
-    save_party(out);
+    save_party(*this, out);
 
     out.put_tag("WRLD");
     save_layout_mark(out);
@@ -170,7 +183,7 @@ bool World::load_game(SaveReader& in) {
     if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return fail_load("gumps");
     if (!load_windows(*this, in)) return fail_load("gumps");
     if (version >= 4) {
-        if (!load_party(in)) return fail_load("party");
+        if (!load_party(*this, in)) return fail_load("party");
     } else {
         party->reset();
     }

@@ -11,7 +11,6 @@
 #include "world/actor.h"
 #include "world/item_weight.h"
 #include "world/option_registry.h"
-#include "world/party_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -101,12 +100,12 @@ TEST_F(GameStart, AGameThatCannotBeWrittenWholeKeepsTheSlotsOldFile) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(g->save_slot(5, "Before"));
     testing::internal::GetCapturedStderr();
-    ASSERT_NE(g->world->party, nullptr);
-    g->world->party->members.push_back(2);  // companions' state has no section yet
+    ASSERT_NE(g->world->creatures, nullptr);
+    g->world->creatures->driven.insert(2);  // the new creatures' state has no section yet
     testing::internal::CaptureStderr();
     EXPECT_FALSE(g->save_slot(5, "After"));
     const std::string log = testing::internal::GetCapturedStderr();
-    g->world->party->members.clear();
+    g->world->creatures->driven.clear();
     EXPECT_NE(log.find("save: slot 5 \"After\" (0 bytes) FAILED\n"), std::string::npos) << log;
     g->save_slots.scan();
     EXPECT_EQ(g->save_slots.label(5), "Before");

@@ -167,6 +167,8 @@ struct FakeParty : PartyHooks {
     void pre_tick() override {}
     void tick() override {}
     void reset() override {}
+    void save(SaveWriter&) const override {}
+    bool load(SaveReader&) override { return true; }
 };
 
 TEST(Virtues, ACompanionsKillOfAPeacefulPersonIsAMurderAndPartyDeathsAreNot) {

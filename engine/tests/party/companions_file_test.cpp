@@ -209,6 +209,19 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
     }
 }
 
+TEST(CompanionsFile, MoreCompanionsThanTheSaveCanHoldAreCutWithALine) {
+    std::string text = R"({"companions": [)";
+    for (int i = 0; i < 65; ++i) text += std::string(i ? "," : "") + R"({"id": "c)" + std::to_string(i) + R"("})";
+    text += "]}";
+    PartyWorld p;
+    std::string error;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(p.party.parse_companions(text, error)) << error;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "party: only the first 64 companions are used\nparty: 64 companions, 0 spells\n");
+    EXPECT_EQ(p.party.definitions.size(), Party::max_companions);
+    EXPECT_EQ(p.party.definitions.back().id, "c63");
+}
+
 TEST(CompanionsFile, AFileThatFailsLeavesNoCompanionsAndNoRecords) {
     struct Case {
         const char* what;

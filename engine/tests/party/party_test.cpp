@@ -150,8 +150,11 @@ TEST(Party, CompanionEventsAreHandledInsteadOfUsecode) {
     EXPECT_EQ(p.last_message(), before);
     EXPECT_FALSE(p.party.on_actor_event(monster, World::event_look)) << "not a companion";
     m.actor_flags = 0;
+    p.t.add_actor(avatar, 1, 1100, 1000, 0);
     EXPECT_TRUE(p.party.on_actor_event(mira, World::event_use));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "party: not built yet: talking with Mira\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.party.talk.member, 0) << "using a companion starts a talk";
+    EXPECT_EQ(p.party.talk.phase, CompanionTalk::menu_open) << "no greeting: the menu at once";
 }
 
 TEST(Party, HitsMarkFoesTargetsAndVictims) {

@@ -326,7 +326,6 @@ TEST(SaveImage, StateASectionCannotCarryFailsTheSaveWithItsWord) {
         void (*hold)(World&);
     };
     const std::vector<Case> cases = {
-        {"party", [](World& w) { w.party->members.push_back(2); }},
         {"creatures", [](World& w) { w.creatures->driven.insert(2); }},
         {"gumps",
          [](World& w) {
