@@ -53,6 +53,7 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
+    if (debug_tools.handle(e)) return;
     if (atlas_open) {
         atlas_event(e);
         return;

@@ -100,6 +100,7 @@ public:
     virtual void reset() = 0;
 
     bool casting_from_book = false;  // a spell is being cast from the book at the moment
+    bool infinite = false;           // spells cost nothing (a debug switch)
 };
 
 // What the world asks of turn-based combat.
