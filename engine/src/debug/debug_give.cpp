@@ -102,9 +102,10 @@ bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quant
             world.call_usecode_event(cid, kCombineEvent, {});
         }
         if (left == 0) {
-            const Item given = *item;
+            // Counted before the new item goes: it lies outside the Avatar's inventory.
+            const std::string report = gave_text(*item);
             world.destroy_item(id);
-            give_report(gave_text(given));
+            give_report(report);
             return true;
         }
         item->quality = static_cast<std::uint16_t>(left);

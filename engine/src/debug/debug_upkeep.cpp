@@ -1,6 +1,8 @@
 // The debug tools' upkeep in every game frame, the story-step watch and the autosave it asks for.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <ctime>
 
 #include "atlas/atlas_view.h"
