@@ -1,57 +1,453 @@
 #include "combat/turn_combat.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "gamedata/game_data.h"
+#include "gamedata/settings.h"
+#include "usecode/process.h"
 #include "world/actor.h"
+#include "world/option_registry.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {
 
-TurnCombat::TurnCombat(World& w) : world(w) {
-    world.kernel.filter = [this](const Process& process) { return holds(process); };
-}
+namespace {
 
-void TurnCombat::end_fight(std::int32_t outcome) {
-    if (!running) return;
-    running = false;
-    last_outcome = outcome;
-}
+// Actor flag the Avatar mover sets while it has put the combat stance away.
+constexpr std::uint32_t stance_put_away = 0x8000;
 
-void TurnCombat::drop_fight() {
-    running = false;
-}
-
-bool TurnCombat::holds(const Process&) const {
+// Processes that keep the game itself going and never wait for a turn.
+bool always_runs(const Process& p) {
+    static constexpr const char* kinds[] = {"camera",       "egg hatcher", "avatar death", "teleport",
+                                            "palette fade", "inverter",    "startup"};
+    const char* name = p.name();
+    for (const char* kind : kinds)
+        if (std::strcmp(name, kind) == 0) return true;
     return false;
 }
 
-void TurnCombat::pre_tick() {}
+}  // namespace
 
-void TurnCombat::tick() {}
-
-bool TurnCombat::hostile_target(std::uint16_t id) const {
-    // Engine flags of characters that never count as foes, and of those that need combat mode to.
-    constexpr std::uint16_t never_foe_ext = 0x40;
-    constexpr std::uint16_t creature_needs_combat_ext = 0x20;
-    constexpr std::uint16_t unseen_flags = item_flag::ethereal | item_flag::invisible;
-    if (id == 1) return false;
-    const Item* item = world.objects.find(id);
-    const Actor* actor = item ? item->as_actor() : nullptr;
-    const Item* avatar_item = world.objects.find(1);
-    const Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
-    if (!actor || !avatar || (actor->actor_flags & actor_flag::dead) || actor->grid_cell < 0) return false;
-    if (world.in_same_party(1, id) || (actor->ext_flags & never_foe_ext)) return false;
-    if (world.map.fast.any() && !(actor->flags & item_flag::fast_area)) return false;
-    if (actor->mapnum != avatar->mapnum || (actor->flags & unseen_flags)) return false;
-
-    const bool in_combat = actor->actor_flags & actor_flag::in_combat;
-    const bool fights_party =
-        in_combat && actor->target != 0 && (actor->target == 1 || world.in_same_party(1, actor->target));
-    if (actor->alignment & 1) return fights_party;
-    const bool enemy = (actor->enemy_alignment & avatar->alignment) != 0;
-    const bool creature = world.creatures && world.creatures->record(actor->shape).has_value();
-    return fights_party || (enemy && creature && !(actor->ext_flags & creature_needs_combat_ext)) ||
-           (in_combat && enemy);
+TurnCombat::TurnCombat(World& w) : world(w) {
+    world.kernel.filter = [this](const Process& process) { return holds_process(process); };
 }
 
-void TurnCombat::register_options() {}
+const Actor* TurnCombat::actor(std::uint16_t id) const {
+    const Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
+Actor* TurnCombat::actor(std::uint16_t id) {
+    Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
+bool TurnCombat::party_on() const {
+    return world.party && world.party->enabled;
+}
+
+std::uint32_t TurnCombat::world_time() const {
+    return world.kernel.frame / 2;
+}
+
+bool TurnCombat::avatar_ready() const {
+    const Actor* a = actor(1);
+    return a && (a->actor_flags & actor_flag::in_combat) && !(a->actor_flags & actor_flag::dead) &&
+           !(a->actor_flags & stance_put_away);
+}
+
+void TurnCombat::load_setting() {
+    const Settings& s = Settings::instance();
+    turn_based = s.get_string("combat_style", "turn") != "realtime";
+    turn_on_hit = s.get_bool("turn_on_hit", true);
+    turn_speed = std::clamp(s.get_int("turn_speed", 0), 0, 2);
+}
+
+namespace {
+
+void save_settings_file() {
+    Settings& s = Settings::instance();
+    if (!s.path.empty() && !s.save()) std::fprintf(stderr, "turn: cannot write %s\n", s.path.c_str());
+}
+
+}  // namespace
+
+void TurnCombat::register_options() {
+    static bool registered = false;
+    register_options_once(
+        registered,
+        {[](World& w) {
+             OptionRow row;
+             row.label = "Combat:";
+             row.section = "Controls";
+             row.kind = 1;
+             row.value = [&w] {
+                 const TurnCombat* tc = turn_combat_of(w);
+                 return std::string(tc && tc->turn_based ? "Turn-based" : "Real-time");
+             };
+             row.change = [&w](std::int32_t) {
+                 TurnCombat* tc = turn_combat_of(w);
+                 if (!tc) return;
+                 const bool was_on = tc->turn_based;
+                 tc->turn_based = !was_on;
+                 if (was_on && tc->fight_running()) tc->end_fight(outcome_ended);
+                 Settings::instance().set_string("combat_style", tc->turn_based ? "turn" : "realtime");
+                 save_settings_file();
+             };
+             return row;
+         },
+         [](World& w) {
+             OptionRow row;
+             row.label = "Turns When Hit:";
+             row.section = "Controls";
+             row.kind = 0;
+             row.value = [&w] {
+                 const TurnCombat* tc = turn_combat_of(w);
+                 return std::string(tc && tc->turn_on_hit ? "On" : "Off");
+             };
+             row.change = [&w](std::int32_t) {
+                 TurnCombat* tc = turn_combat_of(w);
+                 if (!tc) return;
+                 tc->turn_on_hit = !tc->turn_on_hit;
+                 Settings::instance().set_string("turn_on_hit", tc->turn_on_hit ? "1" : "0");
+                 save_settings_file();
+             };
+             row.available = [&w] {
+                 const TurnCombat* tc = turn_combat_of(w);
+                 return tc && tc->turn_based;
+             };
+             return row;
+         },
+         [](World& w) {
+             OptionRow row;
+             row.label = "Turn Speed:";
+             row.section = "Controls";
+             row.kind = 1;
+             row.value = [&w] {
+                 static constexpr const char* names[] = {"Normal", "Fast", "Fastest"};
+                 const TurnCombat* tc = turn_combat_of(w);
+                 return std::string(names[tc ? std::clamp(tc->turn_speed, 0, 2) : 0]);
+             };
+             row.change = [&w](std::int32_t step) {
+                 TurnCombat* tc = turn_combat_of(w);
+                 if (!tc) return;
+                 tc->turn_speed = (tc->turn_speed + 1 + (step < 0 ? 1 : 0)) % 3;
+                 Settings::instance().set_int("turn_speed", tc->turn_speed);
+                 save_settings_file();
+             };
+             row.available = [&w] {
+                 const TurnCombat* tc = turn_combat_of(w);
+                 return tc && tc->turn_based;
+             };
+             return row;
+         }});
+}
+
+void TurnCombat::log(const std::string& text, bool to_feed) {
+    status = text;
+    if (to_feed) world.messages.push(1, 10, text, 0);
+    std::fprintf(stderr, "turn: %s\n", text.c_str());
+}
+
+std::string TurnCombat::display_name(std::uint16_t id) const {
+    const Actor* a = actor(id);
+    if (!a) return world.objects.find(id) ? std::string() : "?";
+    if (party && party->member_index(id) >= 0) return party->display_name(id);
+    if (id == 1) return world.avatar_name.empty() ? "Avatar" : world.avatar_name;
+    if (!a->name.empty()) return a->name;
+    if (world.creatures) {
+        std::string n = world.creatures->display_name(id);
+        if (!n.empty()) {
+            n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+            return n;
+        }
+    }
+    std::string n = world.game_data.usecode.class_name(a->shape);
+    for (std::size_t i = 1; i < n.size(); ++i) n[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[i])));
+    return n.empty() ? "monster" : n;
+}
+
+bool TurnCombat::holds_process(const Process& p) const {
+    if (phase == phase_none) return false;
+    if (allowed_pids.count(p.pid)) return false;
+    if (p.type == process_type::notify || p.type == process_type::destroy_item || always_runs(p)) return false;
+    if ((world.avatar_mover_pid != 0 && p.pid == world.avatar_mover_pid) || std::strcmp(p.name(), "avatar mover") == 0 ||
+        p.type == process_type::combat || p.type == process_type::loiter)
+        return true;
+    if (acting != 0 && p.item == acting) return false;
+    if (p.type == process_type::actor_anim || p.type == process_type::gravity) {
+        const Combatant* c = find_combatant(p.item);
+        if (c && c->party_side == 1) return false;
+    } else if (p.type == process_type::pathfind) {
+        if (find_combatant(p.item)) return true;
+    }
+    return p.sequence <= mark;
+}
+
+void TurnCombat::pre_tick() {
+    const Actor* avatar = actor(1);
+    const std::uint32_t now = world_time();
+    if (avatar != seen_avatar || now < seen_time) {
+        if (fight_running() || attacked) log("world replaced (load / new game), fight dropped", false);
+        reset();
+        seen_avatar = avatar;
+        combat_mode_seen = avatar_ready();
+    }
+    seen_time = now;
+    if (avatar_ready()) {
+        // Companions far off are brought in by their own feature; the fight starts below.
+        combat_mode_seen = true;
+    } else {
+        combat_mode_seen = false;
+    }
+    if (put_away_pending && !fight_running()) {
+        if (!avatar || (avatar->actor_flags & (actor_flag::in_combat | actor_flag::dead))) {
+            put_away_pending = false;
+        } else if (!(avatar->actor_flags & actor_flag::animating)) {
+            stance_anim(1, 6);
+            put_away_pending = false;
+        }
+    }
+    if (!turn_based) {
+        attacked = false;
+        realtime_check();
+        return;
+    }
+    if (!avatar || fight_running() || (avatar->actor_flags & actor_flag::dead) || world.avatar_stasis ||
+        world.kernel.pause_count > 0)
+        return;
+    for (auto it = scripted_foes.begin(); it != scripted_foes.end();)
+        it = hostile_target(*it) ? std::next(it) : scripted_foes.erase(it);
+    if (!(avatar->actor_flags & actor_flag::in_combat)) {
+        if (attacked) {
+            attacked = false;
+            start_fight("attacked");
+        }
+        return;
+    }
+    if (attacked) {
+        attacked = false;
+        if (start_fight("attacked")) return;
+    }
+    if (actor(1) && (actor(1)->actor_flags & stance_put_away)) return;
+    if (now % 3 == 0) start_fight("combat mode");
+}
+
+std::int32_t TurnCombat::on_hit(std::uint16_t victim, std::uint16_t attacker, std::int32_t damage) {
+    if (!turn_based) return damage;
+    if (fight_running()) {
+        const Combatant* c = find_combatant(victim);
+        if (c && c->defending && damage > 0) return damage >> 1;
+        return damage;
+    }
+    if (turn_on_hit && attacker != 0) {
+        const bool victim_ours = victim == 1 || world.in_same_party(1, victim);
+        const bool attacker_ours = attacker == 1 || world.in_same_party(1, attacker);
+        if (victim_ours && !attacker_ours && actor(1) && !avatar_ready()) attacked = true;
+    }
+    return damage;
+}
+
+void TurnCombat::kill_moves(std::uint16_t id, bool loiter) {
+    world.kernel.kill_processes(id, process_type::pathfind);
+    if (loiter) world.kernel.kill_processes(id, process_type::loiter);
+}
+
+std::uint8_t TurnCombat::player_controlled(std::uint16_t id) const {
+    return id == 1 || is_companion(id) ? 1 : 0;
+}
+
+void TurnCombat::stance_anim(std::uint16_t id, std::int32_t action) {
+    const Actor* a = actor(id);
+    if (!a || (a->actor_flags & actor_flag::animating)) return;
+    world.start_actor_anim(id, action, a->direction, 0);
+}
+
+bool TurnCombat::start_fight(const std::string& reason) {
+    Actor* avatar = actor(1);
+    if (!turn_based || !avatar || (avatar->actor_flags & actor_flag::dead) || fight_running() || world.avatar_stasis)
+        return false;
+    std::vector<std::uint16_t> turn_foes;
+    bool any_scripted = false;
+    for (std::uint16_t foe : new_foes_near()) {
+        std::string why;
+        if (scripted_foes.count(foe)) {
+            any_scripted = true;
+        } else if (scripted_fight(foe, why)) {
+            scripted_foes.insert(foe);
+            log("Scripted fight (" + display_name(foe) + ": " + why + "): real time");
+            any_scripted = true;
+        } else {
+            turn_foes.push_back(foe);
+        }
+    }
+    if (any_scripted || turn_foes.empty()) return false;
+    world.end_talk_for_fight(turn_foes.front(), "turn-based fight");
+    order.clear();
+    joiners.clear();
+    avatar = actor(1);
+    if (!avatar) return false;
+    if (!(avatar->actor_flags & actor_flag::in_combat) || (avatar->actor_flags & stance_put_away)) {
+        was_in_combat_mode = false;
+        avatar->actor_flags &= ~stance_put_away;
+        if (!(avatar->actor_flags & actor_flag::in_combat)) world.set_in_combat(1);
+        stance_anim(1, 5);
+    } else {
+        was_in_combat_mode = true;
+    }
+    for (std::uint16_t ally : allies_near()) {
+        if (ally != 1) {
+            world.kernel.kill_processes(ally, process_type::pathfind);
+            if (is_companion(ally))
+                if (Actor* a = actor(ally)) a->actor_flags |= actor_flag::in_combat;
+        }
+        joiners.push_back(Combatant{ally, 1, player_controlled(ally)});
+    }
+    for (std::uint16_t foe : turn_foes) {
+        kill_moves(foe, true);
+        joiners.push_back(Combatant{foe, 0, 0});
+    }
+    phase = phase_gathering;
+    phase_ticks = 0;
+    current = -1;
+    round = 0;
+    acting = 0;
+    mark = world.kernel.last_sequence;
+    const std::size_t n = turn_foes.size();
+    log("Turn-based combat (" + reason + "): " + std::to_string(n) + " foe" + (n == 1 ? "" : "s"));
+    return true;
+}
+
+void TurnCombat::end_fight(std::int32_t outcome) {
+    if (!fight_running()) return;
+    static constexpr const char* texts[] = {"", "Victory!", "Defeat", "Escaped!", "Real time", "Ended"};
+    log(outcome >= 1 && outcome <= 5 ? texts[outcome] : "Ended");
+    for (const Combatant& c : order) {
+        Actor* a = actor(c.objid);
+        if (!a || (a->actor_flags & actor_flag::dead)) continue;
+        if (!world.kernel.count_exact(c.objid, process_type::actor_anim)) a->actor_flags &= ~actor_flag::animating;
+        if (c.party_side != 0 || world.kernel.count_exact(c.objid, process_type::combat) || !actor(1)) continue;
+        a->actor_flags &= ~actor_flag::in_combat;
+        if (outcome == outcome_escaped && !(a->enemy_alignment & actor(1)->alignment)) continue;
+        const std::uint16_t target = a->target != 0 && world.objects.find(a->target) ? a->target : 1;
+        world.set_in_combat(c.objid);
+        if (Actor* again = actor(c.objid)) again->target = target;
+    }
+    phase = phase_none;
+    order.clear();
+    joiners.clear();
+    area_spots.clear();
+    route.clear();
+    allowed_pids.clear();
+    acting = 0;
+    current = -1;
+    target_after_move = 0;
+    wait_pid = 0;
+    if (outcome == outcome_victory || outcome == outcome_escaped) {
+        leave_combat_mode();
+        return;
+    }
+    const Actor* avatar = actor(1);
+    if (!avatar || (avatar->actor_flags & actor_flag::dead) || outcome == outcome_defeat || was_in_combat_mode) return;
+    world.clear_in_combat(1);
+    stance_anim(1, 6);
+}
+
+void TurnCombat::leave_combat_mode() {
+    Actor* avatar = actor(1);
+    if (!avatar || (avatar->actor_flags & actor_flag::dead)) return;
+    if (party_on() && party) {
+        for (std::uint16_t id : party->joined_actors()) {
+            Actor* a = actor(id);
+            if (!a || !(a->actor_flags & actor_flag::in_combat) || (a->actor_flags & actor_flag::dead)) continue;
+            a->actor_flags &= ~actor_flag::in_combat;
+            const bool moving = world.kernel.count_exact(id, process_type::actor_anim) ||
+                                world.kernel.count_exact(id, process_type::pathfind) ||
+                                world.kernel.count_exact(id, process_type::gravity);
+            if (!(a->actor_flags & actor_flag::animating) && !moving) world.start_actor_anim(id, 2, a->direction, 0);
+        }
+        party->forget_foes();
+    }
+    avatar = actor(1);
+    if (!avatar) return;
+    avatar->actor_flags &= ~stance_put_away;
+    world.clear_in_combat(1);
+    put_away_pending = true;
+    avatar = actor(1);
+    if (avatar && !(avatar->actor_flags & actor_flag::animating)) {
+        world.start_actor_anim(1, 6, avatar->direction, 0);
+        put_away_pending = false;
+    }
+}
+
+void TurnCombat::realtime_check() {
+    if (!avatar_ready() || world.avatar_stasis || world.kernel.pause_count > 0) {
+        foe_seen = false;
+        no_foe_ticks = 0;
+        return;
+    }
+    if (world_time() % 5 != 0) return;
+    if (!new_foes_near().empty()) {
+        foe_seen = true;
+        no_foe_ticks = 0;
+        return;
+    }
+    if (!foe_seen) return;
+    const bool due = no_foe_ticks >= 55;
+    no_foe_ticks += 5;
+    if (!due) return;
+    foe_seen = false;
+    no_foe_ticks = 0;
+    std::fprintf(stderr, "turn: real time, no foe left: combat mode ends\n");
+    leave_combat_mode();
+}
+
+std::int32_t TurnCombat::speed_divisor() const {
+    if (fast_forward) return 4;
+    return turn_speed == 0 ? 1 : turn_speed == 1 ? 2 : 4;
+}
+
+std::int32_t TurnCombat::speed_factor() const {
+    if (!fight_running() || (phase == phase_rounds && turn_state == turn_player)) return 1;
+    return speed_divisor();
+}
+
+void TurnCombat::reset() {
+    phase = phase_none;
+    order.clear();
+    joiners.clear();
+    area_spots.clear();
+    route.clear();
+    acting = 0;
+    current = -1;
+    target_after_move = 0;
+    wait_pid = 0;
+    attacked = false;
+    put_away_pending = false;
+    foe_seen = false;
+    no_foe_ticks = 0;
+    flash.clear();
+    flash_ticks = 0;
+    allowed_pids.clear();
+    scripted_foes.clear();
+}
+
+void TurnCombat::drop_fight() {
+    if (fight_running()) log("world replaced (load / new game), fight dropped", false);
+    reset();
+    seen_avatar = nullptr;
+}
+
+TurnCombat* turn_combat_of(World& world) {
+    return dynamic_cast<TurnCombat*>(world.turn_combat.get());
+}
+
+const TurnCombat* turn_combat_of(const World& world) {
+    return dynamic_cast<const TurnCombat*>(world.turn_combat.get());
+}
 
 }  // namespace vr

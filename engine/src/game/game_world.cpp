@@ -12,6 +12,7 @@
 #include "growth/virtues.h"
 #include "gumps/gump_windows.h"
 #include "party/party.h"
+#include "party/party_fight_link.h"
 #include "processes/rock_flesh.h"
 #include "processes/world_process_hooks.h"
 #include "story/crit_path.h"
@@ -56,7 +57,9 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("stages");
     w.npc_dialog = std::make_unique<NpcDialog>(w);
     note("npc_dialog");
-    w.turn_combat = std::make_unique<TurnCombat>(w);
+    auto turn_combat = std::make_unique<TurnCombat>(w);
+    if (Party* p = party_of(w)) turn_combat->party = std::make_unique<PartyFightLink>(*p);
+    w.turn_combat = std::move(turn_combat);
     note("turn_combat");
     w.hits = std::make_unique<CombatHits>(w);
     w.item_powers = std::make_unique<ItemPowers>(w);

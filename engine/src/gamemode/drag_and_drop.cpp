@@ -7,6 +7,7 @@
 #include "gamedata/game_data.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/stacking.h"
+#include "growth/leveling.h"
 #include "gumps/container_gump.h"
 #include "gumps/slider_gump.h"
 #include "world/actor.h"
@@ -55,7 +56,10 @@ bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
 std::int32_t throw_speed(const World& world, std::uint16_t item) {
     const Item* avatar = world.objects.find(kAvatar);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
-    const std::int64_t strength = actor ? actor->strength : 0;
+    std::int64_t strength = actor ? actor->strength : 0;
+    // Levelling lets a weak Avatar throw as if it were of middling strength.
+    if (actor && world.leveling)
+        strength = world.leveling->effective_strength(kAvatar, static_cast<std::int32_t>(strength));
     const std::int64_t weight = item_total_weight(world.objects, item, world.game_data.type_flags);
     return static_cast<std::int32_t>(std::max<std::int64_t>(strength - weight + 64, 1));
 }
@@ -354,7 +358,9 @@ bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
         if (from_world) world->grab_item(id);
         const std::uint16_t pack = equipped_item(*world, d.target, kBackpackSlot);
         if (pack && world->move_to_container(id, pack, true, false)) {
-            join_stack(id);
+            // A tome or elixir given to a companion is read or drunk at once.
+            if (Leveling* leveling = leveling_of(*world)) leveling->growth.use_on_companion(id, d.target);
+            if (world->objects.find(id)) join_stack(id);
             return true;
         }
         const std::string text = pack ? world->move_into_container_check(id, pack) : "No backpack";

@@ -100,6 +100,7 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     if (far) {
         if (!m_said_far_view) not_built("the far view (the world stays dark past the whole zoom levels)");
         m_said_far_view = true;
+        far_picks.clear();
     } else {
         m_view_surface->resize(v.width, v.height);
         render_world(*m_view_surface, world->view_center(), true);
@@ -127,6 +128,7 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     }
     if (debug_info) draw_debug_line(overlay, true);
     draw_hud(overlay);
+    if (help_page >= 0) draw_help(overlay);
     draw_cursor(overlay);
     overlay.attach_mask({});
 
@@ -223,6 +225,7 @@ void GameMode::render_8bit(Surface8& surface, bool no_invert) {
     if (!no_invert && world->inversion >= kInvertedFrom) flip_surface(surface);
     if (debug_info) draw_debug_line(surface, false);
     draw_hud(surface);
+    if (help_page >= 0) draw_help(surface);
     draw_cursor(surface);
 }
 

@@ -94,6 +94,7 @@ void GameMode::atlas_event(const InputEvent& e) {
 
 void GameMode::atlas_tick() {
     if (!atlas) return;
+    controller_tick();
     atlas->pointer_x = pointer_x;
     atlas->pointer_y = pointer_y;
     atlas->tick();

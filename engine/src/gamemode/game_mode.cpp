@@ -6,11 +6,13 @@
 #include <string>
 
 #include "atlas/atlas_view.h"
+#include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
 #include "gamemode/pointer_steering.h"
+#include "gamemode/side_panel.h"
 #include "gumps/slot_view.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
@@ -25,6 +27,8 @@ GameMode::GameMode(const GameData& game_data)
       debug_tools(*this),
       m_game_data(game_data),
       m_view(std::make_unique<WorldView>(world_view_data(game_data))) {
+    side_panel = std::make_unique<SidePanel>(*this);
+    world->open_help_hook = [this] { help_page = 0; };
     world->take_item_hook = [this](std::uint16_t id) { return take_item(id); };
     world->zoom_text_hook = [this] {
         const std::int32_t level = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled()).level;
@@ -81,7 +85,9 @@ void GameMode::rewear_lifted_item() {
 }
 
 void GameMode::tick() {
+    if (panel_width > 0) side_panel->tick();
     rewear_lifted_item();
+    // Scripted input runs in the atlas too, so that a script can close it again.
     run_due_script_events();
     if (atlas_open) {
         atlas_tick();
@@ -89,17 +95,27 @@ void GameMode::tick() {
         return;
     }
     serve_world_request();
+    update_level_prompt();
+    const bool help_was_open = help_page >= 0;
+    controller_tick();
+    // The world stands still while the help is read.
+    if (help_was_open) {
+        ++frame;
+        return;
+    }
     update_pointer_world();
     deliver_single_clicks();
     scroll_by_keys();
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.
-    s.jump_held = s.key_jump || (s.left_down && s.right_down);
-    update_level_prompt();
+    s.jump_held = s.key_jump || s.pad_jump || (s.left_down && s.right_down);
     // The debug tools decide how many world steps this frame runs: the world speed, or while paused
     // only the single steps asked for.
     for (std::int32_t n = debug_tools.world_steps(); n > 0; --n) {
         world->tick();
+        // A turn-based fight runs faster at its speed setting, never while it waits for the player.
+        if (const TurnCombat* turns = turn_combat_of(*world))
+            for (std::int32_t extra = turns->speed_factor() - 1; extra > 0; --extra) world->tick();
         walk_to_act_tick();
         if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
         ++m_steps;
@@ -146,13 +162,14 @@ std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
     return pick_item_at(x + 0.5, y + 0.5);
 }
 
+std::uint16_t GameMode::far_pick(double, double) const {
+    if (!m_said_far_pick) not_built("picking in the far view");
+    m_said_far_pick = true;
+    return 0;
+}
+
 std::uint16_t GameMode::pick_item_at(double x, double y) {
-    if (view_geometry.valid && view_geometry.far_levels > 0) {
-        // Once: the pointer asks every step.
-        if (!m_said_far_pick) not_built("picking in the far view");
-        m_said_far_pick = true;
-        return 0;
-    }
+    if (view_geometry.valid && view_geometry.far_levels > 0) return far_pick(x, y);
     const ScreenPoint at = screen_to_view(x, y);
     return m_view->pick(at.x, at.y);
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "gamedata/font.h"
 #include "gamedata/view_item.h"
 #include "world/current_map.h"
+#include "gamemode/help_pages.h"
 #include "gamemode/input_script.h"
 #include "gamemode/overlay_layout.h"
 #include "gamemode/view_mapping.h"
@@ -22,6 +25,7 @@ namespace vr {
 
 class AtlasView;
 class GameData;
+class SidePanel;
 class Gump;
 class Surface8;
 class World;
@@ -207,6 +211,9 @@ public:
     // Input: each event of the platform or of the script, in order.
     void handle_event(const InputEvent& event);
     void key_down(const InputEvent& event);
+    // Switches the Avatar's combat mode, with its stance animation when `animate`; a running
+    // turn-based fight keeps it on.
+    void toggle_combat(bool animate);
     // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
     // The picture of one frame at `scale` (1 to 4) output pixels per game pixel: the world painted at
@@ -293,6 +300,79 @@ public:
     std::string atlas_layout_path;
     double atlas_budget_ms = 8;
 
+    // ---- The side panel beside the game view (side_panel*.cpp) ----
+    // Its width in game pixels; 0 while it is hidden. The shell sets it every frame.
+    std::int32_t panel_width = 0;
+    std::unique_ptr<SidePanel> side_panel;
+    void set_panel_width(std::int32_t width);
+    // Draws the panel and the pointer over it into a surface of `panel_width` × 200.
+    void draw_side_panel(Surface8& surface);
+    // The panel's picture as 0xAARRGGBB pixels; width and height 0 while it is hidden.
+    void render_side_panel(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height);
+    // Offers a pointer event to the panel; true when the panel took it.
+    bool side_panel_event(const InputEvent& event);
+    bool panel_buttons[3] = {};
+    // The pointer is drawn into the panel's picture, not the game's.
+    bool cursor_in_panel = false;
+
+    // ---- The help pages (help_pages.cpp) ----
+    // The page shown; -1 while the help is closed.
+    std::int32_t help_page = -1;
+    std::vector<HelpPage> current_help_pages() const;
+    std::int32_t help_page_count() const;
+    // Draws the open page over the 320 × 200 interface picture.
+    void draw_help(Surface8& surface);
+    // Pages or closes the help; true (every event is taken) while a page is open.
+    bool help_event(const InputEvent& event);
+
+    // ---- Game controllers (controller_input.cpp, controller_tick.cpp) ----
+    static constexpr std::int32_t kPadButtons = 15, kPadAxes = 6;
+    std::string controller_name;
+    std::int64_t back_pressed_at = -1, start_pressed_at = -1;
+    bool back_hold_used = false, start_hold_used = false;
+    bool lb_held = false, lb_combo_used = false;
+    // The arrow keys the left stick holds down in the atlas: up, down, left, right.
+    bool atlas_stick_keys[4] = {};
+    std::int32_t controllers_active = 0;
+    bool button_held[kPadButtons] = {};
+    std::int32_t axis[kPadAxes] = {};
+    std::map<std::int32_t, std::array<std::int32_t, kPadAxes>> controller_axes;
+    // Connected controllers that are inert until their first button press.
+    std::set<std::int32_t> waiting_controllers;
+    std::int64_t button_pressed_at[kPadButtons] = {};
+    // Updates since the right stick (or A) last moved the pointer; it counts as in use below 150.
+    std::int32_t pointer_idle = 100000;
+    bool pointer_on_target = false;
+    // A is held as the left mouse button.
+    bool a_as_left_button = false;
+    // The aiming target and the candidates around the Avatar in angle order.
+    std::uint16_t target = 0;
+    std::vector<std::uint16_t> targets;
+    std::int64_t target_chosen_at = -1000;
+    // The answer of a conversation that A gives; -1 for none.
+    std::int32_t answer_focus = -1;
+    void controller_event(const InputEvent& event);
+    void controller_tick();
+    void gamepad_aim();
+    void aim_pointer_at_target();
+    // A mouse button event (button 1 to 3) at the pointer, through the input dispatch.
+    void send_button(std::int32_t button, bool down);
+    // A key pressed and released, as if typed.
+    void press_key(std::int32_t key);
+    bool pointer_in_use() const;
+    bool in_scene() const;
+    void open_debug_menu();
+
+    // ---- The far view ----
+    // The sprites of the last far frame, for picking there; the far view itself is not built yet,
+    // so it stays empty and picking there finds nothing.
+    struct FarPick {
+        std::uint16_t id = 0;
+        double left = 0, top = 0, width = 0, height = 0;
+    };
+    std::vector<FarPick> far_picks;
+    std::uint16_t far_pick(double x, double y) const;
+
 private:
     void draw_atlas(std::vector<std::uint32_t>& pixels, std::int32_t width, std::int32_t height);
     std::vector<std::uint32_t> m_atlas_frame;
@@ -357,10 +437,6 @@ private:
 
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
-    // The note that controllers are not served yet was logged.
-    bool m_said_controller = false;
-    // Controllers connected now, counted from their added and removed events.
-    std::int32_t m_controllers = 0;
     // The level-up prompt's input (level_prompt_input.cpp): the keys 1 to 3 and the controller's
     // buttons; true when the prompt took the event.
     bool level_prompt_key(const InputEvent& e, bool answers_shown);
@@ -375,8 +451,17 @@ private:
     // The stitched world's neighbouring items drawn with the current map.
     std::vector<PlacedItem> m_ghosts;
     std::optional<OverlayColours> m_colours;
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> m_help_colours;
     // The far view's picture and its picking were reported as not built.
-    bool m_said_far_view = false, m_said_far_pick = false;
+    bool m_said_far_view = false;
+    mutable bool m_said_far_pick = false;
+    std::unique_ptr<Surface8> m_panel_surface;
+    // The controller's button presses by context (controller_input.cpp).
+    void pad_button_down(std::int32_t button);
+    void pad_button_up(std::int32_t button);
+    bool pad_modal_button(std::int32_t button);
+    bool pad_answer_button(std::int32_t button);
+    void release_pad();
 };
 
 }  // namespace vr

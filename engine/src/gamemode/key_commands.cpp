@@ -7,6 +7,7 @@
 #include "gumps/menu_gump.h"
 #include "gumps/quit_gump.h"
 #include "usecode/process.h"
+#include "combat/turn_combat.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/gump.h"
@@ -54,23 +55,24 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 
 void GameMode::handle_event(const InputEvent& e) {
     if (debug_tools.handle(e)) return;
-    if (atlas_open) {
-        atlas_event(e);
-        return;
-    }
     cancel_on_input(e);
+    if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel_event(e)) return;
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
         fine_x = e.fx >= 0 ? e.fx : static_cast<float>(e.x) + 0.5f;
         fine_y = e.fy >= 0 ? e.fy : static_cast<float>(e.y) + 0.5f;
     }
+    // The mouse takes the pointer back from the right stick.
+    if (e.type == kInputPointerMove) pointer_idle = 1000;
     if (e.type >= kInputControllerButtonDown && e.type <= kInputControllerRemoved) {
-        if (level_prompt_controller(e)) return;
-        // Controllers send a stream of events; one line is enough to say they go nowhere.
-        if (!m_said_controller) not_built("controller input");
-        m_said_controller = true;
+        controller_event(e);
         return;
     }
+    if (atlas_open) {
+        atlas_event(e);
+        return;
+    }
+    if (help_event(e)) return;
     switch (e.type) {
         case kInputKeyDown:
             key_down(e);
@@ -189,7 +191,7 @@ void GameMode::key_down(const InputEvent& e) {
             if (!ctrl_or_alt(e)) zoom_step(1);
             return;
         case kKeyF1:
-            if (!e.repeat) not_built("the help pages");
+            if (!e.repeat) help_page = 0;
             return;
         case kKeyF1 + 6:
             if (!e.repeat) quick_save();
@@ -232,7 +234,7 @@ void GameMode::key_down(const InputEvent& e) {
                 use_first_item(kRecallShape);
             break;
         case 'c':
-            not_built("switching combat mode");
+            if (!e.repeat && !(e.mods & (kModCtrl | kModAlt))) toggle_combat(false);
             break;
         case 'e':
             show_editor_items = !show_editor_items;
@@ -283,6 +285,33 @@ std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
     std::fprintf(stderr, "hotkey: use item %u (shape %u)\n", id, shape);
     world->call_usecode_event(id, kUseEvent);
     return id;
+}
+
+}  // namespace vr
+
+namespace vr {
+
+void GameMode::toggle_combat(bool animate) {
+    TurnCombat* turns = turn_combat_of(*world);
+    if (turns && turns->fight_running()) {
+        // Combat mode cannot be left while a turn-based fight runs.
+        turns->status = "Turn-based fight: combat mode stays on";
+        return;
+    }
+    Item* item = world->objects.find(1);
+    Actor* avatar = item ? item->as_actor() : nullptr;
+    if (!avatar || world->avatar_stasis || (avatar->actor_flags & actor_flag::dead)) return;
+    constexpr std::uint32_t stance_put_away = 0x8000;
+    std::int32_t action = 5;
+    if (avatar->actor_flags & (actor_flag::in_combat | stance_put_away)) {
+        avatar->actor_flags &= ~stance_put_away;
+        world->clear_in_combat(1);
+        action = 6;
+    } else {
+        world->set_in_combat(1);
+    }
+    avatar = world->objects.find(1) ? world->objects.find(1)->as_actor() : nullptr;
+    if (animate && avatar && !(avatar->actor_flags & actor_flag::animating)) world->start_actor_anim(1, action, -1, 0);
 }
 
 }  // namespace vr

@@ -16,8 +16,6 @@ bool GameMode::level_prompt_key(const InputEvent& e, bool answers_shown) {
 }
 
 bool GameMode::level_prompt_controller(const InputEvent& e) {
-    if (e.type == kInputControllerAdded) ++m_controllers;
-    if (e.type == kInputControllerRemoved && m_controllers > 0) --m_controllers;
     if (e.type != kInputControllerButtonDown || world->gumps.top_modal()) return false;
     Leveling* leveling = leveling_of(*world);
     LevelPromptGump* prompt = leveling ? leveling->find_prompt() : nullptr;
@@ -28,7 +26,7 @@ bool GameMode::level_prompt_controller(const InputEvent& e) {
 
 void GameMode::update_level_prompt() {
     if (Leveling* leveling = leveling_of(*world))
-        if (LevelPromptGump* prompt = leveling->find_prompt()) prompt->controller_present = m_controllers > 0;
+        if (LevelPromptGump* prompt = leveling->find_prompt()) prompt->controller_present = controllers_active > 0;
 }
 
 }  // namespace vr

@@ -84,7 +84,9 @@ void GameMode::button_down(int index) {
         if (p) world->clear_bark_hold(p);
         if (pairs && !avatar_fighting(*world) && !buttons[2].down) {
             b.handled = b.is_double = true;
-            if (!world->avatar_stasis && p) world->use_item(p);
+            // An item out of reach is walked to first; one in reach, or with no way there, is used
+            // (or refused) at once.
+            if (!world->avatar_stasis && p && !walk_to_act(kActUse, p, nullptr)) world->use_item(p);
         }
     } else if (index == 1) {
         if (!world->avatar_stasis) {

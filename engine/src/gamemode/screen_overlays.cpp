@@ -167,7 +167,9 @@ void GameMode::draw_hud(Surface8& surface) {
 
 void GameMode::draw_cursor(Surface8& surface) {
     const Shape* cursor = m_game_data.mouse.shape(0);
-    if (!cursor) return;
+    if (!cursor || help_page >= 0) return;
+    // Over the side panel the panel's own picture draws the pointer.
+    if (panel_width >= 1 && pointer_x >= 320 && !cursor_in_panel) return;
     const Gump* modal = world->gumps.top_modal();
     const Item* avatar = world->objects.find(kAvatar);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;

@@ -48,7 +48,7 @@ std::int32_t gap(std::int32_t a, std::int32_t a_extent, std::int32_t b, std::int
 
 bool GameMode::can_reach_for_act(std::uint16_t target) const {
     const Actor* avatar = avatar_of(*world);
-    if (walk_range <= 0 || world->avatar_stasis || !avatar ||
+    if (walk_range <= 0 || world->avatar_stasis || atlas_open || help_page >= 0 || !avatar ||
         (avatar->actor_flags & (kInCombat | kDead | kCombatHeld)) || world->gumps.top_modal() ||
         world->ask_menu || target == kAvatar || !world->objects.find(target))
         return false;
@@ -127,13 +127,13 @@ void GameMode::walk_to_act_tick() {
         reason = "no Avatar";
     else if (avatar->actor_flags & (kInCombat | kCombatHeld))
         reason = "combat";
-    else if (buttons[2].down || s.key_up || s.key_down || s.careful_held)
+    else if (buttons[2].down || s.key_up || s.key_down || s.careful_held || s.stick_active)
         reason = "movement";
     else if (world->avatar_stasis)
         reason = "stasis";
     else if (world->gumps.top_modal() || world->ask_menu)
         reason = "a window or a conversation";
-    else if (drag.state != kDragNone)
+    else if (drag.state != kDragNone || atlas_open || help_page >= 0)
         reason = "a drag or a menu";
     else if (!world->objects.find(walk_act.target))
         reason = "target gone";

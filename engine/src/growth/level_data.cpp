@@ -133,7 +133,12 @@ bool Leveling::load_data(const std::string& folder, std::string& error) {
         const bool ok = name[0] == 'm' ? parse_monster_levels(text, error) : parse_quest_xp(text, error);
         if (!ok) return false;
     }
-    // The neighbouring features' files (stat growth, companion magic) come with those features.
+    // The optional files of the features levelling owns; a missing one is passed over.
+    if (read_text_file(folder + "/stat_growth.json", text) && !growth.parse_stat_growth(text, error))
+        std::fprintf(stderr, "leveling: stat_growth.json: %s\n", error.c_str());
+    if (read_text_file(folder + "/quest_stats.json", text) && !growth.parse_quest_stats(text, error))
+        std::fprintf(stderr, "leveling: quest_stats.json: %s\n", error.c_str());
+    error.clear();
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Levelling's save section "LVL1": the running flag, the pending points, the level records and the
-// paid story steps. The blocks of stat growth ("LVL4") and companion magic ("LVL5") ride inside it
-// once those features keep state; until then a running game writes neither.
+// paid story steps; in a running game stat growth's block "LVL4" follows. Companion magic's block
+// ("LVL5") will ride there too once that feature keeps state.
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "growth/leveling.h"
@@ -20,6 +20,7 @@ void Leveling::save(SaveWriter& out) const {
     }
     out.put_u32(static_cast<std::uint32_t>(paid_steps.size()));
     for (const std::string& step : paid_steps) out.put_string(step);
+    if (started) growth.save(out);
 }
 
 bool Leveling::load_state(SaveReader& in) {
@@ -55,10 +56,12 @@ bool Leveling::load_state(SaveReader& in) {
         std::string step = in.read_string();
         if (!in.bad()) paid_steps.insert(std::move(step));
     }
-    // The blocks of stat growth and companion magic cannot be read before those features keep
-    // state; reading on would take their bytes for the next section.
-    if (in.peek_tag("LVL4") || in.peek_tag("LVL5")) return false;
-    return !in.bad();
+    if (!in.bad() && in.peek_tag("LVL4") && !growth.load_state(in)) return false;
+    if (in.bad()) return false;
+    // Companion magic's block cannot be read before that feature keeps state; reading on would take
+    // its bytes for the next section.
+    if (in.peek_tag("LVL5")) return false;
+    return true;
 }
 
 }  // namespace vr

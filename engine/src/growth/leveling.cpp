@@ -18,10 +18,6 @@
 namespace vr {
 
 namespace {
-constexpr std::uint16_t chest_trap_class = 0x583;
-constexpr std::uint16_t chest_trap_entry = 0x233D;
-// The trap's script keeps the opener's id in its first local, right under the stack's end.
-constexpr std::size_t chest_trap_opener_offset = 4090;
 
 constexpr std::int32_t level_sound = 54;
 constexpr std::int32_t level_sound_priority = 96;
@@ -29,6 +25,7 @@ constexpr std::int32_t level_sound_volume = 128;
 constexpr std::int32_t note_steps = 60;
 constexpr std::int32_t level_up_note_steps = 75;
 constexpr std::int32_t quest_check_interval = 30;
+constexpr std::int32_t spot_interval = 10;
 // A kill with no known killer pays only within this reach of the Avatar, on its map.
 constexpr std::int64_t unowned_kill_reach = 768;
 constexpr std::int32_t calm_reach = 768;
@@ -83,11 +80,7 @@ OptionRow leveling_row(World& world) {
 
 }  // namespace
 
-bool StatGrowth::on_item_event(StatGrowth&, std::uint16_t, std::uint32_t) {
-    return false;
-}
-
-Leveling::Leveling(World& world) : world(world) {}
+Leveling::Leveling(World& world) : growth(world, *this), world(world) {}
 
 Leveling::~Leveling() = default;
 
@@ -125,6 +118,7 @@ void Leveling::start() {
     clear();
     if (!enabled) return;
     started = true;
+    growth.start();
     records[avatar] = LevelRecord{};
     if (Actor* a = actor(avatar)) {
         a->strength = 11;
@@ -148,6 +142,7 @@ void Leveling::clear() {
     next_quest_check = 0;
     next_calm_check = 0;
     calm = false;
+    growth.clear();
 }
 
 std::int32_t Leveling::level_of(std::uint16_t id) const {
@@ -373,28 +368,20 @@ void Leveling::tick() {
         std::erase_if(float_notes, [](const FloatNote& n) { return n.ticks < 1; });
     }
     if (!enabled) return;
-    // A game begun without levelling waits here until the story levels can adopt it.
-    if (!started) return;
+    // A game begun without levelling waits until it has started, then takes the story's level.
+    if (!started) {
+        if (world.startup_done == 0 && !world.skip_opening) return;
+        adopt_old_save();
+    }
     const std::int32_t t = now();
     if (t >= next_quest_check) {
         next_quest_check = t + quest_check_interval;
         pay_quest_steps();
     }
+    if (t % spot_interval == 0) spot_traps();
+    growth.tick();
     open_prompt();
 }
-
-std::uint16_t Leveling::chest_trap_item(std::uint16_t entry_class, std::uint16_t entry_offset,
-                                        std::span<const std::uint8_t> stack) const {
-    if (entry_class != chest_trap_class || entry_offset != chest_trap_entry) return 0;
-    if (!GameCopy::class_unchanged(chest_trap_class)) return 0;
-    if (stack.size() < chest_trap_opener_offset + 2) return 0;
-    const auto id = static_cast<std::uint16_t>(stack[chest_trap_opener_offset] |
-                                               (stack[chest_trap_opener_offset + 1] << 8));
-    const Item* item = world.objects.find(id);
-    return item && item->as_actor() ? id : 0;
-}
-
-void Leveling::warn_heavy_weapon(std::uint16_t, std::uint16_t) {}
 
 Leveling* leveling_of(World& world) {
     return dynamic_cast<Leveling*>(world.leveling.get());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "growth/level_data.h"
+#include "growth/stat_growth.h"
 #include "world/growth_hooks.h"
 
 namespace vr {
@@ -17,14 +18,6 @@ class Actor;
 class CritPath;
 class LevelPromptGump;
 class World;
-
-// Stat growth from training, tomes and elixirs; for now nothing is handled.
-class StatGrowth {
-public:
-    // True when it handled a look at (event 0) or use of (event 1) a tome or elixir, so that the
-    // usecode event is not sent.
-    static bool on_item_event(StatGrowth& growth, std::uint16_t id, std::uint32_t event);
-};
 
 // A short text shown above a character for a while ("Level up" and the like). A character has at
 // most one: a new note for it replaces the old one.
@@ -129,13 +122,49 @@ public:
     LevelPromptGump* find_prompt() const;
     void close_prompt();
 
-    // ---- Stand-ins until the stat growth rules arrive ----
+    // ---- Story levels and level setting (story_levels.cpp) ----
+    // The level the story so far is worth, 1 to 8.
+    std::int32_t story_level();
+    // Brings a game begun without levelling into it, at the story's level, stats kept.
+    void adopt_old_save();
+    // Starts levelling afresh with the Avatar at the level and XP.
+    void level_for_story(std::int32_t level, std::int32_t xp);
+    // Sets a character's level and XP (negative: the level's threshold); with `rebuild` the stats
+    // are those of the level, else they move by the levels gained or lost.
+    void set_level(std::uint16_t id, std::int32_t level, bool rebuild, std::int32_t xp);
+    // The stats a level is worth for the Avatar or a companion; false for anyone else.
+    bool stats_for_level(std::uint16_t id, std::int32_t level, std::int32_t& str, std::int32_t& dex,
+                         std::int32_t& intel) const;
+
+    // ---- Stat effects in play (stat_effects.cpp) ----
     std::uint16_t chest_trap_item(std::uint16_t entry_class, std::uint16_t entry_offset,
                                   std::span<const std::uint8_t> stack) const override;
-    std::int32_t attack_speed_percent(std::uint16_t, std::uint32_t, bool) const override { return 100; }
+    std::int32_t effective_strength(std::uint16_t id, std::int32_t strength) const override;
+    // The strength a heavy weapon of that shape needs; 0 for any other shape.
+    static std::int32_t heavy_weapon_need(std::uint32_t shape);
+    // How far the Avatar's or a companion's strength falls short of its wielded weapon's need.
+    std::int32_t heavy_weapon_shortfall(std::uint16_t id) const;
+    std::int32_t heavy_weapon_attack(std::uint16_t id, std::int32_t attack) const override;
+    std::int32_t heavy_weapon_delay(std::uint16_t id) const override;
     void warn_heavy_weapon(std::uint16_t actor, std::uint16_t item) override;
+    std::int32_t attack_speed_percent(std::uint16_t id, std::uint32_t action, bool attack) const override;
+    // The chance in thousandths that a defender with this dexterity dodges a blow.
+    static std::int32_t dodge_chance(std::int32_t dex);
+    // The dodge roll of a defender hit by a blow; true when it dodges.
+    bool roll_critical(std::uint16_t defender) override;
+    std::int32_t turn_move_bonus(std::uint16_t id) const override;
+    // Looks for traps in the chests around the Avatar and lets its dexterity disarm them.
+    void spot_traps();
+
+    // ---- Stat growth's services for the conversations ----
     bool on_growth_item_event(std::uint16_t id, std::uint32_t event) override {
-        return StatGrowth::on_item_event(growth, id, event);
+        return growth.on_item_event(id, event == 1);
+    }
+    std::int32_t obsidian(std::uint16_t id) const override { return growth.obsidian(id); }
+    bool pay(std::uint16_t id, std::int32_t amount) override { return growth.pay(id, amount); }
+    bool pay_own(std::uint16_t id, std::int32_t amount) override { return growth.pay_own(id, amount); }
+    void trainer_action(std::uint16_t npc, std::string_view action, DialogTopicSet& out) override {
+        out = growth.trainer_action(npc, action);
     }
 
     std::string data_folder;

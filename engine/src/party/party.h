@@ -96,6 +96,13 @@ public:
     std::int32_t spell_index(std::string_view id) const;
     const CompanionSpell* find_spell(std::string_view id) const;
 
+    // ---- Companion casting (party_casting.cpp) ----
+    // Whether the member (a companion index) may cast the spell (an index of `spells`) at the target
+    // now; false with the reason.
+    bool can_cast(std::int32_t member, std::int32_t spell, std::uint16_t target, std::string& reason) const;
+    // Casts it; false when it failed to start.
+    bool cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t target);
+
     // ---- Talk conditions (talk_topic.cpp, topic_conditions.cpp) ----
     // Reads one condition object; anything but an object is a condition that always holds. Throws
     // the JSON library's error for a key of the wrong type.

@@ -24,7 +24,6 @@ constexpr std::int32_t landing_search_below = 96;
 constexpr std::int32_t hang_climb = 22;
 // Ground under the pointer: type-flag byte 0, bit 3.
 constexpr std::uint16_t ground_bit = 0x0008;
-constexpr std::int32_t levelled_jump_strength = 15;
 
 std::int32_t round_half_away(double v) {
     return static_cast<std::int32_t>(std::lround(v));
@@ -106,9 +105,8 @@ void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
         }
         const Footprint fp = world.item_footprint(avatar_id);
         // Levelling lets a weak Avatar jump as if he had 15 strength.
-        const std::int32_t strength = world.leveling && world.leveling->enabled
-                                          ? std::max<std::int32_t>(a->strength, levelled_jump_strength)
-                                          : a->strength;
+        const std::int32_t strength =
+            world.leveling ? world.leveling->effective_strength(avatar_id, a->strength) : a->strength;
         const std::int32_t reach = 32 * std::max<std::int32_t>(1, strength);
         const std::int32_t cx = a->x - fp.x / 2;
         const std::int32_t cy = a->y - fp.y / 2;

@@ -120,6 +120,7 @@ FramePath choose_frame_path(App& app, bool headless) {
     if (composed && !app.editing && (!headless || window_shot))
         panel = o.hud_mode >= 0 ? o.hud_mode == 1 : GameMode::hud_panel_enabled();
     app.platform.set_panel_shown(panel);
+    app.game_mode->set_panel_width(panel ? app.platform.output_layout().panel_columns : 0);
     return composed ? FramePath::composed : FramePath::plain;
 }
 
@@ -192,6 +193,8 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
         app.edit_mode->render(app.frame, app.frame_width, app.frame_height, draw_scale(app));
     } else if (app.game_mode) {
         draw_game_frame(app, path, headless, now);
+        if (app.platform.panel_shown())
+            app.game_mode->render_side_panel(app.panel_pixels, app.panel_width, app.panel_height);
     } else if (app.viewer) {
         draw_viewer(app, headless);
     } else {
@@ -200,7 +203,9 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
     }
     // Nobody sees a headless run's window: its pictures go to the screenshots alone, and showing
     // each one would cost several times the drawing.
-    if (!headless) app.platform.present(app.frame, app.frame_width, app.frame_height);
+    if (!headless)
+        app.platform.present(app.frame, app.frame_width, app.frame_height, app.panel_pixels, app.panel_width,
+                             app.panel_height);
 }
 
 void update(App& app, bool headless, std::uint64_t now) {

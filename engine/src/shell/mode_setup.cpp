@@ -12,6 +12,7 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
 #include "growth/leveling.h"
+#include "combat/turn_combat.h"
 #include "growth/virtues.h"
 #include "party/party.h"
 #include "processes/servant.h"
@@ -282,6 +283,11 @@ std::optional<int> set_up_game_mode(App& app) {
     set_up_leveling(app, world);
     set_up_virtues(app, world);
     set_up_world_stages(app, world);
+    TurnCombat::register_options();
+    if (TurnCombat* turns = turn_combat_of(world)) {
+        turns->load_setting();
+        if (o.combat >= 0) turns->turn_based = o.combat != 0;  // for this run only
+    }
     world.debug_assist = o.debug_assist;
     set_up_debug_tools(app, game.debug_tools);
     if (app.mixer_attached)

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vr {
 
@@ -78,6 +79,13 @@ public:
     virtual std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage, std::uint16_t, bool) {
         return damage;
     }
+    // Calmed creatures stay out of fights; submerged ones cannot be struck.
+    virtual bool is_peaceful(std::uint16_t) const { return false; }
+    virtual bool is_submerged(std::uint16_t) const { return false; }
+    // True when the creature took its turn of a turn-based fight by itself.
+    virtual bool take_turn(std::uint16_t) { return false; }
+    // The creature's kind name; empty for actors that are not new creatures.
+    virtual std::string display_name(std::uint16_t) const { return {}; }
     // Whether the feature drives the actor itself (its hits and death then skip the usual reactions).
     bool has_state(std::uint16_t actor) const { return driven.count(actor) != 0; }
 
@@ -101,6 +109,44 @@ public:
 
     bool casting_from_book = false;  // a spell is being cast from the book at the moment
     bool infinite = false;           // spells cost nothing (a debug switch)
+};
+
+// A companion's spell as turn-based fights see it.
+struct FightSpell {
+    std::int32_t index = -1;  // in the party's spell table
+    std::string name;
+    std::string kind;
+    std::int32_t mana = 0;
+    std::int32_t reach = 0;
+    std::int32_t damage_min = 0, damage_max = 0;
+    bool combat = true;
+};
+
+// What turn-based fights ask of the Avatar's party. The party library implements it; the game
+// installs it in the fight controller.
+class FightPartyHooks {
+public:
+    virtual ~FightPartyHooks() = default;
+
+    // The companion index of the actor; -1 for anyone else.
+    virtual std::int32_t member_index(std::uint16_t actor) const = 0;
+    virtual std::int32_t max_hp(std::uint16_t actor) const = 0;
+    virtual std::string display_name(std::uint16_t actor) const = 0;
+    // The actors of the joined companions, in joining order, and of the summoned allies.
+    virtual std::vector<std::uint16_t> joined_actors() const = 0;
+    virtual std::vector<std::uint16_t> summoned_actors() const = 0;
+    virtual bool is_healer(std::uint16_t actor) const = 0;
+    virtual bool is_caster(std::uint16_t actor) const = 0;
+    // The spells of the companion's list that the spell table holds, in list order.
+    virtual std::vector<FightSpell> spells_of(std::uint16_t actor) const = 0;
+    // Whether the member may cast the spell at the target now; false with the reason.
+    virtual bool can_cast(std::int32_t member, std::int32_t spell, std::uint16_t target, std::string& reason) = 0;
+    virtual bool cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t target) = 0;
+    // The member fights this target.
+    virtual void set_target(std::uint16_t actor, std::uint16_t target) = 0;
+    // The party forgets its foe and every joined member its target.
+    virtual void forget_foes() = 0;
+    virtual bool missiles_in_flight() const = 0;
 };
 
 // What the world asks of turn-based combat.

@@ -10,6 +10,7 @@ namespace vr {
 
 class SaveReader;
 class SaveWriter;
+struct DialogTopicSet;
 
 // What the world asks of character levels. The growth library implements it; the World owns the one
 // object and may have none.
@@ -18,7 +19,7 @@ public:
     virtual ~LevelingHooks() = default;
 
     // The actor whose intelligence scales a chest trap's hit, read from the calling script's stack;
-    // 0 when the call is not the trap's or the value names no actor.
+    // 0 when the call is not the trap's or the value names no actor. Asks no levelling switch.
     virtual std::uint16_t chest_trap_item(std::uint16_t entry_class, std::uint16_t entry_offset,
                                           std::span<const std::uint8_t> stack) const = 0;
     // Scales a newly created monster for its level (0 when the creation failed).
@@ -68,6 +69,18 @@ public:
     virtual std::int32_t heavy_weapon_delay(std::uint16_t) const { return 0; }
     // The defender's dodge roll; true when it dodges.
     virtual bool roll_critical(std::uint16_t) { return false; }
+    // The strength an actor throws and jumps with.
+    virtual std::int32_t effective_strength(std::uint16_t, std::int32_t strength) const { return strength; }
+    // World units a character may walk in one turn of a turn-based fight beyond the usual 300.
+    virtual std::int32_t turn_move_bonus(std::uint16_t) const { return 0; }
+
+    // What a conversation asks of stat growth: the obsidian an object carries, paying from it (the
+    // rest from the Avatar's), paying from its own only, and a trainer's answer to a topic action
+    // (filled into `out`, which holds nothing when the speaker trains no one).
+    virtual std::int32_t obsidian(std::uint16_t) const { return 0; }
+    virtual bool pay(std::uint16_t, std::int32_t) { return false; }
+    virtual bool pay_own(std::uint16_t, std::int32_t) { return false; }
+    virtual void trainer_action(std::uint16_t, std::string_view, DialogTopicSet&) {}
     // A risen actor's hit points and stats, drawn within its level's ranges.
     virtual void reroll_stats(std::uint16_t) {}
 

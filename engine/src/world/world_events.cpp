@@ -30,7 +30,7 @@ std::uint16_t World::call_usecode_event(std::uint16_t id, std::uint32_t event,
         if (item_powers && item_powers->on_use(id)) return 0;
         if (const std::uint16_t pid = processes ? processes->rock_flesh_use(id) : 0) return pid;
     }
-    if ((event == event_look || event == event_use) && leveling && leveling->enabled &&
+    if ((event == event_look || event == event_use) && leveling &&
         leveling->on_growth_item_event(id, event))
         return 0;
     if (event == event_look && id <= ObjectTable::last_actor_id && creatures && creatures->look(id)) return 0;

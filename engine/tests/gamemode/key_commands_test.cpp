@@ -112,9 +112,6 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
     } cases[] = {
         {key(kKeyTab, kModCtrl), ""},
         {key(kKeyTab, 0, true), ""},
-        {key(kKeyF1), "game: not built yet: the help pages\n"},
-        {key(kKeyF1, 0, true), ""},
-        {key('c'), "game: not built yet: switching combat mode\n"},
         {key('s', kModCtrl), ""},
         {key('i', kModCtrl), ""},
         {key('x', kModAlt, true), ""},
@@ -130,6 +127,11 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
     EXPECT_EQ(press({click}), "game: not built yet: walking to a middle click (the pathfinder)\n");
     EXPECT_EQ(game.pointer_x, 100);
     EXPECT_EQ(game.pointer_y, 50);
+    // F1 opens the help pages; any other key closes them.
+    EXPECT_EQ(press({key(kKeyF1)}), "");
+    EXPECT_EQ(game.help_page, 0);
+    EXPECT_EQ(press({key('4')}), "");
+    EXPECT_EQ(game.help_page, -1);
 }
 
 // The kind of the topmost modal window and, for the menu, its page; "" when none is open.

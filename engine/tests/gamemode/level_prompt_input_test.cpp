@@ -62,9 +62,10 @@ TEST_F(LevelPromptInput, TheControllerFocusesSelectsAndSpends) {
     EXPECT_TRUE(prompt->controller_present);
     EXPECT_NE(prompt->title().find(" (L3)"), std::string::npos);
     const std::uint16_t dex = avatar().dexterity;
-    for (const std::int32_t button : {7, 14, 0})
+    // A new controller's first press only wakes it.
+    for (const std::int32_t button : {5, 7, 14, 0})
         game.handle_event(event(kInputControllerButtonDown, 0, button));
-    EXPECT_EQ(avatar().dexterity, dex + 1) << "left stick, right, A: one point on DEX";
+    EXPECT_EQ(avatar().dexterity, dex + 1) << "wake, left stick, right, A: one point on DEX";
     EXPECT_FALSE(prompt->focused);
     game.handle_event(event(kInputControllerRemoved));
     game.tick();

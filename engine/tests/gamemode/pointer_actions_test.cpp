@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(PointerActions, ADoubleClickUsesTheItemUnderThePointer) {
-    // The crates stand across the room, out of reach: the use says so.
+    // The crates stand across the room, out of reach: the Avatar walks there first.
     std::int32_t x, y;
     std::uint16_t crate;
     ASSERT_TRUE(find(kit::sample::crate, x, y, crate));
@@ -71,7 +71,17 @@ TEST_F(PointerActions, ADoubleClickUsesTheItemUnderThePointer) {
     events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
     EXPECT_TRUE(game.buttons[0].is_double);
     EXPECT_EQ(game.selected_object, crate);
-    EXPECT_EQ(game.world->status_text, "Too far away");
+    EXPECT_EQ(game.walk_act.action, GameMode::kActUse);
+    EXPECT_EQ(game.walk_act.target, crate);
+    // The walk ends within its limit, by arriving or by giving up, and never walks on forever.
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 700 && game.walk_act.action != GameMode::kActNone; ++i) game.tick();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+    EXPECT_TRUE(log.find("walk to act: arrived at") != std::string::npos ||
+                log.find("walk to act: gave up on") != std::string::npos ||
+                log.find("walk to act: " + std::to_string(crate) + " cancelled") != std::string::npos)
+        << log;
 }
 
 TEST_F(PointerActions, OpenWindowsArePaintedOverTheWorldAndTakeThePress) {

@@ -66,6 +66,10 @@ TEST(LevelSave, RoundTripAndLevelsHeldInRange) {
         put_u32(want, static_cast<std::uint32_t>(s.size()));
         want.insert(want.end(), s.begin(), s.end());
     }
+    // A running game carries stat growth's block last.
+    SaveWriter growth;
+    g.l.growth.save(growth);
+    want.insert(want.end(), growth.bytes().begin(), growth.bytes().end());
     EXPECT_EQ(bytes, want);
 
     Bytes with_next = bytes;
@@ -104,7 +108,7 @@ TEST(LevelSave, DamagedSectionsFail) {
         {"513 records", too_many_records},
         {"4097 steps", too_many_steps},
         {"cut in a record", cut},
-        {"a stat growth block this build cannot read", with_block},
+        {"a stat growth block of an unknown version", with_block},
         {"wrong tag", {'L', 'V', 'L', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"short tag", {'L', 'V'}},
     };

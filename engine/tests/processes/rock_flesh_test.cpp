@@ -214,8 +214,17 @@ TEST(RockFlesh, ARenewedStatueKeepsWhatItWasAndAnImmortalStaysSo) {
 TEST(RockFlesh, InATurnBasedFightAStatueCountsRoundsNotFrames) {
     StoneWorld w;
     auto& fight = dynamic_cast<TurnCombat&>(*w.world->turn_combat);
+    // A fight still gathering, held there by a busy Avatar, counts its rounds by hand here.
+    fight.turn_based = true;
+    const auto set_running = [&](bool on) {
+        fight.phase = on ? TurnCombat::phase_gathering : TurnCombat::phase_none;
+        fight.phase_ticks = -1000;
+        fight.joiners = {Combatant{1, 1, 1}};
+        fight.seen_avatar = &w.avatar();
+        w.avatar().actor_flags |= 0x8;
+    };
     testing::internal::CaptureStderr();
-    fight.running = true;
+    set_running(true);
     fight.round = 4;
     ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, 1));
     w.steps(3);
@@ -223,10 +232,10 @@ TEST(RockFlesh, InATurnBasedFightAStatueCountsRoundsNotFrames) {
     fight.round = 7;
     w.steps(1);
     EXPECT_EQ(w.statues()[1], (Statue{3600, 9, 7, false}));
-    fight.running = false;
+    set_running(false);
     w.steps(2);
     EXPECT_EQ(w.statues()[1], (Statue{3598, 9, -1, false}));
-    fight.running = true;
+    set_running(true);
     fight.round = 30;  // the statue starts counting from here
     w.steps(1);
     fight.round = 39;

@@ -1,0 +1,276 @@
+// The spots a combatant can walk to in its turn, the routes to them and the walk itself.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <queue>
+#include <unordered_map>
+
+#include "combat/turn_combat.h"
+#include "gamedata/game_data.h"
+#include "processes/anim_tracker.h"
+#include "world/actor.h"
+#include "world/process_types.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::int32_t base_budget = 300;
+constexpr std::int32_t max_leg_height = 24;
+// The search takes no more spots off its queue once the area holds this many.
+constexpr std::size_t spot_cap = 6000;
+constexpr std::int32_t spot_spacing = 12;
+constexpr std::int32_t walk_limit_ticks = 300;
+constexpr std::int64_t melee_reach_sq = 67'600;
+constexpr std::int64_t retreat_margin = 1024;
+
+std::uint64_t position_key(std::int32_t x, std::int32_t y, std::int32_t z) {
+    const std::uint64_t kx = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x >> 4)) << 32;
+    const std::uint64_t ky = static_cast<std::uint64_t>(static_cast<std::int64_t>(y >> 4)) << 12;
+    const std::uint64_t kz = (static_cast<std::uint32_t>(z) >> 3) & 0xFFF;
+    return (kx ^ ky) | kz;
+}
+
+AnimState to_anim(const Stance& s) {
+    return AnimState{s.x, s.y, s.z, s.direction, s.last_action, s.last_direction, s.flag_400, s.flipped, s.in_combat};
+}
+
+Stance to_stance(const AnimState& s) {
+    return Stance{s.x, s.y, s.z, s.direction, s.last_action, s.last_direction, s.first_step, s.flipped, s.in_combat};
+}
+
+std::int64_t sq_distance(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+    const std::int64_t dx = ax - bx, dy = ay - by;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+const std::vector<Spot>& TurnCombat::reachable_area() {
+    if (area_dirty || area_actor != current_actor()) build_area(current_actor());
+    return area_spots;
+}
+
+void TurnCombat::build_area(std::uint16_t id) {
+    const auto start_time = std::chrono::steady_clock::now();
+    area_spots.clear();
+    area_actor = id;
+    area_dirty = false;
+    const Actor* a = actor(id);
+    if (!a) return;
+    if (moved) {
+        Spot only;
+        only.stance = Stance{a->x, a->y, a->z, static_cast<std::uint8_t>(a->direction & 7), 2, 0, 0, 0, 0};
+        area_spots.push_back(only);
+        return;
+    }
+    const std::int32_t budget = base_budget + (world.leveling ? world.leveling->turn_move_bonus(id) : 0);
+    Spot first;
+    first.stance = stance_of(*a);
+    area_spots.push_back(first);
+    const std::uint32_t walk =
+        (a->actor_flags & actor_flag::in_combat) && world.game_data.anim.action(a->shape, 8) ? 8 : 0;
+
+    std::unordered_map<std::uint64_t, std::int64_t> best;
+    std::vector<std::int32_t> depth{0};
+    using Entry = std::pair<std::int64_t, std::int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    best[position_key(first.stance.x, first.stance.y, first.stance.z)] = 0;
+    queue.push({0, 0});
+    AnimTracker tracker(world);
+    bool ended = false;
+    while (!ended && !queue.empty() && area_spots.size() < spot_cap) {
+        const auto [priority, index] = queue.top();
+        queue.pop();
+        const Spot from = area_spots[static_cast<std::size_t>(index)];
+        const std::int32_t from_depth = depth[static_cast<std::size_t>(index)];
+        if (from.cost + 4 * from_depth < priority) continue;
+        for (std::uint32_t d = 0; d < 8 && !ended; ++d) {
+            const AnimState start = to_anim(from.stance);
+            if (!tracker.init(id, walk, d, &start, 0)) {
+                ended = true;
+                break;
+            }
+            std::int32_t n = 0, k = 0;
+            while (tracker.step()) {
+                ++n;
+                if ((tracker.blocked && !tracker.action_flag_8()) || tracker.falling ||
+                    std::abs(tracker.z - from.stance.z) > max_leg_height)
+                    break;
+                const double dist = std::hypot(double(tracker.x) - from.stance.x, double(tracker.y) - from.stance.y);
+                const bool inside = tracker.position < tracker.sequence.size();
+                if (spot_spacing * (k + 1) > dist && inside) continue;
+                if (dist < 4) break;
+                const std::int32_t cost = static_cast<std::int32_t>(std::lround(dist)) + from.cost;
+                if (cost > budget) break;
+                AnimState state;
+                tracker.snapshot(state);
+                const std::int64_t p = cost + 4 * (from_depth + 1);
+                const std::uint64_t key = position_key(state.x, state.y, state.z);
+                const auto seen = best.find(key);
+                if (seen != best.end() && seen->second <= p) {
+                    ++k;
+                    continue;
+                }
+                best[key] = p;
+                Spot spot;
+                spot.stance = to_stance(state);
+                spot.parent = index;
+                spot.action = static_cast<std::int32_t>(walk);
+                spot.direction = static_cast<std::int32_t>(d);
+                spot.steps = inside ? n : 0;
+                spot.cost = cost;
+                area_spots.push_back(spot);
+                depth.push_back(from_depth + 1);
+                queue.push({p, static_cast<std::int32_t>(area_spots.size() - 1)});
+                ++k;
+                if (area_spots.size() >= spot_cap) break;
+            }
+        }
+    }
+    last_area_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_time).count();
+    if (area_spots.size() > 1)
+        std::fprintf(stderr, "turn: reachable area %zu spots in %.1f ms\n", area_spots.size(), last_area_ms);
+}
+
+std::vector<std::int32_t> TurnCombat::route_to_spot(std::int32_t index) const {
+    std::vector<std::int32_t> out;
+    if (index < 0 || index >= static_cast<std::int32_t>(area_spots.size())) return out;
+    // Parents always come before their children, so the chain ends.
+    for (std::int32_t i = index; i >= 0 && out.size() <= area_spots.size();
+         i = area_spots[static_cast<std::size_t>(i)].parent)
+        out.push_back(i);
+    return {out.rbegin(), out.rend()};
+}
+
+void TurnCombat::spot_position(std::int32_t index, std::int32_t& x, std::int32_t& y, std::int32_t& z) const {
+    x = y = z = 0;
+    if (index < 0 || index >= static_cast<std::int32_t>(area_spots.size())) return;
+    const Stance& s = area_spots[static_cast<std::size_t>(index)].stance;
+    const Footprint fp = world.item_footprint(area_actor);
+    x = s.x - fp.x / 2;
+    y = s.y - fp.y / 2;
+    z = s.z;
+}
+
+void TurnCombat::walk_to_spot(std::int32_t index) {
+    route.clear();
+    const std::vector<std::int32_t> chain = route_to_spot(index);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        const Spot& s = area_spots[static_cast<std::size_t>(chain[i])];
+        route.push_back(RouteStep{s.action, s.direction, s.steps});
+    }
+    const Actor* a = actor(current_actor());
+    walk_start_hp = a ? a->hit_points : 0;
+    set_turn_state(turn_walking);
+    mark = world.kernel.last_sequence;
+}
+
+void TurnCombat::walk_route() {
+    const std::uint16_t id = current_actor();
+    Actor* a = actor(id);
+    if (!a) {
+        next_turn();
+        return;
+    }
+    const bool abort = state_ticks > walk_limit_ticks || a->hit_points < walk_start_hp ||
+                       world.kernel.count_exact(id, process_type::gravity) != 0;
+    if (is_busy(id)) return;
+    if (!abort && !route.empty()) {
+        const RouteStep step = route.front();
+        route.erase(route.begin());
+        AnimTracker tracker(world);
+        const bool fits = tracker.init(id, static_cast<std::uint32_t>(step.action),
+                                       static_cast<std::uint32_t>(step.direction), nullptr,
+                                       static_cast<std::uint32_t>(step.steps)) &&
+                          tracker.run_to_end(false) == AnimTracker::end_safe;
+        if (fits) {
+            world.start_actor_anim(id, step.action, step.direction, step.steps);
+            return;
+        }
+        std::fprintf(stderr, "turn: route step failed (action %u dir %d steps %d at %d,%d)\n",
+                     static_cast<unsigned>(step.action), step.direction, step.steps, a->x, a->y);
+        route.clear();
+    }
+    moved = true;
+    area_dirty = true;
+    route.clear();
+    if (!(a->actor_flags & actor_flag::dead))
+        world.start_actor_anim(id, (a->actor_flags & actor_flag::in_combat) ? 15 : 2, a->direction, 0);
+    const Combatant* entry = find_combatant(id);
+    const bool ai_turn = entry && (!entry->player_controlled || entry->auto_play || party_auto);
+    if (target_after_move != 0) {
+        const std::uint16_t target = target_after_move;
+        target_after_move = 0;
+        if (can_take_part(target) && can_attack_here(id, target)) {
+            attack(id, target);
+            return;
+        }
+        if (entry && entry->player_controlled && turn_state != turn_ai && !entry->auto_play && !party_auto)
+            status = "Out of reach";
+    }
+    if (!entry) {
+        set_turn_state(turn_ai);
+        return;
+    }
+    if (ai_turn || world.auto_ui || !player_controls) {
+        set_turn_state(turn_ai);
+        return;
+    }
+    a = actor(id);
+    if (!a || (a->actor_flags & actor_flag::dead) || has_more_to_do(id)) {
+        set_turn_state(turn_player);
+        return;
+    }
+    log(display_name(id) + ": nothing more to do");
+    defend(id);
+}
+
+std::int32_t TurnCombat::best_spot(std::uint16_t attacker, std::uint16_t target, bool want_attack,
+                                   std::int32_t min_distance) {
+    const std::vector<Spot>& spots = reachable_area();
+    const Actor* t = actor(target);
+    if (!t || spots.empty()) return -1;
+    if (want_attack && spots.size() > 1) {
+        std::int32_t found = -1;
+        std::int32_t best_cost = 1 << 30;
+        for (std::size_t i = 1; i < spots.size(); ++i) {
+            const Spot& s = spots[i];
+            if (s.cost >= best_cost || sq_distance(s.stance.x, s.stance.y, t->x, t->y) > melee_reach_sq) continue;
+            if (!can_attack_from(attacker, s.stance, target)) continue;
+            found = static_cast<std::int32_t>(i);
+            best_cost = s.cost;
+        }
+        if (found >= 0) return found;
+    }
+    std::int64_t best = sq_distance(spots[0].stance.x, spots[0].stance.y, t->x, t->y);
+    const std::int64_t floor = std::int64_t{min_distance} * min_distance;
+    std::int32_t answer = -1;
+    for (std::size_t i = 1; i < spots.size(); ++i) {
+        const std::int64_t h = sq_distance(spots[i].stance.x, spots[i].stance.y, t->x, t->y);
+        if (h >= floor && h < best - 64) {
+            answer = static_cast<std::int32_t>(i);
+            best = h;
+        }
+    }
+    return answer;
+}
+
+std::int32_t TurnCombat::retreat_spot(std::uint16_t, std::uint16_t threat) {
+    const std::vector<Spot>& spots = reachable_area();
+    const Actor* t = actor(threat);
+    if (!t || spots.size() <= 1) return -1;
+    std::int64_t best = sq_distance(spots[0].stance.x, spots[0].stance.y, t->x, t->y) + retreat_margin;
+    std::int32_t answer = -1;
+    for (std::size_t i = 1; i < spots.size(); ++i) {
+        const std::int64_t h = sq_distance(spots[i].stance.x, spots[i].stance.y, t->x, t->y);
+        if (h > best) {
+            answer = static_cast<std::int32_t>(i);
+            best = h;
+        }
+    }
+    return answer;
+}
+
+}  // namespace vr

@@ -1,0 +1,318 @@
+// What a combatant does in its turn besides walking, the player's orders and the panel's queries.
+#include <algorithm>
+#include <cmath>
+
+#include "combat/turn_combat.h"
+#include "gamedata/game_data.h"
+#include "processes/avatar_animation_link.h"
+#include "usecode/process.h"
+#include "world/actor.h"
+#include "world/current_map.h"
+#include "world/message_feed.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t potion_shape = 766;
+constexpr std::uint16_t potion_like_shape = 228;
+constexpr std::int32_t avatar_spell_range = 448;
+constexpr std::uint16_t attack_action = 7, block_action = 59;
+constexpr std::int32_t pending_hit_delay = 4;
+// Shapes the Avatar may use in a fight: potions, scrolls and the like.
+constexpr std::uint16_t avatar_usable[] = {180, 228, 465, 466, 537, 538, 624, 766};
+// Items nest at most this deep in a character; deeper contents are not searched.
+constexpr std::int32_t max_nesting = 16;
+
+std::int32_t truncated_distance(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
+    const double dx = double(ax) - bx, dy = double(ay) - by;
+    return static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy));
+}
+
+}  // namespace
+
+std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
+    std::vector<CastOption> out;
+    if (!actor(id)) return out;
+    // The Avatar's spellbook offers nothing to fights until it keeps spells; companions cast theirs.
+    if (!party || party->member_index(id) < 0) return out;
+    for (const FightSpell& spell : party->spells_of(id)) {
+        if (spell.index < 0 || !spell.combat || spell.kind == "raise") continue;
+        CastOption option;
+        option.name = spell.name;
+        option.companion_spell = spell.index;
+        option.mana_cost = spell.mana;
+        option.heals = spell.kind == "heal" || spell.kind == "cure";
+        option.untargeted = spell.kind == "summon";
+        option.range = spell.reach;
+        out.push_back(option);
+    }
+    return out;
+}
+
+bool TurnCombat::spell_in_range(std::uint16_t caster, const CastOption& option, std::uint16_t target) const {
+    if (target == caster || option.untargeted || option.spell_key >= 0) return true;
+    const Actor* a = actor(caster);
+    const Actor* t = actor(target);
+    if (!a || !t) return false;
+    return truncated_distance(a->x, a->y, t->x, t->y) <= option.range &&
+           world.can_reach(caster, target, option.range + 64);
+}
+
+std::vector<std::uint16_t> TurnCombat::usable_items(std::uint16_t id) const {
+    std::vector<std::uint16_t> out;
+    if (!actor(id)) return out;
+    const auto usable = [&](std::uint16_t shape) {
+        if (id != 1) return shape == potion_shape;
+        return std::find(std::begin(avatar_usable), std::end(avatar_usable), shape) != std::end(avatar_usable);
+    };
+    const auto walk = [&](auto&& self, std::uint16_t holder, std::int32_t level) -> void {
+        const Item* h = world.objects.find(holder);
+        if (!h || level > max_nesting) return;
+        for (std::uint16_t child : h->contents) {
+            const Item* item = world.objects.find(child);
+            if (!item) continue;
+            if (usable(item->shape)) out.push_back(child);
+            self(self, child, level + 1);
+        }
+    };
+    walk(walk, id, 0);
+    return out;
+}
+
+bool TurnCombat::can_attack(std::uint16_t target) {
+    const std::uint16_t c = current_actor();
+    if (can_attack_here(c, target)) return true;
+    if (moved) return false;
+    const std::int32_t spot = best_spot(c, target, true, 0);
+    return spot >= 1 && can_attack_from(c, area_spots[static_cast<std::size_t>(spot)].stance, target);
+}
+
+bool TurnCombat::has_more_to_do(std::uint16_t id) {
+    const Actor* a = actor(id);
+    if (!a) return false;
+    const std::vector<std::uint16_t> targets = targets_of(id);
+    for (std::uint16_t t : targets)
+        if (can_attack_here(id, t)) return true;
+    for (const CastOption& option : castable_spells(id)) {
+        if (option.mana_cost > a->mana) continue;
+        if (option.spell_key >= 0) {
+            if (!option.blocked) return true;
+            continue;
+        }
+        if (option.untargeted) {
+            if (!party || party->summoned_actors().empty()) return true;
+            continue;
+        }
+        if (option.heals) {
+            for (const Combatant& c : order) {
+                const Actor* m = actor(c.objid);
+                if (c.party_side == 1 && m && !(m->actor_flags & actor_flag::dead) &&
+                    m->hit_points < max_hp(c.objid) && spell_in_range(id, option, c.objid))
+                    return true;
+            }
+            continue;
+        }
+        for (std::uint16_t t : targets)
+            if (spell_in_range(id, option, t)) return true;
+    }
+    const bool hurt = a->hit_points < max_hp(id) || (id == 1 && a->mana < 2 * a->intelligence);
+    for (std::uint16_t item : usable_items(id)) {
+        const Item* i = world.objects.find(item);
+        if (i && (i->shape == potion_like_shape || hurt)) return true;
+    }
+    return false;
+}
+
+bool TurnCombat::orders_open() const {
+    return (phase == phase_rounds && turn_state == turn_player) || turn_state == turn_ai;
+}
+
+void TurnCombat::attack(std::uint16_t attacker, std::uint16_t target) {
+    Actor* a = actor(attacker);
+    if (!a || !actor(target)) return;
+    const ItemBox ab = world.item_box(attacker), tb = world.item_box(target);
+    const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (ab.x - ab.dx / 2), (tb.y - tb.dy / 2) - (ab.y - ab.dy / 2));
+    mark = world.kernel.last_sequence;
+    std::uint16_t turn_pid = 0;
+    if (dir != a->direction) turn_pid = turn_actor_to(world, attacker, dir);
+    const std::uint16_t attack_pid = world.start_actor_anim(attacker, attack_action, dir, 0);
+    if (turn_pid != 0 && attack_pid != 0)
+        if (Process* p = world.kernel.get_process(attack_pid)) p->wait_for(turn_pid);
+    if (attacker == 1) {
+        world.steering.last_attack_step = world_time();
+        world.train_stat(0, world.random(2) + 1);
+        world.train_stat(2, world.random(2) + 2);
+    }
+    if (Actor* again = actor(attacker)) again->target = target;
+    if (party && party->member_index(attacker) >= 0) party->set_target(attacker, target);
+    if (!attack_has_hit_frame(world.game_data, a->shape)) {
+        pending_hit_target = target;
+        pending_hit_dir = dir;
+        pending_hit_ticks = pending_hit_delay;
+    }
+    log(display_name(attacker) + " attacks " + display_name(target), false);
+    set_turn_state(turn_acting);
+}
+
+void TurnCombat::defend(std::uint16_t id) {
+    if (Combatant* c = find_combatant(id)) c->defending = 1;
+    mark = world.kernel.last_sequence;
+    if (id == 1)
+        if (const Actor* a = actor(1)) world.start_actor_anim(1, block_action, a->direction, 0);
+    log(display_name(id) + " defends");
+    set_turn_state(turn_acting);
+}
+
+bool TurnCombat::cast(std::uint16_t caster, const CastOption& option, std::uint16_t target) {
+    const Actor* a = actor(caster);
+    if (!a) return false;
+    mark = world.kernel.last_sequence;
+    if (option.spell_key >= 0) {
+        // The spellbook keeps no spells yet, so none of the Avatar's can be found.
+        status = (option.name.empty() ? std::string("Spell") : option.name) + ": not in the spellbook";
+        return false;
+    }
+    const std::int32_t member = party ? party->member_index(caster) : -1;
+    if (member < 0) return false;
+    std::uint16_t t = target;
+    if (t == 0 && option.untargeted) t = caster;
+    std::string reason;
+    if (!party->can_cast(member, option.companion_spell, t, reason)) {
+        status = option.name + ": " + reason;
+        return false;
+    }
+    if (a->mana < option.mana_cost) {
+        status = "Not enough mana";
+        return false;
+    }
+    if (!(option.untargeted || t == caster || spell_in_range(caster, option, t))) {
+        status = "Out of range";
+        return false;
+    }
+    if (!party->cast_spell(member, option.companion_spell, t)) {
+        status = "The spell fails";
+        return false;
+    }
+    log(display_name(caster) + " casts " + option.name + (t != caster ? " at " + display_name(t) : std::string()));
+    set_turn_state(turn_acting);
+    return true;
+}
+
+bool TurnCombat::command_move(std::int32_t spot) {
+    if (!orders_open()) return false;
+    if (moved) {
+        status = "Already moved this turn";
+        return false;
+    }
+    const std::vector<Spot>& spots = reachable_area();
+    if (spot < 1 || spot >= static_cast<std::int32_t>(spots.size())) {
+        status = "Can't go there";
+        return false;
+    }
+    log(display_name(current_actor()) + " moves");
+    walk_to_spot(spot);
+    return true;
+}
+
+bool TurnCombat::command_close_in(std::uint16_t foe) {
+    if (!orders_open()) return false;
+    const std::uint16_t c = current_actor();
+    const Combatant* me = find_combatant(c);
+    const Combatant* them = find_combatant(foe);
+    if (!me || !them || me->party_side == them->party_side || !can_take_part(foe) || !actor(1)) {
+        status = "Not a foe";
+        return false;
+    }
+    if (can_attack_here(c, foe)) {
+        attack(c, foe);
+        return true;
+    }
+    if (!moved) {
+        const std::int32_t spot = best_spot(c, foe, true, 0);
+        if (spot >= 1 && can_attack_from(c, area_spots[static_cast<std::size_t>(spot)].stance, foe)) {
+            target_after_move = foe;
+            log(display_name(c) + " closes in on " + display_name(foe));
+            walk_to_spot(spot);
+            return true;
+        }
+    }
+    status = "Out of reach";
+    return false;
+}
+
+bool TurnCombat::command_cast(const CastOption& option, std::uint16_t target) {
+    return orders_open() && cast(current_actor(), option, target);
+}
+
+bool TurnCombat::command_use(std::uint16_t item) {
+    if (!orders_open()) return false;
+    const std::uint16_t b = current_actor();
+    Actor* user = actor(b);
+    Item* it = world.objects.find(item);
+    if (!user || !it) return false;
+    mark = world.kernel.last_sequence;
+    std::string name = world.game_data.usecode.class_name(it->shape);
+    if (b == 1) {
+        wait_pid = world.call_usecode_event(item, 1);
+    } else if (it->shape == potion_shape) {
+        const std::int32_t top = max_hp(b);
+        const std::int32_t before = user->hit_points;
+        const std::int32_t after = std::min(top, before + std::max(5, top / 3));
+        user->hit_points = static_cast<std::uint16_t>(std::max(before, after));
+        MessageFeed::narrate_heal(world, b, b, user->hit_points - before, "potion");
+        const std::uint8_t family = world.game_data.type_flags.lookup(it->shape).family();
+        if (it->quality >= 2 && family == 2)
+            --it->quality;
+        else
+            world.destroy_item_keep_contents(item, true);
+    }
+    log(display_name(b) + " uses " + name);
+    set_turn_state(turn_acting);
+    return true;
+}
+
+bool TurnCombat::command_defend() {
+    if (!orders_open()) return false;
+    defend(current_actor());
+    return true;
+}
+
+bool TurnCombat::command_wait() {
+    if (phase != phase_rounds || turn_state != turn_player) return false;
+    if (current < 0 || current >= static_cast<std::int32_t>(order.size())) return false;
+    Combatant entry = order[static_cast<std::size_t>(current)];
+    if (entry.waited || current == static_cast<std::int32_t>(order.size()) - 1) {
+        status = "Nobody left to wait for";
+        return false;
+    }
+    order.erase(order.begin() + current);
+    entry.waited = 1;
+    order.push_back(entry);
+    log(display_name(entry.objid) + " waits");
+    --current;
+    next_turn();
+    return true;
+}
+
+bool TurnCombat::command_toggle_auto(bool keep) {
+    if (phase != phase_rounds || turn_state != turn_player) return false;
+    if (keep) toggle_auto(current_actor());
+    set_turn_state(turn_ai);
+    return true;
+}
+
+bool TurnCombat::command_end_turn() {
+    if (phase != phase_rounds || turn_state != turn_player) return false;
+    log(display_name(current_actor()) + " ends the turn");
+    end_action();
+    return true;
+}
+
+void TurnCombat::toggle_party_auto() {
+    party_auto = !party_auto;
+    log(party_auto ? "Party Auto: on" : "Party Auto: off (you take the next party turn)");
+}
+
+}  // namespace vr

@@ -1,0 +1,400 @@
+// Game controllers: their events by context (windows, the atlas, the help, answers, plain play).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "atlas/atlas_view.h"
+#include "gamemode/controller_rules.h"
+#include "gamemode/game_mode.h"
+#include "gamemode/side_panel.h"
+#include "gumps/credits_gump.h"
+#include "gumps/menu_gump.h"
+#include "gumps/movie_gump.h"
+#include "gumps/quit_gump.h"
+#include "usecode/process.h"
+#include "world/actor.h"
+#include "world/equipment.h"
+#include "world/gump.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint16_t kAvatar = 1;
+constexpr std::uint32_t kUseEvent = 1;
+constexpr std::int32_t kBackpackSlot = 7;
+constexpr std::uint32_t kInCombat = 0x800;
+// Trigger travel past which LT blocks and RT strikes.
+constexpr std::int32_t kTriggerOn = 12000;
+constexpr std::int32_t kToastFrames = 120;
+constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape = 79;
+constexpr std::int32_t kPointerInUse = 150;
+
+bool avatar_in_combat(const World& world) {
+    const Item* item = world.objects.find(kAvatar);
+    const Actor* a = item ? item->as_actor() : nullptr;
+    return a && (a->actor_flags & kInCombat);
+}
+
+std::int32_t arrow_of(std::int32_t button) {
+    switch (button) {
+        case kPadUp: return kKeyUp;
+        case kPadDown: return kKeyDown;
+        case kPadLeft: return kKeyLeft;
+        case kPadRight: return kKeyRight;
+        default: return kKeyNone;
+    }
+}
+
+}  // namespace
+
+bool GameMode::pointer_in_use() const {
+    return controllers_active > 0 &&
+           (pointer_idle < kPointerInUse || world->gumps.top_modal() || drag.state != kDragNone);
+}
+
+bool GameMode::in_scene() const { return world->avatar_stasis && !world->gumps.top_modal(); }
+
+void GameMode::open_debug_menu() { not_built("the debug menu"); }
+
+void GameMode::send_button(std::int32_t button, bool down) {
+    InputEvent e;
+    e.type = down ? kInputButtonDown : kInputButtonUp;
+    e.button = button;
+    e.x = pointer_x;
+    e.y = pointer_y;
+    e.fx = fine_x;
+    e.fy = fine_y;
+    handle_event(e);
+}
+
+void GameMode::press_key(std::int32_t key) {
+    InputEvent e;
+    e.type = kInputKeyDown;
+    e.key = key;
+    key_down(e);
+    e.type = kInputKeyUp;
+    handle_event(e);
+}
+
+// Lets go of everything the controllers hold: no walk, jump, block, click or atlas key carries on
+// after the last press that will never be released.
+void GameMode::release_pad() {
+    std::fill(std::begin(button_held), std::end(button_held), false);
+    std::fill(std::begin(axis), std::end(axis), 0);
+    for (const auto& [id, values] : controller_axes)
+        for (std::int32_t a = 0; a < kPadAxes; ++a)
+            if (std::abs(values[static_cast<std::size_t>(a)]) > std::abs(axis[a])) axis[a] = values[static_cast<std::size_t>(a)];
+    SteeringState& s = world->steering;
+    s.stick_active = false;
+    s.pad_jump = false;
+    s.block_held = false;
+    if (a_as_left_button) {
+        a_as_left_button = false;
+        send_button(kButtonLeft, false);
+    }
+    skip_key_held = false;
+    back_pressed_at = start_pressed_at = -1;
+    back_hold_used = start_hold_used = false;
+    lb_held = lb_combo_used = false;
+    if (atlas && atlas_open) {
+        static constexpr std::int32_t keys[4] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
+        for (int i = 0; i < 4; ++i) {
+            if (!atlas_stick_keys[i]) continue;
+            AtlasInput up;
+            up.type = kInputKeyUp;
+            up.key = keys[i];
+            atlas->handle_event(up);
+        }
+    }
+    std::fill(std::begin(atlas_stick_keys), std::end(atlas_stick_keys), false);
+}
+
+void GameMode::controller_event(const InputEvent& e) {
+    if (e.type == kInputControllerRemoved) {
+        controllers_active = std::max(controllers_active - 1, 0);
+        waiting_controllers.erase(e.instance);
+        controller_axes.erase(e.instance);
+        release_pad();
+        toast(controllers_active > 0 ? "Controller disconnected" : "Controller disconnected: keyboard and mouse",
+              kToastFrames);
+        return;
+    }
+    if (e.type == kInputControllerAdded) {
+        ++controllers_active;
+        waiting_controllers.insert(e.instance);
+        controller_name = e.name[0] ? e.name : "controller";
+        toast("Controller connected: " + controller_name + "  (press a button; hold Back: help)", kToastFrames);
+        return;
+    }
+    if (controllers_active == 0) controllers_active = 1;
+    if (waiting_controllers.count(e.instance)) {
+        // The first press only wakes the controller, so that a bump while it connects does nothing.
+        if (e.type == kInputControllerButtonDown) {
+            waiting_controllers.erase(e.instance);
+            std::fprintf(stderr, "controller %d: first button press, now active\n", e.instance);
+        }
+        return;
+    }
+    const bool modal = world->gumps.top_modal() != nullptr;
+    if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel) {
+        if (side_panel->focus && !modal && side_panel->controller_event(e)) return;
+        if (e.type == kInputControllerButtonDown && e.button == kPadRightStick && !modal) {
+            side_panel->set_focus(true);
+            return;
+        }
+    }
+    if (level_prompt_controller(e)) return;
+
+    if (e.type == kInputControllerAxis) {
+        if (e.axis < 0 || e.axis >= kPadAxes) return;
+        auto& mine = controller_axes[e.instance];
+        mine[static_cast<std::size_t>(e.axis)] = e.axis_value;
+        const std::int32_t p = axis[e.axis];
+        std::int32_t combined = 0;
+        for (const auto& [id, values] : controller_axes)
+            if (std::abs(values[static_cast<std::size_t>(e.axis)]) > std::abs(combined))
+                combined = values[static_cast<std::size_t>(e.axis)];
+        axis[e.axis] = combined;
+        const bool rose = combined > kTriggerOn && p <= kTriggerOn;
+        if (e.axis == kAxisLT && atlas_open && atlas && rose) atlas->zoom_at(atlas->zoom() + 1, 320, 200);
+        if (e.axis == kAxisRT) {
+            if (atlas_open) {
+                if (atlas && rose) atlas->zoom_at(atlas->zoom() - 1, 320, 200);
+            } else if (rose && help_page < 0) {
+                if (in_scene() && !world->barks.empty())
+                    skip_key_held = true;
+                else if (avatar_in_combat(*world))
+                    world->steering.attack_pressed_ms = std::max<std::uint32_t>(1, world->steering.now_ms);
+            } else if (combined <= kTriggerOn && p > kTriggerOn) {
+                skip_key_held = false;
+            }
+        }
+        return;
+    }
+    if (e.button < 0 || e.button >= kPadButtons) return;
+    if (e.type == kInputControllerButtonDown) {
+        button_held[e.button] = true;
+        button_pressed_at[e.button] = frame;
+        pad_button_down(e.button);
+    } else if (e.type == kInputControllerButtonUp) {
+        button_held[e.button] = false;
+        pad_button_up(e.button);
+    }
+}
+
+bool GameMode::pad_modal_button(std::int32_t b) {
+    Gump* modal = world->gumps.top_modal();
+    if (!modal) return false;
+    SkipPrompt* prompt = nullptr;
+    if (auto* movie = dynamic_cast<MovieGump*>(modal)) prompt = &movie->prompt;
+    if (auto* credits = dynamic_cast<CreditsGump*>(modal)) prompt = &credits->prompt;
+    if (prompt) {
+        if (prompt->showing) {
+            if (b == kPadA) press_key('y');
+            if (b == kPadB) press_key('n');
+        } else if (b == kPadA || b == kPadB || b == kPadStart) {
+            press_key(kKeyEscape);
+        }
+        return true;
+    }
+    if (b == kPadLB || b == kPadRB) {
+        press_key(b == kPadLB ? kKeyPageUp : kKeyPageDown);
+    } else if (b == kPadA) {
+        if (dynamic_cast<QuitGump*>(modal))
+            press_key('y');
+        else if (std::string_view(modal->kind()) == "reader")
+            press_key(' ');
+        else if (pointer_idle >= kPointerInUse || pointer_on_target)
+            press_key(kKeyEnter);
+        else {
+            a_as_left_button = true;
+            send_button(kButtonLeft, true);
+        }
+    } else if (b == kPadB || b == kPadStart) {
+        press_key(kKeyEscape);
+    } else if (b == kPadY) {
+        press_key(kKeyEnter);
+    } else if (const std::int32_t key = arrow_of(b); key != kKeyNone) {
+        press_key(key);
+    }
+    return true;
+}
+
+bool GameMode::pad_answer_button(std::int32_t b) {
+    const AskMenu& menu = *world->ask_menu;
+    std::vector<FocusRect> rects;
+    for (const AskEntry& box : menu.boxes) rects.push_back({box.x, box.y, box.width, box.height});
+    const std::int32_t count = static_cast<std::int32_t>(rects.size());
+    if (answer_focus < 0 || answer_focus >= count) answer_focus = 0;
+    static constexpr std::int32_t directions[4] = {0, 1, 2, 3};
+    if (b >= kPadUp && b <= kPadRight) {
+        answer_focus = controller_focus_next(rects, answer_focus, directions[b - kPadUp]);
+        pointer_idle = kPointerInUse;
+        // The pointer shows the focused answer.
+        if (answer_focus >= 0) {
+            const FocusRect& r = rects[static_cast<std::size_t>(answer_focus)];
+            pointer_x = answer_origin_x + r.x + std::min(4, std::max(r.w - 1, 0));
+            pointer_y = answer_origin_y + r.y + r.h / 2;
+            fine_x = pointer_x + 0.5f;
+            fine_y = pointer_y + 0.5f;
+        }
+        return true;
+    }
+    if (b == kPadA && menu.ticks > 3 && answer_focus >= 0 && answer_focus < count) {
+        const std::int32_t chosen = answer_focus;
+        answer_focus = -1;
+        world->answer_ask(static_cast<std::uint32_t>(chosen));
+        return true;
+    }
+    return b == kPadA;
+}
+
+void GameMode::pad_button_down(std::int32_t b) {
+    if (b == kPadBack) {
+        back_pressed_at = frame;
+        back_hold_used = false;
+        return;
+    }
+    if (atlas_open) {
+        if (atlas && (b == kPadDown || b == kPadUp)) atlas->zoom_at(atlas->zoom() + (b == kPadDown ? 1 : -1), 320, 200);
+        if (b == kPadB) close_atlas();
+        return;
+    }
+    if (help_page >= 0) {
+        const std::int32_t count = std::max(help_page_count(), 1);
+        if (b == kPadA || b == kPadRB || b == kPadRight)
+            help_page = (help_page + 1) % count;
+        else if (b == kPadLB || b == kPadLeft)
+            help_page = (help_page + count - 1) % count;
+        else
+            help_page = -1;
+        return;
+    }
+    if (pad_modal_button(b)) return;
+    SteeringState& s = world->steering;
+    if (world->ask_menu && !world->ask_menu->answers.empty() && pad_answer_button(b)) return;
+    if (lb_held) {
+        std::uint32_t shape = 0;
+        if (b == kPadUp) quick_save();
+        if (b == kPadDown) quick_load();
+        if (b == kPadB) shape = kBedrollShape;
+        if (b == kPadX) shape = kKeyringShape;
+        if (b == kPadY) shape = kRecallShape;
+        if (shape) use_first_item(shape);
+        if (b == kPadUp || b == kPadDown || shape) {
+            lb_combo_used = true;
+            return;
+        }
+    }
+    switch (b) {
+        case kPadA:
+            if (in_scene() && world->click_text && !world->barks.empty()) {
+                skip_key_held = true;
+                return;
+            }
+            if (target && (!pointer_in_use() || pointer_on_target)) {
+                aim_pointer_at_target();
+                pointer_on_target = true;
+            }
+            pointer_idle = 0;
+            a_as_left_button = true;
+            send_button(kButtonLeft, true);
+            return;
+        case kPadB:
+            if (drag.state != kDragNone) {
+                cancel_drag();
+                return;
+            }
+            if (Gump* g = pointer_in_use() ? world->gumps.gump_at(pointer_x, pointer_y) : nullptr;
+                g && !g->modal && std::string_view(g->kind()) != "partybar") {
+                g->closed = true;
+            } else if (Gump* latest = world->gumps.latest_window()) {
+                latest->closed = true;
+            } else if (world->notify_pid != 0) {
+                if (Process* p = world->kernel.get_process(world->notify_pid)) {
+                    p->result = 0;
+                    p->terminate();
+                }
+            }
+            world->gumps.purge();
+            return;
+        case kPadX:
+            s.pad_jump = true;
+            s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
+            return;
+        case kPadY:
+            if (!world->avatar_stasis)
+                if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
+                    world->call_usecode_event(pack, kUseEvent);
+            return;
+        case kPadStart:
+            start_pressed_at = frame;
+            start_hold_used = false;
+            return;
+        case kPadLB:
+            lb_held = true;
+            lb_combo_used = false;
+            return;
+        case kPadRB:
+            not_built("switching combat mode");
+            return;
+        case kPadUp:
+        case kPadDown:
+            zoom_step(b == kPadUp ? -1 : 1);
+            return;
+        case kPadLeft:
+        case kPadRight: {
+            if (targets.empty()) return;
+            const std::int32_t n = static_cast<std::int32_t>(targets.size());
+            const auto at = std::find(targets.begin(), targets.end(), target);
+            const std::int32_t i = at == targets.end() ? 0 : static_cast<std::int32_t>(at - targets.begin());
+            target = targets[static_cast<std::size_t>(at == targets.end() ? 0 : (i + (b == kPadRight ? 1 : n - 1)) % n)];
+            target_chosen_at = frame;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void GameMode::pad_button_up(std::int32_t b) {
+    const bool modal = world->gumps.top_modal() != nullptr;
+    switch (b) {
+        case kPadBack:
+            if (!back_hold_used && back_pressed_at >= 0) {
+                if (atlas_open)
+                    close_atlas();
+                else if (help_page < 0) {
+                    if (!modal) open_atlas();
+                } else
+                    help_page = -1;
+            }
+            back_pressed_at = -1;
+            back_hold_used = false;
+            return;
+        case kPadStart:
+            if (start_pressed_at >= 0 && !start_hold_used && !modal && !atlas_open && help_page < 0)
+                world->open_menu(0);
+            start_pressed_at = -1;
+            start_hold_used = false;
+            return;
+        case kPadLB:
+            if (lb_held && !lb_combo_used && !modal && !atlas_open && help_page < 0 && !world->avatar_stasis)
+                world->call_usecode_event(kAvatar, kUseEvent);
+            lb_held = false;
+            return;
+        case kPadA:
+            if (a_as_left_button) {
+                a_as_left_button = false;
+                send_button(kButtonLeft, false);
+            }
+            skip_key_held = false;
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace vr

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "gamedata/settings.h"
+#include "gamemode/controller_rules.h"
+#include "gamemode/game_mode.h"
+#include "gamemode/help_pages.h"
+#include "gamemode/side_panel.h"
+#include "kit/loaded_sample.h"
+#include "started_game.h"
+#include "world/world.h"
+
+namespace vr {
+namespace {
+
+InputEvent pad(std::int32_t type, std::int32_t button, std::int32_t instance = 7) {
+    InputEvent e;
+    e.type = type;
+    e.button = button;
+    e.instance = instance;
+    return e;
+}
+
+TEST(HelpPages, SectionsPageWithoutSplittingAnEntry) {
+    HelpState state;
+    const std::vector<HelpPage> whole = build_help_pages(state, 100);
+    ASSERT_EQ(whole.size(), 5u);
+    EXPECT_EQ(whole[0].title, "Mouse");
+    EXPECT_EQ(whole[0].rows.size(), 22u);
+    EXPECT_EQ(whole[2].rows.back().key, "No controller connected");
+    // Five rows a page: the "Both buttons" entry (rows 4 and 5) moves whole to the second page.
+    const std::vector<HelpPage> paged = build_help_pages(state, 5);
+    EXPECT_EQ(paged[0].title.rfind("Mouse (1/", 0), 0u);
+    EXPECT_EQ(paged[0].rows.size(), 4u);
+    EXPECT_EQ(paged[1].rows.front().key, "Both buttons");
+    state.copy_known = false;
+    EXPECT_EQ(build_help_pages(state, 100).back().rows.back().description, "Extras made for other data are off.");
+}
+
+TEST(ControllerRules, FarewellsAndBackAnswers) {
+    EXPECT_EQ(is_farewell_answer("Good day!"), 1);
+    EXPECT_EQ(is_farewell_answer("  Nothing,  thank you."), 2);
+    EXPECT_EQ(is_farewell_answer("Enough about the mines"), 2);
+    EXPECT_EQ(is_farewell_answer("Name"), 0);
+    EXPECT_EQ(pick_leave_answer({"good day!", "Name", "nothing, thank you."}), 2);
+    EXPECT_EQ(pick_leave_answer({"Name"}), -1);
+}
+
+TEST(ControllerRules, SticksAndFocus) {
+    EXPECT_EQ(stick_direction(0, 8000), -1);
+    EXPECT_EQ(stick_direction(0, -32767), 7);
+    EXPECT_EQ(stick_direction(32767, 0), 1);
+    EXPECT_FALSE(right_stick_step(8000, 0).moves);
+    EXPECT_NEAR(right_stick_step(32767, 0).dx, 12.0, 0.01);
+    const std::vector<FocusRect> grid = {{0, 0, 10, 8}, {20, 0, 10, 8}, {0, 10, 10, 8}};
+    EXPECT_EQ(controller_focus_next(grid, 1, 1), 2);
+    EXPECT_EQ(controller_focus_next(grid, 0, 2), 2);
+    EXPECT_EQ(controller_focus_next({}, 0, 0), -1);
+}
+
+TEST(Controller, FirstPressWakesAndBackHeldOpensHelp) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    testing::internal::CaptureStderr();
+    InputEvent added = pad(kInputControllerAdded, 0);
+    game.handle_event(added);
+    game.handle_event(pad(kInputControllerButtonDown, kPadY));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("first button press, now active"), std::string::npos);
+    EXPECT_TRUE(game.world->gumps.size() == 0u);
+    game.handle_event(pad(kInputControllerButtonDown, kPadBack));
+    for (int i = 0; i < 31; ++i) game.tick();
+    EXPECT_EQ(game.help_page, 0);
+    game.handle_event(pad(kInputControllerButtonUp, kPadBack));
+    EXPECT_FALSE(game.atlas_open);
+    EXPECT_EQ(game.help_page, 0);
+}
+
+TEST(Controller, RemovedMidPressHoldsNothing) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    testing::internal::CaptureStderr();
+    game.handle_event(pad(kInputControllerButtonDown, kPadLB));
+    InputEvent stick = pad(kInputControllerAxis, 0);
+    stick.axis = kAxisLeftY;
+    stick.axis_value = -30000;
+    game.handle_event(stick);
+    game.tick();
+    EXPECT_TRUE(game.world->steering.stick_active);
+    game.handle_event(pad(kInputControllerRemoved, 0));
+    game.tick();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(game.world->steering.stick_active);
+    EXPECT_FALSE(game.lb_held);
+    EXPECT_FALSE(game.button_held[kPadLB]);
+    EXPECT_EQ(game.axis[kAxisLeftY], 0);
+}
+
+TEST(SidePanel, LayoutAndScrolledBackLines) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    SidePanel& panel = *game.side_panel;
+    panel.layout(96);
+    ASSERT_EQ(panel.slots.size(), 1u);
+    EXPECT_EQ(panel.slots[0].w, 26);
+    for (int i = 0; i < 40; ++i) game.world->messages.push(0, 0, "line " + std::to_string(i));
+    panel.wrap_list(panel.messages);
+    panel.messages.scroll = 5;
+    const std::string shown = panel.messages.lines[panel.messages.lines.size() - 5 - 1].text;
+    game.world->messages.push(0, 0, "a newer line");
+    panel.wrap_list(panel.messages);
+    EXPECT_EQ(panel.messages.lines[panel.messages.lines.size() - panel.messages.scroll - 1].text, shown);
+    EXPECT_TRUE(panel.wheel(1));
+    EXPECT_FALSE(panel.wheel(0));
+}
+
+}  // namespace
+}  // namespace vr
