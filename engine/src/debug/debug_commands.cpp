@@ -78,7 +78,7 @@ bool DebugTools::command(std::string_view name) {
         flip(infinite_mana, "Infinite mana ");
     } else if (name == "spells") {
         if (world.spells)
-            flip(world.spells->infinite, "Infinite spells ");
+            flip(world.spells->unlimited, "Infinite spells ");
         else
             status("Infinite spells: no spellbook in this game");
     } else if (name == "heal") {

@@ -26,15 +26,26 @@ constexpr std::uint32_t kCombineEvent = 12;
 // Containers nested deeper than this are not counted (a damaged save may hold a cycle).
 constexpr std::int32_t kDeepestCount = 16;
 
+// Whether the two items make one stack, as if both lay in the Avatar's inventory: the given item
+// is outside it until it has been put away, and that alone must not keep it apart.
+bool stacks_with(const World& world, const Item& carried, Item& given) {
+    const std::uint16_t saved = given.flags;
+    given.flags = static_cast<std::uint16_t>((saved & ~item_flag::held_by_avatar) |
+                                             (carried.flags & item_flag::held_by_avatar));
+    const bool same = can_stack(world, carried, given);
+    given.flags = saved;
+    return same;
+}
+
 // How many of the given item the holder carries, through every nested container.
-std::int32_t carried_count(const World& world, const Item& holder, const Item& given, bool quantity,
+std::int32_t carried_count(const World& world, const Item& holder, Item& given, bool quantity,
                            std::set<std::uint16_t>& seen, std::int32_t depth) {
     std::int32_t n = 0;
     for (std::uint16_t id : holder.contents) {
         const Item* item = world.objects.find(id);
         if (!item || !seen.insert(id).second) continue;
         if (item->shape == given.shape) {
-            if (quantity && (item->objid == given.objid || can_stack(world, *item, given)))
+            if (quantity && (item->objid == given.objid || stacks_with(world, *item, given)))
                 n += std::max<std::int32_t>(item->quality, 1);
             else if (!quantity && item->frame == given.frame)
                 n += 1;
@@ -72,7 +83,7 @@ bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quant
         item->quality = static_cast<std::uint16_t>(std::min(quality, 0xFFFF));
     }
     const std::string text = count >= 2 ? std::to_string(count) + " x " + name : name;
-    auto gave_text = [&](const Item& given) {
+    auto gave_text = [&](Item& given) {
         std::set<std::uint16_t> seen;
         const std::int32_t carried = carried_count(world, *avatar(), given, quantity_item, seen, 0);
         return "Gave " + text + " (" + std::to_string(carried) + " carried)";
@@ -95,7 +106,7 @@ bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quant
         for (std::uint16_t cid : contents) {
             if (left == 0) break;
             Item* stack = world.objects.find(cid);
-            if (!stack || stack->objid == id || !can_stack(world, *stack, *item) || stack->quality > kMaxStack - 1) continue;
+            if (!stack || stack->objid == id || !stacks_with(world, *stack, *item) || stack->quality > kMaxStack - 1) continue;
             const std::int32_t take = std::min(left, kMaxStack - stack->quality);
             stack->quality = static_cast<std::uint16_t>(stack->quality + take);
             left -= take;

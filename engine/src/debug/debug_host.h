@@ -26,7 +26,7 @@ public:
     virtual AtlasView* atlas_view() = 0;
     virtual void open_atlas_view() = 0;
     // The help page shown, -1 for none.
-    virtual std::int32_t help_page() const = 0;
+    virtual std::int32_t shown_help_page() const = 0;
     // Whether an item is being dragged.
     virtual bool dragging() const = 0;
     // The world point on top of whatever lies under a game-screen pixel; false when nothing does.

@@ -83,6 +83,11 @@ bool DebugTools::handle(const InputEvent& e) {
         world.gumps.purge();
         return taken;
     }
+    // The release of a click that warped or killed is the click's too: the world never sees it.
+    if (e.type == kInputButtonUp && e.button == kButtonLeft && picked_release) {
+        picked_release = false;
+        return true;
+    }
     if (!enabled()) return false;
 
     if (click_mode != kClickNone) {
@@ -97,6 +102,7 @@ bool DebugTools::handle(const InputEvent& e) {
             take_position(px, py);
             const std::int32_t mode = click_mode;
             click_mode = kClickNone;
+            picked_release = true;
             if (mode == kClickWarp) {
                 WorldPoint at;
                 if (game.pick_point(px, py, at))
@@ -113,7 +119,7 @@ bool DebugTools::handle(const InputEvent& e) {
     }
 
     if (e.type != kInputKeyDown || e.repeat || world.gumps.top_modal() || game.atlas_shown() ||
-        game.help_page() >= 0)
+        game.shown_help_page() >= 0)
         return false;
     if (e.key == kKeyF10 && !(e.mods & kModShift)) {
         open_menu();

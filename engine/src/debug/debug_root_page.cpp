@@ -83,7 +83,7 @@ DebugPage DebugTools::root_page() {
         switch_row("God mode (no damage)", "Ctrl-G", "god", [this] { return god; });
         switch_row("Infinite mana", "Ctrl-M", "mana", [this] { return infinite_mana; });
         switch_row("Infinite spells (spellbook, G)", "", "spells",
-                   [this] { return world.spells && world.spells->infinite; });
+                   [this] { return world.spells && world.spells->unlimited; });
         action_row("Heal (HP and mana)", "Ctrl-L", [this] { heal(); }, false);
         command_row("Kill: click an actor", "Ctrl-K pointer", "kill_pick", true);
         page_row("Give item...", "Ctrl-I", &DebugTools::items_page);

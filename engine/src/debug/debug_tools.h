@@ -139,6 +139,8 @@ public:
     // What the next left click in the world does.
     static constexpr std::int32_t kClickNone = 0, kClickWarp = 1, kClickKill = 2;
     std::int32_t click_mode = kClickNone;
+    // A click mode's left press was taken; its release is taken too.
+    bool picked_release = false;
     bool atlas_warp_armed = false;
     // The player asked for the world editor; the main loop takes it up and clears it.
     bool editor_requested = false;

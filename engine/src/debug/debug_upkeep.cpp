@@ -183,7 +183,7 @@ std::string DebugTools::save_blocked_reason() const {
     if (world.gumps.top_modal()) return "a window";
     if (paused) return "paused";
     if (game.dragging()) return "dragging";
-    if (game.atlas_shown() || game.help_page() >= 0) return "atlas / help";
+    if (game.atlas_shown() || game.shown_help_page() >= 0) return "atlas / help";
     if (!world.may_act(nullptr)) return "saving not allowed";
     return {};
 }

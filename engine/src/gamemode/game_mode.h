@@ -59,8 +59,7 @@ public:
     bool atlas_shown() const override { return atlas_open; }
     AtlasView* atlas_view() override { return atlas.get(); }
     void open_atlas_view() override { open_atlas(); }
-    // No help pages are shown yet.
-    std::int32_t help_page() const override { return -1; }
+    std::int32_t shown_help_page() const override { return help_page; }
     bool dragging() const override { return drag.state != kDragNone; }
     bool pick_point(std::int32_t x, std::int32_t y, WorldPoint& at) override { return pick_at(x, y, at); }
     std::uint16_t pick_object(std::int32_t x, std::int32_t y) override { return pick_item_at(x, y); }

@@ -108,7 +108,7 @@ public:
     virtual void reset() = 0;
 
     bool casting_from_book = false;  // a spell is being cast from the book at the moment
-    bool infinite = false;           // spells cost nothing (a debug switch)
+    bool unlimited = false;          // the debug tools' mode: every spell, no costs; not saved
 };
 
 // A companion's spell as turn-based fights see it.

@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 
 class DebugRun : public SampleGameRun {
 protected:
-    // Every run keeps its settings and saves in the test's folder.
+    // Every run is headless and keeps its settings and saves in the test's folder.
     std::vector<std::string> args(std::vector<std::string> more) {
-        std::vector<std::string> a = {"--game", game_dir, "--saves", saves, "--config", config, "--skip-opening"};
+        std::vector<std::string> a = {"--game", game_dir, "--saves", saves, "--config", config, "--skip-opening",
+                                      "--no-video"};
         a.insert(a.end(), more.begin(), more.end());
         return a;
     }
@@ -31,7 +32,7 @@ TEST_F(DebugRun, F10OpensTheMenuOnlyInDebugMode) {
     EXPECT_EQ(on.exit_code, 0) << on.err;
     EXPECT_TRUE(has_line(on.err, "debug menu opened")) << on.err;
     ASSERT_TRUE(fs::exists(shot));
-    kit::expect_golden(shot, "debug_menu.png");
+    kit::expect_golden(shot, "debug_menu");
     fs::remove(shot);
     const RunOutput off = run(args({"--play", "5:key:f10;8:shot:" + shot, "--frames", "10"}));
     EXPECT_EQ(off.exit_code, 0) << off.err;
@@ -44,8 +45,14 @@ TEST_F(DebugRun, ScriptedCommandsRunAndLog) {
                                   "7:debug:snapshot;9:debug:load_snapshot",
                                   "--frames", "12"}));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    for (const char* line : {"debug: World speed 2x\ndebug: World speed 4x\ndebug: World speed 1x\ndebug: World speed 2x"})
-        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    // The four speeds come in this order.
+    std::size_t at = 0;
+    for (const char* line : {"debug: World speed 2x\n", "debug: World speed 4x\n", "debug: World speed 1x\n",
+                             "debug: World speed 2x\n"}) {
+        at = r.err.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.err;
+        ++at;
+    }
     EXPECT_NE(r.err.find("debug: Time: day "), std::string::npos);
     EXPECT_TRUE(has_line(r.err, "debug: Snapshot loaded")) << r.err;
     EXPECT_TRUE(fs::exists(fs::path(saves) / "voren_100.sav"));
