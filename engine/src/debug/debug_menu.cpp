@@ -30,21 +30,6 @@ std::int32_t parse_typed(const std::string& typed) {
 
 }  // namespace
 
-std::uint8_t nearest_menu_colour(const PaletteColours& palette, std::int32_t r, std::int32_t g, std::int32_t b) {
-    std::uint8_t best = 1;
-    std::int64_t best_distance = -1;
-    for (std::int32_t i = 1; i < 256; ++i) {
-        const Rgb& c = palette[static_cast<std::size_t>(i)];
-        const std::int64_t dr = c.r - r, dg = c.g - g, db = c.b - b;
-        const std::int64_t d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-        if (best_distance < 0 || d < best_distance) {
-            best_distance = d;
-            best = static_cast<std::uint8_t>(i);
-        }
-    }
-    return best;
-}
-
 DebugMenuGump::DebugMenuGump(World& w, DebugPage root) : Gump(w) {
     x = 10;
     y = 7;

@@ -81,8 +81,14 @@ private:
     bool selected_takes_number() const;
 };
 
-// The palette entry among 1 to 255 nearest the colour by the weighted distance
-// 3·dr² + 4·dg² + 2·db²; the lower index on a tie.
-std::uint8_t nearest_menu_colour(const PaletteColours& palette, std::int32_t r, std::int32_t g, std::int32_t b);
+// The palette entry among 1 to 255 nearest the colour by the distance wr·dr² + wg·dg² + wb·db²; the
+// lower index on a tie.
+std::uint8_t nearest_palette_entry(const PaletteColours& palette, std::int32_t r, std::int32_t g, std::int32_t b,
+                                   std::int32_t wr = 1, std::int32_t wg = 1, std::int32_t wb = 1);
+
+// The menu's colours weigh green most and blue least.
+inline std::uint8_t nearest_menu_colour(const PaletteColours& palette, std::int32_t r, std::int32_t g, std::int32_t b) {
+    return nearest_palette_entry(palette, r, g, b, 3, 4, 2);
+}
 
 }  // namespace vr

@@ -16,6 +16,7 @@ namespace vr {
 
 class Actor;
 class Font;
+class Surface8;
 class World;
 
 // One chapter of the story-jump file.
@@ -104,6 +105,52 @@ public:
     // Jumps to a story chapter by index; an index that names none only notes it.
     void jump_to_chapter(std::int32_t index);
 
+    // ---- Overlays over the world view (debug_overlays.cpp) ----
+    // The rectangle that the critical route is clipped to, both ends included.
+    static constexpr std::int32_t inner_left = 6, inner_right = 313, inner_top = 6, inner_bottom = 160;
+    struct ScreenXY {
+        std::int32_t x = 0, y = 0;
+    };
+    struct ScreenF {
+        double x = 0, y = 0;
+    };
+    struct LabelBox {
+        std::int32_t x = 0, y = 0, w = 0, h = 0;
+    };
+    // After the world is painted and before the windows: collision boxes, pathfinder routes and the
+    // critical route, each when switched on; nothing while the tools are off.
+    void draw_overlays(Surface8& surface);
+    void draw_boxes(Surface8& surface);
+    void draw_routes(Surface8& surface);
+    void draw_crit_route(Surface8& surface);
+    // The planner's route for the guide's target; false, drawing nothing, when there is none at hand.
+    bool draw_planned_route(Surface8& surface);
+    // "Above N" or "Below N" with a bouncing arrow; nothing for a difference under 16.
+    void draw_height_label(Surface8& surface, std::int32_t ax, std::int32_t ay, std::int32_t dz);
+    void draw_pulsing_diamond(Surface8& surface, std::int32_t px, std::int32_t py);
+    // The arrow at the view's edge where a route leaves it, pointing along (ux, uy).
+    void draw_edge_arrow(Surface8& surface, std::int32_t tx, std::int32_t ty, double ux, double uy);
+    // A text on a black box set back 18 pixels from the tip against (ux, uy); returns its box.
+    LabelBox draw_distance_label(Surface8& surface, std::int32_t tx, std::int32_t ty, double ux, double uy,
+                                 const std::string& text);
+    // A world point on the game screen: through the world's view hook when one is set.
+    ScreenXY screen_point(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // The line raster of every overlay: at most 4000 points; a phase of 0 or more dashes it (5 points
+    // of `a`, 3 of `b`, where colour 0 leaves a gap); a thick line has a second pixel beside each.
+    static void draw_line(Surface8& surface, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                          std::uint8_t a, std::uint8_t b, std::int32_t phase, bool thick);
+    // Clips the line to the inner rectangle in place; false when nothing of it is left.
+    static bool clip_line(double& x0, double& y0, double& x1, double& y1);
+
+    // ---- Status line (debug_status.cpp) ----
+    // After the windows: "Autosaved" (also with the tools off), then the guide, the flags line and
+    // the debug message.
+    void draw_status(Surface8& surface);
+    // The walking-route sentence for the guide; empty when there is none.
+    std::string route_text() const;
+    // "PAUSED  ", the world speed, "NOCLIP  " and "GOD  ", as they hold.
+    std::string flags_text() const;
+
     // ---- Upkeep, the step watch and the autosave (debug_upkeep.cpp) ----
     // Once per game frame, after the frame's world steps.
     void tick();
@@ -179,6 +226,10 @@ std::string autosave_description(const std::string& name, std::uint32_t game_tim
 
 // The slot after `last` in the autosave ring 97, 98, 99; 97 for any value outside the ring.
 std::int32_t next_autosave_slot(std::int32_t last);
+
+// Two passes of corner cutting over a screen route of three points or more; the ends and segments
+// shorter than 6 (|dx| + |dy|) stay in place.
+std::vector<DebugTools::ScreenF> smooth_route(std::vector<DebugTools::ScreenF> points);
 
 // The status line's word wrap: feeds one paragraph's words into lines at most 300 pixels wide.
 struct StatusWrap {

@@ -171,7 +171,7 @@ std::string DebugTools::save_blocked_reason() const {
     if (actor_dead(a) || world.game_over) return "dead";
     if (world.avatar_stasis) return "stasis (a scene)";
     if (world.ask_menu) return "conversation";
-    if (world.notify_pid != 0 && world.kernel.get_process(world.notify_pid)) return "target cursor";
+    if (world.notify_pid != 0) return "target cursor";
     for (const Bark& bark : world.barks) {
         if (bark.objid == 1 || !world.objects.find(bark.objid)) return "speech";
         const std::optional<WorldPoint> at = world.item_position(bark.objid);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "debug_fixture.h"
+#include "gumps/menu_gump.h"
 #include "world/option_registry.h"
 
 namespace vr {
@@ -92,10 +93,14 @@ TEST(DebugToolsOptions, RowsAreRegisteredOnceAndFiledByLabel) {
     Settings::instance().values.clear();
     GameMode first(kit::loaded_sample_game());
     GameMode second(kit::loaded_sample_game());
-    const std::vector<OptionRow> rows = build_option_rows(*second.world);
-    for (const char* label : {"Autosave:", "Debug Mode:"})
+    // The options page files them by their labels.
+    const std::vector<OptionRow> rows = second.world->open_menu(0).option_rows();
+    for (const auto& [label, section] : {std::pair{"Autosave:", "Game"}, std::pair{"Debug Mode:", "Extras"}}) {
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return r.label == label; }), 1)
             << label;
+        for (const OptionRow& row : rows)
+            if (row.label == label) EXPECT_EQ(row.section, section) << label;
+    }
     for (const OptionRow& row : rows)
         if (row.label == "Autosave:") {
             EXPECT_EQ(row.value(), "On");
