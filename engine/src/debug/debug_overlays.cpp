@@ -160,7 +160,7 @@ void DebugTools::draw_overlays(Surface8& s) {
     if (show_crit) draw_crit_route(s);
 }
 
-void DebugTools::draw_boxes(Surface8& s) {
+std::int32_t DebugTools::draw_boxes(Surface8& s) {
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
     constexpr std::int32_t side = CurrentMap::chunks_per_side, size = CurrentMap::chunk_size;
     std::int32_t drawn = 0;
@@ -185,9 +185,10 @@ void DebugTools::draw_boxes(Surface8& s) {
                 const std::uint8_t c = id == kAvatar ? ink.cyan : actor ? ink.yellow : ink.red;
                 for (const auto& e : edges)
                     thin_line(s, corner[e[0]].x, corner[e[0]].y, corner[e[1]].x, corner[e[1]].y, c);
-                if (drawn++ == kMaxBoxes) return;
+                if (drawn++ == kMaxBoxes) return drawn;
             }
         }
+    return drawn;
 }
 
 void DebugTools::draw_routes(Surface8& s) {
@@ -237,12 +238,17 @@ DebugTools::LabelBox DebugTools::draw_distance_label(Surface8& s, std::int32_t t
     return {x, y, w, h};
 }
 
+std::string DebugTools::height_label_text(std::int32_t dz) {
+    if (std::abs(dz) < kHeightStep) return {};
+    return std::string(dz > 0 ? "Above" : "Below") + " " + std::to_string(std::abs(dz));
+}
+
 void DebugTools::draw_height_label(Surface8& s, std::int32_t ax, std::int32_t ay, std::int32_t dz) {
-    if (std::abs(dz) < kHeightStep) return;
+    const std::string text = height_label_text(dz);
+    if (text.empty()) return;
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
     const Font& font = world.font(0);
     const bool above = dz > 0;
-    const std::string text = std::string(above ? "Above" : "Below") + " " + std::to_string(std::abs(dz));
     const std::int32_t w = font.text_width(text), h = font.height();
     const std::int32_t x = std::min(std::max(ax + 10, 6), 300 - w);
     const std::int32_t y0 = std::clamp(ay, 16, 156);

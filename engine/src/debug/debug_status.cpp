@@ -13,9 +13,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::int32_t kRouteFound = RouteResult::found, kRouteNear = RouteResult::near,
-                       kRouteFailed = RouteResult::failed;
-
 // A text on a box of palette index 0, its top at `top`.
 void boxed_text(Surface8& s, const Font& font, std::int32_t x, std::int32_t top, std::int32_t w,
                 const std::string& text) {
@@ -34,33 +31,64 @@ std::string DebugTools::flags_text() const {
     return text;
 }
 
-std::string DebugTools::route_text() const {
-    if (!crit_route_on() || !guide.has_point || !route_planner->active()) return {};
-    if (!route_planner->has_current_result())
-        return route_planner->is_searching() ? "Finding the walking route..." : std::string();
-    const RouteResult& result = route_planner->result();
-    if (result.status == kRouteFailed) return "No walking route found - " + result.text;
-    const Actor* a = avatar();
-    if (!a) return {};
-    const ItemBox box = world.item_box(1);
-    const NearestPoint near = route_planner->nearest_point(box.x - box.dx / 2, box.y - box.dy / 2, box.z);
-    std::string directions = route_planner->describe(static_cast<std::size_t>(std::max<std::int64_t>(near.segment, 0)));
-    if (!near.teleporter_ahead && guide.link >= 0 && guide.link < static_cast<std::int32_t>(crit_path.links.size())) {
-        const CritLink& link = crit_path.links[static_cast<std::size_t>(guide.link)];
-        const auto to = static_cast<std::uint32_t>(link.to_map);
-        std::string last;
-        if (world.stitched && world.stitched->layout().find_seam(world.map.map_number, to))
-            last = "walk on into " + map_name(to);
-        else if (link.kind == "egg")
-            last = "take the teleporter";
-        else if (link.has_from_point)
-            last = "use the way into " + map_name(to);
-        if (!last.empty()) directions = directions.empty() ? last : directions + ", then " + last;
-    }
-    std::string text = "Walk " + std::to_string(near.remaining);
+std::string route_sentence(const RouteFacts& f) {
+    if (!f.setting_on || !f.has_target || !f.planner_active) return {};
+    if (!f.current) return f.searching ? "Finding the walking route..." : std::string();
+    if (f.status == RouteResult::failed) return "No walking route found - " + f.note;
+    if (!f.has_avatar) return {};
+    std::string directions = f.directions;
+    if (!f.last_step.empty()) directions = directions.empty() ? f.last_step : directions + ", then " + f.last_step;
+    std::string text = "Walk " + std::to_string(f.remaining);
     if (!directions.empty()) text += ": " + directions;
-    if (result.status == kRouteNear && !result.text.empty()) text += " (" + result.text + ")";
+    if (f.status == RouteResult::near && !f.note.empty()) text += " (" + f.note + ")";
     return text;
+}
+
+std::string link_step(const CritLink& link, bool seam) {
+    const auto to = static_cast<std::uint32_t>(link.to_map);
+    if (seam) return "walk on into " + map_name(to);
+    if (link.kind == "egg") return "take the teleporter";
+    if (link.has_from_point) return "use the way into " + map_name(to);
+    return {};
+}
+
+std::vector<std::string> guide_lines(const std::string& text, const std::string& detail, bool have_steps,
+                                     const std::string& route, const Font& font) {
+    std::vector<std::string> paragraphs;
+    paragraphs.push_back(!text.empty() ? text : have_steps ? "..." : "No critical path data");
+    if (!detail.empty()) paragraphs.push_back(detail);
+    if (!route.empty()) paragraphs.push_back(route);
+    std::vector<std::string> lines;
+    for (const std::string& p : paragraphs)
+        for (std::string& line : wrap_status_text(p, font)) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::string DebugTools::route_text() const {
+    RouteFacts f;
+    f.setting_on = crit_route_on();
+    f.has_target = guide.has_point;
+    f.planner_active = route_planner->active();
+    f.current = route_planner->has_current_result();
+    f.searching = route_planner->is_searching();
+    const RouteResult& result = route_planner->result();
+    f.status = result.status;
+    f.note = result.text;
+    f.has_avatar = avatar() != nullptr;
+    if (f.setting_on && f.has_target && f.planner_active && f.current && f.has_avatar &&
+        f.status != RouteResult::failed) {
+        const ItemBox box = world.item_box(1);
+        const NearestPoint near = route_planner->nearest_point(box.x - box.dx / 2, box.y - box.dy / 2, box.z);
+        f.remaining = near.remaining;
+        f.directions = route_planner->describe(static_cast<std::size_t>(std::max<std::int64_t>(near.segment, 0)));
+        if (!near.teleporter_ahead && guide.link >= 0 && guide.link < static_cast<std::int32_t>(crit_path.links.size())) {
+            const CritLink& link = crit_path.links[static_cast<std::size_t>(guide.link)];
+            const bool seam = world.stitched && world.stitched->layout().find_seam(
+                                                    world.map.map_number, static_cast<std::uint32_t>(link.to_map));
+            f.last_step = link_step(link, seam);
+        }
+    }
+    return route_sentence(f);
 }
 
 void DebugTools::draw_status(Surface8& s) {
@@ -75,16 +103,8 @@ void DebugTools::draw_status(Surface8& s) {
     const bool menu_open = find_menu() != nullptr;
 
     if (show_crit && !menu_open) {
-        std::vector<std::string> paragraphs;
-        if (!guide.text.empty())
-            paragraphs.push_back(guide.text);
-        else
-            paragraphs.push_back(crit_path.steps.empty() ? "No critical path data" : "...");
-        if (!guide.detail.empty()) paragraphs.push_back(guide.detail);
-        if (std::string route = route_text(); !route.empty()) paragraphs.push_back(std::move(route));
-        std::vector<std::string> lines;
-        for (const std::string& p : paragraphs)
-            for (std::string& line : wrap_status_text(p, font)) lines.push_back(std::move(line));
+        const std::vector<std::string> lines =
+            guide_lines(guide.text, guide.detail, !crit_path.steps.empty(), route_text(), font);
         const std::int32_t pitch = h + font.line_adjustment() + 2;
         const auto count = static_cast<std::int32_t>(lines.size());
         const std::int32_t raise = autosaved_frames > 0 ? pitch : 0;

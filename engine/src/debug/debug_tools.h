@@ -120,12 +120,14 @@ public:
     // After the world is painted and before the windows: collision boxes, pathfinder routes and the
     // critical route, each when switched on; nothing while the tools are off.
     void draw_overlays(Surface8& surface);
-    void draw_boxes(Surface8& surface);
+    // Returns the number of boxes drawn.
+    std::int32_t draw_boxes(Surface8& surface);
     void draw_routes(Surface8& surface);
     void draw_crit_route(Surface8& surface);
     // The planner's route for the guide's target; false, drawing nothing, when there is none at hand.
     bool draw_planned_route(Surface8& surface);
     // "Above N" or "Below N" with a bouncing arrow; nothing for a difference under 16.
+    static std::string height_label_text(std::int32_t dz);
     void draw_height_label(Surface8& surface, std::int32_t ax, std::int32_t ay, std::int32_t dz);
     void draw_pulsing_diamond(Surface8& surface, std::int32_t px, std::int32_t py);
     // The arrow at the view's edge where a route leaves it, pointing along (ux, uy).
@@ -230,6 +232,34 @@ std::int32_t next_autosave_slot(std::int32_t last);
 // Two passes of corner cutting over a screen route of three points or more; the ends and segments
 // shorter than 6 (|dx| + |dy|) stay in place.
 std::vector<DebugTools::ScreenF> smooth_route(std::vector<DebugTools::ScreenF> points);
+
+// What the walking-route sentence is made of.
+struct RouteFacts {
+    bool setting_on = true;      // the setting `crit_route`
+    bool has_target = false;     // the guide has a target on the current map
+    bool planner_active = false;
+    bool current = false;        // a finished search for the current goal is at hand
+    bool searching = false;
+    std::int32_t status = 0;     // of the search's result
+    std::string note;            // its reason or remark
+    bool has_avatar = false;
+    std::int32_t remaining = 0;  // route units left from the Avatar
+    std::string directions;
+    std::string last_step;       // the guide's way out of the map, when the route does not change map
+};
+
+// "Walk N: directions, then last step (note)", "Finding the walking route...", "No walking route
+// found - note", or empty.
+std::string route_sentence(const RouteFacts& facts);
+
+// The last step through a map link: across a seam of the stitched world, through a teleporter egg or
+// by a way in with a starting point; empty for any other link.
+std::string link_step(const CritLink& link, bool seam);
+
+// The guide block's lines: the guide's text (or "No critical path data" without steps, "..." with
+// them), its second line and the route sentence, each wrapped to 300 pixels.
+std::vector<std::string> guide_lines(const std::string& text, const std::string& detail, bool have_steps,
+                                     const std::string& route, const Font& font);
 
 // The status line's word wrap: feeds one paragraph's words into lines at most 300 pixels wide.
 struct StatusWrap {
