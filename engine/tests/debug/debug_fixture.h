@@ -7,6 +7,7 @@
 #include "debug/debug_tools.h"
 #include "gamedata/settings.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/started_game.h"
 #include "kit/loaded_sample.h"
 #include "samples/temp_dir.h"
 #include "world/actor.h"
@@ -20,12 +21,7 @@ protected:
         Settings::instance().values.clear();
         Settings::instance().path.clear();
         game.save_slots.folder = saves.path().string();
-        testing::internal::CaptureStderr();
-        game.world->skip_opening = true;
-        game.start(false);
-        game.tick();
-        game.world->avatar_stasis = false;
-        testing::internal::GetCapturedStderr();
+        start_quietly(game);
     }
     ~DebugGame() override {
         Settings::instance().values.clear();

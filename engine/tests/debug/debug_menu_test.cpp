@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "debug_fixture.h"
+#include "gamedata/font.h"
+#include "gamedata/shape.h"
+#include "gamedata/surface8.h"
 
 namespace vr {
 namespace {
@@ -144,6 +147,27 @@ TEST(DebugMenuColours, NearestEntryWithLowerIndexOnTies) {
     EXPECT_EQ(nearest_menu_colour(p, 40, 28, 16), 5);
     p[3] = {40, 28, 16};
     EXPECT_EQ(nearest_menu_colour(p, 40, 28, 16), 3);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// A menu font without glyph height would make a row 0 pixels high; a row is at least 1 high.
+TEST_F(DebugMenu, AFontWithoutHeightStillGivesRows) {
+    static const Shape no_glyphs;
+    ASSERT_FALSE(world.fonts.empty());
+    world.fonts[0].init(&no_glyphs, 0);
+    ASSERT_LT(world.font(0).height() + world.font(0).line_adjustment() + 1, 1);
+    DebugMenuGump& m = open({plain("a"), plain("b")});
+    EXPECT_EQ(m.row_height(), 1);
+    EXPECT_EQ(m.visible_rows(), 156);
+    Surface8 s(320, 200);
+    m.paint(s);
+    m.mouse_move(20, 17);
+    EXPECT_EQ(m.selection, 1);
 }
 
 }  // namespace
