@@ -144,12 +144,15 @@ bool DebugTools::clip_line(double& x0, double& y0, double& x1, double& y1) {
 }
 
 DebugTools::ScreenXY DebugTools::screen_point(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return screen_point(world.view_center(), x, y, z);
+}
+
+DebugTools::ScreenXY DebugTools::screen_point(const WorldPoint& c, std::int32_t x, std::int32_t y, std::int32_t z) const {
     if (world.screen_position_hook) {
         ScreenXY p;
         world.screen_position_hook(x, y, z, p.x, p.y);
         return p;
     }
-    const WorldPoint c = world.view_center();
     return {(x - y) / 4 - (c.x - c.y) / 4 + 160, (x + y) / 8 + c.z - z - (c.x + c.y) / 8 + 100};
 }
 
@@ -161,6 +164,8 @@ void DebugTools::draw_overlays(Surface8& s) {
 }
 
 std::int32_t DebugTools::draw_boxes(Surface8& s) {
+    // The view's centre once for the whole drawing: finding it walks the process list.
+    const WorldPoint c = world.view_center();
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
     constexpr std::int32_t side = CurrentMap::chunks_per_side, size = CurrentMap::chunk_size;
     std::int32_t drawn = 0;
@@ -175,11 +180,11 @@ std::int32_t DebugTools::draw_boxes(Surface8& s) {
                 if (!actor && !(type.solid() && !type.land())) continue;
                 const ItemBox b = world.item_box(id);
                 if (b.dx == 0 && b.dy == 0) continue;
-                const ScreenXY ref = screen_point(b.x, b.y, b.z);
+                const ScreenXY ref = screen_point(c, b.x, b.y, b.z);
                 if (ref.x < -80 || ref.x > 400 || ref.y < -80 || ref.y > 300) continue;
                 ScreenXY corner[8];
                 for (std::int32_t k = 0; k < 8; ++k)
-                    corner[k] = screen_point(k & 1 ? b.x : b.x - b.dx, k & 2 ? b.y : b.y - b.dy, k & 4 ? b.z + b.dz : b.z);
+                    corner[k] = screen_point(c, k & 1 ? b.x : b.x - b.dx, k & 2 ? b.y : b.y - b.dy, k & 4 ? b.z + b.dz : b.z);
                 static constexpr std::int32_t edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
                                                               {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
                 const std::uint8_t c = id == kAvatar ? ink.cyan : actor ? ink.yellow : ink.red;
@@ -192,6 +197,7 @@ std::int32_t DebugTools::draw_boxes(Surface8& s) {
 }
 
 void DebugTools::draw_routes(Surface8& s) {
+    const WorldPoint c = world.view_center();
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
     for (const auto& p : world.kernel.run_list) {
         const auto* walk = dynamic_cast<const PathfindProcess*>(p.get());
@@ -199,9 +205,9 @@ void DebugTools::draw_routes(Surface8& s) {
         const Item* item = world.objects.find(walk->item);
         if (!item || item->grid_cell < 0) continue;
         const WorldPoint foot = foot_centre(world.item_box(walk->item));
-        const ScreenXY from = screen_point(foot.x, foot.y, foot.z);
+        const ScreenXY from = screen_point(c, foot.x, foot.y, foot.z);
         const WorldPoint target = walk->target_point();
-        const ScreenXY to = screen_point(target.x, target.y, target.z);
+        const ScreenXY to = screen_point(c, target.x, target.y, target.z);
         draw_line(s, from.x, from.y, to.x, to.y, ink.cyan, ink.dark_blue, frame_count / 2, false);
         for (std::int32_t k = -3; k <= 3; ++k) {
             plot(s, to.x + k, to.y + k, ink.cyan);
@@ -271,9 +277,10 @@ void DebugTools::draw_crit_route(Surface8& s) {
     if (crit_route_on() && draw_planned_route(s)) return;
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
     const ItemBox box = world.item_box(kAvatar);
+    const WorldPoint c = world.view_center();
     const WorldPoint centre = box_centre(box);
-    const ScreenXY from = screen_point(centre.x, centre.y, centre.z);
-    const ScreenXY to = screen_point(guide.x, guide.y, guide.z);
+    const ScreenXY from = screen_point(c, centre.x, centre.y, centre.z);
+    const ScreenXY to = screen_point(c, guide.x, guide.y, guide.z);
     const std::int32_t dz = guide.z - a->z;
     double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
     if (!clip_line(x0, y0, x1, y1)) return;
@@ -317,6 +324,7 @@ std::vector<DebugTools::ScreenF> smooth_route(std::vector<DebugTools::ScreenF> p
 }
 
 bool DebugTools::draw_planned_route(Surface8& s) {
+    const WorldPoint c = world.view_center();
     const Actor* a = avatar();
     if (!a || !route_planner->has_current_result()) return false;
     const RouteResult& result = route_planner->result();
@@ -335,7 +343,7 @@ bool DebugTools::draw_planned_route(Surface8& s) {
 
     std::vector<ScreenF> screen;
     for (const WorldPoint& w : points) {
-        const ScreenXY p = screen_point(w.x, w.y, w.z);
+        const ScreenXY p = screen_point(c, w.x, w.y, w.z);
         if (screen.empty() || std::abs(p.x - screen.back().x) + std::abs(p.y - screen.back().y) >= 1.0)
             screen.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
     }
@@ -375,7 +383,7 @@ bool DebugTools::draw_planned_route(Surface8& s) {
         if (std::abs(w.z - reference) < kHeightStep) continue;
         const bool up = w.z > reference;
         reference = w.z;
-        const ScreenXY p = screen_point(w.x, w.y, w.z);
+        const ScreenXY p = screen_point(c, w.x, w.y, w.z);
         if (!inside_inner(p.x, p.y) || std::abs(p.x - marker_x) + std::abs(p.y - marker_y) < 14) continue;
         marker_x = p.x;
         marker_y = p.y;

@@ -137,6 +137,8 @@ public:
                                  const std::string& text);
     // A world point on the game screen: through the world's view hook when one is set.
     ScreenXY screen_point(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // The same around a view centre found once for a whole drawing.
+    ScreenXY screen_point(const WorldPoint& centre, std::int32_t x, std::int32_t y, std::int32_t z) const;
     // The line raster of every overlay: at most 4000 points; a phase of 0 or more dashes it (5 points
     // of `a`, 3 of `b`, where colour 0 leaves a gap); a thick line has a second pixel beside each.
     static void draw_line(Surface8& surface, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,

@@ -8,6 +8,7 @@
 #include "debug_fixture.h"
 #include "gamedata/surface8.h"
 #include "samples/sample_game.h"
+#include "world/collision.h"
 
 namespace vr {
 namespace {
@@ -125,6 +126,21 @@ TEST_F(Overlays, BoxesAreCulledByTheirCornerAndCappedAt1501) {
     };
     EXPECT_EQ(tools.draw_boxes(surface), 0);
     EXPECT_TRUE(lit(surface).empty());
+    // Only one crate's reference corner lies at x 401; its other corners would be in view.
+    const std::uint16_t culled = crate(40, 40);
+    const ItemBox ref = world.item_box(culled);
+    auto hook_with_ref_at = [&](std::int32_t ref_x) {
+        return [ref, ref_x](std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx, std::int32_t& sy) {
+            sx = x == ref.x && y == ref.y && z == ref.z ? ref_x : 200;
+            sy = 100;
+        };
+    };
+    world.screen_position_hook = hook_with_ref_at(200);
+    const std::int32_t all = tools.draw_boxes(surface);
+    world.screen_position_hook = hook_with_ref_at(401);
+    EXPECT_EQ(tools.draw_boxes(surface), all - 1);
+    world.destroy_item(culled);
+    surface.fill(0);
     world.screen_position_hook = nullptr;
     const std::int32_t in_room = tools.draw_boxes(surface);
     EXPECT_GT(in_room, 0) << "the sample room's walls and the Avatar";
