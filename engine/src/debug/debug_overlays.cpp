@@ -40,7 +40,7 @@ OverlayInk overlay_ink(const PaletteColours& palette) {
 }
 
 void plot(Surface8& s, std::int32_t x, std::int32_t y, std::uint8_t colour) {
-    if (x >= 0 && y >= 0 && x < s.width() && y < s.height()) s.fill_rect(x, y, 1, 1, colour);
+    if (x >= 0 && y >= 0 && x < s.width() && y < s.height()) s.put_pixel(x, y, colour);
 }
 
 // A single-pixel solid line: shadows, markers and box edges.

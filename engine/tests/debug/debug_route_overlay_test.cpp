@@ -10,6 +10,7 @@
 #include "processes/pathfind_process.h"
 #include "samples/anim_writer.h"
 #include "saves/save_slots.h"
+#include "world/collision.h"
 
 namespace vr {
 namespace {
@@ -102,8 +103,12 @@ TEST_F(RouteOverlay, APlannedRouteIsDrawnAndSaidElseTheStraightLine) {
     ASSERT_EQ(tools.route_planner->result().status, RouteResult::found);
     EXPECT_TRUE(tools.draw_planned_route(surface));
     EXPECT_GT(lit_pixels(surface), 0u);
+    // The sentence and the edge label both count the route units left from the Avatar's feet.
+    const ItemBox feet = w.item_box(hero);
+    const NearestPoint near = tools.route_planner->nearest_point(feet.x - feet.dx / 2, feet.y - feet.dy / 2, feet.z);
+    EXPECT_GT(near.remaining, 0);
     const std::string sentence = tools.route_text();
-    EXPECT_EQ(sentence.rfind("Walk ", 0), 0u) << sentence;
+    EXPECT_EQ(sentence.rfind("Walk " + std::to_string(near.remaining), 0), 0u) << sentence;
 
     // Without a route at hand the crit route falls back to the straight line.
     tools.route_planner->reset();
