@@ -8,7 +8,6 @@
 #include "gamedata/surface8.h"
 #include "kit/world_fixture.h"
 #include "processes/pathfind_process.h"
-#include "samples/anim_writer.h"
 #include "saves/save_slots.h"
 #include "world/collision.h"
 
@@ -60,20 +59,7 @@ struct RouteOverlay : ::testing::Test {
     void SetUp() override {
         t.set_shape(hero, 0x02, 0, 2, 2, 5);
         t.set_shape(tile, 0x02 | 0x08, 0, 4, 4, 0);
-        kit::AnimDataDesc anim;
-        for (std::uint32_t act : {0u, 2u}) {
-            kit::AnimActionDesc a;
-            const std::size_t frames = act == 0 ? 4 : 1;
-            for (std::size_t i = 0; i < 8 * frames; ++i) {
-                kit::AnimFrameDesc f;
-                f.frame = static_cast<std::uint16_t>(i % frames);
-                f.distance = act == 0 ? 4 : 0;
-                f.frame_flags = 0x02;
-                a.frames.push_back(f);
-            }
-            anim.shapes[hero].actions[act] = a;
-        }
-        ASSERT_TRUE(t.data.anim.load(kit::anim_bytes(anim)));
+        ASSERT_TRUE(t.give_walk(hero));
         for (std::int32_t j = 0; j < 8; ++j)
             for (std::int32_t i = 0; i < 8; ++i) t.place(tile, base + 128 * (i + 1), base + 128 * (j + 1), 0);
         t.add_actor(hero, hero, base + 160, base + 160, 0);
