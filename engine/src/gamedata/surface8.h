@@ -54,6 +54,12 @@ public:
     void fill(std::uint8_t index);
     // Fills (x, y, w, h) cut to the clip rectangle; a negative w or h fills nothing. Marks the mask.
     void fill_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint8_t index);
+    // One pixel, as `fill_rect` with a 1 × 1 rectangle, for the line art drawn a pixel at a time.
+    void put_pixel(std::int32_t x, std::int32_t y, std::uint8_t index) {
+        if (x < m_clip.x0 || x >= m_clip.x1 || y < m_clip.y0 || y >= m_clip.y1) return;
+        row(y)[x] = index;
+        if (std::uint8_t* m = mask_row(y)) m[x] = 1;
+    }
 
     // Attaches a byte plane, not owned, that receives a 1 for every pixel that `fill_rect` or
     // `draw_frame` writes. It must stay alive while attached; a plane smaller than the surface is

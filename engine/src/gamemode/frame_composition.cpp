@@ -125,6 +125,7 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     overlay.set_clip(0, 0, kScreenW, kScreenH);
     m_overlay_mask.assign(static_cast<std::size_t>(kScreenW * kScreenH), 0);
     overlay.attach_mask(m_overlay_mask);
+    debug_tools.draw_overlays(overlay);
     draw_windows_and_texts(overlay);
     const bool inverted = world->inversion >= kInvertedFrom;
     if (inverted) {
@@ -138,6 +139,7 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     if (debug_info) draw_debug_line(overlay, true);
     draw_hud(overlay);
     turn_combat_ui->draw(overlay);
+    debug_tools.draw_status(overlay);
     if (help_page >= 0) draw_help(overlay);
     draw_cursor(overlay);
     overlay.attach_mask({});
@@ -235,6 +237,7 @@ void GameMode::render(Surface8& surface) {
     view_geometry.origin_x = (c.x - c.y) / 4;
     view_geometry.origin_y = (c.x + c.y) / 8 - c.z;
     render_world(surface, c, false);
+    debug_tools.draw_overlays(surface);
     render_8bit(surface, false);
 }
 
@@ -244,6 +247,7 @@ void GameMode::render_8bit(Surface8& surface, bool no_invert) {
     if (debug_info) draw_debug_line(surface, false);
     draw_hud(surface);
     turn_combat_ui->draw(surface);
+    debug_tools.draw_status(surface);
     if (help_page >= 0) draw_help(surface);
     draw_cursor(surface);
     if (world->flash) {

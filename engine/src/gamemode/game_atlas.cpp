@@ -80,8 +80,12 @@ void GameMode::atlas_event(const InputEvent& e) {
         pointer_y = e.y;
     }
     atlas->handle_event(in);
-    // Clicks pick nothing in the game's atlas; only its own close request is answered.
-    atlas->take_pick();
+    // A pick is only used by an armed debug warp; otherwise clicks pick nothing in the game's atlas.
+    if (const std::optional<AtlasPick> pick = atlas->take_pick())
+        if (debug_tools.on_atlas_pick(pick->map, WorldPoint{pick->x, pick->y, pick->z})) {
+            close_atlas();
+            return;
+        }
     if (atlas->close_requested) {
         atlas->close_requested = false;
         close_atlas();

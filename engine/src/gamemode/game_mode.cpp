@@ -25,7 +25,7 @@ namespace vr {
 
 GameMode::GameMode(const GameData& game_data)
     : world(build_world(game_data)),
-      debug_tools(*world),
+      debug_tools(*this),
       m_game_data(game_data),
       m_view(std::make_unique<WorldView>(world_view_data(game_data))) {
     turn_combat_ui = std::make_unique<TurnCombatUI>(*this);
@@ -112,12 +112,17 @@ void GameMode::tick() {
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || s.pad_jump || (s.left_down && s.right_down);
     turn_combat_ui->tick();
-    world->tick();
-    walk_to_act_tick();
-    // A turn-based fight runs faster at its speed setting, never while it waits for the player.
-    for (std::int32_t extra = turn_combat_ui->extra_steps(); extra > 0; --extra) world->tick();
-    if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
-    ++m_steps;
+    // The debug tools decide how many world steps this frame runs: the world speed, or while paused
+    // only the single steps asked for.
+    for (std::int32_t n = debug_tools.world_steps(); n > 0; --n) {
+        world->tick();
+        walk_to_act_tick();
+        // A turn-based fight runs faster at its speed setting, never while it waits for the player.
+        for (std::int32_t extra = turn_combat_ui->extra_steps(); extra > 0; --extra) world->tick();
+        if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
+        ++m_steps;
+    }
+    debug_tools.tick();
     // The refusal pointer, the text beside it and the toast fade with the game's time.
     if (world->refusal_cursor_time > 0) --world->refusal_cursor_time;
     if (world->status_time > 0) --world->status_time;
@@ -141,6 +146,18 @@ void GameMode::scroll_by_keys() {
     const ScrollStep step = keyboard_scroll_step(scroll_keys);
     const WorldPoint c = world->view_center();
     world->camera_move_to(std::clamp(c.x + step.dx, 0, 32767), std::clamp(c.y + step.dy, 0, 32767), c.z);
+}
+
+void GameMode::pointer_position(std::int32_t& x, std::int32_t& y) const {
+    x = pointer_x;
+    y = pointer_y;
+}
+
+void GameMode::set_pointer_position(std::int32_t x, std::int32_t y) {
+    pointer_x = x;
+    pointer_y = y;
+    fine_x = static_cast<float>(x) + 0.5f;
+    fine_y = static_cast<float>(y) + 0.5f;
 }
 
 std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {

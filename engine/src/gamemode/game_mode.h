@@ -39,20 +39,41 @@ class WorldStages;
 // steps the game and draws the game view with its windows, texts and pointer, or the world atlas over
 // it. Features that come later answer through `not_built`,
 // which says so in the log, so that nothing the player does is dropped without a word.
-class GameMode {
+class GameMode : public DebugHost {
 public:
     explicit GameMode(const GameData& game_data);
     GameMode(const GameMode&) = delete;
     GameMode& operator=(const GameMode&) = delete;
-    ~GameMode();
+    ~GameMode() override;
 
     // Screenshot files the input script asked for; the shell writes the next rendered frame there.
     std::vector<std::string> shot_requests;
     // The game world; created first, since the debug tools work on it.
     std::unique_ptr<World> world;
-    DebugTools debug_tools;
     // The diary, autosave and quick-save slots.
     SaveSlots save_slots;
+    DebugTools debug_tools;
+
+    // What the debug tools ask of the game (DebugHost).
+    World& host_world() override { return *world; }
+    SaveSlots& host_save_slots() override { return save_slots; }
+    void pointer_position(std::int32_t& x, std::int32_t& y) const override;
+    void set_pointer_position(std::int32_t x, std::int32_t y) override;
+    bool atlas_shown() const override { return atlas_open; }
+    AtlasView* atlas_view() override { return atlas.get(); }
+    void open_atlas_view() override { open_atlas(); }
+    std::int32_t shown_help_page() const override { return help_page; }
+    bool dragging() const override { return drag.state != kDragNone; }
+    bool pick_point(std::int32_t x, std::int32_t y, WorldPoint& at) override { return pick_at(x, y, at); }
+    std::uint16_t pick_object(std::int32_t x, std::int32_t y) override { return pick_item_at(x, y); }
+    bool save_to_slot(std::int32_t slot, const std::string& description) override {
+        return save_slot(slot, description);
+    }
+    bool load_from_slot(std::int32_t slot) override { return load_slot(slot); }
+    void show_toast(const std::string& text, std::int32_t frames) override { toast(text, frames); }
+    bool& status_line_switch() override { return debug_info; }
+    bool& hide_roofs_switch() override { return hide_roofs; }
+    bool& editor_items_switch() override { return show_editor_items; }
     // The status line is shown (H toggles it).
     bool debug_info = false;
     // Roofs over the Avatar are hidden (Shift+R toggles); eggs and markers are shown (E toggles).

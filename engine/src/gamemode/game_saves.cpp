@@ -27,6 +27,7 @@ void GameMode::forget_pending_input() {
 std::int32_t GameMode::start(bool allow_menu) {
     m_steps = 0;
     world->new_game();
+    debug_tools.restart_watch();
     save_slots.scan();
     if (!allow_menu) return 0;
     const std::int32_t on_start = on_start_choice();
@@ -62,6 +63,7 @@ void GameMode::serve_world_request() {
             world->gumps.purge();
             world->fade.current = PaletteTransform{};
             world->new_game();
+            debug_tools.restart_watch();
             break;
         case 2:
             load_slot(request.argument);
@@ -106,11 +108,14 @@ bool GameMode::load_slot(std::int32_t slot) {
 bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label) {
     forget_pending_input();
     SaveReader in(bytes);
-    if (world->load_game(in)) return true;
-    // The loader may have emptied the world before it failed; a new game leaves nothing half-made.
-    std::fprintf(stderr, "load: %s failed; starting a new game\n", label.c_str());
-    world->new_game();
-    return false;
+    const bool ok = world->load_game(in);
+    if (!ok) {
+        // The loader may have emptied the world before it failed; a new game leaves nothing half-made.
+        std::fprintf(stderr, "load: %s failed; starting a new game\n", label.c_str());
+        world->new_game();
+    }
+    debug_tools.restart_watch();
+    return ok;
 }
 
 bool GameMode::quick_save() {

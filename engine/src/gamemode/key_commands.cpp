@@ -56,6 +56,7 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
+    if (debug_tools.handle(e)) return;
     cancel_on_input(e);
     if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel_event(e)) return;
     if (turn_combat_ui->handle_event(e)) return;

@@ -32,6 +32,8 @@ public:
     void update(double budget_ms);
     void reset();
     void clear_cache();
+    // Between `set_goal` and `reset`.
+    bool active() const { return goal_set; }
     bool is_searching() const { return search->phase != RouteSearch::idle; }
     bool has_current_result() const;
     NearestPoint nearest_point(std::int32_t x, std::int32_t y, std::int32_t z) const;

@@ -269,6 +269,30 @@ void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
     }
 }
 
+// The debug tools' switches from the command line, then the critical path their step watch follows:
+// the --critpath files, else the data folder's.
+void set_up_debug_tools(const App& app, DebugTools& tools) {
+    const RunOptions& o = app.options;
+    tools.forced = o.debug;
+    tools.show_crit = o.show_crit;
+    tools.no_autosave = o.no_autosave;
+    std::vector<std::string> paths;
+    if (!o.critpath.empty()) {
+        for (std::size_t start = 0; start <= o.critpath.size();) {
+            const std::size_t comma = std::min(o.critpath.find(',', start), o.critpath.size());
+            if (comma > start) paths.push_back(o.critpath.substr(start, comma - start));
+            start = comma + 1;
+        }
+    } else {
+        for (const char* name : {"critpath.json", "map_links.json"})
+            if (std::string path = find_data_file(app.program_dir, name); !path.empty()) paths.push_back(path);
+    }
+    if (paths.empty())
+        std::fprintf(stderr, "critpath: no data (engine/data/critpath.json not found)\n");
+    else
+        tools.load_crit_path(paths);
+}
+
 std::optional<int> set_up_game_mode(App& app) {
     const RunOptions& o = app.options;
     load_servant_config(app);
@@ -301,7 +325,7 @@ std::optional<int> set_up_game_mode(App& app) {
     if (o.smooth >= 0) world.smooth_scroll = o.smooth == 1;
     if (o.zoom_step >= 0) world.zoom_step = o.zoom_step;
     world.debug_assist = o.debug_assist;
-    game.debug_tools.forced_on = o.debug;
+    set_up_debug_tools(app, game.debug_tools);
     if (app.mixer_attached)
         if (SoundPlayer* sound = sound_player_of(world)) sound->attach_mixer(&app.mixer);
 

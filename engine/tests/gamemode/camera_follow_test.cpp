@@ -146,7 +146,7 @@ TEST_F(CameraFollow, TheFrameCentresOnTheViewCentreOrTheFollowedActor) {
 }
 
 TEST_F(CameraFollow, TheWorldLearnsTheViewSizeButNotTheFarViewsOwn) {
-    game.debug_tools.forced_on = true;
+    game.debug_tools.forced = true;
     const struct {
         std::int32_t scale, zoom, width, height, view_width;
     } cases[] = {

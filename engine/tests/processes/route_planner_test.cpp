@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kit/world_fixture.h"
-#include "samples/anim_writer.h"
 
 namespace vr {
 namespace {
@@ -45,20 +44,7 @@ struct Routes : ::testing::Test {
         t.set_shape(post, blocks | supports, 0, 1, 1, 7);
         t.set_shape(acid, 0x40 | supports, 0, 2, 2, 0);
         // The hero walks 64 units an action, 16 a frame.
-        kit::AnimDataDesc anim;
-        for (std::uint32_t act : {0u, 2u}) {
-            kit::AnimActionDesc a;
-            const std::size_t frames = act == 0 ? 4 : 1;
-            for (std::size_t i = 0; i < 8 * frames; ++i) {
-                kit::AnimFrameDesc f;
-                f.frame = static_cast<std::uint16_t>(i % frames);
-                f.distance = act == 0 ? 4 : 0;
-                f.frame_flags = 0x02;
-                a.frames.push_back(f);
-            }
-            anim.shapes[hero].actions[act] = a;
-        }
-        ASSERT_TRUE(t.data.anim.load(kit::anim_bytes(anim)));
+        ASSERT_TRUE(t.give_walk(hero));
         w.door_cache.assign(World::door_cache_size, 0);
         w.door_cache[door] = 1;
         for (std::int32_t j = 0; j < 8; ++j)

@@ -1,0 +1,346 @@
+#include "debug/debug_menu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "debug/debug_tools.h"
+#include "gamedata/font.h"
+#include "gamedata/game_data.h"
+#include "gamedata/surface8.h"
+#include "platform/input_event.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+// Typed numbers hold at most this many characters, a leading "-" included.
+constexpr std::size_t kMaxTyped = 6;
+// The value column's arrow areas at the right edge of a row.
+constexpr std::int32_t kArrowArea = 35;
+constexpr std::int32_t kHintColumn = 172;
+constexpr std::int32_t kWideLabel = 156;
+constexpr std::int32_t kWheelRows = 3;
+
+// Reads a typed number: an optional "-", then digits up to the first other character; 0 for none.
+std::int32_t parse_typed(const std::string& typed) {
+    return static_cast<std::int32_t>(std::strtol(typed.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+DebugMenuGump::DebugMenuGump(World& w, DebugPage root) : Gump(w) {
+    x = 10;
+    y = 7;
+    this->w = 300;
+    h = 186;
+    layer = 12;
+    modal = true;
+    blocking = true;
+    draggable = false;
+    cursor = 36;
+    const PaletteColours& palette = world.game_data.palette8;
+    colour_back = nearest_menu_colour(palette, 40, 28, 16);
+    colour_bar = nearest_menu_colour(palette, 100, 70, 30);
+    colour_light = nearest_menu_colour(palette, 200, 160, 80);
+    colour_edge = nearest_menu_colour(palette, 12, 8, 4);
+    colour_title = nearest_menu_colour(palette, 70, 48, 24);
+    pages.push_back(std::move(root));
+    saved_selection.push_back(0);
+    refresh();
+    move_selection(0);
+}
+
+std::int32_t DebugMenuGump::row_height() const {
+    const Font& font = world.font(0);
+    return std::max(1, font.height() + font.line_adjustment() + 1);
+}
+
+std::int32_t DebugMenuGump::visible_rows() const {
+    return std::max(1, rows_height / row_height());
+}
+
+std::int32_t DebugMenuGump::refresh() {
+    const DebugPage& page = pages.back();
+    rows = page.rows ? page.rows() : std::vector<DebugRow>{};
+    const auto count = static_cast<std::int32_t>(rows.size());
+    selection = count > 0 ? std::clamp(selection, 0, count - 1) : 0;
+    return selection;
+}
+
+void DebugMenuGump::apply_scroll_rule() {
+    const auto count = static_cast<std::int32_t>(rows.size());
+    const std::int32_t v = visible_rows();
+    std::int32_t t = std::min(selection, scroll);
+    if (selection >= scroll && t > 0) {
+        t = selection;
+        if (selection > 0 && selection - 1 < count && rows[static_cast<std::size_t>(selection - 1)].separator) --t;
+    }
+    if (selection < t || selection > t + v - 1) t = selection - v + 1;
+    scroll = std::clamp(t, 0, std::max(count - v, 0));
+}
+
+void DebugMenuGump::move_selection(std::int32_t delta) {
+    const auto count = static_cast<std::int32_t>(rows.size());
+    if (count == 0) return;
+    auto is_separator = [&](std::int32_t i) { return rows[static_cast<std::size_t>(i)].separator; };
+    selection = std::clamp(selection, 0, count - 1);
+    if (delta == 1 || delta == -1) {
+        std::int32_t s = selection;
+        for (std::int32_t tries = 0; tries < count; ++tries) {
+            s = (s + delta + count) % count;
+            if (!is_separator(s)) break;
+        }
+        if (!is_separator(s)) selection = s;
+    } else {
+        const std::int32_t target = std::clamp(selection + delta, 0, count - 1);
+        const std::int32_t dir = delta < 0 ? -1 : 1;
+        std::int32_t found = -1;
+        for (std::int32_t i = target; i >= 0 && i < count; i += dir)
+            if (!is_separator(i)) {
+                found = i;
+                break;
+            }
+        if (found < 0)
+            for (std::int32_t i = target; i >= 0 && i < count; i -= dir)
+                if (!is_separator(i)) {
+                    found = i;
+                    break;
+                }
+        if (found >= 0) selection = found;
+        selection = std::clamp(selection, 0, count - 1);
+    }
+    apply_scroll_rule();
+}
+
+bool DebugMenuGump::select_label(const std::string& prefix) {
+    refresh();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].separator && rows[i].label.starts_with(prefix)) {
+            selection = static_cast<std::int32_t>(i);
+            apply_scroll_rule();
+            return true;
+        }
+    return false;
+}
+
+void DebugMenuGump::push_page(DebugPage page) {
+    saved_selection.back() = selection;
+    pages.push_back(std::move(page));
+    saved_selection.push_back(0);
+    selection = 0;
+    scroll = 0;
+    typed.clear();
+    message.clear();
+    refresh();
+    move_selection(0);
+}
+
+void DebugMenuGump::back() {
+    typed.clear();
+    message.clear();
+    if (pages.size() <= 1) {
+        closed = true;
+        return;
+    }
+    pages.pop_back();
+    saved_selection.pop_back();
+    selection = saved_selection.back();
+    refresh();
+    apply_scroll_rule();
+}
+
+void DebugMenuGump::activate(std::int32_t delta) {
+    if (selection < 0 || selection >= static_cast<std::int32_t>(rows.size())) return;
+    // A copy: the action may rebuild the rows under it.
+    const DebugRow row = rows[static_cast<std::size_t>(selection)];
+    if (row.separator) return;
+    bool acted = false;
+    if (delta == -1 || delta == 1) {
+        typed.clear();
+        if (row.text && row.act) {
+            row.act(delta);
+            acted = true;
+        }
+    } else if (!typed.empty() && row.set) {
+        const std::int32_t value = parse_typed(typed);
+        typed.clear();
+        row.set(value);
+        refresh();
+    } else {
+        typed.clear();
+        if (row.act) {
+            row.act(0);
+            acted = true;
+        }
+        if (row.close_after_enter) closed = true;
+    }
+    if (acted && !closed) refresh();
+}
+
+void DebugMenuGump::wheel(std::int32_t amount) {
+    const auto count = static_cast<std::int32_t>(rows.size());
+    const std::int32_t v = visible_rows();
+    scroll = std::clamp(scroll + (amount > 0 ? -kWheelRows : kWheelRows), 0, std::max(count - v, 0));
+    if (count == 0) return;
+    if (selection < scroll) selection = scroll;
+    if (selection > scroll + v - 1) selection = std::min(scroll + v - 1, count - 1);
+    if (rows[static_cast<std::size_t>(selection)].separator) move_selection(1);
+}
+
+bool DebugMenuGump::selected_takes_number() const {
+    return selection >= 0 && selection < static_cast<std::int32_t>(rows.size()) &&
+           static_cast<bool>(rows[static_cast<std::size_t>(selection)].set);
+}
+
+bool DebugMenuGump::key_down(std::int32_t key, std::int32_t) {
+    const auto count = static_cast<std::int32_t>(rows.size());
+    switch (key) {
+        case kKeyUp: move_selection(-1); break;
+        case kKeyDown: move_selection(1); break;
+        case kKeyLeft: activate(-1); break;
+        case kKeyRight: activate(1); break;
+        case kKeyEnter:
+        case ' ': activate(0); break;
+        case kKeyPageUp: move_selection(-visible_rows()); break;
+        case kKeyPageDown: move_selection(visible_rows()); break;
+        case kKeyHome:
+            selection = 0;
+            move_selection(0);
+            break;
+        case kKeyEnd:
+            if (count > 0) {
+                selection = count - 1;
+                apply_scroll_rule();
+            }
+            break;
+        case '-':
+            if (typed.empty() && selected_takes_number()) typed = "-";
+            break;
+        case kKeyBackspace:
+            if (typed.empty())
+                back();
+            else
+                typed.pop_back();
+            break;
+        case kKeyEscape: back(); break;
+        case kKeyF10: closed = true; break;
+        default:
+            if (key >= '0' && key <= '9' && selected_takes_number() && typed.size() < kMaxTyped)
+                typed.push_back(static_cast<char>(key));
+            break;
+    }
+    return true;
+}
+
+std::int32_t DebugMenuGump::row_at(std::int32_t ly) const {
+    if (ly < title_height) return -1;
+    const std::int32_t i = scroll + (ly - title_height) / row_height();
+    const std::int32_t shown_end = std::min(scroll + visible_rows(), static_cast<std::int32_t>(rows.size()));
+    return i < shown_end ? i : -1;
+}
+
+void DebugMenuGump::mouse_move(std::int32_t lx, std::int32_t ly) {
+    if (lx < 0 || lx >= w || ly < 0 || ly >= h) return;
+    const std::int32_t i = row_at(ly);
+    if (i >= 0 && !rows[static_cast<std::size_t>(i)].separator) selection = i;
+}
+
+bool DebugMenuGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
+    if (button == kButtonLeft) {
+        if (lx < 0 || lx >= w || ly < 0 || ly >= h) {
+            closed = true;
+            return true;
+        }
+        const std::int32_t i = row_at(ly);
+        if (i < 0 || rows[static_cast<std::size_t>(i)].separator) return true;
+        selection = i;
+        const DebugRow& row = rows[static_cast<std::size_t>(i)];
+        std::int32_t delta = 0;
+        if (row.text && row.act && lx >= w - 2 * kArrowArea) delta = lx >= w - kArrowArea ? 1 : -1;
+        activate(delta);
+    } else if (button == kButtonRight) {
+        back();
+    }
+    return true;
+}
+
+void DebugMenuGump::tick() {
+    if (!closed) refresh();
+}
+
+void DebugMenuGump::paint(Surface8& s) {
+    const Font& font = world.font(0);
+    const std::int32_t rh = row_height();
+    const std::int32_t v = visible_rows();
+    auto text_at = [&](std::int32_t tx, std::int32_t top, const std::string& t) {
+        font.draw_text(s, tx, top + font.y_offset(), t);
+    };
+    auto right_text = [&](std::int32_t right, std::int32_t top, const std::string& t) {
+        text_at(right - font.text_width(t), top, t);
+    };
+    s.fill_rect(x, y, w, h, colour_edge);
+    s.fill_rect(x + 1, y + 1, w - 2, h - 2, colour_light);
+    s.fill_rect(x + 2, y + 2, w - 4, h - 4, colour_edge);
+    s.fill_rect(x + 3, y + 3, w - 6, h - 6, colour_back);
+    s.fill_rect(x + 3, y + 3, w - 6, 11, colour_title);
+
+    const bool deeper = pages.size() > 1;
+    text_at(x + 7, y + 4, (deeper ? "< " : "") + pages.back().title);
+    right_text(x + w - 7, y + 4, deeper ? "Esc back" : "F10, Esc: close");
+
+    const auto count = static_cast<std::int32_t>(rows.size());
+    for (std::int32_t i = scroll; i < std::min(scroll + v, count); ++i) {
+        const DebugRow& row = rows[static_cast<std::size_t>(i)];
+        const std::int32_t r = y + title_height + (i - scroll) * rh;
+        if (row.separator) {
+            s.fill_rect(x + 6, r + rh - 2, w - 12, 1, colour_light);
+            text_at(x + 7, r, row.label);
+            continue;
+        }
+        const bool selected = i == selection;
+        if (selected) s.fill_rect(x + 5, r - 1, w - 10, rh, colour_bar);
+        text_at(x + 10, r, row.label);
+        if (!row.hint.empty()) {
+            if (!row.text && font.text_width(row.label) > kWideLabel)
+                right_text(x + w - 9, r, row.hint);
+            else
+                text_at(x + kHintColumn, r, row.hint);
+        }
+        std::string value;
+        if (selected && !typed.empty())
+            value = typed + "_";
+        else if (row.text)
+            value = selected && row.act ? "< " + row.text() + " >" : row.text();
+        if (!value.empty()) right_text(x + w - 9, r, value);
+    }
+    if (scroll > 0) text_at(x + w / 2, y + 9, "^");
+    if (scroll + v < count) text_at(x + w / 2, y + h - 18, "v");
+    s.fill_rect(x + 6, y + h - footer_height, w - 12, 1, colour_light);
+    if (!message.empty()) text_at(x + 7, y + h - 12, message);
+}
+
+DebugMenuGump* DebugTools::find_menu() const {
+    for (const auto& g : world.gumps.gumps)
+        if (!g->closed)
+            if (auto* menu = dynamic_cast<DebugMenuGump*>(g.get())) return menu;
+    return nullptr;
+}
+
+void DebugTools::open_menu() {
+    if (find_menu() || !enabled()) return;
+    world.gumps.add(std::make_unique<DebugMenuGump>(world, root_page()));
+    std::fprintf(stderr, "debug menu opened\n");
+}
+
+void DebugTools::close_menu() {
+    if (DebugMenuGump* menu = find_menu()) menu->closed = true;
+}
+
+void DebugTools::open_page(const DebugPage& page) {
+    open_menu();
+    if (DebugMenuGump* menu = find_menu()) menu->push_page(page);
+}
+
+}  // namespace vr

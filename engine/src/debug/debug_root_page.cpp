@@ -1,0 +1,178 @@
+// The root page of the debug menu, and the titles of the pages that later work fills.
+#include <cstdio>
+
+#include "debug/debug_tools.h"
+#include "party/party.h"
+#include "world/combat_hooks.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::uint32_t kStepsPerHour = 27000, kStepsPerDay = 648000;
+
+DebugRow heading(const std::string& label) {
+    DebugRow row;
+    row.label = label;
+    row.separator = true;
+    return row;
+}
+
+// A page whose rows come later: its title alone.
+DebugPage titled_page(const std::string& title) {
+    return DebugPage{title, [] { return std::vector<DebugRow>{}; }};
+}
+
+}  // namespace
+
+DebugPage DebugTools::root_page() {
+    return DebugPage{"Debug menu", [this] {
+        std::vector<DebugRow> rows;
+        // A switch row runs its command on any step; the command flips the switch and reports it.
+        auto switch_row = [&](const std::string& label, const std::string& hint, const std::string& name,
+                              std::function<bool()> state) {
+            DebugRow row;
+            row.label = label;
+            row.hint = hint;
+            row.text = [state] { return std::string(state() ? "On" : "Off"); };
+            row.act = [this, name](std::int32_t) { command(name); };
+            rows.push_back(std::move(row));
+        };
+        // An action row has no value, so only Enter runs it.
+        auto action_row = [&](const std::string& label, const std::string& hint, std::function<void()> action,
+                              bool closes) {
+            DebugRow row;
+            row.label = label;
+            row.hint = hint;
+            row.act = [action](std::int32_t) { action(); };
+            row.close_after_enter = closes;
+            rows.push_back(std::move(row));
+        };
+        auto page_row = [&](const std::string& label, const std::string& hint, DebugPage (DebugTools::*page)()) {
+            action_row(label, hint, [this, page] {
+                if (DebugMenuGump* menu = find_menu()) menu->push_page((this->*page)());
+            }, false);
+        };
+        auto command_row = [&](const std::string& label, const std::string& hint, const std::string& name,
+                               bool closes) { action_row(label, hint, [this, name] { command(name); }, closes); };
+
+        rows.push_back(heading("Show"));
+        switch_row("Status line (HUD)", "Ctrl-H  H", "hud", [this] { return game.status_line_switch(); });
+        switch_row("Collision boxes", "Ctrl-B", "boxes", [this] { return show_boxes; });
+        switch_row("Eggs and editor items", "Ctrl-E  E", "editor", [this] { return game.editor_items_switch(); });
+        switch_row("Pathfinder routes", "Ctrl-P", "routes", [this] { return show_routes; });
+        switch_row("Roof hiding", "R", "roof", [this] { return game.hide_roofs_switch(); });
+        switch_row("Show crit path", "Ctrl-J", "crit", [this] { return show_crit; });
+        {
+            DebugRow row;
+            row.label = "Crit path";
+            row.text = [this] { return std::string(crit_route_on() ? "route line" : "straight line"); };
+            row.act = [this](std::int32_t) { command("crit_route"); };
+            rows.push_back(std::move(row));
+        }
+        rows.push_back(heading("Story"));
+        page_row("Crit path: list steps...", "Ctrl-N", &DebugTools::steps_page);
+        page_row("Mark step done / jump to step...", "", &DebugTools::steps_page);
+        page_row("Global flags...", "", &DebugTools::globals_page);
+        page_row("Jump to story chapter...", "", &DebugTools::story_page);
+        page_row("Levels (Avatar, companions)...", "", &DebugTools::levels_page);
+
+        rows.push_back(heading("Cheats"));
+        switch_row("Noclip (walk through walls)", "Ctrl-C", "noclip", [this] { return world.noclip; });
+        switch_row("God mode (no damage)", "Ctrl-G", "god", [this] { return god; });
+        switch_row("Infinite mana", "Ctrl-M", "mana", [this] { return infinite_mana; });
+        switch_row("Infinite spells (spellbook, G)", "", "spells",
+                   [this] { return world.spells && world.spells->unlimited; });
+        action_row("Heal (HP and mana)", "Ctrl-L", [this] { heal(); }, false);
+        command_row("Kill: click an actor", "Ctrl-K pointer", "kill_pick", true);
+        page_row("Give item...", "Ctrl-I", &DebugTools::items_page);
+
+        rows.push_back(heading("Travel"));
+        command_row("Warp: click a spot here", "Ctrl-V", "warp_click", true);
+        command_row("Warp: click in the atlas", "Ctrl-A", "warp_atlas", true);
+        page_row("Warp to map...", "", &DebugTools::maps_page);
+        page_row("Teleport to NPC...", "Ctrl-F", &DebugTools::npcs_page);
+        command_row("Open the atlas", "M  Tab", "atlas", true);
+        command_row("Editor (paint the world)", "", "edit", true);
+
+        if (const Party* party = party_of(world); party && party->enabled) {
+            rows.push_back(heading("Companions"));
+            // Spawning, joining, reviving and sending home belong to the companions' later work.
+            auto not_yet = [this](const char* what) {
+                return [this, what] { status(std::string(what) + ": not built yet"); };
+            };
+            action_row("Spawn companions here", "", not_yet("Spawn companions"), true);
+            action_row("All join (up to six)", "", not_yet("All join"), false);
+            action_row("Revive dead companions", "", not_yet("Revive companions"), false);
+            action_row("Send all companions home", "", not_yet("Send companions home"), false);
+            page_row("Where they are...", "", &DebugTools::companions_page);
+        }
+        if (world.virtues) {
+            rows.push_back(heading("Virtues"));
+            page_row("Virtue scores...", "", &DebugTools::virtues_page);
+        }
+
+        rows.push_back(heading("Time"));
+        switch_row("Pause world", "Ctrl-Z", "pause", [this] { return paused; });
+        command_row("Step one frame", "Ctrl-S", "step", true);
+        {
+            DebugRow row;
+            row.label = "World speed";
+            row.hint = "Ctrl-D";
+            row.text = [this] { return std::to_string(world_speed) + "x"; };
+            row.act = [this](std::int32_t delta) {
+                if (delta < 0)
+                    world_speed = world_speed > 1 ? world_speed / 2 : 4;
+                else
+                    world_speed = world_speed < 4 ? world_speed * 2 : 1;
+            };
+            rows.push_back(std::move(row));
+        }
+        {
+            DebugRow row;
+            row.label = "Time of day (+1 hour)";
+            row.hint = "Ctrl-O";
+            row.text = [this] {
+                const auto t = static_cast<std::uint32_t>(world.game_time());
+                char text[32];
+                std::snprintf(text, sizeof text, "day %u %02u:00", t / kStepsPerDay + 1, (t / kStepsPerHour) % 24);
+                return std::string(text);
+            };
+            row.act = [this](std::int32_t delta) { advance_hour(delta < 0 ? -1 : 1); };
+            row.set = [this](std::int32_t h) {
+                std::int32_t a = h % 24;
+                if (a < 0) a += 24;
+                const auto now = static_cast<std::int32_t>((world.game_time() / kStepsPerHour) % 24);
+                advance_hour(a - now);
+            };
+            rows.push_back(std::move(row));
+        }
+
+        rows.push_back(heading("State"));
+        action_row("Save state snapshot", "Ctrl-U", [this] { queued_command = "snapshot"; }, true);
+        action_row("Load state snapshot", "Ctrl-Shift+U", [this] { queued_command = "load_snapshot"; }, true);
+        {
+            DebugRow row;
+            row.label = "Debug mode";
+            row.hint = "options page";
+            row.text = [this] { return std::string(enabled() ? "On" : "Off"); };
+            row.act = [this](std::int32_t) { set_debug_mode(false); };
+            row.close_after_enter = true;
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }};
+}
+
+DebugPage DebugTools::virtues_page() { return titled_page("Virtues"); }
+DebugPage DebugTools::levels_page() { return titled_page("Levels"); }
+DebugPage DebugTools::story_page() { return titled_page("Story chapters"); }
+DebugPage DebugTools::steps_page() { return titled_page("Critical path"); }
+DebugPage DebugTools::maps_page() { return titled_page("Warp to map"); }
+DebugPage DebugTools::npcs_page() { return titled_page("Teleport to NPC"); }
+DebugPage DebugTools::companions_page() { return titled_page("Companions"); }
+DebugPage DebugTools::items_page() { return titled_page("Give item"); }
+DebugPage DebugTools::globals_page() { return titled_page("Global flags"); }
+
+}  // namespace vr

@@ -1,0 +1,52 @@
+#pragma once
+// A started game of the sample game with its debug tools, empty settings and a temporary save folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "debug/debug_tools.h"
+#include "gamedata/settings.h"
+#include "gamemode/game_mode.h"
+#include "gamemode/started_game.h"
+#include "kit/loaded_sample.h"
+#include "samples/temp_dir.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr::test {
+
+class DebugGame : public testing::Test {
+protected:
+    DebugGame() {
+        Settings::instance().values.clear();
+        Settings::instance().path.clear();
+        game.save_slots.folder = saves.path().string();
+        start_quietly(game);
+    }
+    ~DebugGame() override {
+        Settings::instance().values.clear();
+        Settings::instance().path.clear();
+    }
+
+    Actor& avatar() { return *game.world->objects.find(1)->as_actor(); }
+    // Runs the command with the log captured; returns the log.
+    std::string run(std::string_view name) {
+        testing::internal::CaptureStderr();
+        tools.command(name);
+        return testing::internal::GetCapturedStderr();
+    }
+    InputEvent key(std::int32_t code, std::int32_t mods = 0) {
+        InputEvent e;
+        e.type = kInputKeyDown;
+        e.key = code;
+        e.mods = mods;
+        return e;
+    }
+
+    kit::TempDir saves;
+    GameMode game{kit::loaded_sample_game()};
+    DebugTools& tools = game.debug_tools;
+    World& world = *game.world;
+};
+
+}  // namespace vr::test
