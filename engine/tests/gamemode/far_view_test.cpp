@@ -112,7 +112,7 @@ protected:
         game.start(false);
         game.tick();
         testing::internal::GetCapturedStderr();
-        game.debug_tools.forced_on = true;
+        game.debug_tools.forced = true;
         game.far_budget_ms = -1;
         game.world->zoom_step = int_zoom_levels(kScale) + 1;
     }
