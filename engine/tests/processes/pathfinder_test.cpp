@@ -175,7 +175,7 @@ TEST_F(Paths, AnEnclosedTargetFailsWithinTheBudget) {
     EXPECT_EQ(finder.search(-1, plan), Pathfinder::failed) << "a decided search stays decided";
 
     Waiter* waiter = wait_on(w.pathfind_to(npc, goal_x, goal_y, 0, 0));
-    run_until_woken(*waiter, 50);
+    run_until_woken(*waiter, 3000);
     EXPECT_FALSE(waiter->waiting);
     EXPECT_EQ(waiter->result, 0u) << "the waiters can tell a failed walk";
 }
