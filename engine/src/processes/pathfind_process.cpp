@@ -128,8 +128,11 @@ void PathfindProcess::run() {
     const auto left =
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame_plan_share) - frame_share.spent;
     // With the frame's share spent, searches wait for the next run; otherwise each does at least a node.
-    const auto deadline =
+    std::optional<std::chrono::steady_clock::time_point> deadline =
         left.count() <= 0 ? no_time : now + std::min<std::chrono::steady_clock::duration>(plan_slice, left);
+    // Unclocked, a search runs whole in one go (a slice of zero still takes one node a run), so the
+    // same script plays the same way however busy the machine is.
+    if (world.untimed_planning) deadline = plan_slice.count() == 0 ? std::optional{now} : std::nullopt;
     // Starts a search and takes it as far as this run allows; false when the run ends here.
     auto replan = [&](Why why) {
         planning_for = why;

@@ -44,6 +44,7 @@ void step(App& app) {
         app.edit_mode->tick();
         close_check(app);
     } else if (app.game_mode) {
+        app.game_mode->world->untimed_planning = app.options.platform_config.headless;
         app.game_mode->tick();
     } else if (app.viewer) {
         app.viewer->tick();

@@ -558,6 +558,9 @@ public:
     std::int32_t text_speed = 5;
     bool frame_skip = false;
     bool speed_limit = true;
+    // Walk planning ignores the wall clock (headless runs): a script then gives the same frames on
+    // any machine.
+    bool untimed_planning = false;
     std::int32_t music_volume = 255;
     std::int32_t sfx_volume = 255;
     std::unique_ptr<SoundHooks> sound;  // the game's set-up builds it first; a bare World is silent

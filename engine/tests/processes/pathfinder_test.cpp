@@ -102,6 +102,30 @@ TEST_F(Paths, TenSquaresRoundOneWall) {
     EXPECT_FALSE(a.actor_flags & PathfindProcess::following_path);
 }
 
+// Headless runs plan without the clock: a search that a tiny slice would spread over many runs is
+// made whole in the first, while a zero slice keeps its one node a run.
+TEST_F(Paths, UntimedPlanningIgnoresTheClockButKeepsAZeroSlice) {
+    w.untimed_planning = true;
+    walker_at(home_x, home_y);
+    t.place(wall, home_x + 176, home_y + 128, 0);
+    const std::uint16_t pid = w.pathfind_to(npc, home_x + 320, home_y, 0, 0);
+    auto* process = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid));
+    ASSERT_NE(process, nullptr);
+    process->plan_slice = std::chrono::microseconds{1};
+    t.steps(2);
+    EXPECT_FALSE(process->planning());
+    EXPECT_FALSE(process->moves.empty());
+
+    Actor& other = t.add_actor(3, walker, home_x, home_y + 300, 0);
+    (void)other;
+    const std::uint16_t slow = w.pathfind_to(3, home_x + 320, home_y + 300, 0, 0);
+    auto* sliced = dynamic_cast<PathfindProcess*>(w.kernel.get_process(slow));
+    ASSERT_NE(sliced, nullptr);
+    sliced->plan_slice = std::chrono::microseconds{0};
+    t.steps(2);
+    EXPECT_TRUE(sliced->planning());
+}
+
 TEST_F(Paths, PlanningSpreadsOverRunsAndStillArrives) {
     Actor& a = walker_at(home_x, home_y);
     t.place(wall, home_x + 176, home_y + 128, 0);
