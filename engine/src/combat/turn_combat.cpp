@@ -199,7 +199,7 @@ void TurnCombat::pre_tick() {
     }
     seen_time = now;
     if (avatar_ready()) {
-        // Companions far off are brought in by their own feature; the fight starts below.
+        if (!combat_mode_seen && !fight_running()) bring_companions(new_foes_near());
         combat_mode_seen = true;
     } else {
         combat_mode_seen = false;
@@ -287,6 +287,7 @@ bool TurnCombat::start_fight(const std::string& reason) {
     }
     if (any_scripted || turn_foes.empty()) return false;
     world.end_talk_for_fight(turn_foes.front(), "turn-based fight");
+    bring_companions(turn_foes);
     order.clear();
     joiners.clear();
     avatar = actor(1);

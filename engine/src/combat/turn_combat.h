@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,22 @@ struct CastOption {
     std::string reason;
     std::int32_t uses_left = -1;
 };
+
+// The screen's half sizes around the Avatar used to place arriving companions, in pixels.
+struct EdgeRadii {
+    std::int32_t left = 76, right = 130, up = 22, down = 76;
+};
+
+// A world offset from the Avatar at the screen's edge and how well it suits an arriving companion.
+struct EdgeCandidate {
+    std::int32_t dx = 0, dy = 0;
+    double score = 0;
+};
+
+// The 192 edge offsets (four rings of 48 angles), best first: outer rings, away from the foes
+// (`away`, a unit vector or zero) and on the companion's own side (`toward`) score higher.
+std::vector<EdgeCandidate> edge_candidates(const EdgeRadii& radii, double away_x, double away_y, double toward_x,
+                                           double toward_y);
 
 // Turn-based fights: starts a fight when the party is attacked or the Avatar takes up combat mode,
 // holds every process but the acting combatant's, runs rounds ordered by initiative, carries out the
@@ -228,6 +245,18 @@ public:
     bool foe_seen = false;
     std::int32_t no_foe_ticks = 0;
     std::set<std::uint16_t> scripted_foes;
+    // ---- Companions joining a fight (turn_join.cpp) ----
+    // Brings every joined companion that is off screen, on another map or out of the world to a free
+    // spot at the screen's edge; how many arrived.
+    std::int32_t bring_companions(const std::vector<std::uint16_t>& foes);
+    EdgeRadii edge_radii() const;
+    // Free, firmly supported and safe for the companion to stand at.
+    bool edge_spot_usable(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Too near a foe, a hostile actor or a companion placed before.
+    bool edge_spot_crowded(std::int32_t x, std::int32_t y, const std::vector<std::uint16_t>& foes,
+                           const std::vector<std::pair<std::int32_t, std::int32_t>>& placed) const;
+    bool edge_path_exists(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dir) const;
+
     // The party's answers for fights; the game installs it. None: no companions take part.
     std::unique_ptr<FightPartyHooks> party;
     // Milliseconds the last reachable-area search took.

@@ -163,9 +163,27 @@ public:
 
     // ---- Behaviour step (party_behaviour.cpp) ----
     void combat_step(std::int32_t index);
-    // Fights are not built yet: never acts (false), so the companion follows or idles.
-    bool fight_step(std::int32_t index);
     void parted_step(std::int32_t index);
+
+    // ---- Fight decisions (party_fight.cpp) ----
+    // True when the companion acted or is still in its pause after acting; false when it has no foe.
+    bool fight_step(std::int32_t index);
+    // The actor the companion should fight; 0 for none.
+    std::uint16_t choose_foe(std::int32_t index) const;
+    bool is_valid_foe(std::int32_t index, std::uint16_t candidate) const;
+    // Both actors on one map, their footprints at most `distance` apart in x and y, and their heights
+    // overlapping with 8 to spare.
+    bool within_reach(std::uint16_t a, std::uint16_t b, std::int32_t distance) const;
+    // Whether the attacker's attack action, aimed at the target, first hits the target.
+    bool attack_would_hit(std::uint16_t attacker, std::uint16_t target) const;
+    bool attack_has_hit_frames(std::uint32_t shape) const;
+    // A point of mana every 150 world steps and about a hit point every 300, outside combat mode.
+    void regenerate(std::int32_t index);
+    // Heals the most hurt party member below half health; true when a spell was cast.
+    bool heal_step(std::int32_t index, const Actor& me);
+    // Casts one of the usable combat spells at the foe, or backs off or closes in for it; true when
+    // something started.
+    bool cast_step(std::int32_t index, const Actor& me, const Actor& foe, std::int32_t dist);
 
     // ---- Membership and voices (party_membership.cpp) ----
     bool join(std::int32_t index);

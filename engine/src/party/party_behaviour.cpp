@@ -1,7 +1,9 @@
-// Each companion's step of the world step: brought next to the Avatar after a map change, facing the
-// Avatar in talk, standing while it waits, idling at home, and following. Fighting joins here later:
-// until then `fight_step` never acts.
+// Each companion's step of the world step: brought next to the Avatar after a map change, regaining
+// strength, landing its queued blow, facing the Avatar in talk, defending itself while it waits,
+// idling at home, and fighting or following.
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "party/actor_state.h"
 #include "party/party.h"
@@ -23,10 +25,6 @@ constexpr std::int32_t notice_range = 383;
 
 }  // namespace
 
-bool Party::fight_step(std::int32_t) {
-    return false;
-}
-
 void Party::combat_step(std::int32_t index) {
     Actor* a = member_actor_of(index);
     PartyMember& m = records[static_cast<std::size_t>(index)];
@@ -40,6 +38,17 @@ void Party::combat_step(std::int32_t index) {
     if (a->mapnum != world.map.map_number || a->grid_cell < 0) {
         if (m.state == member_state::following) m.away = true;
         return;
+    }
+    regenerate(index);
+    if (m.strike_target != 0 && now() >= m.strike_due) {
+        const std::uint16_t target = std::exchange(m.strike_target, 0);
+        const Actor* t = find_actor(target);
+        if (t && is_alive(*t) && within_reach(id, target, 48)) {
+            world.receive_hit(target, id, direction_of(a->x - t->x, a->y - t->y), 0, 0);
+            a = member_actor_of(index);
+            if (!a) return;
+            avatar = find_actor(avatar_id);
+        }
     }
     if (world.avatar_stasis) {
         world.kernel.kill_processes(id, process_type::pathfind);
@@ -61,6 +70,15 @@ void Party::combat_step(std::int32_t index) {
     }
     if (m.state == member_state::in_world) return parted_step(index);
     if (m.state != member_state::following) return;
+    if (avatar && avatar->grid_cell >= 0 && m.target != 0) {
+        const double dx = static_cast<double>(avatar->x) - a->x, dy = static_cast<double>(avatar->y) - a->y;
+        const bool far = std::sqrt(dx * dx + dy * dy) > 1200 || std::abs(avatar->z - a->z) > 160;
+        if (far && !on_screen(a->x, a->y, a->z, 16) &&
+            place_near(index, View::prefer_out_of_view, Fallback::none, Effect::none)) {
+            m.target = 0;
+            return;
+        }
+    }
     if (!fight_step(index)) follow_step(index);
 }
 

@@ -92,4 +92,13 @@ bool PartyFightLink::missiles_in_flight() const {
     return !party.missiles.empty();
 }
 
+void PartyFightLink::arrived(std::uint16_t actor) {
+    const std::int32_t i = party.member_index(actor);
+    if (i < 0 || static_cast<std::size_t>(i) >= party.records.size()) return;
+    PartyMember& m = party.records[static_cast<std::size_t>(i)];
+    m.stuck_count = 0;
+    m.far_steps = 0;
+    m.away = false;
+}
+
 }  // namespace vr

@@ -24,6 +24,7 @@ public:
     void set_target(std::uint16_t actor, std::uint16_t target) override;
     void forget_foes() override;
     bool missiles_in_flight() const override;
+    void arrived(std::uint16_t actor) override;
 
     Party& party;
 };

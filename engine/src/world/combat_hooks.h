@@ -169,6 +169,8 @@ public:
     // The party forgets its foe and every joined member its target.
     virtual void forget_foes() = 0;
     virtual bool missiles_in_flight() const = 0;
+    // The companion was put down next to the Avatar by the fight: its following starts afresh.
+    virtual void arrived(std::uint16_t) {}
 };
 
 // What the world asks of turn-based combat.
