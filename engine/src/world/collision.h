@@ -1,6 +1,7 @@
 #pragma once
 // The records of the collision, support and movement tests, and the pure arithmetic they share.
 #include <cstdint>
+#include <vector>
 
 namespace vr {
 
@@ -72,5 +73,27 @@ struct ChunkWindow {
 // The window over the world-unit range xlo..xhi by ylo..yhi (a negative largest coordinate counts as
 // chunk -1, so the window still reaches chunk 0).
 ChunkWindow chunk_window(std::int32_t xlo, std::int32_t xhi, std::int32_t ylo, std::int32_t yhi);
+
+// One item as a mover's fit-and-support scans see it: its box on the map and its type flags.
+struct ScanRecord {
+    std::int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    std::uint16_t objid = 0;
+    std::uint16_t word = 0;  // type-flag bytes 0 and 1
+};
+
+// The items of a chunk window as one mover's scans see them, in the order the scans visit them, taken
+// once for a run of scans over an unchanging world (a search that tries many walks). Scans of that
+// mover inside the window read these flat records in place of the items themselves.
+struct ScanSnapshot {
+    ChunkWindow window;
+    std::uint16_t mover = 0;
+    std::vector<std::uint32_t> starts;  // first record of each chunk, rows then columns, and the end
+    std::vector<ScanRecord> records;
+
+    bool covers(const ChunkWindow& w, std::uint16_t id) const {
+        return id == mover && !starts.empty() && w.cx0 >= window.cx0 && w.cx1 <= window.cx1 &&
+               w.cy0 >= window.cy0 && w.cy1 <= window.cy1;
+    }
+};
 
 }  // namespace vr

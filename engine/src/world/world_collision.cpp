@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gamedata/game_data.h"
+#include "world/item_footprint.h"
 #include "world/world.h"
 
 namespace vr {
@@ -131,6 +132,34 @@ void World::for_each_collider(const ChunkWindow& window, std::uint16_t mover, Fn
                 if (const Item* item = collider(id, mover)) fn(*item);
 }
 
+namespace {
+
+ScanRecord scan_record(const Item& item, const TypeFlagRecord& flags) {
+    const Footprint fp = item_footprint(item, flags);
+    return {item.x - fp.x, item.x, item.y - fp.y, item.y, item.z, item.z + fp.z, item.objid, flag_word(flags)};
+}
+
+}  // namespace
+
+ScanSnapshot World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window) const {
+    ScanSnapshot snap;
+    snap.window = window;
+    snap.mover = mover;
+    for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
+        for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx) {
+            snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
+            for (std::uint16_t id : map.chunk(cx, cy)) {
+                const Item* item = collider(id, mover);
+                if (!item) continue;
+                const TypeFlagRecord& flags = game_data.type_flags.lookup(item->shape);
+                // Items without these bits never touch a scan's answer.
+                if (flag_word(flags) & scanned_bits) snap.records.push_back(scan_record(*item, flags));
+            }
+        }
+    snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
+    return snap;
+}
+
 SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
                                 std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags,
                                 std::uint16_t skip, const ItemBox* current) const {
@@ -139,35 +168,56 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
     const std::int32_t cx = x - dx / 2;
     const std::int32_t cy = y - dy / 2;
     const bool passes_all = skip == avatar_id && noclip;
-    for_each_collider(chunk_window(x - dx, x, y - dy, y), skip, [&](const Item& item) {
-        const TypeFlagRecord& flags = type_flags_of(item.objid);
-        const std::uint16_t word = flag_word(flags);
+    // An item whose reference corner lies left of, above or over the box can neither block it nor
+    // carry it: skipping those before their flags are looked up keeps the hot path short.
+    const bool box_sane = dx >= 0 && dy >= 0 && dz > 0;
+    const std::int32_t left = x - dx, top_edge = y - dy, over = z + dz;
+    const auto out_of_reach = [&](std::int32_t ix1, std::int32_t iy1, std::int32_t iz0) {
+        return box_sane && (ix1 < left || iy1 < top_edge || iz0 >= over);
+    };
+    const auto visit = [&](const ScanRecord& r) {
+        const std::uint16_t word = r.word;
         if (!(word & scanned_bits)) return;
-        const Footprint fp = item_footprint(item.objid);
-        const std::int32_t ix0 = item.x - fp.x, ix1 = item.x;
-        const std::int32_t iy0 = item.y - fp.y, iy1 = item.y;
-        const std::int32_t iz0 = item.z, iz1 = item.z + fp.z;
-        const bool overlaps_xy = x - dx < ix1 && ix0 < x && y - dy < iy1 && iy0 < y;
+        const std::uint8_t byte0 = static_cast<std::uint8_t>(word & 0xFF);
+        const bool overlaps_xy = x - dx < r.x1 && r.x0 < x && y - dy < r.y1 && r.y0 < y;
 
-        if (info.blocker == 0 && (mover_flags & flags.bytes[0] & scan_blocking_bits) && overlaps_xy &&
-            z < iz1 && iz0 < z + dz && !passes_all) {
+        if (info.blocker == 0 && (mover_flags & byte0 & scan_blocking_bits) && overlaps_xy && z < r.z1 &&
+            r.z0 < z + dz && !passes_all) {
             bool blocks = true;
-            if (current && current->x - current->dx < ix1 && ix0 < current->x &&
-                current->y - current->dy < iy1 && iy0 < current->y && current->z < iz1)
-                blocks = iz0 >= current->z + current->dz;
+            if (current && current->x - current->dx < r.x1 && r.x0 < current->x &&
+                current->y - current->dy < r.y1 && r.y0 < current->y && current->z < r.z1)
+                blocks = r.z0 >= current->z + current->dz;
             if (blocks) {
                 info.free = false;
-                info.blocker = item.objid;
+                info.blocker = r.objid;
             }
         }
 
-        if (iz1 > z) return;
-        if ((word & top_bits) && overlaps_xy) info.top = std::max(info.top, iz1);
-        if ((word & support_bits) && ix0 < cx && cx <= ix1 && iy0 < cy && cy <= iy1 && iz1 > centre_top) {
-            info.support = item.objid;
-            centre_top = iz1;
+        if (r.z1 > z) return;
+        if ((word & top_bits) && overlaps_xy) info.top = std::max(info.top, r.z1);
+        if ((word & support_bits) && r.x0 < cx && cx <= r.x1 && r.y0 < cy && cy <= r.y1 && r.z1 > centre_top) {
+            info.support = r.objid;
+            centre_top = r.z1;
         }
-    });
+    };
+    const ChunkWindow window = chunk_window(x - dx, x, y - dy, y);
+    if (scan_snapshot && scan_snapshot->covers(window, skip)) {
+        const ScanSnapshot& snap = *scan_snapshot;
+        const std::int32_t width = snap.window.cx1 - snap.window.cx0 + 1;
+        for (std::int32_t wy = window.cy0; wy <= window.cy1; ++wy)
+            for (std::int32_t wx = window.cx0; wx <= window.cx1; ++wx) {
+                const auto chunk = static_cast<std::size_t>((wy - snap.window.cy0) * width + (wx - snap.window.cx0));
+                for (std::uint32_t i = snap.starts[chunk]; i < snap.starts[chunk + 1]; ++i) {
+                    const ScanRecord& r = snap.records[i];
+                    if (!out_of_reach(r.x1, r.y1, r.z0)) visit(r);
+                }
+            }
+    } else {
+        for_each_collider(window, skip, [&](const Item& item) {
+            if (!out_of_reach(item.x, item.y, item.z))
+                visit(scan_record(item, game_data.type_flags.lookup(item.shape)));
+        });
+    }
     info.supported = z <= 0 || (info.top == z && centre_top >= z - step_down);
     return info;
 }
