@@ -197,10 +197,12 @@ inline constexpr std::string_view stage_pool_prefix = "stages/pool/";
 
 // The world answering the Avatar's virtue: the virtue total reaches a stage 0..3, and the stage
 // grades the colours, lets light rays fall, makes lamps glow at night, clears the weather, skips
-// lightning, hushes sounds, plays ambience and swaps music. The tuning tables hold built-in values
-// until `parse` replaces them from stages.json and greetings.json; only `parse` writes them. There
-// is no switch of its own: with the virtues off or absent the stage is 0 and nothing acts. Nothing
-// is saved. Main thread only.
+// lightning, hushes sounds, plays ambience, swaps music, empties monster eggs, spawns life, lets
+// people greet the Avatar and merchants give part of a purchase back. The tuning tables hold
+// built-in values until `parse` replaces them from stages.json and greetings.json; only `parse`
+// writes them. There is no switch of its own: with the virtues off or absent the stage is 0 and
+// nothing acts but the frontier pool, which lives in the virtue marks and so is saved with them;
+// nothing else is saved. Main thread only.
 class WorldStages : public StageHooks {
 public:
     explicit WorldStages(World& world) : world(world) {}
@@ -217,7 +219,9 @@ public:
     // The stage in effect: 0 without virtues or with them off, else the forced stage (at most 3)
     // or the natural one.
     std::int32_t stage() const;
-    // One world step: counts the tick, refreshes the weather tint every 30 ticks and plays ambience.
+    // One world step: counts the tick, tries a greeting every `greeting.check` ticks, refreshes the
+    // weather tint every 30 ticks, looks after the life at spots once every 30, plays ambience and
+    // watches the market.
     void tick() override;
     // A new game: clears the hatch and sound counters, the greeting and market memories, the
     // ambience schedule and the life of the map; the tuning, the tick count, the random source and
