@@ -291,7 +291,20 @@ void Leveling::on_kill(std::uint16_t victim_id, std::uint16_t killer) {
     }
     victim->ext_flags |= kill_paid_bit;
     if (alive(av)) award_kill_xp(variant->level, variant->xp, avatar);
+    if (world.stages && alive(av)) {
+        const std::int32_t bonus =
+            world.stages->frontier_share(level_scaled(variant->xp, variant->level, level_of(avatar)));
+        if (bonus > 0) add_xp(bonus);
+    }
     for (const std::uint16_t id : earning_companions()) award_kill_xp(variant->level, variant->xp, id);
+}
+
+std::int32_t Leveling::monster_xp_on_map(std::uint16_t shape, std::uint32_t map) const {
+    if (!active()) return 0;
+    const auto it = monsters.find(shape);
+    if (it == monsters.end()) return 0;
+    const std::optional<LevelVariant> variant = it->second.variant_for(it->second.level_on_map(map));
+    return variant ? variant->xp : 0;
 }
 
 void Leveling::pay_quest_steps() {

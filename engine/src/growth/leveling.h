@@ -81,6 +81,7 @@ public:
     void add_stat(Actor& actor, std::int32_t str, std::int32_t dex, std::int32_t intel);
     bool spend_point(std::int32_t stat) override;
     void on_kill(std::uint16_t victim, std::uint16_t killer) override;
+    std::int32_t monster_xp_on_map(std::uint16_t shape, std::uint32_t map) const override;
     void award_kill_xp(std::int32_t victim_level, std::int32_t kill_xp, std::uint16_t earner);
     // An amount scaled down by how far the lower level lies below the higher; at least 1.
     std::int32_t level_scaled(std::int32_t amount, std::int32_t lower, std::int32_t higher) const;

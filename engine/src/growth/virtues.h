@@ -168,7 +168,6 @@ public:
     std::int32_t broken_promise_points = 3;
     std::int32_t deed_interval = 30;
     std::array<std::int32_t, virtue_count> values{};
-    std::set<std::string, std::less<>> marks;
     std::vector<VirtueGain> pending_gains;
     std::vector<VirtueGain> shown_gains;
     World& world;

@@ -20,13 +20,7 @@ constexpr std::uint32_t kThunderTicks = 90;
 constexpr std::uint64_t kHushKeys = 0xFFFF000000000000u;
 constexpr std::int32_t kAmbiencePriority = 48;
 
-bool virtues_on(const World& world) {
-    return world.virtues && world.virtues->enabled;
-}
 
-bool holds(const NumberSet& set, std::uint32_t value) {
-    return value <= static_cast<std::uint32_t>(INT32_MAX) && set.count(static_cast<std::int32_t>(value)) != 0;
-}
 
 }  // namespace
 
@@ -75,8 +69,8 @@ bool WorldStages::skip_lightning(std::uint16_t usecode_class) const {
 bool WorldStages::filter_sfx(std::int32_t sound) {
     if (flash_skipped && weather.thunder.count(sound) != 0 && tick_count - flash_skip_tick < kThunderTicks)
         return true;
-    if (hush.sfx.count(sound) == 0 || !holds(hush.maps, world.map.map_number) || peace.steps.empty() ||
-        !virtues_on(world))
+    if (hush.sfx.count(sound) == 0 || !in_set(hush.maps, world.map.map_number) || peace.steps.empty() ||
+        !virtues_active())
         return false;
     const std::int32_t rate = peace_rate();
     if (rate <= 0) return false;
@@ -91,7 +85,7 @@ void WorldStages::play_ambience() {
     const std::uint32_t map = world.map.map_number;
     for (std::size_t i = 0; i < ambience.size(); ++i) {
         const AmbienceEntry& a = ambience[i];
-        if (!holds(a.maps, map) || !day_part_holds(a.when)) continue;
+        if (!in_set(a.maps, map) || !day_part_holds(a.when)) continue;
         if (a.min_peace > 0 && peace_count() < a.min_peace) continue;
         const auto next = ambience_next.find(i);
         if (next == ambience_next.end()) {
@@ -113,7 +107,7 @@ std::int32_t WorldStages::swap_music(std::int32_t track) const {
     const std::int32_t s = stage();
     if (s < 1 || track <= 0) return track;
     for (const MusicSwap& swap : music_swaps)
-        if (swap.track == track && s >= swap.from_stage && holds(swap.maps, world.map.map_number))
+        if (swap.track == track && s >= swap.from_stage && in_set(swap.maps, world.map.map_number))
             return swap.to;
     return track;
 }

@@ -21,15 +21,23 @@ constexpr std::int32_t kWeatherTint = 3;
 // Peace marks are counted up to here: the grant-peace spell writes far fewer.
 constexpr std::int32_t kMostPeace = 1000;
 constexpr std::int32_t kDayPeriods = 6;
+// Life is looked after once a second, out of step with the weather refresh.
+constexpr std::uint32_t kLifeEvery = 30;
+constexpr std::uint32_t kLifeAt = 11;
 
-bool virtues_on(const World& world) {
-    return world.virtues && world.virtues->enabled;
-}
 
 }  // namespace
 
+bool WorldStages::virtues_active() const {
+    return world.virtues && world.virtues->enabled;
+}
+
+bool WorldStages::in_set(const NumberSet& set, std::uint32_t value) {
+    return value <= static_cast<std::uint32_t>(INT32_MAX) && set.count(static_cast<std::int32_t>(value)) != 0;
+}
+
 std::int32_t WorldStages::natural_stage() const {
-    if (!virtues_on(world)) return 0;
+    if (!virtues_active()) return 0;
     const std::int32_t total = world.virtues->total();
     const auto reached =
         std::count_if(thresholds.begin(), thresholds.end(), [total](std::int32_t t) { return t <= total; });
@@ -37,16 +45,16 @@ std::int32_t WorldStages::natural_stage() const {
 }
 
 std::int32_t WorldStages::stage() const {
-    if (!virtues_on(world)) return 0;
+    if (!virtues_active()) return 0;
     if (forced_stage >= 0) return std::min(forced_stage, kTopStage);
     return natural_stage();
 }
 
 void WorldStages::tick() {
     ++tick_count;
-    // The greetings, the life at spots and the market's rebates will take their turns here too; for
-    // now the tick refreshes the weather and plays the ambience. A stronger fade may refuse the
-    // refresh: the tint is stored all the same and asked for again only when it changes.
+    if (tick_count % static_cast<std::uint32_t>(std::max(greeting.check, 1)) == 0) greet(false);
+    // A stronger fade may refuse the weather refresh: the tint is stored all the same and asked for
+    // again only when it changes.
     if (tick_count % kWeatherEvery == 0 && world.fade.look_index == kWeatherTint) {
         const PaletteTransform t = weather_transform();
         if (t.coefficients != world.fade.base.coefficients) {
@@ -55,7 +63,9 @@ void WorldStages::tick() {
             world.start_fade(t, kWeatherFadeTicks, kWeatherFadePriority, &from);
         }
     }
+    if (tick_count % kLifeEvery == kLifeAt) update_life();
     play_ambience();
+    market_tick();
 }
 
 void WorldStages::reset() {
@@ -126,15 +136,6 @@ std::int32_t WorldStages::int_draw(std::int32_t lo, std::int32_t hi) const {
 float WorldStages::white_level() const {
     const Rgb white = world.fade.current.apply(Rgb{255, 255, 255});
     return static_cast<float>(white.r + white.g + white.b) / 765.0f;
-}
-
-bool WorldStages::empty_egg_hatch(const Item&) {
-    return false;
-}
-
-std::uint64_t WorldStages::egg_place_key(std::uint32_t map, const Item& egg) {
-    const auto low16 = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0xFFFFu; };
-    return low16(map) << 48 | low16(egg.x) << 32 | low16(egg.y) << 16 | low16(egg.z);
 }
 
 WorldStages* stages_of(World& world) {

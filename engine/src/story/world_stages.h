@@ -197,10 +197,12 @@ inline constexpr std::string_view stage_pool_prefix = "stages/pool/";
 
 // The world answering the Avatar's virtue: the virtue total reaches a stage 0..3, and the stage
 // grades the colours, lets light rays fall, makes lamps glow at night, clears the weather, skips
-// lightning, hushes sounds, plays ambience and swaps music. The tuning tables hold built-in values
-// until `parse` replaces them from stages.json and greetings.json; only `parse` writes them. There
-// is no switch of its own: with the virtues off or absent the stage is 0 and nothing acts. Nothing
-// is saved. Main thread only.
+// lightning, hushes sounds, plays ambience, swaps music, empties monster eggs, spawns life, lets
+// people greet the Avatar and merchants give part of a purchase back. The tuning tables hold
+// built-in values until `parse` replaces them from stages.json and greetings.json; only `parse`
+// writes them. There is no switch of its own: with the virtues off or absent the stage is 0 and
+// nothing acts but the frontier pool, which lives in the virtue marks and so is saved with them;
+// nothing else is saved. Main thread only.
 class WorldStages : public StageHooks {
 public:
     explicit WorldStages(World& world) : world(world) {}
@@ -208,12 +210,18 @@ public:
     WorldStages& operator=(const WorldStages&) = delete;
 
     // ---- Stage and driver (world_stages.cpp) ----
+    // Whether the world has virtues and they are switched on.
+    bool virtues_active() const;
+    // Whether the set holds the number (numbers past the signed range are in no set).
+    static bool in_set(const NumberSet& set, std::uint32_t value);
     // The stage from the virtue total alone; 0 without virtues or with them off.
     std::int32_t natural_stage() const;
     // The stage in effect: 0 without virtues or with them off, else the forced stage (at most 3)
     // or the natural one.
     std::int32_t stage() const;
-    // One world step: counts the tick, refreshes the weather tint every 30 ticks and plays ambience.
+    // One world step: counts the tick, tries a greeting every `greeting.check` ticks, refreshes the
+    // weather tint every 30 ticks, looks after the life at spots once every 30, plays ambience and
+    // watches the market.
     void tick() override;
     // A new game: clears the hatch and sound counters, the greeting and market memories, the
     // ambience schedule and the life of the map; the tuning, the tick count, the random source and
@@ -235,11 +243,41 @@ public:
     // The live palette transform's white as 0..1: a fade to black brings it to 0.
     float white_level() const;
 
-    // ---- Eggs (world_stages.cpp) ----
-    // Whether this hatch stays empty; never yet: the egg rules come later.
+    // ---- Eggs, the frontier pool and life (stage_life.cpp) ----
+    // One hatch in how many of the egg stays empty by the heartland and peace rules; 0 never.
+    std::int32_t egg_rate(const Item& egg) const;
+    // Counts the attempt at the egg's place; true when this one stays empty (its monster's
+    // experience then goes into the pool).
     bool empty_egg_hatch(const Item& egg) override;
     // The key of an egg's place in `hatch_counts`: map, x, y, z, 16 bits each from the top.
     static std::uint64_t egg_place_key(std::uint32_t map, const Item& egg);
+    // The pool held in the virtue marks, 0 without one; a number past the 32-bit range reads as
+    // its end.
+    std::int32_t pool_amount() const;
+    // Changes the pool, kept within 0..`frontier.cap`; works with the virtues on or off.
+    void add_to_pool(std::int32_t amount);
+    std::int32_t frontier_share(std::int32_t points) override;
+    // Spawns the creatures of the life entries at their spots, and notes those found dead.
+    void update_life();
+
+    // ---- Greetings (stage_greetings.cpp) ----
+    // A nearby person greets the Avatar with a bark; its id, 0 when nobody did. Forced skips the
+    // pause, the chance and each person's own pause.
+    std::uint16_t greet(bool forced);
+    bool may_greet(std::uint16_t id, std::int32_t ax, std::int32_t ay, std::int32_t az) const;
+    // The lines the person may say now, in file order.
+    std::vector<const GreetingLine*> lines_for(std::uint16_t id) const;
+    bool line_key_ok(const GreetingLine& line) const;
+    // The text with "{you}" and "{You}" standing for the Avatar's title.
+    std::string fill_you(std::string text) const;
+
+    // ---- Market rebates (stage_market.cpp) ----
+    // Watches the obsidian the Avatar carries while he trades with a listed merchant, and gives a
+    // part of every drop back.
+    void market_tick();
+    std::uint32_t avatar_obsidian() const;
+    // The listed merchant whose script the process runs or belongs to; 0 for none.
+    std::uint16_t merchant_of(std::uint32_t pid) const;
 
     // ---- Files (stage_files.cpp) ----
     // Reads <folder>/stages.json and <folder>/greetings.json; "<folder>/stages.json not found" when
@@ -305,7 +343,7 @@ public:
 
     // ---- Run state ----
     std::string last_greeting_text;
-    std::map<std::string, std::vector<std::uint16_t>> life_ids;  // by life entry id
+    std::map<std::size_t, std::vector<std::uint16_t>> life_ids;  // by index in `life`
     World& world;
     double play_time = 0.0;
     float drift_strength = 0.0f;
@@ -322,7 +360,7 @@ public:
     std::uint16_t market_merchant = 0;
     std::uint32_t market_seen_tick = 0;
     std::uint32_t life_map = 65535;
-    std::map<std::string, std::vector<bool>> life_dead;  // by life entry id
+    std::map<std::size_t, std::vector<bool>> life_dead;  // by index in `life`
     std::uint32_t drift_started = 65535;
     // Hatch attempts by egg place, and under 0xFFFF000000000000 | n the requests of hushed sound n.
     std::map<std::uint64_t, std::uint32_t> hatch_counts;

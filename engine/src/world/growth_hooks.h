@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,6 +88,9 @@ public:
     // the first time (brought up towards the Avatar's level).
     virtual void on_companion_spawned(std::uint16_t) {}
     virtual void on_companion_joined(std::uint16_t) {}
+    // The kill experience of a monster of the shape at the level it has on the map; 0 while
+    // levelling is not active or knows no such monster.
+    virtual std::int32_t monster_xp_on_map(std::uint16_t, std::uint32_t) const { return 0; }
 
     bool enabled = false;  // levelling switched on
     bool started = false;  // levelling started for the current game
@@ -150,6 +154,9 @@ public:
     virtual bool load_state(SaveReader& in) = 0;
 
     bool enabled = false;  // the virtues feature is on
+    // Every mark recorded, sorted: "<Virtue>/<key>" of the awards and deeds, "mark/<name>" of the
+    // story, and the marks other features keep their saved memory in (the world stages' pool).
+    std::set<std::string, std::less<>> marks;
 };
 
 }  // namespace vr

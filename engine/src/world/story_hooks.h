@@ -48,6 +48,8 @@ public:
     virtual bool filter_sfx(std::int32_t sound) = 0;
     // The track (0..127) to play in place of map music `track` at the current stage and map.
     virtual std::int32_t swap_music(std::int32_t track) const = 0;
+    // The bonus a kill worth `points` experience takes from the frontier pool; 0 for none.
+    virtual std::int32_t frontier_share(std::int32_t) { return 0; }
     virtual void tick() = 0;
     virtual void reset() = 0;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "growth/leveling.h"
+#include "story/world_stages.h"
 #include "kit/world_fixture.h"
 #include "level_fixture.h"
 #include "world/actor.h"
@@ -167,6 +168,22 @@ TEST(Leveling, KillsPayTheFollowingCompanionsScaledByTheirOwnLevel) {
     EXPECT_EQ(g.l.xp_of(20), 400 + 10) << "three levels above: 25 %";
     g.l.on_kill(20, 1);
     EXPECT_EQ(g.l.xp_of(1), 40) << "killing a party member pays nothing";
+}
+
+TEST(Leveling, AKillOnAFrontierMapTakesItsShareOfThePool) {
+    LevelWorld g;
+    g.monsters(R"({"monsters": [{"shape": 300, "level": 1, "xp": 40}]})");
+    g.foe(40, 300, 2010, 2000);
+    WorldStages& stages = *stages_of(g.w);
+    std::string error;
+    ASSERT_TRUE(stages.parse(R"({"frontier": {"maps": [)" + std::to_string(g.w.map.map_number) +
+                                 R"(], "share": 0.5}})",
+                             "", error))
+        << error;
+    stages.add_to_pool(100);
+    g.l.on_kill(40, 1);
+    EXPECT_EQ(g.l.xp_of(1), 40 + 20);
+    EXPECT_EQ(stages.pool_amount(), 80);
 }
 
 TEST(Leveling, CompanionsJoinNearTheAvatarsLevel) {

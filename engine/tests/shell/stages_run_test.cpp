@@ -25,6 +25,8 @@ const std::string start_look = R"({"looks": [{"map": 3, "palette": 1, "rays": 1}
 const std::string lamps = R"({"looks": [{"map": 3, "palette": 1, "rays": 1}], "night_periods": [0, 5],
     "lamps": {"maps": [3], "shapes": [{"shapes": [20], "radius": 60, "strength": 1}]}})";
 
+constexpr int greeting_frames = 70;
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // 0xFFRRGGBB
@@ -123,6 +125,17 @@ TEST_F(StagesRun, WithoutTheStageFilesThePictureIsPlain) {
     EXPECT_TRUE(
         has_line(last.err, "world stages: stages.json: \"thresholds\" must be three rising whole numbers"))
         << last.err;
+}
+
+TEST_F(StagesRun, TheVillagerGreetsTheAvatarAtTheFirstTry) {
+    // Stage 3 from the first step; greetings are tried every 60 world steps.
+    folder.write_text("work/data/stages.json", "{}");
+    folder.write_text("work/data/greetings.json",
+                      R"({"maps": [3], "chance": [1, 1, 1, 1], "lines": [{"text": "Well met, {you}."}]})");
+    const Picture greeted = shot("greeted.png", greeting_frames);
+    const Picture silent = shot("silent.png", greeting_frames, {"--virtues", "off"});
+    ASSERT_FALSE(greeted.pixels.empty());
+    EXPECT_NE(greeted.pixels, silent.pixels) << "the bark is drawn";
 }
 
 }  // namespace
