@@ -10,6 +10,9 @@
 
 #include "editor/edit_mode.h"
 #include "editor/file_storage.h"
+#include "editor/layout_view.h"
+#include "gamedata/png_file.h"
+#include "layout/atlas_layout_file.h"
 #include "editor/memory_storage.h"
 #include "kit/loaded_sample.h"
 #include "samples/layout_sample.h"
@@ -104,6 +107,29 @@ protected:
         editor->to_screen(0, 0, 0, cx, cy);
         editor->to_screen(wx, wy, 0, sx, sy);
         return {static_cast<std::int32_t>(320 + sx - cx), static_cast<std::int32_t>(200 + sy - cy)};
+    }
+    // Moves group i so that its first occupied chunk lies on group j's first occupied chunk.
+    void onto(std::int32_t i, std::int32_t j) {
+        const auto [ix, iy] = first_chunk(g(i).maps.front());
+        const auto [jx, jy] = first_chunk(g(j).maps.front());
+        editor->selected_area.clear();
+        editor->selected_group = i;
+        ASSERT_TRUE(editor->nudge_selection(g(j).dx + jx - ix - g(i).dx, g(j).dy + jy - iy - g(i).dy));
+    }
+    // The frame's pixels that are mostly the colour (0xRRGGBB) given.
+    std::int32_t pixels_like(std::uint32_t colour, std::vector<std::uint32_t>* out = nullptr) {
+        std::vector<std::uint32_t> frame;
+        std::int32_t w = 0, h = 0;
+        editor->render(frame, w, h, 2);
+        std::int32_t n = 0;
+        for (const std::uint32_t px : frame) {
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(int(px >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 24;
+            n += near;
+        }
+        if (out) *out = frame;
+        return n;
     }
     std::vector<std::string> labels() const {
         std::vector<std::string> out;
@@ -340,6 +366,221 @@ TEST_F(ArrangeGroups, MoveCases) {
     EXPECT_EQ(editor->status_text, "Select a map group or an area first (Move tool, or the Layers panel: Y)");
     key(kKeyPageUp, 0);
     EXPECT_EQ(editor->status_text, "Select a map group or an area first");
+}
+
+TEST_F(ArrangeGroups, OverlapReportsAndMarks) {
+    onto(7, 6);
+    const std::vector<std::string> one = editor->layout_problems();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].rfind("groups Tower and Lonely overlap on layer 0 (", 0), 0u) << one[0];
+    EXPECT_EQ(editor->status_text, "Lonely at " + std::to_string(g(7).dx) + "," + std::to_string(g(7).dy) +
+                                       " - WARNING: " + one[0]);
+    EXPECT_EQ(editor->status_frames, 360);
+    EXPECT_EQ(editor->overlapping_groups(), (std::set<std::int32_t>{6, 7}));
+    // A second problem: the message names the first and counts the rest.
+    editor->doc.file.layout.groups.push_back(group("Annex", kit::layout_sample::shared_map, 9 * kFar));
+    editor->doc.file.layout.groups[8].layer = 1;
+    editor->doc.file.layout.groups[8].dz = 200;
+    onto(8, 6);
+    const std::vector<std::string> more = editor->layout_problems();
+    ASSERT_GE(more.size(), 2u);
+    EXPECT_EQ(editor->status_text, "Annex at " + std::to_string(g(8).dx) + "," + std::to_string(g(8).dy) +
+                                       " - WARNING: " + more[0] + " (+" + std::to_string(more.size() - 1) +
+                                       " more)");
+    EXPECT_NE(more.back().find("share z"), std::string::npos) << more.back();
+    EXPECT_EQ(editor->overlapping_groups(), (std::set<std::int32_t>{6, 7, 8}));
+
+    // Names with blanks or the words of the message mark the right groups; heights never count.
+    editor->doc.file.layout.groups.pop_back();
+    editor->doc.file.layout.groups[6].name = "overlap and share z";
+    editor->doc.file.layout.groups[7].name = "x and y";
+    editor->doc.file.layout.groups[2].dz = 900;  // a height problem
+    editor->overlap_stamp = -1;
+    EXPECT_EQ(editor->overlapping_groups(), (std::set<std::int32_t>{6, 7}));
+    for (const std::string& text : editor->layout_problems()) EXPECT_EQ(text.find("dz 900"), std::string::npos);
+
+    // A document that does not read back reports why and marks nothing.
+    editor->doc.file.other_keys = R"({"seams":[{"maps":[7]}]})";
+    editor->overlap_stamp = -1;
+    ASSERT_EQ(editor->layout_problems().size(), 1u);
+    EXPECT_EQ(editor->layout_problems()[0].rfind("layout: ", 0), 0u);
+    EXPECT_TRUE(editor->overlapping_groups().empty());
+}
+
+TEST_F(ArrangeGroups, OverlappingAndUnplacedGroupsInTheFrame) {
+    editor->cam_x = editor->cam_y = 0;
+    on_group(6);
+    editor->zoom = 2;
+    editor->pointer_x = editor->pointer_y = 1;  // off every group: no hover
+    const std::int32_t red_before = pixels_like(0xFF4040);
+    onto(7, 6);
+    editor->selected_group = -1;
+    std::vector<std::uint32_t> frame;
+    const std::int32_t red = pixels_like(0xFF4040, &frame);
+    EXPECT_GT(red, red_before + 200);
+    if (const char* keep = std::getenv("VOREN_KEEP_PNG")) write_png(keep, frame, 640, 400, 1);
+    // Unplaced: the mark the derivation writes among the group's other keys.
+    // At alpha 120 over the dark backdrop the unplaced colour reads about 0x7F4C31.
+    editor->doc.undo();
+    EXPECT_LT(pixels_like(0x7F4C31), 50);
+    editor->doc.file.layout.groups[6].extra = R"({"unplaced":true})";
+    EXPECT_GT(pixels_like(0x7F4C31), 200);
+    // A group without any occupied chunk has no outline, selected or not.
+    editor->selected_group = 0;
+    editor->doc.file.layout.groups[0].dx = editor->doc.file.layout.groups[6].dx;
+    editor->doc.file.layout.groups[0].dy = editor->doc.file.layout.groups[6].dy;
+    EXPECT_LT(pixels_like(0xFFE060), 20);
+    // No snap grid with snap off, the grid hidden or a painting tool.
+    std::vector<std::uint32_t> with_grid, without;
+    pixels_like(0, &with_grid);
+    for (const auto& change : std::vector<std::function<void()>>{[&] { editor->snap = 0; },
+                                                                 [&] { editor->show_grid = false; },
+                                                                 [&] { editor->tool = EditMode::tool_brush; }}) {
+        editor->snap = 512;
+        editor->show_grid = true;
+        editor->tool = EditMode::tool_segments;
+        change();
+        pixels_like(0, &without);
+        EXPECT_NE(with_grid, without);
+    }
+}
+
+TEST(LayoutView, LabelsStylesAndGridLines) {
+    EXPECT_EQ(grid_line_alpha(-4), 90);
+    EXPECT_EQ(grid_line_alpha(-3), 45);
+    EXPECT_EQ(grid_line_alpha(8), 90);
+    struct Case {
+        GroupViewState state;
+        const char* label;
+        std::uint32_t colour;
+        OutlineLine line;
+    };
+    const auto st = [](bool sel, bool hov, bool ovl, bool unpl, std::int32_t dl) {
+        GroupViewState s;
+        s.selected = sel;
+        s.hovered = hov;
+        s.overlapping = ovl;
+        s.unplaced = unpl;
+        s.dl = dl;
+        s.layer = 3 + dl;
+        return s;
+    };
+    const Case cases[] = {
+        {st(false, true, true, false, 0), "Drag to move: OVERLAP: Keep", 0xFF60FFFFu, OutlineLine::double_line},
+        {st(false, false, true, false, 0), "OVERLAP: Keep", 0xFFFF4040u, OutlineLine::double_line},
+        {st(true, false, false, false, -1), "BELOW (layer 2): Keep", 0xFFFFE060u, OutlineLine::double_line},
+        {st(true, false, false, false, 2), "ABOVE (layer 5): Keep", 0xFFFFE060u, OutlineLine::double_line},
+        {st(false, false, true, false, 2), "ABOVE (layer 5): Keep", 0xFF80FFB0u, OutlineLine::dashed},
+        {st(false, false, false, false, -1), "BELOW (layer 2): Keep", 0xFF60A0FFu, OutlineLine::dashed},
+        {st(false, false, false, true, 0), "UNPLACED: Keep", 0xFFFF9050u, OutlineLine::single},
+        {st(false, false, false, false, 0), "Keep", 0xFFE8E8F0u, OutlineLine::single},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(group_view_label("Keep", c.state), c.label);
+        EXPECT_EQ(outline_style(c.state).colour, c.colour) << c.label;
+        EXPECT_EQ(outline_style(c.state).line, c.line) << c.label;
+    }
+    EXPECT_EQ(outline_style(st(false, true, false, false, 1)).alpha, 255);
+    EXPECT_EQ(outline_style(st(false, false, false, false, 1)).alpha, 150);
+    EXPECT_EQ(group_view_label("Keep (unplaced)", st(false, false, false, true, 0)), "Keep (unplaced)");
+    const std::string exact(46, 'a');
+    EXPECT_EQ(group_view_label(exact, st(false, false, false, false, 0)), exact);
+    EXPECT_EQ(group_view_label(exact + "b", st(false, false, false, false, 0)), std::string(44, 'a') + "..");
+    MapGroup mark;
+    mark.extra = R"({"unplaced":true})";
+    EXPECT_TRUE(group_unplaced(mark));
+    mark.derived = "unplaced: not in the layout plan";
+    mark.extra.clear();
+    EXPECT_FALSE(group_unplaced(mark));
+}
+
+class LayoutResets : public ArrangeGroups {
+protected:
+    LayoutResets() {
+        // The Voren spots: every group but g0 two kFar further east, with notes of their own.
+        AtlasLayout voren;
+        for (const MapGroup& grp : editor->doc.file.layout.groups) {
+            if (grp.name == "g0") continue;
+            MapGroup spot = grp;
+            spot.dx += 2 * kFar;
+            spot.derived = "atlas " + grp.name;
+            voren.groups.push_back(spot);
+        }
+        editor->spot_texts[1] = write_atlas_layout(voren);
+        // The Baseline: every group one kFar south on layer 1, with seams, links and layers of its own.
+        LayoutDocumentFile baseline;
+        for (const MapGroup& grp : editor->doc.file.layout.groups) {
+            MapGroup spot = grp;
+            spot.dy += kFar;
+            spot.layer = 1;
+            spot.dz = 256;
+            spot.derived = "baseline " + grp.name;
+            spot.from_data = false;
+            baseline.layout.groups.push_back(spot);
+        }
+        baseline.other_keys = R"({"layers":{"1":"the deep"},"links":[],"seams":[{"maps":[7,8],"offset":[65536,0],"mode":"walk"}]})";
+        editor->spot_texts[2] = LayoutDocument::write(baseline);
+        editor->doc.file.other_keys = R"({"custom":1,"seams":[{"maps":[7,8],"offset":[65536,0]}],"variants":[]})";
+    }
+};
+
+TEST_F(LayoutResets, VorenAndBaselineSpots) {
+    editor->doc.file.layout.groups[7].layer = 2;
+    editor->doc.file.layout.groups[7].dz = 512;
+    EXPECT_TRUE(editor->reset_group(7, 1));
+    EXPECT_EQ(g(7).dx, 8 * kFar);
+    EXPECT_EQ(g(7).layer, 2);
+    EXPECT_EQ(g(7).dz, 512);
+    EXPECT_EQ(g(7).derived, "reset in the editor to its Voren spot (atlas Lonely)");
+    EXPECT_EQ(labels().back(), "reset Lonely to Voren");
+    EXPECT_EQ(editor->status_text, "Lonely back at its Voren spot (no overlap on any layer)");
+    EXPECT_EQ(editor->current_layer, 2);
+    // A partner left behind breaks the seam.
+    EXPECT_TRUE(editor->reset_group(5, 1));
+    EXPECT_EQ(editor->status_text, "East back at its Voren spot; seam 7-8 broken: its crossing is a teleport now "
+                                   "(no overlap on any layer)");
+    EXPECT_FALSE(editor->reset_group(0, 1));
+    EXPECT_EQ(editor->status_text, "g0: not in Voren");
+
+    // The selection: one group keeps its own label, three share one step.
+    editor->selected_group = 3;
+    editor->extra_selection.clear();
+    EXPECT_TRUE(editor->reset_selection(2));
+    EXPECT_EQ(labels().back(), "reset g3 to Baseline");
+    EXPECT_EQ(g(3).layer, 1);
+    EXPECT_EQ(g(3).dz, 256);
+    EXPECT_EQ(g(3).derived, "baseline g3");
+    editor->extra_selection = {1, 4};
+    EXPECT_TRUE(editor->reset_selection(2));
+    EXPECT_EQ(labels().back(), "reset 3 segments to Baseline");
+    EXPECT_EQ(editor->status_text.rfind("3 segments back at their Baseline spots", 0), 0u) << editor->status_text;
+    editor->spot_texts[2].clear();
+    EXPECT_FALSE(editor->reset_selection(2));
+    EXPECT_EQ(editor->status_text, "Select segments first (click; Shift+click or a box for more)");
+    EXPECT_FALSE(editor->reset_all(2));
+}
+
+TEST_F(LayoutResets, ResetAll) {
+    const std::vector<MapGroup> before = editor->doc.file.layout.groups;
+    EXPECT_TRUE(editor->reset_all(1));
+    EXPECT_EQ(labels().back(), "reset all to Voren");
+    EXPECT_EQ(editor->status_text, "7 segments back at their Voren spots (no overlap on any layer)");
+    EXPECT_EQ(g(2).dx, 2 * kFar);
+    EXPECT_TRUE(editor->doc.undo());
+    EXPECT_EQ(editor->doc.file.layout.groups, before);
+
+    EXPECT_TRUE(editor->reset_all(2));
+    EXPECT_EQ(labels().back(), "reset all to Baseline");
+    const Json keys = Json::parse(editor->doc.file.other_keys);
+    EXPECT_EQ(keys["custom"], 1);
+    EXPECT_EQ(keys["variants"], Json::array());
+    EXPECT_EQ(keys["layers"]["1"], "the deep");
+    EXPECT_EQ(keys["seams"][0]["mode"], "walk");
+    EXPECT_FALSE(keys.contains("layout_revision"));
+    EXPECT_EQ(g(5).layer, 1);
+    EXPECT_EQ(g(5).dy, kFar);
+    EXPECT_TRUE(editor->doc.undo());
+    EXPECT_EQ(editor->doc.file.other_keys, R"({"custom":1,"seams":[{"maps":[7,8],"offset":[65536,0]}],"variants":[]})");
 }
 
 }  // namespace
