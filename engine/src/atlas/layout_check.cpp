@@ -133,10 +133,10 @@ public:
         m_table.max_load_factor(1.0f);
     }
 
-    std::vector<std::string> run() {
+    std::vector<LayoutProblem> run() {
         for (const MapFootprint& fp : m_footprints)
             if (m_layout.group_of_map(fp.map) < 0)
-                m_problems.push_back(format_piece("map %u is in no group", fp.map));
+                add(Kind::unplaced_map, format_piece("map %u is in no group", fp.map));
         for (const LayoutSeam& seam : m_layout.seams) {
             const std::int32_t ga = m_layout.group_of_map(seam.a);
             const std::int32_t gb = m_layout.group_of_map(seam.b);
@@ -149,8 +149,7 @@ public:
         for (const LayoutLink& link : m_layout.links)
             if ((link.has_from && m_layout.group_of_map(link.from_map) < 0) ||
                 m_layout.group_of_map(link.to_map) < 0)
-                m_problems.push_back(
-                    format_piece("link %u -> %u: a map is not placed", link.from_map, link.to_map));
+                add(Kind::link, format_piece("link %u -> %u: a map is not placed", link.from_map, link.to_map));
         return std::move(m_problems);
     }
 
@@ -169,15 +168,17 @@ private:
                 if (!joined[g]) ++shared[g];
         });
         for (const auto& [g, count] : shared)
-            m_problems.push_back(format_piece("groups %s and %s overlap on layer %d (%d chunks)",
-                                              m_layout.groups[g].name.c_str(), group.name.c_str(),
-                                              group.layer, count));
+            add(Kind::overlap,
+                format_piece("groups %s and %s overlap on layer %d (%d chunks)", m_layout.groups[g].name.c_str(),
+                             group.name.c_str(), group.layer, count),
+                static_cast<std::int32_t>(g), static_cast<std::int32_t>(i));
         add_to_table(m_table, m_merged[i], group, group.layer, i);
 
         if (std::llabs(std::int64_t{group.dz} - layer_height * group.layer) > height_trim)
-            m_problems.push_back(format_piece("group %s: dz %d is not 256 x layer %d (+/- a trim up to %d)",
-                                              group.name.c_str(), group.dz, group.layer,
-                                              static_cast<int>(height_trim)));
+            add(Kind::height,
+                format_piece("group %s: dz %d is not 256 x layer %d (+/- a trim up to %d)", group.name.c_str(),
+                             group.dz, group.layer, static_cast<int>(height_trim)),
+                static_cast<std::int32_t>(i));
 
         for (std::size_t j = 0; j < i; ++j) {
             const MapGroup& other = m_layout.groups[j];
@@ -190,10 +191,11 @@ private:
             for_each_world_chunk(m_merged[i], group, 0,
                                  [&](const ChunkKey& key) { count += theirs.count(key) ? 1 : 0; });
             if (count != 0)
-                m_problems.push_back(
+                add(Kind::shared_z,
                     format_piece("groups %s (layer %d, dz %d) and %s (layer %d, dz %d) share z and %d chunks",
                                  other.name.c_str(), other.layer, other.dz, group.name.c_str(), group.layer,
-                                 group.dz, count));
+                                 group.dz, count),
+                    static_cast<std::int32_t>(j), static_cast<std::int32_t>(i));
         }
     }
 
@@ -201,32 +203,37 @@ private:
         const std::int32_t ia = m_layout.group_of_map(seam.a);
         const std::int32_t ib = m_layout.group_of_map(seam.b);
         if (ia < 0 || ib < 0) {
-            m_problems.push_back(format_piece("seam %u/%u: a map is not placed", seam.a, seam.b));
+            add(Kind::seam, format_piece("seam %u/%u: a map is not placed", seam.a, seam.b));
             return;
         }
         const MapGroup& ga = m_layout.groups[static_cast<std::size_t>(ia)];
         const MapGroup& gb = m_layout.groups[static_cast<std::size_t>(ib)];
         if (ga.layer != gb.layer)
-            m_problems.push_back(format_piece("seam %u/%u: not on one layer", seam.a, seam.b));
+            add(Kind::seam, format_piece("seam %u/%u: not on one layer", seam.a, seam.b));
         // Differences of two 32-bit offsets need 33 bits.
         const std::int64_t ddz = std::int64_t{gb.dz} - ga.dz;
         if (ddz != seam.dz)
-            m_problems.push_back(format_piece("seam %u/%u: group heights differ by %" PRId64
+            add(Kind::seam, format_piece("seam %u/%u: group heights differ by %" PRId64
                                               ", the seam says %d",
                                               seam.a, seam.b, ddz, seam.dz));
         const std::int64_t ddx = std::int64_t{gb.dx} - ga.dx;
         const std::int64_t ddy = std::int64_t{gb.dy} - ga.dy;
         if (ddx != seam.dx || ddy != seam.dy)
-            m_problems.push_back(format_piece("seam %u/%u: group offsets differ by %" PRId64 ",%" PRId64
+            add(Kind::seam, format_piece("seam %u/%u: group offsets differ by %" PRId64 ",%" PRId64
                                               ", the seam says %d,%d",
                                               seam.a, seam.b, ddx, ddy, seam.dx, seam.dy));
         if (seam.basis == "votes") {
             if (seam.votes < seam_min_votes)
-                m_problems.push_back(format_piece("seam %u/%u: only %d votes", seam.a, seam.b, seam.votes));
+                add(Kind::seam, format_piece("seam %u/%u: only %d votes", seam.a, seam.b, seam.votes));
         } else if (seam.basis != "teleport edge") {
-            m_problems.push_back(
+            add(Kind::seam,
                 format_piece("seam %u/%u: unknown basis %s", seam.a, seam.b, seam.basis.c_str()));
         }
+    }
+
+    using Kind = LayoutProblem::Kind;
+    void add(Kind kind, std::string text, std::int32_t a = -1, std::int32_t b = -1) {
+        m_problems.push_back({std::move(text), kind, a, b});
     }
 
     const WorldLayoutFile& m_layout;
@@ -235,14 +242,22 @@ private:
     std::vector<GroupFootprint> m_merged;
     UnionFind m_sets;
     ChunkTable m_table;
-    std::vector<std::string> m_problems;
+    std::vector<LayoutProblem> m_problems;
 };
 
 }  // namespace
 
+std::vector<LayoutProblem> check_world_layout_problems(const WorldLayoutFile& layout,
+                                                       const std::vector<MapFootprint>& footprints) {
+    return LayoutCheck(layout, footprints).run();
+}
+
 std::vector<std::string> check_world_layout(const WorldLayoutFile& layout,
                                             const std::vector<MapFootprint>& footprints) {
-    return LayoutCheck(layout, footprints).run();
+    std::vector<std::string> texts;
+    for (LayoutProblem& problem : check_world_layout_problems(layout, footprints))
+        texts.push_back(std::move(problem.text));
+    return texts;
 }
 
 }  // namespace vr

@@ -153,8 +153,6 @@ void EditMode::draw_dialog(RgbCanvas& canvas) {
     draw_controls(canvas);
 }
 
-void EditMode::draw_groups(RgbCanvas&) const {}
-void EditMode::draw_select_box(RgbCanvas&) const {}
 void EditMode::draw_tool_preview(RgbCanvas& canvas) const {
     if (dialog || help_shown || tool == tool_move || over_interface(pointer_x, pointer_y)) return;
     // The cells are those of the selected area on this layer, else of the 128 grid a new area

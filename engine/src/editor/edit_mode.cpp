@@ -173,6 +173,19 @@ void EditMode::ask_to_delete_area() {
 void EditMode::ctrl_key(const InputEvent& event) {
     if (event.key == 's') return save(false);
     const bool shift = (event.mods & kModShift) != 0;
+    if (event.key == kKeyUp || event.key == kKeyDown || event.key == kKeyLeft || event.key == kKeyRight) {
+        // Screen directions in world units: up the screen is toward smaller x and y.
+        const bool area = doc.find_area(selected_area) >= 0;
+        const std::int32_t step = area ? (shift ? 8 : 128) : (shift ? 64 : 512);
+        const std::int32_t dx = event.key == kKeyDown || event.key == kKeyRight ? step : -step;
+        const std::int32_t dy = event.key == kKeyDown || event.key == kKeyLeft ? step : -step;
+        if (!nudge_selection(dx, dy)) show_status("Select a map group or an area first (Move tool, or the Layers panel: Y)");
+        return;
+    }
+    if (event.key == kKeyPageUp || event.key == kKeyPageDown) {
+        if (!change_layer(event.key == kKeyPageUp ? 1 : -1)) show_status("Select a map group or an area first");
+        return;
+    }
     if (event.key == 'z' || event.key == 'y') {
         const bool redo = event.key == 'y' || shift;
         if (redo ? doc.redo() : doc.undo()) show_status(redo ? "Redo" : "Undo");

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "atlas/layout_check.h"
 #include "atlas/map_footprint.h"
 #include "atlas/map_tiles.h"
 #include "editor/area_paint.h"
@@ -27,6 +29,20 @@ class RgbCanvas;
 
 // What the pointer is doing between a press and its release.
 enum class DragMode { none, pan, stroke, shape, area, groups, box, used };
+
+// One seam of the layout's stitched keys as snapping and the seam upkeep read it: b's group sits at
+// (dx, dy, dz) from a's group; a broken seam ("mode" "teleport") is not walkable.
+struct SeamRef {
+    std::int32_t a = 0, b = 0;
+    std::int32_t dx = 0, dy = 0, dz = 0;
+    bool walkable = true;
+};
+
+// Where a dragged map group lines up with a seam or a teleporter.
+struct SnapTarget {
+    std::int32_t x = 0, y = 0;
+    std::string note;
+};
 
 // One rectangle of the editor's interface, rebuilt every frame.
 struct EditorControl {
@@ -160,10 +176,50 @@ public:
     std::int32_t select_in_box(bool adds, double x0, double y0, double x1, double y1);
     // Makes the group the primary selection and shows its layer; with `centre` the view moves to it.
     void select_group(std::int32_t index, bool centre);
-    // A press on a map group: it becomes the primary selection and the drag holds it.
+    // Arranging map groups. The groups joined to one through walkable seams, itself included, sorted;
+    // empty for an index outside the groups.
+    std::vector<std::int32_t> seam_partners(std::int32_t index) const;
+    // The groups a move of this one takes along: its seam partners while `joined`, else itself.
+    std::vector<std::int32_t> moving_set(std::int32_t index) const;
+    // A press on a map group: it becomes the primary selection and the drag holds it (one undo step).
     void begin_group_drag(std::int32_t index);
+    // Moves the dragged groups to the drag target: on the snap grid, or lined up with a seam or a
+    // teleporter within reach unless Shift is held.
     void update_group_drag();
     void end_group_drag();
+    // Moves the selected area, else the selected map group with its moving set; false when nothing is
+    // selected.
+    bool nudge_selection(std::int32_t dx, std::int32_t dy);
+    // Moves the selection one layer up (+1) or down (-1); false when nothing is selected.
+    bool change_layer(std::int32_t delta);
+
+    // The seams of the layout's stitched keys that name two maps, in file order.
+    std::vector<SeamRef> list_seams() const;
+    // The nearest seam or teleporter position of group g within reach of the unrounded target, the
+    // groups in `moving` being no targets; nothing when none lies within max(snap, 384).
+    std::optional<SnapTarget> snap_offset(std::int32_t g, const std::vector<std::int32_t>& moving, double tx,
+                                          double ty) const;
+    // Marks every seam whose groups left its offset as a teleport, and every broken one whose groups
+    // sit at it again as walkable; the note for the status line (empty when nothing changed).
+    std::string update_seams();
+
+    // The overlap problems of the layout as it would be saved, in the check's order; one record
+    // "layout: " + the error, of no group, when the document does not read back.
+    std::vector<LayoutProblem> overlap_problems() const;
+    // Their texts.
+    std::vector<std::string> layout_problems() const;
+    // Shows the message with the verdict of the overlap check.
+    void report_layout(const std::string& message);
+    // The groups named by the overlap problems, computed again only after the document changed.
+    const std::set<std::int32_t>& overlapping_groups() const;
+
+    // Putting map groups back at their spot in the Voren (1) or the Baseline (2) layout; each returns
+    // whether anything was reset.
+    bool reset_group(std::int32_t index, std::int32_t source);
+    bool reset_selection(std::int32_t source);
+    bool reset_all(std::int32_t source);
+    // The shown name of a group: its label, else its name.
+    std::string group_label(std::int32_t index) const;
 
     // The marker dialog for the cell under the point: a new marker, or the one standing there.
     void marker_at(double x, double y);
@@ -190,10 +246,11 @@ public:
     // The cells a press of the current tool would paint, outlined under the pointer; a rectangle
     // too large to paint shows only its border.
     void draw_tool_preview(RgbCanvas& canvas) const;
-    // The layout view, the help and the layer strip, which their own parts of the editor draw;
-    // nothing of them is built yet.
+    // The layout view: the snap grid, then every map group's outline and label.
     void draw_groups(RgbCanvas& canvas) const;
+    void draw_snap_grid(RgbCanvas& canvas) const;
     void draw_select_box(RgbCanvas& canvas) const;
+    // The help and the layer strip, which their own parts of the editor draw; not built yet.
     void draw_layer_strip(RgbCanvas& canvas) const;
     void draw_help(RgbCanvas& canvas) const;
 
@@ -279,7 +336,9 @@ public:
     std::array<std::string, 3> spot_texts;
     double box_x0 = 0, box_y0 = 0, box_x1 = 0, box_y1 = 0;
     bool box_adds = false;
-    std::int32_t overlap_stamp = -1;
+    // The overlap marks and the change count they were computed at; -1 means stale.
+    mutable std::set<std::int32_t> overlap_groups;
+    mutable std::int32_t overlap_stamp = -1;
     bool autosaving = false;
     std::int32_t autosave_seen_change = 0, autosave_quiet_ticks = 0;
     std::int32_t saved_generation = 0;
@@ -287,6 +346,9 @@ public:
     bool unsaved_cache = false;
     std::int32_t tick_count = 0;
     std::string tilekit_path;
+
+    // The footprint of a map, or null when it has none.
+    const MapFootprint* footprint_of(std::uint32_t map) const;
 
 private:
     // Row placement of add_control.
@@ -306,8 +368,6 @@ private:
     void begin_box(bool adds);
     void end_box();
     void end_shape(double x, double y);
-    // The footprint of a map, or null when it has none.
-    const MapFootprint* footprint_of(std::uint32_t map) const;
 };
 
 }  // namespace vr

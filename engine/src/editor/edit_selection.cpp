@@ -132,32 +132,4 @@ void EditMode::select_group(std::int32_t index, bool centre) {
     }
 }
 
-// Moving map groups with the pointer is not built yet: a press on a group selects it and holds an
-// undo step that stays empty, so the release leaves nothing behind.
-void EditMode::begin_group_drag(std::int32_t index) {
-    selected_group = index;
-    selected_area.clear();
-    drag_groups = {index};
-    doc.begin_step("move map group");
-    doc.touch_group(index);
-    doc.touch_layout();
-    const MapGroup& group = doc.file.layout.groups[static_cast<std::size_t>(index)];
-    drag_start_x = group.dx;
-    drag_start_y = group.dy;
-    snap_note.clear();
-    drag_dx = drag_dy = 0;
-    moved_dx = moved_dy = 0;
-    drag = DragMode::groups;
-}
-
-void EditMode::update_group_drag() {}
-
-void EditMode::end_group_drag() {
-    doc.commit_step();
-    drag_groups.clear();
-    if (selected_group < 0 || static_cast<std::size_t>(selected_group) >= doc.file.layout.groups.size()) return;
-    const MapGroup& group = doc.file.layout.groups[static_cast<std::size_t>(selected_group)];
-    show_status((group.label.empty() ? group.name : group.label) + " selected (moving map groups is not built yet)");
-}
-
 }  // namespace vr

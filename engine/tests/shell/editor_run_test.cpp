@@ -127,5 +127,89 @@ TEST_F(EditorRun, DiscardingUnsavedChangesEndsTheRun) {
     EXPECT_FALSE(fs::exists(data / "areas" / "hall.json"));
 }
 
+TEST_F(EditorRun, DraggedGroupSnapsBackOntoItsSeam) {
+    // West and East hold the two maps of a seam; East sits 65536 east of West.
+    std::ofstream(data / "world_layout.json") << R"({"groups": [
+        {"name": "start", "label": "Start", "maps": [40, 41]},
+        {"name": "west", "label": "West", "maps": [7], "offset": [-65536, 0]},
+        {"name": "east", "label": "East", "maps": [8], "offset": [0, 0]}],
+      "seams": [{"maps": [7, 8], "offset": [65536, 0]}]})";
+    App app;
+    const std::string atlas = (data / "atlas_layout.json").string();
+    std::string err;
+    ASSERT_FALSE(start(app, {"--game", layout_game, "--edit", "--atlas-layout", atlas, "--frames", "10"}, &err)) << err;
+    ASSERT_TRUE(app.edit_mode);
+    EditMode& editor = *app.edit_mode;
+    std::vector<std::uint32_t> frame;
+    std::int32_t w = 0, h = 0;
+    testing::internal::CaptureStderr();
+    editor.render(frame, w, h, 2);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(editor.doc.file.layout.groups.size(), 3u);
+    // The view on East's first occupied chunk at zoom 1.
+    std::int32_t chunk_x = -1, chunk_y = -1;
+    for (const MapFootprint& f : editor.footprints)
+        for (std::int32_t c = 0; f.map == kit::layout_sample::seam_east && chunk_x < 0 && c < 64 * 64; ++c)
+            if (f.occupied_at(c % 64, c / 64)) chunk_x = c % 64 * 512 + 256, chunk_y = c / 64 * 512 + 256;
+    ASSERT_GE(chunk_x, 0);
+    editor.centre_on(kit::layout_sample::seam_east, chunk_x, chunk_y, 0, 1);
+    editor.cam_y = (chunk_x + chunk_y) / 8.0;  // the plane z = 0 at the frame's centre
+    editor.tool = EditMode::tool_segments;
+    editor.snap = 512;
+    // Pointer events come in game pixels, half the frame's at scale 2.
+    const auto pointer = [&](std::int32_t type, double x, double y) {
+        InputEvent e;
+        e.type = type;
+        e.x = static_cast<std::int32_t>(x / 2);
+        e.y = static_cast<std::int32_t>(y / 2);
+        e.fx = static_cast<float>(x / 2);
+        e.fy = static_cast<float>(y / 2);
+        e.button = kButtonLeft;
+        editor.handle_event(e);
+    };
+    // A drag from the frame centre by a world delta, in four motions.
+    const auto drag = [&](double wx, double wy) {
+        double sx = 0, sy = 0, cx = 0, cy = 0;
+        editor.to_screen(0, 0, 0, cx, cy);
+        editor.to_screen(wx, wy, 0, sx, sy);
+        pointer(kInputPointerMove, 320, 200);
+        pointer(kInputButtonDown, 320, 200);
+        for (int s = 1; s <= 4; ++s) pointer(kInputPointerMove, 320 + (sx - cx) * s / 4, 200 + (sy - cy) * s / 4);
+        pointer(kInputButtonUp, 320 + sx - cx, 200 + sy - cy);
+    };
+    drag(3072, 1024);
+    EXPECT_EQ(editor.status_text,
+              "East moved to 3072,1024; seam 7-8 broken: its crossing is a teleport now (no overlap on any layer)");
+    editor.cam_x += (3072.0 - 1024) / 4;
+    editor.cam_y += (3072.0 + 1024) / 8;
+    // Back to 300 units short of the seam's spot: the drag lines up with the seam exactly.
+    drag(-3072 + 300, -1024 + 100);
+    EXPECT_EQ(editor.doc.file.layout.groups[2].dx, 0);
+    EXPECT_EQ(editor.doc.file.layout.groups[2].dy, 0);
+    EXPECT_EQ(editor.status_text, "East moved to 0,0, lined up with the seam with map 7; seam 7-8 re-joined "
+                                  "(walkable again) (no overlap on any layer)");
+    // Both groups in view, nothing selected or hovered.
+    editor.selected_group = -1;
+    editor.hover_group = -1;
+    editor.pointer_x = editor.pointer_y = 2;
+    editor.zoom_about(6, 320, 200);
+    editor.cam_x -= 65536 / 4 / 2;
+    editor.cam_y -= 65536 / 8 / 2;
+    editor.render(frame, w, h, 2);
+    const std::string shot = (folder.path() / "snapped.png").string();
+    ASSERT_TRUE(write_png(shot, frame, w, h, 1));
+    if (const char* keep = std::getenv("VOREN_KEEP_PNG")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    const kit::RgbPicture picture = kit::decoded_png(shot);
+    // The outlines are drawn in the plain colour, about 0x74747D over the dark backdrop.
+    std::int32_t outline = 0;
+    for (int y = 20; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t px = picture.at(x, y);
+            outline += std::abs(int(px >> 16 & 0xFF) - 0x74) < 12 && std::abs(int(px >> 8 & 0xFF) - 0x74) < 12 &&
+                       std::abs(int(px & 0xFF) - 0x7D) < 12;
+        }
+    EXPECT_GT(outline, 30);
+}
+
 }  // namespace
 }  // namespace vr
