@@ -111,6 +111,19 @@ TEST_F(StagePeople, WhoMayGreetAndWhatTheySay) {
     EXPECT_FALSE(w.stages.may_greet(villager, 1000, 1000, 0));
 }
 
+TEST_F(StagePeople, ACreatureGreetsOnlyWhenListedAsPeople) {
+    constexpr std::uint16_t creature_shape = 76;  // a shape with a creature record
+    ASSERT_TRUE(w.world->creatures && w.world->creatures->record(creature_shape));
+    ASSERT_FALSE(w.world->creatures->record(villager_shape));
+    w.add_actor(villager, creature_shape, 1200, 1000, 0);
+    w.add_actor(guard, villager_shape, 1000, 1200, 0);
+    greetings(R"({"maps": [0], "lines": [{"text": "Hail."}]})");
+    EXPECT_FALSE(w.stages.may_greet(villager, 1000, 1000, 0)) << "a creature not listed";
+    EXPECT_TRUE(w.stages.may_greet(guard, 1000, 1000, 0)) << "no creature record: a person";
+    greetings(R"({"maps": [0], "people_shapes": [76], "lines": [{"text": "Hail."}]})");
+    EXPECT_TRUE(w.stages.may_greet(villager, 1000, 1000, 0));
+}
+
 TEST_F(StagePeople, FreshStoryLinesComeFirstAndNoLineIsSaidTwiceInARow) {
     greetings(R"({"maps": [0], "lines": [{"text": "one"}, {"text": "two"}, {"key": "mark/news", "text": "news"}]})");
     w.add_actor(villager, villager_shape, 1100, 1000, 0);
