@@ -143,6 +143,11 @@ bool DebugTools::command(std::string_view name) {
 bool DebugTools::warp(std::uint32_t map, std::int32_t x, std::int32_t y, std::int32_t z) {
     if (!avatar()) return false;
     world.teleport_npc(kAvatar, x, y, z, map);
+    // A map without any items cannot be entered; the Avatar stays where he was.
+    if (world.map.map_number != map) {
+        status("Cannot warp to map " + std::to_string(map) + ": it holds nothing");
+        return false;
+    }
     const bool found = free_spot(x, y, z);
     world.camera_follow(kAvatar);
     const Actor* a = avatar();
@@ -225,7 +230,7 @@ bool DebugTools::teleport_to_npc(std::uint16_t id) {
         return false;
     }
     const std::string name = actor->name;
-    warp(static_cast<std::uint32_t>(map), x + 64, y, z);
+    if (!warp(static_cast<std::uint32_t>(map), x + 64, y, z)) return false;
     status("Teleported to " + name + " (map " + std::to_string(map) + ")");
     return true;
 }

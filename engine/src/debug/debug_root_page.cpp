@@ -169,10 +169,5 @@ DebugPage DebugTools::virtues_page() { return titled_page("Virtues"); }
 DebugPage DebugTools::levels_page() { return titled_page("Levels"); }
 DebugPage DebugTools::story_page() { return titled_page("Story chapters"); }
 DebugPage DebugTools::steps_page() { return titled_page("Critical path"); }
-DebugPage DebugTools::maps_page() { return titled_page("Warp to map"); }
-DebugPage DebugTools::npcs_page() { return titled_page("Teleport to NPC"); }
-DebugPage DebugTools::companions_page() { return titled_page("Companions"); }
-DebugPage DebugTools::items_page() { return titled_page("Give item"); }
-DebugPage DebugTools::globals_page() { return titled_page("Global flags"); }
 
 }  // namespace vr

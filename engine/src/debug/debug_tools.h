@@ -69,6 +69,8 @@ public:
     DebugPage levels_page();
     DebugPage story_page();
     DebugPage steps_page();
+    // The warp, NPC and companion pages (debug_travel_pages.cpp), the give-item page
+    // (debug_give_page.cpp) and the usecode globals page (debug_globals_page.cpp).
     DebugPage maps_page();
     DebugPage npcs_page();
     DebugPage companions_page();

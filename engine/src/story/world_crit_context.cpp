@@ -109,7 +109,14 @@ bool WorldCritContext::item_position(std::int32_t id, std::int32_t& map, std::in
     if (!actor) return false;
     const auto at = world.item_position(actor->objid);
     if (!at) return false;
-    map = actor->grid_cell >= 0 ? current_map() : actor->mapnum;
+    // A carried character is where his outermost holder is: on the current map when that lies in
+    // its grid, else on the holding character's map.
+    const Item* root = world.objects.find(world.root_container(actor->objid));
+    const Actor* holder = root ? root->as_actor() : nullptr;
+    if (root && root->grid_cell >= 0)
+        map = current_map();
+    else
+        map = holder ? holder->mapnum : actor->mapnum;
     x = at->x;
     y = at->y;
     z = at->z;

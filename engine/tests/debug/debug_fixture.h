@@ -17,7 +17,8 @@ namespace vr::test {
 
 class DebugGame : public testing::Test {
 protected:
-    DebugGame() {
+    // Other game data (the sample world, a cut-down game) may stand in for the sample game.
+    explicit DebugGame(const GameData& data = kit::loaded_sample_game()) : game(data) {
         Settings::instance().values.clear();
         Settings::instance().path.clear();
         game.save_slots.folder = saves.path().string();
@@ -44,7 +45,7 @@ protected:
     }
 
     kit::TempDir saves;
-    GameMode game{kit::loaded_sample_game()};
+    GameMode game;
     DebugTools& tools = game.debug_tools;
     World& world = *game.world;
 };

@@ -98,8 +98,8 @@ TEST_F(RootPage, DebugModeRowSwitchesTheToolsOff) {
 
 TEST_F(RootPage, SubPagesOpenTitledAndSnapshotsWaitForTheMenuToClose) {
     press("Global flags...", kKeyEnter);
-    EXPECT_EQ(menu->pages.back().title, "Global flags");
-    EXPECT_TRUE(menu->rows.empty());
+    EXPECT_EQ(menu->pages.back().title, "Global flags (usecode G[offset:width])");
+    EXPECT_FALSE(menu->rows.empty());
     menu->key_down(kKeyDown, 0);
     menu->key_down(kKeyEnter, 0);
     menu->key_down(kKeyEscape, 0);

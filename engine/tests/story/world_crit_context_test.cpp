@@ -99,6 +99,26 @@ TEST(WorldCritContext, NoAvatarNoAnswers) {
     EXPECT_FALSE(ctx.spell_known(1));
 }
 
+TEST(WorldCritContext, ACarriedCharacterIsWhereHisOutermostHolderIs) {
+    AnswersWorld t;
+    WorldCritContext ctx(*t.world);
+    World& w = *t.world;
+    const std::uint16_t sack = w.create_item(bag, 0);
+    w.move_item(sack, s::room_x + 128, s::room_y + 64, 0, true);
+    // A character in a container, as game data may hold one; his own map number is stale.
+    Actor* villager = w.objects.find(2)->as_actor();
+    w.unlink_item(2);
+    villager->mapnum = other_map;
+    villager->parent = sack;
+    villager->flags |= item_flag::contained;
+    w.objects.find(sack)->contents.push_back(2);
+    std::int32_t map = 0, x = 0, y = 0, z = 0;
+    ASSERT_TRUE(ctx.item_position(2, map, x, y, z));
+    EXPECT_EQ(map, s::start_map);
+    EXPECT_EQ(x, s::room_x + 128);
+    EXPECT_EQ(y, s::room_y + 64);
+}
+
 TEST(WorldCritContext, CharactersAndMaps) {
     AnswersWorld t;
     WorldCritContext ctx(*t.world);
