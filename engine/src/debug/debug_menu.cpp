@@ -8,6 +8,7 @@
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
+#include "gumps/menu_gump.h"
 #include "platform/input_event.h"
 #include "world/world.h"
 
@@ -287,8 +288,11 @@ void DebugMenuGump::paint(Surface8& s) {
     s.fill_rect(x + 3, y + 3, w - 6, 11, colour_title);
 
     const bool deeper = pages.size() > 1;
-    text_at(x + 7, y + 4, (deeper ? "< " : "") + pages.back().title);
-    right_text(x + w - 7, y + 4, deeper ? "Esc back" : "F10, Esc: close");
+    // A long title is shortened rather than drawn over the hint at the right.
+    const std::string hint = deeper ? "Esc back" : "F10, Esc: close";
+    const std::int32_t title_room = w - 14 - font.text_width(hint) - 6;
+    text_at(x + 7, y + 4, fit_text(font, (deeper ? "< " : "") + pages.back().title, title_room));
+    right_text(x + w - 7, y + 4, hint);
 
     const auto count = static_cast<std::int32_t>(rows.size());
     for (std::int32_t i = scroll; i < std::min(scroll + v, count); ++i) {
