@@ -165,10 +165,6 @@ DebugPage DebugTools::root_page() {
     }};
 }
 
-DebugPage DebugTools::virtues_page() { return titled_page("Virtues"); }
-DebugPage DebugTools::levels_page() { return titled_page("Levels"); }
-DebugPage DebugTools::story_page() { return titled_page("Story chapters"); }
-DebugPage DebugTools::steps_page() { return titled_page("Critical path"); }
 DebugPage DebugTools::maps_page() { return titled_page("Warp to map"); }
 DebugPage DebugTools::npcs_page() { return titled_page("Teleport to NPC"); }
 DebugPage DebugTools::companions_page() { return titled_page("Companions"); }
