@@ -179,10 +179,12 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
         remove_items(world, chapter.remove);
         const std::uint16_t backpack = equipped_item(world, kAvatar, kBackpackSlot);
         for (const ChapterItem& e : chapter.equip) {
+            // Put on straight away: the world will not equip an item its wearer already holds. One
+            // that cannot be worn goes into the backpack.
             const std::uint16_t id = make_item(world, e);
-            if (!id || (backpack && !into_backpack(world, id, backpack))) continue;
-            if (!world.equip_item(kAvatar, id))
-                std::fprintf(stderr, "story jump: could not equip shape %d\n", e.shape);
+            if (!id || world.equip_item(kAvatar, id)) continue;
+            std::fprintf(stderr, "story jump: could not equip shape %d\n", e.shape);
+            if (backpack) into_backpack(world, id, backpack);
         }
         if (backpack)
             for (const ChapterItem& p : chapter.pack) {
