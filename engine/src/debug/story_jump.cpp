@@ -128,7 +128,8 @@ bool DebugTools::jump_to_chapter(std::int32_t index) {
         if (!story_pack) {
             story_pack = std::make_unique<StoryPack>();
             std::string error;
-            if (!story_pack->load(pack_path, error)) {
+            if (pack_path.empty()) error = "no pack file";
+            if (!error.empty() || !story_pack->load(pack_path, error)) {
                 story_pack.reset();
                 jump_result = "no story checkpoints (" + error + ")";
                 status(jump_result, kJumpMessageFrames);

@@ -272,8 +272,18 @@ TEST_F(CheckpointJump, FailuresSayWhyAndKeepTheWorld) {
     EXPECT_TRUE(tools.has_story_checkpoints());
     jump(1);
     EXPECT_EQ(carried(coins), 0u);
+    // A loaded pack counts even when its file has gone since.
+    std::filesystem::remove(data.path() / "story/checkpoints.vrs");
+    EXPECT_TRUE(tools.has_story_checkpoints());
+
+    // A pack path refused at reading names no file.
+    tools.story_pack.reset();
+    tools.pack_path.clear();
+    jump(1, false);
+    EXPECT_EQ(tools.jump_result, "no story checkpoints (no pack file)");
 
     // An image that does not load leaves the new game in its place.
+    load(R"({"chapters": [{"id": "gone", "checkpoint": "c9"}, {"id": "one", "checkpoint": "c1"}]})");
     Bytes broken = first;
     broken.resize(broken.size() / 2);
     write_pack({{"c1", broken}});
@@ -281,6 +291,25 @@ TEST_F(CheckpointJump, FailuresSayWhyAndKeepTheWorld) {
     const std::string failed = jump(1, false);
     EXPECT_EQ(tools.jump_result, "the checkpoint did not load");
     EXPECT_NE(failed.find("debug: Story jump: the checkpoint did not load\n"), std::string::npos) << failed;
+}
+
+TEST_F(StoryJump, GodModeKeepsInvulnerabilityAndCombatEnds) {
+    avatar().actor_flags |= 0x1 | 0x800;
+    write_pack({{"c1", image()}});
+    load(R"({"chapters": [{"id": "c", "checkpoint": "c1"}, {"id": "new"}]})");
+    struct Case {
+        bool god, on;
+        std::uint32_t invulnerable;
+    };
+    for (const Case& c : {Case{true, true, 0x1}, Case{true, false, 0}, Case{false, true, 0}}) {
+        tools.god = c.god;
+        tools.forced = c.on;
+        tools.god_made_invulnerable = true;
+        jump(0);
+        EXPECT_EQ(avatar().actor_flags & 0x1, c.invulnerable) << c.god << c.on;
+        EXPECT_EQ(avatar().actor_flags & 0x800, 0u);
+        EXPECT_FALSE(tools.god_made_invulnerable);
+    }
 }
 
 TEST_F(CheckpointJump, VirtuesAfterTheJumpFollowTheOption) {
