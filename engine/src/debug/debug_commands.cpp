@@ -243,13 +243,4 @@ bool DebugTools::on_atlas_pick(std::uint32_t map, const WorldPoint& at) {
     return true;
 }
 
-void DebugTools::jump_to_chapter(std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(chapters.size())) {
-        jump_result = "no such chapter";
-        return;
-    }
-    jump_result = "not built yet";
-    status("Story jump: not built yet");
-}
-
 }  // namespace vr

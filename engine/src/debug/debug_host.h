@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/current_map.h"
 
@@ -35,6 +36,12 @@ public:
     virtual std::uint16_t pick_object(std::int32_t x, std::int32_t y) = 0;
     virtual bool save_to_slot(std::int32_t slot, const std::string& description) = 0;
     virtual bool load_from_slot(std::int32_t slot) = 0;
+    // Loads a save image, named `label` in the log; when it fails a new game stands in its place.
+    // Either way the step watch starts anew.
+    virtual bool load_image(const std::vector<std::uint8_t>& bytes, const std::string& label) = 0;
+    // Before the world is reset under the game: ends an item drag and forgets the windows the game
+    // keeps pointers to across frames.
+    virtual void forget_pending_input() = 0;
     virtual void show_toast(const std::string& text, std::int32_t frames) = 0;
     // The game view's switches: its status line, roof hiding, eggs and editor markers.
     virtual bool& status_line_switch() = 0;

@@ -1,7 +1,8 @@
-// The root page of the debug menu, and the titles of the pages that later work fills.
+// The root page of the debug menu.
 #include <cstdio>
 
 #include "debug/debug_tools.h"
+#include "debug/debug_rows.h"
 #include "party/party.h"
 #include "world/combat_hooks.h"
 #include "world/world.h"
@@ -12,17 +13,6 @@ namespace {
 
 constexpr std::uint32_t kStepsPerHour = 27000, kStepsPerDay = 648000;
 
-DebugRow heading(const std::string& label) {
-    DebugRow row;
-    row.label = label;
-    row.separator = true;
-    return row;
-}
-
-// A page whose rows come later: its title alone.
-DebugPage titled_page(const std::string& title) {
-    return DebugPage{title, [] { return std::vector<DebugRow>{}; }};
-}
 
 }  // namespace
 
@@ -57,7 +47,7 @@ DebugPage DebugTools::root_page() {
         auto command_row = [&](const std::string& label, const std::string& hint, const std::string& name,
                                bool closes) { action_row(label, hint, [this, name] { command(name); }, closes); };
 
-        rows.push_back(heading("Show"));
+        rows.push_back(heading_row("Show"));
         switch_row("Status line (HUD)", "Ctrl-H  H", "hud", [this] { return game.status_line_switch(); });
         switch_row("Collision boxes", "Ctrl-B", "boxes", [this] { return show_boxes; });
         switch_row("Eggs and editor items", "Ctrl-E  E", "editor", [this] { return game.editor_items_switch(); });
@@ -71,14 +61,14 @@ DebugPage DebugTools::root_page() {
             row.act = [this](std::int32_t) { command("crit_route"); };
             rows.push_back(std::move(row));
         }
-        rows.push_back(heading("Story"));
+        rows.push_back(heading_row("Story"));
         page_row("Crit path: list steps...", "Ctrl-N", &DebugTools::steps_page);
         page_row("Mark step done / jump to step...", "", &DebugTools::steps_page);
         page_row("Global flags...", "", &DebugTools::globals_page);
         page_row("Jump to story chapter...", "", &DebugTools::story_page);
         page_row("Levels (Avatar, companions)...", "", &DebugTools::levels_page);
 
-        rows.push_back(heading("Cheats"));
+        rows.push_back(heading_row("Cheats"));
         switch_row("Noclip (walk through walls)", "Ctrl-C", "noclip", [this] { return world.noclip; });
         switch_row("God mode (no damage)", "Ctrl-G", "god", [this] { return god; });
         switch_row("Infinite mana", "Ctrl-M", "mana", [this] { return infinite_mana; });
@@ -88,7 +78,7 @@ DebugPage DebugTools::root_page() {
         command_row("Kill: click an actor", "Ctrl-K pointer", "kill_pick", true);
         page_row("Give item...", "Ctrl-I", &DebugTools::items_page);
 
-        rows.push_back(heading("Travel"));
+        rows.push_back(heading_row("Travel"));
         command_row("Warp: click a spot here", "Ctrl-V", "warp_click", true);
         command_row("Warp: click in the atlas", "Ctrl-A", "warp_atlas", true);
         page_row("Warp to map...", "", &DebugTools::maps_page);
@@ -97,7 +87,7 @@ DebugPage DebugTools::root_page() {
         command_row("Editor (paint the world)", "", "edit", true);
 
         if (const Party* party = party_of(world); party && party->enabled) {
-            rows.push_back(heading("Companions"));
+            rows.push_back(heading_row("Companions"));
             // Spawning, joining, reviving and sending home belong to the companions' later work.
             auto not_yet = [this](const char* what) {
                 return [this, what] { status(std::string(what) + ": not built yet"); };
@@ -109,11 +99,11 @@ DebugPage DebugTools::root_page() {
             page_row("Where they are...", "", &DebugTools::companions_page);
         }
         if (world.virtues) {
-            rows.push_back(heading("Virtues"));
+            rows.push_back(heading_row("Virtues"));
             page_row("Virtue scores...", "", &DebugTools::virtues_page);
         }
 
-        rows.push_back(heading("Time"));
+        rows.push_back(heading_row("Time"));
         switch_row("Pause world", "Ctrl-Z", "pause", [this] { return paused; });
         command_row("Step one frame", "Ctrl-S", "step", true);
         {
@@ -149,7 +139,7 @@ DebugPage DebugTools::root_page() {
             rows.push_back(std::move(row));
         }
 
-        rows.push_back(heading("State"));
+        rows.push_back(heading_row("State"));
         action_row("Save state snapshot", "Ctrl-U", [this] { queued_command = "snapshot"; }, true);
         action_row("Load state snapshot", "Ctrl-Shift+U", [this] { queued_command = "load_snapshot"; }, true);
         {
@@ -164,10 +154,5 @@ DebugPage DebugTools::root_page() {
         return rows;
     }};
 }
-
-DebugPage DebugTools::virtues_page() { return titled_page("Virtues"); }
-DebugPage DebugTools::levels_page() { return titled_page("Levels"); }
-DebugPage DebugTools::story_page() { return titled_page("Story chapters"); }
-DebugPage DebugTools::steps_page() { return titled_page("Critical path"); }
 
 }  // namespace vr

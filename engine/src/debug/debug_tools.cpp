@@ -4,6 +4,7 @@
 
 #include "gamedata/font.h"
 #include "gamedata/settings.h"
+#include "saves/story_pack.h"
 #include "world/actor.h"
 #include "world/option_registry.h"
 #include "world/world.h"

@@ -1,9 +1,13 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "debug/debug_host.h"
 #include "debug/debug_menu.h"
@@ -16,13 +20,33 @@ namespace vr {
 
 class Actor;
 class Font;
+class StoryPack;
 class Surface8;
 class World;
 
-// One chapter of the story-jump file.
+// One item of a chapter's lists. In a removal list a negative frame matches every frame and the
+// count plays no part.
+struct ChapterItem {
+    std::int32_t shape = 0;
+    std::int32_t frame = 0;
+    std::int32_t count = 1;
+};
+
+// One chapter of the story-jump file: a prepared point of the story, the checkpoint it loads (none:
+// a new game) and what is laid over the Avatar and the virtues after the load.
 struct StoryChapter {
     std::string id;
     std::string title;
+    std::string checkpoint;
+    std::string kit;  // kept for the tools that make the file
+    std::int32_t step = 0;
+    std::int32_t level = 1;  // 1 to 8
+    std::int32_t xp = 0;     // 0 or more
+    std::array<std::int32_t, 3> stats_original{15, 15, 15};
+    std::array<std::int32_t, 8> virtues{};
+    std::vector<ChapterItem> equip;
+    std::vector<ChapterItem> pack;
+    std::vector<ChapterItem> remove;
 };
 
 // The debug tools of one game mode: the debug menu and its pages, the hotkeys and click modes, the
@@ -62,9 +86,9 @@ public:
     // Opens the menu when needed and pushes the page on it; nothing when no menu could open.
     void open_page(const DebugPage& page);
 
-    // ---- Pages (debug_root_page.cpp) ----
+    // ---- Pages (debug_root_page.cpp; the story pages in story_pages.cpp, the virtues and levels
+    // pages in virtues_page.cpp and levels_page.cpp) ----
     DebugPage root_page();
-    // Pages that later work fills; each is titled and has no rows yet.
     DebugPage virtues_page();
     DebugPage levels_page();
     DebugPage story_page();
@@ -104,8 +128,30 @@ public:
     void give_report(const std::string& text);
     // A spot picked in the atlas view; true when an armed atlas warp used it.
     bool on_atlas_pick(std::uint32_t map, const WorldPoint& at);
-    // Jumps to a story chapter by index; an index that names none only notes it.
-    void jump_to_chapter(std::int32_t index);
+
+    // ---- Story jumps (story_jump_file.cpp, story_jump.cpp) ----
+    // Reads the chapters of the story-jump file and the path of its checkpoints pack. False, with no
+    // chapters, when the file cannot be opened (silently) or is not an object with a "chapters"
+    // array (logged). A chapter element that is not an object is skipped; a key of the wrong type
+    // reads as its default; numbers are clamped, never narrowed unchecked.
+    bool load_story_jump(const std::string& path);
+    // An item list of the file: each array of two numbers or more (shape, frame, count or
+    // `default_count`); anything else is skipped. Not an array: an empty list.
+    static std::vector<ChapterItem> parse_chapter_items(const nlohmann::json& value, std::int32_t default_count);
+    // Whether checkpoints can be had: a loaded pack with entries, or a pack file that opens.
+    bool has_story_checkpoints() const;
+    // The last chapter whose step the story has reached; -1 without chapters or critical-path steps.
+    std::int32_t current_chapter();
+    // Sets the eight virtue scores of the chapter; nothing for an index that names none.
+    void apply_chapter_virtues(std::int32_t index);
+    // Loads the chapter's checkpoint (or starts a new game with its opening) and lays the chapter
+    // over it; false, with the reason in `jump_result`, when it was not applied.
+    bool jump_to_chapter(std::int32_t index);
+    // Lays the chapter over the game just loaded: the Avatar's items, level or stats, health, the
+    // virtues by `jump_virtues` and the companions brought along.
+    void apply_chapter(const StoryChapter& chapter, const std::array<std::int32_t, 8>& virtues_before,
+                       const std::set<std::string, std::less<>>& marks_before,
+                       const std::vector<std::string>& companions);
 
     // ---- Overlays over the world view (debug_overlays.cpp) ----
     // The rectangle that the critical route is clipped to, both ends included.
@@ -206,6 +252,8 @@ public:
     std::int32_t status_frames = 0;
     std::vector<StoryChapter> chapters;
     std::string pack_path;
+    // Loaded at the first jump to a checkpoint and kept; absent after a failed load.
+    std::unique_ptr<StoryPack> story_pack;
     std::int32_t jump_virtues = 0;
     bool jump_with_companions = true;
     std::string jump_result;

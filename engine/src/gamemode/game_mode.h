@@ -70,6 +70,9 @@ public:
         return save_slot(slot, description);
     }
     bool load_from_slot(std::int32_t slot) override { return load_slot(slot); }
+    bool load_image(const std::vector<std::uint8_t>& bytes, const std::string& label) override {
+        return load_bytes(bytes, label);
+    }
     void show_toast(const std::string& text, std::int32_t frames) override { toast(text, frames); }
     bool& status_line_switch() override { return debug_info; }
     bool& hide_roofs_switch() override { return hide_roofs; }
@@ -271,7 +274,7 @@ public:
     // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.
     void serve_world_request();
     // Before a load or a new game: no drag, no walk and no press on a window goes on into it.
-    void forget_pending_input();
+    void forget_pending_input() override;
 
     // Moves an item into the Avatar's backpack, onto a like pile there when one has room; false
     // with the refusal shown beside the pointer. Also what container windows call to take an item.

@@ -69,16 +69,20 @@ OptionRow leveling_row(World& world) {
     row.change = [&world](std::int32_t) {
         Leveling* l = leveling_of(world);
         if (!l) return;
-        l->set_enabled(!l->enabled);
-        Settings& settings = Settings::instance();
-        settings.set_string("leveling", l->enabled ? "1" : "0");
-        if (!settings.path.empty() && !settings.save())
-            std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+        store_leveling_option(*l, !l->enabled);
     };
     return row;
 }
 
 }  // namespace
+
+void store_leveling_option(Leveling& leveling, bool on) {
+    leveling.set_enabled(on);
+    Settings& settings = Settings::instance();
+    settings.set_string("leveling", on ? "1" : "0");
+    if (!settings.path.empty() && !settings.save())
+        std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+}
 
 Leveling::Leveling(World& world) : growth(world, *this), world(world) {}
 

@@ -208,6 +208,10 @@ private:
 // The World's Leveling, or null.
 Leveling* leveling_of(World& world);
 
+// Switches levelling on or off and stores the choice under `leveling`, saving the settings file
+// when the store has a path.
+void store_leveling_option(Leveling& leveling, bool on);
+
 // (value * (stat below 11 ? 20 : stat + 10) + 10) / 20 in integers.
 std::int32_t stat_scaled(std::int32_t value, std::int32_t stat);
 

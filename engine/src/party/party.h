@@ -132,6 +132,9 @@ public:
     void move_home(std::int32_t index, const HomeSpot& spot);
     void return_strays_home();
     void revive_at_home();
+    // Brings a dead companion back to life where he lies, with `percent` (1 to 100) of his hit points
+    // and his full mana; one still in the join order follows again. False for anyone not dead.
+    bool revive(std::int32_t index, std::int32_t percent);
     // Debug tools: sends every companion home (a count), gathers every companion around the Avatar.
     std::int32_t send_home();
     void spawn_all_here();

@@ -269,8 +269,8 @@ void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
     }
 }
 
-// The debug tools' switches from the command line, then the critical path their step watch follows:
-// the --critpath files, else the data folder's.
+// The debug tools' switches from the command line, then the critical path their step watch follows
+// (the --critpath files, else the data folder's) and the story chapters they can jump to.
 void set_up_debug_tools(const App& app, DebugTools& tools) {
     const RunOptions& o = app.options;
     tools.forced = o.debug;
@@ -291,6 +291,8 @@ void set_up_debug_tools(const App& app, DebugTools& tools) {
         std::fprintf(stderr, "critpath: no data (engine/data/critpath.json not found)\n");
     else
         tools.load_crit_path(paths);
+    if (const std::string story = find_data_file(app.program_dir, "story_jump.json"); !story.empty())
+        tools.load_story_jump(story);
 }
 
 std::optional<int> set_up_game_mode(App& app) {

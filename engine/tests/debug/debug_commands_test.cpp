@@ -30,20 +30,22 @@ TEST_F(DebugGame, SpeedCyclesAndSwitchesReportTheirNewState) {
 }
 
 TEST_F(DebugGame, ChapterNumbersAndIdsPickTheIndex) {
-    tools.chapters = {{"a", ""}, {"3", ""}, {"b", ""}, {"3", ""}};
+    tools.chapters = {{"a", ""}, {"3", ""}, {"b", "B"}, {"3", "last"}};
     struct Case {
         const char* name;
         const char* result;
+        const char* title;  // of the chapter jumped to; null for none
     };
-    // Without chapters to jump to, the outcome tells whether an index was found.
-    for (const Case& c : {Case{"chapter:2", "not built yet"}, Case{"chapter:3", "not built yet"},
-                          Case{"chapter:b", "not built yet"}, Case{"chapter:zz", "no such chapter"},
-                          Case{"chapter:9", "no such chapter"}, Case{"chapter:0", "no such chapter"},
-                          Case{"chapter:99999999999999", "no such chapter"},
-                          Case{"chapter:-2147483648", "no such chapter"}}) {
-        tools.jump_result.clear();
-        run(c.name);
+    // The chapters start new games, so every index found jumps.
+    for (const Case& c : {Case{"chapter:2", "", ""}, Case{"chapter:3", "", "last"}, Case{"chapter:b", "", "B"},
+                          Case{"chapter:zz", "no such chapter", nullptr}, Case{"chapter:9", "no such chapter", nullptr},
+                          Case{"chapter:0", "no such chapter", nullptr},
+                          Case{"chapter:99999999999999", "no such chapter", nullptr},
+                          Case{"chapter:-2147483648", "no such chapter", nullptr}}) {
+        tools.jump_result = "?";
+        const std::string log = run(c.name);
         EXPECT_EQ(tools.jump_result, c.result) << c.name;
+        if (c.title) EXPECT_NE(log.find(std::string("debug: Story: ") + c.title + "\n"), std::string::npos) << log;
     }
     tools.forced = true;
     tools.open_menu();

@@ -35,6 +35,8 @@ public:
     std::uint16_t pick_object(std::int32_t, std::int32_t) override { return 0; }
     bool save_to_slot(std::int32_t, const std::string&) override { return false; }
     bool load_from_slot(std::int32_t) override { return false; }
+    bool load_image(const std::vector<std::uint8_t>&, const std::string&) override { return false; }
+    void forget_pending_input() override {}
     void show_toast(const std::string&, std::int32_t) override {}
     bool& status_line_switch() override { return flag; }
     bool& hide_roofs_switch() override { return flag; }
