@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "gamedata/surface8.h"
+#include "gumps/paperdoll_gump.h"
 #include "kit/png_writer.h"
 #include "party/party_fixture.h"
 #include "party/picture_art.h"
@@ -256,6 +258,21 @@ TEST(PartyPictures, AHeadPushedLeftIsClippedAndOutlinedAroundTheFigure) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(p.party.portrait(sheet_actor, x, y), nullptr) << "a sheet places no head";
     testing::internal::GetCapturedStderr();
+}
+
+TEST(PartyPictures, TheCompanionsPaperdollWindowShowsItsPictureWhileTheFeatureIsOn) {
+    PictureWorld p;
+    p.install_background();
+    p.png("head.png", 10, 10, kit::solid_pixels(10, 10, grey(150)));
+    PaperdollGump window(p.w, head_actor);
+    window.x = window.y = 0;
+    Surface8 screen(320, 200);
+    window.paint(screen);
+    EXPECT_EQ(screen.at(45, 25), 90) << "the companions are off: the plain background";
+    p.party.enabled = true;
+    window.paint(screen);
+    EXPECT_EQ(screen.at(15, 25), 150) << "the head";
+    EXPECT_EQ(screen.at(45, 25), background_noise(45, 25)) << "where the old head was";
 }
 
 }  // namespace
