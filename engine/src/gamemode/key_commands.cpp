@@ -8,6 +8,7 @@
 #include "gumps/menu_gump.h"
 #include "gumps/quit_gump.h"
 #include "gumps/spellbook_gump.h"
+#include "party/party.h"
 #include "usecode/process.h"
 #include "combat/turn_combat.h"
 #include "world/actor.h"
@@ -255,7 +256,10 @@ void GameMode::key_down(const InputEvent& e) {
             if (!world->gumps.top_modal() && avatar_free) world->gumps.add(std::make_unique<SpellbookGump>(*world));
             break;
         case 'p':
-            if (world->party) not_built("the party bar");
+            if (Party* party = party_of(*world); party && party->enabled) {
+                party->bar_enabled = !party->bar_enabled;
+                party->sync_party_bar();
+            }
             break;
         case 'z':
             if (Gump* doll = world->gumps.container_window_for(kAvatar))

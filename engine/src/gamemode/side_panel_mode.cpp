@@ -5,6 +5,7 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/side_panel.h"
+#include "party/party.h"
 #include "world/world.h"
 
 namespace vr {
@@ -21,6 +22,11 @@ void GameMode::set_panel_width(std::int32_t width) {
     if (panel_width < 1) {
         if (side_panel->focus) side_panel->set_focus(false);
         side_panel->pointer_left();
+    }
+    // The panel shows the party itself, so the bar steps aside while it is there.
+    if (Party* party = party_of(*world)) {
+        party->bar_hidden = panel_width > 0;
+        party->sync_party_bar();
     }
 }
 

@@ -91,7 +91,7 @@ public:
     // Shows a text above a character for 60 world steps, replacing its note.
     void float_note(std::uint16_t id, const std::string& text);
     // Nothing around the Avatar asks for attention (no fight, no conversation, no stasis).
-    bool is_calm() const;
+    bool is_calm() const override;
     void tick() override;
 
     // ---- Level data (level_data.cpp) ----

@@ -51,7 +51,14 @@ PaperdollGump::PaperdollGump(World& world, std::uint16_t actor)
 void PaperdollGump::paint(Surface8& surface) {
     // A companion's figure shows in its own colours.
     const RemapTable* colours = world.party && owner != avatar_id ? world.party->paperdoll_remap(owner) : nullptr;
-    if (shape != 0) draw_gump_frame(surface, shape, frame, 0, 0, colours);
+    // A companion with pictures of its own shows them on the background (the wide framed-portrait
+    // sheet needs a wider window, which this one is not).
+    const ShapeFrame* own = world.party && owner != avatar_id ? world.party->paperdoll_picture_for(owner) : nullptr;
+    const ShapeFrame* background = shape != 0 ? gump_frame(shape, frame) : nullptr;
+    if (own && background && own->width == background->width)
+        surface.draw_frame(*own, x + own->x_offset, y + own->y_offset, false);
+    else if (shape != 0)
+        draw_gump_frame(surface, shape, frame, 0, 0, colours);
     const Item* owner_item = world.objects.find(owner);
     if (!owner_item || !owner_item->as_actor()) return;
     for (std::int32_t slot = 6; slot >= 1; --slot) {

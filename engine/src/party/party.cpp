@@ -182,6 +182,7 @@ void Party::reset() {
     start_tick = now();
     last_map = 0;
     recheck_homes = false;
+    banter.reset();
 }
 
 }  // namespace vr

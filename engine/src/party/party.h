@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/shape.h"
 #include "gamedata/surface8.h"
+#include "party/banter.h"
 #include "party/companion_def.h"
 #include "party/companion_talk.h"
 #include "party/party_member.h"
@@ -223,14 +225,46 @@ public:
 
     // ---- Steps of features still to come (party_tick.cpp): each does nothing yet ----
     // Noticing companions that fell; moving companion spells in flight; ending summoned allies whose
-    // time is up; banter between companions; the party bar.
+    // time is up.
     void notice_fallen();
     void advance_missiles();
     void expire_summons();
-    void banter_step();
-    // Whether companions are in the middle of a banter exchange; never yet.
-    bool banter_running() const { return false; }
+
+    // ---- Banter (banter*.cpp) ----
+    void banter_step() { banter.tick(); }
+    // Whether companions are in the middle of a banter exchange.
+    bool banter_running() const { return banter.running(); }
+    bool banter_has_state() const override { return banter.has_state(); }
+    void save_banter(SaveWriter& out) const override { banter.save(out); }
+    bool load_banter(SaveReader& in) override { return banter.load_state(in); }
+
+    // ---- The party bar (party_bar.cpp) ----
+    // The Avatar (1), then the actor of each joined companion in join order.
+    std::vector<std::uint16_t> bar_actors() const;
+    // The feature and the bar are on, the companions are out, someone joined and the side panel is
+    // hidden.
+    bool bar_visible() const;
+    // Opens or closes the bar window to match `bar_visible`; never while a modal window is open.
     void sync_party_bar();
+    // Opens the paperdoll of the member in that cell (and a companion's backpack too).
+    void bar_click(std::int32_t cell);
+
+    // ---- Pictures (party_pictures.cpp) ----
+    // The PNG picture of that name in the data folder, in game colours; null when it is missing, is
+    // no PNG or names a place outside the folder (each logged once).
+    const ShapeFrame* picture(const std::string& name);
+    // The picture the companion's paperdoll window draws in place of its background; null for no
+    // companion or one without pictures.
+    const ShapeFrame* paperdoll_picture(std::uint16_t actor);
+    const ShapeFrame* paperdoll_picture_for(std::uint16_t actor) override {
+        return enabled ? paperdoll_picture(actor) : nullptr;
+    }
+    // Whether the companion's paperdoll picture is the wide one with a framed portrait.
+    bool has_paperdoll(std::uint16_t actor);
+    // The head picture laid on the companion's paperdoll picture, and where it lies.
+    const ShapeFrame* portrait(std::uint16_t actor, std::int32_t& x, std::int32_t& y);
+    // The companion's portrait, as the party bar and the side panel show it.
+    const ShapeFrame* sheet_portrait(std::uint16_t actor);
 
     // ---- Switching the feature (party_options.cpp) ----
     // Appends the "Companions:" and "Party Bar:" rows to the registry, once per process.
@@ -304,6 +338,12 @@ public:
     mutable std::map<std::uint32_t, EquipmentRule> item_rules;  // by shape * 256 + frame
     mutable std::map<std::string, std::vector<std::string>> armour_grades, weapon_grades;
     World& world;
+    Banter banter{world, *this};
+    // Pictures by file name and composed paperdoll pictures by companion index (null: none); where
+    // each head picture lies on its paperdoll picture.
+    std::map<std::string, std::unique_ptr<ShapeFrame>> pictures;
+    std::map<std::int32_t, std::unique_ptr<ShapeFrame>> paperdolls;
+    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> head_places;
     std::uint32_t start_tick = 0;
     bool debug_mode = false;
     bool recheck_homes = false;

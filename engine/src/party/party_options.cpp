@@ -47,7 +47,10 @@ OptionRow companions_row(World& world) {
 
 OptionRow party_bar_row(World& world) {
     return switch_row(world, "Party Bar:", "party_bar", &Party::bar_enabled,
-                      [](Party& party) { party.bar_enabled = !party.bar_enabled; });
+                      [](Party& party) {
+                          party.bar_enabled = !party.bar_enabled;
+                          party.sync_party_bar();
+                      });
 }
 
 }  // namespace
@@ -62,6 +65,8 @@ void Party::start_up(const std::string& path, std::int32_t companions_option) {
         std::fprintf(stderr, "party: data/companions.json not found (no companions)\n");
     } else if (std::string error; !load_companions(path, error)) {
         std::fprintf(stderr, "party: %s: %s\n", path.c_str(), error.c_str());
+    } else if (!banter.load(data_folder, error)) {
+        std::fprintf(stderr, "banter: %s\n", error.c_str());
     }
     const Settings& settings = Settings::instance();
     enabled = companions_option >= 0 ? companions_option == 1 : settings.get_bool("companions", true);

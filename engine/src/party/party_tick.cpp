@@ -88,8 +88,6 @@ void Party::tick() {
 void Party::notice_fallen() {}
 void Party::advance_missiles() {}
 void Party::expire_summons() {}
-void Party::banter_step() {}
-void Party::sync_party_bar() {}
 
 void Party::on_map_change(std::uint32_t new_map) {
     if (!enabled) return;

@@ -56,6 +56,9 @@ public:
     virtual void clear() { started = false; }
     // Levelling's rules are in force: switched on and started for this game.
     bool active() const { return enabled && started; }
+    // Nothing around the Avatar asks for attention (no fight, no conversation, no stasis); the
+    // companions' chatter waits for it.
+    virtual bool is_calm() const { return false; }
 
     // What the fights ask of levelling. Each answers as levelling off until the levels arrive.
     // The damage range of a monster's level, when its shape has one.

@@ -9,6 +9,7 @@ namespace vr {
 
 class SaveReader;
 class SaveWriter;
+struct ShapeFrame;
 
 // What the world asks of the Avatar's party. The party library implements it; the World owns the one
 // object and may have none. The state here is what the conversation and movement services read.
@@ -53,6 +54,14 @@ public:
     // The colours a companion's paperdoll window is drawn in while the feature is on; null for
     // anyone else.
     virtual const RemapTable* paperdoll_remap(std::uint16_t) { return nullptr; }
+    // The picture a companion's paperdoll window draws in place of its background frame while the
+    // feature is on; null for anyone else and for a companion without one.
+    virtual const ShapeFrame* paperdoll_picture_for(std::uint16_t) { return nullptr; }
+    // The banter section of the save image ("BNTR"): whether there is anything to write, the writer,
+    // and its reader (false when the section is damaged).
+    virtual bool banter_has_state() const { return false; }
+    virtual void save_banter(SaveWriter&) const {}
+    virtual bool load_banter(SaveReader&) { return false; }
 
     bool enabled = false;          // the companions feature is on
     std::int32_t talk_index = -1;  // the index of the companion in a talk; -1 when none

@@ -132,10 +132,11 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
     out.put_tag("WRLD");
     save_layout_mark(out);
 
-    // The optional sections are written only when their feature holds something; banter and the
-    // creatures keep no saved state yet (checked above).
+    // The optional sections are written only when their feature holds something; the creatures keep
+    // no saved state yet (checked above).
     if (item_powers) item_powers->save(out);
     save_levels(*this, out);
+    if (party && party->banter_has_state()) party->save_banter(out);
     if (virtues && virtues->has_state()) virtues->save(out);
     if (spells) spells->save(out);
     if (statues) statues->save(out);
@@ -202,9 +203,9 @@ bool World::load_game(SaveReader& in) {
     } else if (leveling) {
         leveling->clear();
     }
-    // Sections of features that keep no saved state yet: their bodies cannot be read, so an image
-    // that has one fails at it rather than being read wrongly.
-    if (in.peek_tag("BNTR")) return fail_load("banter");
+    if (in.peek_tag("BNTR") && !(party && party->load_banter(in))) return fail_load("banter");
+    // The creatures keep no saved state yet: their section's body cannot be read, so an image that
+    // has one fails at it rather than being read wrongly.
     creatures->reset();
     if (in.peek_tag("CRTR")) return fail_load("creatures");
     if (virtues) {

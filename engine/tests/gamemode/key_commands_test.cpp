@@ -10,6 +10,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_steering.h"
 #include "gumps/menu_gump.h"
+#include "party/party.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
@@ -437,6 +438,29 @@ TEST_F(GameKeys, GOpensTheSpellbookAndClosesItAgain) {
     game.world->avatar_stasis = true;  // the Avatar held by a script: no book
     press({key('g', 0, false, kInputKeyUp), key('g')});
     EXPECT_EQ(game.world->gumps.top_modal(), nullptr);
+}
+
+// P flips the party bar while the companions are on; the side panel, while shown, hides the bar.
+TEST_F(GameKeys, PFlipsThePartyBarAndTheSidePanelHidesIt) {
+    Party& party = *party_of(*game.world);
+    party.enabled = false;
+    const bool before = party.bar_enabled;
+    press({key('p')});
+    EXPECT_EQ(party.bar_enabled, before) << "nothing while the companions are off";
+    party.enabled = true;
+    press({key('p')});
+    EXPECT_EQ(party.bar_enabled, !before);
+    press({key('p', 0, true)});
+    EXPECT_EQ(party.bar_enabled, !before) << "a held key does not flip it back";
+    press({key('p', kModCtrl)});
+    EXPECT_EQ(party.bar_enabled, !before);
+    press({key('p')});
+    EXPECT_EQ(party.bar_enabled, before);
+
+    game.set_panel_width(96);
+    EXPECT_TRUE(party.bar_hidden);
+    game.set_panel_width(0);
+    EXPECT_FALSE(party.bar_hidden);
 }
 
 }  // namespace

@@ -87,6 +87,13 @@ TEST_F(PartyOptions, TheCompanionsRowHidesAndRestoresTheCompanions) {
 TEST_F(PartyOptions, StartUpLoadsTheFileAndTakesTheSwitches) {
     const std::string good = m_dir.write_text("data/companions.json", kit::fixture_companions).string();
     const std::string broken = m_dir.write_text("broken/companions.json", R"({"companions": [{"name": 1}]})").string();
+    const std::string talking = m_dir.write_text("talk/companions.json", kit::fixture_companions).string();
+    m_dir.write_text("talk/banter.json", R"({"pairs": [{"pair": ["mira", "bram"],
+        "exchanges": [{"id": "e", "lines": [{"mira": "So."}, {"bram": "So."}]}]}]})");
+    m_dir.write_text("talk/banter_points.json", R"({"points": [{"id": "p", "map": 3}]})");
+    // Banter is read from the folder of companions.json, and only when that file loaded.
+    const std::string loaded = "party: 2 companions, 1 spells\nbanter: cannot open " +
+                               good.substr(0, good.rfind('/')) + "/banter.json\n";
     struct Case {
         const char* what;
         std::string path;
@@ -97,14 +104,14 @@ TEST_F(PartyOptions, StartUpLoadsTheFileAndTakesTheSwitches) {
         bool enabled, bar;
     };
     const std::vector<Case> cases = {
-        {"the fixture", good, -1, {}, "party: 2 companions, 1 spells\n", 2, true, true},
+        {"the fixture", good, -1, {}, loaded, 2, true, true},
+        {"with banter", talking, -1, {}, "party: 2 companions, 1 spells\nbanter: 1 pairs, 1 points\n", 2, true, true},
         {"no file", "", -1, {}, "party: data/companions.json not found (no companions)\n", 0, true, true},
         {"a broken file", broken, -1, {},
          "party: " + broken + ": [json.exception.out_of_range.403] key 'id' not found\n", 0, true, true},
-        {"the settings", good, -1, {{"companions", "0"}, {"party_bar", "0"}}, "party: 2 companions, 1 spells\n", 2,
-         false, false},
-        {"--companions off wins", good, 0, {{"companions", "1"}}, "party: 2 companions, 1 spells\n", 2, false, true},
-        {"--companions on wins", good, 1, {{"companions", "0"}}, "party: 2 companions, 1 spells\n", 2, true, true},
+        {"the settings", good, -1, {{"companions", "0"}, {"party_bar", "0"}}, loaded, 2, false, false},
+        {"--companions off wins", good, 0, {{"companions", "1"}}, loaded, 2, false, true},
+        {"--companions on wins", good, 1, {{"companions", "0"}}, loaded, 2, true, true},
     };
     for (const Case& c : cases) {
         Settings::instance().values = c.settings;

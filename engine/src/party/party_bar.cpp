@@ -1,0 +1,50 @@
+// The Party's side of the party bar: who is on it, when it shows, and what a click on a cell opens.
+#include <memory>
+#include <string_view>
+
+#include "party/party.h"
+#include "party/party_bar_gump.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+constexpr std::uint16_t avatar_id = 1;
+constexpr std::uint32_t use_event = 1;
+}  // namespace
+
+std::vector<std::uint16_t> Party::bar_actors() const {
+    std::vector<std::uint16_t> out{avatar_id};
+    for (const std::uint32_t index : joined)
+        if (index < records.size()) out.push_back(records[index].actor);
+    return out;
+}
+
+bool Party::bar_visible() const {
+    return enabled && bar_enabled && spawned && !joined.empty() && !bar_hidden;
+}
+
+void Party::sync_party_bar() {
+    Gump* bar = world.gumps.first_open("partybar");
+    // Windows over a modal one would take its input; the bar waits until it has gone.
+    if (world.gumps.top_modal()) return;
+    if (bar_visible()) {
+        if (!bar) world.gumps.add(std::make_unique<PartyBarGump>(world));
+    } else if (bar) {
+        bar->closed = true;
+        world.gumps.purge();
+    }
+}
+
+void Party::bar_click(std::int32_t cell) {
+    const std::vector<std::uint16_t> actors = bar_actors();
+    if (cell < 0 || static_cast<std::size_t>(cell) >= actors.size()) return;
+    const std::uint16_t id = actors[static_cast<std::size_t>(cell)];
+    if (id == avatar_id) {
+        if (!world.gumps.container_gump_for(avatar_id)) world.call_usecode_event(avatar_id, use_event);
+        return;
+    }
+    if (const std::int32_t index = member_index(id); index >= 0) open_inventory(index);
+}
+
+}  // namespace vr
