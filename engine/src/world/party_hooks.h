@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamedata/surface8.h"
@@ -53,6 +54,13 @@ public:
     // The colours a companion's paperdoll window is drawn in while the feature is on; null for
     // anyone else.
     virtual const RemapTable* paperdoll_remap(std::uint16_t) { return nullptr; }
+
+    // The actors of the joined companions who follow or wait in the world, in joining order, and
+    // of the summoned allies, in the party's order.
+    virtual std::vector<std::uint16_t> active_members() const { return members; }
+    virtual std::vector<std::uint16_t> summoned_allies() const { return {}; }
+    // The ids of the companion spells of that name, in table order.
+    virtual std::vector<std::string> spell_ids_named(std::string_view) const { return {}; }
 
     bool enabled = false;          // the companions feature is on
     std::int32_t talk_index = -1;  // the index of the companion in a talk; -1 when none
