@@ -15,6 +15,8 @@
 #include "gamedata/settings.h"
 #include "growth/leveling.h"
 #include "growth/virtues.h"
+#include "party/party.h"
+#include "samples/sample_fight.h"
 #include "kit/golden.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_creatures.h"
@@ -798,6 +800,163 @@ TEST(CreatureOptions, TheRowFlipsTheFeatureAndItsSetting) {
     none.change(1);
     EXPECT_EQ(none.value(), "Off");
     Settings::instance().values.clear();
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// The creatures game with two companions of the party in the fight: Mira and Bram, following the
+// Avatar on the pond's grass, and a walker of the kinds in `text` spawned where asked.
+struct CreaturesAndCompanions : CreatureGame {
+    Party& party = *party_of(*world);
+
+    explicit CreaturesAndCompanions(const std::string& text) : CreatureGame(text) {
+        std::string error;
+        testing::internal::CaptureStderr();
+        const bool ok = party.parse_companions(R"({"spells": [{"id": "spark", "name": "Spark", "range": 100}],
+            "companions": [{"id": "mira", "name": "Mira", "stats": {"hp": 25, "mana": 30}, "spells": "spark"},
+                           {"id": "bram", "name": "Bram", "stats": {"hp": 30}}]})",
+                                                error);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ok) << error;
+        party.enabled = true;
+        to_pond(grass_x, grass_y);
+        steps(1);
+    }
+    // Companion `index` as actor `id` at the point, following and joined.
+    Actor& companion(std::int32_t index, std::uint16_t id, std::int32_t x, std::int32_t y) {
+        auto made = std::make_unique<Actor>();
+        Actor& a = *made;
+        a.shape = kit::fight::ghoul;
+        a.hit_points = 30;
+        a.mana = 20;
+        a.mapnum = pond_map;
+        a.name = party.definitions.at(static_cast<std::size_t>(index)).name;  // as the party names its own
+        a.ext_flags |= item_ext_flag::party_member;
+        world->objects.assign_id(id, std::move(made));
+        world->move_item(id, x, y, 0, false);
+        PartyMember& m = party.records.at(static_cast<std::size_t>(index));
+        m.actor = id;
+        m.state = member_state::following;
+        party.joined.push_back(static_cast<std::uint32_t>(index));
+        party.members.push_back(id);
+        return a;
+    }
+    // Puts `count` pieces of metal armour (shape 64) into slots 1 up of the actor.
+    void wear_metal(std::uint16_t actor, int count) {
+        for (int slot = 1; slot <= count; ++slot) {
+            const std::uint16_t piece = world->create_item(kit::fight::helm, 0);
+            ASSERT_TRUE(world->move_to_container(piece, actor, false, true));
+            Item* item = world->objects.find(piece);
+            item->flags |= item_flag::equipped;
+            item->z = slot;
+        }
+    }
+    static constexpr std::int32_t grass_x = pond_x + 128 * 7, grass_y = pond_y + 128 * 2;
+};
+
+const std::string walker_text = R"({"metal_armour": [[64, -1]], "spell_tags": {"spark": ["frost"]},
+    "creatures": [{"id": "w", "name": "drainer", "body": 135, "metal_draws": true, "mana_drain": 50,
+                   "damage": [5, 5], "arc": {"range": 100, "pct": 50, "metal_range": 300},
+                   "weakened_by": {"spell": "frost", "say": "The drainer shivers."}}]})";
+
+TEST(CreatureCompanions, MetalDrawsTheCreatureAndTiesGoToTheEarlier) {
+    CreaturesAndCompanions g(walker_text);
+    const Actor& avatar = *g.actor(1);
+    const std::uint16_t w = g.creatures.spawn(0, avatar.x, avatar.y - 100 - 64, 0);
+    ASSERT_NE(w, 0);
+    const std::int32_t creature_y = avatar.y - 100 - 64;
+    g.companion(0, 40, avatar.x, creature_y - 64 - 400);
+    g.companion(1, 41, avatar.x + 64 + 100, creature_y);
+    const CreatureKind& kind = g.creatures.kinds[0];
+    ASSERT_EQ(g.creatures.box_distance(w, 1), 100);
+    ASSERT_EQ(g.creatures.box_distance(w, 40), 400);
+    ASSERT_EQ(g.creatures.box_distance(w, 41), 100);
+    EXPECT_EQ(g.creatures.pick_target(w, kind, 1400), 1) << "no metal worn: the nearest, the Avatar before Bram";
+    g.wear_metal(40, 3);
+    EXPECT_EQ(g.creatures.metal_worn(40), 3);
+    EXPECT_EQ(g.creatures.pick_target(w, kind, 1400), 40) << "three pieces at 400 score -80 against 100";
+    // The same score between companions: the one who joined first.
+    g.creatures.kinds[0].metal_draws = false;
+    g.actor(1)->z += 300;
+    g.world->move_item(40, avatar.x, creature_y - 64 - 100, 0, false);
+    EXPECT_EQ(g.creatures.pick_target(w, g.creatures.kinds[0], 1400), 40);
+}
+
+TEST(CreatureCompanions, ArcsReachTheAlliesInMetalFartherAndManaDrains) {
+    CreaturesAndCompanions g(walker_text);
+    const Actor& avatar = *g.actor(1);
+    const std::uint16_t w = g.creatures.spawn(0, avatar.x + 128, avatar.y, 0);
+    ASSERT_NE(w, 0);
+    g.companion(0, 40, avatar.x, avatar.y + 200);  // 200 from the Avatar: only an arc in metal reaches
+    g.companion(1, 41, avatar.x - 90, avatar.y);   // 90 from it: reached either way
+    g.wear_metal(40, 1);
+    g.creatures.strike(w, 1);
+    EXPECT_TRUE(g.logged("arc 40"));
+    EXPECT_TRUE(g.logged("arc 41"));
+    EXPECT_FALSE(g.logged("arc 1")) << "the struck target receives no arc";
+    const std::size_t arcs = std::count_if(g.creatures.event_log.begin(), g.creatures.event_log.end(),
+                                           [](const std::string& l) { return l.rfind("arc ", 0) == 0; });
+    // Without metal the far companion is out of the arc's range.
+    g.world->destroy_contents(40);
+    g.creatures.strike(w, 1);
+    const std::size_t more = std::count_if(g.creatures.event_log.begin(), g.creatures.event_log.end(),
+                                           [](const std::string& l) { return l.rfind("arc ", 0) == 0; });
+    EXPECT_EQ(more - arcs, 1u);
+    // A blow that lands drains mana, named as the feed names the companion; none is left to drain then.
+    const auto& combat = g.world->messages.channels[feed_channel::combat];
+    g.actor(40)->mana = 20;
+    g.creatures.on_hit(40, w, 5, 1, false);
+    EXPECT_EQ(combat.back().text, "The drainer drains 20 mana from Mira.");
+    EXPECT_EQ(g.actor(40)->mana, 0);
+    EXPECT_TRUE(g.logged("drain 20"));
+    const std::size_t lines = combat.size();
+    g.creatures.on_hit(40, w, 5, 1, false);
+    g.creatures.on_hit(41, w, 0, 1, false);
+    EXPECT_EQ(combat.size(), lines);
+}
+
+TEST(CreatureCompanions, ACompanionSpellWeakensByItsIdOrItsTagsButAWeaponNever) {
+    CreaturesAndCompanions g(walker_text);
+    const Actor& avatar = *g.actor(1);
+    const std::uint16_t w = g.creatures.spawn(0, avatar.x + 128, avatar.y, 0);
+    ASSERT_NE(w, 0);
+    g.world->messages.attack_label = "Spark";
+    EXPECT_EQ(g.creatures.hit_tags(w, 40, 0x20, false), (std::vector<std::string>{"spell", "magic", "spark", "frost"}));
+    EXPECT_EQ(g.creatures.hit_tags(w, 1, 0x20, true), (std::vector<std::string>{"weapon", "magic"}));
+    g.creatures.on_hit(w, 1, 5, 0x20, true);
+    EXPECT_FALSE(g.logged("weakened"));
+    g.creatures.on_hit(w, 40, 5, 0x20, false);
+    g.world->messages.attack_label.clear();
+    EXPECT_TRUE(g.logged("weakened"));
+    EXPECT_EQ(g.world->messages.channels[feed_channel::combat].back().text, "The drainer shivers.");
+    // Without a spell name: grant peace and lava by their damage types.
+    EXPECT_EQ(g.creatures.hit_tags(w, 0, 0xA8, false).back(), "grant_peace");
+    EXPECT_EQ(g.creatures.hit_tags(w, 0, 0x80, false).back(), "lava");
+}
+
+TEST(CreatureCompanions, ShieldingItemsNearTheTarget) {
+    CreaturesAndCompanions g(walker_text);
+    struct Case {
+        std::uint16_t shape;
+        std::uint16_t frame;
+        std::int32_t dx;
+        bool shields;
+    };
+    const std::vector<Case> cases = {
+        {703, 0, 90, true},  {703, 0, 91, false}, {569, 0, 135, true}, {569, 0, 136, false},
+        {400, 10, 67, true}, {400, 19, 67, true}, {400, 9, 10, false}, {400, 20, 10, false},
+    };
+    const Actor& avatar = *g.actor(1);
+    for (const Case& c : cases) {
+        const std::uint16_t item = g.world->create_item(c.shape, c.frame);
+        g.world->move_item(item, avatar.x + c.dx, avatar.y, 0, false);
+        EXPECT_EQ(g.creatures.is_shielded(1), c.shields) << c.shape << " at " << c.dx;
+        g.world->destroy_item(item);
+    }
 }
 
 }  // namespace
