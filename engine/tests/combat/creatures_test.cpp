@@ -961,3 +961,50 @@ TEST(CreatureCompanions, ShieldingItemsNearTheTarget) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST(CreatureLooks, ParticlesRiseOneTimeInTheirIntervalAndNotFromHiddenWater) {
+    struct Case {
+        const char* kind;
+        CreatureMode mode;
+        std::int32_t first_roll;  // World::random(particle every)
+        bool sprite;
+    };
+    const std::vector<Case> cases = {
+        {"walker", CreatureMode::up, 0, true},
+        {"walker", CreatureMode::up, 1, false},
+        {"water", CreatureMode::up, 0, true},
+        {"water", CreatureMode::hidden, 0, false},
+        {"lava", CreatureMode::hidden, 0, true},
+    };
+    for (const Case& c : cases) {
+        CreatureGame g(std::string(R"({"creatures": [{"id": "p", "name": "sparky", "body": 135, "kind": ")") + c.kind +
+                       R"(", "draw": {"particle": [135, 48, 49, 4], "particle_every": 3}}]})");
+        g.to_pond();
+        g.steps(1);
+        const std::uint16_t p = g.creatures.spawn(0, water_x, water_y, 0);
+        ASSERT_NE(p, 0);
+        CreatureState& s = g.creatures.states.at(p);
+        s.mode = c.mode;
+        g.world->scripted_random = [roll = c.first_roll](std::int32_t) { return roll; };
+        const std::size_t before = g.world->kernel.process_count();
+        g.creatures.particle_burst(s, *g.actor(p), g.creatures.kinds[0]);
+        EXPECT_EQ(g.world->kernel.process_count() - before, c.sprite ? 1u : 0u) << c.kind << " " << c.first_roll;
+    }
+}
+
+TEST(CreatureData, TheStepPutsTheKindsBackWhenLevellingHasLostThem) {
+    CreatureGame g;
+    Leveling* levels = leveling_of(*g.world);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->monsters.count(serpent), 1u);
+    levels->monsters.clear();
+    g.steps(1);
+    ASSERT_EQ(levels->monsters.count(serpent), 1u);
+    EXPECT_EQ(levels->monsters.at(serpent).name, "pond eel");
+}
+
+}  // namespace
+}  // namespace vr
