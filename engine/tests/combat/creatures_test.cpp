@@ -1008,3 +1008,58 @@ TEST(CreatureData, TheStepPutsTheKindsBackWhenLevellingHasLostThem) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST(CreatureLook, AMonsterWithALevelPrefixGoesByThePrefixedName) {
+    CreatureGame g;
+    g.to_pond();
+    Leveling* levels = leveling_of(*g.world);
+    ASSERT_NE(levels, nullptr);
+    MonsterLevel young;
+    young.name = "ghoul";
+    young.level = 3;
+    young.weak_prefix = "young";
+    young.maps[pond_map] = 1;
+    levels->monsters[kit::fight::ghoul] = young;
+    const std::uint16_t ghoul = g.world->create_monster(kit::fight::ghoul, 0);
+    ASSERT_NE(ghoul, 0);
+    g.world->move_item(ghoul, shore_x + 200, shore_y, 0, false);
+    g.actor(ghoul)->mapnum = pond_map;
+    g.actor(ghoul)->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::monster_level);
+    EXPECT_EQ(g.creatures.display_name(ghoul), "") << "levelling is off";
+    levels->enabled = levels->started = true;
+    EXPECT_EQ(g.creatures.display_name(ghoul), "young ghoul");
+    EXPECT_EQ(display_name(*g.world, ghoul, true), "the young ghoul");
+    EXPECT_TRUE(g.creatures.look(ghoul));
+    EXPECT_NE(g.world->messages.channels[feed_channel::messages].back().text.find("young ghoul"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST(CreatureHits, BaitThrownIntoThePoolReachesTheCreature) {
+    CreatureGame g;
+    virtues_of(*g.world)->enabled = true;
+    g.to_pond();
+    g.steps(1);
+    const std::uint16_t eel = g.only_creature();
+    ASSERT_NE(eel, 0);
+    const std::uint16_t bait_item = g.world->create_item(bait, 0);
+    g.world->move_item(bait_item, water_x - 150, water_y - 40, 48, false);
+    ASSERT_NE(g.world->hurl_item(bait_item, 8, 0, 0, 4), 0);
+    g.steps(30);
+    EXPECT_TRUE(g.logged("bait " + std::to_string(eel))) << "the falling bait hit the water";
+    EXPECT_TRUE(g.logged("calm " + std::to_string(eel)));
+    const auto& lines = g.world->messages.channels[feed_channel::messages];
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const FeedEntry& e) { return e.text == "The pond eel grows calm."; }),
+              1)
+        << "a bouncing bait calms it once";
+}
+
+}  // namespace
+}  // namespace vr
