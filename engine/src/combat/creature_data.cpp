@@ -168,7 +168,7 @@ CreatureKind read_kind(const json& c) {
     if (const auto it = c.find("draw"); it != c.end()) {
         const json& d = *it;
         const std::pair<const char*, CreatureDrawSpec*> specs[] = {
-            {"hidden", &k.draw_hidden}, {"rising", &k.draw_rising}, {"up", &k.draw_up},
+            {"hidden", &k.draw_hidden},   {"rising", &k.draw_rising}, {"up", &k.draw_up},
             {"sinking", &k.draw_sinking}, {"strike", &k.draw_strike}, {"particle", &k.draw_particle}};
         for (const auto& [key, spec] : specs)
             if (const auto s = d.find(key); s != d.end()) *spec = draw_spec(*s);
@@ -227,7 +227,8 @@ bool Creatures::parse(std::string_view text, std::string& error) {
             for (const json& n : *it) magic_weapons.insert(whole(n, "magic_weapons"));
         if (const auto it = root.find("metal_armour"); it != root.end())
             for (const json& pair : *it)
-                metal_armour.emplace_back(whole(pair.at(0), "metal_armour"), whole(pair.at(1), "metal_armour"));
+                metal_armour.emplace_back(whole(pair.at(0), "metal_armour"),
+                                          whole(pair.at(1), "metal_armour"));
         if (const auto it = root.find("spell_tags"); it != root.end())
             for (const auto& [spell, tags] : it->items()) {
                 std::vector<std::string>& list = spell_tags[spell];
@@ -286,8 +287,9 @@ std::int32_t Creatures::kind_index(std::string_view id) const {
 }
 
 const CreatureKind* Creatures::kind_at(std::int32_t index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < kinds.size() ? &kinds[static_cast<std::size_t>(index)]
-                                                                        : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < kinds.size()
+               ? &kinds[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 const CreatureKind* Creatures::kind_of(std::uint16_t id) const {

@@ -34,7 +34,8 @@ constexpr std::int32_t calm_points = 3;
 constexpr struct {
     std::uint16_t bit;
     const char* tag;
-} damage_tags[] = {{0x02, "blade"}, {0x04, "blunt"}, {0x08, "fire"}, {0x10, "undead"}, {0x20, "magic"}, {0x80, "pierce"}};
+} damage_tags[] = {{0x02, "blade"},  {0x04, "blunt"}, {0x08, "fire"},
+                   {0x10, "undead"}, {0x20, "magic"}, {0x80, "pierce"}};
 
 bool is_bait(std::uint16_t shape) {
     return shape == 537 || shape == 538 || shape == 624;
@@ -45,7 +46,8 @@ std::int32_t facing(const Item& from, const Item& to) {
 }
 
 std::int16_t hit_damage(std::int64_t damage) {
-    return static_cast<std::int16_t>(std::clamp<std::int64_t>(damage, 1, std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(
+        std::clamp<std::int64_t>(damage, 1, std::numeric_limits<std::int16_t>::max()));
 }
 
 bool alive(const Actor* a) {
@@ -74,7 +76,8 @@ void Creatures::strike(std::uint16_t attacker_id, std::uint16_t target_id) {
     // The target's place now: the blow may move or kill it.
     const std::int32_t tx = target->x, ty = target->y, tz = target->z;
     deliver(blow, target_id, damage);
-    if (kind->attack_sound >= 0 && world.sound) world.sound->play_sfx(kind->attack_sound, 96, attacker_id, 0, 128, 0x10000, 0);
+    if (kind->attack_sound >= 0 && world.sound)
+        world.sound->play_sfx(kind->attack_sound, 96, attacker_id, 0, 128, 0x10000, 0);
     if (kind->arc_range > 0) {
         const Actor* self = actor(attacker_id);
         std::vector<std::uint16_t> candidates{avatar_id};
@@ -84,7 +87,9 @@ void Creatures::strike(std::uint16_t attacker_id, std::uint16_t target_id) {
         }
         for (std::uint16_t c : candidates) {
             const Actor* ally = actor(c);
-            if (c == target_id || !alive(ally) || !self || ally->mapnum != self->mapnum || ally->grid_cell < 0) continue;
+            if (c == target_id || !alive(ally) || !self || ally->mapnum != self->mapnum ||
+                ally->grid_cell < 0)
+                continue;
             if (c != avatar_id && !world.in_same_party(avatar_id, c)) continue;
             const std::int64_t reach = metal_worn(c) > 0 ? kind->arc_metal_range : kind->arc_range;
             const std::int64_t dx = std::int64_t{ally->x} - tx, dy = std::int64_t{ally->y} - ty;
@@ -101,9 +106,9 @@ void Creatures::deliver(const Blow& blow, std::uint16_t target_id, std::int64_t 
     if (!alive(target)) return;
     const CreatureDrawSpec& sprite = blow.kind->draw_strike;
     if (sprite.set && !blow.lash && world.processes) {
-        std::unique_ptr<Process> p = world.processes->sprite(static_cast<std::uint16_t>(sprite.shape), sprite.first,
-                                                             sprite.last, 1, std::max(1, sprite.ticks / 2), target->x,
-                                                             target->y, target->z + 8);
+        std::unique_ptr<Process> p =
+            world.processes->sprite(static_cast<std::uint16_t>(sprite.shape), sprite.first, sprite.last, 1,
+                                    std::max(1, sprite.ticks / 2), target->x, target->y, target->z + 8);
         if (p) world.kernel.add_process(p);
     }
     if (blow.kind->fire_protect && !blow.lash && is_shielded(target_id)) {
@@ -184,7 +189,8 @@ std::int32_t Creatures::on_hit(std::uint16_t target_id, std::uint16_t attacker_i
             const std::int32_t n = std::min<std::int32_t>(by->mana_drain, target->mana);
             target->mana = static_cast<std::uint16_t>(target->mana - n);
             push(feed_channel::combat, feed_kind::special,
-                 "The " + by->name + " drains " + std::to_string(n) + " mana from " + display_name_of(target_id) + ".",
+                 "The " + by->name + " drains " + std::to_string(n) + " mana from " +
+                     display_name_of(target_id) + ".",
                  target_id);
             log_event("drain " + std::to_string(n));
         }
@@ -198,12 +204,15 @@ std::int32_t Creatures::on_hit(std::uint16_t target_id, std::uint16_t attacker_i
         log_event("calm ends");
     }
     std::vector<std::string> tags = hit_tags(target_id, attacker_id, damage_type, weapon);
-    auto has = [&tags](const std::string& tag) { return std::find(tags.begin(), tags.end(), tag) != tags.end(); };
+    auto has = [&tags](const std::string& tag) {
+        return std::find(tags.begin(), tags.end(), tag) != tags.end();
+    };
     if (!kind->weakened_spell.empty() && has(kind->weakened_spell)) {
         state.weakened_ticks = kind->weakened_ticks;
         if (fight_running()) state.weakened_rounds = kind->weakened_rounds;
         push(feed_channel::combat, feed_kind::special,
-             kind->weakened_say.empty() ? "The " + kind->name + " is weakened." : kind->weakened_say, target_id);
+             kind->weakened_say.empty() ? "The " + kind->name + " is weakened." : kind->weakened_say,
+             target_id);
         log_event("weakened");
         tags.emplace_back("weakened");
     }
@@ -212,10 +221,11 @@ std::int32_t Creatures::on_hit(std::uint16_t target_id, std::uint16_t attacker_i
         if (rule.pct != 100) {
             if (damage > 0 || rule.pct == 0) say(state, rule.say);
             const std::int64_t scaled = std::int64_t{rule.pct} * damage / 100;
-            damage = static_cast<std::int32_t>(std::clamp<std::int64_t>(scaled, std::numeric_limits<std::int32_t>::min(),
-                                                                        std::numeric_limits<std::int32_t>::max()));
+            damage = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                scaled, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
         }
-        log_event("rule " + (rule.when.empty() ? std::string("-") : rule.when.front()) + " " + std::to_string(rule.pct));
+        log_event("rule " + (rule.when.empty() ? std::string("-") : rule.when.front()) + " " +
+                  std::to_string(rule.pct));
         break;
     }
     return damage;

@@ -47,15 +47,15 @@ bool Creatures::look(std::uint16_t id) {
 
 const CreatureDrawSpec& Creatures::draw_spec_for(const CreatureState& state, const CreatureKind& kind) const {
     switch (state.mode) {
-    case CreatureMode::sinking:
-        if (kind.draw_sinking.set) return kind.draw_sinking;
-        return kind.draw_hidden.set ? kind.draw_hidden : kind.draw_up;
-    case CreatureMode::rising:
-        return kind.draw_rising.set ? kind.draw_rising : kind.draw_up;
-    case CreatureMode::hidden:
-        return kind.draw_hidden.set ? kind.draw_hidden : kind.draw_up;
-    case CreatureMode::up:
-        break;
+        case CreatureMode::sinking:
+            if (kind.draw_sinking.set) return kind.draw_sinking;
+            return kind.draw_hidden.set ? kind.draw_hidden : kind.draw_up;
+        case CreatureMode::rising:
+            return kind.draw_rising.set ? kind.draw_rising : kind.draw_up;
+        case CreatureMode::hidden:
+            return kind.draw_hidden.set ? kind.draw_hidden : kind.draw_up;
+        case CreatureMode::up:
+            break;
     }
     return kind.draw_up;
 }
@@ -73,7 +73,8 @@ bool Creatures::draw_tint(std::uint16_t id, CreatureDrawOverride& out) {
         const CreatureDrawSpec& spec = kind->draw_sinking.set ? kind->draw_sinking : kind->draw_up;
         out.ghost = kind->ghost;
         if (kind->tint == "dark" && !dark_table.empty()) out.remap = &dark_remap;
-        const std::int64_t span = std::max<std::int64_t>(0, static_cast<std::int64_t>(spec.last) - spec.first);
+        const std::int64_t span =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(spec.last) - spec.first);
         const std::int64_t t = state.dead_ticks / std::max(1, spec.ticks);
         if (t > span || spec.own) {
             if (state.dead_ticks >= dead_shown_ticks) {
@@ -105,8 +106,9 @@ bool Creatures::draw_tint(std::uint16_t id, CreatureDrawOverride& out) {
         step = std::clamp<std::int64_t>(((span + 1) * ticks - state.phase_timer) / ticks, 0, span);
     } else {
         const auto clock = static_cast<std::uint64_t>(world.game_time());
-        step = static_cast<std::int64_t>((clock / static_cast<std::uint64_t>(ticks) + std::uint64_t{id} * 7u) %
-                                         static_cast<std::uint64_t>(span + 1));
+        step =
+            static_cast<std::int64_t>((clock / static_cast<std::uint64_t>(ticks) + std::uint64_t{id} * 7u) %
+                                      static_cast<std::uint64_t>(span + 1));
     }
     out.shape = static_cast<std::uint16_t>(spec.shape);
     out.frame = static_cast<std::uint16_t>(spec.first + step);
@@ -148,8 +150,8 @@ void Creatures::particle_burst(const CreatureState& state, const Actor& a, const
     if (!world.processes) return;
     const CreatureDrawSpec& p = kind.draw_particle;
     std::unique_ptr<Process> sprite =
-        world.processes->sprite(static_cast<std::uint16_t>(p.shape), p.first, p.last, 1, std::max(1, p.ticks / 2),
-                                a.x + dx - 16, a.y + dy - 16, a.z + dz + 8);
+        world.processes->sprite(static_cast<std::uint16_t>(p.shape), p.first, p.last, 1,
+                                std::max(1, p.ticks / 2), a.x + dx - 16, a.y + dy - 16, a.z + dz + 8);
     if (sprite) world.kernel.add_process(sprite);
 }
 

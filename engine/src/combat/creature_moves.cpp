@@ -50,8 +50,10 @@ std::int64_t squared(std::int64_t dx, std::int64_t dy) {
 std::int32_t Creatures::box_distance(std::uint16_t a, std::uint16_t b) const {
     const ItemBox p = world.item_box(a);
     const ItemBox q = world.item_box(b);
-    const std::int64_t gx = std::max<std::int64_t>({std::int64_t{q.x} - q.dx - p.x, std::int64_t{p.x} - p.dx - q.x, 0});
-    const std::int64_t gy = std::max<std::int64_t>({std::int64_t{q.y} - q.dy - p.y, std::int64_t{p.y} - p.dy - q.y, 0});
+    const std::int64_t gx =
+        std::max<std::int64_t>({std::int64_t{q.x} - q.dx - p.x, std::int64_t{p.x} - p.dx - q.x, 0});
+    const std::int64_t gy =
+        std::max<std::int64_t>({std::int64_t{q.y} - q.dy - p.y, std::int64_t{p.y} - p.dy - q.y, 0});
     return static_cast<std::int32_t>(std::sqrt(static_cast<double>(squared(gx, gy))));
 }
 
@@ -72,7 +74,8 @@ std::int32_t Creatures::metal_worn(std::uint16_t id) const {
 bool Creatures::find_footing(const CreatureKind& kind, std::int32_t x, std::int32_t y, std::int32_t z,
                              std::uint16_t id, std::int32_t& out_z) const {
     const TypeFlagRecord& body = world.game_data.type_flags.lookup(static_cast<std::uint32_t>(kind.body));
-    const std::int32_t xs = body.footprint_x() * 32, ys = body.footprint_y() * 32, zs = body.footprint_z() * 8;
+    const std::int32_t xs = body.footprint_x() * 32, ys = body.footprint_y() * 32,
+                       zs = body.footprint_z() * 8;
     const std::int32_t cx = x - xs / 2, cy = y - ys / 2;
     std::vector<std::uint16_t> near;
     world.area_search(cx, cy, footing_radius, false, near);
@@ -153,7 +156,8 @@ bool Creatures::step_toward(std::uint16_t id, const CreatureKind& kind, std::int
 std::uint16_t Creatures::pick_target(std::uint16_t id, const CreatureKind& kind, std::int32_t range) const {
     const Actor* self = actor(id);
     const Actor* avatar = actor(avatar_id);
-    if (!self || !avatar || (avatar->actor_flags & actor_flag::dead) || avatar->mapnum != self->mapnum) return 0;
+    if (!self || !avatar || (avatar->actor_flags & actor_flag::dead) || avatar->mapnum != self->mapnum)
+        return 0;
     std::vector<std::uint16_t> candidates{avatar_id};
     if (world.party && world.party->enabled) {
         for (std::uint16_t m : world.party->active_members()) candidates.push_back(m);
@@ -163,12 +167,14 @@ std::uint16_t Creatures::pick_target(std::uint16_t id, const CreatureKind& kind,
     std::int64_t best_score = 0;
     for (std::uint16_t c : candidates) {
         const Actor* a = actor(c);
-        if (!a || (a->actor_flags & actor_flag::dead) || a->mapnum != self->mapnum || a->grid_cell < 0) continue;
+        if (!a || (a->actor_flags & actor_flag::dead) || a->mapnum != self->mapnum || a->grid_cell < 0)
+            continue;
         if (world.party && world.party->is_unrecruited(c)) continue;
         if (std::abs(a->z - self->z) > target_height_window) continue;
         const std::int64_t distance = box_distance(id, c);
         if (distance > range) continue;
-        const std::int64_t score = kind.metal_draws ? distance - std::int64_t{metal_bonus} * metal_worn(c) : distance;
+        const std::int64_t score =
+            kind.metal_draws ? distance - std::int64_t{metal_bonus} * metal_worn(c) : distance;
         if (best == 0 || score < best_score) {
             best = c;
             best_score = score;
@@ -197,7 +203,9 @@ void Creatures::step_creature(CreatureState& state, Actor& a, const CreatureKind
     auto face = [&](std::uint16_t to) {
         Actor* self = actor(id);
         const Item* t = world.objects.find(to);
-        if (self && t) self->direction = static_cast<std::uint8_t>(((direction_of(t->x - self->x, t->y - self->y) % 8) + 8) % 8);
+        if (self && t)
+            self->direction =
+                static_cast<std::uint8_t>(((direction_of(t->x - self->x, t->y - self->y) % 8) + 8) % 8);
     };
     auto attack_if_ready = [&] {
         if (d <= kind.attack_reach && state.attack_cooldown <= 0) {
@@ -220,67 +228,68 @@ void Creatures::step_creature(CreatureState& state, Actor& a, const CreatureKind
     if (state.bait_ticks > 0) {
         --state.bait_ticks;
         switch (state.mode) {
-        case CreatureMode::hidden: {
-            const bool moved = step_toward(id, kind, state.bait_x, state.bait_y, 2 * kind.speed, bait_stop);
-            const Actor* self = actor(id);
-            if (!moved || (self && squared(std::int64_t{self->x} - state.bait_x, std::int64_t{self->y} - state.bait_y) <=
-                                       near_bait_squared))
+            case CreatureMode::hidden: {
+                const bool moved =
+                    step_toward(id, kind, state.bait_x, state.bait_y, 2 * kind.speed, bait_stop);
+                const Actor* self = actor(id);
+                if (!moved || (self && squared(std::int64_t{self->x} - state.bait_x,
+                                               std::int64_t{self->y} - state.bait_y) <= near_bait_squared))
+                    start_rising(state, kind);
+                break;
+            }
+            case CreatureMode::rising:
+                if (state.phase_timer <= 0) {
+                    state.mode = CreatureMode::up;
+                    state.phase_timer = kind.up_frames;
+                }
+                break;
+            case CreatureMode::up:
+                state.phase_timer = std::max(state.phase_timer, kind.up_frames);
+                break;
+            case CreatureMode::sinking:
                 start_rising(state, kind);
-            break;
+                break;
+        }
+        return;
+    }
+    switch (state.mode) {
+        case CreatureMode::hidden: {
+            if (state.trapped) {
+                state.mode = CreatureMode::up;
+                state.phase_timer = kind.up_frames;
+                return;
+            }
+            if (!target) return;
+            if (d > kind.attack_reach / 2)
+                if (const Item* t = world.objects.find(target))
+                    step_toward(id, kind, t->x, t->y, kind.speed, kind.attack_reach / 3);
+            if (state.phase_timer > 0) return;
+            if (box_distance(id, target) <= kind.attack_reach) start_rising(state, kind);
+            return;
         }
         case CreatureMode::rising:
             if (state.phase_timer <= 0) {
                 state.mode = CreatureMode::up;
                 state.phase_timer = kind.up_frames;
+                state.attack_cooldown = std::min(state.attack_cooldown, 10);
             }
-            break;
-        case CreatureMode::up:
-            state.phase_timer = std::max(state.phase_timer, kind.up_frames);
-            break;
-        case CreatureMode::sinking:
-            start_rising(state, kind);
-            break;
-        }
-        return;
-    }
-    switch (state.mode) {
-    case CreatureMode::hidden: {
-        if (state.trapped) {
-            state.mode = CreatureMode::up;
-            state.phase_timer = kind.up_frames;
             return;
-        }
-        if (!target) return;
-        if (d > kind.attack_reach / 2)
-            if (const Item* t = world.objects.find(target))
-                step_toward(id, kind, t->x, t->y, kind.speed, kind.attack_reach / 3);
-        if (state.phase_timer > 0) return;
-        if (box_distance(id, target) <= kind.attack_reach) start_rising(state, kind);
-        return;
-    }
-    case CreatureMode::rising:
-        if (state.phase_timer <= 0) {
-            state.mode = CreatureMode::up;
-            state.phase_timer = kind.up_frames;
-            state.attack_cooldown = std::min(state.attack_cooldown, 10);
-        }
-        return;
-    case CreatureMode::up:
-        if (target) {
-            face(target);
-            attack_if_ready();
-        }
-        if (state.phase_timer <= 0 && !state.trapped) {
-            state.mode = CreatureMode::sinking;
-            state.phase_timer = phase_length(CreatureMode::sinking, kind);
-        }
-        return;
-    case CreatureMode::sinking:
-        if (state.phase_timer <= 0) {
-            state.mode = CreatureMode::hidden;
-            state.phase_timer = kind.down_frames;
-        }
-        return;
+        case CreatureMode::up:
+            if (target) {
+                face(target);
+                attack_if_ready();
+            }
+            if (state.phase_timer <= 0 && !state.trapped) {
+                state.mode = CreatureMode::sinking;
+                state.phase_timer = phase_length(CreatureMode::sinking, kind);
+            }
+            return;
+        case CreatureMode::sinking:
+            if (state.phase_timer <= 0) {
+                state.mode = CreatureMode::hidden;
+                state.phase_timer = kind.down_frames;
+            }
+            return;
     }
 }
 
@@ -320,12 +329,14 @@ bool Creatures::take_turn(std::uint16_t id) {
             state.mode = CreatureMode::up;
             state.bait_ticks = state.bait_ticks <= bait_per_turn ? 0 : state.bait_ticks - bait_per_turn;
             state.idle_count = 0;
-            push(feed_channel::combat, feed_kind::combat_note, "The " + kind.name + " feeds at the surface.", id);
+            push(feed_channel::combat, feed_kind::combat_note, "The " + kind.name + " feeds at the surface.",
+                 id);
             log_event("feeds");
         } else if (state.mode == CreatureMode::up && !state.trapped) {
             state.mode = CreatureMode::hidden;
             step_toward(id, kind, tx, ty, turn_walk, kind.attack_reach / 3);
-            push(feed_channel::combat, feed_kind::combat_note, "The " + kind.name + " sinks out of sight.", id);
+            push(feed_channel::combat, feed_kind::combat_note, "The " + kind.name + " sinks out of sight.",
+                 id);
             log_event("dives");
         } else {
             step_toward(id, kind, tx, ty, turn_walk, kind.attack_reach / 3);
@@ -336,7 +347,8 @@ bool Creatures::take_turn(std::uint16_t id) {
                 state.idle_count = 0;
                 strike(id, target);
                 const auto again = states.find(id);
-                if (again != states.end() && kind.kind == "water" && !again->second.trapped && world.random(3) != 0)
+                if (again != states.end() && kind.kind == "water" && !again->second.trapped &&
+                    world.random(3) != 0)
                     dive();
             }
         }
@@ -376,18 +388,21 @@ bool Creatures::is_peaceful(std::uint16_t id) const {
 
 std::int32_t Creatures::phase_length(CreatureMode mode, const CreatureKind& kind) const {
     auto length = [](const CreatureDrawSpec& s) {
-        const std::int64_t n = (std::max<std::int64_t>(0, std::int64_t{s.last} - s.first) + 1) * std::max(1, s.ticks);
+        const std::int64_t n =
+            (std::max<std::int64_t>(0, std::int64_t{s.last} - s.first) + 1) * std::max(1, s.ticks);
         return static_cast<std::int32_t>(std::min<std::int64_t>(n, 0x7FFFFFFF));
     };
     switch (mode) {
-    case CreatureMode::hidden:
-        return kind.down_frames;
-    case CreatureMode::up:
-        return kind.up_frames;
-    case CreatureMode::rising:
-        return length(kind.draw_rising.set ? kind.draw_rising : kind.draw_up);
-    case CreatureMode::sinking:
-        return length(kind.draw_sinking.set ? kind.draw_sinking : kind.draw_hidden.set ? kind.draw_hidden : kind.draw_up);
+        case CreatureMode::hidden:
+            return kind.down_frames;
+        case CreatureMode::up:
+            return kind.up_frames;
+        case CreatureMode::rising:
+            return length(kind.draw_rising.set ? kind.draw_rising : kind.draw_up);
+        case CreatureMode::sinking:
+            return length(kind.draw_sinking.set  ? kind.draw_sinking
+                          : kind.draw_hidden.set ? kind.draw_hidden
+                                                 : kind.draw_up);
     }
     return 0;
 }

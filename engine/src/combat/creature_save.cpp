@@ -43,8 +43,8 @@ void Creatures::save(SaveWriter& out) const {
         out.put_string(kind ? kind->id : std::string());
         out.put_i32(s.place);
         out.put_u8(static_cast<std::uint8_t>(s.mode));
-        for (std::int32_t v : {s.phase_timer, s.attack_cooldown, s.weakened_ticks, s.weakened_rounds, s.bait_ticks,
-                               s.bait_x, s.bait_y, s.idle_count})
+        for (std::int32_t v : {s.phase_timer, s.attack_cooldown, s.weakened_ticks, s.weakened_rounds,
+                               s.bait_ticks, s.bait_x, s.bait_y, s.idle_count})
             out.put_i32(v);
         out.put_flag(s.withdrawn);
         out.put_flag(s.trapped);

@@ -35,7 +35,8 @@ std::string place_text(const CreatureKind& kind, std::int32_t place) {
 
 std::uint16_t Creatures::spawn(std::int32_t kind_index, std::int32_t x, std::int32_t y, std::int32_t z) {
     const CreatureKind* kind = kind_at(kind_index);
-    if (!kind || kind->body < 0 || !world.game_data.shapes.shape(static_cast<std::uint32_t>(kind->body))) return 0;
+    if (!kind || kind->body < 0 || !world.game_data.shapes.shape(static_cast<std::uint32_t>(kind->body)))
+        return 0;
     const auto body = static_cast<std::uint16_t>(kind->body);
     if (!(world.leveling && world.leveling->has_monster(body) && creature_record(body))) register_kinds();
     const std::uint16_t id = world.create_monster(body, 0);
@@ -96,7 +97,8 @@ void Creatures::spawn_places() {
                 const std::int32_t step = shared.path ? shared.path->find_step(place.after) : -1;
                 if (step < 0) continue;
                 if (!done) done = shared.path->settled_done_steps(world);
-                if (static_cast<std::size_t>(step) >= done->size() || !(*done)[static_cast<std::size_t>(step)])
+                if (static_cast<std::size_t>(step) >= done->size() ||
+                    !(*done)[static_cast<std::size_t>(step)])
                     continue;
             }
             spawn_at_place(static_cast<std::int32_t>(k), static_cast<std::int32_t>(p));

@@ -29,7 +29,8 @@ FrameDesc serpent_frame(std::int32_t rows, std::int32_t ripple_shift) {
     f.y_offset = height - 1;
     f.pixels.assign(static_cast<std::size_t>(width * height), transparent);
     auto put = [&](std::int32_t x, std::int32_t y, std::uint8_t c) {
-        if (x >= 0 && x < width && y >= 0 && y < height) f.pixels[static_cast<std::size_t>(y * width + x)] = c;
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            f.pixels[static_cast<std::size_t>(y * width + x)] = c;
     };
     for (std::int32_t r = 0; r < rows; ++r) {
         // A rounded head over a body that sways a pixel either way.
@@ -71,10 +72,14 @@ TypeFlagDesc floor_flags() {
 
 SampleGameDesc sample_creatures() {
     SampleGameDesc g = sample_fight();
-    g.shapes.set(water, one_frame(iso_box_frame(128, 128, 0, {Ramp::blue, Ramp::blue, Ramp::blue, BoxPattern::plain})));
-    g.shapes.set(shallows, one_frame(iso_box_frame(128, 128, 0, {Ramp::cyan, Ramp::cyan, Ramp::cyan, BoxPattern::plain})));
-    g.shapes.set(lava, one_frame(iso_box_frame(128, 128, 0, {Ramp::orange, Ramp::orange, Ramp::orange, BoxPattern::tiles})));
-    g.shapes.set(bait, one_frame(iso_box_frame(32, 32, 8, {Ramp::pink, Ramp::pink, Ramp::pink, BoxPattern::plain})));
+    g.shapes.set(water, one_frame(iso_box_frame(128, 128, 0,
+                                                {Ramp::blue, Ramp::blue, Ramp::blue, BoxPattern::plain})));
+    g.shapes.set(shallows, one_frame(iso_box_frame(128, 128, 0,
+                                                   {Ramp::cyan, Ramp::cyan, Ramp::cyan, BoxPattern::plain})));
+    g.shapes.set(lava, one_frame(iso_box_frame(
+                           128, 128, 0, {Ramp::orange, Ramp::orange, Ramp::orange, BoxPattern::tiles})));
+    g.shapes.set(
+        bait, one_frame(iso_box_frame(32, 32, 8, {Ramp::pink, Ramp::pink, Ramp::pink, BoxPattern::plain})));
     g.shapes.set(serpent, serpent_shape());
     for (std::uint16_t shape : {water, shallows, lava}) g.type_flags.set(shape, floor_flags());
     TypeFlagDesc small;
@@ -96,7 +101,9 @@ SampleGameDesc sample_creatures() {
         for (std::int32_t i = 0; i < pond_tiles; ++i) {
             const bool pool = i >= 2 && i <= 4 && j >= 2 && j <= 4;
             const bool fire = i >= 6 && j >= 6;
-            const std::uint16_t shape = pool ? (j == 4 && i == 3 ? shallows : water) : fire ? lava : sample::floor_tile;
+            const std::uint16_t shape = pool   ? (j == 4 && i == 3 ? shallows : water)
+                                        : fire ? lava
+                                               : sample::floor_tile;
             floor.push_back(map_item_at(shape, pond_x + 128 * (i + 1), pond_y + 128 * (j + 1)));
         }
     return g;

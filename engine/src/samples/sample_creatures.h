@@ -7,11 +7,11 @@ namespace vr::kit {
 
 // Numbers of the creatures game: what it adds to the fight game.
 namespace creatures {
-inline constexpr std::uint16_t water = 347;        // a water floor tile
-inline constexpr std::uint16_t shallows = 438;     // the other water floor tile
-inline constexpr std::uint16_t lava = 409;         // a lava floor tile
-inline constexpr std::uint16_t serpent = 135;      // a monster body with rising, sinking and ripple frames
-inline constexpr std::uint16_t bait = 537;         // a piece of bait
+inline constexpr std::uint16_t water = 347;     // a water floor tile
+inline constexpr std::uint16_t shallows = 438;  // the other water floor tile
+inline constexpr std::uint16_t lava = 409;      // a lava floor tile
+inline constexpr std::uint16_t serpent = 135;   // a monster body with rising, sinking and ripple frames
+inline constexpr std::uint16_t bait = 537;      // a piece of bait
 inline constexpr std::uint8_t pond_map = 4;
 // The pond map: grass from (pond_x, pond_y) for pond_tiles tiles of 128 each way; the water fills tiles
 // 2 to 4 each way (shallows in the middle tile's row 4), the lava tiles 6 and 7 of rows 6 and 7.

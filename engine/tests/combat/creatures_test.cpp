@@ -15,11 +15,11 @@
 #include "gamedata/settings.h"
 #include "growth/leveling.h"
 #include "growth/virtues.h"
-#include "party/party.h"
-#include "samples/sample_fight.h"
 #include "kit/golden.h"
 #include "kit/loaded_sample.h"
+#include "party/party.h"
 #include "samples/sample_creatures.h"
+#include "samples/sample_fight.h"
 #include "world/actor.h"
 #include "world/message_feed.h"
 #include "world/option_registry.h"
@@ -65,7 +65,9 @@ struct CreatureGame {
         Item* item = world->objects.find(id);
         return item ? item->as_actor() : nullptr;
     }
-    void to_pond(std::int32_t x = shore_x, std::int32_t y = shore_y) { world->teleport_npc(1, x, y, 0, pond_map); }
+    void to_pond(std::int32_t x = shore_x, std::int32_t y = shore_y) {
+        world->teleport_npc(1, x, y, 0, pond_map);
+    }
     // World steps with the log kept.
     void steps(int n) {
         testing::internal::CaptureStderr();
@@ -76,7 +78,8 @@ struct CreatureGame {
         return creatures.states.size() == 1 ? creatures.states.begin()->first : 0;
     }
     bool logged(const std::string& line) const {
-        return std::find(creatures.event_log.begin(), creatures.event_log.end(), line) != creatures.event_log.end();
+        return std::find(creatures.event_log.begin(), creatures.event_log.end(), line) !=
+               creatures.event_log.end();
     }
     std::vector<std::uint8_t> saved() {
         SaveWriter out;
@@ -154,11 +157,13 @@ TEST(CreatureData, FaultsGiveTheirErrorTexts) {
          "creatures.json: ", "'z'", false},
         {R"({"creatures": [{"id": "x", "body": 135}]})", "creatures.json: ", "'name'", false},
         {R"({"nothing": 1})", "creatures.json: ", "'creatures'", false},
-        {R"({"creatures": [{"id": "x", "name": "n", "body": 30000000000}]})", "creatures.json: ", "out of range", false},
-        {R"({"creatures": [{"id": "x", "name": "n", "body": 135, "hp": [5]}]})", "creatures.json: ", "", false},
+        {R"({"creatures": [{"id": "x", "name": "n", "body": 30000000000}]})",
+         "creatures.json: ", "out of range", false},
+        {R"({"creatures": [{"id": "x", "name": "n", "body": 135, "hp": [5]}]})", "creatures.json: ", "",
+         false},
         {R"({"spell_tags": {"bolt": [1]}, "creatures": []})", "creatures.json: ", "", false},
-        {R"({"creatures": [{"id": "x", "name": "n", "body": 135, "rules": [{"pct": 5}]}]})", "creatures.json: ",
-         "'when'", false},
+        {R"({"creatures": [{"id": "x", "name": "n", "body": 135, "rules": [{"pct": 5}]}]})",
+         "creatures.json: ", "'when'", false},
     };
     for (const Case& c : cases) {
         CreatureGame g;
@@ -198,8 +203,8 @@ TEST(CreatureSpawn, APlaceSpawnsInTheStepTheAvatarArrivesAndOncePerGame) {
     g.steps(1);
     const std::uint16_t eel = g.only_creature();
     ASSERT_NE(eel, 0);
-    EXPECT_NE(g.log.find("creatures: eel (actor " + std::to_string(eel) + ") at " + std::to_string(water_x) + "," +
-                         std::to_string(water_y) + ",0 map 4\n"),
+    EXPECT_NE(g.log.find("creatures: eel (actor " + std::to_string(eel) + ") at " + std::to_string(water_x) +
+                         "," + std::to_string(water_y) + ",0 map 4\n"),
               std::string::npos)
         << g.log;
     EXPECT_TRUE(g.logged("spawn eel " + std::to_string(eel)));
@@ -234,7 +239,8 @@ TEST(CreatureSpawn, AnAfterStepThatIsUnknownNeverSpawns) {
 
 TEST(CreatureSpawn, SwitchingOffTakesEveryCreatureOutAndOnBringsBackTheLivingOnes) {
     const std::string two = R"({"creatures": [{"id": "a", "name": "lurker", "body": 135, "kind": "water",
-        "places": [{"map": 4, "x": )" + std::to_string(water_x) + R"(, "y": )" + std::to_string(water_y) +
+        "places": [{"map": 4, "x": )" +
+                            std::to_string(water_x) + R"(, "y": )" + std::to_string(water_y) +
                             R"(, "z": 0}, {"map": 4, "x": )" + std::to_string(water_x - 128) + R"(, "y": )" +
                             std::to_string(water_y - 128) + R"(, "z": 0}]}]})";
     CreatureGame g(two);
@@ -315,9 +321,11 @@ TEST(CreatureDraw, ModesPickTheirFramesAndFallBackToUp) {
     EXPECT_TRUE(hidden.frame == ripple_first || hidden.frame == ripple_last);
 
     // With only an up spec every mode shows the up frames; with no spec nothing changes.
-    g.creatures.kinds[0].draw_hidden = g.creatures.kinds[0].draw_rising = g.creatures.kinds[0].draw_sinking = {};
+    g.creatures.kinds[0].draw_hidden = g.creatures.kinds[0].draw_rising =
+        g.creatures.kinds[0].draw_sinking = {};
     g.creatures.kinds[0].draw_up = {serpent, 44, 44, 4, false, true};
-    for (CreatureMode m : {CreatureMode::hidden, CreatureMode::rising, CreatureMode::up, CreatureMode::sinking}) {
+    for (CreatureMode m :
+         {CreatureMode::hidden, CreatureMode::rising, CreatureMode::up, CreatureMode::sinking}) {
         s.mode = m;
         CreatureDrawOverride o{serpent, 0};
         EXPECT_TRUE(g.creatures.draw_tint(eel, o));
@@ -341,9 +349,11 @@ TEST(CreatureDraw, ADeadCreatureSinksOrFadesThenHides) {
     const CreatureDrawSpec own{0, 0, 0, 4, true, true};
     const CreatureDrawSpec range{serpent, 44, 47, 2, false, true};
     const std::vector<Case> cases = {
-        {own, 0, true, false, true, 0},     {own, 10, true, false, true, 0},  {own, 11, true, true, false, 0},
-        {range, 0, true, false, false, 44}, {range, 3, true, false, false, 45}, {range, 7, true, false, false, 47},
-        {range, 8, true, true, false, 0},   {{}, 0, false, false, false, 0},  {{}, 20, false, false, false, 0},
+        {own, 0, true, false, true, 0},     {own, 10, true, false, true, 0},
+        {own, 11, true, true, false, 0},    {range, 0, true, false, false, 44},
+        {range, 3, true, false, false, 45}, {range, 7, true, false, false, 47},
+        {range, 8, true, true, false, 0},   {{}, 0, false, false, false, 0},
+        {{}, 20, false, false, false, 0},
     };
     CreatureGame g;
     g.to_pond();
@@ -417,8 +427,8 @@ TEST(CreatureMoves, EachKindStandsOnlyOnItsGround) {
     };
     for (const Case& c : cases) {
         std::int32_t z = -1;
-        EXPECT_EQ(g.creatures.find_footing(g.creatures.kinds[static_cast<std::size_t>(c.kind)], c.x - 16, c.y - 16, 0,
-                                           0, z),
+        EXPECT_EQ(g.creatures.find_footing(g.creatures.kinds[static_cast<std::size_t>(c.kind)], c.x - 16,
+                                           c.y - 16, 0, 0, z),
                   c.stands)
             << c.kind << " at " << c.x << "," << c.y;
         if (c.stands) EXPECT_EQ(z, 0);
@@ -570,7 +580,10 @@ TEST(CreatureHits, RulesWeakeningAndTheirLines) {
     EXPECT_EQ(s.weakened_rounds, 0) << "rounds only in a turn fight";
     // The fire line is said once per 60 steps.
     const auto& combat = g.world->messages.channels[feed_channel::combat];
-    auto said = [&] { return std::count_if(combat.begin(), combat.end(), [](const FeedEntry& e) { return e.text == "It hisses."; }); };
+    auto said = [&] {
+        return std::count_if(combat.begin(), combat.end(),
+                             [](const FeedEntry& e) { return e.text == "It hisses."; });
+    };
     EXPECT_EQ(said(), 1);
     g.creatures.on_hit(eel, 1, 10, 0x08, false);
     EXPECT_EQ(said(), 1);
@@ -663,10 +676,14 @@ TEST(CreatureHits, BaitCallsTheCreatureAndCalmsItOnceForCompassion) {
     }
     const CreatureState& s = g.creatures.states.at(eel);
     EXPECT_EQ(s.bait_ticks, 200);
-    EXPECT_EQ(std::count(g.creatures.event_log.begin(), g.creatures.event_log.end(), "calm " + std::to_string(eel)), 1)
+    EXPECT_EQ(
+        std::count(g.creatures.event_log.begin(), g.creatures.event_log.end(), "calm " + std::to_string(eel)),
+        1)
         << "calmed once per calm";
     g.world->call_event_u16(water_tile, World::event_got_hit, bait_item);
-    EXPECT_EQ(std::count(g.creatures.event_log.begin(), g.creatures.event_log.end(), "calm " + std::to_string(eel)), 2);
+    EXPECT_EQ(
+        std::count(g.creatures.event_log.begin(), g.creatures.event_log.end(), "calm " + std::to_string(eel)),
+        2);
     EXPECT_EQ(virtues->values[1], compassion + 3) << "the deed of a place pays once per game";
     EXPECT_TRUE(virtues->has_mark(1, "calm/eel/0"));
     EXPECT_TRUE(g.creatures.is_peaceful(eel));
@@ -725,14 +742,9 @@ TEST(CreatureSave, DamagedSectionsFail) {
     std::vector<std::uint8_t> short_one = section(2, 0, 0);
     short_one.pop_back();
     const std::vector<Case> cases = {
-        {section(2, 0, 0), true},
-        {section(1, 0, 0), true},
-        {section(3, 0, 0), false},
-        {wrong_tag, false},
-        {short_one, false},
-        {section(2, 100001, 0), false},
-        {section(2, 0, 1001), false},
-        {section(2, 3, 0), false},
+        {section(2, 0, 0), true},     {section(1, 0, 0), true},  {section(3, 0, 0), false},
+        {wrong_tag, false},           {short_one, false},        {section(2, 100001, 0), false},
+        {section(2, 0, 1001), false}, {section(2, 3, 0), false},
     };
     for (const Case& c : cases) {
         CreatureGame g;
@@ -819,7 +831,7 @@ struct CreaturesAndCompanions : CreatureGame {
         const bool ok = party.parse_companions(R"({"spells": [{"id": "spark", "name": "Spark", "range": 100}],
             "companions": [{"id": "mira", "name": "Mira", "stats": {"hp": 25, "mana": 30}, "spells": "spark"},
                            {"id": "bram", "name": "Bram", "stats": {"hp": 30}}]})",
-                                                error);
+                                               error);
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ok) << error;
         party.enabled = true;
@@ -875,7 +887,8 @@ TEST(CreatureCompanions, MetalDrawsTheCreatureAndTiesGoToTheEarlier) {
     ASSERT_EQ(g.creatures.box_distance(w, 1), 100);
     ASSERT_EQ(g.creatures.box_distance(w, 40), 400);
     ASSERT_EQ(g.creatures.box_distance(w, 41), 100);
-    EXPECT_EQ(g.creatures.pick_target(w, kind, 1400), 1) << "no metal worn: the nearest, the Avatar before Bram";
+    EXPECT_EQ(g.creatures.pick_target(w, kind, 1400), 1)
+        << "no metal worn: the nearest, the Avatar before Bram";
     g.wear_metal(40, 3);
     EXPECT_EQ(g.creatures.metal_worn(40), 3);
     EXPECT_EQ(g.creatures.pick_target(w, kind, 1400), 40) << "three pieces at 400 score -80 against 100";
@@ -925,7 +938,8 @@ TEST(CreatureCompanions, ACompanionSpellWeakensByItsIdOrItsTagsButAWeaponNever) 
     const std::uint16_t w = g.creatures.spawn(0, avatar.x + 128, avatar.y, 0);
     ASSERT_NE(w, 0);
     g.world->messages.attack_label = "Spark";
-    EXPECT_EQ(g.creatures.hit_tags(w, 40, 0x20, false), (std::vector<std::string>{"spell", "magic", "spark", "frost"}));
+    EXPECT_EQ(g.creatures.hit_tags(w, 40, 0x20, false),
+              (std::vector<std::string>{"spell", "magic", "spark", "frost"}));
     EXPECT_EQ(g.creatures.hit_tags(w, 1, 0x20, true), (std::vector<std::string>{"weapon", "magic"}));
     g.creatures.on_hit(w, 1, 5, 0x20, true);
     EXPECT_FALSE(g.logged("weakened"));
@@ -973,15 +987,13 @@ TEST(CreatureLooks, ParticlesRiseOneTimeInTheirIntervalAndNotFromHiddenWater) {
         bool sprite;
     };
     const std::vector<Case> cases = {
-        {"walker", CreatureMode::up, 0, true},
-        {"walker", CreatureMode::up, 1, false},
-        {"water", CreatureMode::up, 0, true},
-        {"water", CreatureMode::hidden, 0, false},
+        {"walker", CreatureMode::up, 0, true},   {"walker", CreatureMode::up, 1, false},
+        {"water", CreatureMode::up, 0, true},    {"water", CreatureMode::hidden, 0, false},
         {"lava", CreatureMode::hidden, 0, true},
     };
     for (const Case& c : cases) {
-        CreatureGame g(std::string(R"({"creatures": [{"id": "p", "name": "sparky", "body": 135, "kind": ")") + c.kind +
-                       R"(", "draw": {"particle": [135, 48, 49, 4], "particle_every": 3}}]})");
+        CreatureGame g(std::string(R"({"creatures": [{"id": "p", "name": "sparky", "body": 135, "kind": ")") +
+                       c.kind + R"(", "draw": {"particle": [135, 48, 49, 4], "particle_every": 3}}]})");
         g.to_pond();
         g.steps(1);
         const std::uint16_t p = g.creatures.spawn(0, water_x, water_y, 0);
@@ -991,7 +1003,8 @@ TEST(CreatureLooks, ParticlesRiseOneTimeInTheirIntervalAndNotFromHiddenWater) {
         g.world->scripted_random = [roll = c.first_roll](std::int32_t) { return roll; };
         const std::size_t before = g.world->kernel.process_count();
         g.creatures.particle_burst(s, *g.actor(p), g.creatures.kinds[0]);
-        EXPECT_EQ(g.world->kernel.process_count() - before, c.sprite ? 1u : 0u) << c.kind << " " << c.first_roll;
+        EXPECT_EQ(g.world->kernel.process_count() - before, c.sprite ? 1u : 0u)
+            << c.kind << " " << c.first_roll;
     }
 }
 
@@ -1033,7 +1046,8 @@ TEST(CreatureLook, AMonsterWithALevelPrefixGoesByThePrefixedName) {
     EXPECT_EQ(g.creatures.display_name(ghoul), "young ghoul");
     EXPECT_EQ(display_name(*g.world, ghoul, true), "the young ghoul");
     EXPECT_TRUE(g.creatures.look(ghoul));
-    EXPECT_NE(g.world->messages.channels[feed_channel::messages].back().text.find("young ghoul"), std::string::npos);
+    EXPECT_NE(g.world->messages.channels[feed_channel::messages].back().text.find("young ghoul"),
+              std::string::npos);
 }
 
 }  // namespace
@@ -1056,7 +1070,8 @@ TEST(CreatureHits, BaitThrownIntoThePoolReachesTheCreature) {
     EXPECT_TRUE(g.logged("bait " + std::to_string(eel))) << "the falling bait hit the water";
     EXPECT_TRUE(g.logged("calm " + std::to_string(eel)));
     const auto& lines = g.world->messages.channels[feed_channel::messages];
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const FeedEntry& e) { return e.text == "The pond eel grows calm."; }),
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const FeedEntry& e) { return e.text == "The pond eel grows calm."; }),
               1)
         << "a bouncing bait calms it once";
 }

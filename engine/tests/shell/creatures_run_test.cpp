@@ -26,7 +26,8 @@ class CreaturesRun : public SampleGameRun {
 protected:
     CreaturesRun() {
         std::string error;
-        EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(kit::sample_creatures()), error)) << error;
+        EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(kit::sample_creatures()), error))
+            << error;
         fs::create_directories(folder.path() / "work");
         fs::current_path(folder.path() / "work");
     }
@@ -38,10 +39,21 @@ protected:
                std::to_string(pond_map) + ";";
     }
     RunOutput play(const std::string& script, int frames, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--game", game_dir, "--saves", (folder.path() / "saves").string(),
-                                      "--skip-opening", "--leveling", "off", "--combat", "realtime",
-                                      "--play", script, "--screenshot", shot("end.png"),
-                                      "--frames", std::to_string(frames)};
+        std::vector<std::string> args{"--game",
+                                      game_dir,
+                                      "--saves",
+                                      (folder.path() / "saves").string(),
+                                      "--skip-opening",
+                                      "--leveling",
+                                      "off",
+                                      "--combat",
+                                      "realtime",
+                                      "--play",
+                                      script,
+                                      "--screenshot",
+                                      shot("end.png"),
+                                      "--frames",
+                                      std::to_string(frames)};
         args.insert(args.end(), extra.begin(), extra.end());
         return run(args);
     }
@@ -80,14 +92,25 @@ TEST_F(CreaturesRun, InATurnFightItDivesAndSurfacesOnItsTurns) {
     folder.write_text("work/data/creatures.json", eel);
     const std::string script = warp() + "200:key:9;201:keyup:9;260:shot:" + shot("dived.png") +
                                ";300:key:9;301:keyup:9;360:shot:" + shot("struck.png");
-    std::vector<std::string> args{"--game", game_dir, "--saves", (folder.path() / "saves").string(),
-                                  "--skip-opening", "--leveling", "off", "--play", script,
-                                  "--screenshot", shot("end.png"), "--frames", "362"};
+    std::vector<std::string> args{"--game",
+                                  game_dir,
+                                  "--saves",
+                                  (folder.path() / "saves").string(),
+                                  "--skip-opening",
+                                  "--leveling",
+                                  "off",
+                                  "--play",
+                                  script,
+                                  "--screenshot",
+                                  shot("end.png"),
+                                  "--frames",
+                                  "362"};
     const RunOutput r = run(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::size_t fight = r.err.find("turn: Turn-based combat (attacked): 1 foe");
     ASSERT_NE(fight, std::string::npos) << r.err;
-    const std::size_t second_end = r.err.find("turn: Avatar ends the turn", r.err.find("turn: Avatar ends the turn") + 1);
+    const std::size_t second_end =
+        r.err.find("turn: Avatar ends the turn", r.err.find("turn: Avatar ends the turn") + 1);
     ASSERT_NE(second_end, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("hit: 3 -> 1", fight), r.err.find("hit: 3 -> 1", second_end))
         << "the first turn dives, the second surfaces to bite" << r.err;
@@ -98,7 +121,8 @@ TEST_F(CreaturesRun, InATurnFightItDivesAndSurfacesOnItsTurns) {
 
 TEST_F(CreaturesRun, TheSwitchComesFromTheCommandLineElseTheSettings) {
     folder.write_text("work/data/creatures.json", eel);
-    const std::string config = folder.write_text("voren.cfg", "# Voren engine settings\nnew_creatures=0\n").string();
+    const std::string config =
+        folder.write_text("voren.cfg", "# Voren engine settings\nnew_creatures=0\n").string();
     const std::string line = "creatures: eel (actor";
     EXPECT_EQ(play(warp(), 4, {"--config", config}).err.find(line), std::string::npos);
     EXPECT_NE(play(warp(), 4, {"--config", config, "--creatures", "on"}).err.find(line), std::string::npos);
