@@ -17,9 +17,11 @@ constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t last_dead_tick = 43;
 constexpr std::int64_t steps_per_second = 30;
 
-// The critical path the "after" conditions read, loaded once per process on first need.
+// The critical path the "after" conditions read, loaded once per process on first need from the
+// folder creatures.json came from (again only should that folder change).
 struct SharedCritPath {
     bool tried = false;
+    std::string folder;
     std::unique_ptr<CritPathHooks> path;
 };
 SharedCritPath& shared_crit_path() {
@@ -84,11 +86,13 @@ void Creatures::spawn_places() {
             if (spawned.count(place_text(kind, static_cast<std::int32_t>(p)))) continue;
             if (!place.after.empty()) {
                 SharedCritPath& shared = shared_crit_path();
-                if (!shared.tried) {
+                const std::string folder = data_folder().empty() ? "data" : data_folder();
+                if (!shared.tried || shared.folder != folder) {
                     shared.tried = true;
+                    shared.folder = folder;
+                    shared.path.reset();
                     if (make_crit_path) {
                         shared.path = make_crit_path();
-                        const std::string folder = data_folder().empty() ? "data" : data_folder();
                         std::string error;
                         if (shared.path && !shared.path->load_file(folder + "/critpath.json", error))
                             shared.path.reset();

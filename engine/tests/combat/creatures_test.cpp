@@ -1078,3 +1078,38 @@ TEST(CreatureHits, BaitThrownIntoThePoolReachesTheCreature) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+// A critical path of two steps whose done bits the test sets.
+struct SetPath : CritPathHooks {
+    std::shared_ptr<std::vector<bool>> done;
+    explicit SetPath(std::shared_ptr<std::vector<bool>> bits) : done(std::move(bits)) {}
+    bool load_file(const std::string&, std::string&) override { return true; }
+    std::size_t step_count() const override { return 2; }
+    std::int32_t find_step(std::string_view id) const override {
+        return id == "ring" ? 0 : id == "gate" ? 1 : -1;
+    }
+    std::vector<bool> settled_done_steps(World&) const override { return *done; }
+};
+
+TEST(CreatureSpawn, APlaceAfterAStepSpawnsWithinASecondOfItBeingDone) {
+    std::string text = eel_text();
+    text.replace(text.find("\"z\": 0"), 6, R"("z": 0, "after": "gate")");
+    CreatureGame g(text);
+    const std::string kept = Creatures::data_folder();
+    Creatures::data_folder() = "/creatures-after-a-step";  // a folder of its own: its path is read afresh
+    auto done = std::make_shared<std::vector<bool>>(std::vector<bool>{true, false});
+    g.creatures.make_crit_path = [done] { return std::make_unique<SetPath>(done); };
+    g.to_pond();
+    g.steps(61);
+    EXPECT_TRUE(g.creatures.states.empty()) << "the gate is not done";
+    (*done)[1] = true;
+    g.steps(30);
+    EXPECT_EQ(g.creatures.states.size(), 1u) << "done, it spawns within a game second";
+    Creatures::data_folder() = kept;
+}
+
+}  // namespace
+}  // namespace vr
