@@ -1113,3 +1113,30 @@ TEST(CreatureSpawn, APlaceAfterAStepSpawnsWithinASecondOfItBeingDone) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST(CreatureMoves, AWalkerClosesInAndStrikesFromTheStepAfterItCameWithinReach) {
+    CreatureGame g(R"({"creatures": [{"id": "w", "name": "stalker", "body": 135, "speed": 200,
+        "attack": {"reach": 128, "every": 10}}]})");
+    g.to_pond(pond_x + 128 * 7, pond_y + 128 * 2);
+    g.steps(1);
+    const Actor& avatar = *g.actor(1);
+    const std::uint16_t w = g.creatures.spawn(0, avatar.x, avatar.y + 64 + 300, 0);
+    ASSERT_NE(w, 0);
+    ASSERT_EQ(g.creatures.box_distance(w, 1), 300);
+    CreatureState& s = g.creatures.states.at(w);
+    const CreatureKind& kind = g.creatures.kinds[0];
+    g.creatures.step_creature(s, *g.actor(w), kind);
+    EXPECT_LE(g.creatures.box_distance(w, 1), 128) << "it came within reach";
+    EXPECT_FALSE(g.logged("strike 1")) << "measured before its step, it was still too far";
+    EXPECT_TRUE(g.actor(w)->actor_flags & actor_flag::in_combat);
+    g.creatures.step_creature(s, *g.actor(w), kind);
+    EXPECT_TRUE(g.logged("strike 1"));
+    EXPECT_EQ(s.attack_cooldown, 10);
+    EXPECT_EQ(s.mode, CreatureMode::up);
+}
+
+}  // namespace
+}  // namespace vr
