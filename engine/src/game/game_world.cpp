@@ -46,7 +46,9 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("party");
     w.leveling = std::make_unique<Leveling>(w);
     note("leveling");
-    w.creatures = std::make_unique<Creatures>(w);
+    auto creatures = std::make_unique<Creatures>(w);
+    creatures->make_crit_path = [] { return std::make_unique<CritPath>(); };
+    w.creatures = std::move(creatures);
     note("creatures");
     w.statues = std::make_unique<rock_flesh::StatueSet>();
     w.virtues = std::make_unique<Virtues>(w);

@@ -60,6 +60,19 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
         const Party* party = party_of(*world);
         return party && party->enabled ? party->world_recolour(id) : nullptr;
     };
+    // New creatures draw with their own frames for their surfacing, translucent or darkened.
+    if (world->creatures && world->creatures->any_state()) {
+        options.appearance_hook = [this](std::uint16_t id, WorldView::Appearance& look) {
+            CreatureDrawOverride o{look.shape, look.frame};
+            if (!world->creatures->draw_tint(id, o)) return false;
+            look.shape = o.shape;
+            look.frame = o.frame;
+            look.hidden = o.hide;
+            look.see_through = o.ghost;
+            look.remap = o.remap;
+            return true;
+        };
+    }
     if (fixed_origin) {
         options.camera_is_screen = true;
         options.camera_screen_x = view_geometry.origin_x;

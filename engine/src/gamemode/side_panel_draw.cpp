@@ -277,8 +277,12 @@ void SidePanel::draw_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std
 void SidePanel::draw_foe_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t bw,
                                   std::int32_t bh) {
     const Actor* a = actor_of(*game_mode.world, id);
-    const Shape* shape = a ? game_mode.world->game_data.shapes.shape(a->shape) : nullptr;
-    const ShapeFrame* frame = shape ? shape->frame(a->frame) : nullptr;
+    if (!a) return;
+    // A new creature shows as the world view draws it.
+    CreatureDrawOverride look{a->shape, a->frame};
+    if (World& world = *game_mode.world; world.creatures && world.creatures->draw_tint(id, look) && look.hide) return;
+    const Shape* shape = game_mode.world->game_data.shapes.shape(look.shape);
+    const ShapeFrame* frame = shape ? shape->frame(look.frame) : nullptr;
     if (!frame || frame->width <= 0 || frame->height <= 0) return;
     Surface8 scratch(frame->width, frame->height);
     scratch.fill(ShapeFrame::transparent);

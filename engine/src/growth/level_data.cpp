@@ -228,6 +228,32 @@ std::string Leveling::name_prefix(const Actor& a) const {
     return level != 0 && level < it->second.level ? it->second.weak_prefix + " " : std::string();
 }
 
+std::string Leveling::monster_name_prefix(std::uint16_t id) const {
+    const Actor* a = actor(id);
+    return a ? name_prefix(*a) : std::string();
+}
+
+void Leveling::put_monster(std::uint16_t shape, const AddedMonster& entry) {
+    MonsterLevel m;
+    m.name = entry.name;
+    m.level = entry.level;
+    m.xp = entry.xp;
+    LevelVariant v;
+    v.level = entry.level;
+    v.xp = entry.xp;
+    v.has_ranges = true;
+    v.hp_min = entry.hp_min;
+    v.hp_max = entry.hp_max;
+    v.dex_min = entry.dex_min;
+    v.dex_max = entry.dex_max;
+    v.str = entry.str;
+    v.int_ = 0;
+    v.damage_min = entry.damage_min;
+    v.damage_max = entry.damage_max;
+    m.variants.push_back(v);
+    monsters[shape] = std::move(m);
+}
+
 std::optional<LevelVariant> Leveling::monster_variant(std::uint16_t id) const {
     const Actor* a = actor(id);
     if (!enabled || !started || !a || is_companion(world, id)) return std::nullopt;

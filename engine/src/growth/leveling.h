@@ -105,6 +105,10 @@ public:
     // A monster's level: 0 for a companion or a shape without an entry.
     std::int32_t monster_level(const Actor& actor) const;
     std::string name_prefix(const Actor& actor) const;
+    std::string monster_name_prefix(std::uint16_t id) const override;
+    void put_monster(std::uint16_t shape, const AddedMonster& entry) override;
+    bool has_monster(std::uint16_t shape) const override { return monsters.count(shape) != 0; }
+    bool monsters_empty() const override { return monsters.empty(); }
     // The stat block of a levelled monster, when it has one with ranges.
     std::optional<LevelVariant> monster_variant(std::uint16_t id) const;
     std::optional<MonsterStats> monster_stats(std::uint16_t id) const override;

@@ -68,6 +68,31 @@ std::uint16_t Party::member_actor(std::int32_t index) const {
     return records[static_cast<std::size_t>(index)].actor;
 }
 
+std::vector<std::uint16_t> Party::active_members() const {
+    std::vector<std::uint16_t> out;
+    for (std::uint32_t index : joined) {
+        if (index >= records.size()) continue;
+        const PartyMember& m = records[index];
+        if (m.actor != 0 && !m.hidden && (m.state == member_state::following || m.state == member_state::waiting))
+            out.push_back(m.actor);
+    }
+    return out;
+}
+
+std::vector<std::uint16_t> Party::summoned_allies() const {
+    std::vector<std::uint16_t> out;
+    for (const SummonedAlly& ally : summoned)
+        if (ally.actor != 0) out.push_back(ally.actor);
+    return out;
+}
+
+std::vector<std::string> Party::spell_ids_named(std::string_view name) const {
+    std::vector<std::string> out;
+    for (const CompanionSpell& spell : spells)
+        if (spell.name == name) out.push_back(spell.id);
+    return out;
+}
+
 std::int32_t Party::max_hp(std::uint16_t actor) const {
     const Actor* a = find_actor(actor);
     if (!a) return 0;

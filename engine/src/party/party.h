@@ -67,6 +67,9 @@ public:
     // True while the feature is on for a companion that was never in the party.
     bool is_unrecruited(std::uint16_t id) const override;
     std::uint16_t member_actor(std::int32_t index) const override;
+    std::vector<std::uint16_t> active_members() const override;
+    std::vector<std::uint16_t> summoned_allies() const override;
+    std::vector<std::string> spell_ids_named(std::string_view name) const override;
     // The most hit points and mana the actor can have (companions by their stats, others by theirs).
     std::int32_t max_hp(std::uint16_t actor) const;
     std::int32_t max_mana(std::uint16_t actor) const;

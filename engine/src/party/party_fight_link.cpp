@@ -39,10 +39,7 @@ std::vector<std::uint16_t> PartyFightLink::joined_actors() const {
 }
 
 std::vector<std::uint16_t> PartyFightLink::summoned_actors() const {
-    std::vector<std::uint16_t> out;
-    for (const SummonedAlly& ally : party.summoned)
-        if (ally.actor != 0) out.push_back(ally.actor);
-    return out;
+    return party.summoned_allies();
 }
 
 bool PartyFightLink::is_healer(std::uint16_t actor) const {

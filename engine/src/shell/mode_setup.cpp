@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atlas/atlas_derivation.h"
+#include "combat/creatures.h"
 #include "combat/item_powers.h"
 #include "audio/sound_player.h"
 #include "editor/dresser/dressed_file.h"
@@ -210,6 +211,22 @@ void set_up_leveling(const App& app, World& world) {
     leveling->enabled = feature_switch(app.options.leveling, "leveling");
 }
 
+// The new creatures: their option row, creatures.json from its folder, and whether they are on. A
+// missing or bad file leaves them without kinds; only the switch and the setting turn them off.
+void set_up_creatures(const App& app, World& world) {
+    Creatures::register_options();
+    Creatures* creatures = creatures_of(world);
+    if (!creatures) return;
+    const std::string path = find_data_file(app.program_dir, "creatures.json");
+    if (path.empty()) {
+        std::fprintf(stderr, "creatures: data/creatures.json not found (no new creatures)\n");
+    } else {
+        std::string error;
+        if (!creatures->load(folder_of(path), error)) std::fprintf(stderr, "creatures: %s\n", error.c_str());
+    }
+    creatures->enabled = feature_switch(app.options.creatures, "new_creatures");
+}
+
 // The world stages: stages.json and greetings.json from one folder. They have no switch of their own:
 // they follow the virtues, and without the files no map takes part in any of their rules.
 void set_up_world_stages(const App& app, World& world) {
@@ -314,6 +331,7 @@ std::optional<int> set_up_game_mode(App& app) {
     set_up_item_powers(app);
     set_up_party(app, world);
     set_up_leveling(app, world);
+    set_up_creatures(app, world);
     set_up_virtues(app, world);
     set_up_world_stages(app, world);
     set_up_dialog(app, world);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/surface8.h"
 #include "world/spell_table.h"
 
 namespace vr {
@@ -65,6 +66,15 @@ public:
     virtual std::unique_ptr<Process> saved_process(std::string_view tag) = 0;
 };
 
+// How the world view draws one creature actor instead of its own shape and frame.
+struct CreatureDrawOverride {
+    std::uint16_t shape = 0;  // the caller fills in the actor's own shape and frame
+    std::uint16_t frame = 0;
+    bool hide = false;   // not drawn at all
+    bool ghost = false;  // drawn translucent
+    const RemapTable* remap = nullptr;  // every pixel passed through it; null none
+};
+
 // What the world asks of the new creatures. The combat library implements it; the World owns the one
 // object and may have none.
 class CreatureHooks {
@@ -73,28 +83,38 @@ public:
 
     // True when the look at a new creature was handled (the look event is then not sent).
     virtual bool look(std::uint16_t actor) = 0;
-    // Reacts to bait near water; the got-hit event is still sent.
+    // Reacts to bait thrown into water; the got-hit event is still sent.
     virtual void on_bait(std::uint16_t item, std::uint16_t first_arg) = 0;
     // The creature record of a shape; none when the creature data has none.
     virtual std::optional<CreatureRecord> record(std::uint16_t shape) const = 0;
     virtual void tick() = 0;
+    // Forgets the game's creatures and used places (a new game, before a load).
     virtual void reset() = 0;
-    // The damage a creature's hit comes to; unchanged until the creatures' own hits arrive.
+    // The damage a hit on an actor comes to.
     virtual std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage, std::uint16_t, bool) {
         return damage;
     }
-    // Calmed creatures stay out of fights; submerged ones cannot be struck.
+    // Calmed or withdrawn creatures stay out of fights; submerged ones cannot be struck.
     virtual bool is_peaceful(std::uint16_t) const { return false; }
     virtual bool is_submerged(std::uint16_t) const { return false; }
     // True when the creature took its turn of a turn-based fight by itself.
     virtual bool take_turn(std::uint16_t) { return false; }
     // The creature's kind name; empty for actors that are not new creatures.
     virtual std::string display_name(std::uint16_t) const { return {}; }
-    // Whether the feature drives the actor itself (its hits and death then skip the usual reactions).
-    bool has_state(std::uint16_t actor) const { return driven.count(actor) != 0; }
+    // Whether the feature drives the actor itself (its hits, combat and death then skip the usual
+    // reactions), and whether it drives anyone.
+    virtual bool has_state(std::uint16_t) const { return false; }
+    virtual bool any_state() const { return false; }
+    // How the actor is drawn; false leaves it drawn as it is. `out` arrives with the actor's own
+    // shape and frame.
+    virtual bool draw_tint(std::uint16_t, CreatureDrawOverride&) { return false; }
+    // The "CRTR" section: written only when there is saved state; read after a reset when its tag is
+    // next, false when it is damaged.
+    virtual bool has_saved_state() const { return false; }
+    virtual void save(SaveWriter&) const {}
+    virtual bool load_state(SaveReader&) { return true; }
 
-    bool enabled = false;
-    std::set<std::uint16_t> driven;  // actors the feature drives itself
+    bool enabled = false;  // the feature is switched on
 };
 
 // What the world and the windows ask of the spellbook.

@@ -45,6 +45,9 @@ std::string display_name(const World& world, std::uint16_t id, bool with_article
     const std::string article = with_article ? "the " : "";
     const Actor* actor = item->as_actor();
     if (actor && !actor->name.empty()) return own_name(actor->name);
+    // A new creature, or a monster with a level prefix, goes by the name the creatures give it.
+    if (actor && world.creatures && !world.in_same_party(1, id))
+        if (std::string named = world.creatures->display_name(id); !named.empty()) return article + named;
     const std::string name = class_display_name(world.game_data.usecode.class_name(item->shape));
     if (!name.empty()) return article + name;
     if (actor) return article + "monster";

@@ -95,6 +95,23 @@ public:
     // levelling is not active or knows no such monster.
     virtual std::int32_t monster_xp_on_map(std::uint16_t, std::uint32_t) const { return 0; }
 
+    // The monster-level table as the new creatures see it: an entry they put in for a body shape
+    // (replacing any), whether the shape has one, whether the table is empty, and the level prefix
+    // of a monster actor's name ("" for none).
+    struct AddedMonster {
+        std::string name;
+        std::int32_t level = 1;
+        std::int32_t xp = 0;
+        std::int32_t hp_min = 1, hp_max = 1;
+        std::int32_t dex_min = 1, dex_max = 1;
+        std::int32_t str = 0;
+        std::int32_t damage_min = 1, damage_max = 1;
+    };
+    virtual void put_monster(std::uint16_t, const AddedMonster&) {}
+    virtual bool has_monster(std::uint16_t) const { return false; }
+    virtual bool monsters_empty() const { return true; }
+    virtual std::string monster_name_prefix(std::uint16_t) const { return {}; }
+
     bool enabled = false;  // levelling switched on
     bool started = false;  // levelling started for the current game
     bool dodged = false;   // the last blow rated was dodged; cleared by the hit that asks

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamedata/surface8.h"
@@ -62,6 +63,13 @@ public:
     virtual bool banter_has_state() const { return false; }
     virtual void save_banter(SaveWriter&) const {}
     virtual bool load_banter(SaveReader&) { return false; }
+
+    // The actors of the joined companions who follow or wait in the world, in joining order, and
+    // of the summoned allies, in the party's order.
+    virtual std::vector<std::uint16_t> active_members() const { return members; }
+    virtual std::vector<std::uint16_t> summoned_allies() const { return {}; }
+    // The ids of the companion spells of that name, in table order.
+    virtual std::vector<std::string> spell_ids_named(std::string_view) const { return {}; }
 
     bool enabled = false;          // the companions feature is on
     std::int32_t talk_index = -1;  // the index of the companion in a talk; -1 when none

@@ -74,7 +74,7 @@ void World::set_in_combat(std::uint16_t id) {
         end_talk_for_fight(0, "combat mode");
         return;
     }
-    if (creatures && creatures->driven.count(id)) {
+    if (creatures && creatures->has_state(id)) {
         actor->actor_flags |= actor_flag::in_combat;
         return;
     }

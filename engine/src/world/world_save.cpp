@@ -70,7 +70,6 @@ const char* unwritable_section(const World& world) {
                 const std::string_view kind = g->kind();
                 if (kind == "container" || kind == "paperdoll" || kind == "ministats") return "gumps";
             }
-    if (world.creatures && !world.creatures->driven.empty()) return "creatures";
     return nullptr;
 }
 
@@ -132,11 +131,11 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
     out.put_tag("WRLD");
     save_layout_mark(out);
 
-    // The optional sections are written only when their feature holds something; the creatures keep
-    // no saved state yet (checked above).
+    // The optional sections are written only when their feature holds something.
     if (item_powers) item_powers->save(out);
     save_levels(*this, out);
     if (party && party->banter_has_state()) party->save_banter(out);
+    if (creatures && creatures->has_saved_state()) creatures->save(out);
     if (virtues && virtues->has_state()) virtues->save(out);
     if (spells) spells->save(out);
     if (statues) statues->save(out);
@@ -204,10 +203,12 @@ bool World::load_game(SaveReader& in) {
         leveling->clear();
     }
     if (in.peek_tag("BNTR") && !(party && party->load_banter(in))) return fail_load("banter");
-    // The creatures keep no saved state yet: their section's body cannot be read, so an image that
-    // has one fails at it rather than being read wrongly.
-    creatures->reset();
-    if (in.peek_tag("CRTR")) return fail_load("creatures");
+    if (creatures) {
+        creatures->reset();
+        if (in.peek_tag("CRTR") && !creatures->load_state(in)) return fail_load("creatures");
+    } else if (in.peek_tag("CRTR")) {
+        return fail_load("creatures");  // no creatures object to keep them in
+    }
     if (virtues) {
         virtues->reset();
         if (in.peek_tag("VIRT") && !virtues->load_state(in)) return fail_load("virtues");

@@ -100,12 +100,18 @@ TEST_F(GameStart, AGameThatCannotBeWrittenWholeKeepsTheSlotsOldFile) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(g->save_slot(5, "Before"));
     testing::internal::GetCapturedStderr();
-    ASSERT_NE(g->world->creatures, nullptr);
-    g->world->creatures->driven.insert(2);  // the new creatures' state has no section yet
+    // An open chest window with no window library left to write it.
+    World& w = *g->world;
+    std::uint16_t chest = 0;
+    for (std::uint16_t id = 256; id < 2048 && chest == 0; ++id)
+        if (const Item* item = w.objects.find(id); item && item->shape == kit::sample::chest) chest = id;
+    ASSERT_NE(chest, 0);
+    w.open_container_gump(chest, kit::sample::chest_gump);
+    auto windows = std::move(w.windows);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(g->save_slot(5, "After"));
     const std::string log = testing::internal::GetCapturedStderr();
-    g->world->creatures->driven.clear();
+    w.windows = std::move(windows);
     EXPECT_NE(log.find("save: slot 5 \"After\" (0 bytes) FAILED\n"), std::string::npos) << log;
     g->save_slots.scan();
     EXPECT_EQ(g->save_slots.label(5), "Before");

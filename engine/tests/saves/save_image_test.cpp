@@ -326,7 +326,6 @@ TEST(SaveImage, StateASectionCannotCarryFailsTheSaveWithItsWord) {
         void (*hold)(World&);
     };
     const std::vector<Case> cases = {
-        {"creatures", [](World& w) { w.creatures->driven.insert(2); }},
         {"gumps",
          [](World& w) {
              w.open_container_gump(first_of_shape(w, kit::sample::chest), kit::sample::chest_gump);

@@ -1,20 +1,23 @@
-// Writes the sample game folder: `make_sample_game [--layout | --stitched] DIR [--fight | --magic]`. The run
+// Writes the sample game folder: `make_sample_game [--layout | --stitched] DIR [--fight | --magic |
+// --creatures]`. The run
 // script uses it when no game folder is named, so that the engine can be tried without the game's own
 // files; --layout adds the maps joined by teleporters that the layout tools derive their layouts from,
 // --stitched adds to those maps numbered as the stitched world's plan knows them, and --fight makes
 // the sample ready for a fight (a ghoul in the start room), --magic adds to that spell items, reagents
-// and a Skull of Quakes beside the Avatar.
+// and a Skull of Quakes beside the Avatar, --creatures adds to the fight a pond map (map 4) with water,
+// lava and a serpent body for new creatures.
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "samples/layout_sample.h"
+#include "samples/sample_creatures.h"
 #include "samples/sample_fight.h"
 #include "samples/sample_game.h"
 #include "samples/sample_magic.h"
 
 int main(int argc, char** argv) {
-    bool layout = false, stitched = false, fight = false, magic = false;
+    bool layout = false, stitched = false, fight = false, magic = false, creatures = false;
     const char* dir = nullptr;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
@@ -27,18 +30,23 @@ int main(int argc, char** argv) {
             fight = true;
         else if (arg == "--magic")
             magic = true;
+        else if (arg == "--creatures")
+            creatures = true;
         else if (!dir && !arg.starts_with("--"))
             dir = argv[i];
         else
             usage = true;
     }
-    if (usage || !dir || (fight && magic)) {
-        std::fprintf(stderr, "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic]\n");
+    if (usage || !dir || (fight + magic + creatures) > 1) {
+        std::fprintf(stderr, "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures]\n");
         return 2;
     }
     try {
         vr::kit::SampleGameDesc game =
-            magic ? vr::kit::sample_magic() : fight ? vr::kit::sample_fight() : vr::kit::sample_game();
+            magic       ? vr::kit::sample_magic()
+            : creatures ? vr::kit::sample_creatures()
+            : fight     ? vr::kit::sample_fight()
+                        : vr::kit::sample_game();
         if (layout) {
             vr::kit::LayoutSampleDesc desc;
             desc.plan_maps = stitched;

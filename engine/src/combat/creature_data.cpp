@@ -1,0 +1,329 @@
+// The creature kinds of creatures.json, their records for the fights and levelling, and the event log.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "combat/combat_tables.h"
+#include "combat/creatures.h"
+#include "world/actor.h"
+#include "world/world.h"
+
+namespace vr {
+
+namespace {
+
+using nlohmann::json;
+
+// The farthest a creature moves in one world step. Its walk is a loop of 8-unit steps with a footing
+// search each, and no kind needs to cross more than a few tiles a step.
+constexpr std::int32_t max_speed = 256;
+constexpr std::int64_t steps_per_second = 30;
+constexpr std::int32_t highest_hp = 999;
+constexpr std::int32_t record_byte = 255;
+
+// A value the file gives that no creature can have, named by its key.
+struct BadNumber : std::runtime_error {
+    explicit BadNumber(const std::string& key) : std::runtime_error("number out of range at '" + key + "'") {}
+};
+
+// A number (fractions cut toward zero) or a boolean (0 or 1) as a whole number; anything else throws
+// the library's type error.
+std::int32_t whole(const json& v, const std::string& key) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer() && !v.is_number_unsigned()) {
+        const std::int64_t n = v.get<std::int64_t>();
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            throw BadNumber(key);
+        return static_cast<std::int32_t>(n);
+    }
+    if (v.is_number_unsigned()) {
+        const std::uint64_t n = v.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) throw BadNumber(key);
+        return static_cast<std::int32_t>(n);
+    }
+    const double d = std::trunc(v.get<double>());
+    if (!(d >= std::numeric_limits<std::int32_t>::min() && d <= std::numeric_limits<std::int32_t>::max()))
+        throw BadNumber(key);
+    return static_cast<std::int32_t>(d);
+}
+
+void read_whole(const json& o, const char* key, std::int32_t& out) {
+    if (const auto it = o.find(key); it != o.end()) out = whole(*it, key);
+}
+void read_text(const json& o, const char* key, std::string& out) {
+    if (const auto it = o.find(key); it != o.end()) out = it->get<std::string>();
+}
+void read_flag(const json& o, const char* key, bool& out) {
+    if (const auto it = o.find(key); it != o.end()) out = it->get<bool>();
+}
+// A [min, max] pair; max becomes the larger of the two.
+void read_pair(const json& o, const char* key, std::int32_t& min, std::int32_t& max) {
+    const auto it = o.find(key);
+    if (it == o.end()) return;
+    min = whole(it->at(0), key);
+    max = std::max(min, whole(it->at(1), key));
+}
+
+// "own", or [shape, first, last] with ticks per frame as an optional fourth; anything else is unset.
+CreatureDrawSpec draw_spec(const json& v) {
+    CreatureDrawSpec spec;
+    if (v.is_string() && v.get<std::string>() == "own") {
+        spec.own = spec.set = true;
+        return spec;
+    }
+    if (!v.is_array() || v.size() < 3) return spec;
+    for (const json& n : v)
+        if (!n.is_number()) return spec;
+    spec.shape = whole(v[0], "draw");
+    spec.first = whole(v[1], "draw");
+    spec.last = whole(v[2], "draw");
+    if (v.size() >= 4) spec.ticks = std::max(1, whole(v[3], "draw"));
+    spec.set = true;
+    return spec;
+}
+
+CreatureKind read_kind(const json& c) {
+    CreatureKind k;
+    k.id = c.at("id").get<std::string>();
+    k.name = c.at("name").get<std::string>();
+    k.look = k.name;
+    read_text(c, "look", k.look);
+    read_text(c, "kind", k.kind);
+    k.body = whole(c.at("body"), "body");
+    read_whole(c, "level", k.level);
+    k.level = std::clamp(k.level, 1, 8);
+    read_whole(c, "xp", k.xp);
+    if (c.contains("hp")) {
+        read_pair(c, "hp", k.hp_min, k.hp_max);
+        k.hp_min = std::clamp(k.hp_min, 1, highest_hp);
+        k.hp_max = k.hp_max >= highest_hp + 1 ? highest_hp : std::max(k.hp_max, k.hp_min);
+    }
+    read_pair(c, "dex", k.dex_min, k.dex_max);
+    read_whole(c, "str", k.str);
+    read_pair(c, "damage", k.damage_min, k.damage_max);
+    read_whole(c, "armour", k.armour);
+    std::int32_t type = k.damage_type;
+    read_whole(c, "damage_type", type);
+    k.damage_type = static_cast<std::uint16_t>(type & 0xFFFF);
+    if (const auto it = c.find("attack"); it != c.end()) {
+        read_text(*it, "name", k.attack_name);
+        read_whole(*it, "reach", k.attack_reach);
+        read_whole(*it, "every", k.attack_every);
+        if (k.attack_every < 11) k.attack_every = 10;
+        read_whole(*it, "sound", k.attack_sound);
+    }
+    if (const auto it = c.find("lash"); it != c.end()) {
+        read_text(*it, "name", k.lash_name);
+        read_whole(*it, "reach", k.lash_reach);
+        std::int32_t lash_type = k.lash_damage_type;
+        read_whole(*it, "damage_type", lash_type);
+        k.lash_damage_type = static_cast<std::uint16_t>(lash_type & 0xFFFF);
+    }
+    read_whole(c, "speed", k.speed);
+    k.speed = std::clamp(k.speed, 0, max_speed);
+    read_whole(c, "aggro", k.aggro);
+    if (const auto it = c.find("surface"); it != c.end()) {
+        read_whole(*it, "up_frames", k.up_frames);
+        read_whole(*it, "down_frames", k.down_frames);
+        read_whole(*it, "bait_frames", k.bait_frames);
+    }
+    read_whole(c, "mana_drain", k.mana_drain);
+    if (const auto it = c.find("arc"); it != c.end()) {
+        read_whole(*it, "range", k.arc_range);
+        read_whole(*it, "pct", k.arc_pct);
+        k.arc_metal_range = k.arc_range;
+        read_whole(*it, "metal_range", k.arc_metal_range);
+    }
+    read_flag(c, "metal_draws", k.metal_draws);
+    read_flag(c, "fire_protect", k.fire_protect);
+    read_flag(c, "lava_ok", k.lava_ok);
+    if (const auto it = c.find("weakened_by"); it != c.end()) {
+        read_text(*it, "spell", k.weakened_spell);
+        std::int32_t seconds = 20;
+        read_whole(*it, "seconds", seconds);
+        const std::int64_t ticks = static_cast<std::int64_t>(seconds) * steps_per_second;
+        k.weakened_ticks = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(ticks, 0, std::numeric_limits<std::int32_t>::max()));
+        k.weakened_rounds = 3;
+        read_whole(*it, "rounds", k.weakened_rounds);
+        read_text(*it, "say", k.weakened_say);
+    }
+    if (const auto it = c.find("rules"); it != c.end()) {
+        for (const json& r : *it) {
+            CreatureRule rule;
+            const json& when = r.at("when");
+            if (when.is_string())
+                rule.when.push_back(when.get<std::string>());
+            else
+                rule.when = when.get<std::vector<std::string>>();
+            read_whole(r, "pct", rule.pct);
+            read_text(r, "say", rule.say);
+            k.rules.push_back(std::move(rule));
+        }
+    }
+    if (const auto it = c.find("draw"); it != c.end()) {
+        const json& d = *it;
+        const std::pair<const char*, CreatureDrawSpec*> specs[] = {
+            {"hidden", &k.draw_hidden},   {"rising", &k.draw_rising}, {"up", &k.draw_up},
+            {"sinking", &k.draw_sinking}, {"strike", &k.draw_strike}, {"particle", &k.draw_particle}};
+        for (const auto& [key, spec] : specs)
+            if (const auto s = d.find(key); s != d.end()) *spec = draw_spec(*s);
+        read_whole(d, "particle_every", k.particle_every);
+        read_flag(d, "ghost", k.ghost);
+        read_text(d, "tint", k.tint);
+    }
+    if (const auto it = c.find("places"); it != c.end()) {
+        for (const json& p : *it) {
+            CreaturePlace place;
+            place.map = whole(p.at("map"), "map");
+            place.x = whole(p.at("x"), "x");
+            place.y = whole(p.at("y"), "y");
+            place.z = whole(p.at("z"), "z");
+            read_text(p, "after", place.after);
+            read_text(p, "note", place.note);
+            k.places.push_back(std::move(place));
+        }
+    }
+    return k;
+}
+
+}  // namespace
+
+Creatures::Creatures(World& world) : world(world) {}
+
+std::string& Creatures::data_folder() {
+    static std::string folder;
+    return folder;
+}
+
+bool Creatures::load(const std::string& folder, std::string& error) {
+    const std::string path = folder + "/creatures.json";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + " not found";
+        return false;
+    }
+    data_folder() = folder;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parse(text, error);
+}
+
+bool Creatures::parse(std::string_view text, std::string& error) {
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        error = "creatures.json: not valid JSON";
+        return false;
+    }
+    kinds.clear();
+    spell_tags.clear();
+    magic_weapons.clear();
+    metal_armour.clear();
+    try {
+        if (const auto it = root.find("magic_weapons"); it != root.end())
+            for (const json& n : *it) magic_weapons.insert(whole(n, "magic_weapons"));
+        if (const auto it = root.find("metal_armour"); it != root.end())
+            for (const json& pair : *it)
+                metal_armour.emplace_back(whole(pair.at(0), "metal_armour"),
+                                          whole(pair.at(1), "metal_armour"));
+        if (const auto it = root.find("spell_tags"); it != root.end())
+            for (const auto& [spell, tags] : it->items()) {
+                std::vector<std::string>& list = spell_tags[spell];
+                for (const json& tag : tags) list.push_back(tag.get<std::string>());
+            }
+        for (const json& c : root.at("creatures")) kinds.push_back(read_kind(c));
+    } catch (const std::exception& e) {
+        kinds.clear();
+        error = std::string("creatures.json: ") + e.what();
+        return false;
+    }
+    register_kinds();
+    build_dark_table();
+    return true;
+}
+
+void Creatures::register_kinds() {
+    std::vector<CreatureRecord>& added = added_creature_records();
+    for (const CreatureKind& k : kinds) {
+        const auto shape = static_cast<std::uint16_t>(k.body);
+        std::erase_if(added, [shape](const CreatureRecord& r) { return r.shape == shape; });
+        auto byte = [](std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, record_byte)); };
+        CreatureRecord r;
+        r.shape = shape;
+        r.hit_points_min = byte(k.hp_min);
+        r.hit_points_max = byte(k.hp_max);
+        r.dexterity_min = byte(k.dex_min);
+        r.dexterity_max = byte(k.dex_max);
+        r.damage_min = byte(k.damage_min);
+        r.damage_max = byte(k.damage_max);
+        r.armour = byte(k.armour);
+        r.alignment_byte = 0x24;  // alignment 4, fights alignment 2
+        r.damage_type = k.damage_type;
+        added.push_back(r);
+        if (world.leveling) {
+            LevelingHooks::AddedMonster m;
+            m.name = k.name;
+            m.level = k.level;
+            m.xp = k.xp;
+            m.hp_min = k.hp_min;
+            m.hp_max = k.hp_max;
+            m.dex_min = k.dex_min;
+            m.dex_max = k.dex_max;
+            m.str = k.str;
+            m.damage_min = k.damage_min;
+            m.damage_max = k.damage_max;
+            world.leveling->put_monster(shape, m);
+        }
+    }
+}
+
+std::int32_t Creatures::kind_index(std::string_view id) const {
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i].id == id) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+const CreatureKind* Creatures::kind_at(std::int32_t index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < kinds.size()
+               ? &kinds[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+const CreatureKind* Creatures::kind_of(std::uint16_t id) const {
+    const auto it = states.find(id);
+    return it == states.end() ? nullptr : kind_at(it->second.kind);
+}
+
+std::optional<CreatureRecord> Creatures::record(std::uint16_t shape) const {
+    return creature_record(shape);
+}
+
+void Creatures::log_event(std::string line) {
+    event_log.push_back(std::move(line));
+    while (event_log.size() > max_event_lines) event_log.pop_front();
+}
+
+Actor* Creatures::actor(std::uint16_t id) const {
+    Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
+bool Creatures::fight_running() const {
+    return world.turn_combat && world.turn_combat->fight_running();
+}
+
+void Creatures::push(std::uint32_t channel, std::int32_t kind, std::string text, std::uint16_t item) {
+    world.messages.push(channel, kind, std::move(text), item);
+}
+
+Creatures* creatures_of(World& world) {
+    return dynamic_cast<Creatures*>(world.creatures.get());
+}
+const Creatures* creatures_of(const World& world) {
+    return dynamic_cast<const Creatures*>(world.creatures.get());
+}
+
+}  // namespace vr
