@@ -27,6 +27,16 @@ struct DresserPreview {
     std::string dressed_text;           // the dresser's "voren-dressed" text of the result
 };
 
+// The report panel of a preview as the editor's frame lays it out: its box in frame pixels, the first
+// report lines, each shortened from its end until it fits, the note on the lines left to the log
+// (empty when every line is shown) and the distance between lines.
+struct DresserReportPanel {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    std::vector<std::string> lines;
+    std::string more;
+    std::int32_t line_height = 0;
+};
+
 // The tile kit every editor of the process dresses with. It is loaded at most once: after a failed
 // load the failure text stays and no load is tried again until the process ends.
 struct SharedTileKit {

@@ -277,37 +277,50 @@ void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
     }
 }
 
-void EditMode::draw_dresser_report(RgbCanvas& canvas) {
-    if (!dresser_preview || dialog || help_shown || dresser_preview->report.empty()) return;
-    const DresserPreview& p = *dresser_preview;
+DresserReportPanel EditMode::dresser_report_panel() const {
+    const std::vector<std::string>& report = dresser_preview->report;
     const std::int32_t u = ui_scale;
     const Font& font = ui_font();
     const std::int32_t glyph = font.line_spacing();
-    const std::int32_t line_h = u * (glyph + 3);
-    const std::size_t shown = std::min(p.report.size(), kReportPanelLines);
-    const std::size_t more = p.report.size() - shown;
+    DresserReportPanel panel;
+    panel.line_height = u * (glyph + 3);
+    const std::size_t shown = std::min(report.size(), kReportPanelLines);
     const std::int32_t available = (areas_panel ? panel_left : view_w) - 12 * u;
     std::int32_t widest = 0;
-    for (std::size_t j = 0; j < shown; ++j) widest = std::max(widest, u * (font.text_width(p.report[j]) + 10));
-    const std::int32_t w = std::min(available, widest);
-    const std::int32_t h = static_cast<std::int32_t>(shown) * line_h + 6 * u + (more ? line_h : 0);
-    const std::int32_t bottom = work_bottom - u * (glyph + 8);
-    const std::int32_t top = bottom - h, left = 4 * u;
-    canvas.blend_rect(left, top, w, h, kReportFill, kReportAlpha);
-    const std::uint32_t edge = p.passed ? kPassedEdge : kProblemEdge;
-    const std::int32_t right = left + w - 1;
-    canvas.draw_line(left, top, right, top, edge);
-    canvas.draw_line(left, bottom - 1, right, bottom - 1, edge);
-    canvas.draw_line(left, top, left, bottom - 1, edge);
-    canvas.draw_line(right, top, right, bottom - 1, edge);
-    for (std::size_t j = 0; j < shown; ++j) {
-        std::string line = p.report[j];
-        while (!line.empty() && u * (font.text_width(line) + 10) > w) line.pop_back();
-        canvas.draw_text(font, 9 * u, top + 3 * u + static_cast<std::int32_t>(j) * line_h, line, u);
+    for (std::size_t j = 0; j < shown; ++j) widest = std::max(widest, u * (font.text_width(report[j]) + 10));
+    panel.w = std::min(available, widest);
+    panel.h = static_cast<std::int32_t>(shown) * panel.line_height + 6 * u;
+    if (report.size() > shown) {
+        panel.more = "... " + std::to_string(report.size() - shown) + " more in the log";
+        panel.h += panel.line_height;
     }
-    if (more)
-        canvas.draw_text(font, 9 * u, top + 3 * u + static_cast<std::int32_t>(shown) * line_h,
-                         "... " + std::to_string(more) + " more in the log", u);
+    panel.x = 4 * u;
+    panel.y = work_bottom - u * (glyph + 8) - panel.h;
+    for (std::size_t j = 0; j < shown; ++j) {
+        std::string line = report[j];
+        while (!line.empty() && u * (font.text_width(line) + 10) > panel.w) line.pop_back();
+        panel.lines.push_back(std::move(line));
+    }
+    return panel;
+}
+
+void EditMode::draw_dresser_report(RgbCanvas& canvas) {
+    if (!dresser_preview || dialog || help_shown || dresser_preview->report.empty()) return;
+    const DresserReportPanel panel = dresser_report_panel();
+    const std::int32_t u = ui_scale;
+    canvas.blend_rect(panel.x, panel.y, panel.w, panel.h, kReportFill, kReportAlpha);
+    const std::uint32_t edge = dresser_preview->passed ? kPassedEdge : kProblemEdge;
+    const std::int32_t right = panel.x + panel.w - 1, bottom = panel.y + panel.h - 1;
+    canvas.draw_line(panel.x, panel.y, right, panel.y, edge);
+    canvas.draw_line(panel.x, bottom, right, bottom, edge);
+    canvas.draw_line(panel.x, panel.y, panel.x, bottom, edge);
+    canvas.draw_line(right, panel.y, right, bottom, edge);
+    const std::int32_t text_x = 9 * u, text_y = panel.y + 3 * u;
+    for (std::size_t j = 0; j < panel.lines.size(); ++j)
+        canvas.draw_text(ui_font(), text_x, text_y + static_cast<std::int32_t>(j) * panel.line_height, panel.lines[j], u);
+    if (!panel.more.empty())
+        canvas.draw_text(ui_font(), text_x, text_y + static_cast<std::int32_t>(panel.lines.size()) * panel.line_height,
+                         panel.more, u);
 }
 
 }  // namespace vr

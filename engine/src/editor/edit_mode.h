@@ -279,8 +279,11 @@ public:
     // Keeps the preview in step with its area (redressing a stale one unless a drag is going on) and
     // draws its picture; the frame calls it after the cell grid.
     void draw_dresser_preview(RgbCanvas& canvas);
-    // The report panel over the bottom bar: the first report lines and how many more the log holds.
+    // The report panel over the bottom bar: the first report lines and how many more the log holds;
+    // drawn while a preview with a report is shown and neither a dialog nor the help is open.
     void draw_dresser_report(RgbCanvas& canvas);
+    // Its layout for this frame's interface; the preview must exist.
+    DresserReportPanel dresser_report_panel() const;
 
     // What the shell calls.
     void handle_event(const InputEvent& event);
