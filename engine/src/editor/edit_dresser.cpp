@@ -244,14 +244,22 @@ void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
     }
     const Area& area = doc.areas[static_cast<std::size_t>(index)];
     if (area.layer != current_layer) return;
-    if (preview_stale(area)) {
+    const std::string text = write_area(area);
+    DresserPreview* shown = dresser_preview.get();
+    if (area.seed != shown->seed || text != shown->area_text) {
         // A drag changes the area at every motion; it is dressed again once the drag is over.
         if (drag != DragMode::none) return;
-        const std::string kept = selected_area;
-        selected_area = area.id;
-        dress_selected();
-        selected_area = kept;
-        if (!dresser_preview) return;
+        if (area.seed != shown->failed_seed || text != shown->failed_text) {
+            const std::string kept = selected_area;
+            selected_area = area.id;
+            dress_selected();
+            selected_area = kept;
+            if (!dresser_preview) return;
+            if (dresser_preview.get() == shown) {
+                shown->failed_seed = area.seed;
+                shown->failed_text = text;
+            }
+        }
     }
     const DresserPreview& p = *dresser_preview;
     if (p.pixels.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height)) return;

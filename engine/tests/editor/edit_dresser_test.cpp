@@ -80,13 +80,22 @@ protected:
     std::int32_t drawn_pixels() {
         std::vector<std::uint32_t> frame(static_cast<std::size_t>(editor->view_w * editor->view_h), 0xFF123456u);
         RgbCanvas canvas(frame, editor->view_w, editor->view_h, editor->data.palette8);
-        quiet([&] { editor->draw_dresser_preview(canvas); });
+        frame_log = quiet([&] { editor->draw_dresser_preview(canvas); });
         return static_cast<std::int32_t>(std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) { return p != 0xFF123456u; }));
     }
     Area& keep() { return editor->doc.areas[static_cast<std::size_t>(editor->doc.find_area("keep"))]; }
 
+    // Views the picture's middle at zoom 0.
+    void look_at_preview() {
+        const DresserPreview& p = *editor->dresser_preview;
+        editor->cam_x = static_cast<double>(p.image_x + p.width / 2);
+        editor->cam_y = static_cast<double>(p.image_y + p.height / 2);
+        editor->zoom = 0;
+    }
+
     kit::TempDir dir;
     std::unique_ptr<EditMode> editor;
+    std::string frame_log;  // what the last drawn_pixels logged
 };
 
 TEST_F(EditDresser, WithoutATileKitDressSaysSoAndTheFailureIsLoggedOnce) {
@@ -197,9 +206,7 @@ TEST_F(EditDresser, APaintedCellMakesThePreviewStaleAndItIsDressedAgainAfterTheS
     quiet([&] { editor->dress_selected(); });
     ASSERT_TRUE(editor->dresser_preview);
     const DresserPreview* first = editor->dresser_preview.get();
-    editor->cam_x = static_cast<double>(editor->dresser_preview->image_x + editor->dresser_preview->width / 2);
-    editor->cam_y = static_cast<double>(editor->dresser_preview->image_y + editor->dresser_preview->height / 2);
-    editor->zoom = 0;
+    look_at_preview();
     EXPECT_GT(drawn_pixels(), 1000);
     // Moving and zooming the view draws the same picture.
     editor->zoom = 1;
@@ -272,6 +279,7 @@ TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {
     quiet([&] { editor->dress_selected(); });
     ASSERT_TRUE(editor->dresser_preview);
     const DresserPreview* first = editor->dresser_preview.get();
+    look_at_preview();
     keep().cell = 64;
     quiet([&] { editor->dress_selected(); });
     EXPECT_EQ(editor->status_text, "Dress: area: only cell 128 is supported");
@@ -285,6 +293,20 @@ TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {
     EXPECT_EQ(editor->status_text, "Dress: nothing to place");
     EXPECT_EQ(editor->dresser_preview.get(), first);
     EXPECT_NE(log.find("editor: dress keep: Dresser checks: "), std::string::npos) << log;
+
+    // Made stale, the picture is dressed again once for the area as it now is, not every frame.
+    keep().set_cell(1, 1, {'~', 0, ""});
+    editor->show_status("painted");
+    EXPECT_GT(drawn_pixels(), 0);
+    EXPECT_EQ(editor->status_text, "Dress: nothing to place");
+    editor->show_status("painted");
+    EXPECT_GT(drawn_pixels(), 0);
+    EXPECT_EQ(frame_log, "");
+    EXPECT_EQ(editor->status_text, "painted");
+    EXPECT_EQ(editor->dresser_preview.get(), first);
+    keep().set_cell(1, 1, {'.', 0, ""});
+    drawn_pixels();
+    EXPECT_EQ(editor->status_text, "Dress: nothing to place");
 }
 
 TEST_F(EditDresser, TheReportPanelShowsNineLinesAndCountsTheRest) {
