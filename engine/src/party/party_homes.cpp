@@ -339,23 +339,6 @@ void Party::revive_at_home() {
     }
 }
 
-bool Party::revive(std::int32_t index, std::int32_t percent) {
-    Actor* a = member_actor_of(index);
-    if (!a) return false;
-    PartyMember& m = records[static_cast<std::size_t>(index)];
-    if (m.state != member_state::dead && !(a->actor_flags & actor_flag::dead)) return false;
-    raise_dead(*a);
-    standing_frame(*a);
-    const std::int64_t hp = static_cast<std::int64_t>(max_hp(a->objid)) * std::clamp(percent, 1, 100) / 100;
-    a->hit_points = static_cast<std::uint16_t>(std::clamp<std::int64_t>(hp, 1, 0xFFFF));
-    a->mana = static_cast<std::uint16_t>(std::clamp(max_mana(a->objid), 0, 0xFFFF));
-    m.state = find_joined(index) ? member_state::following : member_state::in_world;
-    m.state_before_death = member_state::in_world;
-    sync_members();
-    sync_party_bar();
-    return true;
-}
-
 std::int32_t Party::send_home() {
     if (!enabled) return 0;
     std::int32_t count = 0;
