@@ -458,13 +458,13 @@ TEST_F(EditPointer, ToolPreview) {
     editor->pointer_x = kCentreX;
     editor->pointer_y = kCentreY;
     press({300, 190});
-    move({620, 370});
-    editor->pointer_x = 620;
-    editor->pointer_y = 370;
+    move({600, 330});  // still in the work band, above the bottom bar's two rows
+    editor->pointer_x = 600;
+    editor->pointer_y = 330;
     const std::size_t border = drawn();
     EXPECT_GT(border, 0u);
     EXPECT_LT(border, 4000u);
-    release({620, 370});
+    release({600, 330});
     EXPECT_EQ(editor->status_text.rfind("Rectangle too large: ", 0), 0u) << editor->status_text;
     EXPECT_TRUE(editor->doc.areas[0].cells.empty());
 }

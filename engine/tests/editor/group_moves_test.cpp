@@ -121,8 +121,10 @@ protected:
         std::vector<std::uint32_t> frame;
         std::int32_t w = 0, h = 0;
         editor->render(frame, w, h, 2);
+        // Only the world view counts, not the bars around it.
         std::int32_t n = 0;
-        for (const std::uint32_t px : frame) {
+        for (std::int32_t i = editor->work_top * w; i < editor->work_bottom * w; ++i) {
+            const std::uint32_t px = frame[static_cast<std::size_t>(i)];
             bool near = true;
             for (int shift : {16, 8, 0})
                 near = near && std::abs(int(px >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 24;
