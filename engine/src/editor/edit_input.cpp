@@ -262,7 +262,7 @@ void EditMode::dialog_key(const InputEvent& event) {
     if (event.type == kInputText) {
         if (!fields) return;
         std::string& value = d.values[static_cast<std::size_t>(d.focus)];
-        for (const char* c = event.text; *c && c < event.text + sizeof event.text; ++c)
+        for (const char* c = event.text; c < event.text + sizeof event.text && *c; ++c)
             if (*c >= 32 && *c <= 126 && value.size() < EditorDialog::max_value) value += *c;
         return;
     }

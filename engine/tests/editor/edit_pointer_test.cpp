@@ -14,6 +14,7 @@
 #include "editor/file_storage.h"
 #include "editor/memory_storage.h"
 #include "editor/text_fields.h"
+#include "editor_fixture.h"
 #include "gamedata/png_file.h"
 #include "gamedata/rgb_canvas.h"
 #include "kit/loaded_sample.h"
@@ -25,23 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kCentreX = 320, kCentreY = 200;
 
-const GameData& layout_game() {
-    static kit::TempDir dir;
-    static GameData data;
-    static const bool loaded = [] {
-        kit::SampleGameDesc game = kit::sample_game();
-        kit::add_layout_sample(game);
-        return kit::load_kept_game_files(dir, kit::game_files(game), data);
-    }();
-    EXPECT_TRUE(loaded) << data.error;
-    return data;
-}
-
-std::string quietly(const std::function<void()>& f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
+using editor_test::layout_game;
+using editor_test::quietly;
 
 class EditPointer : public testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "editor/memory_storage.h"
 #include "kit/loaded_sample.h"
 #include "samples/layout_sample.h"
+#include "editor_fixture.h"
 
 namespace vr {
 namespace {
@@ -24,17 +25,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 constexpr std::int32_t kFar = 65536;
 
-const GameData& layout_game() {
-    static kit::TempDir dir;
-    static GameData data;
-    static const bool loaded = [] {
-        kit::SampleGameDesc game = kit::sample_game();
-        kit::add_layout_sample(game);
-        return kit::load_kept_game_files(dir, kit::game_files(game), data);
-    }();
-    EXPECT_TRUE(loaded) << data.error;
-    return data;
-}
+using editor_test::layout_game;
 
 MapGroup group(const std::string& name, std::uint32_t map, std::int32_t dx, std::int32_t dy = 0) {
     MapGroup g;
