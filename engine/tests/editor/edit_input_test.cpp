@@ -63,8 +63,9 @@ InputEvent pad_axis(std::int32_t axis, std::int32_t value) {
 class EditInput : public testing::Test {
 protected:
     EditInput() {
+        const GameData& game = layout_game();  // loads under a capture of its own
         quietly([&] {
-            editor = std::make_unique<EditMode>(layout_game());
+            editor = std::make_unique<EditMode>(game);
             editor->set_storage(std::make_unique<MemoryStorage>());
             editor->load_all();
         });
@@ -418,7 +419,8 @@ TEST_F(EditInput, Controller) {
 }
 
 TEST_F(EditInput, NothingHappensUntilLoaded) {
-    EditMode waiting(layout_game());
+    const GameData& game = layout_game();
+    EditMode waiting(game);
     waiting.handle_event(key_event('b'));
     EXPECT_EQ(waiting.tool, EditMode::tool_segments);
     waiting.show_status("waiting", 5);
