@@ -6,6 +6,8 @@
 
 #include "editor/edit_mode.h"
 #include "editor/memory_storage.h"
+#include "gamedata/png_file.h"
+#include "kit/golden.h"
 #include "editor_fixture.h"
 
 namespace vr {
@@ -583,6 +585,38 @@ TEST_F(EditPanels, StatusAndZoomLines) {
     }
     editor->tiles_missing = 3;
     EXPECT_EQ(editor->zoom_text(), "1:1024  rendering  unsaved");
+}
+
+// The panels as drawn: the Layers panel with a selected map group and its controls, then the Areas
+// panel of a selected area under the help overlay.
+TEST_F(EditPanels, PanelsAsDrawn) {
+    kit::TempDir dir;
+    editor->tile_budget_ms = -1;
+    editor->centre_on(kit::layout_sample::root_map, 8600, 8600, 0, 2);
+    editor->doc.file.other_keys = R"({"layers":{"0":"Ground"}})";
+    Area& a = add_area("crypt", "Crypt", 0);
+    a.origin = {8600 - 256, 8600 - 256, 0};
+    for (std::int32_t r = 0; r < 4; ++r)
+        for (std::int32_t c = 0; c < 4; ++c) a.set_cell(c, r, {r == 0 ? '#' : '.', 0, ""});
+    const auto shot = [&](const std::string& name) {
+        std::vector<std::uint32_t> frame;
+        std::int32_t w = 0, h = 0;
+        quietly([&] { editor->render(frame, w, h, 1); });
+        quietly([&] { editor->render(frame, w, h, 1); });  // the hovered control of the first frame shows
+        const std::string path = (dir.path() / (name + ".png")).string();
+        ASSERT_TRUE(write_png(path, frame, w, h, 1));
+        kit::expect_golden(path, name);
+    };
+    editor->layers_panel = true;
+    editor->select_group(0, false);
+    editor->pointer_x = 600;
+    editor->pointer_y = 150;
+    shot("editor_layers_panel");
+    editor->layers_panel = false;
+    editor->areas_panel = true;
+    editor->select_area("crypt");
+    editor->help_shown = true;
+    shot("editor_areas_panel_help");
 }
 
 }  // namespace

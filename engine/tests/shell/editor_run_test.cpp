@@ -10,6 +10,7 @@
 #include "editor/area_file.h"
 #include "editor/edit_mode.h"
 #include "gamedata/png_file.h"
+#include "kit/golden.h"
 #include "kit/loaded_sample.h"
 #include "kit/png_pixels.h"
 #include "samples/layout_sample.h"
@@ -100,6 +101,30 @@ TEST_F(EditorRun, OpensOnTheWorldWithTheStoredAreas) {
     r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--screenshot", shot, "--frames", "2"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("layout from the atlas (storage files "), std::string::npos) << r.err;
+}
+
+// What a user sees on opening the editor on one painted area: the tool bar along the top, the
+// bottom bar with "Layer 0", the layer strip, the zoom text and the area itself.
+TEST_F(EditorRun, OpensWithItsBarsAroundOnePaintedArea) {
+    std::ofstream(data / "areas" / "crypt.json") << write_area(area("crypt", 8600 - 256, 8600 - 256));
+    const std::string shot = (folder.path() / "e.png").string();
+    const std::string atlas = (data / "atlas_layout.json").string();
+    RunOutput r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--view-map", "40", "--at",
+                       "8600,8600,0", "--screenshot", shot, "--frames", "5"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "screenshot: " + shot + " (edit mode, 1 areas)")) << r.err;
+    const kit::RgbPicture picture = kit::decoded_png(shot);
+    ASSERT_EQ(picture.width, 640);
+    // The bands behind the bars are dark; the bars' buttons are lighter than their band.
+    EXPECT_EQ(picture.at(636, 1), picture.at(636, 398));
+    std::int32_t lit_top = 0, lit_bottom = 0;
+    for (int x = 0; x < 640; ++x) {
+        lit_top += (picture.at(x, 8) & 0xFF) > 0x60;
+        lit_bottom += (picture.at(x, 392) & 0xFF) > 0x60;
+    }
+    EXPECT_GT(lit_top, 20);
+    EXPECT_GT(lit_bottom, 10);
+    kit::expect_golden(shot, "editor_one_area");
 }
 
 TEST_F(EditorRun, DiscardingUnsavedChangesEndsTheRun) {
