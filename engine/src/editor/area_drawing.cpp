@@ -177,7 +177,9 @@ void EditMode::draw_areas(RgbCanvas& canvas) const {
                 project_box(*this, static_cast<double>(c0) * a.cell + a.origin.x, static_cast<double>(r0) * a.cell + a.origin.y,
                             (static_cast<double>(c1) + 1) * a.cell + a.origin.x, (static_cast<double>(r1) + 1) * a.cell + a.origin.y, a.base_z);
             const std::string name = a.name.empty() ? a.id : a.name;
-            draw_area_cells(canvas, a, current ? 215 : layer < current_layer ? 165 : 80, current ? 200 : 80);
+            // A dressed area shows the preview's items in place of its cells.
+            const bool dressed = current && dresser_preview && dresser_preview->area_id == a.id;
+            if (!dressed) draw_area_cells(canvas, a, current ? 215 : layer < current_layer ? 165 : 80, current ? 200 : 80);
             if (!current) {
                 const bool below = layer < current_layer;
                 outline(canvas, box, below ? kGhostBelow : kGhostAbove, 230);

@@ -64,15 +64,15 @@ void EditMode::layout_tool_bar() {
     bar_gap();
     add_control(has_unsaved_changes() ? "Save*" : "Save", [this] { save(false); }, false, storage != nullptr,
                 "Ctrl+S");
-    add_control("Download", [this] { show_status("Download is not built yet"); }, false, true,
-                "All areas + the layout as one JSON file");
-    add_control("Upload", [this] { show_status("Upload is not built yet"); }, false, true,
-                "Load a downloaded JSON file");
+    add_control("Download", [this] { export_bundle(); }, false, true, "All areas + the layout as one JSON file");
+    add_control("Upload", [this] { import_bundle_file(); }, false, true, "Load a downloaded JSON file");
     bar_gap();
     const bool area_selected = doc.find_area(selected_area) >= 0;
-    add_control("Dress", [this] { show_status("Dress is not built yet"); }, false, false, "Dress: the map dresser is not built in yet (coming with section 3)");
-    add_control("Re-roll", [this] { show_status("Re-roll is not built yet"); }, false, area_selected,
-                "New seed for the selected area");
+    const bool tilekit = ensure_tilekit();
+    add_control(dresser_preview ? "Undress" : "Dress", [this] { toggle_dress(); }, dresser_preview != nullptr,
+                tilekit && area_selected,
+                tilekit ? "Select an area to dress" : "Dress: the map dresser is not built in yet (coming with section 3)");
+    add_control("Re-roll", [this] { new_seed(); }, false, area_selected, "New seed for the selected area");
     bar_gap();
     add_control("Areas", [this] {
         areas_panel = !areas_panel;

@@ -63,6 +63,9 @@ void EditMode::render(std::vector<std::uint32_t>& frame, std::int32_t& width, st
     draw_maps(frame);
     RgbCanvas canvas(frame, view_w, view_h, data.palette8);
     draw_cell_grid(canvas);
+    // The selection moved on: the preview belongs to the area that was selected.
+    if (dresser_preview && dresser_preview->area_id != selected_area) dresser_preview.reset();
+    if (dresser_preview) draw_dresser_preview(canvas);
     draw_groups(canvas);
     if (drag == DragMode::box) draw_select_box(canvas);
     draw_areas(canvas);
@@ -70,6 +73,7 @@ void EditMode::render(std::vector<std::uint32_t>& frame, std::int32_t& width, st
     layout_ui();
     draw_interface(canvas);
     draw_layer_strip(canvas);
+    draw_dresser_report(canvas);
     draw_dialog(canvas);
     draw_help(canvas);
     if (const Shape* pointer = data.mouse.shape(0)) {

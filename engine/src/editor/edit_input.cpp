@@ -178,7 +178,7 @@ void EditMode::plain_key(const InputEvent& event) {
     } else if (k == '[' || k == ']') {
         brush_size = std::clamp(brush_size + (k == ']' ? 1 : -1), 1, kMaxBrush);
     } else if (k == 'd') {
-        show_status("Dress is not built yet");
+        toggle_dress();
     } else if (k == 'g') {
         show_grid = !show_grid;
     } else if (k == 'h' || k == kKeyF1) {

@@ -16,6 +16,7 @@
 #include "atlas/map_footprint.h"
 #include "atlas/map_tiles.h"
 #include "editor/area_paint.h"
+#include "editor/dresser_preview.h"
 #include "editor/editor_storage.h"
 #include "editor/layout_document.h"
 #include "gamedata/font.h"
@@ -272,6 +273,36 @@ public:
     // A new area in the middle of the view, on the 128 grid, as one undo step; it becomes the selection.
     void new_area_in_view();
 
+    // The editor bundle at editor_bundle_path(). Export writes the document's bundle in place and
+    // reports "Wrote <path>" or "Could not write <path>".
+    void export_bundle();
+    // Reads the bundle file ("No <path> to load" when it cannot be opened) and imports its text.
+    void import_bundle_file();
+    // Imports a bundle or a single area text: the imported areas take the stored revisions of their
+    // ids (0 when not stored) so that the next save writes them; the last area becomes the selection.
+    // False, with "Could not load: " and the reason shown and the document unchanged, on failure.
+    bool import_bundle_text(const std::string& text);
+
+    // The dresser preview. True when the process-wide tile kit is loaded, loading it from
+    // tilekit_path first when no load was tried yet; a failure is logged once per process.
+    bool ensure_tilekit();
+    // Dresses the selected area and, when anything could be placed, shows it as the preview.
+    void dress_selected();
+    // What the Dress button and the d key do: drop a shown preview, else dress the selected area.
+    void toggle_dress();
+    // Gives the selected area the next dresser seed (one undo step) and redresses a shown preview.
+    void new_seed();
+    // Whether the preview no longer shows the area: its seed or its file text changed since.
+    bool preview_stale(const Area& area) const;
+    // Keeps the preview in step with its area (redressing a stale one unless a drag is going on) and
+    // draws its picture; the frame calls it after the cell grid.
+    void draw_dresser_preview(RgbCanvas& canvas);
+    // The report panel over the bottom bar: the first report lines and how many more the log holds;
+    // drawn while a preview with a report is shown and neither a dialog nor the help is open.
+    void draw_dresser_report(RgbCanvas& canvas);
+    // Its layout for this frame's interface; the preview must exist.
+    DresserReportPanel dresser_report_panel() const;
+
     // What the shell calls: every input event, and one tick per world step.
     void handle_event(const InputEvent& event);
     void tick();
@@ -374,6 +405,7 @@ public:
     bool unsaved_cache = false;
     std::int32_t tick_count = 0;
     std::string tilekit_path;
+    std::unique_ptr<DresserPreview> dresser_preview;
 
     // The footprint of a map, or null when it has none.
     const MapFootprint* footprint_of(std::uint32_t map) const;

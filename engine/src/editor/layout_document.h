@@ -116,6 +116,15 @@ public:
     // Forgets all steps and closes the open one; `changes` stays.
     void clear_history();
 
+    // Imports an editor bundle or a single area file ("voren-area"). A bundle replaces the layout
+    // (when it has one) and every area, forgets the journal and grows `changes`; a single area is one
+    // undo step "import area" that replaces the area of its id or appends it. False with one line in
+    // `error` and nothing changed: "not a JSON object", "not an editor bundle or an area file",
+    // "layout: " or "area: " and the reader's message for a bundle's part (also "area: duplicate id"
+    // and "area: bad id" for ids that the storage could not keep apart or could not store), or the
+    // area reader's message for a single area file.
+    bool import_bundle(const std::string& text, std::string& error);
+
     // The document operations: each is one undo step with a fixed label ("new area " and the name,
     // "delete area", "rename", "move area", "area layer", "area theme", "seed", "add marker", "edit
     // marker", "delete marker", "move map group", "map group layer"). A missing area or an index out

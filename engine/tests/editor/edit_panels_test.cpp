@@ -167,6 +167,31 @@ TEST_F(EditPanels, ToolBar) {
     EXPECT_EQ(get("Back").tooltip, "Esc");
 }
 
+// Download writes the bundle under HOME and Upload reads it back; Re-roll gives the selected area a
+// new seed as one undo step.
+TEST_F(EditPanels, BundleAndSeedButtons) {
+    kit::TempDir dir;
+    editor_test::TempHome home(dir.path() / "home");
+    std::filesystem::create_directories(dir.path() / "home" / ".voren");
+    const std::string bundle = (dir.path() / "home" / ".voren" / "editor_bundle.json").string();
+    click("Upload");
+    EXPECT_EQ(editor->status_text, "No " + bundle + " to load");
+    add_area("crypt", "Crypt", 0);
+    click("Download");
+    EXPECT_EQ(editor->status_text, "Wrote " + bundle);
+    editor->doc.areas.clear();
+    click("Upload");
+    ASSERT_EQ(editor->area_count(), 1u);
+    EXPECT_EQ(editor->doc.areas[0].name, "Crypt");
+
+    editor->select_area("crypt");
+    const std::uint32_t seed = editor->doc.areas[0].seed;
+    click("Re-roll");
+    EXPECT_NE(editor->doc.areas[0].seed, seed);
+    EXPECT_EQ(editor->doc.undo_steps.back().label, "seed");
+    EXPECT_EQ(editor->status_text, "Seed " + std::to_string(editor->doc.areas[0].seed));
+}
+
 TEST_F(EditPanels, BarsWrapIntoRowsAndSetTheWorkBand) {
     const std::int32_t s = editor->ui_scale;
     const std::int32_t h = get("Floor").h;
