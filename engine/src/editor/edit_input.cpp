@@ -297,7 +297,8 @@ void EditMode::pad_event(const InputEvent& event) {
         return;
     }
     const bool press = event.type == kInputControllerButtonDown;
-    const std::int32_t button = event.key;
+    // The platform hands the controller's button number over in the button field.
+    const std::int32_t button = event.button;
     if (button == kPadA) {
         const std::int32_t x = static_cast<std::int32_t>(pointer_x), y = static_cast<std::int32_t>(pointer_y);
         if (press && !pad_a_down) pointer_down(x, y, kButtonLeft, 0);

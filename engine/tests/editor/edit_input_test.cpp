@@ -48,7 +48,7 @@ InputEvent pointer_event(std::int32_t type, float x, float y) {
 InputEvent pad_button(std::int32_t button, bool press = true) {
     InputEvent e;
     e.type = press ? kInputControllerButtonDown : kInputControllerButtonUp;
-    e.key = button;
+    e.button = button;
     return e;
 }
 
