@@ -254,6 +254,7 @@ void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
         if (!dresser_preview) return;
     }
     const DresserPreview& p = *dresser_preview;
+    if (p.pixels.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height)) return;
     const double s = std::ldexp(1.0, zoom);
     const double half_w = view_w * 0.5, half_h = view_h * 0.5;
     const auto clamp_to = [](double v, std::int32_t lo, std::int32_t hi) {

@@ -176,6 +176,22 @@ TEST_F(EditDresser, DressShowsThePictureWhereTheItemsWouldStand) {
     EXPECT_EQ(differ, 0);
 }
 
+TEST_F(EditDresser, TheLargestPictureIs4096PixelsASide) {
+    use_kit(kit_text("sample_kit.json"));
+    Area strip;
+    strip.id = "strip";
+    strip.name = "Strip";
+    // 140 cells of 128 along x span 4480 screen pixels.
+    for (std::int32_t c = 0; c < 140; ++c) strip.set_cell(c, 0, {'.', 0, ""});
+    editor->doc.areas.push_back(strip);
+    editor->select_area("strip");
+    quiet([&] { editor->dress_selected(); });
+    ASSERT_TRUE(editor->dresser_preview) << editor->status_text;
+    EXPECT_EQ(editor->dresser_preview->width, 4096);
+    EXPECT_LT(editor->dresser_preview->height, 4096);
+    EXPECT_EQ(editor->dresser_preview->height % 2, 0);
+}
+
 TEST_F(EditDresser, APaintedCellMakesThePreviewStaleAndItIsDressedAgainAfterTheStroke) {
     use_kit(kit_text("sample_kit.json"));
     quiet([&] { editor->dress_selected(); });
