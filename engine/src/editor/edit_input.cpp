@@ -55,7 +55,14 @@ enum PadButton : std::int32_t {
     kPadLeft = 13,
     kPadRight = 14,
 };
-enum PadAxis : std::int32_t { kLeftX = 0, kLeftY = 1, kRightX = 2, kRightY = 3, kLeftTrigger = 4, kRightTrigger = 5 };
+enum PadAxis : std::int32_t {
+    kLeftX = 0,
+    kLeftY = 1,
+    kRightX = 2,
+    kRightY = 3,
+    kLeftTrigger = 4,
+    kRightTrigger = 5
+};
 
 bool is_arrow(std::int32_t key) {
     return key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight;
@@ -81,42 +88,42 @@ void EditMode::handle_event(const InputEvent& event) {
     // Scripted events may carry no position: the pointer then stays where it is.
     const bool placed = event.x != kNoPosition;
     switch (event.type) {
-    case kInputKeyDown:
-    case kInputKeyUp:
-    case kInputText:
-        if (dialog)
-            dialog_key(event);
-        else
-            key(event);
-        return;
-    case kInputPointerMove:
-        if (!placed) return;
-        pointer_move(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py));
-        pointer_x = px;
-        pointer_y = py;
-        return;
-    case kInputButtonDown:
-    case kInputButtonUp:
-        if (placed) {
+        case kInputKeyDown:
+        case kInputKeyUp:
+        case kInputText:
+            if (dialog)
+                dialog_key(event);
+            else
+                key(event);
+            return;
+        case kInputPointerMove:
+            if (!placed) return;
+            pointer_move(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py));
             pointer_x = px;
             pointer_y = py;
-        }
-        if (event.type == kInputButtonDown)
-            pointer_down(static_cast<std::int32_t>(pointer_x), static_cast<std::int32_t>(pointer_y), event.button,
-                         event.mods);
-        else
-            pointer_up(static_cast<std::int32_t>(pointer_x), static_cast<std::int32_t>(pointer_y));
-        return;
-    case kInputWheel:
-        if (!dialog) zoom_about(event.wheel >= 1 ? zoom - 1 : zoom + 1, pointer_x, pointer_y);
-        return;
-    case kInputControllerButtonDown:
-    case kInputControllerButtonUp:
-    case kInputControllerAxis:
-        pad_event(event);
-        return;
-    default:
-        return;
+            return;
+        case kInputButtonDown:
+        case kInputButtonUp:
+            if (placed) {
+                pointer_x = px;
+                pointer_y = py;
+            }
+            if (event.type == kInputButtonDown)
+                pointer_down(static_cast<std::int32_t>(pointer_x), static_cast<std::int32_t>(pointer_y),
+                             event.button, event.mods);
+            else
+                pointer_up(static_cast<std::int32_t>(pointer_x), static_cast<std::int32_t>(pointer_y));
+            return;
+        case kInputWheel:
+            if (!dialog) zoom_about(event.wheel >= 1 ? zoom - 1 : zoom + 1, pointer_x, pointer_y);
+            return;
+        case kInputControllerButtonDown:
+        case kInputControllerButtonUp:
+        case kInputControllerAxis:
+            pad_event(event);
+            return;
+        default:
+            return;
     }
 }
 
@@ -126,8 +133,11 @@ void EditMode::key(const InputEvent& event) {
     fast_pan = shift;
     shift_held = shift;
     const std::int32_t k = event.key;
-    bool* held = k == kKeyUp ? &pan_up : k == kKeyDown ? &pan_down : k == kKeyLeft ? &pan_left
-               : k == kKeyRight ? &pan_right : nullptr;
+    bool* held = k == kKeyUp      ? &pan_up
+                 : k == kKeyDown  ? &pan_down
+                 : k == kKeyLeft  ? &pan_left
+                 : k == kKeyRight ? &pan_right
+                                  : nullptr;
     if (event.type == kInputKeyUp) {
         if (held) *held = false;
         return;
@@ -187,7 +197,12 @@ void EditMode::plain_key(const InputEvent& event) {
         joined = !joined;
         show_status(joined ? "Joined pieces move together" : "Only the grabbed segment moves");
     } else if (k == 'n') {
-        snap = snap == 0 ? 512 : snap == 512 ? 256 : snap == 256 ? 128 : snap == 128 ? 64 : snap == 64 ? 0 : 256;
+        snap = snap == 0     ? 512
+               : snap == 512 ? 256
+               : snap == 256 ? 128
+               : snap == 128 ? 64
+               : snap == 64  ? 0
+                             : 256;
         show_status(snap == 0 ? "Snap off" : "Snap " + std::to_string(snap));
     } else if (k == 'o') {
         brush_round = brush_round == 0 ? 1 : 0;
@@ -233,7 +248,8 @@ void EditMode::ctrl_key(const InputEvent& event) {
         (k == kKeyUp ? pan_up : k == kKeyDown ? pan_down : k == kKeyLeft ? pan_left : pan_right) = false;
         // Screen directions in world units: up the screen is toward smaller x and y.
         const bool area = doc.find_area(selected_area) >= 0;
-        const std::int32_t step = area ? (shift ? kFineAreaStep : kAreaStep) : (shift ? kFineGroupStep : kGroupStep);
+        const std::int32_t step =
+            area ? (shift ? kFineAreaStep : kAreaStep) : (shift ? kFineGroupStep : kGroupStep);
         const std::int32_t dx = k == kKeyDown || k == kKeyRight ? step : -step;
         const std::int32_t dy = k == kKeyDown || k == kKeyLeft ? step : -step;
         if (!nudge_selection(dx, dy))
@@ -292,8 +308,10 @@ void EditMode::pad_event(const InputEvent& event) {
     if (event.type == kInputControllerAxis) {
         if (event.axis < 0 || event.axis > kRightTrigger) return;
         pad_axes[static_cast<std::size_t>(event.axis)] = event.axis_value / kAxisRange;
-        if (event.axis == kLeftTrigger && event.axis_value > kTriggerZoom) zoom_about(zoom + 1, pointer_x, pointer_y);
-        if (event.axis == kRightTrigger && event.axis_value > kTriggerZoom) zoom_about(zoom - 1, pointer_x, pointer_y);
+        if (event.axis == kLeftTrigger && event.axis_value > kTriggerZoom)
+            zoom_about(zoom + 1, pointer_x, pointer_y);
+        if (event.axis == kRightTrigger && event.axis_value > kTriggerZoom)
+            zoom_about(zoom - 1, pointer_x, pointer_y);
         return;
     }
     const bool press = event.type == kInputControllerButtonDown;
@@ -312,42 +330,42 @@ void EditMode::pad_event(const InputEvent& event) {
         return;
     }
     switch (button) {
-    case kPadB:
-        back();
-        break;
-    case kPadX:
-    case kPadY:
-        if (button == kPadX ? doc.undo() : doc.redo()) {
-            refresh_tiles();
-            show_status(button == kPadX ? "Undo" : "Redo");
+        case kPadB:
+            back();
+            break;
+        case kPadX:
+        case kPadY:
+            if (button == kPadX ? doc.undo() : doc.redo()) {
+                refresh_tiles();
+                show_status(button == kPadX ? "Undo" : "Redo");
+            }
+            break;
+        case kPadBack:
+            tool = (tool + 1) % kPadTools;
+            break;
+        case kPadStart:
+            save(false);
+            break;
+        case kPadRightStick:
+            areas_panel = !areas_panel;
+            break;
+        case kPadLeftShoulder:
+        case kPadRightShoulder: {
+            const std::int32_t step = button == kPadRightShoulder ? 1 : kKindCount - 1;
+            paint_kind = kKindKeys[(kind_index(paint_kind) + step) % kKindCount];
+            break;
         }
-        break;
-    case kPadBack:
-        tool = (tool + 1) % kPadTools;
-        break;
-    case kPadStart:
-        save(false);
-        break;
-    case kPadRightStick:
-        areas_panel = !areas_panel;
-        break;
-    case kPadLeftShoulder:
-    case kPadRightShoulder: {
-        const std::int32_t step = button == kPadRightShoulder ? 1 : kKindCount - 1;
-        paint_kind = kKindKeys[(kind_index(paint_kind) + step) % kKindCount];
-        break;
-    }
-    case kPadUp:
-    case kPadDown:
-        current_layer += button == kPadUp ? 1 : -1;
-        show_status("Layer " + std::to_string(current_layer));
-        break;
-    case kPadLeft:
-    case kPadRight:
-        brush_size = std::clamp(brush_size + (button == kPadRight ? 1 : -1), 1, kMaxBrush);
-        break;
-    default:
-        break;
+        case kPadUp:
+        case kPadDown:
+            current_layer += button == kPadUp ? 1 : -1;
+            show_status("Layer " + std::to_string(current_layer));
+            break;
+        case kPadLeft:
+        case kPadRight:
+            brush_size = std::clamp(brush_size + (button == kPadRight ? 1 : -1), 1, kMaxBrush);
+            break;
+        default:
+            break;
     }
 }
 

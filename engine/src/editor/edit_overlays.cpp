@@ -21,7 +21,8 @@ constexpr double kLevelZ = 8;
 // A layer strip text is cut no shorter than this.
 constexpr std::size_t kStripKeep = 8;
 
-void outline(RgbCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour) {
+void outline(RgbCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+             std::uint32_t colour) {
     if (w <= 0 || h <= 0) return;
     canvas.draw_line(x, y, x + w - 1, y, colour);
     canvas.draw_line(x, y + h - 1, x + w - 1, y + h - 1, colour);
@@ -35,14 +36,16 @@ const std::vector<std::string>& EditMode::help_lines() {
     static const std::vector<std::string> lines = {
         "Edit mode: paint new areas on the world",
         "Left drag: use the tool.  Right / middle drag: pan.  Wheel or + -: zoom.  Arrows: pan.",
-        "1-8: floor wall passage door water chasm stairs height.  B L R F E P M: brush line rect fill erase marker move",
+        "1-8: floor wall passage door water chasm stairs height.  B L R F E P M: brush line rect fill erase "
+        "marker move",
         "[ ]: brush size, O: square / round.  , .: paint height.  PgUp / PgDn: layer (others ghosted).",
         "S: Segments (the default): drag any segment (a map or a painted area); Alt+drag with any tool.",
         "N: snap grid 512 / 256 / 128 / 64 / off (exact seam and teleporter offsets snap too; Shift: none).",
         "J: move joined pieces together.  Moving off a seam breaks it (a teleport); back on re-joins.",
         "Shift+click or a box (drag on empty ground; Shift+drag adds): select several segments.",
         "Layers panel: Reset to Voren (the original placement) or to Baseline: the selection, or all.",
-        "Original map contents are never edited (painted areas are separate): nothing to revert inside a segment.",
+        "Original map contents are never edited (painted areas are separate): nothing to revert inside a "
+        "segment.",
         "Ctrl+Z / Ctrl+Y (Ctrl+Shift+Z): undo / redo (paint, areas, group moves and layers).  Ctrl+S: save.",
         "Tab: areas panel.  Y: layers panel (show / hide layers, every group and area; select, move, layer).",
         "Ctrl+arrows: nudge the selected group / area.  Ctrl+PgUp / PgDn: move it a layer up / down.",
@@ -68,7 +71,8 @@ std::string EditMode::status_line_text() const {
         const AreaCell* cell = a.cell_at(column, row);
         const std::int32_t marker = a.poi_at(column, row);
         line = a.name + " cell " + std::to_string(column) + "," + std::to_string(row) + ": " +
-               (cell ? cell_kind_name(cell->kind) : "void") + ", height " + std::to_string(cell ? cell->height : 0);
+               (cell ? cell_kind_name(cell->kind) : "void") + ", height " +
+               std::to_string(cell ? cell->height : 0);
         if (marker >= 0) line += "  marker: " + a.pois[static_cast<std::size_t>(marker)].note;
     } else {
         double wx = 0, wy = 0;
@@ -77,8 +81,8 @@ std::string EditMode::status_line_text() const {
         const std::string world = "world " + std::to_string(x) + "," + std::to_string(y);
         if (const std::int32_t g = group_at(pointer_x, pointer_y); g >= 0) {
             const MapGroup& group = doc.file.layout.groups[static_cast<std::size_t>(g)];
-            line = group_label(g) + "  local " + std::to_string(x - group.dx) + "," + std::to_string(y - group.dy) +
-                   "  " + world;
+            line = group_label(g) + "  local " + std::to_string(x - group.dx) + "," +
+                   std::to_string(y - group.dy) + "  " + world;
         } else {
             line = world;
         }
@@ -99,14 +103,18 @@ void EditMode::draw_layer_strip(RgbCanvas& canvas) const {
     const std::int32_t u = ui_scale;
     const Font& font = ui_font();
     std::string text = "LAYER " + std::to_string(current_layer) +
-                       (current_layer == 0 ? " (ground)" : current_layer < 0 ? " (below ground)" : " (above)");
+                       (current_layer == 0  ? " (ground)"
+                        : current_layer < 0 ? " (below ground)"
+                                            : " (above)");
     if (const std::string name = layer_name(current_layer); !name.empty()) text += " - " + name;
     const std::int32_t right = areas_panel || layers_panel ? panel_left : view_w;
     while (text.size() > kStripKeep && (font.text_width(text) + 8) * u > right - 12 * u)
         text = utf8_prefix(text, text.size() - 4) + "..";
-    const std::uint32_t colour = current_layer == 0 ? kGroundStrip : current_layer < 0 ? kBelowStrip : kAboveStrip;
-    canvas.blend_rect(4 * u, work_top + 3 * u, (font.text_width(text) + 8) * u, (font.line_spacing() + 4) * u, colour,
-                      230);
+    const std::uint32_t colour = current_layer == 0  ? kGroundStrip
+                                 : current_layer < 0 ? kBelowStrip
+                                                     : kAboveStrip;
+    canvas.blend_rect(4 * u, work_top + 3 * u, (font.text_width(text) + 8) * u, (font.line_spacing() + 4) * u,
+                      colour, 230);
     canvas.draw_text(font, 8 * u, work_top + 5 * u, text, u);
 }
 

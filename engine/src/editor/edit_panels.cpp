@@ -32,7 +32,9 @@ constexpr std::int32_t kCellGrid = 128;
 // The spot sources of the resets: the game's own placement, and the Baseline layout.
 constexpr std::int32_t kVoren = 1, kBaseline = 2;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // A segment list entry: its label, whether it is selected, and what a click does.
 struct ListEntry {
@@ -63,10 +65,11 @@ std::vector<std::int32_t> EditMode::layers_in_use() const {
 std::string EditMode::layer_label(std::int32_t layer) const {
     const auto groups = std::count_if(doc.file.layout.groups.begin(), doc.file.layout.groups.end(),
                                       [layer](const MapGroup& g) { return g.layer == layer; });
-    const auto areas =
-        std::count_if(doc.areas.begin(), doc.areas.end(), [layer](const Area& a) { return a.layer == layer; });
-    std::string label = "L" + std::to_string(layer) + " z" + std::to_string(static_cast<std::int64_t>(layer) * kLayerZ) +
-                        "  " + std::to_string(groups) + "g " + std::to_string(areas) + "a";
+    const auto areas = std::count_if(doc.areas.begin(), doc.areas.end(),
+                                     [layer](const Area& a) { return a.layer == layer; });
+    std::string label = "L" + std::to_string(layer) + " z" +
+                        std::to_string(static_cast<std::int64_t>(layer) * kLayerZ) + "  " +
+                        std::to_string(groups) + "g " + std::to_string(areas) + "a";
     if (const std::string name = layer_name(layer); !name.empty()) label += "  " + name;
     return label;
 }
@@ -90,10 +93,12 @@ void EditMode::select_and_centre_area(const std::string& id) {
 void EditMode::new_area_in_view() {
     // The view centre taken back to the plane z = 0.
     const double x = 2 * cam_x + 4 * cam_y, y = 4 * cam_y - 2 * cam_x;
-    const AreaOffset origin{static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(std::floor(x)), kCellGrid) * kCellGrid),
-                            static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(std::floor(y)), kCellGrid) * kCellGrid),
-                            0};
-    const Area& area = doc.new_area("Area " + std::to_string(doc.areas.size() + 1), origin, current_layer, theme);
+    const AreaOffset origin{
+        static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(std::floor(x)), kCellGrid) * kCellGrid),
+        static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(std::floor(y)), kCellGrid) * kCellGrid),
+        0};
+    const Area& area =
+        doc.new_area("Area " + std::to_string(doc.areas.size() + 1), origin, current_layer, theme);
     selected_area = area.id;
     selected_group = -1;
     current_layer = area.layer;
@@ -102,25 +107,33 @@ void EditMode::new_area_in_view() {
 
 void EditMode::layout_layers_panel() {
     start_panel(kLayersPanelWidth);
-    add_panel_control("Reset all to Voren", [this] { reset_all(kVoren); }, false, !spot_texts[kVoren].empty(),
-                      "Every segment to where the original Ultima 8 had it (x / y; undoable)");
+    add_panel_control(
+        "Reset all to Voren", [this] { reset_all(kVoren); }, false, !spot_texts[kVoren].empty(),
+        "Every segment to where the original Ultima 8 had it (x / y; undoable)");
     panel_newline();
-    add_panel_control("Reset all to Baseline", [this] { reset_all(kBaseline); }, false,
-                      !spot_texts[kBaseline].empty(), "Every segment, seam and link as in the Baseline (undoable)");
+    add_panel_control(
+        "Reset all to Baseline", [this] { reset_all(kBaseline); }, false, !spot_texts[kBaseline].empty(),
+        "Every segment, seam and link as in the Baseline (undoable)");
     panel_newline();
     for (const std::int32_t layer : layers_in_use()) {
         const bool hidden = hidden_layers.count(layer) != 0;
-        add_panel_control(hidden ? "Off" : "On", [this, layer] {
-            if (hidden_layers.erase(layer)) return;
-            if (layer == current_layer) return show_status("The current layer is always shown");
-            hidden_layers.insert(layer);
-        }, !hidden, true, "Show / hide this layer (its ghost too)");
+        add_panel_control(
+            hidden ? "Off" : "On",
+            [this, layer] {
+                if (hidden_layers.erase(layer)) return;
+                if (layer == current_layer) return show_status("The current layer is always shown");
+                hidden_layers.insert(layer);
+            },
+            !hidden, true, "Show / hide this layer (its ghost too)");
         const std::string name = layer_name(layer);
-        add_panel_control(layer_label(layer), [this, layer, name] {
-            current_layer = layer;
-            hidden_layers.erase(layer);
-            show_status("Layer " + std::to_string(layer) + (name.empty() ? "" : ": " + name));
-        }, layer == current_layer, true, name.empty() ? "Go to this layer" : name);
+        add_panel_control(
+            layer_label(layer),
+            [this, layer, name] {
+                current_layer = layer;
+                hidden_layers.erase(layer);
+                show_status("Layer " + std::to_string(layer) + (name.empty() ? "" : ": " + name));
+            },
+            layer == current_layer, true, name.empty() ? "Go to this layer" : name);
         panel_newline();
     }
     m_row_y += 2 * ui_scale;
@@ -140,7 +153,8 @@ void EditMode::layout_segment_list() {
         ListEntry e;
         e.label = group_label(index);
         // The same mark the layout view shows, read where the derivation writes it.
-        if (group_unplaced(g) && e.label.find("(unplaced)") == std::string::npos) e.label = "UNPLACED: " + e.label;
+        if (group_unplaced(g) && e.label.find("(unplaced)") == std::string::npos)
+            e.label = "UNPLACED: " + e.label;
         e.selected = index == selected_group || extra_selection.count(index) != 0;
         e.action = [this, index] {
             if (shift_held && selected_group >= 0 && selected_group != index) {
@@ -170,10 +184,12 @@ void EditMode::layout_segment_list() {
         shown = std::max(rows - 1, 1);
         list_scroll = std::clamp(list_scroll, 0, n - shown);
         first = list_scroll;
-        add_panel_control("Prev", [this] { list_scroll = list_scroll < 5 ? 0 : list_scroll - kListScrollStep; }, false,
-                          list_scroll > 0, "Scroll the list");
-        add_panel_control("Next", [this] { list_scroll += kListScrollStep; }, false, list_scroll + shown < n,
-                          "Scroll the list");
+        add_panel_control(
+            "Prev", [this] { list_scroll = list_scroll < 5 ? 0 : list_scroll - kListScrollStep; }, false,
+            list_scroll > 0, "Scroll the list");
+        add_panel_control(
+            "Next", [this] { list_scroll += kListScrollStep; }, false, list_scroll + shown < n,
+            "Scroll the list");
         add_panel_control(std::to_string(n) + " on this layer", nullptr, false, false, "");
         panel_newline();
     }
@@ -206,23 +222,29 @@ void EditMode::layout_selection_controls() {
     add_panel_control(title, nullptr, true, false, "The selection (seam partners move with a map group)");
     panel_newline();
     const std::int32_t step = area_index >= 0 ? kAreaNudge : kNudge;
-    const auto nudge = [this](std::int32_t dx, std::int32_t dy) { return [this, dx, dy] { nudge_selection(dx, dy); }; };
+    const auto nudge = [this](std::int32_t dx, std::int32_t dy) {
+        return [this, dx, dy] { nudge_selection(dx, dy); };
+    };
     add_panel_control("Up", nudge(-step, -step), false, true, "Ctrl+Up: move it up the screen");
     add_panel_control("Down", nudge(step, step), false, true, "Ctrl+Down: down the screen");
     add_panel_control("Left", nudge(-step, step), false, true, "Ctrl+Left");
     add_panel_control("Right", nudge(step, -step), false, true, "Ctrl+Right");
     panel_newline();
-    add_panel_control("Layer up", [this] { change_layer(1); }, false, true, "Ctrl+PgUp: a layer up (above)");
-    add_panel_control("Layer down", [this] { change_layer(-1); }, false, true, "Ctrl+PgDn: a layer down (below)");
+    add_panel_control(
+        "Layer up", [this] { change_layer(1); }, false, true, "Ctrl+PgUp: a layer up (above)");
+    add_panel_control(
+        "Layer down", [this] { change_layer(-1); }, false, true, "Ctrl+PgDn: a layer down (below)");
     panel_newline();
     if (area_index >= 0) return;
     const std::size_t count = selected_groups().size();
     const std::string prefix = count >= 2 ? std::to_string(count) + " " : "";
-    add_panel_control("Reset " + prefix + "to Voren", [this] { reset_selection(kVoren); }, false,
-                      !spot_texts[kVoren].empty(), "Back to the original Ultima 8 placement (x / y; keeps the layer)");
+    add_panel_control(
+        "Reset " + prefix + "to Voren", [this] { reset_selection(kVoren); }, false,
+        !spot_texts[kVoren].empty(), "Back to the original Ultima 8 placement (x / y; keeps the layer)");
     panel_newline();
-    add_panel_control("Reset " + prefix + "to Baseline", [this] { reset_selection(kBaseline); }, false,
-                      !spot_texts[kBaseline].empty(), "Back to the Baseline (place, layer and z)");
+    add_panel_control(
+        "Reset " + prefix + "to Baseline", [this] { reset_selection(kBaseline); }, false,
+        !spot_texts[kBaseline].empty(), "Back to the Baseline (place, layer and z)");
     panel_newline();
 }
 
@@ -230,7 +252,8 @@ void EditMode::layout_areas_panel() {
     start_panel(kAreasPanelWidth);
     const std::int32_t s = ui_scale;
     const std::int32_t step = (ui_font().line_spacing() + 5) * s + 2 * s;
-    add_area_control("New area", [this] { new_area_in_view(); }, false, true, "");
+    add_area_control(
+        "New area", [this] { new_area_in_view(); }, false, true, "");
     panel_newline();
     for (const Area& a : doc.areas) {
         if (m_row_y > work_bottom - kRowsBelowAreas * step) break;
@@ -243,29 +266,35 @@ void EditMode::layout_areas_panel() {
         m_row_y += 2 * s;
         const Area& a = doc.areas[static_cast<std::size_t>(area_index)];
         const std::string id = a.id;
-        add_area_control("Rename", [this, id, name = a.name] {
-            EditorDialog rename;
-            rename.title = "Rename area";
-            rename.labels = {"Name"};
-            rename.values = {name};
-            rename.on_ok = [this, id](const std::vector<std::string>& values) {
-                const std::string trimmed = values.empty() ? std::string() : trim_blanks(values[0]);
-                if (!trimmed.empty()) doc.rename_area(id, trimmed);
-            };
-            open_dialog(std::move(rename));
-        }, false, true, "");
-        add_area_control("Delete", [this, id] {
-            EditorDialog ask;
-            ask.title = "Delete this area?";
-            ask.ok_label = "Delete";
-            ask.confirm_only = true;
-            ask.on_ok = [this, id](const std::vector<std::string>&) {
-                doc.delete_area(id);
-                selected_area.clear();
-                show_status("Deleted (Undo brings it back)");
-            };
-            open_dialog(std::move(ask));
-        }, false, true, "");
+        add_area_control(
+            "Rename",
+            [this, id, name = a.name] {
+                EditorDialog rename;
+                rename.title = "Rename area";
+                rename.labels = {"Name"};
+                rename.values = {name};
+                rename.on_ok = [this, id](const std::vector<std::string>& values) {
+                    const std::string trimmed = values.empty() ? std::string() : trim_blanks(values[0]);
+                    if (!trimmed.empty()) doc.rename_area(id, trimmed);
+                };
+                open_dialog(std::move(rename));
+            },
+            false, true, "");
+        add_area_control(
+            "Delete",
+            [this, id] {
+                EditorDialog ask;
+                ask.title = "Delete this area?";
+                ask.ok_label = "Delete";
+                ask.confirm_only = true;
+                ask.on_ok = [this, id](const std::vector<std::string>&) {
+                    doc.delete_area(id);
+                    selected_area.clear();
+                    show_status("Deleted (Undo brings it back)");
+                };
+                open_dialog(std::move(ask));
+            },
+            false, true, "");
         panel_newline();
         const auto to_layer = [this, id](std::int32_t delta) {
             return [this, id, delta] {
@@ -284,14 +313,16 @@ void EditMode::layout_areas_panel() {
             return [this, id, sign] { doc.move_area(id, 0, 0, sign * (shift_held ? kShiftZStep : kZStep)); };
         };
         add_area_control("Z-", raise(-1), false, true, "z offset -8 (Shift -64)");
-        add_area_control("Z " + std::to_string(a.origin.z), nullptr, false, false, "World z offset of the area");
+        add_area_control("Z " + std::to_string(a.origin.z), nullptr, false, false,
+                         "World z offset of the area");
         add_area_control("Z+", raise(1), false, true, "z offset +8 (Shift +64)");
         panel_newline();
         add_area_control("Seed " + std::to_string(a.seed), nullptr, false, false, "");
         panel_newline();
         return;
     }
-    if (selected_group < 0 || static_cast<std::size_t>(selected_group) >= doc.file.layout.groups.size()) return;
+    if (selected_group < 0 || static_cast<std::size_t>(selected_group) >= doc.file.layout.groups.size())
+        return;
     m_row_y += 2 * s;
     const std::int32_t index = selected_group;
     const MapGroup& g = doc.file.layout.groups[static_cast<std::size_t>(index)];
@@ -308,7 +339,8 @@ void EditMode::layout_areas_panel() {
     add_area_control("L+", to_layer(1), false, true, "A layer up (seam partners too)");
     panel_newline();
     const auto raise = [this, index](std::int32_t sign) {
-        return [this, index, sign] { doc.move_group(index, 0, 0, sign * (shift_held ? kShiftZStep : kZStep)); };
+        return
+            [this, index, sign] { doc.move_group(index, 0, 0, sign * (shift_held ? kShiftZStep : kZStep)); };
     };
     add_area_control("Z-", raise(-1), false, true, "");
     add_area_control("Z " + std::to_string(g.dz), nullptr, false, false, "");

@@ -6,7 +6,9 @@ namespace vr {
 
 namespace {
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
+bool continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
 
 // The byte count a lead byte announces: 1 for ASCII, 2 to 4 for a lead byte, 0 for anything else.
 std::size_t sequence_length(char c) {

@@ -79,7 +79,9 @@ protected:
     void send(const InputEvent& e) {
         quietly([&] { editor->handle_event(e); });
     }
-    void press_key(std::int32_t key, std::int32_t mods = 0, bool repeat = false) { send(key_event(key, mods, repeat)); }
+    void press_key(std::int32_t key, std::int32_t mods = 0, bool repeat = false) {
+        send(key_event(key, mods, repeat));
+    }
     // A brush dab in the middle of the view: a new area with one cell.
     void dab() {
         press_key('b');
@@ -194,8 +196,8 @@ TEST_F(EditInput, KeyRules) {
         std::int32_t from, to;
         const char* status;
     };
-    for (const SnapCase& c : {SnapCase{512, 256, "Snap 256"}, SnapCase{64, 0, "Snap off"}, SnapCase{0, 512, "Snap 512"},
-                              SnapCase{300, 256, "Snap 256"}}) {
+    for (const SnapCase& c : {SnapCase{512, 256, "Snap 256"}, SnapCase{64, 0, "Snap off"},
+                              SnapCase{0, 512, "Snap 512"}, SnapCase{300, 256, "Snap 256"}}) {
         editor->snap = c.from;
         press_key('n');
         EXPECT_EQ(editor->snap, c.to) << c.from;

@@ -6,9 +6,9 @@
 
 #include "editor/edit_mode.h"
 #include "editor/memory_storage.h"
+#include "editor_fixture.h"
 #include "gamedata/png_file.h"
 #include "kit/golden.h"
-#include "editor_fixture.h"
 
 namespace vr {
 namespace {
@@ -93,8 +93,8 @@ TEST_F(EditPanels, ToolBar) {
         const char* button;
         std::int32_t from, to;
     };
-    for (const SizeCase& c : {SizeCase{"-", 1, 1}, SizeCase{"-", 2, 1}, SizeCase{"-", 9, 8}, SizeCase{"Bigger", 16, 16},
-                              SizeCase{"Bigger", 15, 16}}) {
+    for (const SizeCase& c : {SizeCase{"-", 1, 1}, SizeCase{"-", 2, 1}, SizeCase{"-", 9, 8},
+                              SizeCase{"Bigger", 16, 16}, SizeCase{"Bigger", 15, 16}}) {
         editor->brush_size = c.from;
         click(c.button);
         EXPECT_EQ(editor->brush_size, c.to) << c.button << " " << c.from;
@@ -220,8 +220,8 @@ TEST_F(EditPanels, BottomBar) {
         const char* button;
         std::int32_t from, to;
     };
-    for (const LevelCase& c : {LevelCase{"Lower", 0, 0}, LevelCase{"Lower", 1, 0}, LevelCase{"Higher", 35, 35},
-                               LevelCase{"Higher", 34, 35}}) {
+    for (const LevelCase& c : {LevelCase{"Lower", 0, 0}, LevelCase{"Lower", 1, 0},
+                               LevelCase{"Higher", 35, 35}, LevelCase{"Higher", 34, 35}}) {
         editor->paint_level = c.from;
         click(c.button);
         EXPECT_EQ(editor->paint_level, c.to) << c.button << " " << c.from;
@@ -252,7 +252,8 @@ TEST_F(EditPanels, BottomBar) {
     EXPECT_EQ(editor->status_text, "Snap off (Shift while dragging: no seam snap either)");
     EXPECT_FALSE(get("Snap off").active);
     click("Snap off");
-    EXPECT_EQ(editor->status_text, "Segments snap to a 512 grid (and to exact seam / teleporter offsets nearby)");
+    EXPECT_EQ(editor->status_text,
+              "Segments snap to a 512 grid (and to exact seam / teleporter offsets nearby)");
     click("Joined: one only");
     EXPECT_TRUE(editor->joined);
     EXPECT_EQ(editor->status_text, "Segments joined by seams move together");
@@ -262,7 +263,8 @@ TEST_F(EditPanels, BottomBar) {
     EXPECT_FALSE(get("Show Voren spots").enabled);
     click("Show Voren spots");
     EXPECT_EQ(editor->spots_view, 0);
-    EXPECT_EQ(editor->status_text, "Show every segment at its Voren spot (the original placement); view only");
+    EXPECT_EQ(editor->status_text,
+              "Show every segment at its Voren spot (the original placement); view only");
     editor->spot_texts[1] = editor->spot_texts[2] = "{}";
     click("Show Voren spots");
     EXPECT_EQ(editor->spots_view, 1);
@@ -572,7 +574,8 @@ TEST_F(EditPanels, StatusAndZoomLines) {
     EXPECT_EQ(editor->status_line_text(), "G");
     // Over the bars, a side panel or a control without tooltip: nothing.
     editor->hovered_control = -1;
-    for (const auto& [x, y] : {std::pair{5.0, static_cast<double>(editor->work_bottom)}, std::pair{5.0, 1.0}}) {
+    for (const auto& [x, y] :
+         {std::pair{5.0, static_cast<double>(editor->work_bottom)}, std::pair{5.0, 1.0}}) {
         editor->pointer_x = x;
         editor->pointer_y = y;
         EXPECT_EQ(editor->status_line_text(), "") << x << "," << y;
@@ -604,12 +607,45 @@ TEST_F(EditPanels, StatusAndZoomLines) {
         std::int32_t zoom;
         const char* text;
     };
-    for (const ZoomCase& c : {ZoomCase{-2, "4:1"}, ZoomCase{-1, "2:1"}, ZoomCase{0, "1:1"}, ZoomCase{10, "1:1024"}}) {
+    for (const ZoomCase& c :
+         {ZoomCase{-2, "4:1"}, ZoomCase{-1, "2:1"}, ZoomCase{0, "1:1"}, ZoomCase{10, "1:1024"}}) {
         editor->zoom = c.zoom;
         EXPECT_EQ(editor->zoom_text(), std::string(c.text) + "  unsaved");
     }
     editor->tiles_missing = 3;
     EXPECT_EQ(editor->zoom_text(), "1:1024  rendering  unsaved");
+}
+
+// A message too long for its line loses its end, whole characters at a time, and stops short of the
+// zoom text's box with a gap between them.
+TEST_F(EditPanels, ALongMessageStopsShortOfTheZoomText) {
+    editor->pointer_x = 5;
+    editor->pointer_y = 1;  // over the tool bar's band: no hover line of its own
+    const auto drawn = [&] {
+        std::vector<std::uint32_t> frame;
+        std::int32_t w = 0, h = 0;
+        quietly([&] { editor->render(frame, w, h, 1); });
+        return frame;
+    };
+    const std::vector<std::uint32_t> quiet = drawn();
+    std::string message;
+    for (int i = 0; i < 100; ++i) message += "Caf\xc3\xa9 ";
+    editor->show_status(message);
+    const std::vector<std::uint32_t> busy = drawn();
+    const std::int32_t u = editor->ui_scale;
+    const std::int32_t t = editor->work_bottom - (editor->ui_font().line_spacing() + 5) * u;
+    const std::int32_t zw = editor->ui_font().text_width(editor->zoom_text());
+    const auto at = [&](const std::vector<std::uint32_t>& f, std::int32_t x) {
+        return f[static_cast<std::size_t>(t + 1) * 640 + static_cast<std::size_t>(x)];
+    };
+    EXPECT_NE(at(busy, 1), at(quiet, 1));  // the message's box
+    const std::int32_t gap = 640 - zw * u - 10 * u;
+    EXPECT_EQ(at(busy, gap), at(quiet, gap));
+    // The box reaches to within a character or two of the gap.
+    std::int32_t end = 1;
+    while (end < 640 && at(busy, end) != at(quiet, end)) ++end;
+    EXPECT_LE(end, gap);
+    EXPECT_GE(end, gap - 20 * u);
 }
 
 // The panels as drawn: the Layers panel with a selected map group and its controls, then the Areas
