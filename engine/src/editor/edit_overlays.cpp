@@ -2,6 +2,8 @@
 // the pointer, the zoom line, the strip naming the current layer and the help overlay.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "editor/edit_mode.h"
 #include "editor/text_fields.h"
@@ -77,7 +79,13 @@ std::string EditMode::status_line_text() const {
     } else {
         double wx = 0, wy = 0;
         to_world(pointer_x, pointer_y, kLevelZ * paint_level, wx, wy);
-        const std::int32_t x = static_cast<std::int32_t>(wx), y = static_cast<std::int32_t>(wy);
+        // A view panned far off the world still reads as numbers that 32 bits hold.
+        const auto whole = [](double v) {
+            using Limits = std::numeric_limits<std::int32_t>;
+            return static_cast<std::int64_t>(
+                std::clamp(v, static_cast<double>(Limits::min()), static_cast<double>(Limits::max())));
+        };
+        const std::int64_t x = whole(wx), y = whole(wy);
         const std::string world = "world " + std::to_string(x) + "," + std::to_string(y);
         if (const std::int32_t g = group_at(pointer_x, pointer_y); g >= 0) {
             const MapGroup& group = doc.file.layout.groups[static_cast<std::size_t>(g)];

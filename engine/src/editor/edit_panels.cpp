@@ -29,6 +29,7 @@ constexpr std::int32_t kLayerZ = 256;
 constexpr std::int32_t kNudge = 512, kAreaNudge = 128;
 constexpr std::int32_t kZStep = 8, kShiftZStep = 64;
 constexpr std::int32_t kCellGrid = 128;
+constexpr double kReach = 1073741824.0;  // 2^30: within 32 bits after rounding to the grid
 // The spot sources of the resets: the game's own placement, and the Baseline layout.
 constexpr std::int32_t kVoren = 1, kBaseline = 2;
 
@@ -92,7 +93,9 @@ void EditMode::select_and_centre_area(const std::string& id) {
 
 void EditMode::new_area_in_view() {
     // The view centre taken back to the plane z = 0.
-    const double x = 2 * cam_x + 4 * cam_y, y = 4 * cam_y - 2 * cam_x;
+    // A view panned far beyond the world still gives an origin that 32 bits hold.
+    const double x = std::clamp(2 * cam_x + 4 * cam_y, -kReach, kReach);
+    const double y = std::clamp(4 * cam_y - 2 * cam_x, -kReach, kReach);
     const AreaOffset origin{
         static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(std::floor(x)), kCellGrid) * kCellGrid),
         static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(std::floor(y)), kCellGrid) * kCellGrid),

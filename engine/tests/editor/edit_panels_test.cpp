@@ -473,7 +473,8 @@ TEST_F(EditPanels, AreasPanel) {
         double cam_x, cam_y;
         AreaOffset origin;
     };
-    for (const OriginCase& c : {OriginCase{0, 100, {384, 384, 0}}, OriginCase{10, 0, {0, -128, 0}}}) {
+    for (const OriginCase& c : {OriginCase{0, 100, {384, 384, 0}}, OriginCase{10, 0, {0, -128, 0}},
+                                OriginCase{1e15, 0, {1073741824, -1073741824, 0}}}) {
         editor->cam_x = c.cam_x;
         editor->cam_y = c.cam_y;
         click("New area");
@@ -483,11 +484,11 @@ TEST_F(EditPanels, AreasPanel) {
     editor->theme = "beach";
     click("New area");
     const Area& made = editor->doc.areas.back();
-    EXPECT_EQ(made.name, "Area 3");
+    EXPECT_EQ(made.name, "Area 4");
     EXPECT_EQ(editor->selected_area, made.id);
     EXPECT_EQ(made.layer, 2);
     EXPECT_EQ(made.theme, "beach");
-    EXPECT_TRUE(get("Area 3  L2").active);
+    EXPECT_TRUE(get("Area 4  L2").active);
     const std::string id = made.id;
 
     // Its commands: the layer, the z offset with and without Shift, the seed as a label.
@@ -507,14 +508,14 @@ TEST_F(EditPanels, AreasPanel) {
     click("Rename");
     ASSERT_TRUE(editor->dialog);
     EXPECT_EQ(editor->dialog->title, "Rename area");
-    EXPECT_EQ(editor->dialog->values, (std::vector<std::string>{"Area 3"}));
+    EXPECT_EQ(editor->dialog->values, (std::vector<std::string>{"Area 4"}));
     editor->dialog->values[0] = " \t ";
     editor->handle_event([] {
         InputEvent e;
         e.key = kKeyEnter;
         return e;
     }());
-    EXPECT_EQ(editor->doc.areas.back().name, "Area 3");
+    EXPECT_EQ(editor->doc.areas.back().name, "Area 4");
     click("Rename");
     editor->dialog->values[0] = "  Lava hall ";
     editor->layout_ui();
@@ -602,6 +603,10 @@ TEST_F(EditPanels, StatusAndZoomLines) {
     // Elsewhere: the world point, inside a map group with its local point.
     editor->cam_y += 1000;
     EXPECT_NE(editor->status_line_text().find("world "), std::string::npos) << editor->status_line_text();
+    // A view panned far beyond the world: the numbers stop at what 32 bits hold.
+    editor->cam_x = 1e15;
+    EXPECT_NE(editor->status_line_text().find("world 2147483647,-2147483648"), std::string::npos)
+        << editor->status_line_text();
 
     struct ZoomCase {
         std::int32_t zoom;
