@@ -25,6 +25,10 @@ struct DresserPreview {
     bool passed = false;                // the dresser's checks passed
     std::vector<std::string> report;    // the lines of the report panel, each also logged
     std::string dressed_text;           // the dresser's "voren-dressed" text of the result
+    // The area as a redress of this stale preview last failed, so that the same state is not dressed
+    // and logged again every frame.
+    std::uint32_t failed_seed = 0;
+    std::string failed_text;
 };
 
 // The report panel of a preview as the editor's frame lays it out: its box in frame pixels, the first

@@ -53,10 +53,11 @@ std::vector<std::string> dress_report(const DressResult& result, std::size_t ite
     std::vector<std::string> lines;
     lines.push_back(report_line("Dresser checks: %s  (%zu items, seed %u)", passed ? "passed" : "PROBLEMS",
                                 item_count, static_cast<unsigned>(result.seed)));
-    lines.push_back(report_line(
-        "floor covered %s (%d of %d cells uncovered), walls closed %s (%d gaps), walkable %s (%d of %d spots)",
-        yes_no(v.floor_covered), v.uncovered_cells, v.floor_cells, yes_no(v.walls_closed), v.wall_gaps,
-        yes_no(v.walkable), v.reachable, v.positions));
+    lines.push_back(
+        report_line("floor covered %s (%d of %d cells uncovered), walls closed %s (%d gaps), walkable %s (%d "
+                    "of %d spots)",
+                    yes_no(v.floor_covered), v.uncovered_cells, v.floor_cells, yes_no(v.walls_closed),
+                    v.wall_gaps, yes_no(v.walkable), v.reachable, v.positions));
     lines.push_back(report_line("overlaps %d, unsupported %d, entrances %zu", v.overlaps, v.unsupported,
                                 result.entrances.size()));
     if (!v.unreachable_pois.empty()) {
@@ -83,7 +84,8 @@ struct SpriteBounds {
     bool any = false;
 };
 
-SpriteBounds sprite_bounds(const GameData& data, const CurrentMap& map, const std::vector<std::uint16_t>& ids) {
+SpriteBounds sprite_bounds(const GameData& data, const CurrentMap& map,
+                           const std::vector<std::uint16_t>& ids) {
     SpriteBounds b;
     for (const std::uint16_t id : ids) {
         const Item* item = map.get_item(id);
@@ -186,7 +188,8 @@ void EditMode::dress_selected() {
     options.camera_is_screen = true;
     options.camera_screen_x = static_cast<std::int32_t>(cx);
     options.camera_screen_y = static_cast<std::int32_t>(cy);
-    const ViewPoint camera{static_cast<std::int32_t>(4 * cy + 2 * cx), static_cast<std::int32_t>(4 * cy - 2 * cx), 0};
+    const ViewPoint camera{static_cast<std::int32_t>(4 * cy + 2 * cx),
+                           static_cast<std::int32_t>(4 * cy - 2 * cx), 0};
     view.render(CurrentMapView(map), surface, camera, camera, options);
     preview->pixels.assign(surface.pixels().size(), 0);
     for (std::size_t i = 0; i < preview->pixels.size(); ++i) {
@@ -244,14 +247,22 @@ void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
     }
     const Area& area = doc.areas[static_cast<std::size_t>(index)];
     if (area.layer != current_layer) return;
-    if (preview_stale(area)) {
+    const std::string text = write_area(area);
+    DresserPreview* shown = dresser_preview.get();
+    if (area.seed != shown->seed || text != shown->area_text) {
         // A drag changes the area at every motion; it is dressed again once the drag is over.
         if (drag != DragMode::none) return;
-        const std::string kept = selected_area;
-        selected_area = area.id;
-        dress_selected();
-        selected_area = kept;
-        if (!dresser_preview) return;
+        if (area.seed != shown->failed_seed || text != shown->failed_text) {
+            const std::string kept = selected_area;
+            selected_area = area.id;
+            dress_selected();
+            selected_area = kept;
+            if (!dresser_preview) return;
+            if (dresser_preview.get() == shown) {
+                shown->failed_seed = area.seed;
+                shown->failed_text = text;
+            }
+        }
     }
     const DresserPreview& p = *dresser_preview;
     if (p.pixels.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height)) return;
@@ -263,17 +274,20 @@ void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
     const std::int32_t x0 = clamp_to(std::floor((p.image_x - cam_x) / s + half_w), 0, view_w);
     const std::int32_t x1 = clamp_to(std::ceil((p.image_x + p.width - cam_x) / s + half_w), 0, view_w);
     const std::int32_t y0 = clamp_to(std::floor((p.image_y - cam_y) / s + half_h), work_top, work_bottom);
-    const std::int32_t y1 = clamp_to(std::ceil((p.image_y + p.height - cam_y) / s + half_h), work_top, work_bottom);
+    const std::int32_t y1 =
+        clamp_to(std::ceil((p.image_y + p.height - cam_y) / s + half_h), work_top, work_bottom);
     const std::span<std::uint32_t> out = canvas.pixels();
     for (std::int32_t row = y0; row < y1 && row < canvas.height(); ++row) {
         const std::int64_t pr = static_cast<std::int64_t>(std::floor((row - half_h) * s + cam_y)) - p.image_y;
         if (pr < 0 || pr >= p.height) continue;
         for (std::int32_t column = x0; column < x1 && column < canvas.width(); ++column) {
-            const std::int64_t pc = static_cast<std::int64_t>(std::floor((column - half_w) * s + cam_x)) - p.image_x;
+            const std::int64_t pc =
+                static_cast<std::int64_t>(std::floor((column - half_w) * s + cam_x)) - p.image_x;
             if (pc < 0 || pc >= p.width) continue;
             const std::uint32_t pixel = p.pixels[static_cast<std::size_t>(pr * p.width + pc)];
-            if (pixel != 0) out[static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas.width()) +
-                                static_cast<std::size_t>(column)] = pixel;
+            if (pixel != 0)
+                out[static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas.width()) +
+                    static_cast<std::size_t>(column)] = pixel;
         }
     }
 }
@@ -318,9 +332,11 @@ void EditMode::draw_dresser_report(RgbCanvas& canvas) {
     canvas.draw_line(right, panel.y, right, bottom, edge);
     const std::int32_t text_x = 9 * u, text_y = panel.y + 3 * u;
     for (std::size_t j = 0; j < panel.lines.size(); ++j)
-        canvas.draw_text(ui_font(), text_x, text_y + static_cast<std::int32_t>(j) * panel.line_height, panel.lines[j], u);
+        canvas.draw_text(ui_font(), text_x, text_y + static_cast<std::int32_t>(j) * panel.line_height,
+                         panel.lines[j], u);
     if (!panel.more.empty())
-        canvas.draw_text(ui_font(), text_x, text_y + static_cast<std::int32_t>(panel.lines.size()) * panel.line_height,
+        canvas.draw_text(ui_font(), text_x,
+                         text_y + static_cast<std::int32_t>(panel.lines.size()) * panel.line_height,
                          panel.more, u);
 }
 

@@ -42,7 +42,8 @@ bool import_whole_bundle(LayoutDocument& doc, const json& root, std::string& err
     LayoutDocumentFile file = doc.file;
     if (const json* layout = layout_json::member(root, "layout"); layout && layout->is_object()) {
         std::string why;
-        if (!LayoutDocument::read(file, layout_json::compact(*layout), why)) return error = "layout: " + why, false;
+        if (!LayoutDocument::read(file, layout_json::compact(*layout), why))
+            return error = "layout: " + why, false;
     }
     std::vector<Area> areas;
     if (!read_bundle_areas(root, areas, error)) return false;
@@ -98,7 +99,8 @@ bool LayoutDocument::import_bundle(const std::string& text, std::string& error) 
         const json root = layout_json::parse(text);
         if (!root.is_object()) return error = "not a JSON object", false;
         std::string format;
-        if (const json* f = layout_json::member(root, "format"); f && f->is_string()) format = f->get<std::string>();
+        if (const json* f = layout_json::member(root, "format"); f && f->is_string())
+            format = f->get<std::string>();
         if (format == kBundleFormat) return import_whole_bundle(*this, root, error);
         if (format == kAreaFormat) return import_one_area(*this, text, error);
         return error = "not an editor bundle or an area file", false;

@@ -10,6 +10,7 @@
 
 #include "editor/area_file.h"
 #include "editor/dresser/dressed_file.h"
+#include "editor/dresser/place_dressed.h"
 #include "editor/edit_mode.h"
 #include "editor/memory_storage.h"
 #include "gamedata/game_data.h"
@@ -18,7 +19,6 @@
 #include "kit/loaded_sample.h"
 #include "world/current_map.h"
 #include "world/current_map_view.h"
-#include "editor/dresser/place_dressed.h"
 
 namespace vr {
 namespace {
@@ -78,15 +78,26 @@ protected:
     }
     // Runs the preview's frame step on a frame of one colour; gives the pixels it drew.
     std::int32_t drawn_pixels() {
-        std::vector<std::uint32_t> frame(static_cast<std::size_t>(editor->view_w * editor->view_h), 0xFF123456u);
+        std::vector<std::uint32_t> frame(static_cast<std::size_t>(editor->view_w * editor->view_h),
+                                         0xFF123456u);
         RgbCanvas canvas(frame, editor->view_w, editor->view_h, editor->data.palette8);
-        quiet([&] { editor->draw_dresser_preview(canvas); });
-        return static_cast<std::int32_t>(std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) { return p != 0xFF123456u; }));
+        frame_log = quiet([&] { editor->draw_dresser_preview(canvas); });
+        return static_cast<std::int32_t>(
+            std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) { return p != 0xFF123456u; }));
     }
     Area& keep() { return editor->doc.areas[static_cast<std::size_t>(editor->doc.find_area("keep"))]; }
 
+    // Views the picture's middle at zoom 0.
+    void look_at_preview() {
+        const DresserPreview& p = *editor->dresser_preview;
+        editor->cam_x = static_cast<double>(p.image_x + p.width / 2);
+        editor->cam_y = static_cast<double>(p.image_y + p.height / 2);
+        editor->zoom = 0;
+    }
+
     kit::TempDir dir;
     std::unique_ptr<EditMode> editor;
+    std::string frame_log;  // what the last drawn_pixels logged
 };
 
 TEST_F(EditDresser, WithoutATileKitDressSaysSoAndTheFailureIsLoggedOnce) {
@@ -100,7 +111,8 @@ TEST_F(EditDresser, WithoutATileKitDressSaysSoAndTheFailureIsLoggedOnce) {
         }
         editor->toggle_dress();
     });
-    const std::string line = "editor: no tile kit (tilekit: cannot open " + editor->tilekit_path + "): Dress is off\n";
+    const std::string line =
+        "editor: no tile kit (tilekit: cannot open " + editor->tilekit_path + "): Dress is off\n";
     EXPECT_EQ(log, line);
     EXPECT_FALSE(editor->dresser_preview);
     // Another editor of the process does not try again, even once the file is there.
@@ -128,12 +140,14 @@ TEST_F(EditDresser, DressShowsThePictureWhereTheItemsWouldStand) {
     ASSERT_GE(p.report.size(), 4u);
     EXPECT_EQ(p.report[0], std::string("Dresser checks: ") + (p.passed ? "passed" : "PROBLEMS") + "  (" +
                                std::to_string(p.item_count) + " items, seed 7)");
-    EXPECT_NE(std::find(p.report.begin(), p.report.end(), "marker hoard: oldchest (Old chest)"), p.report.end());
+    EXPECT_NE(std::find(p.report.begin(), p.report.end(), "marker hoard: oldchest (Old chest)"),
+              p.report.end());
     for (const std::string& line : p.report)
         EXPECT_NE(log.find("editor: dress keep: " + line + "\n"), std::string::npos) << line;
-    EXPECT_EQ(editor->status_text, "Dressed Keep: " + std::to_string(p.item_count) + " items, seed 7" +
-                                       (p.passed ? ", checks passed" : ", the dresser found problems (see the report)") +
-                                       ". Undress: back to the paint");
+    EXPECT_EQ(editor->status_text,
+              "Dressed Keep: " + std::to_string(p.item_count) + " items, seed 7" +
+                  (p.passed ? ", checks passed" : ", the dresser found problems (see the report)") +
+                  ". Undress: back to the paint");
     EXPECT_EQ(editor->status_frames, 240);
     ASSERT_GT(p.width, 0);
     EXPECT_EQ(p.width % 2, 0);
@@ -168,7 +182,8 @@ TEST_F(EditDresser, DressShowsThePictureWhereTheItemsWouldStand) {
             if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
             const std::uint8_t index = surface.at(x, y);
             const Rgb& c = editor->data.palette8[index];
-            const std::uint32_t expected = index ? 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b : 0;
+            const std::uint32_t expected =
+                index ? 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b : 0;
             ++compared;
             differ += p.pixels[static_cast<std::size_t>(py * p.width + px)] != expected;
         }
@@ -197,9 +212,7 @@ TEST_F(EditDresser, APaintedCellMakesThePreviewStaleAndItIsDressedAgainAfterTheS
     quiet([&] { editor->dress_selected(); });
     ASSERT_TRUE(editor->dresser_preview);
     const DresserPreview* first = editor->dresser_preview.get();
-    editor->cam_x = static_cast<double>(editor->dresser_preview->image_x + editor->dresser_preview->width / 2);
-    editor->cam_y = static_cast<double>(editor->dresser_preview->image_y + editor->dresser_preview->height / 2);
-    editor->zoom = 0;
+    look_at_preview();
     EXPECT_GT(drawn_pixels(), 1000);
     // Moving and zooming the view draws the same picture.
     editor->zoom = 1;
@@ -272,6 +285,7 @@ TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {
     quiet([&] { editor->dress_selected(); });
     ASSERT_TRUE(editor->dresser_preview);
     const DresserPreview* first = editor->dresser_preview.get();
+    look_at_preview();
     keep().cell = 64;
     quiet([&] { editor->dress_selected(); });
     EXPECT_EQ(editor->status_text, "Dress: area: only cell 128 is supported");
@@ -285,6 +299,20 @@ TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {
     EXPECT_EQ(editor->status_text, "Dress: nothing to place");
     EXPECT_EQ(editor->dresser_preview.get(), first);
     EXPECT_NE(log.find("editor: dress keep: Dresser checks: "), std::string::npos) << log;
+
+    // Made stale, the picture is dressed again once for the area as it now is, not every frame.
+    keep().set_cell(1, 1, {'~', 0, ""});
+    editor->show_status("painted");
+    EXPECT_GT(drawn_pixels(), 0);
+    EXPECT_EQ(editor->status_text, "Dress: nothing to place");
+    editor->show_status("painted");
+    EXPECT_GT(drawn_pixels(), 0);
+    EXPECT_EQ(frame_log, "");
+    EXPECT_EQ(editor->status_text, "painted");
+    EXPECT_EQ(editor->dresser_preview.get(), first);
+    keep().set_cell(1, 1, {'.', 0, ""});
+    drawn_pixels();
+    EXPECT_EQ(editor->status_text, "Dress: nothing to place");
 }
 
 TEST_F(EditDresser, TheReportPanelShowsNineLinesAndCountsTheRest) {
@@ -301,7 +329,8 @@ TEST_F(EditDresser, TheReportPanelShowsNineLinesAndCountsTheRest) {
         const DresserReportPanel panel = editor->dresser_report_panel();
         EXPECT_EQ(panel.lines.size(), c.shown) << c.lines;
         EXPECT_EQ(panel.more, c.more) << c.lines;
-        EXPECT_EQ(panel.h, static_cast<std::int32_t>(c.shown + !c.more.empty()) * panel.line_height + 6 * editor->ui_scale);
+        EXPECT_EQ(panel.h, static_cast<std::int32_t>(c.shown + !c.more.empty()) * panel.line_height +
+                               6 * editor->ui_scale);
     }
     // A line wider than the frame loses characters from its end until it fits.
     editor->dresser_preview->report = {"short", std::string(400, 'w')};
@@ -315,9 +344,7 @@ TEST_F(EditDresser, TheReportPanelShowsNineLinesAndCountsTheRest) {
 }
 
 TEST_F(EditDresser, NewSeeds) {
-    const struct {
-        std::uint32_t old, next;
-    } cases[] = {{1, 10655}, {41, 62752}, {0, 49}};
+    const struct { std::uint32_t old, next; } cases[] = {{1, 10655}, {41, 62752}, {0, 49}};
     for (const auto& c : cases) EXPECT_EQ(next_dresser_seed(c.old), c.next) << c.old;
     for (std::uint32_t old : {2u, 99999u, 100000u, 0xFFFFFFFFu}) {
         const std::uint32_t next = next_dresser_seed(old);

@@ -60,8 +60,8 @@ TEST(EditorBundle, ExportedTextIsValidJsonSplicedFromTheFileTexts) {
     const std::string head = "{\n\"format\": \"voren-editor-bundle\",\n\"version\": 1,\n\"layout\": ";
     ASSERT_EQ(text.substr(0, head.size()), head);
     // Each part keeps its own file's text; the commas and the list's end stand on lines of their own.
-    const std::string expected = head + LayoutDocument::write(doc.file) + ",\n\"areas\": [\n" + write_area(doc.areas[0]) +
-                                 ",\n" + write_area(doc.areas[1]) + "]\n}\n";
+    const std::string expected = head + LayoutDocument::write(doc.file) + ",\n\"areas\": [\n" +
+                                 write_area(doc.areas[0]) + ",\n" + write_area(doc.areas[1]) + "]\n}\n";
     EXPECT_EQ(text, expected);
     const auto parsed = nlohmann::json::parse(text, nullptr, false, false);
     ASSERT_FALSE(parsed.is_discarded());
@@ -119,11 +119,12 @@ TEST(EditorBundle, BundleImportCases) {
         {"no areas removes every area", bundle_of(R"(, "layout": {"groups": []})"), {}, ""},
         {"areas of another type read as none", bundle_of(R"(, "areas": {"a": 1})"), {}, "start"},
         {"empty ids are numbered by position",
-         bundle_of(R"(, "areas": [)" + shrine_text + "," +
-                   area_json(shrine, [](auto& j) { j.erase("id"); }) + "]"),
+         bundle_of(R"(, "areas": [)" + shrine_text + "," + area_json(shrine, [](auto& j) { j.erase("id"); }) +
+                   "]"),
          {"shrine", "area2"},
          "start"},
-        {"the last entry of an id places it", bundle_of(layout_with_shrine + R"(, "areas": [)" + shrine_text + "]"),
+        {"the last entry of an id places it",
+         bundle_of(layout_with_shrine + R"(, "areas": [)" + shrine_text + "]"),
          {"shrine"},
          "west"},
     };
@@ -138,7 +139,8 @@ TEST(EditorBundle, BundleImportCases) {
     }
     LayoutDocument doc;
     std::string error;
-    ASSERT_TRUE(doc.import_bundle(bundle_of(layout_with_shrine + R"(, "areas": [)" + shrine_text + "]"), error));
+    ASSERT_TRUE(
+        doc.import_bundle(bundle_of(layout_with_shrine + R"(, "areas": [)" + shrine_text + "]"), error));
     EXPECT_EQ(doc.areas[0].origin, (AreaOffset{4096, 8192, 16}));
     EXPECT_EQ(doc.areas[0].layer, 2);
 }
@@ -153,13 +155,16 @@ TEST(EditorBundle, FailedImportsChangeNothing) {
     } cases[] = {
         {"[1, 2]", "not a JSON object"},
         {"{\"format\": ", "not a JSON object"},
-        {R"({"format": "voren-world-layout", "version": 1, "groups": []})", "not an editor bundle or an area file"},
+        {R"({"format": "voren-world-layout", "version": 1, "groups": []})",
+         "not an editor bundle or an area file"},
         {R"({"format": 7})", "not an editor bundle or an area file"},
         {bundle_of(R"(, "areas": [)" + area_json(a) + "," + bad_version + "]"), "area: bad version"},
         {bundle_of(R"(, "areas": [7])"), "area: not a JSON object"},
-        {bundle_of(R"(, "layout": {"groups": [], "revision": "x"})"), "layout: \"revision\" must be a 32-bit integer"},
+        {bundle_of(R"(, "layout": {"groups": [], "revision": "x"})"),
+         "layout: \"revision\" must be a 32-bit integer"},
         // Two areas of one id would be saved to one file, the second over the first.
-        {bundle_of(R"(, "areas": [)" + area_json(a) + "," + area_json(a) + "]"), "area: duplicate id \"crypt\""},
+        {bundle_of(R"(, "areas": [)" + area_json(a) + "," + area_json(a) + "]"),
+         "area: duplicate id \"crypt\""},
         {bundle_of(R"(, "areas": [)" + area_json(a, [](auto& j) { j["id"] = "../x"; }) + "]"),
          "area: bad id \"../x\""},
         {bundle_of(R"(, "areas": [)" + area_json(a, [](auto& j) { j["id"] = "area2"; }) + "," +

@@ -47,9 +47,10 @@ TEST_F(DresserPreviewRun, TheDressedRoomShowsItsItemsInTheFrame) {
 
     App app;
     std::string err;
-    ASSERT_FALSE(start(app, {"--game", layout_game, "--edit", "--atlas-layout", (data / "atlas_layout.json").string(),
-                             "--view-map", "40", "--at", "60384,30320,0", "--zoom", "1/2", "--screenshot",
-                             (folder.path() / "unused.png").string()},
+    ASSERT_FALSE(start(app,
+                       {"--game", layout_game, "--edit", "--atlas-layout",
+                        (data / "atlas_layout.json").string(), "--view-map", "40", "--at", "60384,30320,0",
+                        "--zoom", "1/2", "--screenshot", (folder.path() / "unused.png").string()},
                        &err))
         << err;
     ASSERT_TRUE(app.edit_mode);
@@ -72,7 +73,8 @@ TEST_F(DresserPreviewRun, TheDressedRoomShowsItsItemsInTheFrame) {
 
     const std::string shot = (folder.path() / "dressed.png").string();
     ASSERT_TRUE(write_png(shot, frame, w, h, 1));
-    if (const char* keep_png = std::getenv("VOREN_KEEP_PNG")) fs::copy_file(shot, keep_png, fs::copy_options::overwrite_existing);
+    if (const char* keep_png = std::getenv("VOREN_KEEP_PNG"))
+        fs::copy_file(shot, keep_png, fs::copy_options::overwrite_existing);
     const kit::RgbPicture picture = kit::decoded_png(shot);
     ASSERT_EQ(picture.width, w);
     // Within the room, the frame shows the preview's pixels where it has any, in place of the cells.
@@ -83,11 +85,14 @@ TEST_F(DresserPreviewRun, TheDressedRoomShowsItsItemsInTheFrame) {
     std::int32_t shown = 0, changed = 0;
     for (std::int32_t y = static_cast<std::int32_t>(room_y) - 20; y < room_y + 20; ++y)
         for (std::int32_t x = static_cast<std::int32_t>(room_x) - 40; x < room_x + 40; ++x) {
-            const std::int64_t px = static_cast<std::int64_t>(std::floor((x - w / 2) * 2.0 + editor.cam_x)) - p.image_x;
-            const std::int64_t py = static_cast<std::int64_t>(std::floor((y - h / 2) * 2.0 + editor.cam_y)) - p.image_y;
+            const std::int64_t px =
+                static_cast<std::int64_t>(std::floor((x - w / 2) * 2.0 + editor.cam_x)) - p.image_x;
+            const std::int64_t py =
+                static_cast<std::int64_t>(std::floor((y - h / 2) * 2.0 + editor.cam_y)) - p.image_y;
             ASSERT_TRUE(px >= 0 && py >= 0 && px < p.width && py < p.height) << x << "," << y;
             const std::uint32_t item = p.pixels[static_cast<std::size_t>(py * p.width + px)];
-            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            const std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
             shown += item != 0 && (picture.at(x, y) & 0xFFFFFFu) == (item & 0xFFFFFFu);
             changed += undressed[at] != frame[at];
         }

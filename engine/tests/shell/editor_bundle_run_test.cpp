@@ -49,8 +49,9 @@ protected:
         crypt.revision = 1;
         std::ofstream(data / "areas" / "crypt.json") << write_area(crypt);
         std::string err;
-        EXPECT_FALSE(start(app, {"--game", layout_game, "--edit", "--atlas-layout",
-                                 (data / "atlas_layout.json").string(), "--frames", "1"},
+        EXPECT_FALSE(start(app,
+                           {"--game", layout_game, "--edit", "--atlas-layout",
+                            (data / "atlas_layout.json").string(), "--frames", "1"},
                            &err))
             << err;
         EXPECT_TRUE(app.edit_mode);
@@ -95,7 +96,8 @@ TEST_F(EditorBundleRun, ExportImportAndSaveWithTheStoredRevisions) {
     editor->import_bundle_file();
     EXPECT_EQ(editor->status_text, "Loaded 2 areas (Save keeps them)");
     ASSERT_EQ(editor->area_count(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(editor->doc.areas[i].same_content(exported.areas[i])) << i;
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(editor->doc.areas[i].same_content(exported.areas[i])) << i;
     EXPECT_EQ(editor->doc.file.area_entries, exported.file.area_entries);
     EXPECT_EQ(editor->doc.file.other_keys, exported.file.other_keys);
     EXPECT_EQ(editor->doc.areas[1].pois.size(), 2u);
@@ -134,7 +136,8 @@ TEST_F(EditorBundleRun, BadBundlesChangeNothing) {
         {area.dump(), "Could not load: area: duplicate id \"crypt\""},
     };
     for (const auto& c : cases) {
-        std::ofstream(bundle) << R"({"format": "voren-editor-bundle", "areas": [)" + area.dump() + ", " + c.second + "]}";
+        std::ofstream(bundle) << R"({"format": "voren-editor-bundle", "areas": [)" + area.dump() + ", " +
+                                     c.second + "]}";
         const std::vector<EditStep> undo = editor->doc.undo_steps;
         const std::string before = write_editor_bundle(editor->doc);
         editor->import_bundle_file();
