@@ -87,6 +87,12 @@ protected:
     }
     Area& keep() { return editor->doc.areas[static_cast<std::size_t>(editor->doc.find_area("keep"))]; }
 
+    // Dresses the selected area with the sample game's kit; whether a preview is shown.
+    bool dressed_with_sample_kit() {
+        use_kit(kit_text("sample_kit.json"));
+        quiet([&] { editor->dress_selected(); });
+        return editor->dresser_preview != nullptr;
+    }
     // Views the picture's middle at zoom 0.
     void look_at_preview() {
         const DresserPreview& p = *editor->dresser_preview;
@@ -208,9 +214,7 @@ TEST_F(EditDresser, TheLargestPictureIs4096PixelsASide) {
 }
 
 TEST_F(EditDresser, APaintedCellMakesThePreviewStaleAndItIsDressedAgainAfterTheStroke) {
-    use_kit(kit_text("sample_kit.json"));
-    quiet([&] { editor->dress_selected(); });
-    ASSERT_TRUE(editor->dresser_preview);
+    ASSERT_TRUE(dressed_with_sample_kit());
     const DresserPreview* first = editor->dresser_preview.get();
     look_at_preview();
     EXPECT_GT(drawn_pixels(), 1000);
@@ -254,9 +258,7 @@ TEST_F(EditDresser, APaintedCellMakesThePreviewStaleAndItIsDressedAgainAfterTheS
 }
 
 TEST_F(EditDresser, ChangingTheSelectionDropsThePreviewInTheNextFrame) {
-    use_kit(kit_text("sample_kit.json"));
-    quiet([&] { editor->dress_selected(); });
-    ASSERT_TRUE(editor->dresser_preview);
+    ASSERT_TRUE(dressed_with_sample_kit());
     std::vector<std::uint32_t> frame;
     std::int32_t w = 0, h = 0;
     quiet([&] { editor->render(frame, w, h, 2); });
@@ -281,9 +283,7 @@ TEST_F(EditDresser, RoofPiecesAreWrittenButNotPlaced) {
 }
 
 TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {
-    use_kit(kit_text("sample_kit.json"));
-    quiet([&] { editor->dress_selected(); });
-    ASSERT_TRUE(editor->dresser_preview);
+    ASSERT_TRUE(dressed_with_sample_kit());
     const DresserPreview* first = editor->dresser_preview.get();
     look_at_preview();
     keep().cell = 64;
@@ -316,9 +316,7 @@ TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {
 }
 
 TEST_F(EditDresser, TheReportPanelShowsNineLinesAndCountsTheRest) {
-    use_kit(kit_text("sample_kit.json"));
-    quiet([&] { editor->dress_selected(); });
-    ASSERT_TRUE(editor->dresser_preview);
+    ASSERT_TRUE(dressed_with_sample_kit());
     const struct {
         std::size_t lines;
         std::size_t shown;
