@@ -82,14 +82,15 @@ void EditMode::layout_ui() {
 void EditMode::layout_bars() {
     const std::int32_t s = ui_scale;
     const std::int32_t h = (ui_font().line_spacing() + 5) * s;
-    // The tool bar: its buttons belong to the tool bar's own part of the editor, not built yet.
     m_row_x = m_row_y = 3 * s;
+    layout_tool_bar();
     work_top = m_row_y + h + 3 * s;
     const std::int32_t y0 = view_h - 3 * s - h;
     m_row_x = 3 * s;
     m_row_y = y0;
     work_bottom = y0 - 3 * s;
-    // The bottom bar, likewise, then grows upward by the rows it needed.
+    layout_bottom_bar();
+    // A bottom bar of several rows grows upward: its last row stays at the bottom edge.
     const std::int32_t y1 = m_row_y;
     if (y1 > y0) {
         for (EditorControl& c : controls)
@@ -97,6 +98,19 @@ void EditMode::layout_bars() {
         work_bottom -= y1 - y0;
     }
     panel_left = view_w;
+    if (layers_panel)
+        layout_layers_panel();
+    else if (areas_panel)
+        layout_areas_panel();
+}
+
+void EditMode::bar_gap() { m_row_x += 5 * ui_scale; }
+
+void EditMode::start_panel(std::int32_t width) {
+    const std::int32_t s = ui_scale;
+    panel_left = view_w - std::min(width * s, view_w / 2);
+    m_row_x = panel_left + 4 * s;
+    m_row_y = work_top + (ui_font().line_spacing() + 8) * s;
 }
 
 void EditMode::layout_dialog() {
@@ -167,34 +181,6 @@ bool EditMode::click(std::int32_t button, double px, double py) {
 
 void EditMode::open_dialog(EditorDialog opened) {
     dialog = std::make_unique<EditorDialog>(std::move(opened));
-}
-
-void EditMode::dialog_key(const InputEvent& event) {
-    if (event.key == kKeyEnter) {
-        auto on_ok = dialog->on_ok;
-        const std::vector<std::string> values = dialog->values;
-        dialog.reset();
-        if (on_ok) on_ok(values);
-        return;
-    }
-    if (event.key == kKeyEscape) {
-        dialog.reset();
-        return;
-    }
-    EditorDialog& d = *dialog;
-    if (d.confirm_only || d.values.empty()) return;
-    const std::int32_t n = static_cast<std::int32_t>(d.values.size());
-    d.focus = std::clamp(d.focus, 0, n - 1);
-    std::string& value = d.values[static_cast<std::size_t>(d.focus)];
-    const bool shift = (event.mods & kModShift) != 0;
-    if (event.key == kKeyBackspace) {
-        if (!value.empty()) value.pop_back();
-    } else if (event.key == kKeyTab || event.key == kKeyDown || event.key == kKeyUp) {
-        const bool back = event.key == kKeyUp || shift;
-        d.focus = (d.focus + (back ? n - 1 : 1)) % n;
-    } else if (event.key >= 32 && event.key <= 126 && value.size() < EditorDialog::max_value) {
-        value += static_cast<char>(event.key);
-    }
 }
 
 }  // namespace vr

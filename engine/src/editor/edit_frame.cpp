@@ -5,6 +5,7 @@
 
 #include "editor/area_drawing.h"
 #include "editor/edit_mode.h"
+#include "editor/text_fields.h"
 #include "gamedata/game_data.h"
 #include "gamedata/rgb_canvas.h"
 
@@ -91,19 +92,28 @@ void EditMode::draw_interface(RgbCanvas& canvas) {
         canvas.blend_rect(0, 0, view_w, work_top, kBand, 215);
         canvas.blend_rect(0, work_bottom, view_w, view_h - work_bottom, kBand, 215);
     }
+    if (!dialog && (areas_panel || layers_panel)) {
+        canvas.blend_rect(panel_left, work_top, view_w - panel_left, work_bottom - work_top, kBand, 225);
+        const std::string heading = areas_panel ? "Areas (" + std::to_string(doc.areas.size()) + ")"
+                                                : "Layers (current: " + std::to_string(current_layer) +
+                                                      ")  - groups (g), areas (a)";
+        canvas.draw_text(font, panel_left + 5 * u, work_top + 4 * u, heading, u);
+    }
     draw_controls(canvas);
     if (dialog) return;
-    std::string text;
-    if (status_frames >= 1)
-        text = status_text;
-    else if (hovered_control >= 0)
-        text = controls[static_cast<std::size_t>(hovered_control)].tooltip;
+    std::string text = status_line_text();
+    const std::string zoom_line = zoom_text();
+    const std::int32_t zw = font.text_width(zoom_line);
     const std::int32_t top = work_bottom - (lh + 5) * u;
     const std::int32_t right = areas_panel ? panel_left : view_w;
-    while (!text.empty() && (font.text_width(text) + 6) * u > right - 14 * u) text.pop_back();
-    if (text.empty()) return;
-    canvas.blend_rect(0, top, (font.text_width(text) + 8) * u, (lh + 5) * u, kBlack, 160);
-    canvas.draw_text(font, 4 * u, top + 2 * u, text, u);
+    while (!text.empty() && (font.text_width(text) + 6) * u > right - (zw + 14) * u) drop_last_character(text);
+    if (!text.empty()) {
+        canvas.blend_rect(0, top, (font.text_width(text) + 8) * u, (lh + 5) * u, kBlack, 160);
+        canvas.draw_text(font, 4 * u, top + 2 * u, text, u);
+    }
+    const std::int32_t box_x = right - 2 * u - (zw + 6) * u;
+    canvas.blend_rect(box_x, top, (zw + 6) * u, (lh + 5) * u, kBlack, 160);
+    canvas.draw_text(font, box_x + 3 * u, top + 2 * u, zoom_line, u);
 }
 
 void EditMode::draw_controls(RgbCanvas& canvas) {
@@ -215,7 +225,5 @@ void EditMode::draw_tool_preview(RgbCanvas& canvas) const {
         edges(xs, ys);
     }
 }
-void EditMode::draw_layer_strip(RgbCanvas&) const {}
-void EditMode::draw_help(RgbCanvas&) const {}
 
 }  // namespace vr

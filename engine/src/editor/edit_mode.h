@@ -251,9 +251,27 @@ public:
     void draw_groups(RgbCanvas& canvas) const;
     void draw_snap_grid(RgbCanvas& canvas) const;
     void draw_select_box(RgbCanvas& canvas) const;
-    // The help and the layer strip, which their own parts of the editor draw; not built yet.
+    // The strip naming the current layer, and the help overlay.
     void draw_layer_strip(RgbCanvas& canvas) const;
     void draw_help(RgbCanvas& canvas) const;
+    // The overlay's lines, in order.
+    static const std::vector<std::string>& help_lines();
+    // What the message line shows: the status message, else the hovered control's tooltip, else what
+    // lies under the pointer in the work band; uses the last frame's controls and hovered_control.
+    std::string status_line_text() const;
+    // "1:8", "4:1" ..., then "  rendering" while tiles are missing and "  unsaved".
+    std::string zoom_text();
+
+    // Layers. The name the layout's "layers" object gives the layer, or empty.
+    std::string layer_name(std::int32_t layer) const;
+    // Layer 0, the current layer and every layer a map group or an area is on, ascending.
+    std::vector<std::int32_t> layers_in_use() const;
+    // "L1 z256  3g 0a", then two blanks and the name when it has one.
+    std::string layer_label(std::int32_t layer) const;
+    // Selects the area, takes its layer and theme and centres the view on its cells and markers.
+    void select_and_centre_area(const std::string& id);
+    // A new area in the middle of the view, on the 128 grid, as one undo step; it becomes the selection.
+    void new_area_in_view();
 
     // The editor bundle at editor_bundle_path(). Export writes the document's bundle in place and
     // reports "Wrote <path>" or "Could not write <path>".
@@ -285,9 +303,13 @@ public:
     // Its layout for this frame's interface; the preview must exist.
     DresserReportPanel dresser_report_panel() const;
 
-    // What the shell calls.
+    // What the shell calls: every input event, and one tick per world step.
     void handle_event(const InputEvent& event);
     void tick();
+    // The key table, for keys and text when no dialog is open.
+    void key(const InputEvent& event);
+    // Controller buttons and axes.
+    void pad_event(const InputEvent& event);
     // Fills the frame (0xAARRGGBB, 320 x 200 times the window scale, at least 2) and reports its size.
     void render(std::vector<std::uint32_t>& frame, std::int32_t& width, std::int32_t& height,
                 std::int32_t window_scale);
@@ -338,6 +360,12 @@ public:
     double cam_x = 0, cam_y = 0;
     std::int32_t zoom = 3;
     double pointer_x = 320, pointer_y = 200;
+    bool pan_up = false, pan_down = false, pan_left = false, pan_right = false;
+    bool fast_pan = false;  // Shift at the last key event
+    // Left stick x, y, right stick x, y, left and right trigger: the last raw value / 32768.
+    std::array<double, 6> pad_axes{};
+    bool pad_a_down = false;
+    std::int32_t list_scroll = 0;  // the first entry the segment list shows
 
     std::vector<EditorControl> controls;
     std::int32_t hovered_control = -1;
@@ -387,9 +415,20 @@ private:
     std::int32_t m_row_x = 0, m_row_y = 0;
     void layout_dialog();
     void layout_bars();
+    void layout_tool_bar();
+    void layout_bottom_bar();
+    void layout_layers_panel();
+    void layout_segment_list();
+    void layout_selection_controls();
+    void layout_areas_panel();
+    void bar_gap();
+    // The panel's first row, below its heading.
+    void start_panel(std::int32_t width);
+    void undo_button();
+    void redo_button();
     void load_stored_areas(EditorStorage& from);
-    // The keys of the tools, kinds, brush and level; the Ctrl keys save, undo and redo.
-    void tool_key(std::int32_t key);
+    // The plain keys of a key press that is no repeat.
+    void plain_key(const InputEvent& event);
     // Delete with an area selected: asks first, then deletes it as one undo step.
     void ask_to_delete_area();
     void ctrl_key(const InputEvent& event);

@@ -14,6 +14,7 @@
 #include "editor/file_storage.h"
 #include "editor/memory_storage.h"
 #include "editor/text_fields.h"
+#include "editor_fixture.h"
 #include "gamedata/png_file.h"
 #include "gamedata/rgb_canvas.h"
 #include "kit/loaded_sample.h"
@@ -25,23 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kCentreX = 320, kCentreY = 200;
 
-const GameData& layout_game() {
-    static kit::TempDir dir;
-    static GameData data;
-    static const bool loaded = [] {
-        kit::SampleGameDesc game = kit::sample_game();
-        kit::add_layout_sample(game);
-        return kit::load_kept_game_files(dir, kit::game_files(game), data);
-    }();
-    EXPECT_TRUE(loaded) << data.error;
-    return data;
-}
-
-std::string quietly(const std::function<void()>& f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
+using editor_test::layout_game;
+using editor_test::quietly;
 
 class EditPointer : public testing::Test {
 protected:
@@ -458,13 +444,13 @@ TEST_F(EditPointer, ToolPreview) {
     editor->pointer_x = kCentreX;
     editor->pointer_y = kCentreY;
     press({300, 190});
-    move({620, 370});
-    editor->pointer_x = 620;
-    editor->pointer_y = 370;
+    move({600, 330});  // still in the work band, above the bottom bar's two rows
+    editor->pointer_x = 600;
+    editor->pointer_y = 330;
     const std::size_t border = drawn();
     EXPECT_GT(border, 0u);
     EXPECT_LT(border, 4000u);
-    release({620, 370});
+    release({600, 330});
     EXPECT_EQ(editor->status_text.rfind("Rectangle too large: ", 0), 0u) << editor->status_text;
     EXPECT_TRUE(editor->doc.areas[0].cells.empty());
 }

@@ -242,8 +242,10 @@ TEST_F(EditView, ControlsAndDialogs) {
     InputEvent key;
     key.key = kKeyBackspace;
     editor->dialog_key(key);  // nothing to delete
-    key.key = 'a';
-    for (int i = 0; i < 205; ++i) editor->dialog_key(key);
+    InputEvent typed;
+    typed.type = kInputText;
+    copy_utf8_prefix(typed.text, "a");
+    for (int i = 0; i < 205; ++i) editor->dialog_key(typed);
     EXPECT_EQ(editor->dialog->values[0].size(), 200u);
     const EditorControl ok = editor->controls[0];
     editor->click(kButtonLeft, ok.x + 1, ok.y + 1);

@@ -16,6 +16,7 @@
 #include "editor/memory_storage.h"
 #include "kit/loaded_sample.h"
 #include "samples/layout_sample.h"
+#include "editor_fixture.h"
 
 namespace vr {
 namespace {
@@ -24,17 +25,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 constexpr std::int32_t kFar = 65536;
 
-const GameData& layout_game() {
-    static kit::TempDir dir;
-    static GameData data;
-    static const bool loaded = [] {
-        kit::SampleGameDesc game = kit::sample_game();
-        kit::add_layout_sample(game);
-        return kit::load_kept_game_files(dir, kit::game_files(game), data);
-    }();
-    EXPECT_TRUE(loaded) << data.error;
-    return data;
-}
+using editor_test::layout_game;
 
 MapGroup group(const std::string& name, std::uint32_t map, std::int32_t dx, std::int32_t dy = 0) {
     MapGroup g;
@@ -121,8 +112,10 @@ protected:
         std::vector<std::uint32_t> frame;
         std::int32_t w = 0, h = 0;
         editor->render(frame, w, h, 2);
+        // Only the world view counts, not the bars around it.
         std::int32_t n = 0;
-        for (const std::uint32_t px : frame) {
+        for (std::int32_t i = editor->work_top * w; i < editor->work_bottom * w; ++i) {
+            const std::uint32_t px = frame[static_cast<std::size_t>(i)];
             bool near = true;
             for (int shift : {16, 8, 0})
                 near = near && std::abs(int(px >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 24;

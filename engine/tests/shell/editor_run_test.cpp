@@ -9,9 +9,12 @@
 
 #include "editor/area_file.h"
 #include "editor/edit_mode.h"
+#include "editor/file_storage.h"
 #include "gamedata/png_file.h"
+#include "kit/golden.h"
 #include "kit/loaded_sample.h"
 #include "kit/png_pixels.h"
+#include "kit/virtual_pad.h"
 #include "samples/layout_sample.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
@@ -100,6 +103,138 @@ TEST_F(EditorRun, OpensOnTheWorldWithTheStoredAreas) {
     r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--screenshot", shot, "--frames", "2"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("layout from the atlas (storage files "), std::string::npos) << r.err;
+}
+
+// What a user sees on opening the editor on one painted area: the tool bar along the top, the
+// bottom bar with "Layer 0", the layer strip, the zoom text and the area itself.
+TEST_F(EditorRun, OpensWithItsBarsAroundOnePaintedArea) {
+    std::ofstream(data / "areas" / "crypt.json") << write_area(area("crypt", 8600 - 256, 8600 - 256));
+    const std::string shot = (folder.path() / "e.png").string();
+    const std::string atlas = (data / "atlas_layout.json").string();
+    RunOutput r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--view-map", "40", "--at",
+                       "8600,8600,0", "--screenshot", shot, "--frames", "5"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "screenshot: " + shot + " (edit mode, 1 areas)")) << r.err;
+    const kit::RgbPicture picture = kit::decoded_png(shot);
+    ASSERT_EQ(picture.width, 640);
+    // The bands behind the bars are dark; the bars' buttons are lighter than their band.
+    EXPECT_EQ(picture.at(636, 1), picture.at(636, 398));
+    std::int32_t lit_top = 0, lit_bottom = 0;
+    for (int x = 0; x < 640; ++x) {
+        lit_top += (picture.at(x, 8) & 0xFF) > 0x60;
+        lit_bottom += (picture.at(x, 392) & 0xFF) > 0x60;
+    }
+    EXPECT_GT(lit_top, 20);
+    EXPECT_GT(lit_bottom, 10);
+    kit::expect_golden(shot, "editor_one_area");
+}
+
+// The editor driven by a game controller through the whole program: SDL's virtual controller, the
+// platform's events, the main loop and the editor. A drags a map group with the Segments tool, Back
+// picks the brush, A paints while the left stick moves the pointer, Start saves, X undoes, Start
+// saves again and B leaves.
+TEST_F(EditorRun, AVirtualControllerArrangesPaintsSavesUndoesAndLeaves) {
+    App app;
+    const std::string atlas = (data / "atlas_layout.json").string();
+    const std::string shots = (folder.path() / "pad").string();
+    std::string err;
+    ASSERT_FALSE(start(app, {"--game", layout_game, "--edit", "--atlas-layout", atlas, "--view-map", "40", "--at",
+                             "8600,8600,0", "--screenshot", shots + "0.png", "--frames", "1"},
+                       &err))
+        << err;
+    ASSERT_TRUE(app.edit_mode);
+    EditMode& editor = *app.edit_mode;
+    const int index = kit::attach_virtual_pad("Editor Pad");
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    // Runs that many more frames; the last one's picture is kept under the next number.
+    std::int32_t shot = 0;
+    const auto frames = [&](std::int32_t n) {
+        app.options.frames = app.frame_count + n;
+        app.options.screenshot = shots + std::to_string(++shot) + ".png";
+        app.quit = false;
+        testing::internal::CaptureStderr();
+        run_main_loop(app);
+        return testing::internal::GetCapturedStderr();
+    };
+    const auto button = [&](SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(pad, b, down ? SDL_PRESSED : SDL_RELEASED);
+        frames(1);
+    };
+    const auto tap = [&](SDL_GameControllerButton b) {
+        button(b, true);
+        button(b, false);
+    };
+    const auto stick = [&](Sint16 x, Sint16 y, std::int32_t ticks) {
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, x);
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, y);
+        frames(ticks);
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+        frames(1);
+    };
+    const std::string connected = frames(2);
+    EXPECT_NE(connected.find("Editor Pad"), std::string::npos) << connected;
+    ASSERT_TRUE(editor.loaded);
+    ASSERT_EQ(editor.tool, EditMode::tool_segments);
+
+    // A on the map group under the frame's centre, the stick to the right, A up: the group moved.
+    ASSERT_GE(editor.group_at(editor.pointer_x, editor.pointer_y), 0);
+    const std::int32_t moved = editor.group_at(editor.pointer_x, editor.pointer_y);
+    const MapGroup before = editor.doc.file.layout.groups[static_cast<std::size_t>(moved)];
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    stick(32767, 0, 20);
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    const MapGroup& after = editor.doc.file.layout.groups[static_cast<std::size_t>(moved)];
+    EXPECT_NE(after.dx - after.dy, before.dx - before.dy);
+    EXPECT_EQ(editor.doc.undo_steps.size(), 1u);
+
+    // Back: the brush; A with the stick down paints a stroke that starts Area 1.
+    tap(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_EQ(editor.tool, EditMode::tool_brush);
+    stick(-32767, 0, 20);
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    stick(0, 32767, 4);
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_EQ(editor.area_count(), 1u);
+    const std::size_t painted = editor.doc.areas[0].cells.size();
+    EXPECT_GE(painted, 2u);
+
+    const auto stored_cells = [&]() -> std::int64_t {
+        std::string text;
+        Area stored;
+        std::string error;
+        if (!read_stored_text((data / "areas" / "area_1.json").string(), text)) return -1;
+        return read_area(stored, text, error) ? static_cast<std::int64_t>(stored.cells.size()) : -2;
+    };
+    tap(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(editor.status_text.rfind("Saved (2 changes) to files ", 0), 0u) << editor.status_text;  // the area and the layout
+    EXPECT_EQ(stored_cells(), static_cast<std::int64_t>(painted));
+    std::string layout;
+    ASSERT_TRUE(read_stored_text((data / "world_layout.json").string(), layout));
+    EXPECT_NE(layout.find("moved by hand in the editor"), std::string::npos);
+
+    tap(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(editor.status_text, "Undo");
+    tap(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(stored_cells(), 0);
+
+    // B leaves: nothing is unsaved, so the run ends with the editor, long before its frame limit.
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+    app.options.frames = app.frame_count + 100;
+    app.quit = false;
+    testing::internal::CaptureStderr();
+    run_main_loop(app);
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(app.frame_count, app.options.frames);
+    EXPECT_EQ(app.exit_code, 0);
+    if (const char* keep = std::getenv("VOREN_KEEP_PNG"))
+        for (std::int32_t i = 1; i <= shot; ++i)
+            fs::copy_file(shots + std::to_string(i) + ".png", std::string(keep) + std::to_string(i) + ".png",
+                          fs::copy_options::overwrite_existing);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
 }
 
 TEST_F(EditorRun, DiscardingUnsavedChangesEndsTheRun) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/virtual_pad.h"
 #include "shell/platform.h"
 
 namespace vr {
@@ -225,20 +226,8 @@ TEST_F(PlatformEvents, ControllersComeAndGo) {
     EXPECT_TRUE(pump().empty());
     EXPECT_TRUE(platform.controller_instances().empty());
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test Pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = kit::attach_virtual_pad("Test Pad");
     ASSERT_GE(index, 0) << SDL_GetError();
-    if (!SDL_IsGameController(index)) {
-        char guid[33];
-        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
-        const std::string mapping = std::string(guid) + ",Test Pad,a:b0,b:b1,leftx:a0,lefty:a1,";
-        ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
-    }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     push_controller(SDL_CONTROLLERDEVICEADDED, 0, index);
     std::vector<InputEvent> events = pump();
