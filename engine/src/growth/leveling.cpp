@@ -80,7 +80,8 @@ OptionRow leveling_row(World& world) {
 
 }  // namespace
 
-Leveling::Leveling(World& world) : growth(world, *this), world(world) {}
+Leveling::Leveling(World& world)
+    : growth(world, *this), magic(std::make_unique<CompanionMagic>(world, *this)), world(world) {}
 
 Leveling::~Leveling() = default;
 
@@ -143,6 +144,7 @@ void Leveling::clear() {
     next_calm_check = 0;
     calm = false;
     growth.clear();
+    magic->clear();
 }
 
 std::int32_t Leveling::level_of(std::uint16_t id) const {
@@ -393,7 +395,12 @@ void Leveling::tick() {
     }
     if (t % spot_interval == 0) spot_traps();
     growth.tick();
+    if (companion_magic_on) magic->tick();
     open_prompt();
+}
+
+CompanionMagicHooks* Leveling::companion_magic() const {
+    return active() && companion_magic_on && magic->loaded ? magic.get() : nullptr;
 }
 
 Leveling* leveling_of(World& world) {

@@ -9,6 +9,7 @@
 
 namespace vr {
 
+class CompanionMagicHooks;
 class SaveReader;
 class SaveWriter;
 struct DialogTopicSet;  // story/dialog_topic.h
@@ -91,6 +92,9 @@ public:
     // The kill experience of a monster of the shape at the level it has on the map; 0 while
     // levelling is not active or knows no such monster.
     virtual std::int32_t monster_xp_on_map(std::uint16_t, std::uint32_t) const { return 0; }
+    // Companion magic while it is in force (levelling active, companion magic switched on and its
+    // data loaded); null otherwise, and then companions cast without locks or doses.
+    virtual CompanionMagicHooks* companion_magic() const { return nullptr; }
 
     bool enabled = false;  // levelling switched on
     bool started = false;  // levelling started for the current game
