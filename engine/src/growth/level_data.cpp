@@ -262,6 +262,10 @@ void Leveling::scale_monster(Actor& a, std::int32_t level) {
     a.intelligence = static_cast<std::uint16_t>(roll_stat(world, v->int_, v->int_));
 }
 
+void Leveling::scale_summon(std::uint16_t monster, std::uint16_t caster) {
+    if (Actor* a = actor(monster)) scale_monster(*a, level_of(caster));
+}
+
 void Leveling::on_actor_created(std::uint16_t id) {
     Actor* a = actor(id);
     if (!enabled || !started || !a) return;

@@ -407,9 +407,4 @@ Leveling* leveling_of(World& world) {
     return dynamic_cast<Leveling*>(world.leveling.get());
 }
 
-std::int32_t stat_scaled(std::int32_t value, std::int32_t stat) {
-    const std::int64_t factor = stat < 11 ? 20 : static_cast<std::int64_t>(stat) + 10;
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(value) * factor + 10) / 20);
-}
-
 }  // namespace vr

@@ -111,6 +111,7 @@ public:
     std::optional<LevelVariant> monster_variant(std::uint16_t id) const;
     std::optional<MonsterStats> monster_stats(std::uint16_t id) const override;
     void scale_monster(Actor& actor, std::int32_t level);
+    void scale_summon(std::uint16_t monster, std::uint16_t caster) override;
     void on_actor_created(std::uint16_t id) override;
     void reroll_stats(std::uint16_t id) override;
 
@@ -213,8 +214,5 @@ private:
 
 // The World's Leveling, or null.
 Leveling* leveling_of(World& world);
-
-// (value * (stat below 11 ? 20 : stat + 10) + 10) / 20 in integers.
-std::int32_t stat_scaled(std::int32_t value, std::int32_t stat);
 
 }  // namespace vr

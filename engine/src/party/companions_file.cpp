@@ -22,6 +22,12 @@ std::int32_t doubled(std::int32_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * static_cast<std::int64_t>(v), INT32_MIN, INT32_MAX));
 }
 
+// A spell's range and radius drive searches and the sprites of a field (one per 24 units of its
+// area), so they are held to what a fight can use: a map is 32768 units across, the game view less
+// than 1024.
+constexpr std::int32_t max_spell_range = 4096;
+constexpr std::int32_t max_spell_radius = 1024;
+
 CompanionSpell read_spell(const json& s) {
     CompanionSpell spell;
     spell.id = string_or(s, "id", "");
@@ -34,12 +40,12 @@ CompanionSpell read_spell(const json& s) {
     }
     const json* type = member(s, "type");
     spell.type = static_cast<std::uint16_t>(static_cast<std::uint64_t>(type ? to_i64(*type) : 32) & 0xFFFF);
-    spell.range = i32_or(s, "range", 448);
-    spell.radius = i32_or(s, "radius", 0);
+    spell.range = std::clamp(i32_or(s, "range", 448), 0, max_spell_range);
+    spell.radius = std::clamp(i32_or(s, "radius", 0), 0, max_spell_radius);
     // Raising reaches as far as written; every other kind twice as far.
     const bool raise = spell.kind == "raise";
-    spell.reach = raise ? spell.range : doubled(spell.range);
-    spell.area = raise ? spell.radius : doubled(spell.radius);
+    spell.reach = raise ? spell.range : 2 * spell.range;
+    spell.area = raise ? spell.radius : 2 * spell.radius;
     if (const json* missile = member(s, "missile")) {
         spell.missile_shape = i32_or(*missile, "shape", 0);
         spell.missile_frame = i32_or(*missile, "frame", 0);

@@ -219,11 +219,7 @@ public:
     void arrange_inventory();
 
     // ---- Steps of features still to come (party_tick.cpp): each does nothing yet ----
-    // Noticing companions that fell; moving companion spells in flight; ending summoned allies whose
-    // time is up; banter between companions; the party bar.
-    void notice_fallen();
-    void advance_missiles();
-    void expire_summons();
+    // Banter between companions; the party bar.
     void banter_step();
     // Whether companions are in the middle of a banter exchange; never yet.
     bool banter_running() const { return false; }
@@ -253,10 +249,54 @@ public:
 
     // ---- Companion casting (party_casting.cpp) ----
     // Whether the member (a companion index) may cast the spell (an index of `spells`) at the target
-    // now; false with the reason.
+    // (0 for none) now; false with the reason.
     bool can_cast(std::int32_t member, std::int32_t spell, std::uint16_t target, std::string& reason) const;
-    // Casts it; false when it failed to start.
+    // Casts it at the target object, paying its cost; false only when the cast is refused (a bad
+    // index, a dead or missing caster, a missing target, too little mana), and then nothing is spent.
     bool cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t target);
+    // Whether the companion's definition lists the spell.
+    bool knows_spell(std::int32_t index, std::string_view spell_id) const;
+    // Levelling's rules are in force for this game.
+    bool levelling_active() const;
+    // The say of companion magic in a cast while levelling is active (unlocks, reagents, uses kept
+    // back): false with the reason when it forbids the cast now.
+    bool magic_permits(std::int32_t member, std::int32_t spell, std::uint16_t target, std::string& reason) const;
+    // Takes the cast's cost from the caster; false, with nothing taken, when the cast may not be paid.
+    bool pay_for_cast(std::int32_t member, const CompanionSpell& spell, Actor& caster);
+    // One world step of the bolts of lightning and of the spells in flight; those that arrive land.
+    void timed_effects();
+
+    // ---- Spell effects (party_spell_effects.cpp) ----
+    // Applies the spell at once at the point, for the caster (0 for none) and the target object.
+    void spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t target, std::int32_t x, std::int32_t y,
+                      std::int32_t z);
+    // One hit of the spell on the target: none on the caster, its allies or anyone not alive.
+    void spell_damage(const CompanionSpell& spell, std::uint16_t caster, std::uint16_t target, std::int32_t roll,
+                      std::int32_t direction);
+    // Heals up to the patient's maximum and tells the message feed what was gained.
+    void heal_actor(std::uint16_t healer, std::uint16_t patient, std::int32_t amount, const CompanionSpell& spell);
+    // Brings a dead companion back with that percentage of its hit points; it rejoins when it was in
+    // the party and there is room. False when it is not a dead companion.
+    bool revive(std::int32_t index, std::int32_t percent);
+    // One world step of the summoned allies: they fight beside the companions and vanish when their
+    // time is up, soon after they fall.
+    void summon_expiry();
+    // A roll between the spell's damage bounds.
+    std::int32_t damage_roll(const CompanionSpell& spell);
+    // A value scaled by the caster's intelligence while levelling is active.
+    std::int32_t caster_scaled(std::int32_t value, std::uint16_t caster) const;
+    // Calls an ally of the Avatar's side near the caster; undone when it finds no room.
+    void summon(const CompanionSpell& spell, std::uint16_t caster, std::uint16_t target);
+
+    // ---- Fallen companions, locks and theft (party_fallen.cpp, party_thievery.cpp) ----
+    // Notices companions that died since the last step, clears a gone victim and a gone foe.
+    void check_deaths();
+    // A companion picks the lock of a door; the outcome is "nothing", "not_a_lock", "not_locked",
+    // "too_far", "picked" or "failed". True when it was picked.
+    bool pick_lock(std::int32_t index, std::uint16_t object, std::string& outcome);
+    // A companion steals from a person; the outcome is "no_victim", "dead", "too_far", "stolen",
+    // "stolen_seen" or "caught". True when something was stolen.
+    bool steal(std::int32_t index, std::uint16_t victim, std::string& outcome);
 
     // ---- Companion magic's say on a cast (party_magic_gate.cpp) ----
     // While companion magic is in force: false with its reason for a spell locked or out of

@@ -254,10 +254,9 @@ bool Party::fight_step(std::int32_t index) {
 
 bool Party::cast_step(std::int32_t index, const Actor& me, const Actor& foe, std::int32_t dist) {
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
-    const bool summon_alive = std::any_of(summoned.begin(), summoned.end(), [&](const SummonedAlly& s) {
-        const Actor* ally = s.actor ? find_actor(s.actor) : nullptr;
-        return ally && is_alive(*ally);
-    });
+    // A fallen ally still counts until its body is gone.
+    const bool summon_alive = std::any_of(summoned.begin(), summoned.end(),
+                                          [&](const SummonedAlly& s) { return s.actor && find_actor(s.actor); });
     std::vector<std::int32_t> usable;
     for (const std::string& sid : def.spells) {
         const std::int32_t spell = spell_index(sid);

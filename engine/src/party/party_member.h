@@ -45,6 +45,8 @@ struct PartyMember {
 struct SummonedAlly {
     std::uint16_t actor = 0;
     std::uint32_t expires_at = 0;
+    // Its death has been seen and its time cut short; not saved (a loaded game sees it afresh).
+    bool fallen = false;
 };
 
 // A companion's spell on its way to the target.

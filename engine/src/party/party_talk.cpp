@@ -97,8 +97,12 @@ void Party::talk_step() {
         const std::uint32_t picked = result_of(world.kernel, talk.pick_pid);
         talk.pick_pid = 0;
         const std::string action = std::exchange(talk.pick_action, std::string());
-        // Picking locks and stealing come with the rogues' skills; until then every pick is called off.
-        const std::string outcome = picked == 0 ? "cancel" : "cancel";
+        std::string outcome = "cancel";
+        const auto object = static_cast<std::uint16_t>(picked);
+        if (object != 0 && action == "picklock")
+            pick_lock(index, object, outcome);
+        else if (object != 0 && action == "steal")
+            steal(index, object, outcome);
         reply(index, action + "_" + outcome);
         talk.phase = CompanionTalk::saying;
         if (outcome == "caught" || outcome == "stolen_seen") talk.end_after = true;
@@ -251,8 +255,10 @@ void Party::do_action(std::int32_t index, const std::string& action) {
         reply(index, "bye");
         talk.end_after = true;
     } else if (action == "picklock" || action == "steal") {
-        // The rogues' skills answer the target pick (phase 3 of the talk) once they exist.
-        std::fprintf(stderr, "party: not built yet: the talk action '%s'\n", action.c_str());
+        // The player points at the door or the person; the next steps wait for the pick.
+        talk.pick_action = action;
+        talk.pick_pid = world.notify();
+        talk.phase = CompanionTalk::picking;
     } else if (action.starts_with("cast:")) {
         cast_from_talk(index, action.substr(5));
     } else {

@@ -67,10 +67,10 @@ void Party::tick() {
             bark(i, key, false);
         }
     }
-    notice_fallen();
+    check_deaths();
     if (!world.avatar_dead) revive_at_home();
-    advance_missiles();
-    expire_summons();
+    timed_effects();
+    summon_expiry();
     for (std::size_t i = 0; i < records.size(); ++i) {
         const PartyMember& m = records[i];
         if (m.state == member_state::absent || m.hidden) continue;
@@ -85,9 +85,6 @@ void Party::tick() {
 
 // Steps of the party's later features, taken in their place in the tick: each does nothing until
 // its feature exists.
-void Party::notice_fallen() {}
-void Party::advance_missiles() {}
-void Party::expire_summons() {}
 void Party::banter_step() {}
 void Party::sync_party_bar() {}
 

@@ -69,6 +69,8 @@ public:
     virtual std::int32_t heavy_weapon_attack(std::uint16_t, std::int32_t attack) const { return attack; }
     // Extra world steps of pause after a melee attack with a heavy weapon.
     virtual std::int32_t heavy_weapon_delay(std::uint16_t) const { return 0; }
+    // Brings a monster a companion summoned to its caster's level.
+    virtual void scale_summon(std::uint16_t, std::uint16_t) {}
     // The defender's dodge roll; true when it dodges.
     virtual bool roll_critical(std::uint16_t) { return false; }
     // The strength an actor throws and jumps with.
@@ -100,6 +102,13 @@ public:
     bool started = false;  // levelling started for the current game
     bool dodged = false;   // the last blow rated was dodged; cleared by the hit that asks
 };
+
+// (value * (stat below 11 ? 20 : stat + 10) + 10) / 20 in integers: how a stat above 10 scales
+// what its owner's skill or magic does.
+inline std::int32_t stat_scaled(std::int32_t value, std::int32_t stat) {
+    const std::int64_t factor = stat < 11 ? 20 : static_cast<std::int64_t>(stat) + 10;
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(value) * factor + 10) / 20);
+}
 
 // One ending text chosen by the virtue total and the infamy.
 struct VirtueEnding {

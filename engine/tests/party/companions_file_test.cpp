@@ -180,9 +180,10 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
              EXPECT_EQ(p.companion_index("a"), 0);
              EXPECT_EQ(p.companion_index("A"), -1);
          }},
-        {"numbers are cut toward zero and held to 32 bits",
+        {"numbers are cut toward zero and held to 32 bits, spell ranges and radii further",
          one(R"("stats": {"str": 2.7, "dex": -2.7, "int": 1e12, "hp": -1e12, "mana": 3000000000})",
-             R"("spells": [{"id": "a", "type": 70000, "range": 2000000000}, {"id": "b", "type": 1e30}], )"),
+             R"("spells": [{"id": "a", "type": 70000, "range": 2000000000, "radius": 1e9},
+                           {"id": "b", "type": 1e30, "range": -50, "radius": -3}], )"),
          [](const Party& p) {
              const StatBlock& s = def0(p).stats;
              EXPECT_EQ(s.str, 2);
@@ -191,8 +192,12 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
              EXPECT_EQ(s.hp, INT_MIN);
              EXPECT_EQ(s.mana, INT_MAX);
              EXPECT_EQ(p.spells[0].type, 70000 & 0xFFFF);
-             EXPECT_EQ(p.spells[0].reach, INT_MAX);
              EXPECT_EQ(p.spells[1].type, 0xFFFF);
+             // Ranges and radii drive searches and a field's sprites: held to 4096 and 1024.
+             EXPECT_EQ(p.spells[0].reach, 8192);
+             EXPECT_EQ(p.spells[0].area, 2048);
+             EXPECT_EQ(p.spells[1].reach, 0);
+             EXPECT_EQ(p.spells[1].area, 0);
          }},
     };
     for (const Case& c : cases) {
