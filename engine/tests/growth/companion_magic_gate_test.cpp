@@ -9,6 +9,7 @@
 
 #include "growth/companion_magic.h"
 #include "magic_fixture.h"
+#include "combat/turn_combat.h"
 #include "party/talk_topic.h"
 #include "samples/temp_dir.h"
 
@@ -132,6 +133,42 @@ TEST(CompanionMagicGate, TalkTopicsTestTheReagentState) {
     g.l.enabled = false;
     EXPECT_TRUE(g.p.party.topic_available(ravel, not_out)) << "without levelling the state is empty";
     EXPECT_FALSE(g.p.party.topic_available(ravel, low));
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// A companion's turn in a turn-based fight lists its spells with companion magic's verdict.
+TEST(CompanionMagicGate, TurnBasedFightsListTheLocksAndDoses) {
+    MagicWorld g;
+    g.join(ravel, ravel_actor);
+    g.m.doses_left["ravel"] = {{"fire_bolt", 4}};
+    const TurnCombat& turns = *turn_combat_of(g.w);
+    std::vector<CastOption> options = turns.castable_spells(ravel_actor);
+    ASSERT_EQ(options.size(), 4u);
+    struct Want {
+        const char* name;
+        std::uint8_t blocked;
+        const char* reason;
+        std::int32_t uses;
+    };
+    const Want want[] = {{"Fire Bolt", 0, "", 4},
+                         {"Lightning", 1, "needs Call Storm or Flame Strike", 12},
+                         {"Ward", 1, "level 2", 10},
+                         {"Hex", 0, "", -1}};
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        EXPECT_EQ(options[i].name, want[i].name);
+        EXPECT_EQ(options[i].blocked, want[i].blocked) << want[i].name;
+        EXPECT_EQ(options[i].reason, want[i].reason) << want[i].name;
+        EXPECT_EQ(options[i].uses_left, want[i].uses) << want[i].name;
+    }
+    g.l.enabled = false;
+    options = turns.castable_spells(ravel_actor);
+    EXPECT_EQ(options[1].blocked, 0) << "without levelling nothing is locked";
+    EXPECT_EQ(options[0].uses_left, -1);
 }
 
 }  // namespace
