@@ -92,8 +92,7 @@ UsecodeClassDesc fights_on_sight() {
 
 }  // namespace
 
-SampleGameDesc sample_fight() {
-    SampleGameDesc g = sample_game();
+void add_fighters(SampleGameDesc& g) {
     CharacterLook ghoul_look;
     ghoul_look.skin = colour(Ramp::grey, 12);
     ghoul_look.hair = colour(Ramp::grey, 4);
@@ -116,6 +115,12 @@ SampleGameDesc sample_fight() {
 
     for (NpcDesc& npc : g.npcs)
         if (npc.number == 1) npc.alignment = avatar_alignment;
+    g.usecode.classes[ghoul] = fights_on_sight();
+}
+
+SampleGameDesc sample_fight() {
+    SampleGameDesc g = sample_game();
+    add_fighters(g);
     NpcDesc ghoul_npc_desc;
     ghoul_npc_desc.number = ghoul_npc;
     ghoul_npc_desc.shape = ghoul;
@@ -132,7 +137,6 @@ SampleGameDesc sample_fight() {
     ghoul_npc_desc.alignment = 0x68;  // alignment 8, fights alignments 2 and 4
     g.npcs.push_back(ghoul_npc_desc);
 
-    g.usecode.classes[ghoul] = fights_on_sight();
     g.usecode.classes[1024 + ghoul_npc] = fights_on_sight();
     return g;
 }

@@ -31,5 +31,9 @@ inline constexpr std::uint32_t hit_frame = 2;
 // whose class puts it in combat when it comes into the fast area (as monsters' classes do); and the Avatar's
 // alignment one the kinds fight. The wolf also lunges (action 47) now and then.
 SampleGameDesc sample_fight();
+// What the fight game adds to a sample game short of the ghoul itself: the monster kinds' art, every
+// fighter's actions and type flags, the weapon and the armour, the Avatar's alignment, and the class
+// that puts a monster of the ghoul's kind in combat when it comes near.
+void add_fighters(SampleGameDesc& g);
 
 }  // namespace vr::kit

@@ -65,4 +65,14 @@ SampleGameDesc sample_world() {
     return g;
 }
 
+SampleGameDesc sample_world_two_way() {
+    SampleGameDesc g = sample_world();
+    MapItemDesc ladder = map_item_at(teleport_egg, cellar_x + 360, cellar_y + 40);
+    ladder.quality = 1;  // the door egg of the room
+    ladder.mapnum = start_map;
+    ladder.npcnum = 0x11;
+    g.fixed[cellar_map].push_back(ladder);
+    return g;
+}
+
 }  // namespace vr::kit

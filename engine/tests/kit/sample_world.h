@@ -20,5 +20,7 @@ inline constexpr std::uint8_t cellar_keeper = 3;  // an NPC who lives on the cel
 // and usecode classes that answer the enter-fast-area, map-load and schedule events of the crate
 // and the villager, so that their events start scripts. The sample game itself stays as it is.
 SampleGameDesc sample_world();
+// The sample world with a way back up: a teleporter in the cellar to the room's door egg.
+SampleGameDesc sample_world_two_way();
 
 }  // namespace vr::kit

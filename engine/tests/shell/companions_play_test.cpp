@@ -31,23 +31,12 @@ std::string file_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The sample world with a way back up: a teleporter in the cellar to the room's door egg.
-kit::SampleGameDesc two_way_world() {
-    kit::SampleGameDesc g = kit::sample_world();
-    kit::MapItemDesc ladder = kit::map_item_at(kit::sample::teleport_egg, two::cellar_x + 360, two::cellar_y + 40);
-    ladder.quality = 1;  // the door egg of the room
-    ladder.mapnum = kit::sample::start_map;
-    ladder.npcnum = 0x11;
-    g.fixed[two::cellar_map].push_back(ladder);
-    return g;
-}
-
 class CompanionsPlay : public SampleGameRun {
 protected:
     CompanionsPlay() {
         std::string error;
         world_dir = (folder.path() / "world").string();
-        EXPECT_TRUE(kit::write_game_files(world_dir, kit::game_files(two_way_world()), error)) << error;
+        EXPECT_TRUE(kit::write_game_files(world_dir, kit::game_files(kit::sample_world_two_way()), error)) << error;
         fs::create_directories(folder.path() / "work");
         folder.write_text("work/data/companions.json", kit::world_companions);
         fs::current_path(folder.path() / "work");
