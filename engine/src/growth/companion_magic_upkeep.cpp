@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t warn_reach = 700;  // |dx| + |dy| between a companion and the Avatar
-constexpr std::int32_t feed_notice = 3;
 constexpr std::size_t max_part = 159;  // characters of one purchase in the trade's message
 
 const Actor* actor_of(const World& world, std::uint16_t id) {
@@ -78,7 +77,7 @@ bool CompanionMagic::learned_now(std::string_view key) const {
         // Only the low 16 bits are compared, so a wider read than 32 bits could tell nothing more.
         const std::uint32_t bits = static_cast<std::uint32_t>(std::clamp(spell.global_bits, 0, 32));
         const std::uint32_t value = world.usecode.get_globals(static_cast<std::uint32_t>(spell.global_index), bits);
-        if ((value & 0xFFFF) == (static_cast<std::uint32_t>(spell.global_value) & 0xFFFF)) return true;
+        if (static_cast<std::int64_t>(value & 0xFFFF) == spell.global_value) return true;
     }
     if (spell.items.empty() || !actor_of(world, avatar_id)) return false;
     return holds_any(world, avatar_id, spell.items);
@@ -183,13 +182,13 @@ void CompanionMagic::buy_reagents() {
                 first = false;
             }
             text += ".";
-            world.messages.push(feed_channel::messages, feed_notice, text, m.actor);
+            world.messages.push(feed_channel::messages, feed_kind::notice, text, m.actor);
             std::fprintf(stderr, "companion magic: %s\n", text.c_str());
             warned_low.erase(id);
             warned_out.erase(id);
             if (!barked) party->bark(member, "restock", true);
         } else {
-            world.messages.push(feed_channel::messages, feed_notice, name + " has no obsidian for reagents.",
+            world.messages.push(feed_channel::messages, feed_kind::notice, name + " has no obsidian for reagents.",
                                 m.actor);
             if (!barked) party->bark(member, "restock_poor", true);
         }
