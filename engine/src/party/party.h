@@ -370,6 +370,9 @@ private:
     void sync_members();
     // The member's record and actor; null when the index is not valid or the actor is gone.
     Actor* member_actor_of(std::int32_t index) const;
+    // Plays a sound of the companions' spells and skills at the item (0 for none), when the world
+    // has sound and the number is a sound (0 or more).
+    void play_sound_at(std::int32_t sound, std::uint16_t item);
     // Kills every process of the actor, ends its window and bark and takes it off the grid.
     void take_out(std::uint16_t actor);
     // Puts the actor down at the spot on the current map, standing and facing `dir`.

@@ -22,8 +22,6 @@ constexpr std::uint16_t pathfind_type = 0x204;
 constexpr std::int32_t fallback_cast_action = 7;
 // The casting gestures a shape may have, the first one it has wins.
 constexpr std::int32_t cast_actions[] = {27, 28, 29, 30, 31};
-constexpr std::int32_t sound_priority = 96;
-constexpr std::int32_t sound_volume = 128;
 // A bolt of lightning strikes this many world steps after its cast.
 constexpr std::int32_t lightning_steps = 3;
 // Missiles fly 28 world units a step, and never in less than 4 steps.
@@ -37,6 +35,11 @@ constexpr std::int32_t lightning_seed_range = 0x100000;
 constexpr std::uint16_t max_trained_intelligence = 30;
 
 }  // namespace
+
+void Party::play_sound_at(std::int32_t sound, std::uint16_t item) {
+    constexpr std::int32_t priority = 96, volume = 128;
+    if (sound >= 0 && world.sound) world.sound->play_sfx(sound, priority, item, 0, volume, SoundHooks::pitch_normal, 0);
+}
 
 bool Party::levelling_active() const {
     return world.leveling && world.leveling->active();
@@ -97,8 +100,7 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
     }
     world.kernel.kill_processes(id, pathfind_type);
     world.start_actor_anim(id, gesture, dir, 0);
-    if (s.cast_sound >= 0 && world.sound)
-        world.sound->play_sfx(s.cast_sound, sound_priority, id, 0, sound_volume, SoundHooks::pitch_normal, 0);
+    play_sound_at(s.cast_sound, id);
     if (!world.leveling || !world.leveling->enabled) {
         if (world.random(30) == 0 && caster->intelligence < max_trained_intelligence) ++caster->intelligence;
     }

@@ -13,7 +13,6 @@
 #include "world/actor.h"
 #include "world/current_map.h"
 #include "world/growth_hooks.h"
-#include "world/sound_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -21,8 +20,6 @@ namespace vr {
 namespace {
 
 constexpr std::uint16_t avatar_id = 1;
-constexpr std::int32_t sound_priority = 96;
-constexpr std::int32_t sound_volume = 128;
 // A field reaches at least this far, and only actors within this height of its point.
 constexpr std::int32_t field_min_reach = 64;
 constexpr std::int32_t field_height = 63;
@@ -98,13 +95,15 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
     world.messages.attack_label = s.name;
     if (s.effect_shape != 0)
         start_sprite(world, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, x, y, z);
-    if (s.sound >= 0 && world.sound)
-        world.sound->play_sfx(s.sound, sound_priority, target, 0, sound_volume, SoundHooks::pitch_normal, 0);
+    play_sound_at(s.sound, target);
     if (s.flash) world.flash = true;
     const Actor* c = caster ? find_actor(caster) : nullptr;
     const std::int32_t d = c ? direction_of(c->x - x, c->y - y) : 0;
-    const Item* target_item = world.objects.find(target);
-    Actor* t = target_item ? const_cast<Item*>(target_item)->as_actor() : nullptr;
+    const auto live_actor = [this](std::uint16_t id) -> Actor* {
+        Item* item = world.objects.find(id);
+        return item ? item->as_actor() : nullptr;
+    };
+    Actor* t = live_actor(target);
 
     if (s.kind == "field") {
         std::vector<std::uint16_t> found;
@@ -139,7 +138,7 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
     } else if (t) {
         const std::int32_t r = damage_roll(s);
         if (s.kind != "calm") spell_damage(s, caster, target, r, d);
-        t = find_actor(target) ? world.objects.find(target)->as_actor() : nullptr;
+        t = live_actor(target);  // looked up again: the hit may have ended it
         const bool foe_alive = t && is_alive(*t) && !are_allies(caster, target);
         if (s.kind == "drain") {
             if (c) heal_actor(caster, caster, std::max(1, r / 2), s);

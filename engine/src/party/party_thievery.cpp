@@ -7,7 +7,6 @@
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/growth_hooks.h"
-#include "world/sound_hooks.h"
 #include "world/world.h"
 
 namespace vr {
@@ -25,8 +24,6 @@ constexpr std::int32_t min_lock_chance = 5, max_lock_chance = 92;
 constexpr std::int32_t hard_lock_penalty = 25;
 constexpr std::int32_t pick_action = 7;
 constexpr std::int32_t lock_sound = 46;
-constexpr std::int32_t sound_priority = 96;
-constexpr std::int32_t sound_volume = 128;
 // Practice makes a rogue nimbler, one chance in 8, up to this.
 constexpr std::uint16_t max_trained_dexterity = 30;
 constexpr std::int32_t steal_reach = 257;
@@ -75,8 +72,7 @@ bool Party::pick_lock(std::int32_t index, std::uint16_t object, std::string& out
         return false;
     }
     door->quality &= static_cast<std::uint16_t>(~locked);
-    if (world.sound)
-        world.sound->play_sfx(lock_sound, sound_priority, object, 0, sound_volume, SoundHooks::pitch_normal, 0);
+    play_sound_at(lock_sound, object);
     if (world.random(8) == 0 && a->dexterity < max_trained_dexterity) ++a->dexterity;
     outcome = "picked";
     return true;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "combat/combat_tables.h"
 #include "party/actor_state.h"
@@ -150,6 +151,27 @@ TEST(PartySpells, HealingRestoresUpToTheMaximumAndTellsWhatWasGained) {
     EXPECT_EQ(bram.hit_points, maximum);
     EXPECT_EQ(c.last_combat_line(), "Mira's Mend restores 3 HP to Bram.");
     EXPECT_TRUE(c.w.messages.attack_label.empty()) << "the spell's name is set only while it lands";
+}
+
+TEST(PartySpells, AHealerTendsTheMostHurtBelowHalfHealth) {
+    struct Case {
+        std::int32_t avatar_percent, bram_percent;
+        const char* healed;  // empty: nobody
+    };
+    for (const Case k : {Case{100, 49, "Bram"}, Case{100, 50, ""}, Case{40, 30, "Bram"}, Case{30, 40, "Avatar"}}) {
+        SpellCase c;
+        c.rolls({});
+        Actor& avatar = c.avatar();
+        Actor& bram = c.actor(1);
+        avatar.strength = 50;
+        avatar.hit_points = static_cast<std::uint16_t>(k.avatar_percent);  // of 2 x 50
+        const std::int32_t maximum = c.party.max_hp(bram.objid);
+        ASSERT_EQ(maximum % 2, 0) << "halves exactly";
+        bram.hit_points = static_cast<std::uint16_t>(k.bram_percent == 50 ? maximum / 2 : maximum * k.bram_percent / 100);
+        const bool cast = c.party.heal_step(0, c.actor(0));
+        EXPECT_EQ(cast, *k.healed != 0) << k.avatar_percent << " " << k.bram_percent;
+        if (cast) EXPECT_NE(c.last_combat_line().find(std::string("to ") + k.healed), std::string::npos) << c.last_combat_line();
+    }
 }
 
 TEST(PartySpells, LightningOnTheCasterStrikesAtOnceAndOnAnotherThreeStepsLater) {
@@ -328,6 +350,32 @@ TEST(PartySpells, ACasterCallsNoSecondAllyWhileTheFirstIsThereEvenAsABody) {
     EXPECT_EQ(c.party.summoned.size(), 1u);
     c.w.destroy_item(c.party.summoned[0].actor);
     EXPECT_TRUE(c.party.cast_step(0, mira, foe, 200)) << "the body is gone";
+}
+
+TEST(PartySpells, WithoutLevellingACasterHoldsItsGroundThroughItsSpellPause) {
+    SpellCase c(knowing_only("zap"));
+    c.rolls({});
+    Actor& mira = c.actor(0);
+    Actor& foe = c.foe(400, 0);
+    foe.flags |= item_flag::fast_area;
+    foe.actor_flags |= actor_flag::in_combat;
+    foe.target = 1;
+    c.avatar().actor_flags |= actor_flag::in_combat;
+    const std::int32_t now = static_cast<std::int32_t>(c.w.kernel.frame / 2);
+    PartyMember& m = c.party.records[0];
+    m.cast_due = now + 100;
+    m.act_due = 0;
+    c.w.kernel.kill_processes(mira.objid, Kernel::any_type);
+    const std::int32_t x = mira.x, y = mira.y;
+    ASSERT_TRUE(c.party.fight_step(0));
+    EXPECT_EQ(m.act_due, now + 10) << "waits 10 steps";
+    EXPECT_EQ(c.w.kernel.count_processes(mira.objid, Kernel::any_type), 0u) << "no walk towards the foe";
+    EXPECT_EQ(std::pair(mira.x, mira.y), std::pair(x, y));
+
+    m.cast_due = now;
+    m.act_due = 0;
+    ASSERT_TRUE(c.party.fight_step(0));
+    EXPECT_EQ(c.w.lightning.size(), 1u) << "the pause is over: a bolt";
 }
 
 TEST(PartySpells, AFallenAllyGoes90StepsLaterOrAtOnceWhenLessThan60Remain) {

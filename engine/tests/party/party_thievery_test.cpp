@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "growth/virtues.h"
 #include "kit/usecode_assembler.h"
 #include "party/companion_world.h"
 #include "party/party_fixture.h"
@@ -204,6 +205,9 @@ TEST(PartyTheft, FromAPersonWithOnlyWornThingsComesAPurseOfObsidianMadeForIt) {
         std::int32_t roll;
         std::uint16_t count;
     };
+    Virtues* virtues = virtues_of(r.w);
+    ASSERT_NE(virtues, nullptr);
+    virtues->enabled = true;
     for (const Case k : {Case{0, 3}, Case{11, 14}}) {
         script_rolls(r.w, {0, k.roll, 99});  // success, the purse's size, unseen by the victim
         std::string outcome;
@@ -212,6 +216,7 @@ TEST(PartyTheft, FromAPersonWithOnlyWornThingsComesAPurseOfObsidianMadeForIt) {
         const Item& purse = *r.w.objects.find(r.w.objects.find(r.pack())->contents.front());
         EXPECT_EQ(purse.shape, obsidian);
         EXPECT_EQ(purse.quality, k.count);
+        EXPECT_TRUE(virtues->marks.contains("Vice/theft/" + std::to_string(purse.objid) + "/1")) << "the virtues are told";
     }
     EXPECT_EQ(victim.contents, std::vector<std::uint16_t>{worn}) << "the worn thing stays";
 }

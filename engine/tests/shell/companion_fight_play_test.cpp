@@ -79,20 +79,6 @@ protected:
     fs::path saved = fs::current_path();
 };
 
-// The log's lines that begin with one of the prefixes, in order.
-std::vector<std::string> lines_with(const std::string& log, std::initializer_list<std::string_view> prefixes) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < log.size()) {
-        const std::size_t end = std::min(log.find('\n', at), log.size());
-        const std::string_view line(log.data() + at, end - at);
-        for (const std::string_view p : prefixes)
-            if (line.starts_with(p)) out.emplace_back(line);
-        at = end + 1;
-    }
-    return out;
-}
-
 // Mira joins in the room: a double click on her, "Join me" (key 1), then "bye" (key 5).
 std::string joining(const std::function<std::string(const char*)>& shot) {
     return "41:move:262,85;42:ldown;43:lup;45:ldown;46:lup;110:key:1;111:keyup:1;200:key:5;201:keyup:5;230:shot:" +

@@ -65,20 +65,6 @@ std::string play_script(const std::function<std::string(const char*)>& shot) {
            shot("loaded.png");
 }
 
-// The lines of `log` that begin with one of the prefixes, in order.
-std::vector<std::string> lines_with(const std::string& log, std::initializer_list<std::string_view> prefixes) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < log.size()) {
-        const std::size_t end = std::min(log.find('\n', at), log.size());
-        const std::string_view line(log.data() + at, end - at);
-        for (const std::string_view p : prefixes)
-            if (line.starts_with(p)) out.emplace_back(line);
-        at = end + 1;
-    }
-    return out;
-}
-
 TEST_F(CompanionsPlay, MetAtHomeTalkedToJoinedFollowingAcrossMapsSavedAndLoaded) {
     const std::string saves = (folder.path() / "saves").string();
     const std::string script = play_script([&](const char* name) { return shot(name); });

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamedata/fix_switches.h"
@@ -32,6 +34,20 @@ inline std::vector<const char*> argv_of(const std::vector<std::string>& args) {
 // Whether `text` holds `line` as a whole line.
 inline bool has_line(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The lines of `log` that begin with one of the prefixes, in order.
+inline std::vector<std::string> lines_with(const std::string& log, std::initializer_list<std::string_view> prefixes) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t end = std::min(log.find('\n', at), log.size());
+        const std::string_view line(log.data() + at, end - at);
+        for (const std::string_view p : prefixes)
+            if (line.starts_with(p)) out.emplace_back(line);
+        at = end + 1;
+    }
+    return out;
 }
 
 // The log of a run less the note that the sample game has no FIRST egg, which its new game gives.
