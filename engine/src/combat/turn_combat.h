@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -77,6 +78,11 @@ struct EdgeRadii {
 struct EdgeCandidate {
     std::int32_t dx = 0, dy = 0;
     double score = 0;
+};
+
+// A spot where an arriving companion stands, facing the Avatar.
+struct EdgeSpot {
+    std::int32_t x = 0, y = 0, z = 0, dir = 0;
 };
 
 // The 192 edge offsets (four rings of 48 angles), best first: outer rings, away from the foes
@@ -256,6 +262,14 @@ public:
     bool edge_spot_crowded(std::int32_t x, std::int32_t y, const std::vector<std::uint16_t>& foes,
                            const std::vector<std::pair<std::int32_t, std::int32_t>>& placed) const;
     bool edge_path_exists(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dir) const;
+    // The first candidate, in the order given, where the companion stands free and safe at one of
+    // the height offsets, away from foes and companions placed before, and finds a path to the
+    // Avatar; none when every one fails. Counts the path searches in `path_tests` when given.
+    std::optional<EdgeSpot> find_edge_spot(std::uint16_t id, const Actor& avatar,
+                                           const std::vector<EdgeCandidate>& candidates,
+                                           const std::vector<std::uint16_t>& foes,
+                                           const std::vector<std::pair<std::int32_t, std::int32_t>>& placed,
+                                           std::int32_t* path_tests = nullptr) const;
 
     // The party's answers for fights; the game installs it. None: no companions take part.
     std::unique_ptr<FightPartyHooks> party;

@@ -108,6 +108,25 @@ bool TurnCombat::edge_path_exists(std::uint16_t id, std::int32_t x, std::int32_t
     return finder.find(plan);
 }
 
+std::optional<EdgeSpot> TurnCombat::find_edge_spot(std::uint16_t id, const Actor& avatar,
+                                                   const std::vector<EdgeCandidate>& candidates,
+                                                   const std::vector<std::uint16_t>& foes,
+                                                   const std::vector<std::pair<std::int32_t, std::int32_t>>& placed,
+                                                   std::int32_t* path_tests) const {
+    for (const EdgeCandidate& cand : candidates) {
+        const std::int32_t x = avatar.x + cand.dx, y = avatar.y + cand.dy;
+        for (const std::int32_t dz : {0, 8, -8, 16, -16, 24}) {
+            const std::int32_t z = avatar.z + dz;
+            if (z < 0 || !edge_spot_usable(id, x, y, z)) continue;
+            if (edge_spot_crowded(x, y, foes, placed)) break;
+            const std::int32_t dir = direction_of(avatar.x - x, avatar.y - y);
+            if (path_tests) ++*path_tests;
+            if (edge_path_exists(id, x, y, z, dir)) return EdgeSpot{x, y, z, dir};
+        }
+    }
+    return std::nullopt;
+}
+
 std::int32_t TurnCombat::bring_companions(const std::vector<std::uint16_t>& foes) {
     const Actor* avatar = actor(1);
     if (!avatar || (avatar->actor_flags & actor_flag::dead) || avatar->grid_cell < 0 || !party_on() || !party ||
@@ -141,37 +160,28 @@ std::int32_t TurnCombat::bring_companions(const std::vector<std::uint16_t>& foes
             tx = len > 0 ? dx / len : 0;
             ty = len > 0 ? dy / len : 0;
         }
-        bool done = false;
-        for (const EdgeCandidate& cand : edge_candidates(radii, away_x, away_y, tx, ty)) {
-            const std::int32_t x = avatar->x + cand.dx, y = avatar->y + cand.dy;
-            for (const std::int32_t dz : {0, 8, -8, 16, -16, 24}) {
-                const std::int32_t z = avatar->z + dz;
-                if (z < 0 || !edge_spot_usable(id, x, y, z)) continue;
-                if (edge_spot_crowded(x, y, foes, placed)) break;
-                const std::int32_t dir = direction_of(avatar->x - x, avatar->y - y);
-                if (!edge_path_exists(id, x, y, z, dir)) continue;
-                world.kernel.kill_processes(id, Kernel::any_type);
-                c = actor(id);
-                if (!c) break;
-                c->actor_flags &= ~actor_flag::animating;
-                if (c->grid_cell >= 0) world.unlink_item(id);
-                c->flags &= static_cast<std::uint16_t>(~item_flag::ethereal);
-                c->mapnum = world.map.map_number;
-                c->direction = static_cast<std::uint8_t>(dir);
-                world.move_item(id, x, y, z, false);
-                if (const ActionRecord* stand = world.game_data.anim.action(c->shape, stand_action))
-                    if (const ActionFrame* f = stand->frame_at(static_cast<std::uint32_t>(dir), 0)) c->frame = f->frame;
-                party->arrived(id);
-                start_sprite(world, sparkle_shape, 66, 80, 1, 1, x, y, z);
-                placed.emplace_back(x, y);
-                log(display_name(id) + " joins you");
-                ++count;
-                done = true;
-                break;
-            }
-            if (done) break;
+        const std::optional<EdgeSpot> spot =
+            find_edge_spot(id, *avatar, edge_candidates(radii, away_x, away_y, tx, ty), foes, placed);
+        if (!spot) {
+            std::fprintf(stderr, "turn: no spot at the edge for %s\n", display_name(id).c_str());
+            continue;
         }
-        if (!done) std::fprintf(stderr, "turn: no spot at the edge for %s\n", display_name(id).c_str());
+        world.kernel.kill_processes(id, Kernel::any_type);
+        c = actor(id);
+        if (!c) continue;
+        c->actor_flags &= ~actor_flag::animating;
+        if (c->grid_cell >= 0) world.unlink_item(id);
+        c->flags &= static_cast<std::uint16_t>(~item_flag::ethereal);
+        c->mapnum = world.map.map_number;
+        c->direction = static_cast<std::uint8_t>(spot->dir);
+        world.move_item(id, spot->x, spot->y, spot->z, false);
+        if (const ActionRecord* stand = world.game_data.anim.action(c->shape, stand_action))
+            if (const ActionFrame* f = stand->frame_at(static_cast<std::uint32_t>(spot->dir), 0)) c->frame = f->frame;
+        party->arrived(id);
+        start_sprite(world, sparkle_shape, 66, 80, 1, 1, spot->x, spot->y, spot->z);
+        placed.emplace_back(spot->x, spot->y);
+        log(display_name(id) + " joins you");
+        ++count;
     }
     return count;
 }

@@ -8,7 +8,9 @@
 #include "processes/avatar_animation_link.h"
 #include "usecode/process.h"
 #include "world/actor.h"
+#include "world/companion_magic_hooks.h"
 #include "world/current_map.h"
+#include "world/growth_hooks.h"
 #include "world/message_feed.h"
 #include "world/world.h"
 
@@ -41,7 +43,9 @@ std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
         if (world.spells) out = avatar_spells();
         return out;
     }
-    if (!party || party->member_index(id) < 0) return out;
+    const std::int32_t member = party ? party->member_index(id) : -1;
+    if (member < 0) return out;
+    const CompanionMagicHooks* magic = world.leveling ? world.leveling->companion_magic() : nullptr;
     for (const FightSpell& spell : party->spells_of(id)) {
         if (spell.index < 0 || !spell.combat || spell.kind == "raise") continue;
         CastOption option;
@@ -51,6 +55,12 @@ std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
         option.heals = spell.kind == "heal" || spell.kind == "cure";
         option.untargeted = spell.kind == "summon";
         option.range = spell.reach;
+        if (magic) {
+            const CompanionCastCheck check = magic->check_cast(member, spell.id);
+            option.blocked = check.locked || check.out_of_reagents ? 1 : 0;
+            option.reason = check.reason;
+            option.uses_left = check.uses;
+        }
         out.push_back(option);
     }
     return out;

@@ -6,6 +6,7 @@
 
 #include "gamedata/game_data.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/obsidian_offer.h"
 #include "gamemode/stacking.h"
 #include "growth/leveling.h"
 #include "gumps/container_gump.h"
@@ -292,12 +293,17 @@ void GameMode::drop_now(std::uint16_t id, DropAt at) {
     const std::int32_t count = item->quality;
     if (ask_quantity && (family == kFamilyQuantity || family == kFamilyReagent) && count > 1) {
         // How many go is asked first; the rest stays where it was.
-        auto slider = std::make_unique<SliderGump>(*world, 0, count, 1, count);
+        auto slider = std::make_unique<SliderGump>(*world, 0, count, 1, proposed_amount(id, at, count));
         slider->callback = [this, id, at](std::int32_t n) { drop_part(id, at, n); };
         world->gumps.add(std::move(slider));
         return;
     }
     if (perform_drop(id, at)) world->alert_npcs_near_take(id);
+}
+
+std::int32_t GameMode::proposed_amount(std::uint16_t id, const DropAt& at, std::int32_t count) const {
+    if (at.verdict != kVerdictBackpack || at.gump || at.target <= 1) return count;
+    return obsidian_offer(*world, id, at.target, count);
 }
 
 void GameMode::drop_part(std::uint16_t id, const DropAt& at, std::int32_t n) {

@@ -415,6 +415,10 @@ private:
     void end_drag();
     // Drops at once, or first asks how many of a pile through the quantity slider.
     void drop_now(std::uint16_t id, DropAt at);
+    // The amount the quantity slider starts at: the whole pile, except obsidian given to a companion
+    // while companion magic is in force, which proposes what its reagents lack beyond the obsidian it
+    // carries (when that is above 0 and below the pile).
+    std::int32_t proposed_amount(std::uint16_t id, const DropAt& at, std::int32_t count) const;
     // The slider's answer: `n` pieces of the pile go; a failed drop gives them back.
     void drop_part(std::uint16_t id, const DropAt& at, std::int32_t n);
     // Carries a drop out; true when the item went where it was asked to.

@@ -14,6 +14,7 @@
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/combat_hooks.h"
+#include "world/companion_magic_hooks.h"
 #include "world/intrinsic_support.h"
 #include "world/message_feed.h"
 #include "world/world.h"
@@ -393,6 +394,11 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
             std::string prefix = "Level " + std::to_string(level) + ", XP " + std::to_string(leveling->xp_of(id));
             if (level >= 1 && level < Leveling::max_level) prefix += "/" + std::to_string(Leveling::threshold(level + 1));
             body = prefix + ". " + body;
+            const Party* party = party_of(*game_mode.world);
+            const std::int32_t member = party ? party->member_index(id) : -1;
+            if (const CompanionMagicHooks* magic = leveling->companion_magic(); magic && member >= 0)
+                if (const std::string spells = magic->describe(member); !spells.empty())
+                    body += " Spells: " + spells + ".";
         }
         top = slots[i].y;
         extent = slots[i].h;

@@ -138,6 +138,8 @@ bool Leveling::load_data(const std::string& folder, std::string& error) {
         std::fprintf(stderr, "leveling: stat_growth.json: %s\n", error.c_str());
     if (read_text_file(folder + "/quest_stats.json", text) && !growth.parse_quest_stats(text, error))
         std::fprintf(stderr, "leveling: quest_stats.json: %s\n", error.c_str());
+    if (read_text_file(folder + "/companion_magic.json", text) && !magic->load(text, error))
+        std::fprintf(stderr, "leveling: companion_magic.json: %s\n", error.c_str());
     error.clear();
     return true;
 }

@@ -1,6 +1,6 @@
 // Levelling's save section "LVL1": the running flag, the pending points, the level records and the
-// paid story steps; in a running game stat growth's block "LVL4" follows. Companion magic's block
-// ("LVL5") will ride there too once that feature keeps state.
+// paid story steps; in a running game stat growth's block "LVL4" and companion magic's block "LVL5"
+// follow.
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "growth/leveling.h"
@@ -20,7 +20,9 @@ void Leveling::save(SaveWriter& out) const {
     }
     out.put_u32(static_cast<std::uint32_t>(paid_steps.size()));
     for (const std::string& step : paid_steps) out.put_string(step);
-    if (started) growth.save(out);
+    if (!started) return;
+    growth.save(out);
+    magic->save(out);
 }
 
 bool Leveling::load_state(SaveReader& in) {
@@ -58,9 +60,7 @@ bool Leveling::load_state(SaveReader& in) {
     }
     if (!in.bad() && in.peek_tag("LVL4") && !growth.load_state(in)) return false;
     if (in.bad()) return false;
-    // Companion magic's block cannot be read before that feature keeps state; reading on would take
-    // its bytes for the next section.
-    if (in.peek_tag("LVL5")) return false;
+    if (in.peek_tag("LVL5")) return magic->load_state(in) && !in.bad();
     return true;
 }
 

@@ -84,7 +84,8 @@ void store_leveling_option(Leveling& leveling, bool on) {
         std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
 }
 
-Leveling::Leveling(World& world) : growth(world, *this), world(world) {}
+Leveling::Leveling(World& world)
+    : growth(world, *this), magic(std::make_unique<CompanionMagic>(world, *this)), world(world) {}
 
 Leveling::~Leveling() = default;
 
@@ -147,6 +148,7 @@ void Leveling::clear() {
     next_calm_check = 0;
     calm = false;
     growth.clear();
+    magic->clear();
 }
 
 std::int32_t Leveling::level_of(std::uint16_t id) const {
@@ -397,7 +399,12 @@ void Leveling::tick() {
     }
     if (t % spot_interval == 0) spot_traps();
     growth.tick();
+    if (companion_magic_on) magic->tick();
     open_prompt();
+}
+
+CompanionMagicHooks* Leveling::companion_magic() const {
+    return active() && companion_magic_on && magic->loaded ? magic.get() : nullptr;
 }
 
 Leveling* leveling_of(World& world) {

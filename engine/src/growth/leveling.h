@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "growth/companion_magic.h"
 #include "growth/level_data.h"
 #include "growth/stat_growth.h"
 #include "world/growth_hooks.h"
@@ -93,6 +94,7 @@ public:
     // Nothing around the Avatar asks for attention (no fight, no conversation, no stasis).
     bool is_calm() const override;
     void tick() override;
+    CompanionMagicHooks* companion_magic() const override;
 
     // ---- Level data (level_data.cpp) ----
     // Reads monster_levels.json and quest_xp.json of the folder (both required), then the optional
@@ -191,6 +193,10 @@ public:
     // Avatar.
     std::vector<FloatNote> float_notes;
     StatGrowth growth;
+    // The companions' spell locks and reagents; `companion_magic_on` is its switch, and it is in
+    // force only while levelling is active and its data loaded.
+    std::unique_ptr<CompanionMagic> magic;
+    bool companion_magic_on = true;
     World& world;
     std::unique_ptr<CritPath> story_path;
     bool story_loaded = false;

@@ -333,6 +333,18 @@ public:
     // "stolen_seen" or "caught". True when something was stolen.
     bool steal(std::int32_t index, std::uint16_t victim, std::string& outcome);
 
+    // ---- Companion magic's say on a cast (party_magic_gate.cpp) ----
+    // While companion magic is in force: false with its reason for a spell locked or out of
+    // reagents, and with "saving the last uses" when the companion keeps its last doses from this
+    // target (0: no target). True when companion magic is not in force.
+    bool magic_allows(std::int32_t member, std::string_view spell, std::uint16_t target, std::string& reason) const;
+    // After a cast has started: takes the spell's dose; false when companion magic refuses the cast
+    // now (locked or out of reagents), and then nothing is taken.
+    bool magic_spend(std::int32_t member, std::string_view spell);
+    // "ok", "low" or "out" for a companion of a reagent school while companion magic is in force;
+    // empty otherwise.
+    std::string reagent_state(std::int32_t member) const;
+
     // ---- Talk conditions (talk_topic.cpp, topic_conditions.cpp) ----
     // Reads one condition object; anything but an object is a condition that always holds. Throws
     // the JSON library's error for a key of the wrong type.

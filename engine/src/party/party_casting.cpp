@@ -51,13 +51,15 @@ bool Party::knows_spell(std::int32_t index, std::string_view spell_id) const {
     return std::find(known.begin(), known.end(), spell_id) != known.end();
 }
 
-// Companion magic (unlocks, reagent doses, the last uses it keeps back) is not part of levelling
-// yet: it has no say, and every spell costs mana alone.
-bool Party::magic_permits(std::int32_t, std::int32_t, std::uint16_t, std::string&) const {
-    return true;
+bool Party::magic_permits(std::int32_t member, std::int32_t spell, std::uint16_t target, std::string& reason) const {
+    if (spell < 0 || static_cast<std::size_t>(spell) >= spells.size()) return true;
+    return magic_allows(member, spells[static_cast<std::size_t>(spell)].id, target, reason);
 }
 
-bool Party::pay_for_cast(std::int32_t, const CompanionSpell& spell, Actor& caster) {
+// Companion magic has the last word: a spell locked or out of reagents since it was chosen is not
+// paid for; otherwise its dose goes with the mana.
+bool Party::pay_for_cast(std::int32_t member, const CompanionSpell& spell, Actor& caster) {
+    if (!magic_spend(member, spell.id)) return false;
     caster.mana = static_cast<std::uint16_t>(caster.mana - spell.mana);
     return true;
 }

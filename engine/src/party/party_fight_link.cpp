@@ -60,7 +60,7 @@ std::vector<FightSpell> PartyFightLink::spells_of(std::uint16_t actor) const {
         const std::int32_t index = party.spell_index(id);
         if (index < 0 || static_cast<std::size_t>(index) >= party.spells.size()) continue;
         const CompanionSpell& s = party.spells[static_cast<std::size_t>(index)];
-        out.push_back(FightSpell{index, s.name, s.kind, s.mana, s.reach, s.damage_min, s.damage_max, s.combat});
+        out.push_back(FightSpell{index, s.name, s.kind, s.mana, s.reach, s.damage_min, s.damage_max, s.combat, s.id});
     }
     return out;
 }

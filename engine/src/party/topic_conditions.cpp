@@ -54,8 +54,7 @@ bool Party::topic_available(std::int32_t index, const TopicCondition& when) {
     };
     const Actor* avatar = find_actor(avatar_id);
     const bool leveling = world.leveling && world.leveling->enabled && world.leveling->started;
-    // Companion magic reports "ok", "low" or "out"; until it exists every companion's state is empty.
-    const std::string reagent_state;
+    const std::string reagents = reagent_state(index);
 
     if (!holds(when.in_party, find_joined(index).has_value())) return false;
     if (!holds(when.party_full, joined.size() >= full_party)) return false;
@@ -73,8 +72,8 @@ bool Party::topic_available(std::int32_t index, const TopicCondition& when) {
     for (const std::string& step : when.step_not_done)
         if (step_done(step)) return false;
     if (!holds(when.leveling, leveling)) return false;
-    if (!when.reagents.empty() && reagent_state != when.reagents) return false;
-    if (!when.not_reagents.empty() && reagent_state == when.not_reagents) return false;
+    if (!when.reagents.empty() && reagents != when.reagents) return false;
+    if (!when.not_reagents.empty() && reagents == when.not_reagents) return false;
     return true;
 }
 

@@ -162,6 +162,7 @@ struct FightSpell {
     std::int32_t reach = 0;
     std::int32_t damage_min = 0, damage_max = 0;
     bool combat = true;
+    std::string id;  // the spell's key, by which companion magic names it
 };
 
 // What turn-based fights ask of the Avatar's party. The party library implements it; the game

@@ -9,6 +9,7 @@
 
 namespace vr {
 
+class CompanionMagicHooks;
 class SaveReader;
 class SaveWriter;
 struct DialogTopicSet;  // story/dialog_topic.h
@@ -96,6 +97,9 @@ public:
     // The kill experience of a monster of the shape at the level it has on the map; 0 while
     // levelling is not active or knows no such monster.
     virtual std::int32_t monster_xp_on_map(std::uint16_t, std::uint32_t) const { return 0; }
+    // Companion magic while it is in force (levelling active, companion magic switched on and its
+    // data loaded); null otherwise, and then companions cast without locks or doses.
+    virtual CompanionMagicHooks* companion_magic() const { return nullptr; }
 
     // The monster-level table as the new creatures see it: an entry they put in for a body shape
     // (replacing any), whether the shape has one, whether the table is empty, and the level prefix

@@ -66,9 +66,10 @@ TEST(LevelSave, RoundTripAndLevelsHeldInRange) {
         put_u32(want, static_cast<std::uint32_t>(s.size()));
         want.insert(want.end(), s.begin(), s.end());
     }
-    // A running game carries stat growth's block last.
+    // A running game carries stat growth's block, then companion magic's.
     SaveWriter growth;
     g.l.growth.save(growth);
+    g.l.magic->save(growth);
     want.insert(want.end(), growth.bytes().begin(), growth.bytes().end());
     EXPECT_EQ(bytes, want);
 
