@@ -86,16 +86,22 @@ DebugPage DebugTools::root_page() {
         command_row("Open the atlas", "M  Tab", "atlas", true);
         command_row("Editor (paint the world)", "", "edit", true);
 
-        if (const Party* party = party_of(world); party && party->enabled) {
+        if (Party* party = party_of(world); party && party->enabled) {
             rows.push_back(heading_row("Companions"));
-            // Spawning, joining, reviving and sending home belong to the companions' later work.
-            auto not_yet = [this](const char* what) {
-                return [this, what] { status(std::string(what) + ": not built yet"); };
-            };
-            action_row("Spawn companions here", "", not_yet("Spawn companions"), true);
-            action_row("All join (up to six)", "", not_yet("All join"), false);
-            action_row("Revive dead companions", "", not_yet("Revive companions"), false);
-            action_row("Send all companions home", "", not_yet("Send companions home"), false);
+            action_row("Spawn companions here", "", [party] { party->spawn_all_here(); }, true);
+            action_row("All join (up to six)", "", [party] {
+                for (std::size_t i = 0; i < party->definitions.size(); ++i) party->join(static_cast<std::int32_t>(i));
+            }, false);
+            action_row("Revive dead companions", "", [party] {
+                for (std::size_t i = 0; i < party->records.size(); ++i) party->revive(static_cast<std::int32_t>(i), 100);
+            }, false);
+            action_row("Send all companions home", "", [this, party] {
+                const std::int32_t sent = party->send_home();
+                if (sent == 0)
+                    status("Nobody to send home");
+                else
+                    status(std::to_string(sent) + (sent == 1 ? " companion" : " companions") + " sent home");
+            }, false);
             page_row("Where they are...", "", &DebugTools::companions_page);
         }
         if (world.virtues) {

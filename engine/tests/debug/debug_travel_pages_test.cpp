@@ -172,5 +172,29 @@ TEST_F(TravelPages, TheCompanionPageShowsWhereEachOneIsAndHisHome) {
     for (const DebugRow& row : menu->rows) EXPECT_FALSE(row.act) << row.label;
 }
 
+TEST_F(TravelPages, TheRootPageRevivesTheDeadAndReportsNobodyToSendHome) {
+    Party& party = *party_of(world);
+    party.enabled = true;
+    CompanionDef keeper;
+    keeper.name = "Housekeeper";
+    party.definitions = {keeper};
+    party.records.resize(1);
+    party.records[0].actor = 2;
+    party.records[0].state = member_state::dead;
+    Actor& villager = *world.objects.find(2)->as_actor();
+    villager.actor_flags |= actor_flag::dead;
+    villager.hit_points = 0;
+
+    open(tools.root_page());
+    press("Revive dead companions", kKeyEnter);
+    EXPECT_FALSE(villager.actor_flags & actor_flag::dead);
+    EXPECT_GT(villager.hit_points, 0);
+    EXPECT_NE(party.records[0].state, member_state::dead);
+
+    party.records.clear();
+    press("Send all companions home", kKeyEnter);
+    EXPECT_EQ(tools.status_text, "Nobody to send home");
+}
+
 }  // namespace
 }  // namespace vr
