@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
-#include "shape_flags.h"
+#include "kit/shape_flags.h"
 #include "processes/pathfind_process.h"
 #include "processes/pathfinder.h"
 #include "processes/route_planner.h"
@@ -54,7 +54,7 @@ kit::AnimActionDesc action(std::size_t n, std::int8_t distance) {
     return kit::ground_walk(n, distance);
 }
 
-using bench::set_shape;
+using kit::set_shape;
 
 // A bare world over the scene's shapes, with a walking character (the Avatar, id 1).
 struct Scene {

@@ -18,7 +18,7 @@
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
 #include "samples/anim_writer.h"
-#include "shape_flags.h"
+#include "kit/shape_flags.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -37,7 +37,7 @@ constexpr std::uint8_t supports = 0x08;
 constexpr std::int32_t origin = 2048;
 constexpr std::int32_t side = 1536;  // of the floor, centred on the fighter
 
-using bench::set_shape;
+using kit::set_shape;
 
 // A bare world with a floor round the fighter (the Avatar, id 1) and the fight's rules over it.
 struct Floor {

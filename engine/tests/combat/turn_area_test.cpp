@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "combat/turn_combat.h"
+#include "kit/shape_flags.h"
 #include "gamedata/game_data.h"
 #include "samples/anim_writer.h"
 #include "world/actor.h"
@@ -30,14 +31,7 @@ constexpr std::int32_t origin = 2048;
 constexpr std::int32_t side = 1536;
 constexpr std::int32_t centre = origin + side / 2;
 
-void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, std::uint8_t fx, std::uint8_t fy,
-               std::uint8_t fz) {
-    TypeFlagRecord r;
-    r.bytes[0] = byte0;
-    r.bytes[2] = static_cast<std::uint8_t>(fx << 4);
-    r.bytes[3] = static_cast<std::uint8_t>((fz << 4) | (fy & 0x0F));
-    data.type_flags.set_record(shape, r);
-}
+using kit::set_shape;
 
 // A floor round the Avatar, strewn with crates (some stacked), posts, benches either way round and a
 // second fighter standing by.

@@ -1,10 +1,10 @@
 #pragma once
-// Type flags for the made-up shapes of the benchmarks' scenes.
+// Type flags for the made-up shapes of the tests' and benchmarks' scenes.
 #include <cstdint>
 
 #include "gamedata/game_data.h"
 
-namespace vr::bench {
+namespace vr::kit {
 
 // Gives the shape its first flag byte and its footprint in units of 32 across, 32 down and 8 high.
 inline void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, std::uint8_t fx,
@@ -16,4 +16,4 @@ inline void set_shape(GameData& data, std::uint16_t shape, std::uint8_t byte0, s
     data.type_flags.set_record(shape, r);
 }
 
-}  // namespace vr::bench
+}  // namespace vr::kit
