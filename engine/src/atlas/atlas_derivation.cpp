@@ -36,14 +36,6 @@ constexpr const char* atlas_comment =
     "units; +x is screen right-down, +y is screen left-down). Edit offsets freely; 'derived' says where each "
     "came from. Regenerate with: voren --write-atlas-layout FILE";
 
-// All links between one pair of maps (a < b): the summed shifts of a's positions minus b's.
-struct TeleportPair {
-    double sum_dx = 0;
-    double sum_dy = 0;
-    std::int32_t count = 0;
-    std::string text;
-};
-
 // One teleport connection between two components, held by each end: where the other lies.
 struct AtlasEdge {
     std::size_t other = 0;
@@ -136,26 +128,17 @@ public:
 
 private:
     void collect_pairs() {
-        for (const EggLink& link : m_in.links) {
-            if (!m_index_of_map.count(link.from_map) || !m_index_of_map.count(link.to_map)) continue;
-            const std::uint32_t a = std::min(link.from_map, link.to_map);
-            const std::uint32_t b = std::max(link.from_map, link.to_map);
-            std::int32_t sx = static_cast<std::int32_t>(link.from_x) - static_cast<std::int32_t>(link.to_x);
-            std::int32_t sy = static_cast<std::int32_t>(link.from_y) - static_cast<std::int32_t>(link.to_y);
-            if (link.from_map == b) {
-                sx = -sx;
-                sy = -sy;
-            }
-            TeleportPair& pair = m_pairs[{a, b}];
-            pair.sum_dx += sx;
-            pair.sum_dy += sy;
-            ++pair.count;
-            append_note(pair.text, format<160>("id %u: map %u egg at %d,%d,%d -> map %u at %d,%d,%d", link.egg,
-                                               link.from_map, static_cast<int>(link.from_x),
-                                               static_cast<int>(link.from_y), static_cast<int>(link.from_z),
-                                               link.to_map, static_cast<int>(link.to_x),
-                                               static_cast<int>(link.to_y), static_cast<int>(link.to_z)));
-        }
+        m_pairs = collect_teleport_pairs(
+            m_in.links,
+            [this](const EggLink& link) {
+                return m_index_of_map.count(link.from_map) && m_index_of_map.count(link.to_map);
+            },
+            [](const EggLink& link) {
+                return format<160>("id %u: map %u egg at %d,%d,%d -> map %u at %d,%d,%d", link.egg, link.from_map,
+                                   static_cast<int>(link.from_x), static_cast<int>(link.from_y),
+                                   static_cast<int>(link.from_z), link.to_map, static_cast<int>(link.to_x),
+                                   static_cast<int>(link.to_y), static_cast<int>(link.to_z));
+            });
     }
 
     void build_components() {
@@ -381,7 +364,7 @@ private:
 
     const AtlasInputs& m_in;
     std::map<std::uint32_t, std::size_t> m_index_of_map;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, TeleportPair> m_pairs;
+    TeleportPairs m_pairs;
     std::vector<AtlasComponent> m_components;
     std::map<std::uint32_t, std::size_t> m_component_of_map;
     std::vector<std::vector<AtlasEdge>> m_edges;

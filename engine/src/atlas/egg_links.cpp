@@ -111,4 +111,25 @@ std::int32_t vote_map_offset(const GameData& game_data, std::uint32_t map_a, std
     return vote_item_offset(a, b, expected_dx, expected_dy, dx, dy);
 }
 
+TeleportPairs collect_teleport_pairs(std::span<const EggLink> links,
+                                     const std::function<bool(const EggLink&)>& keep,
+                                     const std::function<std::string(const EggLink&)>& note) {
+    TeleportPairs pairs;
+    for (const EggLink& link : links) {
+        if (!keep(link)) continue;
+        const std::uint32_t a = std::min(link.from_map, link.to_map);
+        const std::uint32_t b = std::max(link.from_map, link.to_map);
+        const std::int64_t sx = std::int64_t{link.from_x} - link.to_x;
+        const std::int64_t sy = std::int64_t{link.from_y} - link.to_y;
+        const bool from_a = link.from_map == a;
+        TeleportPair& pair = pairs[{a, b}];
+        pair.sum_dx += static_cast<double>(from_a ? sx : -sx);
+        pair.sum_dy += static_cast<double>(from_a ? sy : -sy);
+        ++pair.count;
+        if (!pair.text.empty()) pair.text += "; ";
+        pair.text += note(link);
+    }
+    return pairs;
+}
+
 }  // namespace vr

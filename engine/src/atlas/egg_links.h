@@ -2,7 +2,11 @@
 // The game's teleport connections between maps, and the offset vote that finds where two maps
 // continue one another. Pure functions of the game data: nothing is cached or written.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "world/map_record.h"
@@ -31,6 +35,24 @@ struct EggLink {
 // teleporter; each teleporter links to the first destination collected on its destination map with its
 // number. A teleporter to its own map or without a destination adds nothing.
 std::vector<EggLink> collect_map_eggs(const GameData& game_data);
+
+// All teleport connections between one pair of maps (a < b): the summed shifts of a's positions minus
+// b's, their count, and one note per connection joined by "; ".
+struct TeleportPair {
+    double sum_dx = 0;
+    double sum_dy = 0;
+    std::int32_t count = 0;
+    std::string text;
+};
+
+// The pairs of maps keyed by (smaller map, larger map), in that order.
+using TeleportPairs = std::map<std::pair<std::uint32_t, std::uint32_t>, TeleportPair>;
+
+// Sums every link that `keep` accepts into the pair of its two maps, with `note` giving each link's text.
+// Both derivations of a layout place maps from these sums, each with notes of its own wording.
+TeleportPairs collect_teleport_pairs(std::span<const EggLink> links,
+                                     const std::function<bool(const EggLink&)>& keep,
+                                     const std::function<std::string(const EggLink&)>& note);
 
 // The shift (dx, dy) that carries items of B onto identical items of A (same shape, frame and z),
 // searched within 768 world units of the expected shift on each axis. Returns the votes of the best

@@ -31,15 +31,6 @@ constexpr std::int64_t parked_step = 4096;
 constexpr std::int32_t parked_y = 90112;
 constexpr std::array<std::uint32_t, 2> variant_global{52, 2};
 
-// All teleport connections between one pair of maps (a < b): the summed shifts of a's positions
-// minus b's, and their texts.
-struct PairEntry {
-    double sum_x = 0;
-    double sum_y = 0;
-    std::int32_t count = 0;
-    std::string text;
-};
-
 // One seam a plan group takes part in, seen from that group.
 struct SeamNote {
     std::size_t other = 0;
@@ -153,31 +144,21 @@ private:
     }
 
     void collect_pairs() {
-        for (const EggLink& link : m_in.links) {
-            if (!joins_groups(link.from_map, link.to_map)) continue;
-            const std::uint32_t a = std::min(link.from_map, link.to_map);
-            const std::uint32_t b = std::max(link.from_map, link.to_map);
-            const std::int64_t sx = std::int64_t{link.from_x} - link.to_x;
-            const std::int64_t sy = std::int64_t{link.from_y} - link.to_y;
-            const bool from_a = link.from_map == a;
-            PairEntry& pair = m_pairs[{a, b}];
-            pair.sum_x += static_cast<double>(from_a ? sx : -sx);
-            pair.sum_y += static_cast<double>(from_a ? sy : -sy);
-            ++pair.count;
-            if (!pair.text.empty()) pair.text += "; ";
-            pair.text +=
-                format_piece("teleporter id %u: map %u at %d,%d,%d -> map %u at %d,%d,%d", link.egg,
-                             link.from_map, static_cast<int>(link.from_x), static_cast<int>(link.from_y),
-                             static_cast<int>(link.from_z), link.to_map, static_cast<int>(link.to_x),
-                             static_cast<int>(link.to_y), static_cast<int>(link.to_z));
-        }
+        m_pairs = collect_teleport_pairs(
+            m_in.links, [this](const EggLink& link) { return joins_groups(link.from_map, link.to_map); },
+            [](const EggLink& link) {
+                return format_piece("teleporter id %u: map %u at %d,%d,%d -> map %u at %d,%d,%d", link.egg,
+                                    link.from_map, static_cast<int>(link.from_x), static_cast<int>(link.from_y),
+                                    static_cast<int>(link.from_z), link.to_map, static_cast<int>(link.to_x),
+                                    static_cast<int>(link.to_y), static_cast<int>(link.to_z));
+            });
     }
 
     void vote_seams() {
         for (const auto& [maps, pair] : m_pairs) {
             const auto [a, b] = maps;
-            const double mean_x = pair.sum_x / pair.count;
-            const double mean_y = pair.sum_y / pair.count;
+            const double mean_x = pair.sum_dx / pair.count;
+            const double mean_y = pair.sum_dy / pair.count;
             std::int32_t vx = 0;
             std::int32_t vy = 0;
             const std::int32_t votes = m_in.vote ? m_in.vote(a, b, saturate(std::lround(mean_x)),
@@ -397,7 +378,7 @@ private:
     std::set<std::uint32_t> m_has_data;
     std::vector<std::vector<std::uint32_t>> m_plan_groups;
     std::map<std::uint32_t, std::size_t> m_plan_group_of;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, PairEntry> m_pairs;
+    TeleportPairs m_pairs;
     std::vector<std::vector<SeamNote>> m_notes;
     std::vector<Placement> m_placements;
     std::vector<LayoutSeam> m_seams;

@@ -1,8 +1,9 @@
 // The arithmetic of the controller: stick sectors, pointer speed, focus moves and the "bye" guess.
 #include "gamemode/controller_rules.h"
 
+#include "world/farewell_answer.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,25 +15,6 @@ constexpr std::int32_t kDeadZone = 8000;
 // The stick's range past the dead zone, which the pointer's speed curve spans.
 constexpr double kStickSpan = 24767.0;
 constexpr double kPointerTopSpeed = 10.0, kPointerBaseSpeed = 2.0;
-
-std::string normalise_answer(std::string_view text) {
-    std::string out;
-    bool blank = true;  // leading blanks are dropped, runs joined
-    for (char c : text) {
-        if (c == ' ') {
-            if (!blank) out.push_back(' ');
-            blank = true;
-            continue;
-        }
-        blank = false;
-        out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    }
-    while (!out.empty() && (out.back() == ' ' || out.back() == '!' || out.back() == '.' || out.back() == '?'))
-        out.pop_back();
-    return out;
-}
-
-bool starts_with(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -81,26 +63,6 @@ std::int32_t controller_focus_next(const std::vector<FocusRect>& rects, std::int
         }
     }
     return best;
-}
-
-std::int32_t is_farewell_answer(std::string_view text) {
-    static const char* const kBack[] = {
-        "back", "go back", "something else", "talk about something else", "let's talk about something else",
-        "let us talk about something else", "other topics", "another topic", "never mind", "nevermind",
-        "never mind, thank you", "nevermind, thank you", "nothing", "nothing, thank you", "nothing, nevermind",
-        "nothing. nevermind", "nothing, never mind", "nothing right now", "umm... nothing right now", "done",
-        "none", "no more", "that is all", "that's all", "enough", "cancel"};
-    static const char* const kFarewell[] = {
-        "bye", "exit", "leave", "goodbye", "good bye", "good day", "farewell", "i must go", "i must be going",
-        "good day to you", "no, sorry. goodbye", "uhm, ... i've got to leave now"};
-    const std::string t = normalise_answer(text);
-    for (const char* b : kBack)
-        if (t == b) return 2;
-    if (starts_with(t, "enough about ")) return 2;
-    for (const char* f : kFarewell)
-        if (t == f) return 1;
-    if (starts_with(t, "goodbye, ") || starts_with(t, "farewell, ") || starts_with(t, "good day to you, ")) return 1;
-    return 0;
 }
 
 std::int32_t pick_leave_answer(const std::vector<std::string>& texts) {

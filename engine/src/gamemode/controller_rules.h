@@ -34,8 +34,6 @@ struct FocusRect {
 // take the rectangle there whose centre lies nearest. -1 without rectangles.
 std::int32_t controller_focus_next(const std::vector<FocusRect>& rects, std::int32_t current, std::int32_t direction);
 
-// 2 for an answer that goes back to the other topics, 1 for a farewell, 0 for anything else.
-std::int32_t is_farewell_answer(std::string_view text);
 // The last "back" answer, else the last farewell, else -1.
 std::int32_t pick_leave_answer(const std::vector<std::string>& texts);
 

@@ -8,6 +8,7 @@
 #include "gamemode/side_panel.h"
 #include "kit/loaded_sample.h"
 #include "started_game.h"
+#include "world/farewell_answer.h"
 #include "world/world.h"
 
 namespace vr {
