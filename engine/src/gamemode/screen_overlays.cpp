@@ -126,8 +126,10 @@ void GameMode::draw_answer_menu(Surface8& surface) {
     }
     refresh_answer_focus();
     if (answer_focus >= 0 && static_cast<std::size_t>(answer_focus) < menu.boxes.size()) {
+        // Under the text itself: a box that is not last in its menu also holds the gap to the next row.
         const AskEntry& box = menu.boxes[static_cast<std::size_t>(answer_focus)];
-        surface.fill_rect(origin.x + box.x, origin.y + box.y + box.height - 1, box.width, 1, kFocusColour);
+        const std::int32_t under = std::min(box.height - 1, font.height());
+        surface.fill_rect(origin.x + box.x, origin.y + box.y + under, box.width, 1, kFocusColour);
     }
     // With a pad in hand, the answer that B gives is named under the menu.
     const std::int32_t leave = controllers_active > 0 ? leave_answer_index() : -1;

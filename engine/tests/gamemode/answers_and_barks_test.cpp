@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/font.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "gamemode/controller_rules.h"
@@ -113,7 +114,9 @@ TEST_F(Conversation, TheFocusedAnswerIsUnderlined) {
     open_menu(kAnswers, 10);
     const std::int32_t x = game.answer_origin_x, y = game.answer_origin_y;
     const AskEntry box = game.world->ask_menu->boxes[0];
-    const std::int32_t line = y + box.y + box.height - 1;
+    // Right under the text, not at the foot of the box, which holds the gap to the next row too.
+    const std::int32_t line = y + box.y + game.world->font(6).height();
+    ASSERT_LT(line, y + box.y + box.height - 1);
     send({key(kKeyDown)});
     game.render(surface);
     for (std::int32_t i = 0; i < box.width; ++i) EXPECT_EQ(surface.at(x + box.x + i, line), 15) << i;
