@@ -174,6 +174,32 @@ TEST_F(Conversation, ThePadMovesTheFocusAndBGuessesTheWayOut) {
     }
 }
 
+// The left stick steps the focus once it has come back to the middle after the menu opened: at
+// once, again after 300 ms, then every 150 ms while held.
+TEST_F(Conversation, TheLeftStickStepsTheFocusAndRepeatsWhileHeld) {
+    InputEvent stick = pad(kInputControllerAxis, 0);
+    stick.axis = kAxisLeftY;
+    stick.axis_value = 30000;
+    send({stick});
+    open_menu(kAnswers, 10);
+    ticks(1);
+    EXPECT_EQ(game.answer_focus, 0) << "a stick held as the menu opens waits for the middle";
+    stick.axis_value = 0;
+    send({stick});
+    ticks(1);
+    stick.axis_value = 30000;
+    send({stick});
+    ticks(1);
+    EXPECT_EQ(game.answer_focus, 2);
+    ticks(8);
+    EXPECT_EQ(game.answer_focus, 2);
+    ticks(1);
+    EXPECT_EQ(game.answer_focus, 3);
+    ticks(5);
+    EXPECT_EQ(game.answer_focus, 0) << "then faster";
+    EXPECT_FALSE(game.world->steering.stick_active) << "the stick does not walk in a conversation";
+}
+
 TEST_F(Conversation, WithAPadTheMenuNamesTheAnswerThatBGives) {
     open_menu(kAnswers, 10);
     const std::vector<std::uint8_t> without(surface.pixels().begin(), surface.pixels().end());
