@@ -57,7 +57,7 @@ bool GameMode::pointer_in_use() const {
 
 bool GameMode::in_scene() const { return world->avatar_stasis && !world->gumps.top_modal(); }
 
-void GameMode::open_debug_menu() { not_built("the debug menu"); }
+void GameMode::open_debug_menu() { debug_tools.open_menu(); }
 
 void GameMode::send_button(std::int32_t button, bool down) {
     InputEvent e;
@@ -165,8 +165,10 @@ void GameMode::controller_event(const InputEvent& e) {
             if (atlas_open) {
                 if (atlas && rose) atlas->zoom_at(atlas->zoom() - 1, 320, 200);
             } else if (rose && help_page < 0) {
-                if (in_scene() && !world->barks.empty())
+                if (in_scene() && !world->barks.empty()) {
+                    skip_barks(true);
                     skip_key_held = true;
+                }
                 else if (avatar_in_combat(*world))
                     world->steering.attack_pressed_ms = std::max<std::uint32_t>(1, world->steering.now_ms);
             } else if (combined <= kTriggerOn && p > kTriggerOn) {
@@ -224,35 +226,6 @@ bool GameMode::pad_modal_button(std::int32_t b) {
     return true;
 }
 
-bool GameMode::pad_answer_button(std::int32_t b) {
-    const AskMenu& menu = *world->ask_menu;
-    std::vector<FocusRect> rects;
-    for (const AskEntry& box : menu.boxes) rects.push_back({box.x, box.y, box.width, box.height});
-    const std::int32_t count = static_cast<std::int32_t>(rects.size());
-    if (answer_focus < 0 || answer_focus >= count) answer_focus = 0;
-    static constexpr std::int32_t directions[4] = {0, 1, 2, 3};
-    if (b >= kPadUp && b <= kPadRight) {
-        answer_focus = controller_focus_next(rects, answer_focus, directions[b - kPadUp]);
-        pointer_idle = kPointerInUse;
-        // The pointer shows the focused answer.
-        if (answer_focus >= 0) {
-            const FocusRect& r = rects[static_cast<std::size_t>(answer_focus)];
-            pointer_x = answer_origin_x + r.x + std::min(4, std::max(r.w - 1, 0));
-            pointer_y = answer_origin_y + r.y + r.h / 2;
-            fine_x = pointer_x + 0.5f;
-            fine_y = pointer_y + 0.5f;
-        }
-        return true;
-    }
-    if (b == kPadA && menu.ticks > 3 && answer_focus >= 0 && answer_focus < count) {
-        const std::int32_t chosen = answer_focus;
-        answer_focus = -1;
-        world->answer_ask(static_cast<std::uint32_t>(chosen));
-        return true;
-    }
-    return b == kPadA;
-}
-
 void GameMode::pad_button_down(std::int32_t b) {
     if (b == kPadBack) {
         back_pressed_at = frame;
@@ -293,6 +266,7 @@ void GameMode::pad_button_down(std::int32_t b) {
     switch (b) {
         case kPadA:
             if (in_scene() && world->click_text && !world->barks.empty()) {
+                skip_barks(true);
                 skip_key_held = true;
                 return;
             }
@@ -340,7 +314,7 @@ void GameMode::pad_button_down(std::int32_t b) {
             lb_combo_used = false;
             return;
         case kPadRB:
-            not_built("switching combat mode");
+            toggle_combat(true);
             return;
         case kPadUp:
         case kPadDown:

@@ -92,6 +92,12 @@ void GameMode::controller_tick() {
         return;
     }
     const bool answers = world->ask_menu && !world->ask_menu->answers.empty();
+    if (answers && help_page < 0 && !modal) {
+        refresh_answer_focus();
+        answer_stick_tick(lx, ly);
+    } else {
+        stick_answer_dir = dpad_answer_dir = -1;
+    }
     s.stick_active = direction >= 0 && help_page < 0 && !modal && !answers;
     if (s.stick_active) {
         s.stick_dir = direction;

@@ -23,6 +23,12 @@
 
 namespace vr {
 
+namespace {
+
+constexpr std::int32_t kFastForwardSteps = 3;
+
+}  // namespace
+
 GameMode::GameMode(const GameData& game_data)
     : world(build_world(game_data)),
       debug_tools(*this),
@@ -54,10 +60,6 @@ GameMode::~GameMode() = default;
 
 bool GameMode::hud_panel_enabled() {
     return Settings::instance().get_string("hud", "panel") != "classic";
-}
-
-void GameMode::not_built(std::string_view feature) {
-    std::fprintf(stderr, "game: not built yet: %.*s\n", static_cast<int>(feature.size()), feature.data());
 }
 
 bool GameMode::parse_script(std::string_view text) {
@@ -121,6 +123,16 @@ void GameMode::tick() {
         for (std::int32_t extra = turn_combat_ui->extra_steps(); extra > 0; --extra) world->tick();
         if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
         ++m_steps;
+        track_barks();
+    }
+    // The skip key held in a scene runs it up to three steps more.
+    for (std::int32_t extra = 0; extra < kFastForwardSteps && fast_forward_held(); ++extra) {
+        world->steering.now_ms = static_cast<std::uint32_t>(frame * 1000 / 30);
+        world->tick();
+        ++m_steps;
+        ++frame;
+        camera_follow();
+        track_barks();
     }
     debug_tools.tick();
     // The refusal pointer, the text beside it and the toast fade with the game's time.

@@ -37,8 +37,7 @@ class WorldStages;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view with its windows, texts and pointer, or the world atlas over
-// it. Features that come later answer through `not_built`,
-// which says so in the log, so that nothing the player does is dropped without a word.
+// it.
 class GameMode : public DebugHost {
 public:
     explicit GameMode(const GameData& game_data);
@@ -90,8 +89,31 @@ public:
     bool quit_requested = false;
     // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
     bool scroll_keys[4] = {};
-    // Enter or Space is held to skip barks.
+    // Enter or Space (or a left press on a bark, or the pad's A) is held to skip barks; in a scene
+    // held long enough it fast-forwards.
     bool skip_key_held = false;
+    // A left press on barks holds the skip until the left release.
+    bool skip_by_mouse = false;
+
+    // ---- Bark skipping (bark_skip.cpp) ----
+    // Each speaker's shown text (its process and page) and the update it first showed.
+    struct BarkSeen {
+        std::uint16_t pid = 0;
+        std::int32_t page = 0;
+        std::int64_t since = 0;
+    };
+    std::map<std::uint16_t, BarkSeen> bark_seen;
+    // Updates the skip key has been held; barks cut short so far.
+    std::int32_t skip_frames = 0;
+    std::int32_t barks_skipped = 0;
+    // After every world step: notes new texts and, while the key is held long in a scene, cuts
+    // each bark short once it has been read a moment.
+    void track_barks();
+    // The held skip key runs the scene up to three steps more an update.
+    bool fast_forward_held() const;
+    // Cuts short every bark (`all`) or those under the pointer that have shown for half a second;
+    // true when such a bark had time left (the press was meant for it).
+    bool skip_barks(bool all);
     // The pointer in game pixels, and with its fraction (negative: not known).
     std::int32_t pointer_x = 200, pointer_y = 60;
     float fine_x = -1.0f, fine_y = -1.0f;
@@ -284,9 +306,6 @@ public:
     // Adds the item's pieces to the pile, up to 666; the item keeps the rest or is gone.
     void add_to_pile(std::uint16_t id, std::uint16_t pile);
 
-    // The answer for a feature that is not built yet: one log line "game: not built yet: %s".
-    static void not_built(std::string_view feature);
-
     // Game steps run since the game started.
     std::int64_t steps() const { return m_steps; }
 
@@ -357,8 +376,30 @@ public:
     std::uint16_t target = 0;
     std::vector<std::uint16_t> targets;
     std::int64_t target_chosen_at = -1000;
-    // The answer of a conversation that A gives; -1 for none.
+    // ---- The answer focus (answer_focus.cpp) ----
+    // The focused answer of the answer menu (-1 for none), the answer last chosen through it, the
+    // menu last seen, and whether the keys drive the focus.
     std::int32_t answer_focus = -1;
+    std::int32_t last_answer = -1;
+    std::uint32_t seen_ask_serial = 0;
+    bool keyboard_answers = false;
+    // The direction the left stick holds in an answer menu (-2 wait for the centre, -1 none, 0 up,
+    // 1 down, 2 left, 3 right), the D-pad's (-1 none), and when each repeats (game milliseconds).
+    static constexpr std::int32_t kStickWaitCentre = -2;
+    std::int32_t stick_answer_dir = -1, dpad_answer_dir = -1;
+    std::int64_t stick_repeat_at = 0, dpad_repeat_at = 0;
+    // A new menu resets the focus: the first answer while a controller is active, else none.
+    void refresh_answer_focus();
+    // Moves the focus (0 up, 1 down, 2 left, 3 right); the pointer counts as used by the pad.
+    void move_answer_focus(std::int32_t direction);
+    // Gives the focused answer.
+    void choose_focused_answer();
+    // The answer that leaves the conversation or the topic ("bye", "back"); -1 for none.
+    std::int32_t leave_answer_index() const;
+    // The answer whose box holds the game-screen point.
+    bool answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) const;
+    // The left stick and a held D-pad direction step the focus (controller_tick).
+    void answer_stick_tick(std::int32_t x, std::int32_t y);
     void controller_event(const InputEvent& event);
     void controller_tick();
     void gamepad_aim();
@@ -399,6 +440,8 @@ private:
     // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
     void button_down(int index);
     void button_up(int index);
+    // The middle click: the pathfinder walks the Avatar to the spot under the pointer.
+    void walk_to_pointer();
     void pointer_move();
     // The item painted at a point of the picture and the point on its top face there.
     bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);

@@ -148,9 +148,21 @@ void GameMode::key_down(const InputEvent& e) {
         return;
     }
     const bool answers_shown = world->ask_menu && !world->ask_menu->answers.empty();
-    if (answers_shown && !ctrl_or_alt(e) && (arrow_index(e.key) >= 0 || (e.key == kKeyEnter && !e.repeat))) {
-        not_built("choosing answers with the keyboard");
-        return;
+    if (answers_shown && !ctrl_or_alt(e)) {
+        refresh_answer_focus();
+        if (const int arrow = arrow_index(e.key); arrow >= 0) {
+            if (answer_focus < 0)
+                answer_focus = 0;
+            else
+                move_answer_focus(arrow);
+            keyboard_answers = true;
+            return;
+        }
+        if (e.key == kKeyEnter && !e.repeat && keyboard_answers && answer_focus >= 0) {
+            // A menu that has only just come up is not answered by a press meant for what was before.
+            if (world->ask_menu->ticks >= 4) choose_focused_answer();
+            return;
+        }
     }
 
     const bool plain = !e.repeat && !ctrl_or_alt(e);
@@ -164,11 +176,17 @@ void GameMode::key_down(const InputEvent& e) {
             return;
         case kKeyEnter:
             if (world->click_text && !world->barks.empty()) {
-                if (!e.repeat) not_built("skipping barks");
+                if (!e.repeat) skip_barks(true);
                 skip_key_held = true;
             }
             return;
         case ' ':
+            // In a scene Space reads on as Enter does; the Avatar cannot jump there anyway.
+            if (in_scene() && world->click_text && !world->barks.empty()) {
+                if (!e.repeat) skip_barks(true);
+                skip_key_held = true;
+                return;
+            }
             s.key_jump = true;
             if (!e.repeat) s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
             return;
@@ -314,8 +332,10 @@ void GameMode::toggle_combat(bool animate) {
         avatar->actor_flags &= ~stance_put_away;
         world->clear_in_combat(1);
         action = 6;
+        std::fprintf(stderr, "combat: the Avatar leaves combat mode\n");
     } else {
         world->set_in_combat(1);
+        std::fprintf(stderr, "combat: the Avatar enters combat mode\n");
     }
     avatar = world->objects.find(1) ? world->objects.find(1)->as_actor() : nullptr;
     if (animate && avatar && !(avatar->actor_flags & actor_flag::animating)) world->start_actor_anim(1, action, -1, 0);

@@ -1,4 +1,5 @@
 // The mouse in the game: presses on windows and on the world, double clicks and single clicks.
+#include <cstdio>
 #include <cstdlib>
 
 #include "gamemode/game_mode.h"
@@ -17,6 +18,8 @@ constexpr std::int64_t kDoubleClickMs = 400;
 // A held left press that moves farther than this starts a drag.
 constexpr std::int32_t kDragThreshold = 2;
 constexpr std::uint32_t kLookEvent = 0;
+// World steps an answer menu must have shown before a press answers it.
+constexpr std::int32_t kFreshMenuSteps = 4;
 
 bool avatar_fighting(const World& world) {
     const Item* avatar = world.objects.find(kAvatar);
@@ -57,9 +60,23 @@ void GameMode::button_down(int index) {
     const bool pairs = b.previous_down_time != 0 && b.down_time - b.previous_down_time <= kDoubleClickMs;
     Gump* g = world->gumps.gump_at(pointer_x, pointer_y);
     if (index == 0 && !world->gumps.top_modal() && world->ask_menu && !world->ask_menu->answers.empty()) {
-        not_built("choosing answers with the mouse (the digit keys choose them)");
+        // A press on a menu that has only just come up was meant for what was there before.
+        std::int32_t answer = -1;
+        if (answer_at(pointer_x, pointer_y, answer) && world->ask_menu->ticks >= kFreshMenuSteps)
+            world->answer_ask(static_cast<std::uint32_t>(answer));
         b.handled = b.is_double = true;
         return;
+    }
+    if (index == 0 && !world->gumps.top_modal() && world->click_text && !world->barks.empty() &&
+        !(g && !in_scene())) {
+        const bool scene = in_scene();
+        if (skip_barks(scene)) {
+            // Holding the button on then fast-forwards the scene.
+            b.handled = b.is_double = true;
+            skip_by_mouse = true;
+            skip_key_held = scene;
+            return;
+        }
     }
     if (g) {
         b.gump = g;
@@ -91,12 +108,22 @@ void GameMode::button_down(int index) {
     } else if (index == 1) {
         if (!world->avatar_stasis) {
             b.handled = true;
-            not_built("walking to a middle click (the pathfinder)");
+            walk_to_pointer();
         }
     } else if (pairs && p == kAvatar && !world->avatar_stasis) {
         b.handled = b.is_double = true;
-        not_built("switching combat mode");
+        toggle_combat(true);
     }
+}
+
+void GameMode::walk_to_pointer() {
+    WorldPoint at;
+    if (!world->objects.find(kAvatar) || !pick_at(pointer_x, pointer_y, at)) return;
+    // The Avatar's middle stands on the spot.
+    const Footprint f = world->item_footprint(kAvatar);
+    const WorldPoint to{at.x + f.x / 2, at.y + f.y / 2, at.z};
+    const std::uint16_t pid = world->pathfind_to(kAvatar, to.x, to.y, to.z, 0);
+    std::fprintf(stderr, "walk: the Avatar %s %d,%d,%d\n", pid ? "walks to" : "finds no way to", to.x, to.y, to.z);
 }
 
 void GameMode::button_up(int index) {
@@ -105,6 +132,11 @@ void GameMode::button_up(int index) {
     b.up_time = frame * 1000 / 30;
     if (index == 0) world->steering.left_down = false;
     if (index == 2) world->steering.right_down = false;
+    if (index == 0 && skip_by_mouse) {
+        skip_by_mouse = false;
+        skip_key_held = false;
+        return;
+    }
     if (index == 0 && drag.state != kDragNone) {
         end_drag();
         return;
@@ -135,7 +167,7 @@ void GameMode::pointer_move() {
     }
     if (drag.state != kDragNone) return;
     // A double click may go on into a drag, as a press left alone may.
-    if (left.down && (!left.handled || left.is_double) &&
+    if (left.down && (!left.handled || (left.is_double && !skip_by_mouse)) &&
         (std::abs(pointer_x - left.down_x) > kDragThreshold ||
          std::abs(pointer_y - left.down_y) > kDragThreshold)) {
         begin_drag();

@@ -23,7 +23,9 @@ constexpr std::int32_t kScreenW = 320, kScreenH = 200;
 constexpr std::int32_t kNoAnchorX = 160, kNoAnchorY = 192;
 // Texts over an item stand this far above its top.
 constexpr std::int32_t kAboveItem = 16;
-constexpr std::int32_t kToastFont = 1, kHoverFont = 1, kAnswerFont = 6;
+constexpr std::int32_t kToastFont = 1, kHoverFont = 1, kAnswerFont = 6, kHintFont = 0;
+// The underline of the focused answer.
+constexpr std::uint8_t kFocusColour = 15;
 constexpr std::int32_t kToastTop = 20;
 // Levelling's notes over characters: their font, and the steps of life over which they rise.
 constexpr std::int32_t kNoteFont = 0, kNoteRiseSteps = 60;
@@ -122,6 +124,24 @@ void GameMode::draw_answer_menu(Surface8& surface) {
         font.draw_text(surface, origin.x + box.x, origin.y + box.y + font.y_offset(),
                        "@ " + world->usecode.get_string(menu.answers[i]));
     }
+    refresh_answer_focus();
+    if (answer_focus >= 0 && static_cast<std::size_t>(answer_focus) < menu.boxes.size()) {
+        // Under the text itself: a box that is not last in its menu also holds the gap to the next row.
+        const AskEntry& box = menu.boxes[static_cast<std::size_t>(answer_focus)];
+        const std::int32_t under = std::min(box.height - 1, font.height());
+        surface.fill_rect(origin.x + box.x, origin.y + box.y + under, box.width, 1, kFocusColour);
+    }
+    // With a pad in hand, the answer that B gives is named under the menu.
+    const std::int32_t leave = controllers_active > 0 ? leave_answer_index() : -1;
+    if (leave < 0) return;
+    std::string hint = "B: " + world->usecode.get_string(menu.answers[static_cast<std::size_t>(leave)]);
+    while (!hint.empty() && hint.back() == ' ') hint.pop_back();
+    const Font& small = world->font(kHintFont);
+    const std::int32_t w = small.text_width(hint), fh = small.height();
+    const std::int32_t hx = std::min(std::max(kScreenW - w, 0), std::max(origin.x + menu.width - w, 0));
+    const std::int32_t hy = origin.y + menu.height + fh + 1 <= kScreenH ? origin.y + menu.height + 1
+                                                                         : std::max(origin.y - fh - 1, 0);
+    small.draw_text(surface, hx, hy + small.y_offset(), hint);
 }
 
 void GameMode::draw_hud(Surface8& surface) {

@@ -49,6 +49,8 @@ MovieGump::MovieGump(World& w, const Flex& movie, bool keep, std::int32_t lead)
         }
         sound->stop_all(false);
         sound->play_music_now(0);
+        // The window blocks the world, but its own sounds play on.
+        if (auto* full = dynamic_cast<SoundPlayer*>(sound)) full->movie_mode = true;
     }
 }
 
@@ -111,9 +113,11 @@ bool MovieGump::key_down(std::int32_t key, std::int32_t) {
 
 void MovieGump::on_close() {
     prompt.close(world);
-    if (auto* full = dynamic_cast<SoundPlayer*>(world.sound.get())) full->stop_tagged(sound_tag);
+    auto* full = dynamic_cast<SoundPlayer*>(world.sound.get());
+    if (full) full->stop_tagged(sound_tag);
     if (world.sound) {
         world.sound->stop_all(true);
+        if (full) full->movie_mode = false;
         if (!keep_music || skipped) world.sound->play_music_now(0);
     }
     if (on_end) on_end();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
+#include <string>
 
 #include "gamedata/blend_table.h"
 #include "gamedata/font.h"
@@ -41,6 +43,12 @@ bool in_pack_area(std::int32_t cx, std::int32_t cy) {
 
 bool is_backpack(const Item* item) {
     return item && item->shape == backpack_shape;
+}
+
+// The names of the worn slots 1 to 6 in the window's texts.
+std::string equipment_slot_name(std::int32_t slot) {
+    static constexpr const char* names[7] = {"", "Shield", "Arm guards", "Helmet", "Armor or clothes", "Leggings", "Weapon"};
+    return slot >= 1 && slot <= 6 ? names[slot] : "";
 }
 
 }  // namespace
@@ -230,9 +238,17 @@ void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int3
     if (const std::uint16_t id = item_at(lx, ly)) world.use_item(id);
 }
 
-std::string PaperdollGump::hover_text(std::int32_t, std::int32_t) {
-    // The names of worn equipment come from the party's equipment list, which it does not offer yet.
-    return {};
+std::string PaperdollGump::hover_text(std::int32_t lx, std::int32_t ly) {
+    if (!world.party) return {};
+    const std::uint16_t id = item_at_content(lx, ly);
+    const Item* item = id ? world.objects.find(id) : nullptr;
+    if (!item || is_backpack(item)) return {};
+    std::string name = world.party->equipment_name(item->shape, item->frame);
+    // A companion shown in its own pictures names at least the slot.
+    const bool pictured = owner != avatar_id && world.party->paperdoll_picture_for(owner);
+    if (name.empty() && pictured && (item->flags & item_flag::equipped)) name = equipment_slot_name(item->z);
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
 }
 
 void PaperdollGump::tick() {

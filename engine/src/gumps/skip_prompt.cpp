@@ -34,9 +34,13 @@ Box box_of(const World& world) {
     return {(320 - w) / 2, (200 - h) / 2, w, h};
 }
 
-void set_music_paused(World& world, bool paused) {
-    if (auto* player = dynamic_cast<SoundPlayer*>(world.sound.get()))
+// The question holds the sound with the picture: the effects at the player's next step, the
+// music at once.
+void set_sound_paused(World& world, bool paused) {
+    if (auto* player = dynamic_cast<SoundPlayer*>(world.sound.get())) {
+        player->movie_paused = paused;
         if (AudioMixer* mixer = player->attached_mixer()) mixer->set_music_paused(paused);
+    }
 }
 
 void draw_at(const World& world, Surface8& s, std::uint32_t shape, std::uint32_t frame, std::int32_t x,
@@ -52,12 +56,12 @@ void SkipPrompt::open(World& world) {
     selected = no;
     ticks = 0;
     pressed = none;
-    set_music_paused(world, true);
+    set_sound_paused(world, true);
 }
 
 void SkipPrompt::close(World& world) {
     showing = false;
-    set_music_paused(world, false);
+    set_sound_paused(world, false);
 }
 
 bool SkipPrompt::is_skip_key(std::int32_t k) {

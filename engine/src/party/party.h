@@ -355,7 +355,7 @@ public:
     // ---- Equipment rules (equipment_rules.cpp) ----
     // Reads <data folder>/items/equipment.json on the first call of the run.
     void load_equipment_rules() const;
-    std::string equipment_name(std::uint32_t shape, std::uint32_t frame) const;
+    std::string equipment_name(std::uint32_t shape, std::uint32_t frame) const override;
     bool has_gear_for_slot(std::uint16_t actor, std::int32_t slot) const;
     std::string equip_refusal(std::uint16_t actor, std::uint16_t item) const override;
 

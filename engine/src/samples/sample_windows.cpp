@@ -199,14 +199,16 @@ FlexDesc sample_movie() {
     for (char c : std::string("A room waits beyond the door.")) subtitle.push_back(static_cast<std::uint8_t>(c));
     subtitle.push_back(0);
     m.entries.push_back(subtitle);  // entry 7
+    // The spoken line: two seconds of a low buzz, long enough to be heard under the skip question.
+    constexpr int spoken = 22222;
     Bytes sound;
     put16(sound, 13);
-    put16(sound, 400);
+    put16(sound, spoken);
     put16(sound, 0);
     put16(sound, 0);
     put16(sound, 1);
     sound.resize(34, 0);
-    for (int i = 0; i < 400; ++i) sound.push_back(static_cast<std::uint8_t>((i / 10) % 2 ? 40 : 216));
+    for (int i = 0; i < spoken; ++i) sound.push_back(static_cast<std::uint8_t>((i / 10) % 2 ? 40 : 216));
     m.entries.push_back(sound);  // entry 8
     return m;
 }

@@ -38,6 +38,7 @@ struct AskMenu {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t ticks = 0;  // world steps the menu has been open
+    std::uint32_t serial = 0;  // new for each menu shown in this run (not saved)
 };
 
 // The object id of a bark that belongs to no object.

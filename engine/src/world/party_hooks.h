@@ -58,6 +58,9 @@ public:
     // The picture a companion's paperdoll window draws in place of its background frame while the
     // feature is on; null for anyone else and for a companion without one.
     virtual const ShapeFrame* paperdoll_picture_for(std::uint16_t) { return nullptr; }
+    // The name the party's equipment list gives a worn item of that shape and frame; empty for
+    // an item it does not list.
+    virtual std::string equipment_name(std::uint32_t, std::uint32_t) const { return {}; }
     // The banter section of the save image ("BNTR"): whether there is anything to write, the writer,
     // and its reader (false when the section is damaged).
     virtual bool banter_has_state() const { return false; }

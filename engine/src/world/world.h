@@ -541,6 +541,8 @@ public:
     std::uint16_t notify_pid = 0;
     std::vector<std::uint16_t> bark_queue;
     std::uint32_t bark_serial = 0;
+    // Numbers the answer menus as they open or come back with a load.
+    std::uint32_t ask_serial = 0;
     std::int32_t bark_thinning_chance = 5;
     std::uint16_t talk_pid = 0;
     std::uint16_t talk_item = 0;

@@ -63,6 +63,7 @@ std::uint16_t World::item_ask(std::uint16_t list, std::uint16_t item, std::uint1
     }
     std::fprintf(stderr, "ask: menu %s\n", joined.c_str());
 
+    menu.serial = ++ask_serial;
     ask_menu = std::move(menu);
     return ask_menu->pid;
 }

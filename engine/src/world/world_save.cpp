@@ -181,6 +181,7 @@ bool World::load_game(SaveReader& in) {
     std::uint32_t map_number = 0;
     if (!in.expect_tag("MAPS") || !load_map_records(in, map_number)) return fail_load("maps");
     if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return fail_load("gumps");
+    if (ask_menu) ask_menu->serial = ++ask_serial;
     if (!load_windows(*this, in)) return fail_load("gumps");
     if (version >= 4) {
         if (!load_party(*this, in)) return fail_load("party");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "atlas/atlas_view.h"
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
+#include "input_events.h"
 #include "gamemode/pointer_steering.h"
 #include "gumps/menu_gump.h"
 #include "party/party.h"
@@ -21,14 +24,7 @@
 namespace vr {
 namespace {
 
-InputEvent key(std::int32_t code, std::int32_t mods = 0, bool repeat = false, std::int32_t type = kInputKeyDown) {
-    InputEvent e;
-    e.type = type;
-    e.key = code;
-    e.mods = mods;
-    e.repeat = repeat;
-    return e;
-}
+using test::key;
 
 // A started game over the sample game, its Avatar free to act, its saves in a folder of its own.
 class GameKeys : public testing::Test {
@@ -106,7 +102,7 @@ TEST_F(GameKeys, ToggleKeysIgnoreRepeatsAndCtrlOrAlt) {
     }
 }
 
-TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
+TEST_F(GameKeys, KeysThatMeanNothingHereSayNothing) {
     const struct {
         InputEvent event;
         const char* line;  // empty: nothing happens
@@ -125,7 +121,7 @@ TEST_F(GameKeys, FeaturesToComeSayOnOneLineThatTheyAreNotBuilt) {
     click.button = kButtonMiddle;
     click.x = 100;
     click.y = 50;
-    EXPECT_EQ(press({click}), "game: not built yet: walking to a middle click (the pathfinder)\n");
+    EXPECT_EQ(press({click}), "") << "before any picture nothing lies under the pointer to walk to";
     EXPECT_EQ(game.pointer_x, 100);
     EXPECT_EQ(game.pointer_y, 50);
     // F1 opens the help pages; any other key closes them.
@@ -461,6 +457,24 @@ TEST_F(GameKeys, PFlipsThePartyBarAndTheSidePanelHidesIt) {
     EXPECT_TRUE(party.bar_hidden);
     game.set_panel_width(0);
     EXPECT_FALSE(party.bar_hidden);
+}
+
+// Every player action is answered by what it does or by a clear refusal: no placeholder answer
+// ("not built yet") may come back into the game's sources.
+TEST(GameSources, HoldNoPlaceholderAnswers) {
+    namespace fs = std::filesystem;
+    const fs::path sources = fs::path(VOREN_GOLDEN_DIR) / ".." / ".." / "src";
+    ASSERT_TRUE(fs::is_directory(sources)) << sources;
+    const std::string placeholder = std::string("not built") + " yet";
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(sources)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find(placeholder) != std::string::npos) found.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(found.empty()) << found.front();
 }
 
 }  // namespace

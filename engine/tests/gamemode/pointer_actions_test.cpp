@@ -7,6 +7,7 @@
 
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
+#include "input_events.h"
 #include "gumps/slider_gump.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
@@ -18,14 +19,7 @@
 namespace vr {
 namespace {
 
-InputEvent mouse(std::int32_t type, std::int32_t button, std::int32_t x = kNoPosition, std::int32_t y = kNoPosition) {
-    InputEvent e;
-    e.type = type;
-    e.button = button;
-    e.x = x;
-    e.y = y;
-    return e;
-}
+using test::mouse;
 
 // A started game over the sample game, drawn once so that the pointer can pick items.
 class PointerActions : public testing::Test {

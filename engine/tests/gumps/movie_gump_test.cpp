@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/sample.h"
+#include "audio/sound_player.h"
 #include "gamedata/flex.h"
 #include "gumps/gump_fixture.h"
 #include "gumps/key_codes.h"
@@ -56,6 +57,19 @@ struct Movie {
         EXPECT_TRUE(flex.parse(kit::flex_bytes(d)));
     }
 };
+
+// A mono sound object of n samples.
+Bytes sound_object(std::uint32_t n) {
+    Bytes b;
+    put16(b, 13);
+    put16(b, n);
+    put16(b, n >> 16);
+    put16(b, 0);
+    put16(b, 1);
+    b.resize(34, 0);
+    for (std::uint32_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(i % 2 ? 60 : 196));
+    return b;
+}
 
 // The ticks until the player has shown n frames.
 int ticks_to_frames(MoviePlayer& p, int n) {
@@ -165,6 +179,48 @@ TEST(MovieWindow, PlaysToItsEndAndDrawsItsPicture) {
     for (int i = 0; i < 8 && !movie.closed; ++i) movie.tick();
     EXPECT_TRUE(movie.closed);
     EXPECT_FALSE(movie.skipped);
+}
+
+// The movie's own sounds play under the window's tag though it blocks the world; its question
+// pauses them, "no" lets them go on, and closing stops them and ends the movie's hold on the player.
+TEST(MovieWindow, ItsSoundsPlayUnderItsTagPauseUnderTheQuestionAndStopWithIt) {
+    test::GumpWorld t;
+    auto* sound = dynamic_cast<SoundPlayer*>(t.w.sound.get());
+    ASSERT_NE(sound, nullptr);
+    // The spoken line of entry 2 (no subtitle in entry 1) before the first frame.
+    Movie m({events({{0, 14, 2}}), dot(5), sound_object(20000), dot(6), dot(7)});
+    auto& movie = static_cast<MovieGump&>(t.w.gumps.add(std::make_unique<MovieGump>(t.w, m.flex, false, 0)));
+    ASSERT_GT(t.w.kernel.pause_count, 0) << "the window blocks the world";
+    EXPECT_TRUE(sound->movie_mode);
+    movie.tick();
+    sound->tick();
+    const auto tagged = [&] {
+        int n = 0;
+        for (const SoundSlot& s : sound->slots) n += s.busy() && s.owner_tag == movie.sound_tag;
+        return n;
+    };
+    EXPECT_EQ(tagged(), 1);
+    EXPECT_FALSE(sound->effects_paused);
+
+    testing::internal::CaptureStderr();
+    movie.key_down(keys::escape, 0);
+    sound->tick();
+    EXPECT_TRUE(sound->movie_paused);
+    EXPECT_TRUE(sound->effects_paused);
+    for (int i = 0; i < 8; ++i) movie.tick();
+    movie.key_down('n', 0);
+    sound->tick();
+    EXPECT_FALSE(sound->effects_paused);
+    EXPECT_EQ(tagged(), 1);
+
+    movie.key_down(keys::escape, 0);
+    for (int i = 0; i < 8; ++i) movie.tick();
+    movie.key_down('y', 0);
+    testing::internal::GetCapturedStderr();
+    t.w.gumps.purge();
+    EXPECT_EQ(tagged(), 0);
+    EXPECT_FALSE(sound->movie_mode);
+    EXPECT_FALSE(sound->movie_paused);
 }
 
 }  // namespace

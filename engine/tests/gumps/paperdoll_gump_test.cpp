@@ -5,6 +5,8 @@
 #include "gumps/gump_windows.h"
 #include "gumps/paperdoll_gump.h"
 #include "gumps/scaled_icon.h"
+#include "party/party.h"
+#include "samples/temp_dir.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/world.h"
@@ -128,6 +130,22 @@ TEST(Paperdoll, TheBackpackStaysAndWithoutOneNothingIsTaken) {
     t.w.destroy_item(t.pack);
     EXPECT_EQ(doll.drag_over(t.apple, 20, 20, 0, 0), 0);
     EXPECT_EQ(doll.text, "No backpack");
+}
+
+// The hover text names what is worn under the pointer, as the party's equipment list calls it.
+TEST(Paperdoll, HoverNamesTheWornItemFromTheEquipmentList) {
+    DollWorld t;
+    kit::TempDir dir;
+    dir.write_text("data/items/equipment.json", R"({"items": {"50:0": {"name": "iron cap", "grade": "light"}}})");
+    auto& party = dynamic_cast<Party&>(*t.w.party);
+    party.data_folder = (dir.path() / "data").string();
+    PaperdollGump& doll = t.open();
+    EXPECT_EQ(doll.hover_text(head_x, head_y), "") << "nothing worn there yet";
+    ASSERT_TRUE(t.w.equip_item(1, t.helmet));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(doll.hover_text(head_x, head_y), "Iron cap");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(doll.hover_text(60, 40), "") << "the backpack has no name here";
 }
 
 TEST(Paperdoll, TheStatisticsShowTheItemBeingDraggedOver) {
