@@ -285,6 +285,9 @@ public:
     bool parse_script(std::string_view text);
     // Carries out one scripted command ("warp:X,Y,Z,MAP", "give:SHAPE[,COUNT]", ...) and logs it.
     void run_script_command(const std::string& text);
+    // Puts the Avatar at x, y, z on the map, the camera with him. A point outside the world or a map
+    // without items is refused with one line naming `who` asked; false then.
+    bool warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map, std::string_view who);
 
     // Saving and loading through the slots. A failed save keeps the slot's old file; a load whose
     // image fails part-way starts a new game rather than leaving a half-loaded world.

@@ -55,6 +55,8 @@ void GameMode::serve_world_request() {
     world->menu_request = {};
     switch (request.kind) {
         case 1:
+            // Only the menu's own new-game entry plays the opening; "The Beginning..." goes without.
+            world->intro_now = request.argument == -1 && world->intro_later;
             forget_pending_input();
             // The new game deletes every window without its close handling; the menu that asked for
             // it must still end the music pause and give back the picture's colours first.

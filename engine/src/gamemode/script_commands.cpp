@@ -26,14 +26,30 @@ bool strip(std::string_view& text, std::string_view prefix) {
 
 }  // namespace
 
+bool GameMode::warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map,
+                           std::string_view who) {
+    const auto refuse = [&](const char* why) {
+        std::fprintf(stderr, "%.*s %d,%d,%d,%d refused: %s\n", static_cast<int>(who.size()), who.data(), x, y,
+                     z, map, why);
+        return false;
+    };
+    if (!World::in_bounds(x, y, z, map))
+        return refuse("outside the world (x and y 0 to 32767, z 0 to 255, map 0 to 255)");
+    if (!world->objects.find(kAvatar)) return refuse("no Avatar");
+    world->teleport_npc(kAvatar, x, y, z, static_cast<std::uint32_t>(map));
+    const Item* avatar = world->objects.find(kAvatar);
+    if (!avatar || avatar->mapnum != map) return refuse("the map has no items");
+    world->camera_follow(kAvatar);
+    return true;
+}
+
 void GameMode::run_script_command(const std::string& text) {
     const Item* avatar = world->objects.find(kAvatar);
     if (!avatar || !avatar->as_actor()) return;
     std::int32_t n[4];
     std::string_view arg = text;
     if (strip(arg, "warp:") && parse_int_list(arg, 4, n)) {
-        world->teleport_npc(kAvatar, n[0], n[1], n[2], static_cast<std::uint32_t>(n[3]));
-        world->camera_follow(kAvatar);
+        warp_avatar(n[0], n[1], n[2], n[3], "warp");
     } else if (arg = text; strip(arg, "spawn:") && parse_int_list(arg, 3, n)) {
         const std::uint16_t id = world->create_monster(static_cast<std::uint16_t>(n[0]), 0);
         if (Item* monster = id ? world->objects.find(id) : nullptr) {

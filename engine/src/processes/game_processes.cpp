@@ -124,11 +124,7 @@ void StartupProcess::run() {
         }
     }
     if (world.skip_opening) {
-        if (Item* music =
-                world.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range))
-            world.call_usecode_event(music->objid, event_cache_in);
-        world.avatar_stasis = false;
-        world.start_actor_anim(avatar_id, stand_action, -1, 0);
+        start_without_opening();
         world.startup_done = 1;
         terminate();
         return;
@@ -136,7 +132,11 @@ void StartupProcess::run() {
     Item* first = world.map.find_shape_near(first_egg_shape, first_egg_quality, first_egg_x, first_egg_y,
                                             egg_search_range);
     if (!first) {
-        std::fprintf(stderr, "startup: FIRST egg not found\n");
+        // Nothing would ever free the Avatar: the game goes on as if the opening had been skipped,
+        // and the player is told why there was none.
+        std::fprintf(stderr, "startup: FIRST egg not found; the opening is skipped\n");
+        if (world.toast_hook) world.toast_hook(no_opening_toast);
+        start_without_opening();
         world.startup_done = 99;
         terminate();
         return;
@@ -156,6 +156,14 @@ void StartupProcess::run() {
     if (world.name_entry_at_start) world.open_menu(name_entry_page);
     world.startup_done = 1;
     terminate();
+}
+
+void StartupProcess::start_without_opening() {
+    if (Item* music =
+            world.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range))
+        world.call_usecode_event(music->objid, event_cache_in);
+    world.avatar_stasis = false;
+    world.start_actor_anim(avatar_id, stand_action, -1, 0);
 }
 
 LoiterProcess::LoiterProcess(World& w, std::uint16_t actor, std::int32_t count) : world(w), rounds(count) {

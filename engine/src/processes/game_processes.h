@@ -50,9 +50,12 @@ public:
 
 // The start of a new game: plays the intro when wanted, then hatches the first egg (whose script
 // runs the opening scene) and the music egg, or with the opening skipped frees the Avatar at once.
-// Marks the World's start-up state 1 when done, 99 without a first egg. Holds the player while it lives.
+// A game without a first egg starts as a skipped opening does and says so in a toast. Marks the
+// World's start-up state 1 when done, 99 without a first egg. Holds the player while it lives.
 class StartupProcess : public Process {
 public:
+    static constexpr const char* no_opening_toast = "Opening skipped: no FIRST egg";
+
     explicit StartupProcess(World& world) : world(world) { blocks_player = true; }
     void run() override;
     const char* name() const override { return "startup"; }
@@ -60,6 +63,10 @@ public:
 
     World& world;
     std::uint8_t intro_started = 0;
+
+private:
+    // The music egg's cache-in and a free, standing Avatar.
+    void start_without_opening();
 };
 
 // Lets a character wander: walk to a nearby point, pause or play an idle action, repeat; `count`

@@ -40,6 +40,8 @@ constexpr std::int32_t kEditorDefaultZoom = 2;
 
 // The first slot of the diary; --load values below it mean none.
 constexpr std::int32_t kFirstDiarySlot = 2;
+// How long the start's "F1: help" shows: five seconds.
+constexpr std::int32_t kHelpHintFrames = 150;
 
 void apply_fix_switch_options(const RunOptions& o) {
     if (o.bug_fixes >= 0) fix_switches().bug_fixes = o.bug_fixes == 1;
@@ -274,16 +276,28 @@ void load_servant_config(const App& app) {
         std::fprintf(stderr, "aerial servant: %s: %s\n", path.c_str(), error.c_str());
 }
 
-// The game's first moments: a new game, then the slot of --load and the place of --warp.
+// The game's first moments: a new game, then the slot of --load, the pointer to the help pages for
+// someone at the window, and the place of --warp.
 void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
-    game.start(start_menu);
+    const std::int32_t continued = game.start(start_menu);
     if (o.load_slot >= kFirstDiarySlot && !game.load_slot(o.load_slot))
         std::fprintf(stderr, "--load %d failed\n", o.load_slot);
-    if (o.warp_given) {
-        World& world = *game.world;
-        world.teleport_npc(1, o.warp_x, o.warp_y, o.warp_z, static_cast<std::uint32_t>(o.warp_map));
-        world.avatar_stasis = false;
+    if (continued == 0 && !o.platform_config.headless) game.toast("F1: help", kHelpHintFrames);
+    if (o.warp_given && game.warp_avatar(o.warp_x, o.warp_y, o.warp_z, o.warp_map, "--warp"))
+        game.world->avatar_stasis = false;
+}
+
+// The opening movie plays at this run's new game (now) and at new games the menu starts (later).
+// By default a window has both, unless a diary entry is loaded at once; a headless run, and one
+// that skips the opening, has neither.
+void set_intro_flags(const RunOptions& o, World& world) {
+    if (o.intro >= 0) {
+        world.intro_now = world.intro_later = o.intro == 1;
+        return;
     }
+    const bool quiet = o.platform_config.headless || o.skip_opening;
+    world.intro_later = !quiet;
+    world.intro_now = !quiet && o.load_slot < kFirstDiarySlot;
 }
 
 // The debug tools' switches from the command line, then the critical path their step watch follows
@@ -321,7 +335,9 @@ std::optional<int> set_up_game_mode(App& app) {
     world.auto_ui = o.auto_ui;
     world.trace_events = o.trace_events;
     world.skip_opening = o.skip_opening;
-    world.name_entry_at_start = !o.no_name && !o.skip_opening;
+    // Nobody can type a name into a headless run, so it starts with the Avatar's own.
+    world.name_entry_at_start = !o.no_name && !o.skip_opening && !o.platform_config.headless;
+    set_intro_flags(o, world);
     GameMode::register_options();
     World::register_bugfix_option();
     register_variant_options();

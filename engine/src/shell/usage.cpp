@@ -29,13 +29,16 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --trace-events        game mode: log every usecode event that starts a process
   --dump-npcs           game mode: print the actors when the screenshot is taken
   --warp X,Y,Z,MAP      game mode (debug): put the Avatar there after the new game starts
+                        (x and y 0 to 32767, z 0 to 255, a map with items)
   --play SCRIPT         game mode: scripted input "FRAME:ACTION[:ARG];..." (move:X,Y ldown lup
                         rdown rup mdown mup key:K keyup:K type:TEXT; K = up down left right space esc
-                        enter backspace f1-f12 shift ctrl alt a-z; commands warp:X,Y,Z,MAP
-                        spawn:SHAPE,DX,DY equip:SHAPE give:SHAPE[,N] save:SLOT[,TEXT] load:SLOT
-                        shot:FILE global:OFFSET,BITS,VALUE debug:NAME)
+                        enter backspace f1-f12 shift ctrl alt, or a letter or digit; commands
+                        warp:X,Y,Z,MAP spawn:SHAPE,DX,DY equip:SHAPE give:SHAPE[,N] save:SLOT[,TEXT]
+                        load:SLOT shot:FILE global:OFFSET,BITS,VALUE debug:NAME menu:PAGE (0 menu,
+                        1 name entry, 2 load diary, 3 save diary, 4 options))
   --skip-opening        game mode (debug): no opening scene, the Avatar starts free at the camp
-  --no-name             game mode: no name entry at the start (the Avatar is "Avatar")
+  --no-name             game mode: no name entry at the start (the Avatar is "Avatar"; headless
+                        runs never ask)
   --saves DIR           savegame folder (default ~/.voren/saves; web: IndexedDB)
   --load N              game mode: start with diary entry N loaded
   --no-video            no SDL video at all (with --screenshot)
@@ -66,7 +69,8 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --underworld-entrance on|off  the "Underworld entrance" option for this run (default: the setting, on)
   --npc-dialog on|off   game mode: the engine's new topics for original NPCs (default: the setting, on)
   --combat turn|realtime  game mode: turn-based or real-time combat (default: the setting, turn)
-  --intro / --no-intro  game mode: play the intro movie at a new game (default: on, off headless)
+  --intro / --no-intro  game mode: play the intro movie at a new game (default: on; off headless,
+                        with --skip-opening, and at the start with --load N)
   --start-menu / --no-start-menu  game mode: when saves exist, start at the main menu over the
                         most recent save instead of the intro (default: on, off headless)
   --soundfont FILE      General MIDI SoundFont for the music (default data/soundfont/u8_gm.sf2)
@@ -77,10 +81,18 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --scale N  --scale-mode integer|fit|stretch  --no-aspect  --fullscreen
   --window WxH          window size (headless: the size a screenshot shows, with the HUD panel)
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
-Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps, Home camera back to the Avatar,
-      1-9 answers, Z paperdoll, I backpack, R/B/K recall, bedroll, keyring, H status line,
-      Shift+R roofs, E eggs, Alt+arrows move the camera, F7 quick save, F8 quick load, Esc quit;
-      click: look, double click: use, right button held: walk, both buttons: jump
+Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps and climbs, Esc menu, F1 help,
+      M or Tab map, O options, C combat, Z paperdoll, I backpack, G spellbook, P party bar,
+      R/B/K recall, bedroll, keyring, S sorts the window under the pointer, Backspace closes item
+      windows, Home camera back to the Avatar, Alt+arrows move the camera, +/- zoom, H status line,
+      Shift+R roofs, E eggs, F7 quick save, F8 quick load, Alt+X quit box, F9 scale mode,
+      F10 debug menu (debug mode; else 4:3), F11 fullscreen; answers: 1-9, or arrows and Enter;
+      Enter ends a bark (held: fast-forward); level-up prompt: 1-3
+Game mouse: click look, double click use, drag moves items, right button held walks, both buttons
+      jump, middle click walks there, double right click on the Avatar: combat, wheel zoom
+Game pad: left stick walks, right stick the pointer, A click, X jump, B close, Y backpack,
+      LB paperdoll, RB combat, LT/RT block/attack, Start menu (held: debug menu in debug mode),
+      Back map (held: help)
 Viewer keys: arrows scroll (Shift faster), PgUp/PgDn height, N/P map, R roofs, E eggs,
       T test pattern, Home start point, wheel or +/- zoom, M atlas, F9 scale mode, F10 4:3,
       F11 fullscreen, Esc quit

@@ -191,6 +191,10 @@ public:
     void save_map_items();
     // True when map m is (now) the current map; false when it has no items at all.
     bool change_map(std::uint32_t map);
+    // The highest height of the world; x and y run to CurrentMap::max_grid_coordinate.
+    static constexpr std::int32_t max_height = 255;
+    // Whether the point lies within the world: x and y 0 to 32767, z 0 to 255, a map below map_count.
+    static bool in_bounds(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map);
     // Moves an actor; for the Avatar onto another map, the map changes with it.
     void teleport_npc(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t map);
     // The game clock in world steps: clock_offset + kernel frames / 2.
@@ -607,8 +611,10 @@ public:
     // ---- World processes ----
     // Makes the processes the world starts; absent in a bare world, which then starts none.
     std::unique_ptr<ProcessHooks> processes;
-    // Play the intro movie at this run's new game (the start-up process reads it).
+    // Play the intro movie at the new game being set up (the start-up process reads it), and at a
+    // new game the menu starts later in the run (which sets `intro_now` from it).
     bool intro_now = false;
+    bool intro_later = false;
     // ---- end of world processes ----
     FadeState fade;
     std::int32_t inversion = 0;

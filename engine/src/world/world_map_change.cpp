@@ -200,6 +200,12 @@ bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
     return false;
 }
 
+bool World::in_bounds(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t m) {
+    const auto within = [](std::int32_t v, std::int32_t high) { return v >= 0 && v <= high; };
+    return within(x, CurrentMap::max_grid_coordinate) && within(y, CurrentMap::max_grid_coordinate) &&
+           within(z, max_height) && within(m, static_cast<std::int32_t>(map_count) - 1);
+}
+
 void World::teleport_npc(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t m) {
     Item* item = objects.find(id);
     if (!item || !item->as_actor()) return;

@@ -28,6 +28,27 @@ TEST(MenuRequest, ANewGameFromTheMenuLeavesTheMusicPlayingInTrueColours) {
     EXPECT_EQ(world.fade.current.coefficients, PaletteTransform{}.coefficients);
 }
 
+TEST(MenuRequest, OnlyTheMenusNewGamePlaysTheOpeningAndOnlyWhenTheRunWantsItLater) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    testing::internal::CaptureStderr();
+    game.start(false);
+    World& world = *game.world;
+    struct Case {
+        bool later;
+        std::int32_t argument;  // -1: the menu's "New Game"; 1: the diary's "The Beginning..."
+        bool plays;
+    };
+    for (const Case c : {Case{true, -1, true}, Case{false, -1, false}, Case{true, 1, false}}) {
+        world.intro_now = !c.plays;
+        world.intro_later = c.later;
+        world.menu_request = {1, c.argument, {}};
+        game.tick();
+        EXPECT_EQ(world.intro_now, c.plays) << c.later << " " << c.argument;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 TEST(MenuRequest, TheWheelReachesTheOptionsPage) {
     Settings::instance().values.clear();
     GameMode game(kit::loaded_sample_game());

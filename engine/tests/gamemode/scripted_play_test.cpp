@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
@@ -78,6 +79,32 @@ TEST_F(ScriptedPlay, WarpMovesTheAvatar) {
     EXPECT_EQ(avatar.x, 4300);
     EXPECT_EQ(avatar.y, 4400);
     EXPECT_NE(log.find("script: warp:1,2\n"), std::string::npos);
+}
+
+TEST_F(ScriptedPlay, AWarpOutsideTheWorldIsRefusedAndTheScriptGoesOn) {
+    const char* const refused[] = {"2147483647,-2147483648,99999,70000",
+                                   "-1,4400,0,3",
+                                   "32768,4400,0,3",
+                                   "4300,4400,256,3",
+                                   "4300,4400,-1,3",
+                                   "4300,4400,0,256",
+                                   "4300,4400,0,-1",
+                                   "4300,4400,0,9"};
+    std::string script;
+    for (const char* warp : refused) script += std::string("0:warp:") + warp + ";";
+    ASSERT_TRUE(game.parse_script(script + "1:warp:4300,4400,255,3;2:warp:32767,0,0,3"));
+    const Item& avatar = *game.world->objects.find(1);
+    const std::int32_t x = avatar.x, y = avatar.y, z = avatar.z;
+    std::string log = run(1);
+    EXPECT_EQ(std::make_tuple(avatar.x, avatar.y, avatar.z), std::make_tuple(x, y, z));
+    for (const char* warp : refused) {
+        const std::string line = std::string("warp ") + warp + " refused: ";
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_NE(log.find("warp 4300,4400,0,9 refused: the map has no items\n"), std::string::npos) << log;
+    log = run(2);
+    EXPECT_EQ(log.find("refused"), std::string::npos) << "the world's edges are in it: " << log;
+    EXPECT_EQ(avatar.x, 32767);
 }
 
 TEST_F(ScriptedPlay, SaveAndLoadASlot) {

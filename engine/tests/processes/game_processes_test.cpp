@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
@@ -71,12 +73,23 @@ TEST(SchedulerProcess, EachHourVisitsTheLiveCharactersOneScriptAtATime) {
     EXPECT_EQ(t.world->events_spawned, 2u);
 }
 
-TEST(StartupProcess, WithoutAFirstEggItEndsWithNinetyNine) {
+TEST(StartupProcess, WithoutAFirstEggTheAvatarGoesFreeAndThePlayerIsTold) {
     kit::TestWorld t;
+    t.add_actor(1, 1, 100, 100, 0);
+    t.world->avatar_stasis = true;
+    t.world->name_entry_at_start = true;
+    std::vector<std::string> toasts;
+    t.world->toast_hook = [&](const std::string& text) { toasts.push_back(text); };
     auto* startup = t.start<StartupProcess>(*t.world);
     EXPECT_TRUE(startup->blocks_player);
+    testing::internal::CaptureStderr();
     t.steps(1);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.world->startup_done, 99);
+    EXPECT_FALSE(t.world->avatar_stasis);
+    EXPECT_EQ(toasts, std::vector<std::string>{"Opening skipped: no FIRST egg"});
+    EXPECT_NE(log.find("startup: FIRST egg not found; the opening is skipped\n"), std::string::npos) << log;
+    EXPECT_TRUE(t.world->gumps.gumps.empty()) << "no name entry without the opening";
 }
 
 TEST(ActorAnimProcess, WithoutTheActionItEndsAtOnceAndTakesNoLock) {

@@ -24,14 +24,6 @@ std::string file_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The report's camera point: "x,y,z" after "camera ".
-std::string camera_of(const std::string& log) {
-    const auto at = log.find(", camera ");
-    if (at == std::string::npos) return {};
-    const auto from = at + 9;
-    return log.substr(from, log.find(',', log.find(',', log.find(',', from) + 1) + 1) - from);
-}
-
 TEST_F(PlayRun, AMissingOrMalformedScriptEndsTheRun) {
     const std::string shot = (folder.path() / "a.png").string();
     for (const std::vector<std::string>& args :
@@ -57,6 +49,26 @@ TEST_F(PlayRun, WarpMovesTheAvatarAndAFailedLoadStartsANewGame) {
     EXPECT_EQ(camera_of(warped.err).substr(0, 10), "4300,4400,") << warped.err;
     EXPECT_TRUE(has_line(warped.err, "load: slot 7 is empty or not a savegame")) << warped.err;
     EXPECT_TRUE(has_line(warped.err, "--load 7 failed")) << warped.err;
+}
+
+TEST_F(PlayRun, AWarpOutsideTheWorldIsRefusedAndTheRunGoesOn) {
+    const std::string shot = (folder.path() / "a.png").string();
+    const std::string saves = (folder.path() / "saves").string();
+    const RunOutput plain =
+        run({"--game", game_dir, "--saves", saves, "--skip-opening", "--screenshot", shot, "--frames", "3"});
+    const RunOutput r =
+        run({"--game", game_dir, "--saves", saves, "--skip-opening", "--screenshot", shot, "--warp",
+             "2147483647,-2147483648,99999,70000", "--play", "1:warp:4300,4400,0,300", "--frames", "3"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err,
+                         "--warp 2147483647,-2147483648,99999,70000 refused: outside the world (x and y 0 "
+                         "to 32767, z 0 to 255, map 0 to 255)"))
+        << r.err;
+    EXPECT_TRUE(has_line(r.err,
+                         "warp 4300,4400,0,300 refused: outside the world (x and y 0 to 32767, z 0 to 255, "
+                         "map 0 to 255)"))
+        << r.err;
+    EXPECT_EQ(camera_of(r.err), camera_of(plain.err));
 }
 
 TEST_F(PlayRun, AScriptWalksSavesLoadsAndReplaysTheSame) {

@@ -50,11 +50,21 @@ inline std::vector<std::string> lines_with(const std::string& log, std::initiali
     return out;
 }
 
-// The log of a run less the note that the sample game has no FIRST egg, which its new game gives.
+// The final screenshot's report of the camera point: "x,y,z" after "camera ".
+inline std::string camera_of(const std::string& log) {
+    const auto at = log.find(", camera ");
+    if (at == std::string::npos) return {};
+    const auto from = at + 9;
+    return log.substr(from, log.find(',', log.find(',', log.find(',', from) + 1) + 1) - from);
+}
+
+// The log of a run less the notes that the sample game has no FIRST egg, which its new game gives:
+// the log line and the toast's.
 inline std::string without_start_egg_note(std::string text) {
-    const std::string note = "startup: FIRST egg not found\n";
-    for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
-        text.erase(at, note.size());
+    for (const std::string note :
+         {"startup: FIRST egg not found; the opening is skipped\n", "toast: Opening skipped: no FIRST egg\n"})
+        for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
+            text.erase(at, note.size());
     return text;
 }
 

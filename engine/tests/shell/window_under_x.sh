@@ -4,32 +4,12 @@
 set -u
 program=$1
 make_sample=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$make_sample" "$work/game" >/dev/null || { echo "window test: cannot write the sample game"; exit 1; }
-
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy VOREN_NO_MESSAGE_BOX=1 HOME="$work"
-"$program" --game "$work/game" --skip-opening 2>"$work/log" &
-pid=$!
-window=$(timeout 60 xdotool search --sync --name "U8 Lumen Arch" | head -n 1)
-if [ -z "$window" ]; then
-  kill "$pid" 2>/dev/null
-  echo "window test: no window appeared"; cat "$work/log"; exit 1
-fi
+name="window test"
+source "$(dirname "$0")/x_window.sh"
+make_work_folder
+start_in_window --game "$work/game" --skip-opening
 sleep 1  # a few frames drawn
 xdotool key --window "$window" Up
 sleep 0.5
-xdotool key --window "$window" Escape
-sleep 0.5
-xdotool key --window "$window" 6
-sleep 0.5
-xdotool key --window "$window" y
-for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid"; echo "window test: the menu's quit did not end the run"; cat "$work/log"; exit 1
-fi
-wait "$pid"; code=$?
-cat "$work/log"
-[ "$code" -eq 0 ] || { echo "window test: exit code $code"; exit 1; }
+quit_through_menu
 echo "window test: the window opened, took Up, opened the menu and quit through it with 0"

@@ -15,6 +15,7 @@
 #include "samples/sample_fight.h"
 #include "samples/sample_game.h"
 #include "samples/sample_magic.h"
+#include "samples/sample_opening.h"
 
 int main(int argc, char** argv) {
     bool layout = false, stitched = false, fight = false, magic = false, creatures = false;
@@ -52,8 +53,8 @@ int main(int argc, char** argv) {
             desc.plan_maps = stitched;
             vr::kit::add_layout_sample(game, desc);
         }
-        // The folder to try the engine on has the intro movie too; the tests' folders go without.
-        game.intro_movie = true;
+        // The folder to try the engine on has the opening too; the tests' folders go without.
+        vr::kit::add_sample_opening(game);
         std::string error;
         if (!vr::kit::write_game_files(dir, vr::kit::game_files(game), error)) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
