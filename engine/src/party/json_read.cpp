@@ -17,7 +17,6 @@ const json* object_member(const json& object, const char* key) {
     return v;
 }
 
-
 std::int64_t to_i64(const json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_number_unsigned()) {
