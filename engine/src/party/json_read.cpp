@@ -18,13 +18,15 @@ const json* object_member(const json& object, const char* key) {
 }
 
 std::int64_t to_i64(const json& value) {
-    if (value.is_number_integer()) return value.get<std::int64_t>();
+    // The library counts an unsigned number as an integer too: it is looked at first, so that one
+    // past the signed range is held there rather than wrapped below zero.
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
         return u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
                    ? std::numeric_limits<std::int64_t>::max()
                    : static_cast<std::int64_t>(u);
     }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
     if (!value.is_number()) throw_wrong_json_type("a value", "a number", value);
     const double d = std::trunc(value.get<double>());
     // 2^63 is exact as a double; anything at or beyond it does not fit.

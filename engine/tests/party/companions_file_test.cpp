@@ -183,7 +183,8 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
         {"numbers are cut toward zero and held to 32 bits, spell ranges and radii further",
          one(R"("stats": {"str": 2.7, "dex": -2.7, "int": 1e12, "hp": -1e12, "mana": 3000000000})",
              R"("spells": [{"id": "a", "type": 70000, "range": 2000000000, "radius": 1e9},
-                           {"id": "b", "type": 1e30, "range": -50, "radius": -3}], )"),
+                           {"id": "b", "type": 1e30, "range": -50, "radius": -3},
+                           {"id": "c", "range": 18446744073709551615}], )"),
          [](const Party& p) {
              const StatBlock& s = def0(p).stats;
              EXPECT_EQ(s.str, 2);
@@ -198,6 +199,7 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
              EXPECT_EQ(p.spells[0].area, 2048);
              EXPECT_EQ(p.spells[1].reach, 0);
              EXPECT_EQ(p.spells[1].area, 0);
+             EXPECT_EQ(p.spells[2].reach, 8192) << "the largest whole number is no -1";
          }},
     };
     for (const Case& c : cases) {
