@@ -9,6 +9,7 @@
 
 #include "combat/combat_tables.h"
 #include "combat/creatures.h"
+#include "gamedata/json_field.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -30,10 +31,11 @@ struct BadNumber : std::runtime_error {
     explicit BadNumber(const std::string& key) : std::runtime_error("number out of range at '" + key + "'") {}
 };
 
-// A number (fractions cut toward zero) or a boolean (0 or 1) as a whole number; anything else throws
-// the library's type error.
+// A number (fractions cut toward zero) or a boolean (0 or 1) as a whole number; anything else throws,
+// naming the key.
 std::int32_t whole(const json& v, const std::string& key) {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (!v.is_number()) throw_wrong_json_type(key, "a number", v);
     if (v.is_number_integer() && !v.is_number_unsigned()) {
         const std::int64_t n = v.get<std::int64_t>();
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
@@ -55,17 +57,24 @@ void read_whole(const json& o, const char* key, std::int32_t& out) {
     if (const auto it = o.find(key); it != o.end()) out = whole(*it, key);
 }
 void read_text(const json& o, const char* key, std::string& out) {
-    if (const auto it = o.find(key); it != o.end()) out = it->get<std::string>();
+    if (const json* v = json_member(o, key)) {
+        if (!v->is_string()) throw_wrong_json_type(key, "text", *v);
+        out = v->get<std::string>();
+    }
 }
 void read_flag(const json& o, const char* key, bool& out) {
-    if (const auto it = o.find(key); it != o.end()) out = it->get<bool>();
+    if (const json* v = json_member(o, key)) {
+        if (!v->is_boolean()) throw_wrong_json_type(key, "true or false", *v);
+        out = v->get<bool>();
+    }
 }
 // A [min, max] pair; max becomes the larger of the two.
 void read_pair(const json& o, const char* key, std::int32_t& min, std::int32_t& max) {
-    const auto it = o.find(key);
-    if (it == o.end()) return;
-    min = whole(it->at(0), key);
-    max = std::max(min, whole(it->at(1), key));
+    const json* v = json_member(o, key);
+    if (!v) return;
+    if (!v->is_array() || v->size() < 2) throw_wrong_json_type(key, "a [min, max] pair", *v);
+    min = whole((*v)[0], key);
+    max = std::max(min, whole((*v)[1], key));
 }
 
 // "own", or [shape, first, last] with ticks per frame as an optional fourth; anything else is unset.
@@ -88,12 +97,12 @@ CreatureDrawSpec draw_spec(const json& v) {
 
 CreatureKind read_kind(const json& c) {
     CreatureKind k;
-    k.id = c.at("id").get<std::string>();
-    k.name = c.at("name").get<std::string>();
+    k.id = json_required_text(c, "id");
+    k.name = json_required_text(c, "name");
     k.look = k.name;
     read_text(c, "look", k.look);
     read_text(c, "kind", k.kind);
-    k.body = whole(c.at("body"), "body");
+    k.body = whole(json_required(c, "body"), "body");
     read_whole(c, "level", k.level);
     k.level = std::clamp(k.level, 1, 8);
     read_whole(c, "xp", k.xp);
@@ -155,11 +164,15 @@ CreatureKind read_kind(const json& c) {
     if (const auto it = c.find("rules"); it != c.end()) {
         for (const json& r : *it) {
             CreatureRule rule;
-            const json& when = r.at("when");
-            if (when.is_string())
+            const json& when = json_required(r, "when");
+            if (when.is_string()) {
                 rule.when.push_back(when.get<std::string>());
-            else
-                rule.when = when.get<std::vector<std::string>>();
+            } else {
+                for (const json& word : when) {
+                    if (!word.is_string()) throw_wrong_json_type("when", "text or a list of texts", word);
+                    rule.when.push_back(word.get<std::string>());
+                }
+            }
             read_whole(r, "pct", rule.pct);
             read_text(r, "say", rule.say);
             k.rules.push_back(std::move(rule));
@@ -179,10 +192,10 @@ CreatureKind read_kind(const json& c) {
     if (const auto it = c.find("places"); it != c.end()) {
         for (const json& p : *it) {
             CreaturePlace place;
-            place.map = whole(p.at("map"), "map");
-            place.x = whole(p.at("x"), "x");
-            place.y = whole(p.at("y"), "y");
-            place.z = whole(p.at("z"), "z");
+            place.map = whole(json_required(p, "map"), "map");
+            place.x = whole(json_required(p, "x"), "x");
+            place.y = whole(json_required(p, "y"), "y");
+            place.z = whole(json_required(p, "z"), "z");
             read_text(p, "after", place.after);
             read_text(p, "note", place.note);
             k.places.push_back(std::move(place));
@@ -226,15 +239,27 @@ bool Creatures::parse(std::string_view text, std::string& error) {
         if (const auto it = root.find("magic_weapons"); it != root.end())
             for (const json& n : *it) magic_weapons.insert(whole(n, "magic_weapons"));
         if (const auto it = root.find("metal_armour"); it != root.end())
-            for (const json& pair : *it)
-                metal_armour.emplace_back(whole(pair.at(0), "metal_armour"),
-                                          whole(pair.at(1), "metal_armour"));
+            for (const json& pair : *it) {
+                if (!pair.is_array() || pair.size() < 2) throw_wrong_json_type("metal_armour", "[shape, frame] pairs", pair);
+                metal_armour.emplace_back(whole(pair[0], "metal_armour"), whole(pair[1], "metal_armour"));
+            }
         if (const auto it = root.find("spell_tags"); it != root.end())
             for (const auto& [spell, tags] : it->items()) {
                 std::vector<std::string>& list = spell_tags[spell];
-                for (const json& tag : tags) list.push_back(tag.get<std::string>());
+                for (const json& tag : tags) {
+                    if (!tag.is_string()) throw_wrong_json_type("spell_tags: " + spell, "a list of tags", tag);
+                    list.push_back(tag.get<std::string>());
+                }
             }
-        for (const json& c : root.at("creatures")) kinds.push_back(read_kind(c));
+        for (const json& c : json_required(root, "creatures")) {
+            if (!c.is_object()) throw_wrong_json_type("an entry of creatures", "an object", c);
+            const std::string id = json_required_text(c, "id");
+            try {
+                kinds.push_back(read_kind(c));
+            } catch (const std::exception& e) {
+                throw_json_error_within(id, e);
+            }
+        }
     } catch (const std::exception& e) {
         kinds.clear();
         error = std::string("creatures.json: ") + e.what();

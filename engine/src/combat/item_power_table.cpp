@@ -10,6 +10,7 @@
 #include "combat/item_powers.h"
 #include "gamedata/file_read.h"
 #include "gamedata/game_copy.h"
+#include "gamedata/json_field.h"
 #include "world/item.h"
 
 namespace vr::item_powers {
@@ -33,7 +34,8 @@ std::int32_t i32_of(const json& value, const std::string& id, const char* key) {
         }
         throw std::runtime_error(id + ": " + key + " out of range");
     }
-    const double v = std::trunc(value.get<double>());  // throws the library's type error for a non-number
+    if (!value.is_number() && !value.is_boolean()) throw_wrong_json_type(id + ": " + key, "a number", value);
+    const double v = std::trunc(value.get<double>());
     if (!std::isfinite(v) || v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max())
         throw std::runtime_error(id + ": " + key + " out of range");
@@ -48,6 +50,7 @@ void read_i32(const json& e, const char* key, const std::string& id, std::int32_
 // against the field's range before it is converted; a negative cooldown means nothing, so it is
 // refused too.
 std::int32_t cooldown_of(const json& value, const std::string& id) {
+    if (!value.is_number()) throw_wrong_json_type(id + ": cooldown_minutes", "a number", value);
     const double minutes = value.get<double>();
     const double steps = std::trunc(minutes * static_cast<double>(steps_per_minute));
     if (!std::isfinite(steps) || steps < 0 || steps > std::numeric_limits<std::int32_t>::max())
@@ -55,23 +58,33 @@ std::int32_t cooldown_of(const json& value, const std::string& id) {
     return static_cast<std::int32_t>(steps);
 }
 
+// A text member, or `fallback` when the ability has none.
+std::string text_of(const json& e, const char* key, const std::string& id, const std::string& fallback) {
+    const json* value = json_member(e, key);
+    if (!value) return fallback;
+    if (!value->is_string()) throw_wrong_json_type(id + ": " + key, "text", *value);
+    return value->get<std::string>();
+}
+
 ItemPower read_power(const json& e) {
     ItemPower p;
-    p.id = e.at("id").get<std::string>();
-    if (e.contains("effect")) p.effect = e.at("effect").get<std::string>();
+    p.id = json_required_text(e, "id");
+    p.effect = text_of(e, "effect", p.id, p.effect);
     if (p.effect != "quake") throw std::runtime_error(p.id + ": unknown effect " + p.effect);
+    if (!e.contains("shape")) throw JsonFieldError(p.id + ": shape: missing");
     p.shape = i32_of(e.at("shape"), p.id, "shape");
     read_i32(e, "frame", p.id, p.frame);
-    p.name = e.contains("name") ? e.at("name").get<std::string>() : p.id;
-    p.log_name = e.contains("log_name") ? e.at("log_name").get<std::string>() : p.name;
-    if (e.contains("log_text")) p.log_text = e.at("log_text").get<std::string>();
-    if (e.contains("quiet_text")) p.quiet_text = e.at("quiet_text").get<std::string>();
+    p.name = text_of(e, "name", p.id, p.id);
+    p.log_name = text_of(e, "log_name", p.id, p.name);
+    p.log_text = text_of(e, "log_text", p.id, p.log_text);
+    p.quiet_text = text_of(e, "quiet_text", p.id, p.quiet_text);
     p.cooldown = e.contains("cooldown_minutes") ? cooldown_of(e.at("cooldown_minutes"), p.id)
                                                 : static_cast<std::int32_t>(30 * steps_per_minute);
     read_i32(e, "radius", p.id, p.radius);
     read_i32(e, "height", p.id, p.height);
     if (e.contains("damage")) {
         const json& d = e.at("damage");
+        if (!d.is_array() || d.size() < 2) throw_wrong_json_type(p.id + ": damage", "a [min, max] pair", d);
         p.damage_min = i32_of(d.at(0), p.id, "damage");
         p.damage_max = i32_of(d.at(1), p.id, "damage");
     }
@@ -85,6 +98,8 @@ ItemPower read_power(const json& e) {
     read_i32(e, "sfx_priority", p.id, p.sfx_priority);
     if (e.contains("original_use")) {
         const json& use = e.at("original_use");
+        if (!use.is_object() || !use.contains("quality") || !use.contains("target_shape"))
+            throw_wrong_json_type(p.id + ": original_use", "an object with quality and target_shape", use);
         p.game_use_quality = i32_of(use.at("quality"), p.id, "quality");
         p.game_use_target_shape = i32_of(use.at("target_shape"), p.id, "target_shape");
     }
@@ -132,7 +147,7 @@ bool read_file(const std::string& path, std::string& error) {
 bool parse(std::string_view text, std::string& error) {
     try {
         const json root = json::parse(text.begin(), text.end(), nullptr, true, true);
-        const json& list = root.at("abilities");
+        const json& list = json_required(root, "abilities");
         std::vector<ItemPower> powers;
         for (const json& element : list) {
             if (!element.is_object()) throw std::runtime_error("an ability is not an object");

@@ -11,6 +11,7 @@
 
 #include "gamedata/file_read.h"
 #include "gamedata/game_data.h"
+#include "gamedata/json_field.h"
 #include "gamedata/shape_numbers.h"
 
 namespace vr {
@@ -30,8 +31,8 @@ constexpr std::uint64_t max_list_bytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t max_shape_file_bytes = std::uint64_t{64} << 20;
 
 // A JSON number or boolean as an unsigned 32-bit value; nothing for a number outside 0 to 2^32 - 1,
-// which would otherwise wrap onto some unrelated shape. Other types raise the library's type error.
-std::optional<std::uint32_t> read_u32(const json& value) {
+// which would otherwise wrap onto some unrelated shape. Other types throw, naming the key.
+std::optional<std::uint32_t> read_u32(const json& value, std::string_view key) {
     constexpr auto u32_max = std::numeric_limits<std::uint32_t>::max();
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
@@ -48,12 +49,13 @@ std::optional<std::uint32_t> read_u32(const json& value) {
         if (!(d >= 0.0 && d < 4294967296.0)) return std::nullopt;
         return static_cast<std::uint32_t>(d);
     }
-    return value.get<std::uint32_t>();
+    if (!value.is_boolean()) throw_wrong_json_type(key, "a shape number", value);
+    return value.get<bool>() ? 1u : 0u;
 }
 
 // A source shape number; one that does not fit 32 bits names no shape, like any number past the tables.
-std::uint32_t read_source(const json& value) {
-    return read_u32(value).value_or(std::numeric_limits<std::uint32_t>::max());
+std::uint32_t read_source(const json& entry, std::string_view key) {
+    return read_u32(json_required(entry, key), key).value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
 // True when `name` stays inside the folder it is taken against: not absolute and no ".." component.
@@ -87,14 +89,15 @@ std::int32_t GameData::load_custom_shapes(const std::string& folder, std::string
     std::int32_t installed = 0;
     try {
         const json root = json::parse(list_bytes.begin(), list_bytes.end(), nullptr, true, true);
-        const json& entries = root.at("shapes");
+        const json& entries = json_required(root, "shapes");
         if (!entries.is_array() && !entries.is_object()) {
             error = "shapes.json: \"shapes\" is not a list";
             return 0;
         }
         for (const json& entry : entries) {
-            const json& number = entry.at("number");
-            const std::optional<std::uint32_t> read_n = read_u32(number);
+            if (!entry.is_object()) throw_wrong_json_type("an entry of shapes", "an object", entry);
+            const json& number = json_required(entry, "number");
+            const std::optional<std::uint32_t> read_n = read_u32(number, "number");
             if (!read_n || *read_n < first_custom_shape || *read_n >= shape_number_limit) {
                 error = "shape number out of range: " + (read_n ? std::to_string(*read_n) : number.dump());
                 continue;
@@ -102,7 +105,7 @@ std::int32_t GameData::load_custom_shapes(const std::string& folder, std::string
             const std::uint32_t n = *read_n;
 
             if (!entry.contains("frames_from")) {
-                const auto file = entry.at("file").get<std::string>();
+                const std::string file = json_required_text(entry, "file");
                 if (!stays_in_folder(file)) {
                     error = file + ": file name leaves the shapes folder";
                     continue;
@@ -122,7 +125,7 @@ std::int32_t GameData::load_custom_shapes(const std::string& folder, std::string
                     continue;
                 }
             } else {
-                const std::uint32_t from = read_source(entry.at("frames_from"));
+                const std::uint32_t from = read_source(entry, "frames_from");
                 std::string why;
                 if (!shapes.copy_from_entry(from, n, why)) {
                     error = std::to_string(n) + ": " + why;
@@ -130,16 +133,16 @@ std::int32_t GameData::load_custom_shapes(const std::string& folder, std::string
                 }
             }
 
-            if (entry.contains("anim_from")) anim.copy_shape(read_source(entry.at("anim_from")), n);
+            if (entry.contains("anim_from")) anim.copy_shape(read_source(entry, "anim_from"), n);
             if (entry.contains("typeflags_from")) {
                 // A copy: the looked-up record lives in the table that set_record grows.
-                const TypeFlagRecord record = type_flags.lookup(read_source(entry.at("typeflags_from")));
+                const TypeFlagRecord record = type_flags.lookup(read_source(entry, "typeflags_from"));
                 type_flags.set_record(n, record);
             }
             ++installed;
         }
     } catch (const std::exception& e) {
-        // The library's parse and type errors, and running out of memory on a huge list.
+        // The library's parse errors, a key of the wrong type, and running out of memory on a huge list.
         error = std::string("shapes.json: ") + e.what();
     }
     return installed;

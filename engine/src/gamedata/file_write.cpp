@@ -1,5 +1,6 @@
 #include "gamedata/file_write.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,36 @@ WriteResult fail(const std::string& tmp, std::string* error, const std::string& 
 
 std::string cannot_write(const std::string& tmp, int error_number) {
     return "cannot write " + tmp + ": " + (error_number ? std::strerror(error_number) : "short write");
+}
+
+// The rename lives in the folder's own entries: until they reach the disk a power cut can bring
+// back the old name, or no name at all, whatever became of the file's bytes. A folder that cannot be
+// opened for reading, or a file system that does not sync folders, is passed over: nothing more can
+// be done there. False (errno set) only when the disk itself reports a fault.
+bool sync_folder_of(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+    const int fault = errno;
+    ::close(fd);
+    errno = fault;
+    return synced;
+}
+
+// Puts the synced temporary file in place and makes the new name last.
+WriteResult rename_into_place(const std::string& tmp, const std::string& path, std::string* error) {
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) return fail(tmp, error, "cannot rename " + tmp + " to " + path + ": " + ec.message());
+    if (!sync_folder_of(path)) {
+        // The new contents already stand under the name; only their lasting through a power cut is
+        // in doubt, which the caller hears of as a failure.
+        if (error) *error = "cannot sync the folder of " + path + ": " + std::strerror(errno);
+        return WriteResult::failed;
+    }
+    return WriteResult::written;
 }
 
 }  // namespace
@@ -51,10 +82,23 @@ WriteResult write_through_tmp(const std::string& path, std::span<const std::uint
     step(::fsync(::fileno(file)) == 0);
     step(std::fclose(file) == 0);
     if (!ok) return fail(tmp, error, cannot_write(tmp, fault));
+    return rename_into_place(tmp, path, error);
+}
+
+WriteResult copy_through_tmp(const std::string& from, const std::string& path, std::string* error) {
+    const std::string tmp = path + ".tmp";
     std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) return fail(tmp, error, "cannot rename " + tmp + " to " + path + ": " + ec.message());
-    return WriteResult::written;
+    std::filesystem::copy_file(from, tmp, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        if (error) *error = "cannot write " + tmp + ": " + ec.message();
+        return WriteResult::not_created;
+    }
+    const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int fault = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced) return fail(tmp, error, cannot_write(tmp, fault));
+    return rename_into_place(tmp, path, error);
 }
 
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {

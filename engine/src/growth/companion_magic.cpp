@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_field.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "story/json_fields.h"
@@ -24,18 +25,21 @@ std::int32_t held_to_i32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, int32_max));
 }
 
-// A number member; `fallback` when the key is missing. A member of another type throws the JSON
-// library's type error, which fails the load with its message.
+// A number member (true and false count as 1 and 0); `fallback` when the key is missing. A member of
+// another type throws, naming the key, which fails the load with that message.
 std::int32_t number_member(const json& object, const char* key, std::int32_t fallback) {
-    const auto it = object.find(key);
-    if (it == object.end()) return fallback;
-    if (!it->is_number()) return it->get<std::int32_t>();
-    return json_to_i32(*it);
+    const json* value = json_member(object, key);
+    if (!value) return fallback;
+    if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
+    if (!value->is_number()) throw_wrong_json_type(key, "a number", *value);
+    return json_to_i32(*value);
 }
 
 std::string text_member(const json& object, const char* key, const std::string& fallback) {
-    const auto it = object.find(key);
-    return it == object.end() ? fallback : it->get<std::string>();
+    const json* value = json_member(object, key);
+    if (!value) return fallback;
+    if (!value->is_string()) throw_wrong_json_type(key, "text", *value);
+    return value->get<std::string>();
 }
 
 bool numbers_at_front(const json& array, std::size_t count) {
@@ -85,57 +89,61 @@ bool CompanionMagic::load(const std::string& text, std::string& error) {
         const auto list = root.find("companions");
         if (list != root.end() && list->is_object()) {
             for (const auto& [key, value] : list->items()) {
-                MagicCompanion rules;
-                rules.id = key;
-                const json none = json::object();
-                const json& body = value.is_object() ? value : none;
-                rules.school = text_member(body, "school", "");
-                const auto price_it = reagent_price.find(rules.school);
-                const std::int32_t school_price = price_it == reagent_price.end() ? 0 : price_it->second;
-                const auto spells = body.find("spells");
-                if (spells != body.end() && spells->is_object()) {
-                    for (const auto& [spell_id, rule] : spells->items()) {
-                        MagicSpell spell;
-                        spell.id = spell_id;
-                        const json& r = rule.is_object() ? rule : none;
-                        if (const auto unlock = r.find("unlock"); unlock != r.end()) {
-                            if (unlock->is_string() && unlock->get<std::string>() == "always") {
-                                spell.always = true;
-                            } else if (unlock->is_object()) {
-                                spell.level = std::clamp(number_member(*unlock, "level", 1), 1, 8);
-                                if (const auto avatar = unlock->find("avatar");
-                                    avatar != unlock->end() && avatar->is_array()) {
-                                    for (const json& k : *avatar) {
-                                        if (!k.is_string()) continue;
-                                        const std::string name = k.get<std::string>();
-                                        if (!avatar_spells.contains(name)) {
-                                            error = "unknown avatar spell " + name;
-                                            return false;
+                try {
+                    MagicCompanion rules;
+                    rules.id = key;
+                    const json none = json::object();
+                    const json& body = value.is_object() ? value : none;
+                    rules.school = text_member(body, "school", "");
+                    const auto price_it = reagent_price.find(rules.school);
+                    const std::int32_t school_price = price_it == reagent_price.end() ? 0 : price_it->second;
+                    const auto spells = body.find("spells");
+                    if (spells != body.end() && spells->is_object()) {
+                        for (const auto& [spell_id, rule] : spells->items()) {
+                            MagicSpell spell;
+                            spell.id = spell_id;
+                            const json& r = rule.is_object() ? rule : none;
+                            if (const auto unlock = r.find("unlock"); unlock != r.end()) {
+                                if (unlock->is_string() && unlock->get<std::string>() == "always") {
+                                    spell.always = true;
+                                } else if (unlock->is_object()) {
+                                    spell.level = std::clamp(number_member(*unlock, "level", 1), 1, 8);
+                                    if (const auto avatar = unlock->find("avatar");
+                                        avatar != unlock->end() && avatar->is_array()) {
+                                        for (const json& k : *avatar) {
+                                            if (!k.is_string()) continue;
+                                            const std::string name = k.get<std::string>();
+                                            if (!avatar_spells.contains(name)) {
+                                                error = "unknown avatar spell " + name;
+                                                return false;
+                                            }
+                                            spell.unlock.push_back(name);
                                         }
-                                        spell.unlock.push_back(name);
                                     }
                                 }
                             }
-                        }
-                        spell.stock = std::max(number_member(r, "stock", 0), 0);
-                        spell.reagents = std::max(number_member(r, "reagents", 0), 0);
-                        if (price_it != reagent_price.end() && spell.reagents > 0 && school_price > 0)
-                            spell.price = dose_price(spell.reagents, school_price, doses);
-                        if (is_school(rules.school)) {
-                            if (spell.stock <= 0 || spell.price == 0) {
-                                error = key + "." + spell_id + ": a reagent spell needs stock and a price";
-                                return false;
+                            spell.stock = std::max(number_member(r, "stock", 0), 0);
+                            spell.reagents = std::max(number_member(r, "reagents", 0), 0);
+                            if (price_it != reagent_price.end() && spell.reagents > 0 && school_price > 0)
+                                spell.price = dose_price(spell.reagents, school_price, doses);
+                            if (is_school(rules.school)) {
+                                if (spell.stock <= 0 || spell.price == 0) {
+                                    error = key + "." + spell_id + ": a reagent spell needs stock and a price";
+                                    return false;
+                                }
+                            } else {
+                                spell.stock = 0;
                             }
-                        } else {
-                            spell.stock = 0;
+                            rules.spells.push_back(std::move(spell));
                         }
-                        rules.spells.push_back(std::move(spell));
                     }
+                    companions[key] = std::move(rules);
+                } catch (const JsonFieldError& e) {
+                    throw_json_error_within(key, e);
                 }
-                companions[key] = std::move(rules);
             }
         }
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {  // a key of the wrong type, named
         error = e.what();
         return false;
     }

@@ -123,25 +123,31 @@ std::int16_t roll_stat(World& world, std::int32_t lo, std::int32_t hi) {
 
 bool Leveling::load_data(const std::string& folder, std::string& error) {
     data_folder = folder;
+    error.clear();
     std::string text;
+    // Each file is read on its own: one that is missing or bad is logged and the others still count.
     for (const char* name : {"monster_levels.json", "quest_xp.json"}) {
         const std::string path = folder + "/" + name;
+        std::string fault;
         if (!read_text_file(path, text)) {
-            error = path + " not found";
-            return false;
+            fault = path + " not found";
+        } else if (!(name[0] == 'm' ? parse_monster_levels(text, fault) : parse_quest_xp(text, fault))) {
+            // The readers name their file already.
+        } else {
+            continue;
         }
-        const bool ok = name[0] == 'm' ? parse_monster_levels(text, error) : parse_quest_xp(text, error);
-        if (!ok) return false;
+        std::fprintf(stderr, "leveling: %s\n", fault.c_str());
+        if (error.empty()) error = fault;
     }
     // The optional files of the features levelling owns; a missing one is passed over.
-    if (read_text_file(folder + "/stat_growth.json", text) && !growth.parse_stat_growth(text, error))
-        std::fprintf(stderr, "leveling: stat_growth.json: %s\n", error.c_str());
-    if (read_text_file(folder + "/quest_stats.json", text) && !growth.parse_quest_stats(text, error))
-        std::fprintf(stderr, "leveling: quest_stats.json: %s\n", error.c_str());
-    if (read_text_file(folder + "/companion_magic.json", text) && !magic->load(text, error))
-        std::fprintf(stderr, "leveling: companion_magic.json: %s\n", error.c_str());
-    error.clear();
-    return true;
+    std::string fault;
+    if (read_text_file(folder + "/stat_growth.json", text) && !growth.parse_stat_growth(text, fault))
+        std::fprintf(stderr, "leveling: stat_growth.json: %s\n", fault.c_str());
+    if (read_text_file(folder + "/quest_stats.json", text) && !growth.parse_quest_stats(text, fault))
+        std::fprintf(stderr, "leveling: quest_stats.json: %s\n", fault.c_str());
+    if (read_text_file(folder + "/companion_magic.json", text) && !magic->load(text, fault))
+        std::fprintf(stderr, "leveling: companion_magic.json: %s\n", fault.c_str());
+    return error.empty();
 }
 
 bool Leveling::parse_monster_levels(const std::string& text, std::string& error) {

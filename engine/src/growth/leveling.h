@@ -97,8 +97,10 @@ public:
     CompanionMagicHooks* companion_magic() const override;
 
     // ---- Level data (level_data.cpp) ----
-    // Reads monster_levels.json and quest_xp.json of the folder (both required), then the optional
-    // files of the neighbouring features. False with the reason in `error`.
+    // Reads monster_levels.json and quest_xp.json of the folder, then the optional files of the
+    // neighbouring features, each on its own: a missing or bad file is logged ("leveling: ...") and
+    // the others are still read. False when one of the first two was missing or bad, with the first
+    // such reason in `error`.
     bool load_data(const std::string& folder, std::string& error);
     bool parse_monster_levels(const std::string& text, std::string& error);
     bool parse_quest_xp(const std::string& text, std::string& error);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gamedata/file_read.h"
+#include "gamedata/json_field.h"
 #include "party/banter.h"
 #include "party/json_read.h"
 
@@ -17,7 +18,8 @@ using json_read::member;
 constexpr std::uint64_t max_banter_file = 16u << 20;
 
 // The elements of an array; the JSON library's type error for anything else.
-const json::array_t& array_items(const json& value) {
+const json::array_t& array_items(const json& value, const char* key) {
+    if (!value.is_array()) throw_wrong_json_type(key, "a list", value);
     return value.get_ref<const json::array_t&>();
 }
 
@@ -44,7 +46,7 @@ bool read_pair(const json& value, BanterPair& pair, std::string& error) {
     pair.second = names[1];
     pair.mood = json_read::string_or(value, "mood", "");
     if (const json* list = member(value, "exchanges")) {
-        for (const json& element : array_items(*list)) {
+        for (const json& element : array_items(*list, "exchanges")) {
             BanterExchange exchange;
             if (!Banter::parse_exchange(element, exchange, error)) return false;
             pair.exchanges.push_back(std::move(exchange));
@@ -89,7 +91,7 @@ bool Banter::parse_exchange(const json& value, BanterExchange& out, std::string&
         if (const json* list = member(*when, "step_not_done")) out.step_not_done = string_list(*list);
     }
     if (const json* lines = member(value, "lines")) {
-        for (const json& entry : array_items(*lines)) {
+        for (const json& entry : array_items(*lines, "lines")) {
             const json* line = &entry;
             if (!line->is_object() || line->size() != 1 || !line->begin().value().is_string()) {
                 error = out.id + ": each line is {\"<companion id>\": \"<text>\"}";
@@ -112,20 +114,20 @@ bool Banter::parse(const std::string& banter_text, const std::string& points_tex
         const json banter = json::parse(banter_text);
         const json places = json::parse(points_text);
         if (const json* list = member(banter, "pairs")) {
-            for (const json& element : array_items(*list)) {
+            for (const json& element : array_items(*list, "pairs")) {
                 BanterPair pair;
                 if (!read_pair(element, pair, error)) return false;
                 new_pairs.push_back(std::move(pair));
             }
         }
         if (const json* list = member(places, "points")) {
-            for (const json& element : array_items(*list)) {
+            for (const json& element : array_items(*list, "points")) {
                 BanterPoint point;
                 if (!read_point(element, point, error)) return false;
                 new_points.push_back(std::move(point));
             }
         }
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {  // a syntax error, or a key of the wrong type named
         error = e.what();
         return false;
     }

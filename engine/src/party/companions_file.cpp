@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "gamedata/game_data.h"
+#include "gamedata/json_field.h"
 #include "party/json_read.h"
 #include "party/party.h"
 #include "world/world.h"
@@ -35,6 +36,8 @@ CompanionSpell read_spell(const json& s) {
     spell.kind = string_or(s, "kind", "bolt");
     spell.mana = i32_or(s, "mana", 0);
     if (const json* damage = member(s, "damage"); damage && damage->is_array() && damage->size() == 2) {
+        for (const json& end : *damage)
+            if (!end.is_number()) throw_wrong_json_type("damage", "two numbers", end);
         spell.damage_min = to_i32((*damage)[0]);
         spell.damage_max = to_i32((*damage)[1]);
     }
@@ -162,46 +165,48 @@ void read_leveling(const json& top, const json& lv, CompanionDef& def) {
 
 void read_barks(const json& barks, CompanionDef& def) {
     if (barks.is_null() || (barks.is_array() && barks.empty())) return;
-    if (!barks.is_object()) (void)barks.get<json::object_t>();  // "type must be object"
+    if (!barks.is_object()) throw_wrong_json_type("barks", "an object", barks);
     for (const auto& [trigger, lines] : barks.items()) def.barks[trigger] = parse_text_list(lines);
 }
 
 AreaBark read_area_bark(const json& a) {
     AreaBark bark;
     if (const json* maps = member(a, "maps")) {
+        const auto map_number = [](const json& map) {
+            if (!map.is_number()) throw_wrong_json_type("maps", "map numbers", map);
+            return to_i32(map);
+        };
         if (maps->is_array()) {
-            for (const json& map : *maps) bark.maps.push_back(to_i32(map));
+            for (const json& map : *maps) bark.maps.push_back(map_number(map));
         } else {
-            bark.maps.push_back(to_i32(*maps));
+            bark.maps.push_back(map_number(*maps));
         }
     }
     if (const json* say = member(a, "say")) bark.lines = parse_text_list(*say);
     return bark;
 }
 
-CompanionDef read_companion(const json& top, const json& c, const GameData& data) {
-    CompanionDef def;
-    def.id = c.at("id").get<std::string>();
+void read_companion_fields(const json& top, const json& c, const GameData& data, CompanionDef& def) {
     def.name = string_or(c, "name", def.id);
     def.title = string_or(c, "title", "");
     def.sex = string_or(c, "sex", "M");
     def.element = string_or(c, "element", "");
     def.school = string_or(c, "school", "");
     def.role = string_or(c, "role", "");
-    if (const json* stats = member(c, "stats")) read_stats(*stats, def.stats);
+    if (const json* stats = object_member(c, "stats")) read_stats(*stats, def.stats);
     def.level_stats = def.stats;
-    if (const json* lv = member(c, "leveling")) read_leveling(top, *lv, def);
-    if (const json* art = member(c, "art")) read_art(*art, data, def);
+    if (const json* lv = object_member(c, "leveling")) read_leveling(top, *lv, def);
+    if (const json* art = object_member(c, "art")) read_art(*art, data, def);
     if (const json* items = member(c, "equipment")) def.equipment = parse_start_items(*items);
     if (const json* items = member(c, "backpack")) def.backpack = parse_start_items(*items);
     if (const json* spells = member(c, "spells")) def.spells = parse_text_list(*spells);
-    if (const json* spawn = member(c, "spawn")) {
+    if (const json* spawn = object_member(c, "spawn")) {
         def.spawn.x = i32_or(*spawn, "x", 0);
         def.spawn.y = i32_or(*spawn, "y", 0);
         def.spawn.z = i32_or(*spawn, "z", 0);
         def.spawn.dir = i32_or(*spawn, "dir", 4);
     }
-    if (const json* home = member(c, "home")) {
+    if (const json* home = object_member(c, "home")) {
         def.has_home = true;
         def.home = {i32_or(*home, "map", 3), i32_or(*home, "x", 0), i32_or(*home, "y", 0), i32_or(*home, "z", 0),
                     i32_or(*home, "dir", 4)};
@@ -211,16 +216,28 @@ CompanionDef read_companion(const json& top, const json& c, const GameData& data
     def.healer = bool_or(c, "healer", false);
     def.rogue = bool_or(c, "rogue", false);
     def.gear = string_or(c, "gear", def.level_class == "caster" ? "caster" : "warrior");
-    if (const json* talk = member(c, "talk")) {
-        try {
-            for (const json* topic : elements(*talk)) def.talk.push_back(parse_talk_topic(*topic));
-        } catch (const std::runtime_error& e) {  // too deep; the library's own errors pass by
-            throw std::runtime_error(def.id + ": " + e.what());
-        }
-    }
+    if (const json* talk = member(c, "talk"))
+        for (const json* topic : elements(*talk, "talk")) def.talk.push_back(parse_talk_topic(*topic));
     if (const json* barks = member(c, "barks")) read_barks(*barks, def);
     if (const json* area = member(c, "area_barks"))
-        for (const json* element : elements(*area)) def.area_barks.push_back(read_area_bark(*element));
+        for (const json* element : elements(*area, "area_barks")) def.area_barks.push_back(read_area_bark(*element));
+}
+
+// A companion of the list; an error below it is led by its id, or by its place while it has none.
+CompanionDef read_companion(const json& top, const json& c, std::size_t index, const GameData& data) {
+    CompanionDef def;
+    const std::string place = "companion " + std::to_string(index + 1);
+    try {
+        if (!c.is_object()) throw_wrong_json_type("an entry", "an object", c);
+        def.id = json_required_text(c, "id");
+    } catch (const std::exception& e) {
+        throw_json_error_within(place, e);
+    }
+    try {
+        read_companion_fields(top, c, data, def);
+    } catch (const std::exception& e) {  // also the talk topics nested too deep
+        throw_json_error_within(def.id, e);
+    }
     return def;
 }
 
@@ -244,17 +261,25 @@ bool Party::parse_companions(const std::string& text, std::string& error) {
     try {
         top = json::parse(text, nullptr, true, true);
     } catch (const json::exception& e) {
-        error = e.what();
+        error = e.what();  // a syntax error: the parser's text gives the line and column
         return false;
     }
     definitions.clear();
     spells.clear();
     try {
-        if (const json* list = member(top, "spells"))
-            for (const json* element : elements(*list))
-                if (CompanionSpell spell = read_spell(*element); !spell.id.empty()) spells.push_back(std::move(spell));
-        for (const json* element : elements(top.at("companions")))
-            definitions.push_back(read_companion(top, *element, world.game_data));
+        if (const json* list = member(top, "spells")) {
+            for (const json* element : elements(*list, "spells")) {
+                CompanionSpell spell;
+                try {
+                    spell = read_spell(*element);
+                } catch (const std::exception& e) {
+                    throw_json_error_within("spell " + std::to_string(spells.size() + 1), e);
+                }
+                if (!spell.id.empty()) spells.push_back(std::move(spell));
+            }
+        }
+        for (const json* element : elements(json_required(top, "companions"), "companions"))
+            definitions.push_back(read_companion(top, *element, definitions.size(), world.game_data));
         if (definitions.size() > max_companions) {
             std::fprintf(stderr, "party: only the first %zu companions are used\n", max_companions);
             definitions.resize(max_companions);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "gamedata/game_data.h"
+#include "gamedata/json_field.h"
 #include "party/json_read.h"
 #include "party/party.h"
 #include "world/world.h"
@@ -55,8 +56,13 @@ std::optional<std::uint32_t> lookup_key(std::uint32_t shape, std::uint32_t frame
 
 std::vector<std::string> string_list(const json& object, const char* key) {
     std::vector<std::string> out;
-    if (const json* list = member(object, key))
-        for (const json& grade : list->get_ref<const json::array_t&>()) out.push_back(grade.get<std::string>());
+    const json* list = member(object, key);
+    if (!list) return out;
+    if (!list->is_array()) throw_wrong_json_type(key, "a list", *list);
+    for (const json& grade : *list) {
+        if (!grade.is_string()) throw_wrong_json_type(key, "a list of grades", grade);
+        out.push_back(grade.get<std::string>());
+    }
     return out;
 }
 
@@ -81,18 +87,21 @@ bool Party::read_equipment_file(const std::string& path) const {
     }
     try {
         if (const json* items = member(top, "items")) {
+            if (!items->is_object()) throw_wrong_json_type("items", "an object", *items);
             for (const auto& [name, rule] : items->get_ref<const json::object_t&>()) {
+                if (!rule.is_object()) throw_wrong_json_type("items: " + name, "an object", rule);
                 const auto key = rule_key(name);
                 if (key) item_rules[*key] = {string_or(rule, "name", ""), string_or(rule, "grade", "")};
             }
         }
         if (const json* gear = member(top, "gear")) {
+            if (!gear->is_object()) throw_wrong_json_type("gear", "an object", *gear);
             for (const auto& [name, grades] : gear->get_ref<const json::object_t&>()) {
                 armour_grades[name] = string_list(grades, "armour");
                 weapon_grades[name] = string_list(grades, "weapon");
             }
         }
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {
         // Half a table would restrict by accident; a file of the wrong shape restricts nothing.
         std::fprintf(stderr, "party: %s: %s\n", path.c_str(), e.what());
         item_rules.clear();

@@ -99,7 +99,7 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
         }
     }
     world.kernel.kill_processes(id, pathfind_type);
-    world.start_actor_anim(id, gesture, dir, 0);
+    world.start_actor_gesture(id, gesture, dir);
     play_sound_at(s.cast_sound, id);
     if (!world.leveling || !world.leveling->enabled) {
         if (world.random(30) == 0 && caster->intelligence < max_trained_intelligence) ++caster->intelligence;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "gamedata/json_field.h"
 #include "party/json_read.h"
 #include "party/party.h"
 
@@ -27,7 +28,7 @@ TopicCondition Party::topic_condition(const json& value) {
         {"leveling", &c.leveling},
     };
     for (const auto& [key, field] : tri_states)
-        if (const json* v = member(value, key)) *field = v->get<bool>() ? 1 : 0;
+        if (member(value, key)) *field = bool_or(value, key, false) ? 1 : 0;
     c.map = i32_or(value, "map", -1);
     const std::pair<const char*, std::vector<std::string>*> lists[] = {
         {"present", &c.present},     {"absent", &c.absent},
@@ -46,6 +47,7 @@ TopicCondition Party::topic_condition(const json& value) {
 TalkTopic parse_talk_topic(const json& value, int depth) {
     if (depth > max_topic_depth)
         throw std::runtime_error("talk topics nest deeper than " + std::to_string(max_topic_depth) + " levels");
+    if (!value.is_object()) throw_wrong_json_type("a talk topic", "an object", value);
     TalkTopic t;
     t.id = string_or(value, "id", "");
     t.label = string_or(value, "label", t.id);
@@ -53,7 +55,8 @@ TalkTopic parse_talk_topic(const json& value, int depth) {
     if (const json* when = member(value, "when")) t.when = Party::topic_condition(*when);
     if (const json* say = member(value, "say")) t.say = parse_text_list(*say);
     if (const json* alt = member(value, "alt")) {
-        for (const json* element : elements(*alt)) {
+        for (const json* element : elements(*alt, "alt")) {
+            if (!element->is_object()) throw_wrong_json_type("an alt of a talk topic", "an object", *element);
             TopicAlt a;
             const json* when = member(*element, "when");
             a.when = Party::topic_condition(when ? *when : json::object());

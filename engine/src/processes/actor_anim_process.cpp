@@ -116,6 +116,8 @@ void ActorAnimProcess::first_run() {
                                 tracker->sequence.begin() + static_cast<std::ptrdiff_t>(drop));
     }
     if (aim) tracker->aim_at(aim_x, aim_y, aim_z);
+    // One blow per action: with the actor itself as the one struck, no frame looks for another.
+    if (gesture) tracker->hit_target = item;
     a->actor_flags |= actor_flag::animating;
     lock_held = 1;
     a->direction = static_cast<std::uint8_t>(tracker->direction & 7);

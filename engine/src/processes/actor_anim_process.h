@@ -41,6 +41,9 @@ public:
     // Set by the starter after creation: the action homes in on this point.
     std::uint8_t aim = 0;
     std::int32_t aim_x = 0, aim_y = 0, aim_z = 0;
+    // Set by the starter after creation: the action is a gesture and strikes nobody. It is kept in
+    // the saved tracker as a blow already landed, so it needs no field of its own.
+    std::uint8_t gesture = 0;
     // Set by the starter after creation: frames dropped from the front. Not saved.
     std::int32_t skip = 0;
     std::int32_t speed_remainder = 0;  // not saved

@@ -153,6 +153,13 @@ bool WorldProcessFactory::speed_up_flight(Process& process, std::int32_t dx, std
     return true;
 }
 
+bool WorldProcessFactory::make_gesture(Process& process) {
+    auto* anim = dynamic_cast<ActorAnimProcess*>(&process);
+    if (!anim) return false;
+    anim->gesture = 1;
+    return true;
+}
+
 bool WorldProcessFactory::is_egg_hatcher(const Process& process) const {
     return dynamic_cast<const EggHatcherProcess*>(&process) != nullptr;
 }

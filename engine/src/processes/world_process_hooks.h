@@ -44,6 +44,7 @@ public:
     bool speed_up_flight(Process& process, std::int32_t dx, std::int32_t dy, std::int32_t dz,
                          std::int32_t gravity) override;
     bool is_egg_hatcher(const Process& process) const override;
+    bool make_gesture(Process& process) override;
 
     std::uint16_t rock_flesh_use(std::uint16_t item) override;
     void rock_flesh_tick() override;

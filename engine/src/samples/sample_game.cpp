@@ -2,9 +2,9 @@
 #include "samples/sample_music.h"
 #include "samples/sample_windows.h"
 
-#include <fstream>
 #include <system_error>
 
+#include "gamedata/file_write.h"
 #include "samples/sample_art.h"
 #include "samples/sonarc_writer.h"
 
@@ -368,23 +368,7 @@ bool write_game_files(const std::filesystem::path& dir, const GameFiles& files, 
             error = target.parent_path().string() + ": " + ec.message();
             return false;
         }
-        std::filesystem::path temp = target;
-        temp += ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            if (!out.flush()) {
-                error = temp.string() + ": cannot write";
-                return false;
-            }
-        }
-        std::filesystem::rename(temp, target, ec);
-        if (ec) {
-            error = target.string() + ": " + ec.message();
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
+        if (!write_file_replacing(target.string(), bytes, &error)) return false;
     }
     return true;
 }

@@ -70,6 +70,8 @@ bool StoryPack::parse(const std::vector<std::uint8_t>& bytes, std::string& error
         if (in.bad()) break;
         if (e.base >= static_cast<std::int32_t>(i)) {
             error = "bad base in entry " + e.name;
+            // The entries before it stay, each with its place for a built image.
+            m_built.assign(m_entries.size(), {});
             return false;
         }
         m_entries.push_back(std::move(e));

@@ -24,8 +24,8 @@ public:
 
     // Reads and parses the file; "<path> not found" when it cannot be opened.
     bool load(const std::string& path, std::string& error);
-    // Replaces the entries with those of the bytes. After a bad base the entries before it stay;
-    // after any other failure there are none.
+    // Replaces the entries with those of the bytes. After a bad base the entries before it stay and
+    // build as after a good parse; after any other failure there are none.
     bool parse(const std::vector<std::uint8_t>& bytes, std::string& error);
     // The first entry of exactly that name, or -1.
     std::int32_t find(const std::string& name) const;

@@ -195,20 +195,25 @@ void set_up_virtues(const App& app, World& world) {
     virtues->enabled = feature_switch(app.options.virtues, "virtues");
 }
 
-// Levelling: its option row, monster_levels.json with the files beside it, and whether it is on.
-// Missing or bad data leaves it running on the built-in thresholds; only the switch and the setting
-// turn it off.
+// Levelling: its option row, its data files, and whether it is on. The folder is the first data
+// folder that holds any of the files, so that one file alone (companion_magic.json, say) is still
+// read; each file missing there is logged by the loader. Missing or bad data leaves levelling running
+// on the built-in thresholds; only the switch and the setting turn it off.
 void set_up_leveling(const App& app, World& world) {
     Leveling::register_options();
     Leveling* leveling = leveling_of(world);
     if (!leveling) return;
-    const std::string path = find_data_file(app.program_dir, "monster_levels.json");
+    std::string path;
+    for (const char* name :
+         {"monster_levels.json", "quest_xp.json", "stat_growth.json", "quest_stats.json", "companion_magic.json"}) {
+        path = find_data_file(app.program_dir, name);
+        if (!path.empty()) break;
+    }
     if (path.empty()) {
         std::fprintf(stderr, "leveling: data/monster_levels.json not found\n");
     } else {
-        const std::string folder = folder_of(path);
         std::string error;
-        if (!leveling->load_data(folder, error)) std::fprintf(stderr, "leveling: %s\n", error.c_str());
+        leveling->load_data(folder_of(path), error);  // each fault is logged as it is met
     }
     leveling->enabled = feature_switch(app.options.leveling, "leveling");
 }

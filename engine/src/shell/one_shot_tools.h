@@ -25,7 +25,8 @@ int run_write_atlas_layout(const GameData& game_data, const std::string& file);
 // replaced by a fresh document after "FILE: ERROR (not merged)", its old bytes first copied to
 // "FILE.bak". Logs each "layout check: ..." problem and "wrote FILE: N groups (per layer L:n ...), S
 // seams, T teleport links, V variants, P problems". Gives 1 when FILE (or the backup) cannot be
-// written, which leaves the old FILE whole, or when there were problems; else 0.
+// written, which leaves the old FILE whole, when FILE was replaced without being merged (after a line
+// saying so), or when there were problems; else 0.
 int run_write_world_layout(const GameData& game_data, const std::string& file,
                            const std::string& program_dir);
 

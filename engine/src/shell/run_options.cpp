@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "shell/option_values.h"
@@ -12,8 +13,9 @@
 namespace vr {
 namespace {
 
-// How an option takes its value.
-enum class Takes { nothing, value };
+// How an option takes its value: none, any text, or one of a few words (any other word is a bad
+// argument, since a typo must not quietly mean the other choice).
+enum class Takes { nothing, value, word };
 
 // One command-line option: its name, whether it takes the next argument, and what it sets. `apply`
 // returns false for a malformed value; it gets nullptr for options that take nothing.
@@ -23,14 +25,21 @@ struct OptionDef {
     bool (*apply)(RunOptions& o, const char* value);
 };
 
-// A choice value: the one word `word` gives `if_word`, every other text the other choice.
-std::int32_t choice(const char* value, const char* word, std::int32_t if_word) {
-    return std::strcmp(value, word) == 0 ? if_word : 1 - if_word;
+// A choice word: `field` becomes the word's place among `words`; false for any other text.
+bool pick(std::int32_t& field, const char* value, std::initializer_list<std::string_view> words) {
+    std::int32_t index = 0;
+    for (const std::string_view word : words) {
+        if (word == std::string_view(value)) {
+            field = index;
+            return true;
+        }
+        ++index;
+    }
+    return false;
 }
 
 bool on_off(std::int32_t& field, const char* value) {
-    field = choice(value, "off", 0);
-    return true;
+    return pick(field, value, {"off", "on"});
 }
 
 template <std::size_t N>
@@ -86,14 +95,14 @@ constexpr OptionDef kOptions[] = {
      [](RunOptions& o, const char* v) { return o.atlas_layout_out = v, true; }},
     {"--write-world-layout", Takes::value,
      [](RunOptions& o, const char* v) { return o.world_layout_out = v, true; }},
-    {"--world", Takes::value, [](RunOptions& o, const char* v) { return o.world = choice(v, "stitched", 1), true; }},
+    {"--world", Takes::word, [](RunOptions& o, const char* v) { return pick(o.world, v, {"original", "stitched"}); }},
     {"--world-layout", Takes::value, [](RunOptions& o, const char* v) { return o.world_layout = v, true; }},
     {"--export-atlas", Takes::value, [](RunOptions& o, const char* v) { return o.export_atlas = v, true; }},
     {"--export-scale", Takes::value,
      [](RunOptions& o, const char* v) { return o.export_scale = parse_zoom_shift(v), true; }},
     {"--export-plain", Takes::nothing, [](RunOptions& o, const char*) { return o.export_plain = true; }},
-    {"--controls", Takes::value,
-     [](RunOptions& o, const char* v) { return o.controls = choice(v, "classic", 0), true; }},
+    {"--controls", Takes::word,
+     [](RunOptions& o, const char* v) { return pick(o.controls, v, {"classic", "responsive"}); }},
     {"--classic", Takes::nothing, [](RunOptions& o, const char*) { return o.controls = 0, true; }},
     {"--smooth", Takes::nothing, [](RunOptions& o, const char*) { return o.smooth = 1, true; }},
     {"--no-smooth", Takes::nothing, [](RunOptions& o, const char*) { return o.smooth = 0, true; }},
@@ -110,15 +119,15 @@ constexpr OptionDef kOptions[] = {
     {"--show-crit", Takes::nothing, [](RunOptions& o, const char*) { return o.show_crit = true; }},
     {"--critpath", Takes::value, [](RunOptions& o, const char* v) { return o.critpath = v, true; }},
     {"--no-autosave", Takes::nothing, [](RunOptions& o, const char*) { return o.no_autosave = true; }},
-    {"--companions", Takes::value, [](RunOptions& o, const char* v) { return on_off(o.companions, v); }},
-    {"--bug-fixes", Takes::value, [](RunOptions& o, const char* v) { return on_off(o.bug_fixes, v); }},
-    {"--leveling", Takes::value, [](RunOptions& o, const char* v) { return on_off(o.leveling, v); }},
-    {"--creatures", Takes::value, [](RunOptions& o, const char* v) { return on_off(o.creatures, v); }},
-    {"--virtues", Takes::value, [](RunOptions& o, const char* v) { return on_off(o.virtues, v); }},
-    {"--underworld-entrance", Takes::value,
+    {"--companions", Takes::word, [](RunOptions& o, const char* v) { return on_off(o.companions, v); }},
+    {"--bug-fixes", Takes::word, [](RunOptions& o, const char* v) { return on_off(o.bug_fixes, v); }},
+    {"--leveling", Takes::word, [](RunOptions& o, const char* v) { return on_off(o.leveling, v); }},
+    {"--creatures", Takes::word, [](RunOptions& o, const char* v) { return on_off(o.creatures, v); }},
+    {"--virtues", Takes::word, [](RunOptions& o, const char* v) { return on_off(o.virtues, v); }},
+    {"--underworld-entrance", Takes::word,
      [](RunOptions& o, const char* v) { return on_off(o.underworld_entrance, v); }},
-    {"--npc-dialog", Takes::value, [](RunOptions& o, const char* v) { return on_off(o.npc_dialog, v); }},
-    {"--combat", Takes::value, [](RunOptions& o, const char* v) { return o.combat = choice(v, "realtime", 0), true; }},
+    {"--npc-dialog", Takes::word, [](RunOptions& o, const char* v) { return on_off(o.npc_dialog, v); }},
+    {"--combat", Takes::word, [](RunOptions& o, const char* v) { return pick(o.combat, v, {"realtime", "turn"}); }},
     {"--intro", Takes::nothing, [](RunOptions& o, const char*) { return o.intro = 1, true; }},
     {"--no-intro", Takes::nothing, [](RunOptions& o, const char*) { return o.intro = 0, true; }},
     {"--start-menu", Takes::nothing, [](RunOptions& o, const char*) { return o.start_menu = 1, true; }},
@@ -132,12 +141,11 @@ constexpr OptionDef kOptions[] = {
      [](RunOptions& o, const char* v) {
          return o.platform_config.scale = std::clamp(read_int(v), 1, kMaxWindowScale), true;
      }},
-    {"--scale-mode", Takes::value,
+    {"--scale-mode", Takes::word,
      [](RunOptions& o, const char* v) {
-         const std::string_view word = v;
-         o.platform_config.scale_mode = word == "fit"       ? ScaleMode::fit
-                                        : word == "stretch" ? ScaleMode::stretch
-                                                            : ScaleMode::integer;
+         std::int32_t mode = 0;
+         if (!pick(mode, v, {"integer", "fit", "stretch"})) return false;
+         o.platform_config.scale_mode = mode == 1 ? ScaleMode::fit : mode == 2 ? ScaleMode::stretch : ScaleMode::integer;
          return true;
      }},
     {"--no-aspect", Takes::nothing,
@@ -180,7 +188,7 @@ int ParseResult::exit_code() const {
 
 ParseResult parse_run_options(int argc, const char* const* argv) {
     ParseResult result;
-    auto stop = [&result](ParseOutcome outcome, const char* argument) {
+    auto stop = [&result](ParseOutcome outcome, const std::string& argument) {
         result.outcome = outcome;
         result.argument = argument;
         if (outcome == ParseOutcome::bad_argument) result.error = "bad argument: " + result.argument;
@@ -205,7 +213,7 @@ ParseResult parse_run_options(int argc, const char* const* argv) {
         const OptionDef* def = find_option(arg);
         if (!def) return stop(ParseOutcome::bad_argument, argv[i]);
         const char* value = nullptr;
-        if (def->takes == Takes::value) {
+        if (def->takes != Takes::nothing) {
             // A --play at the end has lost its script: the game mode reports it as a bad script.
             if (i + 1 >= argc && arg == "--play") {
                 o.play_given = true;
@@ -214,7 +222,10 @@ ParseResult parse_run_options(int argc, const char* const* argv) {
             if (i + 1 >= argc) return stop(ParseOutcome::bad_argument, argv[i]);
             value = argv[++i];
         }
-        if (!def->apply(o, value)) return stop(ParseOutcome::bad_value, argv[i]);
+        if (!def->apply(o, value)) {
+            if (def->takes == Takes::word) return stop(ParseOutcome::bad_argument, std::string(arg) + " " + value);
+            return stop(ParseOutcome::bad_value, argv[i]);
+        }
     }
     derive_run_switches(o);
     return result;

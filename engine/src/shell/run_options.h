@@ -77,7 +77,8 @@ enum class ParseOutcome {
     run,           // options parsed; the program goes on
     help,          // -h or --help: print the usage text, exit code 0
     version,       // --version: print the version line, exit code 0
-    bad_argument,  // unknown argument or missing value: "bad argument: %s", the usage text, exit code 2
+    bad_argument,  // unknown argument, missing value, or a choice option with a word it does not know
+                   // ("bad argument: --combat real-time"): the line, the usage text, exit code 2
     bad_value,     // malformed --at, --warp, --mouse or --window value: the usage text alone, exit code 2
 };
 
@@ -87,7 +88,8 @@ struct ParseResult {
     RunOptions options;
     // The line for the standard error stream ("bad argument: %s"); empty for every other outcome.
     std::string error;
-    // The argument that ended parsing (help, version, a bad argument or value), else empty.
+    // The argument that ended parsing (help, version, a bad argument or value; a choice option and
+    // its unknown word together), else empty.
     std::string argument;
 
     // 0 for run, help and version; 2 for a bad argument or value.

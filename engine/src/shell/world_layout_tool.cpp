@@ -2,10 +2,8 @@
 // which the editor shares: its areas, revision and unknown members stay, and a file that cannot be
 // read is kept beside the new one before it is replaced.
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "atlas/layout_check.h"
 #include "atlas/world_layout_derivation.h"
@@ -35,16 +33,7 @@ std::string map_links_text(const std::string& program_dir) {
 // Copies the file's bytes to FILE.bak through a temporary file, so that a half-made copy never
 // stands under the backup's name.
 bool keep_backup(const std::string& file) {
-    const std::string backup = file + ".bak";
-    const std::string tmp = backup + ".tmp";
-    std::error_code ec;
-    std::filesystem::copy_file(file, tmp, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec) std::filesystem::rename(tmp, backup, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return copy_through_tmp(file, file + ".bak") == WriteResult::written;
 }
 
 // The document's other members with the derived stitched keys put in, each replacing its namesake.
@@ -73,6 +62,7 @@ int run_write_world_layout(const GameData& game_data, const std::string& file,
     const WorldLayoutFile derived = derive_world_layout(game_data, map_links_text(program_dir));
 
     LayoutDocumentFile document;
+    bool merged = true;
     std::vector<std::uint8_t> old_bytes;
     const FileRead read = read_file_capped(file, max_layout_file_bytes, old_bytes);
     // No file at all starts an empty document quietly; any file that is there but does not read is
@@ -88,6 +78,7 @@ int run_write_world_layout(const GameData& game_data, const std::string& file,
             }
             std::fprintf(stderr, "%s: the old text is kept in %s.bak\n", file.c_str(), file.c_str());
             document = LayoutDocumentFile{};
+            merged = false;
         }
     }
     document.layout.groups = derived.groups;
@@ -108,6 +99,13 @@ int run_write_world_layout(const GameData& game_data, const std::string& file,
         "wrote %s: %zu groups (per layer%s), %zu seams, %zu teleport links, %zu variants, %zu problems\n",
         file.c_str(), derived.groups.size(), groups_per_layer(derived).c_str(), derived.seams.size(),
         derived.links.size(), derived.variants.size(), problems.size());
+    // The user asked for a merge: a file written from the derived layout alone is no success, even
+    // though the old text is safe in the backup.
+    if (!merged) {
+        std::fprintf(stderr, "%s: your file was not merged; it holds the derived layout only (yours is in %s.bak)\n",
+                     file.c_str(), file.c_str());
+        return 1;
+    }
     return problems.empty() ? 0 : 1;
 }
 

@@ -11,6 +11,7 @@
 
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
+#include "gamedata/json_field.h"
 #include "party/json_read.h"
 #include "party/talk_topic.h"
 #include "story/json_fields.h"
@@ -65,14 +66,23 @@ DialogTopic read_topic(const json& value) {
     t.mark = string_or(value, "mark", "");
     t.vice = i32_or(value, "vice", 0);
     if (const json* topics = member(value, "topics"))
-        for (const json* element : elements(*topics)) t.topics.push_back(read_topic(*element));
+        for (const json* element : elements(*topics, "topics")) t.topics.push_back(read_topic(*element));
     return t;
 }
 
 // "from_ip" as an unsigned hexadecimal number with an optional 0x prefix; its low 32 bits. No digit,
 // or a number past the conversion's range, throws "stoul".
+// A code offset written in hexadecimal; anything else names the key.
 std::int32_t parse_offset(const std::string& text) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::stoul(text, nullptr, 16)));
+    std::size_t used = 0;
+    unsigned long value = 0;
+    try {
+        value = std::stoul(text, &used, 16);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0) throw JsonFieldError("from_ip: expected a hexadecimal offset, found \"" + text + "\"");
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
 }  // namespace
@@ -146,7 +156,7 @@ bool NpcDialog::parse_npc(std::string_view text, std::string& error) {
             npc.leave = string_or(*menu, "leave", npc.leave);
         }
         if (const json* stages = member(root, "stages")) {
-            for (const json* element : elements(*stages)) {
+            for (const json* element : elements(*stages, "stages")) {
                 DialogStage stage;
                 stage.id = string_or(*element, "id", "");
                 stage.title = string_or(*element, "title", stage.id);
@@ -156,19 +166,19 @@ bool NpcDialog::parse_npc(std::string_view text, std::string& error) {
             }
         }
         if (const json* topics = member(root, "topics"))
-            for (const json* element : elements(*topics)) npc.topics.push_back(read_topic(*element));
+            for (const json* element : elements(*topics, "topics")) npc.topics.push_back(read_topic(*element));
         if (const json* hide = member(root, "hide")) {
-            for (const json* element : elements(*hide)) {
+            for (const json* element : elements(*hide, "hide")) {
                 if (!element->is_object()) continue;
                 npc.hide.push_back({string_or(*element, "text", ""), string_or(*element, "feature", "")});
             }
         }
         if (const json* scenes = member(root, "scenes")) {
-            for (const json* element : elements(*scenes)) {
+            for (const json* element : elements(*scenes, "scenes")) {
                 DialogScene scene;
                 scene.id = string_or(*element, "id", "");
                 scene.class_name = string_or(*element, "class", "");
-                if (const json* ip = member(*element, "from_ip")) scene.from_ip = parse_offset(ip->get<std::string>());
+                if (member(*element, "from_ip")) scene.from_ip = parse_offset(string_or(*element, "from_ip", ""));
                 const json* when = member(*element, "when");
                 scene.when = parse_when(when ? *when : json::object());
                 scene.topic = read_topic(*element);

@@ -9,6 +9,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
+#include "gamedata/json_field.h"
 
 namespace vr {
 
@@ -17,8 +18,9 @@ namespace {
 using nlohmann::json;
 
 // A number of the file cut to `bits` bits. Booleans count as 0 and 1 and fractions are truncated; a
-// value of any other type throws the library's own "type must be number" error.
-std::uint32_t number(const json& value, int bits) {
+// value of any other type throws, naming the key.
+std::uint32_t number(const json& value, const char* key, int bits) {
+    if (!value.is_number() && !value.is_boolean()) throw_wrong_json_type(key, "a number", value);
     const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_number_unsigned()) return static_cast<std::uint32_t>(value.get<std::uint64_t>() & mask);
@@ -33,15 +35,17 @@ std::uint32_t number(const json& value, int bits) {
 }
 
 std::uint16_t u16_at(const json& object, const char* key) {
-    return static_cast<std::uint16_t>(number(object.at(key), 16));
+    return static_cast<std::uint16_t>(number(json_required(object, key), key, 16));
 }
 std::uint8_t u8_at(const json& object, const char* key) {
-    return static_cast<std::uint8_t>(number(object.at(key), 8));
+    return static_cast<std::uint8_t>(number(json_required(object, key), key, 8));
 }
 
-// The elements of an array; any other type throws the library's own "type must be array" error.
+// The elements of an array; any other type throws, naming the key.
 std::vector<json> array_at(const json& object, const char* key) {
-    return object.at(key).get<std::vector<json>>();
+    const json& value = json_required(object, key);
+    if (!value.is_array()) throw_wrong_json_type(key, "a list", value);
+    return value.get<std::vector<json>>();
 }
 
 MapRecord item_from(const json& item) {
@@ -69,8 +73,8 @@ std::vector<MapPatch> patches_from(const json& root) {
     std::vector<MapPatch> patches;
     for (const json& group : array_at(root, "groups")) {
         MapPatch patch;
-        patch.id = group.at("id").get<std::string>();
-        patch.map = number(group.at("map"), 32);
+        patch.id = json_required_text(group, "id");
+        patch.map = number(json_required(group, "map"), "map", 32);
         for (const json& item : array_at(group, "items")) patch.items.push_back(item_from(item));
         if (group.is_object() && group.contains("moves")) {
             for (const json& move : array_at(group, "moves")) patch.moves.push_back(move_from(move));
@@ -124,7 +128,7 @@ bool read_map_patches(std::string_view text, std::string& error) {
         json root = json::parse(text, nullptr, true, true);
         map_patches() = patches_from(root);
         return true;
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {  // a syntax error, or a key missing or of the wrong type
         error = e.what();
         return false;
     }

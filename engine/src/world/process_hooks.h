@@ -65,6 +65,9 @@ public:
     virtual bool speed_up_flight(Process& process, std::int32_t dx, std::int32_t dy, std::int32_t dz,
                                  std::int32_t gravity) = 0;
     virtual bool is_egg_hatcher(const Process& process) const = 0;
+    // Makes a character's animation a gesture that lands no blow, whatever action plays; false
+    // (nothing changed) when the process is no character animation.
+    virtual bool make_gesture(Process& process) = 0;
 
     // The rock-flesh spell: the pid of the process a use started, 0 when the use is no cast; and the
     // countdown of the stoned actors in each world step.

@@ -441,6 +441,9 @@ public:
     // Character processes; each returns the new process's pid, 0 when not started.
     std::uint16_t start_actor_anim(std::uint16_t actor, std::int32_t animation, std::int32_t direction,
                                    std::int32_t steps);
+    // The same for a gesture such as a cast: the action plays whole and never strikes, even when an
+    // attack stands in for a gesture the shape does not have.
+    std::uint16_t start_actor_gesture(std::uint16_t actor, std::int32_t animation, std::int32_t direction);
     std::uint16_t pathfind_to(std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
                               std::uint16_t target);
     std::uint16_t set_activity(std::uint16_t actor, std::int32_t activity);

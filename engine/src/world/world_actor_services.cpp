@@ -27,14 +27,25 @@ std::uint16_t add(Kernel& kernel, std::unique_ptr<Process> process) {
     return kernel.add_process(process);
 }
 
+// A listed actor outside the fast area, while there is one, is not animated.
+bool may_animate(const World& world, const Actor* actor) {
+    if (!actor || !world.processes) return false;
+    return !(world.fast_center_valid && actor->grid_cell >= 0 && !(actor->flags & item_flag::fast_area));
+}
+
 }  // namespace
 
 std::uint16_t World::start_actor_anim(std::uint16_t id, std::int32_t animation, std::int32_t direction,
                                       std::int32_t steps) {
-    const Actor* actor = find_actor(objects, id);
-    if (!actor || !processes) return 0;
-    if (fast_center_valid && actor->grid_cell >= 0 && !(actor->flags & item_flag::fast_area)) return 0;
+    if (!may_animate(*this, find_actor(objects, id))) return 0;
     return add(kernel, processes->actor_anim(id, animation, direction, steps));
+}
+
+std::uint16_t World::start_actor_gesture(std::uint16_t id, std::int32_t animation, std::int32_t direction) {
+    if (!may_animate(*this, find_actor(objects, id))) return 0;
+    std::unique_ptr<Process> process = processes->actor_anim(id, animation, direction, 0);
+    if (process) processes->make_gesture(*process);
+    return add(kernel, std::move(process));
 }
 
 std::uint16_t World::pathfind_to(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,

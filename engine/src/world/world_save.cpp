@@ -185,7 +185,7 @@ bool World::load_game(SaveReader& in) {
     if (!load_windows(*this, in)) return fail_load("gumps");
     if (version >= 4) {
         if (!load_party(*this, in)) return fail_load("party");
-    } else {
+    } else if (party) {
         party->reset();
     }
     if (version >= 5) {
@@ -216,8 +216,12 @@ bool World::load_game(SaveReader& in) {
     } else if (in.peek_tag("VIRT")) {
         return fail_load("virtues");  // no virtues object to keep the points in
     }
-    spells->reset();
-    if (in.peek_tag("SPBK") && !spells->load(in)) return fail_load("spellbook");
+    if (spells) {
+        spells->reset();
+        if (in.peek_tag("SPBK") && !spells->load(in)) return fail_load("spellbook");
+    } else if (in.peek_tag("SPBK")) {
+        return fail_load("spellbook");  // no spellbook to keep the casts in
+    }
     if (statues) statues->load(in);
     if (!in.expect_tag("END.")) return fail_load("end");
 
@@ -230,7 +234,8 @@ bool World::load_game(SaveReader& in) {
 
 void World::reset_for_load() {
     if (statues) statues->clear();
-    turn_combat->drop_fight();
+    // A World made by its constructor alone has no features: each one is looked for.
+    if (turn_combat) turn_combat->drop_fight();
     kernel.reset();
     usecode.reset();
     gumps.gumps.clear();
@@ -238,7 +243,7 @@ void World::reset_for_load() {
     ether.clear();
     clear_barks();
     ask_menu.reset();
-    npc_dialog->reset();
+    if (npc_dialog) npc_dialog->reset();
     camera_pid = 0;
     talk_pid = 0;
     talk_item = 0;

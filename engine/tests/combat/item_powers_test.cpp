@@ -57,15 +57,22 @@ TEST_F(PowersTest, AbilitiesFileReplacesTheTableOrIsRejectedWhole) {
         const char* name;
         const char* text;
         bool ok;
-        std::int32_t cooldown;  // of the first record when accepted
+        std::int32_t cooldown;        // of the first record when accepted
+        const char* error = nullptr;  // when rejected: the whole text, where it matters
     };
     const Case cases[] = {
         {"comments and defaults", "// powers\n{\"abilities\": [{\"id\": \"a\", \"shape\": 5}]}", true, 54000},
         {"half a minute", R"({"abilities": [{"id": "a", "shape": 5, "cooldown_minutes": 0.5}]})", true, 900},
         {"no cooldown", R"({"abilities": {"x": {"id": "a", "shape": 5, "cooldown_minutes": 0}}})", true, 0},
         {"fire", R"({"abilities": [{"id": "a", "shape": 5}, {"id": "b", "shape": 6, "effect": "fire"}]})", false, 0},
-        {"no shape", R"({"abilities": [{"id": "a"}]})", false, 0},
-        {"short damage", R"({"abilities": [{"id": "a", "shape": 5, "damage": [3]}]})", false, 0},
+        {"no shape", R"({"abilities": [{"id": "a"}]})", false, 0, "a: shape: missing"},
+        {"short damage", R"({"abilities": [{"id": "a", "shape": 5, "damage": [3]}]})", false, 0,
+         "a: damage: expected a [min, max] pair, found a list"},
+        {"a name that is a number", R"({"abilities": [{"id": "a", "shape": 5, "name": 3}]})", false, 0,
+         "a: name: expected text, found a number"},
+        {"a frame that is text", R"({"abilities": [{"id": "a", "shape": 5, "frame": "two"}]})", false, 0,
+         "a: frame: expected a number, found text"},
+        {"no abilities", R"({"powers": []})", false, 0, "abilities: missing"},
         {"huge cooldown", R"({"abilities": [{"id": "a", "shape": 5, "cooldown_minutes": 1e12}]})", false, 0},
         {"shape past 32 bits", R"({"abilities": [{"id": "a", "shape": 4294967296}]})", false, 0},
         {"not JSON", "{", false, 0},
@@ -79,6 +86,9 @@ TEST_F(PowersTest, AbilitiesFileReplacesTheTableOrIsRejectedWhole) {
             EXPECT_EQ(table().front().cooldown, c.cooldown) << c.name;
         } else {
             EXPECT_FALSE(error.empty()) << c.name;
+            if (c.error) {
+                EXPECT_EQ(error, c.error) << c.name;
+            }
             EXPECT_EQ(table().front().id, "skull_of_quakes") << c.name;
         }
     }

@@ -199,6 +199,49 @@ TEST(TurnCombat, TheAiFightsItOutToAVictory) {
     EXPECT_FALSE(f.turns.fight_running());
 }
 
+// Bo's shape has no casting gesture, so a cast plays the attack in its place; only the attack
+// itself may strike the foe standing in front of him.
+TEST(TurnCombat, ACompanionsCastStrikesNobodyEvenWhenTheAttackStandsInForItsGesture) {
+    for (const bool casts : {false, true}) {
+        TurnFight f;
+        Party& party = *party_of(*f.world);
+        std::string error;
+        ASSERT_TRUE(party.parse_companions(
+            R"({"spells": [{"id": "mend", "name": "Mend", "kind": "heal", "mana": 5, "damage": [5, 8]}],
+                "companions": [{"id": "bo", "name": "Bo", "stats": {"hp": 30, "mana": 30}, "spells": ["mend"]}]})",
+            error))
+            << error;
+        constexpr std::uint16_t bo_id = 40, foe_id = 3;
+        Actor& bo = f.fighter(bo_id, ghoul, 2000, 2256);
+        bo.mana = 30;
+        bo.direction = 2;  // facing the foe
+        bo.ext_flags |= item_ext_flag::party_member;
+        party.records.at(0).actor = bo_id;
+        party.records.at(0).state = member_state::following;
+        party.joined.push_back(0);
+        party.members.push_back(bo_id);
+        f.foe(foe_id, 64);
+        f.world->move_item(foe_id, bo.x + 64, bo.y, 0, false);
+
+        CastOption mend;
+        mend.name = "Mend";
+        mend.companion_spell = party.spell_index("mend");
+        mend.heals = mend.untargeted = 1;
+        testing::internal::CaptureStderr();
+        if (casts) {
+            EXPECT_TRUE(f.turns.cast(bo_id, mend, bo_id)) << f.turns.status;
+        } else {
+            f.turns.attack(bo_id, foe_id);
+        }
+        for (int i = 0; i < 30; ++i) f.world->tick();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("hit: 40 -> 3 ") == std::string::npos, casts) << log;
+        if (casts) {
+            EXPECT_NE(log.find("turn: Bo casts Mend"), std::string::npos) << log;
+        }
+    }
+}
+
 TEST(TurnCombat, ALoadDropsTheFight) {
     TurnFight f;
     f.foe(10, 100);

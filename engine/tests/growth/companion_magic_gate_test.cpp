@@ -35,7 +35,9 @@ TEST(CompanionMagicGate, TheLevellingLoaderReadsTheFileBesideItsOwn) {
     };
     const std::vector<Case> cases = {
         {"missing", nullptr, false, ""},
-        {"bad", "{\"doses\": [1]}", false, "leveling: companion_magic.json: "},
+        {"bad", "{\"doses\": [1]}", false, "leveling: companion_magic.json: doses: expected a number, found a list\n"},
+        {"a companion's bad key", R"({"companions": {"mira": {"school": 3}}})", false,
+         "leveling: companion_magic.json: mira: school: expected text, found a number\n"},
         {"not JSON", "doses", false, "leveling: companion_magic.json: not valid JSON\n"},
         {"good", kit::magic_data, true, ""},
     };

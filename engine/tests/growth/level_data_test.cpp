@@ -93,19 +93,32 @@ TEST(LevelData, BadTextLeavesTheTablesAndQuestXpIsRead) {
     EXPECT_EQ(g.l.old_save_levels[1].level, 1);
 }
 
-TEST(LevelData, LoadDataNeedsBothFiles) {
+// Each file is read on its own: a missing one is logged and the others still count.
+TEST(LevelData, LoadDataReadsEachFileOnItsOwn) {
     LevelWorld g;
     kit::TempDir dir;
     const std::string folder = dir.path().string();
     std::string error;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(g.l.load_data(folder, error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "leveling: " + folder + "/monster_levels.json not found\n" +
+                                                          "leveling: " + folder + "/quest_xp.json not found\n");
     EXPECT_EQ(error, folder + "/monster_levels.json not found");
-    dir.write_text("monster_levels.json", R"({"monsters": [{"shape": 10}]})");
+
+    dir.write_text("quest_xp.json", R"({"steps": {"s1": 150}})");
+    dir.write_text("companion_magic.json", R"({"companions": {"mira": {"spells": {"x": {"unlock": {"avatar": ["glow"]}}}}}})");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(g.l.load_data(folder, error));
-    EXPECT_EQ(error, folder + "/quest_xp.json not found");
-    EXPECT_EQ(g.l.monsters.size(), 1u) << "the monsters read so far stay";
-    dir.write_text("quest_xp.json", "{}");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "leveling: " + folder + "/monster_levels.json not found\n" +
+                                                          "leveling: companion_magic.json: unknown avatar spell glow\n");
+    EXPECT_EQ(g.l.quest_xp.at("s1"), 150) << "read although the monsters' file is missing";
+
+    dir.write_text("monster_levels.json", R"({"monsters": [{"shape": 10}]})");
+    dir.write_text("companion_magic.json", "{}");
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(g.l.load_data(folder, error)) << error;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g.l.monsters.size(), 1u);
     EXPECT_EQ(g.l.data_folder, folder);
 }
 

@@ -183,7 +183,8 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
         {"numbers are cut toward zero and held to 32 bits, spell ranges and radii further",
          one(R"("stats": {"str": 2.7, "dex": -2.7, "int": 1e12, "hp": -1e12, "mana": 3000000000})",
              R"("spells": [{"id": "a", "type": 70000, "range": 2000000000, "radius": 1e9},
-                           {"id": "b", "type": 1e30, "range": -50, "radius": -3}], )"),
+                           {"id": "b", "type": 1e30, "range": -50, "radius": -3},
+                           {"id": "c", "range": 18446744073709551615}], )"),
          [](const Party& p) {
              const StatBlock& s = def0(p).stats;
              EXPECT_EQ(s.str, 2);
@@ -198,6 +199,7 @@ TEST(CompanionsFile, ReadsSpellsAndCompanions) {
              EXPECT_EQ(p.spells[0].area, 2048);
              EXPECT_EQ(p.spells[1].reach, 0);
              EXPECT_EQ(p.spells[1].area, 0);
+             EXPECT_EQ(p.spells[2].reach, 8192) << "the largest whole number is no -1";
          }},
     };
     for (const Case& c : cases) {
@@ -227,22 +229,31 @@ TEST(CompanionsFile, MoreCompanionsThanTheSaveCanHoldAreCutWithALine) {
     EXPECT_EQ(p.party.definitions.back().id, "c63");
 }
 
+// A wrongly shaped file is told by the companion (or its place in the list), the key and the type
+// that was wanted.
 TEST(CompanionsFile, AFileThatFailsLeavesNoCompanionsAndNoRecords) {
     struct Case {
         const char* what;
         std::string text;
-        const char* message_part;
+        const char* message;
     };
     const std::vector<Case> cases = {
-        {"no companions", R"({"spells": []})", "companions"},
-        {"a companion without an id", R"({"companions": [{"name": "x"}]})", "id"},
-        {"an id that is a number", R"({"companions": [{"id": 5}]})", "string"},
-        {"damage that is not a number", one("", R"("spells": [{"id": "a", "damage": ["a", 9]}], )"), "number"},
-        {"barks as a list", one(R"("barks": ["hello"])"), "object"},
-        {"a companion that is not an object", R"({"companions": [7]})", "at()"},
-        {"art that is not an object", one(R"("art": 5)"), "at()"},
-        {"a map that is a string", one(R"("area_barks": [{"maps": ["x"]}])"), "number"},
-        {"a top level that is not an object", "[1, 2]", "at()"},
+        {"no companions", R"({"spells": []})", "companions: missing"},
+        {"a companion without an id", R"({"companions": [{"id": "a"}, {"name": "x"}]})", "companion 2: id: missing"},
+        {"an id that is a number", R"({"companions": [{"id": 5}]})", "companion 1: id: expected text, found a number"},
+        {"damage that is not a number", one("", R"("spells": [{"id": "a", "damage": ["a", 9]}], )"),
+         "spell 1: damage: expected two numbers, found text"},
+        {"barks as a list", one(R"("barks": ["hello"])"), "mira: barks: expected an object, found a list"},
+        {"a companion that is not an object", R"({"companions": ["mira"]})",
+         "companion 1: an entry: expected an object, found text"},
+        {"art that is not an object", one(R"("art": 5)"), "mira: art: expected an object, found a number"},
+        {"stats as text", one(R"("stats": "strong")"), "mira: stats: expected an object, found text"},
+        {"hit points as text", one(R"("stats": {"hp": "lots"})"), "mira: hp: expected a number, found text"},
+        {"a flag as a number", one(R"("healer": 1)"), "mira: healer: expected true or false, found a number"},
+        {"talk as a number", one(R"("talk": 3)"), "mira: talk: expected a list, found a number"},
+        {"a map that is a string", one(R"("area_barks": [{"maps": ["x"]}])"),
+         "mira: maps: expected map numbers, found text"},
+        {"a top level that is not an object", "[1, 2]", "the value holding spells: expected an object, found a list"},
     };
     for (const Case& c : cases) {
         PartyWorld p;  // two companions loaded, one of them in the party
@@ -251,7 +262,7 @@ TEST(CompanionsFile, AFileThatFailsLeavesNoCompanionsAndNoRecords) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(p.party.parse_companions(c.text, error)) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
-        EXPECT_NE(error.find(c.message_part), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error, c.message) << c.what;
         EXPECT_TRUE(p.party.definitions.empty()) << c.what;
         EXPECT_TRUE(p.party.records.empty()) << c.what << ": the records follow the table";
         EXPECT_TRUE(p.party.joined.empty()) << c.what;

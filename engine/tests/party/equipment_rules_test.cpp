@@ -121,7 +121,9 @@ TEST(EquipmentRules, WithoutAGoodFileEveryoneMayUseEverything) {
                           Case{"not JSON", "{\"items\": ", ": bad JSON"},
                           Case{"comments are not allowed", "// rules\n{}", ": bad JSON"},
                           Case{"an item that is not an object", R"({"items": {"601:0": 5}})",
-                               ": [json.exception.type_error.304] cannot use at() with number"}}) {
+                               ": items: 601:0: expected an object, found a number"},
+                          Case{"a grade that is not text", R"({"gear": {"warrior": {"armour": ["light", 2]}}})",
+                               ": armour: expected a list of grades, found a number"}}) {
         EquipWorld e(c.file);
         const std::string path = e.party.data_folder + "/items/equipment.json";
         testing::internal::CaptureStderr();

@@ -108,7 +108,7 @@ TEST_F(PartyOptions, StartUpLoadsTheFileAndTakesTheSwitches) {
         {"with banter", talking, -1, {}, "party: 2 companions, 1 spells\nbanter: 1 pairs, 1 points\n", 2, true, true},
         {"no file", "", -1, {}, "party: data/companions.json not found (no companions)\n", 0, true, true},
         {"a broken file", broken, -1, {},
-         "party: " + broken + ": [json.exception.out_of_range.403] key 'id' not found\n", 0, true, true},
+         "party: " + broken + ": companion 1: id: missing\n", 0, true, true},
         {"the settings", good, -1, {{"companions", "0"}, {"party_bar", "0"}}, loaded, 2, false, false},
         {"--companions off wins", good, 0, {{"companions", "1"}}, loaded, 2, false, true},
         {"--companions on wins", good, 1, {{"companions", "0"}}, loaded, 2, true, true},

@@ -77,17 +77,17 @@ TEST(TalkTopics, ConditionsOfTheWrongTypeFailTheLoad) {
         const char* talk;
         const char* message_part;
     };
-    for (const Case& c : {Case{R"([{"when": {"in_party": 1}}])", "boolean"},
-                          Case{R"([{"when": {"map": "3"}}])", "number"},
-                          Case{R"([{"when": {"reagents": 2}}])", "string"},
-                          Case{R"(["hello"])", "at()"},
-                          Case{R"([{"alt": [5]}])", "at()"},
-                          Case{R"([{"topics": [[]]}])", "at()"}}) {
+    for (const Case& c : {Case{R"([{"when": {"in_party": 1}}])", "m: in_party: expected true or false, found a number"},
+                          Case{R"([{"when": {"map": "3"}}])", "m: map: expected a number, found text"},
+                          Case{R"([{"when": {"reagents": 2}}])", "m: reagents: expected text, found a number"},
+                          Case{R"(["hello"])", "m: a talk topic: expected an object, found text"},
+                          Case{R"([{"alt": [5]}])", "m: an alt of a talk topic: expected an object, found a number"},
+                          Case{R"([{"topics": [[]]}])", "m: a talk topic: expected an object, found a list"}}) {
         PartyWorld p;
         std::string error;
         EXPECT_FALSE(p.party.parse_companions(std::string(R"({"companions": [{"id": "m", "talk": )") + c.talk + "}]}", error))
             << c.talk;
-        EXPECT_NE(error.find(c.message_part), std::string::npos) << c.talk << ": " << error;
+        EXPECT_EQ(error, c.message_part) << c.talk;
         EXPECT_TRUE(p.party.definitions.empty());
     }
 }

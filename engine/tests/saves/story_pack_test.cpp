@@ -157,8 +157,11 @@ TEST(StoryPack, ABaseMustBeAnEarlierEntry) {
     EXPECT_FALSE(pack.parse(pack_of(later), error));
     EXPECT_EQ(error, "bad base in entry ahead");
     EXPECT_EQ(pack.entries().size(), 3u);  // the entries before it stay
-
     Bytes built;
+    ASSERT_TRUE(pack.build(2, built, error)) << "an entry kept is whole: " << error;
+    EXPECT_EQ(built, image);
+    EXPECT_TRUE(pack.is_built(2));
+
     ASSERT_TRUE(pack.parse(pack_of({{"minus two", -2, image, image}}), error));
     ASSERT_TRUE(pack.build(0, built, error)) << error;
     EXPECT_EQ(built, image);

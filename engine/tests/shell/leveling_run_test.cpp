@@ -160,5 +160,18 @@ TEST_F(LevelingRun, MissingDataLeavesItOn) {
     EXPECT_TRUE(has_line(half.err, "leveling: on (1 monster shapes, 0 quest steps from data)")) << half.err;
 }
 
+// A data folder of companion magic alone: its file is still read (its fault is logged), and so is the
+// absence of each levelling file.
+TEST_F(LevelingRun, CompanionMagicIsReadWithoutTheLevellingFiles) {
+    folder.write_text("work/data/companion_magic.json",
+                      R"({"companions": {"mira": {"spells": {"mend": {"unlock": {"avatar": ["glow"]}}}}}})");
+    const RunOutput r = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "3",
+                             "--screenshot", shot("magic.png")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "leveling: companion_magic.json: unknown avatar spell glow")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "leveling: data/monster_levels.json not found")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "leveling: data/quest_xp.json not found")) << r.err;
+}
+
 }  // namespace
 }  // namespace vr

@@ -77,17 +77,16 @@ TEST(RunOptions, EachOptionSetsItsField) {
         {{"--hud", "--edit"}, [](const RunOptions& o) { return o.hud_status && o.edit && o.hud_mode == -1; }},
         {{"--hud"}, [](const RunOptions& o) { return o.hud_status; }},
         {{"--world", "stitched"}, [](const RunOptions& o) { return o.world == 1; }},
-        {{"--world", "Stitched"}, [](const RunOptions& o) { return o.world == 0; }},
         {{"--world", "original"}, [](const RunOptions& o) { return o.world == 0; }},
-        {{"--companions", "no"}, [](const RunOptions& o) { return o.companions == 1; }},
+        {{"--companions", "on"}, [](const RunOptions& o) { return o.companions == 1; }},
         {{"--companions", "off"}, [](const RunOptions& o) { return o.companions == 0; }},
         {{"--bug-fixes", "off", "--leveling", "off", "--creatures", "on", "--virtues", "off"},
          [](const RunOptions& o) {
              return o.bug_fixes == 0 && o.leveling == 0 && o.creatures == 1 && o.virtues == 0;
          }},
-        {{"--underworld-entrance", "off", "--npc-dialog", "x"},
+        {{"--underworld-entrance", "off", "--npc-dialog", "on"},
          [](const RunOptions& o) { return o.underworld_entrance == 0 && o.npc_dialog == 1; }},
-        {{"--combat", "turns"}, [](const RunOptions& o) { return o.combat == 1; }},
+        {{"--combat", "turn"}, [](const RunOptions& o) { return o.combat == 1; }},
         {{"--combat", "realtime"}, [](const RunOptions& o) { return o.combat == 0; }},
         {{"--controls", "classic"}, [](const RunOptions& o) { return o.controls == 0; }},
         {{"--classic", "--controls", "responsive"}, [](const RunOptions& o) { return o.controls == 1; }},
@@ -99,7 +98,7 @@ TEST(RunOptions, EachOptionSetsItsField) {
          [](const RunOptions& o) { return o.platform_config.scale_mode == ScaleMode::fit; }},
         {{"--scale-mode", "stretch"},
          [](const RunOptions& o) { return o.platform_config.scale_mode == ScaleMode::stretch; }},
-        {{"--scale-mode", "zoom"},
+        {{"--scale-mode", "fit", "--scale-mode", "integer"},
          [](const RunOptions& o) { return o.platform_config.scale_mode == ScaleMode::integer; }},
         {{"--no-aspect", "--fullscreen"},
          [](const RunOptions& o) {
@@ -141,7 +140,7 @@ TEST(RunOptions, EveryOptionOfTheUsageTextIsAccepted) {
     for (const std::string& name : names) {
         if (name == "--help" || name == "--version") continue;
         bool accepted = parse({name}).outcome == ParseOutcome::run;
-        for (const char* value : {"1,2,3,4", "2x3"})
+        for (const char* value : {"1,2,3,4", "2x3", "on", "stitched", "classic", "turn", "fit"})
             accepted = accepted || parse({name, value}).outcome == ParseOutcome::run;
         EXPECT_TRUE(accepted) << name;
     }
@@ -184,6 +183,28 @@ TEST(RunOptions, BadArgumentsStopParsing) {
     }
 }
 
+// A choice option's words are exact: any other word is a bad argument, never the other choice.
+TEST(RunOptions, AChoiceWordItDoesNotKnowIsABadArgument) {
+    struct Case {
+        const char* option;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"--combat", "real-time"}, {"--combat", "turns"},          {"--companions", "no"},
+        {"--bug-fixes", "Off"},    {"--leveling", "0"},            {"--creatures", ""},
+        {"--virtues", "false"},    {"--underworld-entrance", "x"}, {"--npc-dialog", "on "},
+        {"--world", "Stitched"},   {"--controls", "modern"},       {"--scale-mode", "zoom"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parse({c.option, c.word, "--edit"});
+        const std::string both = std::string(c.option) + " " + c.word;
+        EXPECT_EQ(r.outcome, ParseOutcome::bad_argument) << both;
+        EXPECT_EQ(r.error, "bad argument: " + both);
+        EXPECT_EQ(r.exit_code(), 2) << both;
+        EXPECT_FALSE(r.options.edit) << "parsing stops at " << both;
+    }
+}
+
 std::string read_all(std::FILE* f) {
     std::rewind(f);
     std::string s;
@@ -201,6 +222,7 @@ TEST(RunOptions, ReportWritesWhatEachOutcomeAsks) {
     const Case cases[] = {
         {{"--nope"}, 2, usage, "bad argument: --nope\n"},
         {{"--mouse", "1"}, 2, usage, ""},
+        {{"--combat", "real-time"}, 2, usage, "bad argument: --combat real-time\n"},
         {{"--help"}, 0, usage, ""},
         {{"--version"}, 0, "U8 Lumen Arch 0.27.1\n", ""},
         {{"--edit"}, -1, "", ""},

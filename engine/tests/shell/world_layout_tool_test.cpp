@@ -140,11 +140,14 @@ TEST_F(WorldLayoutTool, WithoutProblemsTheRunSucceedsAndWritesAFreshDocument) {
     EXPECT_EQ(doc.revision, 0);
 }
 
-TEST_F(WorldLayoutTool, AFileThatDoesNotReadIsKeptAsBakAndReplaced) {
+TEST_F(WorldLayoutTool, AFileThatDoesNotReadIsKeptAsBakAndReplacedButTheRunFails) {
     const std::string broken = R"({"groups": [], "areas": [{"id": "x"},, ]})";
     std::ofstream(work / out) << broken;
     const RunOutput r = run({"--game", write_game(39), "--write-world-layout", out});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_TRUE(has_line(r.err, "w.json: your file was not merged; it holds the derived layout only (yours is in "
+                                "w.json.bak)"))
+        << r.err;
     EXPECT_TRUE(has_line(r.err, "w.json: not a JSON object (not merged)")) << r.err;
     EXPECT_TRUE(has_line(r.err, "w.json: the old text is kept in w.json.bak")) << r.err;
     EXPECT_EQ(text_of(out + ".bak"), broken);

@@ -81,8 +81,11 @@ TEST(DialogFiles, BadFilesFailWholeWithTheirMessage) {
         {R"({"npc": 2, "topics": [{"id": "kept"}], "scenes": [{"id": "a", "class": "A"}, {"id": "b", "class": "B"},
             {"id": "c"}]})",
          "scene c has no class"},
-        {R"({"npc": "2"})", "type must be number"},
-        {R"({"npc": 2, "scenes": [{"id": "a", "class": "A", "from_ip": "zz"}]})", "stoul"},
+        {R"({"npc": "2"})", "npc: expected a number, found text"},
+        {R"({"npc": 2, "scenes": [{"id": "a", "class": "A", "from_ip": "zz"}]})",
+         "from_ip: expected a hexadecimal offset, found \"zz\""},
+        {R"({"npc": 2, "scenes": [{"id": "a", "class": "A", "from_ip": 7}]})", "from_ip: expected text, found a number"},
+        {R"({"npc": 2, "topics": 5})", "topics: expected a list, found a number"},
         {R"({"npc": 2,)", "parse error"},
     };
     for (const Case& c : cases) {

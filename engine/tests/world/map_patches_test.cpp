@@ -118,7 +118,7 @@ TEST_F(MapPatches, AFileReplacesTheWholeList) {
     EXPECT_TRUE(map_patches().empty());
 }
 
-TEST_F(MapPatches, ABrokenFileFailsWithTheLibrarysMessageAndKeepsTheList) {
+TEST_F(MapPatches, ABrokenFileFailsNamingTheKeyAndKeepsTheList) {
     struct Case {
         const char* name;
         const char* text;
@@ -126,18 +126,18 @@ TEST_F(MapPatches, ABrokenFileFailsWithTheLibrarysMessageAndKeepsTheList) {
     };
     const Case cases[] = {
         {"not JSON", "{\"groups\": [", "parse error"},
-        {"no items", R"({"groups": [{"id": "a", "map": 1}]})", "key 'items' not found"},
+        {"no items", R"({"groups": [{"id": "a", "map": 1}]})", "items: missing"},
         {"a text for a number", R"({"groups": [{"id": "a", "map": "one", "items": []}]})",
-         "type must be number, but is string"},
+         "map: expected a number, found text"},
         {"an id that is no text", R"({"groups": [{"id": 5, "map": 1, "items": []}]})",
-         "type must be string, but is number"},
+         "id: expected text, found a number"},
         {"items that are no array", R"({"groups": [{"id": "a", "map": 1, "items": 4}]})",
-         "type must be array, but is number"},
+         "items: expected a list, found a number"},
         {"a move without a target", R"({"groups": [{"id": "a", "map": 1, "items": [],
             "moves": [{"shape": 1, "frame": 0, "x": 1, "y": 1, "z": 0, "to_x": 1, "to_y": 1}]}]})",
-         "key 'to_z' not found"},
-        {"no groups", R"({"group": []})", "key 'groups' not found"},
-        {"not an object", "[1, 2]", "cannot use at() with array"},
+         "to_z: missing"},
+        {"no groups", R"({"group": []})", "groups: missing"},
+        {"not an object", "[1, 2]", "the value holding groups: expected an object, found a list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

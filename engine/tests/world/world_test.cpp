@@ -11,6 +11,8 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_data.h"
 #include "gamedata/game_folder.h"
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
 #include "growth/virtues.h"
 #include "kit/world_fixture.h"
 #include "party/party.h"
@@ -311,6 +313,37 @@ TEST(World, FontOutsideTheListIsTheDefault) {
         EXPECT_EQ(world.font(i).height(), plain.height());
     }
     EXPECT_EQ(world.font(0).shape(), sample_data().fonts.shape(0));
+}
+
+// The constructor makes no features (the game's set-up adds them): a load must not reach for one.
+TEST(World, APlainWorldLoadsSavesWithoutItsFeatures) {
+    World plain(sample_data());
+    SaveWriter own;
+    testing::internal::CaptureStderr();
+    const bool saved = plain.save_game(own, "plain");
+    SaveReader own_in(own.bytes());
+    const bool loaded = saved && plain.load_game(own_in);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(saved && loaded) << log;
+
+    // A damaged image empties the world again, which reaches for every feature once more.
+    std::vector<std::uint8_t> cut = own.bytes();
+    cut.resize(cut.size() - 8);
+    SaveReader cut_in(cut);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plain.load_game(cut_in));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("load: bad data in section ", 0), 0u);
+    EXPECT_EQ(plain.objects.object_count(), 0u) << "a failed load leaves the world empty";
+
+    // A built world's image reads into a plain one as far as the plain one can keep it.
+    std::unique_ptr<World> full = build_world(sample_data());
+    SaveWriter full_out;
+    ASSERT_TRUE(full->save_game(full_out, "full"));
+    SaveReader full_in(full_out.bytes());
+    testing::internal::CaptureStderr();
+    const bool full_loaded = plain.load_game(full_in);
+    const std::string full_log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(full_loaded) << full_log;
 }
 
 TEST(World, PartyTestsNeedTheFeatureOn) {
