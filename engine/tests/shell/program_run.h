@@ -50,6 +50,11 @@ inline std::vector<std::string> lines_with(const std::string& log, std::initiali
     return out;
 }
 
+// The start-up line "TOPIC: NAME not found in <folders>TAIL" of a run without --data.
+inline std::string not_found_line(const std::string& topic, std::string_view name, const std::string& tail = "") {
+    return topic + ": " + data_file_not_found({program_folder("voren"), ""}, name) + tail;
+}
+
 // The log of a run less the note that the sample game has no FIRST egg, which its new game gives.
 inline std::string without_start_egg_note(std::string text) {
     const std::string note = "startup: FIRST egg not found\n";
