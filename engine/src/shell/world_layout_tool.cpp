@@ -62,7 +62,7 @@ std::string groups_per_layer(const WorldLayoutFile& layout) {
     for (const MapGroup& g : layout.groups) ++per_layer[g.layer];
     std::string text;
     for (const auto& [layer, count] : per_layer)
-        text += " " + std::to_string(layer) + ":" + std::to_string(count);
+        text.append(" ").append(std::to_string(layer)).append(":").append(std::to_string(count));
     return text;
 }
 
