@@ -128,6 +128,56 @@ constexpr const char* kDialogVillager = R"({"id": "villager", "npc": 2,
              {"id": "pond", "label": "Pond", "say": "Bram fishes there.", "when": {"step_done": "lamp"}}]}
 )";
 
+// The dresser's tile kit: which of the sample game's shapes make floors, water, walls and doors.
+constexpr const char* kTileKit = R"({
+  "format": "voren-tilekit",
+  "version": 1,
+  "cell": 128,
+  "source": "the tour's sample game shapes",
+  "themes": {
+    "cave": {"floor": "grass", "water": "pool", "wall": "bricks",
+             "shore": {"1": [[30, 0]], "2": [[30, 0]], "3": [[30, 0]], "4": [[30, 0]], "5": [[30, 0]], "6": [[30, 0]], "7": [[30, 0]],
+                       "8": [[30, 0]], "9": [[30, 0]], "10": [[30, 0]], "11": [[30, 0]], "12": [[30, 0]], "13": [[30, 0]], "14": [[30, 0]]}},
+    "yard": {"floor": "boxes", "water": "pool"},
+    "keep": {"floor": "grass", "water": "pool", "wall": "keep", "ledge": "terrace"}
+  },
+  "floors": [
+    {"id": "grass", "tiles": [[10, 0]]},
+    {"id": "pool", "kind": "water", "tiles": [[10, 0]]},
+    {"id": "boxes", "footprint": 32, "tiles": [[20, 0]]}
+  ],
+  "walls": [
+    {"id": "bricks", "height": 64, "ew": {"4": [[11, 0]]}, "ns": {"4": [[12, 0]]}, "post": [[13, 0]]},
+    {"id": "keep", "height": 64, "ew": {"4": [[11, 0]]}, "ns": {"4": [[12, 0]]}, "post": [[13, 0]],
+     "door_ew": [69, 0], "door_ns": [68, 0]},
+    {"id": "terrace", "height": 40, "ew": {"4": [[11, 0]]}, "ns": {"4": [[12, 0]]}}
+  ],
+  "prefabs": [
+    {"id": "oldchest", "label": "Old chest", "keywords": ["chest"], "theme": "keep", "size": [64, 32, 24],
+     "items": [[30, 0, 63, 31, 0]]}
+  ],
+  "shapes": {
+    "10": {"role": "floor", "name": "grass tile", "fp": [128, 128, 0], "tflags": 10},
+    "11": {"role": "wall_ew", "fp": [128, 32, 64], "tflags": 2},
+    "12": {"role": "wall_ns", "fp": [32, 128, 64], "tflags": 2},
+    "13": {"role": "post", "name": "pillar", "fp": [32, 32, 64], "tflags": 2},
+    "68": {"role": "door", "name": "door", "fp": [32, 128, 56], "tflags": 2},
+    "69": {"role": "door", "name": "door", "fp": [128, 32, 56], "tflags": 2},
+    "20": {"role": "clutter", "name": "crate", "fp": [32, 32, 16], "tflags": 2},
+    "30": {"role": "container", "name": "chest", "fp": [64, 32, 24], "tflags": 2}
+  }
+}
+)";
+
+// A small walled garden with a pool, painted beside the start room, for the editor and the dresser.
+constexpr const char* kGardenArea = R"({
+  "format": "voren-area", "version": 1, "id": "garden", "name": "Garden", "theme": "cave", "seed": 1,
+  "cell": 128, "base_z": 0, "level_z": 0, "origin": [5120, 4096, 0], "layer": 0, "revision": 1,
+  "rows": ["#####", "#...#", "#.~.#", "#...#", "##.##"],
+  "pois": []
+}
+)";
+
 bool write_text(const fs::path& path, const std::string& text, std::string& error) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -163,6 +213,8 @@ bool write_tour_data(const std::string& folder, std::string& error) {
         {"stat_growth.json", kStatGrowth},
         {"dialog/index.json", kDialogIndex},
         {"dialog/villager.json", kDialogVillager},
+        {"tilekit.json", kTileKit},
+        {"areas/garden.json", kGardenArea},
     };
     for (const auto& [name, text] : files)
         if (!write_text(fs::path(folder) / name, text, error)) return false;

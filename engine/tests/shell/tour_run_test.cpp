@@ -2,6 +2,7 @@
 // program run from an unrelated working folder with --data, in debug mode with the guide shown.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ TEST_F(TourRun, FindsEveryExampleFileAndShowsACompanionAndTheGuide) {
     const std::string shown = kit::file_text((folder.path() / "tour.png").string());
     EXPECT_NE(kit::file_text((folder.path() / "alone.png").string()), shown);
     EXPECT_NE(kit::file_text((folder.path() / "no_guide.png").string()), shown);
+}
+
+TEST_F(TourRun, TheEditorOpensTheToursAreaWithItsTileKit) {
+    const std::string home = (folder.path() / "home").string();
+    fs::create_directories(home);
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const RunOutput r = tour("edit.png", {"--edit"});
+    ::setenv("HOME", old_home.c_str(), 1);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("editor: 1 areas"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.err, "editor: tile kit " + tour_data + "/tilekit.json")) << r.err;
 }
 
 }  // namespace
