@@ -128,6 +128,14 @@ constexpr const char* kDialogVillager = R"({"id": "villager", "npc": 2,
              {"id": "pond", "label": "Pond", "say": "Bram fishes there.", "when": {"step_done": "lamp"}}]}
 )";
 
+// Two chapters for the debug menu's story page: a new game, and one that puts 50 gold coins into the
+// Avatar's backpack on top of it. Neither names a checkpoint, so each starts from a new game.
+constexpr const char* kStoryJump = R"({"chapters": [
+  {"id": "start", "title": "A new life"},
+  {"id": "richer", "title": "A little later", "pack": [[22, 0, 50]]}
+]}
+)";
+
 // The dresser's tile kit: which of the sample game's shapes make floors, water, walls and doors.
 constexpr const char* kTileKit = R"({
   "format": "voren-tilekit",
@@ -213,6 +221,7 @@ bool write_tour_data(const std::string& folder, std::string& error) {
         {"stat_growth.json", kStatGrowth},
         {"dialog/index.json", kDialogIndex},
         {"dialog/villager.json", kDialogVillager},
+        {"story_jump.json", kStoryJump},
         {"tilekit.json", kTileKit},
         {"areas/garden.json", kGardenArea},
     };
