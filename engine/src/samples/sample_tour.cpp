@@ -121,6 +121,11 @@ constexpr const char* kStatGrowth = R"({
 }
 )";
 
+// What the pond step gives: a point to each companion's main stat and two to the Avatar's dexterity.
+constexpr const char* kQuestStats = R"({"steps": [{"step": "pond", "companions": 1, "avatar": 2, "avatar_stat": "dex"}],
+ "main_stat": {"Mira": "int", "Bram": "str"}}
+)";
+
 // New topics for the villager of the start room.
 constexpr const char* kDialogIndex = "{}\n";
 constexpr const char* kDialogVillager = R"({"id": "villager", "npc": 2,
@@ -219,6 +224,7 @@ bool write_tour_data(const std::string& folder, std::string& error) {
         {"banter.json", kBanter},         {"banter_points.json", kBanterPoints},
         {"companion_magic.json", kCompanionMagic},
         {"stat_growth.json", kStatGrowth},
+        {"quest_stats.json", kQuestStats},
         {"dialog/index.json", kDialogIndex},
         {"dialog/villager.json", kDialogVillager},
         {"story_jump.json", kStoryJump},

@@ -14,9 +14,9 @@ SampleGameDesc sample_tour_game();
 
 // Writes the example data files into `folder` (created as needed): two companions with talk topics,
 // barks, banter and companion magic; a water creature in the pond; monster levels and quest XP; stat
-// growth with a trainer, a tome and an ordeal; new topics for the villager; a critical path of three
-// steps with a map link; two story chapters to jump to; and the editor's tile kit with one painted
-// area. False with `error` when a file cannot be written.
+// growth with a trainer, a tome, an ordeal and quest stats; new topics for the villager; a critical
+// path of three steps with a map link; two story chapters to jump to; and the editor's tile kit with
+// one painted area. False with `error` when a file cannot be written.
 bool write_tour_data(const std::string& folder, std::string& error);
 
 }  // namespace vr::kit
