@@ -257,8 +257,8 @@ private:
             std::string name = "map";
             std::string label = g.maps.size() > 1 ? "Maps " : "Map ";
             for (std::size_t k = 0; k < g.maps.size(); ++k) {
-                name += (k ? "_" : "") + std::to_string(g.maps[k]);
-                label += (k ? ", " : "") + std::to_string(g.maps[k]);
+                name.append(k ? "_" : "").append(std::to_string(g.maps[k]));
+                label.append(k ? ", " : "").append(std::to_string(g.maps[k]));
             }
             if (const char* place = layout_plan::place_name(g.maps.front()))
                 label += std::string(" ") + place;

@@ -217,7 +217,7 @@ bool DebugMenuGump::key_down(std::int32_t key, std::int32_t) {
             }
             break;
         case '-':
-            if (typed.empty() && selected_takes_number()) typed = "-";
+            if (typed.empty() && selected_takes_number()) typed = '-';
             break;
         case kKeyBackspace:
             if (typed.empty())

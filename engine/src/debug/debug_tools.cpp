@@ -20,7 +20,7 @@ OptionRow setting_switch_row(const char* label, const char* key, bool fallback) 
     row.value = [key, fallback] { return Settings::instance().get_bool(key, fallback) ? "On" : "Off"; };
     row.change = [key, fallback](std::int32_t) {
         Settings& settings = Settings::instance();
-        settings.values[key] = settings.get_bool(key, fallback) ? "0" : "1";
+        settings.values[key] = settings.get_bool(key, fallback) ? '0' : '1';
         settings.save();
     };
     return row;
@@ -28,7 +28,7 @@ OptionRow setting_switch_row(const char* label, const char* key, bool fallback) 
 
 void store_switch(const char* key, bool on) {
     Settings& settings = Settings::instance();
-    settings.values[key] = on ? "1" : "0";
+    settings.values[key] = on ? '1' : '0';
     // A settings file that cannot be written keeps the value for this run; the next save writes it.
     settings.save();
 }

@@ -138,8 +138,11 @@ std::int32_t Area::poi_at(std::int32_t column, std::int32_t row) const {
 std::string Area::new_poi_id() const {
     std::set<std::string> taken;
     for (const AreaPoi& p : pois) taken.insert(p.id);
-    for (std::size_t n = 1;; ++n)
-        if (!taken.count("p" + std::to_string(n))) return "p" + std::to_string(n);
+    for (std::size_t n = 1;; ++n) {
+        // Appended rather than "p" + ...: GCC 12 warns falsely of an overlapping copy there.
+        std::string id = std::string("p").append(std::to_string(n));
+        if (!taken.count(id)) return id;
+    }
 }
 
 bool Area::same_content(const Area& o) const {

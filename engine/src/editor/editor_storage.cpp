@@ -1,7 +1,7 @@
 #include "editor/editor_storage.h"
 
 #include <ctime>
-#include <regex>
+#include <string_view>
 
 #include "layout/layout_json.h"
 
@@ -12,15 +12,38 @@ namespace {
 constexpr std::size_t kMaxIdLength = 64;
 constexpr std::size_t kTimestampBytes = 32;
 
-const std::regex& revision_member() {
-    static const std::regex pattern("\"revision\"\\s*:\\s*(-?[0-9]+)", std::regex::ECMAScript);
-    return pattern;
+// A "revision" member found in a layout text: where it starts, how long it is (key, colon and
+// number) and the number's text.
+struct RevisionMember {
+    std::size_t at = 0, length = 0;
+    std::string digits;
+};
+
+bool json_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// `"revision"`, spaces, a colon, spaces and a whole number, starting exactly at `at`.
+bool revision_member_at(const std::string& text, std::size_t at, RevisionMember& out) {
+    constexpr std::string_view key = "\"revision\"";
+    if (text.compare(at, key.size(), key) != 0) return false;
+    std::size_t i = at + key.size();
+    while (i < text.size() && json_space(text[i])) ++i;
+    if (i >= text.size() || text[i] != ':') return false;
+    for (++i; i < text.size() && json_space(text[i]);) ++i;
+    const std::size_t number = i;
+    if (i < text.size() && text[i] == '-') ++i;
+    const std::size_t first_digit = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == first_digit) return false;
+    out = {at, i - at, text.substr(number, i - number)};
+    return true;
 }
 
 // Where the top-level "revision" member (key, colon and number) stands, found by walking the text's
 // nesting so that a group or marker carrying a "revision" of its own is passed over. Comments are
 // skipped as the readers skip them.
-bool find_top_level_revision(const std::string& text, std::smatch& match) {
+bool find_top_level_revision(const std::string& text, RevisionMember& match) {
     std::int32_t depth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -34,9 +57,7 @@ bool find_top_level_revision(const std::string& text, std::smatch& match) {
         } else if (c == '}' || c == ']') {
             --depth;
         } else if (c == '"') {
-            if (depth == 1 && std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), match,
-                                                revision_member(), std::regex_constants::match_continuous))
-                return true;
+            if (depth == 1 && revision_member_at(text, i, match)) return true;
             for (++i; i < text.size() && text[i] != '"'; ++i)
                 if (text[i] == '\\') ++i;
         }
@@ -48,11 +69,9 @@ bool find_top_level_revision(const std::string& text, std::smatch& match) {
 
 std::string set_revision(const std::string& text, std::int32_t n) {
     const std::string member = "\"revision\": " + std::to_string(n);
-    std::smatch match;
-    if (find_top_level_revision(text, match)) {
-        const std::size_t at = static_cast<std::size_t>(match[0].first - text.begin());
-        return text.substr(0, at) + member + text.substr(at + static_cast<std::size_t>(match.length(0)));
-    }
+    RevisionMember match;
+    if (find_top_level_revision(text, match))
+        return text.substr(0, match.at) + member + text.substr(match.at + match.length);
     const std::size_t brace = text.find('{');
     if (brace == std::string::npos) return text;
     const std::size_t next = text.find_first_not_of(" \t\r\n", brace + 1);
@@ -61,11 +80,11 @@ std::string set_revision(const std::string& text, std::int32_t n) {
 }
 
 std::int32_t stored_revision(const std::string& text) {
-    std::smatch match;
+    RevisionMember match;
     if (!find_top_level_revision(text, match)) return 0;
     // Base 10 and cut to 32 bits; a number longer than 64 bits keeps its last digits' worth.
     std::uint64_t value = 0;
-    const std::string digits = match[1].str();
+    const std::string& digits = match.digits;
     const bool negative = !digits.empty() && digits[0] == '-';
     for (std::size_t i = negative ? 1 : 0; i < digits.size(); ++i)
         value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');

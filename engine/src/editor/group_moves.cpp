@@ -24,7 +24,7 @@ std::int32_t round_i32(double v) {
     return clamp_i32(static_cast<std::int64_t>(std::clamp(std::round(v), -4e18, 4e18)));
 }
 
-std::string signed_text(std::int32_t v) { return (v >= 0 ? "+" : "") + std::to_string(v); }
+std::string signed_text(std::int32_t v) { return std::string(v >= 0 ? "+" : "").append(std::to_string(v)); }
 
 void mark_moved(MapGroup& group) {
     if (group.from_data || group.derived.find("moved by hand") == std::string::npos)

@@ -108,7 +108,7 @@ void TurnCombatUI::draw_label(Surface8& s, std::uint16_t id, bool clamp_whole_wi
     std::int32_t sx = 0, sy = 0;
     world_to_screen(b.x - b.dx / 2, b.y - b.dy / 2, b.z + b.dz, sx, sy);
     std::string label = short_name(id);
-    if (const Actor* a = actor_of(w, id)) label += " " + std::to_string(a->hit_points) + " HP";
+    if (const Actor* a = actor_of(w, id)) label.append(" ").append(std::to_string(a->hit_points)).append(" HP");
     const std::int32_t width = f0.text_width(label);
     const std::int32_t right = clamp_whole_width ? 318 - width : 318 - std::min(width, 316);
     const std::int32_t lx = std::min(right, std::max(1, sx - width / 2));

@@ -67,7 +67,7 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
         auto tell = [&](const char* key) {
             const std::string own = key;
             if (by_avatar)
-                show_pages(record, item, "*" + word(own, avatar, record.name, -1, 0));
+                show_pages(record, item, std::string("*").append(word(own, avatar, record.name, -1, 0)));
             else
                 world.item_bark(reader, word(own + "_companion", reader, record.name, -1, 0));
         };

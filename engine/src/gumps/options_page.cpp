@@ -49,12 +49,21 @@ OptionRow switch_row(const char* label, const char* section, bool& value) {
     return row;
 }
 
+// "(n)", built by appending: GCC 12 takes `"(" + std::to_string(n)` for an overlapping copy
+// (-Wrestrict) where none can happen.
+std::string bracketed(std::int32_t n) {
+    std::string text = "(";
+    text += std::to_string(n);
+    text += ')';
+    return text;
+}
+
 OptionRow volume_row(const char* label, std::int32_t& volume) {
     OptionRow row;
     row.label = label;
     row.section = "Sound";
     row.kind = 2;
-    row.value = [&volume] { return "(" + std::to_string(volume_step(volume)) + ")"; };
+    row.value = [&volume] { return bracketed(volume_step(volume)); };
     row.change = [&volume](std::int32_t step) { volume = stepped_volume(volume, step); };
     return row;
 }
@@ -91,7 +100,7 @@ std::vector<OptionRow> MenuGump::option_rows() {
     speed.label = "Text Speed:";
     speed.section = "Game";
     speed.kind = 2;
-    speed.value = [this] { return "(" + std::to_string(world.text_speed) + ")"; };
+    speed.value = [this] { return bracketed(world.text_speed); };
     speed.change = [this](std::int32_t step) {
         const std::int32_t n = std::clamp(world.text_speed, 0, max_text_speed) + (step < 0 ? -1 : 1);
         world.text_speed = n > max_text_speed ? 0 : n < 0 ? max_text_speed : n;

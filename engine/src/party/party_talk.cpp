@@ -221,7 +221,7 @@ void Party::ask_topic(const TalkTopic& topic) {
     if (!topic.topics.empty())
         talk.menu_stack.push_back(&topic.topics);
     else if (!topic.action.empty() && talk.menu_stack.size() > 1)
-        talk.menu_stack.resize(1);
+        talk.menu_stack.erase(talk.menu_stack.begin() + 1, talk.menu_stack.end());
     talk.pending_action = topic.action;
 }
 

@@ -264,7 +264,12 @@ LedgeTops ledge_tops(LedgeSearch& search, const WorldPoint& at, std::int32_t dir
             out.tops[out.count++] = top;
         }
     }
+    // GCC 12 unrolls the sort's insertion pass past the six tops (-Warray-bounds), though `count`
+    // never exceeds them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     std::sort(out.tops.begin(), out.tops.begin() + static_cast<std::ptrdiff_t>(out.count));
+#pragma GCC diagnostic pop
     return out;
 }
 

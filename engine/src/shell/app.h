@@ -12,6 +12,7 @@
 #include "gamemode/game_mode.h"
 #include "platform/input_event.h"
 #include "shell/map_viewer.h"
+#include "shell/data_paths.h"
 #include "shell/platform.h"
 #include "shell/run_options.h"
 
@@ -61,6 +62,9 @@ struct App {
     bool quit = false;
     std::int32_t exit_code = 0;
     std::function<void()> game_start;
+
+    // Where this run looks up its data files: the program's folder and --data.
+    DataPlaces data_places() const { return {program_dir, options.data_dir}; }
 
     App() = default;
     App(const App&) = delete;

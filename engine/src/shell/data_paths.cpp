@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,16 +33,48 @@ std::string program_folder(const char* argv0) {
     return folder;
 }
 
-std::vector<std::string> data_file_candidates(const std::string& program_dir, std::string_view name) {
+namespace {
+
+bool writable_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::string edit_data_folder(const DataPlaces& places) {
+    if (!places.data_option.empty()) return places.data_option;
+    if (!places.program_dir.empty() && writable_folder(places.program_dir + "/data"))
+        return places.program_dir + "/data";
+    const std::string home = home_folder();
+    return home.empty() ? std::string("data") : home + "/.voren/data";
+}
+
+std::vector<std::string> data_folders(const DataPlaces& places) {
     std::vector<std::string> out;
-    const std::string n(name);
-    if (!program_dir.empty()) {
-        out.push_back(program_dir + "/data/" + n);
-        out.push_back(program_dir + "/../../data/" + n);
+    if (!places.data_option.empty()) out.push_back(places.data_option);
+    if (!places.program_dir.empty()) {
+        out.push_back(places.program_dir + "/data");
+        out.push_back(places.program_dir + "/../../data");
     }
-    out.push_back("data/" + n);
-    out.push_back("engine/data/" + n);
+    out.push_back("data");
+    out.push_back("engine/data");
+    std::string edits = edit_data_folder(places);
+    if (std::find(out.begin(), out.end(), edits) == out.end()) out.push_back(std::move(edits));
     return out;
+}
+
+std::vector<std::string> data_file_candidates(const DataPlaces& places, std::string_view name) {
+    std::vector<std::string> out;
+    for (const std::string& folder : data_folders(places)) out.push_back(folder + "/" + std::string(name));
+    return out;
+}
+
+std::string data_file_not_found(const DataPlaces& places, std::string_view name) {
+    std::string text = std::string(name) + " not found in ";
+    const std::vector<std::string> folders = data_folders(places);
+    for (std::size_t i = 0; i < folders.size(); ++i) text += (i ? ", " : "") + folders[i];
+    return text;
 }
 
 namespace {
@@ -56,20 +91,20 @@ bool opens_as_file(const std::string& path) {
 
 }  // namespace
 
-std::string find_data_file(const std::string& program_dir, std::string_view name) {
-    for (const std::string& candidate : data_file_candidates(program_dir, name))
+std::string find_data_file(const DataPlaces& places, std::string_view name) {
+    for (const std::string& candidate : data_file_candidates(places, name))
         if (opens_as_file(candidate)) return candidate;
     return {};
 }
 
-std::string default_atlas_layout_path(const std::string& program_dir) {
-    const std::string found = find_data_file(program_dir, "atlas_layout.json");
+std::string default_atlas_layout_path(const DataPlaces& places) {
+    const std::string found = find_data_file(places, "atlas_layout.json");
     if (!found.empty()) return found;
-    return data_file_candidates(program_dir, "atlas_layout.json").front();
+    return edit_data_folder(places) + "/atlas_layout.json";
 }
 
-std::string default_soundfont_path(const std::string& program_dir) {
-    return find_data_file(program_dir, "soundfont/u8_gm.sf2");
+std::string default_soundfont_path(const DataPlaces& places) {
+    return find_data_file(places, "soundfont/u8_gm.sf2");
 }
 
 std::string home_folder() {

@@ -30,17 +30,17 @@ int run_export_atlas(const GameData& game_data, const std::string& atlas_layout_
 
 // The one-shot tool the options name, if any, and its exit code.
 std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options,
-                                 const std::string& atlas_layout_path, const std::string& program_dir) {
+                                 const std::string& atlas_layout_path, const DataPlaces& places) {
     if (!options.atlas_layout_out.empty())
         return run_write_atlas_layout(game_data, options.atlas_layout_out);
     if (!options.world_layout_out.empty())
-        return run_write_world_layout(game_data, options.world_layout_out, program_dir);
+        return run_write_world_layout(game_data, options.world_layout_out, places);
     if (!options.export_atlas.empty())
         return run_export_atlas(game_data, atlas_layout_path, options.export_atlas, options.export_scale,
                                 options.export_plain);
     if (!options.export_sound.empty())
         return run_export_sound(game_data, options.export_sound,
-                                options.soundfont.empty() ? default_soundfont_path(program_dir) : options.soundfont);
+                                options.soundfont.empty() ? default_soundfont_path(places) : options.soundfont);
     return std::nullopt;
 }
 

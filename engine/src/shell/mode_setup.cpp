@@ -142,7 +142,7 @@ void set_up_world_layout(const App& app, World& world) {
     const RunOptions& o = app.options;
     World::register_world_options();
     const std::string path =
-        o.world_layout.empty() ? find_data_file(app.program_dir, "world_layout.json") : o.world_layout;
+        o.world_layout.empty() ? find_data_file(app.data_places(), "world_layout.json") : o.world_layout;
     const bool stitched =
         o.world >= 0 ? o.world == 1 : Settings::instance().get_string("world_mode", "original") == "stitched";
     world.load_world_layout(stitched, path);
@@ -152,7 +152,7 @@ void set_up_world_layout(const App& app, World& world) {
 // Skull of Quakes stays, without a word.
 void set_up_item_powers(const App& app) {
     item_powers::register_options();
-    const std::string path = find_data_file(app.program_dir, "items/abilities.json");
+    const std::string path = find_data_file(app.data_places(), "items/abilities.json");
     std::string error;
     if (!path.empty() && !item_powers::read_file(path, error))
         std::fprintf(stderr, "item powers: %s: %s\n", path.c_str(), error.c_str());
@@ -163,7 +163,8 @@ void set_up_party(const App& app, World& world) {
     Party* party = party_of(world);
     if (!party) return;
     Party::register_options();
-    party->start_up(find_data_file(app.program_dir, "companions.json"), app.options.companions);
+    party->start_up(find_data_file(app.data_places(), "companions.json"), app.options.companions,
+                    data_file_not_found(app.data_places(), "companions.json"));
 }
 
 // The folder of a found data file, "." for a bare name.
@@ -184,9 +185,10 @@ void set_up_virtues(const App& app, World& world) {
     Virtues::register_options();
     Virtues* virtues = virtues_of(world);
     if (!virtues) return;
-    const std::string path = find_data_file(app.program_dir, "virtues.json");
+    const std::string path = find_data_file(app.data_places(), "virtues.json");
     if (path.empty()) {
-        std::fprintf(stderr, "virtues: data/virtues.json not found (maximum %d)\n", virtues->maximum);
+        std::fprintf(stderr, "virtues: %s (maximum %d)\n", data_file_not_found(app.data_places(), "virtues.json").c_str(),
+                     virtues->maximum);
     } else {
         const std::string folder = folder_of(path);
         std::string error;
@@ -206,11 +208,11 @@ void set_up_leveling(const App& app, World& world) {
     std::string path;
     for (const char* name :
          {"monster_levels.json", "quest_xp.json", "stat_growth.json", "quest_stats.json", "companion_magic.json"}) {
-        path = find_data_file(app.program_dir, name);
+        path = find_data_file(app.data_places(), name);
         if (!path.empty()) break;
     }
     if (path.empty()) {
-        std::fprintf(stderr, "leveling: data/monster_levels.json not found\n");
+        std::fprintf(stderr, "leveling: %s\n", data_file_not_found(app.data_places(), "monster_levels.json").c_str());
     } else {
         std::string error;
         leveling->load_data(folder_of(path), error);  // each fault is logged as it is met
@@ -224,9 +226,10 @@ void set_up_creatures(const App& app, World& world) {
     Creatures::register_options();
     Creatures* creatures = creatures_of(world);
     if (!creatures) return;
-    const std::string path = find_data_file(app.program_dir, "creatures.json");
+    const std::string path = find_data_file(app.data_places(), "creatures.json");
     if (path.empty()) {
-        std::fprintf(stderr, "creatures: data/creatures.json not found (no new creatures)\n");
+        std::fprintf(stderr, "creatures: %s (no new creatures)\n",
+                     data_file_not_found(app.data_places(), "creatures.json").c_str());
     } else {
         std::string error;
         if (!creatures->load(folder_of(path), error)) std::fprintf(stderr, "creatures: %s\n", error.c_str());
@@ -239,9 +242,9 @@ void set_up_creatures(const App& app, World& world) {
 void set_up_world_stages(const App& app, World& world) {
     WorldStages* stages = stages_of(world);
     if (!stages) return;
-    const std::string path = find_data_file(app.program_dir, "stages.json");
+    const std::string path = find_data_file(app.data_places(), "stages.json");
     if (path.empty()) {
-        std::fprintf(stderr, "world stages: data/stages.json not found\n");
+        std::fprintf(stderr, "world stages: %s\n", data_file_not_found(app.data_places(), "stages.json").c_str());
         return;
     }
     const std::size_t slash = path.rfind('/');
@@ -256,9 +259,10 @@ void set_up_dialog(const App& app, World& world) {
     NpcDialog::register_options();
     auto* dialog = dynamic_cast<NpcDialog*>(world.npc_dialog.get());
     if (!dialog) return;
-    const std::string index = find_data_file(app.program_dir, "dialog/index.json");
+    const std::string index = find_data_file(app.data_places(), "dialog/index.json");
     if (index.empty()) {
-        std::fprintf(stderr, "dialog: data/dialog/ not found (no new topics)\n");
+        std::fprintf(stderr, "dialog: %s (no new topics)\n",
+                     data_file_not_found(app.data_places(), "dialog/index.json").c_str());
     } else {
         std::string error;
         if (!dialog->load_dir(folder_of(index), error)) std::fprintf(stderr, "dialog: %s\n", error.c_str());
@@ -275,7 +279,7 @@ bool start_menu_wanted(const RunOptions& o) {
 
 // The aerial servant's make; without the file the built-in one stays, without a word.
 void load_servant_config(const App& app) {
-    const std::string path = find_data_file(app.program_dir, "items/servant.json");
+    const std::string path = find_data_file(app.data_places(), "items/servant.json");
     std::string error;
     if (!path.empty() && !servant::load_config(path, error))
         std::fprintf(stderr, "aerial servant: %s: %s\n", path.c_str(), error.c_str());
@@ -321,13 +325,13 @@ void set_up_debug_tools(const App& app, DebugTools& tools) {
         }
     } else {
         for (const char* name : {"critpath.json", "map_links.json"})
-            if (std::string path = find_data_file(app.program_dir, name); !path.empty()) paths.push_back(path);
+            if (std::string path = find_data_file(app.data_places(), name); !path.empty()) paths.push_back(path);
     }
     if (paths.empty())
-        std::fprintf(stderr, "critpath: no data (engine/data/critpath.json not found)\n");
+        std::fprintf(stderr, "critpath: no data (%s)\n", data_file_not_found(app.data_places(), "critpath.json").c_str());
     else
         tools.load_crit_path(paths);
-    if (const std::string story = find_data_file(app.program_dir, "story_jump.json"); !story.empty())
+    if (const std::string story = find_data_file(app.data_places(), "story_jump.json"); !story.empty())
         tools.load_story_jump(story);
 }
 

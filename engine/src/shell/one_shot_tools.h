@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/data_paths.h"
 #include "shell/run_options.h"
 
 namespace vr {
@@ -28,7 +29,7 @@ int run_write_atlas_layout(const GameData& game_data, const std::string& file);
 // written, which leaves the old FILE whole, when FILE was replaced without being merged (after a line
 // saying so), or when there were problems; else 0.
 int run_write_world_layout(const GameData& game_data, const std::string& file,
-                           const std::string& program_dir);
+                           const DataPlaces& places);
 
 // `--export-atlas FILE`: the atlas of the layout at `atlas_layout_path` (derived when it does not read)
 // as one PNG at 1 / 2^shift of the native size, with outlines and labels unless `plain`. Logs
@@ -39,9 +40,9 @@ int run_export_atlas(const GameData& game_data, const std::string& atlas_layout_
 // The tools that run after the engine's data files: the first of --write-atlas-layout,
 // --write-world-layout, --export-atlas and --export-sound that was given runs, and its exit code is
 // returned; nothing when none was given. `atlas_layout_path` is start-up's atlas layout, and
-// `program_dir` finds the default SoundFont.
+// `places` finds the default SoundFont.
 std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& options,
-                                 const std::string& atlas_layout_path, const std::string& program_dir);
+                                 const std::string& atlas_layout_path, const DataPlaces& places);
 
 // `--export-sound SPEC`: "N:FILE" writes sound effect N of SOUND.FLX as a mono WAV at the sound's
 // rate; "mT:SECS:FILE" (or "mT:FILE", 30 s) renders SECS seconds of music track T through the

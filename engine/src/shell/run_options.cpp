@@ -90,6 +90,7 @@ constexpr OptionDef kOptions[] = {
     {"--zoom", Takes::value, [](RunOptions& o, const char* v) { return o.zoom_shift = parse_zoom_shift(v), true; }},
     {"--atlas", Takes::nothing, [](RunOptions& o, const char*) { return o.atlas = true; }},
     {"--edit", Takes::nothing, [](RunOptions& o, const char*) { return o.edit = true; }},
+    {"--data", Takes::value, [](RunOptions& o, const char* v) { return o.data_dir = v, true; }},
     {"--atlas-layout", Takes::value, [](RunOptions& o, const char* v) { return o.atlas_layout = v, true; }},
     {"--write-atlas-layout", Takes::value,
      [](RunOptions& o, const char* v) { return o.atlas_layout_out = v, true; }},

@@ -38,6 +38,8 @@ struct RunOptions {
     std::int32_t zoom_shift = 0;
     bool zoom_roundtrip = false, atlas = false;
     std::string atlas_layout, export_atlas, atlas_layout_out;
+    // --data: the folder looked in first for the engine's data files, and where edits are saved.
+    std::string data_dir;
     // Zoom shift of the atlas export against native pixels: 3 is 1/8.
     std::int32_t export_scale = 3;
     bool export_plain = false;

@@ -59,9 +59,10 @@ bool side_panel_hud(const RunOptions& options) {
 }
 
 // Story patches mend the game's scripts and texts; the game runs on its own usecode when they fail.
-void load_story_patches(UsecodeFile& usecode, const std::string& path) {
+void load_story_patches(UsecodeFile& usecode, const DataPlaces& places) {
+    const std::string path = find_data_file(places, "patches/usecode.json");
     if (path.empty()) {
-        std::fprintf(stderr, "story patches: data/patches/ not found\n");
+        std::fprintf(stderr, "story patches: %s\n", data_file_not_found(places, "patches/usecode.json").c_str());
         return;
     }
     const std::size_t slash = path.rfind('/');
@@ -137,19 +138,19 @@ void size_window_for_panel(RunOptions& options) {
 
 void load_engine_data_files(App& app) {
     const RunOptions& o = app.options;
-    load_custom_shapes(app.game_data, find_data_file(app.program_dir, "shapes/shapes.json"));
-    load_story_patches(app.game_data.usecode, find_data_file(app.program_dir, "patches/usecode.json"));
-    const std::string map_patch_file = find_data_file(app.program_dir, "patches/map_content.json");
+    load_custom_shapes(app.game_data, find_data_file(app.data_places(), "shapes/shapes.json"));
+    load_story_patches(app.game_data.usecode, app.data_places());
+    const std::string map_patch_file = find_data_file(app.data_places(), "patches/map_content.json");
     if (!map_patch_file.empty()) {
         std::string error;
         if (!load_map_patches(map_patch_file, error))
             std::fprintf(stderr, "map patches: %s: %s\n", map_patch_file.c_str(), error.c_str());
     }
     app.atlas_layout_path =
-        o.atlas_layout.empty() ? default_atlas_layout_path(app.program_dir) : o.atlas_layout;
+        o.atlas_layout.empty() ? default_atlas_layout_path(app.data_places()) : o.atlas_layout;
     if (o.world == 1 && o.atlas_layout.empty()) {
         const std::string world_layout =
-            o.world_layout.empty() ? find_data_file(app.program_dir, "world_layout.json") : o.world_layout;
+            o.world_layout.empty() ? find_data_file(app.data_places(), "world_layout.json") : o.world_layout;
         if (!world_layout.empty()) app.atlas_layout_path = world_layout;
     }
 }
@@ -172,14 +173,16 @@ void set_up_audio(App& app) {
     app.mixer_attached = true;
     app.mixer.set_output_rate(rate);
 
-    const std::string path = o.soundfont.empty() ? default_soundfont_path(app.program_dir) : o.soundfont;
+    const std::string path = o.soundfont.empty() ? default_soundfont_path(app.data_places()) : o.soundfont;
     std::vector<std::uint8_t> bytes;
     if (!path.empty() && read_file_bytes(path, bytes) && app.mixer.load_soundfont(bytes)) {
         std::fprintf(stderr, "music: SoundFont %s (%zu KB), output %d Hz%s\n", path.c_str(),
                      bytes.size() / 1024, app.mixer.output_rate(), note.c_str());
     } else {
-        std::fprintf(
-            stderr, "music: no SoundFont found (data/soundfont/u8_gm.sf2 or --soundfont): music is silent\n");
+        const std::string why = path.empty() ? data_file_not_found(app.data_places(), "soundfont/u8_gm.sf2") +
+                                                   "; or give --soundfont"
+                                             : path + " is not a usable SoundFont";
+        std::fprintf(stderr, "music: no SoundFont found (%s): music is silent\n", why.c_str());
     }
 }
 
@@ -208,7 +211,7 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     if (!o.known_table_out.empty()) return run_write_known_table(app.game_data, o.known_table_out);
 
     load_engine_data_files(app);
-    if (std::optional<int> tool = run_data_tool(app.game_data, o, app.atlas_layout_path, app.program_dir)) return tool;
+    if (std::optional<int> tool = run_data_tool(app.game_data, o, app.atlas_layout_path, app.data_places())) return tool;
 
     size_window_for_panel(o);
     install_interrupt_handler();

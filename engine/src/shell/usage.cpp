@@ -45,12 +45,14 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --zoom 1/N            map viewer zoomed out (N = 2, 4 ... 128; wheel or +/- in the viewer)
   --atlas               world atlas of all maps (M in the viewer)
   --edit                edit mode: paint new areas on the world (with --view-map N --at x,y,z: start there)
-  --atlas-layout FILE   atlas layout JSON (default engine/data/atlas_layout.json)
+  --data DIR            the engine's data folder: searched first, and where the editor and the
+                        atlas save (default: see "Data files" below)
+  --atlas-layout FILE   atlas layout JSON (default atlas_layout.json in the data folders)
   --write-atlas-layout FILE  derive the layout from the game data, write it, exit
   --write-world-layout FILE  derive the stitched world layout, merge it into FILE (keeps the
                         editor's areas and unknown fields), check it, exit
   --world stitched|original  the World option for this run (default: the setting)
-  --world-layout FILE   the stitched world layout (default engine/data/world_layout.json)
+  --world-layout FILE   the stitched world layout (default world_layout.json in the data folders)
   --export-atlas FILE   write the whole atlas as one PNG and exit
   --export-scale 1/N    export scale against native pixels (default 1/8)  --export-plain no labels
   --controls responsive|classic  (or --classic)  --smooth / --no-smooth  game mode control settings
@@ -59,7 +61,8 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --debug-assist        draw the movement-assist probes
   --debug               game mode: debug mode on (F10 debug menu) without changing the setting
   --show-crit           game mode: start with the critical-path line shown (with --debug)
-  --critpath F[,F]      critical-path JSON files (default data/critpath.json, data/map_links.json)
+  --critpath F[,F]      critical-path JSON files (default critpath.json, map_links.json in the
+                        data folders)
   --no-autosave         game mode: no autosaves this run
   --companions on|off   game mode: the recruitable companions (default: the setting, on)
   --bug-fixes on|off    the "Original bug fixes" option for this run (default: the setting, on)
@@ -73,7 +76,8 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
                         with --skip-opening, and at the start with --load N)
   --start-menu / --no-start-menu  game mode: when saves exist, start at the main menu over the
                         most recent save instead of the intro (default: on, off headless)
-  --soundfont FILE      General MIDI SoundFont for the music (default data/soundfont/u8_gm.sf2)
+  --soundfont FILE      General MIDI SoundFont for the music (default soundfont/u8_gm.sf2 in the
+                        data folders)
   --record-audio FILE   with --screenshot: write the mixed sound and music of the run as a WAV
   --mute                no audio device
   --export-sound N:FILE  write SOUND.FLX entry N as a WAV and exit (mT:SECS:FILE: music track T)
@@ -81,6 +85,10 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --scale N  --scale-mode integer|fit|stretch  --no-aspect  --fullscreen
   --window WxH          window size (headless: the size a screenshot shows, with the HUD panel)
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
+Data files: each is looked up in --data DIR, then data/ beside the program (a build links it to
+      the source tree's engine/data), ../../data from the program, data/ and engine/data/ in the
+      working folder, then ~/.voren/data. Edits (editor Ctrl+S, atlas S) are saved to --data DIR,
+      else data/ beside the program, else ~/.voren/data, unless a layout file was found elsewhere.
 Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps and climbs, Esc menu, F1 help,
       M or Tab map, O options, C combat, Z paperdoll, I backpack, G spellbook, P party bar,
       R/B/K recall, bedroll, keyring, S sorts the window under the pointer, Backspace closes item

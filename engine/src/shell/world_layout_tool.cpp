@@ -22,8 +22,8 @@ namespace {
 // The cap of the layout readers: a hand-edited layout of 256 maps is a few hundred kilobytes.
 constexpr std::uint64_t max_layout_file_bytes = std::uint64_t{64} << 20;
 
-std::string map_links_text(const std::string& program_dir) {
-    const std::string path = find_data_file(program_dir, "map_links.json");
+std::string map_links_text(const DataPlaces& places) {
+    const std::string path = find_data_file(places, "map_links.json");
     std::string text;
     std::string error;
     if (path.empty() || !read_layout_text(path, text, error)) return {};
@@ -51,15 +51,15 @@ std::string groups_per_layer(const WorldLayoutFile& layout) {
     for (const MapGroup& g : layout.groups) ++per_layer[g.layer];
     std::string text;
     for (const auto& [layer, count] : per_layer)
-        text += " " + std::to_string(layer) + ":" + std::to_string(count);
+        text.append(" ").append(std::to_string(layer)).append(":").append(std::to_string(count));
     return text;
 }
 
 }  // namespace
 
 int run_write_world_layout(const GameData& game_data, const std::string& file,
-                           const std::string& program_dir) {
-    const WorldLayoutFile derived = derive_world_layout(game_data, map_links_text(program_dir));
+                           const DataPlaces& places) {
+    const WorldLayoutFile derived = derive_world_layout(game_data, map_links_text(places));
 
     LayoutDocumentFile document;
     bool merged = true;

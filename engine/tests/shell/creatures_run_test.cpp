@@ -74,7 +74,7 @@ TEST_F(CreaturesRun, AWaterCreatureAppearsAsTheAvatarArrivesThenRisesAndSinks) {
     ASSERT_NE(spawned, std::string::npos) << r.err;
     EXPECT_LT(warped, spawned);
     EXPECT_LT(spawned, r.err.find("script: shot:")) << r.err;
-    EXPECT_EQ(r.err.find("creatures: data/creatures.json not found"), std::string::npos);
+    EXPECT_EQ(r.err.find("creatures: creatures.json not found"), std::string::npos);
     EXPECT_NE(r.err.find("hit: 3 -> 1"), std::string::npos) << "up, it bites" << r.err;
     const std::string hidden = kit::file_text(shot("hidden.png"));
     const std::string up = kit::file_text(shot("up.png"));
@@ -134,7 +134,7 @@ TEST_F(CreaturesRun, TheSwitchComesFromTheCommandLineElseTheSettings) {
 TEST_F(CreaturesRun, AMissingOrBadFileIsLoggedAndTheRunGoesOn) {
     RunOutput r = play(warp(), 4);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "creatures: data/creatures.json not found (no new creatures)")) << r.err;
+    EXPECT_TRUE(has_line(r.err, not_found_line("creatures", "creatures.json", " (no new creatures)"))) << r.err;
     folder.write_text("work/data/creatures.json", "{\"creatures\": [{\"id\": 5}]}");
     r = play(warp(), 4);
     ASSERT_EQ(r.exit_code, 0) << r.err;

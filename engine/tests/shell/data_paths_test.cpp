@@ -25,6 +25,8 @@ public:
             unsetenv("HOME");
     }
     ~ScopedHome() { setenv("HOME", m_old.c_str(), 1); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
 
 private:
     std::string m_old;
@@ -41,39 +43,81 @@ TEST(ProgramFolder, BasePathLosesTrailingSlashesElseTheArgumentsFolder) {
 }
 
 TEST(DataFiles, CandidatesInOrderAndOnlyRelativeOnesWithoutAProgramFolder) {
-    EXPECT_EQ(
-        data_file_candidates("/opt/x/bin", "creatures.json"),
-        (std::vector<std::string>{"/opt/x/bin/data/creatures.json", "/opt/x/bin/../../data/creatures.json",
-                                  "data/creatures.json", "engine/data/creatures.json"}));
-    EXPECT_EQ(data_file_candidates("", "creatures.json"),
-              (std::vector<std::string>{"data/creatures.json", "engine/data/creatures.json"}));
+    kit::TempDir home;
+    ScopedHome scoped(home.path().c_str());
+    const std::string edits = home.path().string() + "/.voren/data";
+    EXPECT_EQ(data_file_candidates({"/opt/x/bin", ""}, "creatures.json"),
+              (std::vector<std::string>{"/opt/x/bin/data/creatures.json", "/opt/x/bin/../../data/creatures.json",
+                                        "data/creatures.json", "engine/data/creatures.json",
+                                        edits + "/creatures.json"}));
+    EXPECT_EQ(data_file_candidates({"", ""}, "creatures.json"),
+              (std::vector<std::string>{"data/creatures.json", "engine/data/creatures.json",
+                                        edits + "/creatures.json"}));
+    // --data comes first and is where edits go, so the home folder is not searched.
+    EXPECT_EQ(data_file_candidates({"", "/tour/data"}, "creatures.json"),
+              (std::vector<std::string>{"/tour/data/creatures.json", "data/creatures.json",
+                                        "engine/data/creatures.json"}));
+    EXPECT_EQ(data_file_not_found({"/opt/x/bin", ""}, "stages.json"),
+              "stages.json not found in /opt/x/bin/data, /opt/x/bin/../../data, data, engine/data, " + edits);
+}
+
+TEST(DataFiles, EditsGoToDataOptionElseTheProgramsDataFolderElseHome) {
+    kit::TempDir home, program;
+    ScopedHome scoped(home.path().c_str());
+    const std::string prog = (program.path() / "bin").string();
+    // A program copied somewhere without a data folder of its own saves under the home folder.
+    EXPECT_EQ(edit_data_folder({prog, ""}), home.path().string() + "/.voren/data");
+    EXPECT_EQ(default_atlas_layout_path({prog, ""}), home.path().string() + "/.voren/data/atlas_layout.json");
+    // A build links a data folder beside the program to the source tree's; that is where edits go.
+    fs::create_directories(program.path() / "engine/data");
+    fs::create_directories(program.path() / "bin");
+    fs::create_directory_symlink(program.path() / "engine/data", program.path() / "bin/data");
+    EXPECT_EQ(edit_data_folder({prog, ""}), prog + "/data");
+    EXPECT_EQ(default_atlas_layout_path({prog, ""}), prog + "/data/atlas_layout.json");
+    EXPECT_EQ(default_atlas_layout_path({prog, "tour"}), "tour/atlas_layout.json");
+    // What one build saves, another build's program finds: both link the same source data.
+    const std::string other = (program.path() / "other").string();
+    fs::create_directories(other);
+    fs::create_directory_symlink(program.path() / "engine/data", other + "/data");
+    program.write_text("bin/data/atlas_layout.json", "{}");
+    EXPECT_TRUE(fs::exists(program.path() / "engine/data/atlas_layout.json"));
+    EXPECT_EQ(default_atlas_layout_path({other, ""}), other + "/data/atlas_layout.json");
+    {
+        ScopedHome no_home(nullptr);
+        EXPECT_EQ(edit_data_folder({"", ""}), "data");
+    }
 }
 
 TEST(DataFiles, FirstCandidateThatOpensWins) {
     kit::TempDir program;  // the working folder is the test's own temporary folder
     kit::TempDir here;
+    kit::TempDir home;
+    ScopedHome scoped(home.path().c_str());
     const fs::path saved = fs::current_path();
     fs::current_path(here.path());
     const std::string prog = (program.path() / "bin").string();
 
-    EXPECT_EQ(find_data_file(prog, "dialog/index.json"), "");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "");
+    home.write_text(".voren/data/dialog/index.json", "{}");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), home.path().string() + "/.voren/data/dialog/index.json");
     here.write_text("engine/data/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file(prog, "dialog/index.json"), "engine/data/dialog/index.json");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "engine/data/dialog/index.json");
     here.write_text("data/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file(prog, "dialog/index.json"), "data/dialog/index.json");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "data/dialog/index.json");
     program.write_text("bin/data/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file(prog, "dialog/index.json"), prog + "/data/dialog/index.json");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), prog + "/data/dialog/index.json");
+    here.write_text("tour/dialog/index.json", "{}");
+    EXPECT_EQ(find_data_file({prog, "tour"}, "dialog/index.json"), "tour/dialog/index.json");
 
     // A folder that carries a data file's name is not the file.
     fs::create_directories(here.path() / "data/stages.json");
-    EXPECT_EQ(find_data_file("", "stages.json"), "");
+    EXPECT_EQ(find_data_file({"", ""}, "stages.json"), "");
 
-    // The atlas layout falls back to the first place, which is also where it would be saved.
-    EXPECT_EQ(default_atlas_layout_path(prog), prog + "/data/atlas_layout.json");
-    EXPECT_EQ(default_atlas_layout_path(""), "data/atlas_layout.json");
+    // The atlas layout is the first one found, else the edit folder's.
+    EXPECT_EQ(default_atlas_layout_path({prog, ""}), prog + "/data/atlas_layout.json");
     here.write_text("engine/data/atlas_layout.json", "{}");
-    EXPECT_EQ(default_atlas_layout_path(prog), "engine/data/atlas_layout.json");
-    EXPECT_EQ(default_soundfont_path(prog), "");
+    EXPECT_EQ(default_atlas_layout_path({prog, ""}), "engine/data/atlas_layout.json");
+    EXPECT_EQ(default_soundfont_path({prog, ""}), "");
     fs::current_path(saved);
 }
 

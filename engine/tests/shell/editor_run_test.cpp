@@ -237,6 +237,45 @@ TEST_F(EditorRun, AVirtualControllerArrangesPaintsSavesUndoesAndLeaves) {
     SDL_JoystickDetachVirtual(index);
 }
 
+// Without --atlas-layout the editor saves into the data folder: --data when given, else the
+// program's own data folder (a build's link to the source tree), else ~/.voren/data, as here where the
+// test program has none. A later run, from another working folder, finds what was saved.
+TEST_F(EditorRun, SavesWithoutALayoutOptionGoToTheDataFolderAndAreFoundAgain) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> data_option;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"--data", {"--data", (folder.path() / "mine").string()}, folder.path() / "mine"},
+        {"no option", {}, folder.path() / "home/.voren/data"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--game", layout_game, "--edit", "--frames", "1"};
+        args.insert(args.end(), c.data_option.begin(), c.data_option.end());
+        {
+            App app;
+            ASSERT_FALSE(start(app, args)) << c.what;
+            EXPECT_EQ(app.data_folder, c.folder.string()) << c.what;
+            ASSERT_TRUE(app.edit_mode) << c.what;
+            app.edit_mode->doc.areas.push_back(area("kept", 8600, 8600));
+            testing::internal::CaptureStderr();
+            app.edit_mode->save(true);
+            testing::internal::GetCapturedStderr();
+        }
+        EXPECT_TRUE(fs::exists(c.folder / "areas/kept.json")) << c.what;
+        fs::create_directories(folder.path() / "elsewhere");
+        const fs::path here = fs::current_path();
+        fs::current_path(folder.path() / "elsewhere");
+        App again;
+        EXPECT_FALSE(start(again, args)) << c.what;
+        fs::current_path(here);
+        ASSERT_TRUE(again.edit_mode) << c.what;
+        EXPECT_EQ(again.data_folder, c.folder.string()) << c.what;
+        EXPECT_EQ(again.edit_mode->area_count(), 1u) << c.what;
+    }
+}
+
 TEST_F(EditorRun, DiscardingUnsavedChangesEndsTheRun) {
     App app;
     const std::string atlas = (data / "atlas_layout.json").string();

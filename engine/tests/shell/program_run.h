@@ -58,6 +58,11 @@ inline std::string camera_of(const std::string& log) {
     return log.substr(from, log.find(',', log.find(',', log.find(',', from) + 1) + 1) - from);
 }
 
+// The start-up line "TOPIC: NAME not found in <folders>TAIL" of a run without --data.
+inline std::string not_found_line(const std::string& topic, std::string_view name, const std::string& tail = "") {
+    return topic + ": " + data_file_not_found({program_folder("voren"), ""}, name) + tail;
+}
+
 // The log of a run less the notes that the sample game has no FIRST egg, which its new game gives:
 // the log line and the toast's.
 inline std::string without_start_egg_note(std::string text) {

@@ -35,7 +35,7 @@ TEST_F(StartUpParty, CompanionsComeFromTheDataFolderAndAFaultyFileLeavesNone) {
     };
     const Case cases[] = {
         {"the fixture", kit::fixture_companions, "party: 2 companions, 1 spells", 2},
-        {"no file", nullptr, "party: data/companions.json not found (no companions)", 0},
+        {"no file", nullptr, not_found_line("party", "companions.json", " (no companions)"), 0},
         {"a broken file", "{\"companions\": [{\"id\": \"mira\",}]}",
          "party: data/companions.json: [json.exception.parse_error.101] parse error at line 1, column 31: "
          "syntax error while parsing object key - unexpected '}'; expected string literal",

@@ -164,7 +164,7 @@ TEST_F(StartUp, HeadlessGameRunsItsFramesAndEnds) {
     EXPECT_FALSE(app.mixer_attached);
     ASSERT_TRUE(app.game_mode);
     ASSERT_TRUE(app.game_mode->world);
-    EXPECT_TRUE(has_line(err, "story patches: data/patches/ not found"));
+    EXPECT_TRUE(has_line(err, not_found_line("story patches", "patches/usecode.json")));
     EXPECT_EQ(err.find("music:"), std::string::npos);  // no audio, no recording: no music set-up
 
     testing::internal::CaptureStderr();
@@ -314,9 +314,10 @@ TEST_F(StartUp, RecordingWithoutADeviceRunsTheMixerOffline) {
         {{"--mute", "--record-audio", "r.wav", "--soundfont", sf},
          "music: SoundFont " + sf + " (1 KB), output 22050 Hz (offline)"},
         {{"--mute", "--record-audio", "r.wav", "--soundfont", (folder.path() / "empty.sf2").string()},
-         "music: no SoundFont found (data/soundfont/u8_gm.sf2 or --soundfont): music is silent"},
+         "music: no SoundFont found (" + (folder.path() / "empty.sf2").string() +
+             " is not a usable SoundFont): music is silent"},
         {{"--mute", "--record-audio", "r.wav", "--soundfont", header_only},
-         "music: no SoundFont found (data/soundfont/u8_gm.sf2 or --soundfont): music is silent"},
+         "music: no SoundFont found (" + header_only + " is not a usable SoundFont): music is silent"},
     };
     for (const Case& c : cases) {
         App app;

@@ -1,11 +1,13 @@
 // Writes the sample game folder: `make_sample_game [--layout | --stitched] DIR [--fight | --magic |
-// --creatures]`. The run
+// --creatures | --tour]`. The run
 // script uses it when no game folder is named, so that the engine can be tried without the game's own
 // files; --layout adds the maps joined by teleporters that the layout tools derive their layouts from,
 // --stitched adds to those maps numbered as the stitched world's plan knows them, and --fight makes
 // the sample ready for a fight (a ghoul in the start room), --magic adds to that spell items, reagents
 // and a Skull of Quakes beside the Avatar, --creatures adds to the fight a pond map (map 4) with water,
-// lava and a serpent body for new creatures.
+// lava and a serpent body for new creatures. --tour writes the tour instead: the creatures sample without
+// its ghoul as DIR/game, and beside it DIR/data with example engine data files for the features that
+// need them (run it with `voren --game DIR/game --data DIR/data`).
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -16,9 +18,10 @@
 #include "samples/sample_game.h"
 #include "samples/sample_magic.h"
 #include "samples/sample_opening.h"
+#include "samples/sample_tour.h"
 
 int main(int argc, char** argv) {
-    bool layout = false, stitched = false, fight = false, magic = false, creatures = false;
+    bool layout = false, stitched = false, fight = false, magic = false, creatures = false, tour = false;
     const char* dir = nullptr;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
@@ -33,18 +36,22 @@ int main(int argc, char** argv) {
             magic = true;
         else if (arg == "--creatures")
             creatures = true;
+        else if (arg == "--tour")
+            tour = true;
         else if (!dir && !arg.starts_with("--"))
             dir = argv[i];
         else
             usage = true;
     }
-    if (usage || !dir || (fight + magic + creatures) > 1) {
-        std::fprintf(stderr, "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures]\n");
+    if (usage || !dir || (fight + magic + creatures + tour) > 1) {
+        std::fprintf(stderr,
+                     "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures | --tour]\n");
         return 2;
     }
     try {
         vr::kit::SampleGameDesc game =
-            magic       ? vr::kit::sample_magic()
+            tour        ? vr::kit::sample_tour_game()
+            : magic     ? vr::kit::sample_magic()
             : creatures ? vr::kit::sample_creatures()
             : fight     ? vr::kit::sample_fight()
                         : vr::kit::sample_game();
@@ -56,7 +63,9 @@ int main(int argc, char** argv) {
         // The folder to try the engine on has the opening too; the tests' folders go without.
         vr::kit::add_sample_opening(game);
         std::string error;
-        if (!vr::kit::write_game_files(dir, vr::kit::game_files(game), error)) {
+        const std::string game_dir = tour ? std::string(dir) + "/game" : std::string(dir);
+        if (!vr::kit::write_game_files(game_dir, vr::kit::game_files(game), error) ||
+            (tour && !vr::kit::write_tour_data(std::string(dir) + "/data", error))) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
             return 1;
         }

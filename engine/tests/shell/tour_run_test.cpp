@@ -1,0 +1,79 @@
+// The tour as a newcomer starts it: the tour's game and data folder written by the sample writer, the
+// program run from an unrelated working folder with --data, in debug mode with the guide shown.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/golden.h"
+#include "samples/sample_tour.h"
+#include "shell/program_run.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TourRun : public SampleGameRun {
+protected:
+    TourRun() {
+        std::string error;
+        tour_game = (folder.path() / "tour/game").string();
+        tour_data = (folder.path() / "tour/data").string();
+        EXPECT_TRUE(kit::write_game_files(tour_game, kit::game_files(kit::sample_tour_game()), error)) << error;
+        EXPECT_TRUE(kit::write_tour_data(tour_data, error)) << error;
+        fs::create_directories(folder.path() / "elsewhere");
+        fs::current_path(folder.path() / "elsewhere");
+    }
+    ~TourRun() override { fs::current_path(saved); }
+
+    RunOutput tour(const std::string& shot, std::vector<std::string> more) {
+        std::vector<std::string> args = {"--game", tour_game, "--data", tour_data, "--saves",
+                                         (folder.path() / "saves").string(), "--config",
+                                         (folder.path() / "tour.cfg").string(), "--screenshot",
+                                         (folder.path() / shot).string(), "--frames", "300"};
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args);
+    }
+
+    fs::path saved = fs::current_path();
+    std::string tour_game, tour_data;
+};
+
+TEST_F(TourRun, FindsEveryExampleFileAndShowsACompanionAndTheGuide) {
+    // The straight guide line: the route search is cut into slices of wall-clock time.
+    folder.write_text("tour.cfg", "crit_route=0\n");
+    const RunOutput r = tour("tour.png", {"--debug", "--show-crit"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "party: 2 companions, 2 spells")) << r.err;
+    for (const char* name : {"companions.json", "creatures.json", "monster_levels.json", "critpath.json"})
+        EXPECT_EQ(r.err.find(std::string(name) + " not found"), std::string::npos) << name << ": " << r.err;
+    EXPECT_EQ(r.err.find("critpath: no data"), std::string::npos) << r.err;
+    kit::expect_golden((folder.path() / "tour.png").string(), "tour_start");
+
+    // Mira stands in the picture and the guide is drawn over it: without either the picture changes.
+    const RunOutput alone = tour("alone.png", {"--debug", "--show-crit", "--companions", "off"});
+    const RunOutput no_guide = tour("no_guide.png", {"--debug"});
+    ASSERT_EQ(alone.exit_code, 0) << alone.err;
+    ASSERT_EQ(no_guide.exit_code, 0) << no_guide.err;
+    const std::string shown = kit::file_text((folder.path() / "tour.png").string());
+    EXPECT_NE(kit::file_text((folder.path() / "alone.png").string()), shown);
+    EXPECT_NE(kit::file_text((folder.path() / "no_guide.png").string()), shown);
+}
+
+TEST_F(TourRun, TheEditorOpensTheToursAreaWithItsTileKit) {
+    const std::string home = (folder.path() / "home").string();
+    fs::create_directories(home);
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const RunOutput r = tour("edit.png", {"--edit"});
+    ::setenv("HOME", old_home.c_str(), 1);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("editor: 1 areas"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.err, "editor: tile kit " + tour_data + "/tilekit.json")) << r.err;
+}
+
+}  // namespace
+}  // namespace vr
