@@ -80,9 +80,7 @@ int PathfindProcess::continue_plan(std::optional<std::chrono::steady_clock::time
     } else {
         if (*deadline == no_time) return Pathfinder::searching;
         const auto t0 = std::chrono::steady_clock::now();
-        do {
-            outcome = planner->search(1, out);
-        } while (outcome == Pathfinder::searching && std::chrono::steady_clock::now() < *deadline);
+        outcome = planner->search_until(*deadline, out);
         frame_share.spent += std::chrono::steady_clock::now() - t0;
     }
     if (outcome == Pathfinder::searching) return outcome;

@@ -83,8 +83,12 @@ struct ScanRecord {
 
 // The items of a chunk window as one mover's scans see them, in the order the scans visit them, taken
 // once for a run of scans over an unchanging world (a search that tries many walks). Scans of that
-// mover inside the window read these flat records in place of the items themselves.
-struct ScanSnapshot {
+// mover inside the window read these flat records in place of the items themselves, and find them
+// through a grid of 64-unit cells, so that a scan looks only at the few items near its box.
+class ScanSnapshot {
+public:
+    static constexpr std::int32_t cell_size = 64;
+
     ChunkWindow window;
     std::uint16_t mover = 0;
     std::vector<std::uint32_t> starts;  // first record of each chunk, rows then columns, and the end
@@ -94,6 +98,25 @@ struct ScanSnapshot {
         return id == mover && !starts.empty() && w.cx0 >= window.cx0 && w.cx1 <= window.cx1 &&
                w.cy0 >= window.cy0 && w.cy1 <= window.cy1;
     }
+    // Files every record under the cells its box touches; call once the records are complete.
+    void index_cells();
+    // The records of the chunks of `query` whose boxes touch the closed rectangle xlo..xhi by
+    // ylo..yhi, each once and in record order (the order of a scan over the query's chunks). Valid
+    // until the next call.
+    const std::vector<std::uint32_t>& near(const ChunkWindow& query, std::int32_t xlo, std::int32_t xhi,
+                                           std::int32_t ylo, std::int32_t yhi) const;
+
+private:
+    std::int32_t cell_of(std::int32_t v, std::int32_t origin, std::int32_t count) const;
+
+    std::int32_t cells_x = 0, cells_y = 0;
+    std::vector<std::uint32_t> cell_starts;  // per cell, rows then columns, and the end
+    std::vector<std::uint32_t> cell_records;
+    std::vector<std::uint32_t> record_chunk;  // chunk column in the low half, row in the high half
+    // Scratch of `near`: kept between calls so that a scan allocates nothing.
+    mutable std::vector<std::uint32_t> seen;
+    mutable std::uint32_t query_stamp = 0;
+    mutable std::vector<std::uint32_t> found;
 };
 
 }  // namespace vr

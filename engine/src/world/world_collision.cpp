@@ -149,14 +149,17 @@ ScanSnapshot World::snapshot_scans(std::uint16_t mover, const ChunkWindow& windo
         for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx) {
             snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
             for (std::uint16_t id : map.chunk(cx, cy)) {
-                const Item* item = collider(id, mover);
+                const Item* item = objects.find(id);
                 if (!item) continue;
                 const TypeFlagRecord& flags = game_data.type_flags.lookup(item->shape);
-                // Items without these bits never touch a scan's answer.
-                if (flag_word(flags) & scanned_bits) snap.records.push_back(scan_record(*item, flags));
+                // Items without these bits never touch a scan's answer; looking at them first keeps a
+                // chunk heaped with loose things cheap to freeze.
+                if (!(flag_word(flags) & scanned_bits) || !collider(id, mover)) continue;
+                snap.records.push_back(scan_record(*item, flags));
             }
         }
     snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
+    snap.index_cells();
     return snap;
 }
 
@@ -201,7 +204,15 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
         }
     };
     const ChunkWindow window = chunk_window(x - dx, x, y - dy, y);
-    if (scan_snapshot && scan_snapshot->covers(window, skip)) {
+    if (box_sane && scan_snapshot && scan_snapshot->covers(window, skip)) {
+        // The cells hold every record whose box meets the scan's box or carries its centre (edges
+        // included); the rest could not change the answer.
+        const ScanSnapshot& snap = *scan_snapshot;
+        for (std::uint32_t i : snap.near(window, left, x, top_edge, y)) {
+            const ScanRecord& r = snap.records[i];
+            if (!out_of_reach(r.x1, r.y1, r.z0)) visit(r);
+        }
+    } else if (scan_snapshot && scan_snapshot->covers(window, skip)) {
         const ScanSnapshot& snap = *scan_snapshot;
         const std::int32_t width = snap.window.cx1 - snap.window.cx0 + 1;
         for (std::int32_t wy = window.cy0; wy <= window.cy1; ++wy)
