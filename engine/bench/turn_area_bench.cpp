@@ -167,10 +167,13 @@ void BM_TurnFightFrames(benchmark::State& state) {
         }
         // Headless; with no file to write, each loop below just ends on its frame.
         app.options.screenshot.clear();
-        while (!app.quit && app.frame_count < fight_frames) {
+        while (app.frame_count < fight_frames) {
+            app.quit = false;
             app.options.frames = app.frame_count + 1;
             const auto t0 = std::chrono::steady_clock::now();
+            const std::int32_t before = app.frame_count;
             run_main_loop(app);
+            if (app.frame_count == before) break;  // the run has ended
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             longest = std::max(longest, ms);
             total += ms;

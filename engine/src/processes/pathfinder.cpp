@@ -18,7 +18,6 @@ constexpr std::uint32_t attack_action = 7;
 constexpr std::uint32_t first_step_flag = 0x0400;
 constexpr double goal_radius_sq = 48.0 * 48.0;
 constexpr std::int32_t item_reach = 33;
-constexpr std::int32_t visited_radius_sq = 64;
 constexpr double long_move = 20.0;
 constexpr double probe_along = 10.0;
 constexpr double turn_cost = 64.0;
@@ -90,10 +89,7 @@ double Pathfinder::heuristic(const AnimState& s) const {
 }
 
 bool Pathfinder::near_visited(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return std::any_of(visited.begin(), visited.end(), [&](const Point& p) {
-        const std::int64_t dx = x - p.x, dy = y - p.y, dz = z - p.z;
-        return dx * dx + dy * dy + dz * dz < visited_radius_sq;
-    });
+    return visited.near(x, y, z);
 }
 
 bool Pathfinder::is_goal(const AnimState& s) {
@@ -140,7 +136,7 @@ void Pathfinder::begin() {
     first.f = 3 * heuristic(start);
     nodes.push_back(first);
     heap_push(0);
-    visited.push_back({start.x, start.y, start.z});
+    visited.add(start.x, start.y, start.z);
 }
 
 bool Pathfinder::find(std::vector<PathMove>& out) {
@@ -238,12 +234,12 @@ bool Pathfinder::expand(std::int32_t index) {
             }
         }
         if (bad) {
-            visited.push_back({tracker.x, tracker.y, tracker.z});
+            visited.add(tracker.x, tracker.y, tracker.z);
         } else {
             AnimState end;
             tracker.snapshot(end);
             if (near_visited(end.x, end.y, end.z))
-                visited.push_back({end.x, end.y, end.z});
+                visited.add(end.x, end.y, end.z);
             else
                 push_node(end, index, action, d, 0);
         }
@@ -274,7 +270,7 @@ void Pathfinder::push_node(const AnimState& s, std::int32_t parent, std::uint32_
     n.depth = p.depth + 1;
     nodes.push_back(n);
     heap_push(static_cast<std::int32_t>(nodes.size() - 1));
-    visited.push_back({s.x, s.y, s.z});
+    visited.add(s.x, s.y, s.z);
 }
 
 void Pathfinder::heap_push(std::int32_t index) {

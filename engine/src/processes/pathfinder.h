@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processes/anim_tracker.h"
+#include "processes/near_points.h"
 
 namespace vr {
 
@@ -63,9 +64,6 @@ private:
         PathMove move;
         std::int32_t depth = 0;
     };
-    struct Point {
-        std::int32_t x, y, z;
-    };
 
     // The search proper; `deadline` (when given) ends it after the node that passes it.
     int run_search(std::int32_t budget, const std::chrono::steady_clock::time_point* deadline,
@@ -88,7 +86,7 @@ private:
     bool hit_mode = false;
     bool avoid_hazards = false;
     std::int32_t foot_x = 0, foot_y = 0, foot_z = 0;
-    std::vector<Point> visited;
+    NearPoints visited;
     std::int32_t expanded_count = 0;
     std::vector<Node> nodes;
     std::vector<std::int32_t> open;

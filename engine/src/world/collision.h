@@ -1,5 +1,7 @@
 #pragma once
 // The records of the collision, support and movement tests, and the pure arithmetic they share.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -106,8 +108,26 @@ public:
     const std::vector<std::uint32_t>& near(const ChunkWindow& query, std::int32_t xlo, std::int32_t xhi,
                                            std::int32_t ylo, std::int32_t yhi) const;
 
+    // What a scan of one box at one point found, whatever the mover's present box: the ground and
+    // support, and the first few items in its way in scan order (the present box may let some pass).
+    struct Memo {
+        static constexpr std::size_t max_blockers = 3;
+        std::int32_t x = 0, y = 0, z = 0;
+        std::uint32_t box = 0;  // 0: an empty slot
+        std::int32_t top = -1000, centre_top = -1000;
+        std::uint16_t support = 0;
+        std::uint8_t blocker_count = 0;
+        bool more_blockers = false;  // beyond max_blockers
+        std::array<std::uint32_t, max_blockers> blockers{};
+    };
+    // The memo slot of a scan: `found` tells whether it holds the scan already; otherwise it is the
+    // slot to fill (its key is set).
+    Memo& memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy, std::int32_t dz,
+               std::uint16_t mover_flags, bool& found) const;
+
 private:
     std::int32_t cell_of(std::int32_t v, std::int32_t origin, std::int32_t count) const;
+    void grow_memo() const;
 
     std::int32_t cells_x = 0, cells_y = 0;
     std::vector<std::uint32_t> cell_starts;  // per cell, rows then columns, and the end
@@ -117,6 +137,10 @@ private:
     mutable std::vector<std::uint32_t> seen;
     mutable std::uint32_t query_stamp = 0;
     mutable std::vector<std::uint32_t> found;
+    // Scans repeat: the walks a search tries cross the same points over and over.
+    mutable std::vector<Memo> memos;
+    mutable std::size_t memo_count = 0;
+    mutable std::vector<std::array<std::int32_t, 4>> memo_boxes;  // box sizes and mover flags
 };
 
 }  // namespace vr

@@ -87,4 +87,61 @@ const std::vector<std::uint32_t>& ScanSnapshot::near(const ChunkWindow& query, s
     return found;
 }
 
+namespace {
+
+std::size_t memo_hash(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t box) {
+    std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 20) ^
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)) << 44) ^ box;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+}  // namespace
+
+void ScanSnapshot::grow_memo() const {
+    std::vector<Memo> old = std::move(memos);
+    memos.assign(old.empty() ? 4096 : old.size() * 2, Memo{});
+    const std::size_t mask = memos.size() - 1;
+    for (const Memo& m : old) {
+        if (m.box == 0) continue;
+        std::size_t i = memo_hash(m.x, m.y, m.z, m.box) & mask;
+        while (memos[i].box != 0) i = (i + 1) & mask;
+        memos[i] = m;
+    }
+}
+
+ScanSnapshot::Memo& ScanSnapshot::memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
+                                       std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags,
+                                       bool& found_it) const {
+    // A search scans with one or two box sizes: a short list serves.
+    const std::array<std::int32_t, 4> key{dx, dy, dz, mover_flags};
+    std::uint32_t box = 0;
+    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i)
+        if (memo_boxes[i] == key) box = static_cast<std::uint32_t>(i + 1);
+    if (box == 0) {
+        memo_boxes.push_back(key);
+        box = static_cast<std::uint32_t>(memo_boxes.size());
+    }
+    if (2 * (memo_count + 1) > memos.size()) grow_memo();
+    const std::size_t mask = memos.size() - 1;
+    for (std::size_t i = memo_hash(x, y, z, box) & mask;; i = (i + 1) & mask) {
+        Memo& m = memos[i];
+        if (m.box == 0) {
+            m = Memo{};
+            m.x = x;
+            m.y = y;
+            m.z = z;
+            m.box = box;
+            ++memo_count;
+            found_it = false;
+            return m;
+        }
+        if (m.box == box && m.x == x && m.y == y && m.z == z) {
+            found_it = true;
+            return m;
+        }
+    }
+}
+
 }  // namespace vr
