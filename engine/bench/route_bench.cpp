@@ -210,7 +210,7 @@ void BM_RouteGrowth(benchmark::State& state) {
     state.counters["ms_4x"] = large_ms;
     state.counters["time_ratio_4x"] = large_ms / small_ms;
 }
-BENCHMARK(BM_RouteGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RouteGrowth)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Frames of 2 ms until the planner publishes; `crowd` items heaped into the chunk the route starts in.
 void planner_slices(benchmark::State& state, std::int32_t crowd) {

@@ -145,13 +145,21 @@ ScanSnapshot World::snapshot_scans(std::uint16_t mover, const ChunkWindow& windo
     ScanSnapshot snap;
     snap.window = window;
     snap.mover = mover;
+    // Neighbours in a chunk list often share a shape (a heap of one kind of thing): its flags are
+    // looked up once for the run.
+    std::uint32_t last_shape = ~0u;
+    const TypeFlagRecord* last_flags = nullptr;
     for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
         for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx) {
             snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
             for (std::uint16_t id : map.chunk(cx, cy)) {
                 const Item* item = objects.find(id);
                 if (!item) continue;
-                const TypeFlagRecord& flags = game_data.type_flags.lookup(item->shape);
+                if (item->shape != last_shape) {
+                    last_shape = item->shape;
+                    last_flags = &game_data.type_flags.lookup(item->shape);
+                }
+                const TypeFlagRecord& flags = *last_flags;
                 // Items without these bits never touch a scan's answer; looking at them first keeps a
                 // chunk heaped with loose things cheap to freeze.
                 if (!(flag_word(flags) & scanned_bits) || !collider(id, mover)) continue;
