@@ -3,9 +3,10 @@
 // by a teleporter; reported are the nodes it expands per millisecond and the time to the route, then
 // the planner's frame slices at a 2 ms budget (how far the longest one overruns it), also with 20,000
 // items in one chunk on the way. The pathfinder plans a character's walk round one wall and across a
-// cluttered room (plans per second), the longest run of planning in a crowded chunk at the path
-// process's 3 ms slice, and the longest frame when ten walkers start planning there at once. Run a
-// Release build for figures.
+// cluttered room (plans per second and microseconds per expanded node), the longest run of planning
+// in a crowded chunk at the path process's 3 ms slice, and the longest frame when ten walkers start
+// planning there at once with the cost of their nodes. The growth benchmark times the route search on
+// one map and on one of four times its area in the same run. Run a Release build for figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -180,6 +181,37 @@ void BM_RouteCrossMapWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteCrossMapWarm)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// The same crossing on 4 x 4 rooms and on 8 x 8 (four times the area) in one run: the nodes each
+// search expands against the cells of its floor (32-unit cells), and how much longer the larger map
+// takes, as a ratio of the fastest of several cold searches on each.
+void BM_RouteGrowth(benchmark::State& state) {
+    RoomMap small(4), large(8);
+    double small_ms = 1e30, large_ms = 1e30;
+    std::int32_t small_nodes = 0, large_nodes = 0;
+    bool found = true;
+    for (auto _ : state) {
+        for (RoomMap* m : {&small, &large}) {
+            RouteSearch s(*m->world);
+            std::int32_t expanded = 0;
+            double ms = 0;
+            found = search_once(s, *m, expanded, ms).status == RouteResult::found && found;
+            double& best = m == &small ? small_ms : large_ms;
+            best = std::min(best, ms);
+            (m == &small ? small_nodes : large_nodes) = expanded;
+        }
+    }
+    if (!found) state.SkipWithError("no route across the map");
+    const auto cells = [](const RoomMap& m) { return static_cast<double>(m.side / 32) * (m.side / 32); };
+    state.counters["nodes_1x"] = small_nodes;
+    state.counters["cells_1x"] = cells(small);
+    state.counters["nodes_4x"] = large_nodes;
+    state.counters["cells_4x"] = cells(large);
+    state.counters["ms_1x"] = small_ms;
+    state.counters["ms_4x"] = large_ms;
+    state.counters["time_ratio_4x"] = large_ms / small_ms;
+}
+BENCHMARK(BM_RouteGrowth)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // Frames of 2 ms until the planner publishes; `crowd` items heaped into the chunk the route starts in.
 void planner_slices(benchmark::State& state, std::int32_t crowd) {
     RoomMap m(8);
@@ -227,6 +259,7 @@ struct Floor : Scene {
 void plans(benchmark::State& state, Floor& f, std::int32_t tx, std::int32_t ty) {
     std::int64_t expanded = 0;
     bool found = true;
+    const Clock::time_point t0 = Clock::now();
     for (auto _ : state) {
         Pathfinder p(*f.world);
         p.set_actor(1, nullptr);
@@ -236,7 +269,9 @@ void plans(benchmark::State& state, Floor& f, std::int32_t tx, std::int32_t ty) 
         expanded += p.expanded();
         benchmark::DoNotOptimize(plan.data());
     }
+    const double us = 1000.0 * ms_since(t0);
     if (!found) state.SkipWithError("no plan");
+    state.counters["us_per_node"] = us / static_cast<double>(std::max<std::int64_t>(expanded, 1));
     state.counters["plans_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["nodes"] = static_cast<double>(expanded) / static_cast<double>(state.iterations());
@@ -269,8 +304,8 @@ void BM_PathfinderCrowdedChunkSlices(benchmark::State& state) {
         f.place(pebble, origin + static_cast<std::int32_t>(rng() % 512),
                 origin + static_cast<std::int32_t>(rng() % 512), 0);
     for (std::int32_t i = 0; i < 3; ++i) f.place(wall_y, origin + 400, origin + 448 + 128 * i, 0);
-    double longest = 0;
-    std::int64_t runs = 0;
+    double longest = 0, total = 0;
+    std::int64_t runs = 0, expanded = 0;
     for (auto _ : state) {
         Pathfinder p(*f.world);
         p.set_actor(1, nullptr);
@@ -280,15 +315,17 @@ void BM_PathfinderCrowdedChunkSlices(benchmark::State& state) {
         int outcome = Pathfinder::searching;
         while (outcome == Pathfinder::searching) {
             const Clock::time_point t0 = Clock::now();
-            do {
-                outcome = p.search(1, plan);
-            } while (outcome == Pathfinder::searching && Clock::now() < t0 + std::chrono::milliseconds(3));
-            longest = std::max(longest, ms_since(t0));
+            outcome = p.search_until(t0 + std::chrono::milliseconds(3), plan);
+            const double ms = ms_since(t0);
+            longest = std::max(longest, ms);
+            total += ms;
             ++runs;
         }
+        expanded += p.expanded();
     }
     state.counters["runs"] = static_cast<double>(runs) / static_cast<double>(state.iterations());
     state.counters["longest_run_ms"] = longest;
+    state.counters["us_per_node"] = 1000.0 * total / static_cast<double>(std::max<std::int64_t>(expanded, 1));
 }
 BENCHMARK(BM_PathfinderCrowdedChunkSlices)->Unit(benchmark::kMillisecond);
 
@@ -302,14 +339,30 @@ void BM_PathProcessCrowdStart(benchmark::State& state) {
                 origin + static_cast<std::int32_t>(rng() % 512), 0);
     for (std::int32_t i = 0; i < 3; ++i) f.place(wall_y, origin + 400, origin + 448 + 128 * i, 0);
     World& w = *f.world;
-    double longest = 0;
-    std::int64_t passes = 0;
+    double longest = 0, planning_ms = 0;
+    std::int64_t passes = 0, expanded = 0;
     for (auto _ : state) {
         for (std::uint16_t id = 10; id < 20; ++id) {
             auto walker_actor = std::make_unique<Actor>();
             walker_actor->shape = walker;
             w.objects.assign_id(id, std::move(walker_actor));
             w.move_item(id, origin + 100 + 20 * (id - 10), origin + 300 + 20 * (id - 10), 0, false);
+        }
+        // The cost of a node: each walker's whole search, as its process will run it, outside the
+        // timed passes.
+        state.PauseTiming();
+        for (std::uint16_t id = 10; id < 20; ++id) {
+            Pathfinder p(w);
+            p.set_actor(id, nullptr);
+            p.set_target_point(origin + 600, origin + 512, 0);
+            std::vector<PathMove> plan;
+            const Clock::time_point t0 = Clock::now();
+            p.find(plan);
+            planning_ms += ms_since(t0);
+            expanded += p.expanded();
+        }
+        state.ResumeTiming();
+        for (std::uint16_t id = 10; id < 20; ++id) {
             std::unique_ptr<Process> walk =
                 std::make_unique<PathfindProcess>(w, id, origin + 600, origin + 512, 0, 0, 0);
             w.kernel.add_process(walk);
@@ -327,6 +380,7 @@ void BM_PathProcessCrowdStart(benchmark::State& state) {
     }
     state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
     state.counters["longest_pass_ms"] = longest;
+    state.counters["us_per_node"] = 1000.0 * planning_ms / static_cast<double>(std::max<std::int64_t>(expanded, 1));
 }
 BENCHMARK(BM_PathProcessCrowdStart)->Unit(benchmark::kMillisecond)->Iterations(3);
 

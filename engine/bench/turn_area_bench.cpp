@@ -2,23 +2,35 @@
 // through the animation tracker. On an open floor the walk budget ends the search (about 1500 spots:
 // one level holds far fewer than the cap of 6000, which only several walkable levels over each other
 // could fill); in a room strewn with crates and posts every step also tests the clutter. Reported are
-// the spots found and the milliseconds one search takes. Run a Release build for figures.
+// the spots found and the milliseconds one search takes. The fight benchmark plays a whole turn-based
+// fight of the fight sample through the program (two ghouls come in, the AI plays every side) and
+// reports its longest frame, the moments foes choose where to move included. Run a Release build for
+// figures.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
-#include "samples/anim_writer.h"
 #include "kit/shape_flags.h"
+#include "samples/anim_writer.h"
+#include "samples/sample_fight.h"
+#include "samples/temp_dir.h"
+#include "shell/app.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -77,23 +89,38 @@ struct Floor {
     }
 };
 
+// The game logs a line at every search; the benchmark prints its own figures, so the log goes
+// nowhere while one runs.
+class QuietLog {
+public:
+    QuietLog() {
+        std::fflush(stderr);
+        if (m_null >= 0) dup2(m_null, STDERR_FILENO);
+    }
+    ~QuietLog() {
+        std::fflush(stderr);
+        if (m_kept >= 0) dup2(m_kept, STDERR_FILENO);
+        if (m_kept >= 0) close(m_kept);
+        if (m_null >= 0) close(m_null);
+    }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    int m_kept = dup(STDERR_FILENO);
+    int m_null = open("/dev/null", O_WRONLY);
+};
+
 void search(benchmark::State& state, std::int32_t clutter) {
     Floor floor(clutter);
-    // The search logs its size and time once a search; the benchmark prints its own figures, so
-    // the log goes nowhere while it runs.
-    std::fflush(stderr);
-    const int kept = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDERR_FILENO);
     double total_ms = 0;
-    for (auto _ : state) {
-        floor.turns->build_area(1);
-        total_ms += floor.turns->last_area_ms;
+    {
+        const QuietLog quiet;
+        for (auto _ : state) {
+            floor.turns->build_area(1);
+            total_ms += floor.turns->last_area_ms;
+        }
     }
-    std::fflush(stderr);
-    if (kept >= 0) dup2(kept, STDERR_FILENO);
-    if (kept >= 0) close(kept);
-    if (null >= 0) close(null);
     state.counters["spots"] = static_cast<double>(floor.turns->area_spots.size());
     state.counters["area_ms"] = total_ms / static_cast<double>(state.iterations());
 }
@@ -107,6 +134,57 @@ void BM_TurnAreaClutteredRoom(benchmark::State& state) {
     search(state, 600);
 }
 BENCHMARK(BM_TurnAreaClutteredRoom)->Unit(benchmark::kMillisecond);
+
+// Two ghouls come in left and right of the Avatar, which takes up combat mode; the AI plays every
+// turn (the program's own `--auto-ui`) until the fight is decided.
+constexpr const char* ghouls_come = "5:spawn:119,256,0;5:spawn:119,-256,0;6:key:c;7:keyup:c";
+constexpr std::int32_t fight_frames = 1500;
+
+void BM_TurnFightFrames(benchmark::State& state) {
+    const kit::TempDir folder;
+    const std::string game = (folder.path() / "fight").string();
+    std::string error;
+    if (!kit::write_game_files(game, kit::game_files(kit::sample_fight()), error)) {
+        state.SkipWithError(("fight sample: " + error).c_str());
+        return;
+    }
+    const std::string saves = (folder.path() / "saves").string();
+    const std::string config = (folder.path() / "voren.cfg").string();
+    const std::string shot = (folder.path() / "shot.png").string();
+    const std::string frames = std::to_string(fight_frames);
+    double longest = 0, total = 0;
+    std::int64_t played = 0;
+    for (auto _ : state) {
+        const QuietLog quiet;
+        App app;
+        std::vector<const char*> argv{"voren",      "--game",  game.c_str(), "--saves",   saves.c_str(),
+                                      "--config",   config.c_str(), "--skip-opening", "--auto-ui",
+                                      "--combat",   "turn",    "--play",     ghouls_come, "--frames",
+                                      frames.c_str(), "--screenshot", shot.c_str()};
+        if (start_up(app, static_cast<int>(argv.size()), argv.data())) {
+            state.SkipWithError("the fight sample did not start");
+            return;
+        }
+        // Headless; with no file to write, each loop below just ends on its frame.
+        app.options.screenshot.clear();
+        while (app.frame_count < fight_frames) {
+            app.quit = false;
+            app.options.frames = app.frame_count + 1;
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::int32_t before = app.frame_count;
+            run_main_loop(app);
+            if (app.frame_count == before) break;  // the run has ended
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            longest = std::max(longest, ms);
+            total += ms;
+            ++played;
+        }
+    }
+    state.counters["frames"] = static_cast<double>(played) / static_cast<double>(state.iterations());
+    state.counters["mean_frame_ms"] = total / static_cast<double>(std::max<std::int64_t>(played, 1));
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_TurnFightFrames)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace vr

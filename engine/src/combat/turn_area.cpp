@@ -9,6 +9,7 @@
 #include "gamedata/game_data.h"
 #include "processes/anim_tracker.h"
 #include "world/actor.h"
+#include "world/frozen_scans.h"
 #include "world/process_types.h"
 #include "world/world.h"
 
@@ -35,26 +36,6 @@ std::uint64_t position_key(std::int32_t x, std::int32_t y, std::int32_t z) {
 AnimState to_anim(const Stance& s) {
     return AnimState{s.x, s.y, s.z, s.direction, s.last_action, s.last_direction, s.flag_400, s.flipped, s.in_combat};
 }
-
-// While the search tries its walks nothing moves, so the scans of the walker read the items round it
-// from one frozen copy; the copy goes before anything else can run.
-class FrozenScans {
-public:
-    FrozenScans(World& world, std::uint16_t mover, std::int32_t x, std::int32_t y, std::int32_t reach)
-        : m_world(world),
-          m_before(world.scan_snapshot),
-          m_snapshot(world.snapshot_scans(mover, chunk_window(x - reach, x + reach, y - reach, y + reach))) {
-        m_world.scan_snapshot = &m_snapshot;
-    }
-    ~FrozenScans() { m_world.scan_snapshot = m_before; }
-    FrozenScans(const FrozenScans&) = delete;
-    FrozenScans& operator=(const FrozenScans&) = delete;
-
-private:
-    World& m_world;
-    const ScanSnapshot* m_before;
-    ScanSnapshot m_snapshot;
-};
 
 Stance to_stance(const AnimState& s) {
     return Stance{s.x, s.y, s.z, s.direction, s.last_action, s.last_direction, s.first_step, s.flipped, s.in_combat};
@@ -100,7 +81,10 @@ void TurnCombat::build_area(std::uint16_t id) {
     queue.push({0, 0});
     // Walks end within the budget; a frame or a step probe past it only leaves the copy and scans
     // the items themselves.
-    const FrozenScans frozen(world, id, first.stance.x, first.stance.y, budget + 128);
+    const std::int32_t reach = budget + 128;
+    const FrozenScans frozen(world, id,
+                             chunk_window(first.stance.x - reach, first.stance.x + reach, first.stance.y - reach,
+                                          first.stance.y + reach));
     AnimTracker tracker(world);
     bool ended = false;
     while (!ended && !queue.empty() && area_spots.size() < spot_cap) {

@@ -7,6 +7,7 @@
 #include "gamedata/save_writer.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
+#include "world/frozen_scans.h"
 #include "world/world.h"
 
 namespace vr {
@@ -18,6 +19,8 @@ constexpr std::uint32_t combat_stance_action = 15;
 // How far the target item may move before the plan is made again.
 constexpr std::int32_t item_drift_xy = 31;
 constexpr std::int32_t item_drift_z = 7;
+// How far a tested move may reach from the walker; scans beyond read the items themselves.
+constexpr std::int32_t move_test_reach = 256;
 // A saved move: action, direction and frames.
 constexpr std::uint64_t saved_move_bytes = 12;
 
@@ -80,9 +83,7 @@ int PathfindProcess::continue_plan(std::optional<std::chrono::steady_clock::time
     } else {
         if (*deadline == no_time) return Pathfinder::searching;
         const auto t0 = std::chrono::steady_clock::now();
-        do {
-            outcome = planner->search(1, out);
-        } while (outcome == Pathfinder::searching && std::chrono::steady_clock::now() < *deadline);
+        outcome = planner->search_until(*deadline, out);
         frame_share.spent += std::chrono::steady_clock::now() - t0;
     }
     if (outcome == Pathfinder::searching) return outcome;
@@ -179,6 +180,11 @@ void PathfindProcess::run() {
     const bool closing_stance =
         next_move + 1 == moves.size() && (move.action == stand_action || move.action == combat_stance_action);
     if (!play_untested && !closing_stance) {
+        // One walk tries its frames against the items round it: frozen once, they cost one pass over
+        // the chunks near it however many scans the walk makes.
+        const FrozenScans frozen(world, item,
+                                 chunk_window(a->x - move_test_reach, a->x + move_test_reach,
+                                              a->y - move_test_reach, a->y + move_test_reach));
         AnimTracker test(world);
         const bool playable = test.init(item, move.action, move.direction, nullptr, move.frames) &&
                               test.run_to_end(false) == AnimTracker::end_safe;

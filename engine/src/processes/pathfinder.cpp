@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "world/actor.h"
+#include "world/frozen_scans.h"
 #include "world/world.h"
 
 namespace vr {
@@ -17,11 +18,14 @@ constexpr std::uint32_t attack_action = 7;
 constexpr std::uint32_t first_step_flag = 0x0400;
 constexpr double goal_radius_sq = 48.0 * 48.0;
 constexpr std::int32_t item_reach = 33;
-constexpr std::int32_t visited_radius_sq = 64;
 constexpr double long_move = 20.0;
 constexpr double probe_along = 10.0;
 constexpr double turn_cost = 64.0;
 constexpr double no_best = 1e18;
+// The items frozen for a search call lie round the start and the target, this far beyond both, and
+// no further than `freeze_limit` from the start; walks past that read the items themselves.
+constexpr std::int32_t freeze_margin = 512;
+constexpr std::int32_t freeze_limit = 2048;
 
 const Actor* find_actor(const World& world, std::uint16_t id) {
     const Item* item = world.objects.find(id);
@@ -85,10 +89,7 @@ double Pathfinder::heuristic(const AnimState& s) const {
 }
 
 bool Pathfinder::near_visited(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return std::any_of(visited.begin(), visited.end(), [&](const Point& p) {
-        const std::int64_t dx = x - p.x, dy = y - p.y, dz = z - p.z;
-        return dx * dx + dy * dy + dz * dz < visited_radius_sq;
-    });
+    return visited.near(x, y, z);
 }
 
 bool Pathfinder::is_goal(const AnimState& s) {
@@ -135,7 +136,7 @@ void Pathfinder::begin() {
     first.f = 3 * heuristic(start);
     nodes.push_back(first);
     heap_push(0);
-    visited.push_back({start.x, start.y, start.z});
+    visited.add(start.x, start.y, start.z);
 }
 
 bool Pathfinder::find(std::vector<PathMove>& out) {
@@ -144,8 +145,26 @@ bool Pathfinder::find(std::vector<PathMove>& out) {
 }
 
 int Pathfinder::search(std::int32_t budget, std::vector<PathMove>& out) {
+    return run_search(budget, nullptr, out);
+}
+
+int Pathfinder::search_until(std::chrono::steady_clock::time_point deadline, std::vector<PathMove>& out) {
+    return run_search(-1, &deadline, out);
+}
+
+int Pathfinder::run_search(std::int32_t budget, const std::chrono::steady_clock::time_point* deadline,
+                           std::vector<PathMove>& out) {
     out.clear();
     if (search_state != searching) return search_state;
+    // Nothing moves while a call runs, so every walk it tries reads one frozen copy of the items.
+    const auto span = [](std::int32_t from, std::int32_t to, std::int32_t& lo, std::int32_t& hi) {
+        lo = std::max(std::min(from, to) - freeze_margin, from - freeze_limit);
+        hi = std::min(std::max(from, to) + freeze_margin, from + freeze_limit);
+    };
+    std::int32_t xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+    span(start.x, centre_x, xlo, xhi);
+    span(start.y, centre_y, ylo, yhi);
+    const FrozenScans frozen(world, actor, chunk_window(xlo, xhi, ylo, yhi));
     if (!find_actor(world, actor)) return search_state = failed;
     if (nodes.size() == 1 && expanded_count == 0 && is_goal(start)) return search_state = found;
     if (open.empty()) return search_state = failed;
@@ -164,6 +183,7 @@ int Pathfinder::search(std::int32_t budget, std::vector<PathMove>& out) {
         if (!expand(index)) return search_state = failed;
         if (budget == 1) return searching;
         if (budget > 1) --budget;
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) return searching;
         if (open.empty()) return search_state = failed;
     }
 }
@@ -214,12 +234,12 @@ bool Pathfinder::expand(std::int32_t index) {
             }
         }
         if (bad) {
-            visited.push_back({tracker.x, tracker.y, tracker.z});
+            visited.add(tracker.x, tracker.y, tracker.z);
         } else {
             AnimState end;
             tracker.snapshot(end);
             if (near_visited(end.x, end.y, end.z))
-                visited.push_back({end.x, end.y, end.z});
+                visited.add(end.x, end.y, end.z);
             else
                 push_node(end, index, action, d, 0);
         }
@@ -250,7 +270,7 @@ void Pathfinder::push_node(const AnimState& s, std::int32_t parent, std::uint32_
     n.depth = p.depth + 1;
     nodes.push_back(n);
     heap_push(static_cast<std::int32_t>(nodes.size() - 1));
-    visited.push_back({s.x, s.y, s.z});
+    visited.add(s.x, s.y, s.z);
 }
 
 void Pathfinder::heap_push(std::int32_t index) {

@@ -1,10 +1,12 @@
 #pragma once
 // Plans a character's way to a point or an item out of its own walk actions, each simulated against
 // the world, so that every move of a plan is one the character can really play.
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "processes/anim_tracker.h"
+#include "processes/near_points.h"
 
 namespace vr {
 
@@ -42,6 +44,9 @@ public:
     // found (the plan in `out`), searching (budget spent; call again) or failed. A budget of -1 has
     // no limit; n expands at most n nodes in this call.
     int search(std::int32_t budget, std::vector<PathMove>& out);
+    // Like `search`, node by node until the search is decided or the clock passes the deadline; at
+    // least one node a call. The items round the walker are read once a call, not once a node.
+    int search_until(std::chrono::steady_clock::time_point deadline, std::vector<PathMove>& out);
     // begin, then search without limit; true when found.
     bool find(std::vector<PathMove>& out);
     bool is_goal(const AnimState& state);
@@ -59,10 +64,10 @@ private:
         PathMove move;
         std::int32_t depth = 0;
     };
-    struct Point {
-        std::int32_t x, y, z;
-    };
 
+    // The search proper; `deadline` (when given) ends it after the node that passes it.
+    int run_search(std::int32_t budget, const std::chrono::steady_clock::time_point* deadline,
+                   std::vector<PathMove>& out);
     double heuristic(const AnimState& s) const;
     bool near_visited(std::int32_t x, std::int32_t y, std::int32_t z) const;
     bool hazard(std::int32_t x, std::int32_t y, std::int32_t z) const;
@@ -81,7 +86,7 @@ private:
     bool hit_mode = false;
     bool avoid_hazards = false;
     std::int32_t foot_x = 0, foot_y = 0, foot_z = 0;
-    std::vector<Point> visited;
+    NearPoints visited;
     std::int32_t expanded_count = 0;
     std::vector<Node> nodes;
     std::vector<std::int32_t> open;

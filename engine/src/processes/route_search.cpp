@@ -288,7 +288,7 @@ std::int32_t RouteSearch::relax(std::int32_t cx, std::int32_t cy, std::int32_t z
     for (std::int32_t i = page->heads[s]; i >= 0; i = nodes[static_cast<std::size_t>(i)].next) {
         Node& n = nodes[static_cast<std::size_t>(i)];
         if (n.z != z) continue;
-        if (n.g <= g) return -1;
+        if (n.closed || n.g <= g) return -1;
         n.g = g;
         n.parent = parent;
         n.flags = flags;
@@ -401,7 +401,8 @@ bool RouteSearch::expand(RouteClock::time_point deadline) {
         const Node node = nodes[static_cast<std::size_t>(index)];
         const std::int32_t z = node.z;
         const float h = heuristic(node.cx, node.cy, z);
-        if (f > weight * h + node.g + 0.01f) continue;
+        if (f > weight * h + node.g + 0.01f || node.closed) continue;
+        nodes[static_cast<std::size_t>(index)].closed = true;
         if (h < best_value) {
             best_value = h;
             best_node = index;
@@ -604,10 +605,7 @@ void RouteSearch::drop_refinement() {
 bool RouteSearch::refine(RouteClock::time_point deadline) {
     if (!refiner) return true;
     std::vector<PathMove> moves;
-    int r = Pathfinder::searching;
-    do {
-        r = refiner->search(1, moves);
-    } while (r == Pathfinder::searching && RouteClock::now() < deadline);
+    const int r = refiner->search_until(deadline, moves);
     if (r == Pathfinder::searching) return false;
     refiner.reset();
     if (r != Pathfinder::found) return true;

@@ -97,6 +97,8 @@ public:
     // True when refinement has ended (kept or dropped); at least one pathfinder step per call.
     bool refine(RouteClock::time_point deadline);
     void drop_refinement();
+    // The nodes the search has made, each a cell and a height.
+    std::size_t node_count() const { return nodes.size(); }
 
     World& world;
     WalkGrid grid;
@@ -126,6 +128,7 @@ private:
         std::int16_t via_z = 0;
         std::uint8_t via_flags = 0;
         bool has_via = false;
+        bool closed = false;  // expanded: a node is expanded once, a cheaper way found later is dropped
     };
     // Blockers of the Avatar's box at a point and height.
     enum class Way { free, door, blocked };
@@ -136,7 +139,7 @@ private:
     bool meets_goal_box(std::int32_t px, std::int32_t py, std::int32_t z) const;
     const RouteLink* link_at(std::int32_t px, std::int32_t py, std::int32_t z) const;
     void build_links();
-    // The node's index when it was made or improved, else -1.
+    // The node's index when it was made or improved, else -1 (also for an expanded node).
     std::int32_t relax(std::int32_t cx, std::int32_t cy, std::int32_t z, std::uint8_t flags,
                        std::int32_t parent, float g);
     void take_link(const RouteLink& link, std::int32_t cx, std::int32_t cy, std::int32_t z,

@@ -1,5 +1,7 @@
 #pragma once
 // The records of the collision, support and movement tests, and the pure arithmetic they share.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -83,8 +85,12 @@ struct ScanRecord {
 
 // The items of a chunk window as one mover's scans see them, in the order the scans visit them, taken
 // once for a run of scans over an unchanging world (a search that tries many walks). Scans of that
-// mover inside the window read these flat records in place of the items themselves.
-struct ScanSnapshot {
+// mover inside the window read these flat records in place of the items themselves, and find them
+// through a grid of 64-unit cells, so that a scan looks only at the few items near its box.
+class ScanSnapshot {
+public:
+    static constexpr std::int32_t cell_size = 64;
+
     ChunkWindow window;
     std::uint16_t mover = 0;
     std::vector<std::uint32_t> starts;  // first record of each chunk, rows then columns, and the end
@@ -94,6 +100,47 @@ struct ScanSnapshot {
         return id == mover && !starts.empty() && w.cx0 >= window.cx0 && w.cx1 <= window.cx1 &&
                w.cy0 >= window.cy0 && w.cy1 <= window.cy1;
     }
+    // Files every record under the cells its box touches; call once the records are complete.
+    void index_cells();
+    // The records of the chunks of `query` whose boxes touch the closed rectangle xlo..xhi by
+    // ylo..yhi, each once and in record order (the order of a scan over the query's chunks). Valid
+    // until the next call.
+    const std::vector<std::uint32_t>& near(const ChunkWindow& query, std::int32_t xlo, std::int32_t xhi,
+                                           std::int32_t ylo, std::int32_t yhi) const;
+
+    // What a scan of one box at one point found, whatever the mover's present box: the ground and
+    // support, and the first few items in its way in scan order (the present box may let some pass).
+    struct Memo {
+        static constexpr std::size_t max_blockers = 3;
+        std::int32_t x = 0, y = 0, z = 0;
+        std::uint32_t box = 0;  // 0: an empty slot
+        std::int32_t top = -1000, centre_top = -1000;
+        std::uint16_t support = 0;
+        std::uint8_t blocker_count = 0;
+        bool more_blockers = false;  // beyond max_blockers
+        std::array<std::uint32_t, max_blockers> blockers{};
+    };
+    // The memo slot of a scan: `found` tells whether it holds the scan already; otherwise it is the
+    // slot to fill (its key is set).
+    Memo& memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy, std::int32_t dz,
+               std::uint16_t mover_flags, bool& found) const;
+
+private:
+    std::int32_t cell_of(std::int32_t v, std::int32_t origin, std::int32_t count) const;
+    void grow_memo() const;
+
+    std::int32_t cells_x = 0, cells_y = 0;
+    std::vector<std::uint32_t> cell_starts;  // per cell, rows then columns, and the end
+    std::vector<std::uint32_t> cell_records;
+    std::vector<std::uint32_t> record_chunk;  // chunk column in the low half, row in the high half
+    // Scratch of `near`: kept between calls so that a scan allocates nothing.
+    mutable std::vector<std::uint32_t> seen;
+    mutable std::uint32_t query_stamp = 0;
+    mutable std::vector<std::uint32_t> found;
+    // Scans repeat: the walks a search tries cross the same points over and over.
+    mutable std::vector<Memo> memos;
+    mutable std::size_t memo_count = 0;
+    mutable std::vector<std::array<std::int32_t, 4>> memo_boxes;  // box sizes and mover flags
 };
 
 }  // namespace vr

@@ -145,18 +145,29 @@ ScanSnapshot World::snapshot_scans(std::uint16_t mover, const ChunkWindow& windo
     ScanSnapshot snap;
     snap.window = window;
     snap.mover = mover;
+    // Neighbours in a chunk list often share a shape (a heap of one kind of thing): its flags are
+    // looked up once for the run.
+    std::uint32_t last_shape = ~0u;
+    const TypeFlagRecord* last_flags = nullptr;
     for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
         for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx) {
             snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
             for (std::uint16_t id : map.chunk(cx, cy)) {
-                const Item* item = collider(id, mover);
+                const Item* item = objects.find(id);
                 if (!item) continue;
-                const TypeFlagRecord& flags = game_data.type_flags.lookup(item->shape);
-                // Items without these bits never touch a scan's answer.
-                if (flag_word(flags) & scanned_bits) snap.records.push_back(scan_record(*item, flags));
+                if (item->shape != last_shape) {
+                    last_shape = item->shape;
+                    last_flags = &game_data.type_flags.lookup(item->shape);
+                }
+                const TypeFlagRecord& flags = *last_flags;
+                // Items without these bits never touch a scan's answer; looking at them first keeps a
+                // chunk heaped with loose things cheap to freeze.
+                if (!(flag_word(flags) & scanned_bits) || !collider(id, mover)) continue;
+                snap.records.push_back(scan_record(*item, flags));
             }
         }
     snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
+    snap.index_cells();
     return snap;
 }
 
@@ -175,33 +186,80 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
     const auto out_of_reach = [&](std::int32_t ix1, std::int32_t iy1, std::int32_t iz0) {
         return box_sane && (ix1 < left || iy1 < top_edge || iz0 >= over);
     };
-    const auto visit = [&](const ScanRecord& r) {
-        const std::uint16_t word = r.word;
-        if (!(word & scanned_bits)) return;
-        const std::uint8_t byte0 = static_cast<std::uint8_t>(word & 0xFF);
-        const bool overlaps_xy = x - dx < r.x1 && r.x0 < x && y - dy < r.y1 && r.y0 < y;
-
-        if (info.blocker == 0 && (mover_flags & byte0 & scan_blocking_bits) && overlaps_xy && z < r.z1 &&
-            r.z0 < z + dz && !passes_all) {
-            bool blocks = true;
-            if (current && current->x - current->dx < r.x1 && r.x0 < current->x &&
-                current->y - current->dy < r.y1 && r.y0 < current->y && current->z < r.z1)
-                blocks = r.z0 >= current->z + current->dz;
-            if (blocks) {
-                info.free = false;
-                info.blocker = r.objid;
-            }
-        }
-
+    // Would the item block the box, were the mover nowhere yet?
+    const auto in_the_way = [&](const ScanRecord& r) {
+        const auto byte0 = static_cast<std::uint8_t>(r.word & 0xFF);
+        return (mover_flags & byte0 & scan_blocking_bits) && x - dx < r.x1 && r.x0 < x && y - dy < r.y1 &&
+               r.y0 < y && z < r.z1 && r.z0 < z + dz && !passes_all;
+    };
+    // An item the mover's present box already stands in lets it move on.
+    const auto let_through = [&](const ScanRecord& r) {
+        return current && current->x - current->dx < r.x1 && r.x0 < current->x && current->y - current->dy < r.y1 &&
+               r.y0 < current->y && current->z < r.z1 && r.z0 < current->z + current->dz;
+    };
+    // The ground under the box and the item carrying its centre.
+    const auto carry = [&](const ScanRecord& r) {
         if (r.z1 > z) return;
-        if ((word & top_bits) && overlaps_xy) info.top = std::max(info.top, r.z1);
-        if ((word & support_bits) && r.x0 < cx && cx <= r.x1 && r.y0 < cy && cy <= r.y1 && r.z1 > centre_top) {
+        const bool overlaps_xy = x - dx < r.x1 && r.x0 < x && y - dy < r.y1 && r.y0 < y;
+        if ((r.word & top_bits) && overlaps_xy) info.top = std::max(info.top, r.z1);
+        if ((r.word & support_bits) && r.x0 < cx && cx <= r.x1 && r.y0 < cy && cy <= r.y1 && r.z1 > centre_top) {
             info.support = r.objid;
             centre_top = r.z1;
         }
     };
+    const auto visit = [&](const ScanRecord& r) {
+        if (!(r.word & scanned_bits)) return;
+        if (info.blocker == 0 && in_the_way(r) && !let_through(r)) {
+            info.free = false;
+            info.blocker = r.objid;
+        }
+        carry(r);
+    };
     const ChunkWindow window = chunk_window(x - dx, x, y - dy, y);
-    if (scan_snapshot && scan_snapshot->covers(window, skip)) {
+    if (box_sane && scan_snapshot && scan_snapshot->covers(window, skip)) {
+        // The cells hold every record whose box meets the scan's box or carries its centre (edges
+        // included); the rest could not change the answer. What does not depend on the mover's
+        // present box is remembered per point.
+        const ScanSnapshot& snap = *scan_snapshot;
+        bool known = false;
+        ScanSnapshot::Memo& memo = snap.memo(x, y, z, dx, dy, dz, mover_flags, known);
+        if (!known) {
+            for (std::uint32_t i : snap.near(window, left, x, top_edge, y)) {
+                const ScanRecord& r = snap.records[i];
+                if (out_of_reach(r.x1, r.y1, r.z0) || !(r.word & scanned_bits)) continue;
+                if (in_the_way(r)) {
+                    if (memo.blocker_count < ScanSnapshot::Memo::max_blockers)
+                        memo.blockers[memo.blocker_count++] = i;
+                    else
+                        memo.more_blockers = true;
+                }
+                carry(r);
+            }
+            memo.top = info.top;
+            memo.centre_top = centre_top;
+            memo.support = info.support;
+        }
+        info.top = memo.top;
+        centre_top = memo.centre_top;
+        info.support = memo.support;
+        for (std::uint8_t k = 0; k < memo.blocker_count && info.blocker == 0; ++k) {
+            const ScanRecord& r = snap.records[memo.blockers[k]];
+            if (!let_through(r)) {
+                info.free = false;
+                info.blocker = r.objid;
+            }
+        }
+        // Rare: every remembered item let the mover through and more were in the way.
+        if (info.blocker == 0 && memo.more_blockers)
+            for (std::uint32_t i : snap.near(window, left, x, top_edge, y)) {
+                const ScanRecord& r = snap.records[i];
+                if (info.blocker != 0) break;
+                if (!out_of_reach(r.x1, r.y1, r.z0) && (r.word & scanned_bits) && in_the_way(r) && !let_through(r)) {
+                    info.free = false;
+                    info.blocker = r.objid;
+                }
+            }
+    } else if (scan_snapshot && scan_snapshot->covers(window, skip)) {
         const ScanSnapshot& snap = *scan_snapshot;
         const std::int32_t width = snap.window.cx1 - snap.window.cx0 + 1;
         for (std::int32_t wy = window.cy0; wy <= window.cy1; ++wy)
@@ -214,8 +272,9 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
             }
     } else {
         for_each_collider(window, skip, [&](const Item& item) {
-            if (!out_of_reach(item.x, item.y, item.z))
-                visit(scan_record(item, game_data.type_flags.lookup(item.shape)));
+            if (out_of_reach(item.x, item.y, item.z)) return;
+            const TypeFlagRecord& flags = game_data.type_flags.lookup(item.shape);
+            if (flag_word(flags) & scanned_bits) visit(scan_record(item, flags));
         });
     }
     info.supported = z <= 0 || (info.top == z && centre_top >= z - step_down);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -244,6 +245,23 @@ TEST_F(Paths, ASliceOfOneExpandsOneNode) {
         EXPECT_EQ(plan[i].direction, at_once[i].direction);
         EXPECT_EQ(plan[i].frames, at_once[i].frames);
     }
+
+    // Against a clock already past its deadline, each call still takes one node, and the plan is
+    // the same.
+    Pathfinder clocked(w);
+    clocked.set_actor(npc, nullptr);
+    clocked.set_target_point(home_x + 320, home_y, 0);
+    clocked.begin();
+    std::vector<PathMove> timed;
+    calls = 0;
+    do {
+        outcome = clocked.search_until(std::chrono::steady_clock::now() - std::chrono::seconds(1), timed);
+        if (outcome == Pathfinder::searching) EXPECT_EQ(clocked.expanded(), ++calls);
+    } while (outcome == Pathfinder::searching);
+    EXPECT_EQ(outcome, Pathfinder::found);
+    EXPECT_EQ(clocked.expanded(), finder.expanded());
+    ASSERT_EQ(timed.size(), at_once.size());
+    for (std::size_t i = 0; i < timed.size(); ++i) EXPECT_EQ(timed[i].direction, at_once[i].direction);
 }
 
 TEST_F(Paths, PlansUseTheWalkOfTheMode) {

@@ -1,0 +1,29 @@
+#pragma once
+// A scope in which one mover's fit-and-support scans read a frozen copy of the items around it.
+#include <cstdint>
+
+#include "world/collision.h"
+#include "world/world.h"
+
+namespace vr {
+
+// While a search tries its walks nothing moves, so the scans of the walker read the items of the
+// window from one frozen, cell-indexed copy; the copy goes at the end of the scope, before anything
+// else can run. Scans of other movers and scans outside the window read the items themselves.
+class FrozenScans {
+public:
+    FrozenScans(World& world, std::uint16_t mover, const ChunkWindow& window)
+        : m_world(world), m_before(world.scan_snapshot), m_snapshot(world.snapshot_scans(mover, window)) {
+        m_world.scan_snapshot = &m_snapshot;
+    }
+    ~FrozenScans() { m_world.scan_snapshot = m_before; }
+    FrozenScans(const FrozenScans&) = delete;
+    FrozenScans& operator=(const FrozenScans&) = delete;
+
+private:
+    World& m_world;
+    const ScanSnapshot* m_before;
+    ScanSnapshot m_snapshot;
+};
+
+}  // namespace vr

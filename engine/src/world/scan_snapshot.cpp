@@ -1,0 +1,147 @@
+// The cell grid over a frozen scan snapshot.
+#include <algorithm>
+
+#include "world/collision.h"
+#include "world/current_map.h"
+
+namespace vr {
+
+namespace {
+
+constexpr std::int32_t cells_per_chunk = CurrentMap::chunk_size / ScanSnapshot::cell_size;
+static_assert(cells_per_chunk * ScanSnapshot::cell_size == CurrentMap::chunk_size);
+
+}  // namespace
+
+std::int32_t ScanSnapshot::cell_of(std::int32_t v, std::int32_t origin, std::int32_t count) const {
+    const std::int64_t offset = std::int64_t{v} - origin;
+    if (offset < 0) return 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(offset / cell_size, count - 1));
+}
+
+void ScanSnapshot::index_cells() {
+    const std::int32_t chunks_x = window.cx1 - window.cx0 + 1;
+    const std::int32_t chunks_y = window.cy1 - window.cy0 + 1;
+    cells_x = std::max(chunks_x, 1) * cells_per_chunk;
+    cells_y = std::max(chunks_y, 1) * cells_per_chunk;
+    const std::int32_t origin_x = window.cx0 * CurrentMap::chunk_size;
+    const std::int32_t origin_y = window.cy0 * CurrentMap::chunk_size;
+
+    record_chunk.assign(records.size(), 0);
+    for (std::size_t chunk = 0; chunk + 1 < starts.size(); ++chunk) {
+        const auto col = static_cast<std::uint32_t>(static_cast<std::int32_t>(chunk) % chunks_x + window.cx0);
+        const auto row = static_cast<std::uint32_t>(static_cast<std::int32_t>(chunk) / chunks_x + window.cy0);
+        for (std::uint32_t i = starts[chunk]; i < starts[chunk + 1]; ++i) record_chunk[i] = col | row << 16;
+    }
+
+    // Two passes: count each cell's records, then file them; cell lists come out in record order.
+    const auto cells = static_cast<std::size_t>(cells_x) * static_cast<std::size_t>(cells_y);
+    cell_starts.assign(cells + 1, 0);
+    const auto for_cells = [&](const ScanRecord& r, auto fn) {
+        const std::int32_t gx0 = cell_of(std::min(r.x0, r.x1), origin_x, cells_x);
+        const std::int32_t gx1 = cell_of(std::max(r.x0, r.x1), origin_x, cells_x);
+        const std::int32_t gy0 = cell_of(std::min(r.y0, r.y1), origin_y, cells_y);
+        const std::int32_t gy1 = cell_of(std::max(r.y0, r.y1), origin_y, cells_y);
+        for (std::int32_t gy = gy0; gy <= gy1; ++gy)
+            for (std::int32_t gx = gx0; gx <= gx1; ++gx) fn(static_cast<std::size_t>(gy * cells_x + gx));
+    };
+    for (const ScanRecord& r : records) for_cells(r, [&](std::size_t c) { ++cell_starts[c + 1]; });
+    for (std::size_t c = 0; c < cells; ++c) cell_starts[c + 1] += cell_starts[c];
+    cell_records.assign(cell_starts[cells], 0);
+    std::vector<std::uint32_t> fill(cell_starts.begin(), cell_starts.end() - 1);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        for_cells(records[i], [&](std::size_t c) { cell_records[fill[c]++] = static_cast<std::uint32_t>(i); });
+
+    seen.assign(records.size(), 0);
+    query_stamp = 0;
+}
+
+const std::vector<std::uint32_t>& ScanSnapshot::near(const ChunkWindow& query, std::int32_t xlo,
+                                                     std::int32_t xhi, std::int32_t ylo,
+                                                     std::int32_t yhi) const {
+    found.clear();
+    if (cell_starts.empty()) return found;
+    if (++query_stamp == 0) {
+        std::fill(seen.begin(), seen.end(), 0);
+        query_stamp = 1;
+    }
+    const std::int32_t origin_x = window.cx0 * CurrentMap::chunk_size;
+    const std::int32_t origin_y = window.cy0 * CurrentMap::chunk_size;
+    const std::int32_t gx0 = cell_of(xlo, origin_x, cells_x), gx1 = cell_of(xhi, origin_x, cells_x);
+    const std::int32_t gy0 = cell_of(ylo, origin_y, cells_y), gy1 = cell_of(yhi, origin_y, cells_y);
+    for (std::int32_t gy = gy0; gy <= gy1; ++gy)
+        for (std::int32_t gx = gx0; gx <= gx1; ++gx) {
+            const auto c = static_cast<std::size_t>(gy * cells_x + gx);
+            for (std::uint32_t k = cell_starts[c]; k < cell_starts[c + 1]; ++k) {
+                const std::uint32_t i = cell_records[k];
+                if (seen[i] == query_stamp) continue;
+                seen[i] = query_stamp;
+                // A scan visits only the chunks of its own window, whatever reaches into its box.
+                const auto col = static_cast<std::int32_t>(record_chunk[i] & 0xFFFF);
+                const auto row = static_cast<std::int32_t>(record_chunk[i] >> 16);
+                if (col < query.cx0 || col > query.cx1 || row < query.cy0 || row > query.cy1) continue;
+                found.push_back(i);
+            }
+        }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+namespace {
+
+std::size_t memo_hash(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t box) {
+    std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 20) ^
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)) << 44) ^ box;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+}  // namespace
+
+void ScanSnapshot::grow_memo() const {
+    std::vector<Memo> old = std::move(memos);
+    memos.assign(old.empty() ? 4096 : old.size() * 2, Memo{});
+    const std::size_t mask = memos.size() - 1;
+    for (const Memo& m : old) {
+        if (m.box == 0) continue;
+        std::size_t i = memo_hash(m.x, m.y, m.z, m.box) & mask;
+        while (memos[i].box != 0) i = (i + 1) & mask;
+        memos[i] = m;
+    }
+}
+
+ScanSnapshot::Memo& ScanSnapshot::memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
+                                       std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags,
+                                       bool& found_it) const {
+    // A search scans with one or two box sizes: a short list serves.
+    const std::array<std::int32_t, 4> key{dx, dy, dz, mover_flags};
+    std::uint32_t box = 0;
+    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i)
+        if (memo_boxes[i] == key) box = static_cast<std::uint32_t>(i + 1);
+    if (box == 0) {
+        memo_boxes.push_back(key);
+        box = static_cast<std::uint32_t>(memo_boxes.size());
+    }
+    if (2 * (memo_count + 1) > memos.size()) grow_memo();
+    const std::size_t mask = memos.size() - 1;
+    for (std::size_t i = memo_hash(x, y, z, box) & mask;; i = (i + 1) & mask) {
+        Memo& m = memos[i];
+        if (m.box == 0) {
+            m = Memo{};
+            m.x = x;
+            m.y = y;
+            m.z = z;
+            m.box = box;
+            ++memo_count;
+            found_it = false;
+            return m;
+        }
+        if (m.box == box && m.x == x && m.y == y && m.z == z) {
+            found_it = true;
+            return m;
+        }
+    }
+}
+
+}  // namespace vr
