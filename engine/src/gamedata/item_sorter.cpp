@@ -76,20 +76,28 @@ void ItemSorter::meet_none(CellBlock& block, int lane) {
     block.key[lane] = 0;
 }
 
-void ItemSorter::clear() {
-    // The last render's links can serve again, if the same records come in the same order; not when
-    // that render gave only some of the records before it and was never looked at.
-    if (m_reusable_count > 0 && m_count != m_reusable_count) m_reusable = false;
-    m_reusable_count = m_reusable ? m_count : 0;
-    m_reusable = true;
+void ItemSorter::clear(std::int32_t shift_x, std::int32_t shift_y) {
+    // The last render's links can serve this one when the walk made them all; not when that render
+    // was never looked at (its records are not linked).
+    const bool usable = m_reusable && !m_pending && m_count > 0;
+    m_records.swap(m_previous);
+    m_marks.swap(m_previous_marks);
+    m_hider.swap(m_previous_hider);
+    m_previous_count = m_count;
     m_count = 0;
     m_stack.clear();
     m_painted = 0;
-    if (m_reusable_count == 0) forget_links();
+    m_reusable = true;
+    m_shift_x = shift_x;
+    m_shift_y = shift_y;
+    m_next_previous = 0;
+    m_taken_over = false;
+    m_pending = usable;
+    if (usable) index_previous();
+    if (!m_pending) forget_links();
 }
 
 void ItemSorter::forget_links() {
-    m_reusable_count = 0;
     m_top_rank = 0;
     m_order.clear();
     m_order_made = true;
@@ -99,35 +107,23 @@ void ItemSorter::forget_links() {
     }
     m_used_cells.clear();
     m_wide_outlines = false;
+    m_cells_stale = false;
+}
+
+void ItemSorter::relink(std::size_t count) {
+    forget_links();
+    for (std::size_t i = 0; i < count; ++i) link(static_cast<std::int32_t>(i));
 }
 
 void ItemSorter::settle() {
-    if (m_reusable_count == 0) return;
-    if (m_count == m_reusable_count) {
-        // The same records as last render: the same links, order and hidden records.
-        m_reusable_count = 0;
-        for (std::size_t i = 0; i < m_count; ++i) {
-            m_records[i].paint_state = 0;
-            m_records[i].paint_number = -1;
-        }
-        return;
-    }
-    // Fewer, or different from here on: the records given so far are linked anew.
-    const std::size_t given = m_count;
-    forget_links();
-    m_count = 0;
-    while (m_count < given) link(static_cast<std::int32_t>(m_count++));
+    if (!m_pending) return;
+    m_pending = false;
+    m_taken_over = take_over_links();
+    if (!m_taken_over) relink(m_count);
 }
 
 std::int32_t ItemSorter::insert(const SortRecord& record) {
     const auto index = static_cast<std::int32_t>(m_count);
-    if (m_reusable_count > 0) {
-        if (m_count < m_reusable_count && same_input(m_records[m_count], record)) {
-            ++m_count;
-            return index;
-        }
-        settle();
-    }
     if (m_count < m_records.size()) {
         // Reuse the slot and its dependency list's memory.
         SortRecord& slot = m_records[m_count];
@@ -138,20 +134,188 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
         m_records.push_back(record);
     }
     ++m_count;
+    if (m_count > m_marks.size()) {
+        m_marks.resize(m_count);
+        m_hider.resize(m_count);
+        m_match.resize(m_count);
+    }
+    if (m_pending) {
+        // Linked when first looked at, from the last render's links where they can serve.
+        m_match[static_cast<std::size_t>(index)] = match_previous(m_records[static_cast<std::size_t>(index)]);
+        return index;
+    }
+    // The links were taken over this render, without the screen cells the walk looks in.
+    if (m_cells_stale) relink(m_count - 1);
     link(index);
     return index;
 }
 
-bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b) {
-    // Every field that the caller sets; the rest the sorter sets from these.
+bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b, std::int32_t shift_x, std::int32_t shift_y) {
+    // Every field that the caller sets, the screen values of `a` moved by the shift; the rest the
+    // sorter sets from these.
+    const auto sx = [shift_x](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_x == to; };
+    const auto sy = [shift_y](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_y == to; };
     return a.key == b.key && a.objid == b.objid && a.shape == b.shape && a.frame == b.frame &&
            a.flipped == b.flipped && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
-           a.yfar == b.yfar && a.ztop == b.ztop && a.sxleft == b.sxleft && a.sxright == b.sxright &&
-           a.sxtop == b.sxtop && a.sytop == b.sytop && a.sxbot == b.sxbot && a.sybot == b.sybot &&
-           a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sx1 == b.sx1 && a.sy1 == b.sy1 && a.flat == b.flat &&
+           a.yfar == b.yfar && a.ztop == b.ztop && sx(a.sxleft, b.sxleft) && sx(a.sxright, b.sxright) &&
+           sx(a.sxtop, b.sxtop) && sy(a.sytop, b.sytop) && sx(a.sxbot, b.sxbot) && sy(a.sybot, b.sybot) &&
+           sx(a.sx0, b.sx0) && sy(a.sy0, b.sy0) && sx(a.sx1, b.sx1) && sy(a.sy1, b.sy1) && a.flat == b.flat &&
            a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid &&
            a.draw == b.draw && a.roof == b.roof && a.land == b.land && a.fixed == b.fixed &&
            a.noisy == b.noisy && a.translucent == b.translucent && a.animated == b.animated;
+}
+
+std::optional<std::size_t> ItemSorter::key_slot(std::uint32_t key) {
+    if (key < keys_per_kind) return key;
+    const std::uint32_t extra = key & ~SortRecord::extra_sprite_key;
+    if ((key & SortRecord::extra_sprite_key) != 0 && extra < keys_per_kind) return keys_per_kind + extra;
+    return std::nullopt;
+}
+
+void ItemSorter::index_previous() {
+    if (m_key_index.empty()) {
+        m_key_index.resize(2 * keys_per_kind);
+        m_key_stamp.resize(2 * keys_per_kind);
+    }
+    if (++m_key_generation == 0) {
+        std::fill(m_key_stamp.begin(), m_key_stamp.end(), 0u);
+        m_key_generation = 1;
+    }
+    m_keys_unique = true;
+    for (std::size_t j = 0; j < m_previous_count; ++j) {
+        const std::optional<std::size_t> slot = key_slot(m_previous[j].key);
+        if (!slot) continue;
+        // Two records under one key: found by their places in the order alone.
+        if (m_key_stamp[*slot] == m_key_generation) m_keys_unique = false;
+        m_key_stamp[*slot] = m_key_generation;
+        m_key_index[*slot] = static_cast<std::int32_t>(j);
+    }
+}
+
+std::int32_t ItemSorter::match_previous(const SortRecord& record) {
+    // Mostly the record after the last one matched; else the one under the same key, when it comes
+    // later in the last render's order (the order of the records that stay is kept).
+    std::size_t j = m_next_previous;
+    if (j >= m_previous_count || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) {
+        const std::optional<std::size_t> slot = key_slot(record.key);
+        if (!m_keys_unique || !slot || m_key_stamp[*slot] != m_key_generation) return -1;
+        j = static_cast<std::size_t>(m_key_index[*slot]);
+        if (j < m_next_previous || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) return -1;
+    }
+    m_next_previous = j + 1;
+    return static_cast<std::int32_t>(j);
+}
+
+bool ItemSorter::take_over_links() {
+    const std::size_t count = m_count;
+    m_new_index.assign(m_previous_count, -1);
+    m_entering.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t j = m_match[i];
+        if (j >= 0)
+            m_new_index[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(i);
+        else
+            m_entering.push_back(static_cast<std::int32_t>(i));
+    }
+    // Each record that enters is compared with every other: past a few, the walk costs less.
+    if (m_entering.size() * max_entering_share > count) return false;
+    // A record that leaves or enters must have had no part in hiding (as hider or hidden): then every
+    // record that stays is hidden, or not, as before, and the links between them are the same.
+    for (std::size_t j = 0; j < m_previous_count; ++j)
+        if (m_new_index[j] < 0 && (m_previous_marks[j] & mark_hiding) != 0) return false;
+    for (const std::int32_t i : m_entering) {
+        const SortRecord& x = m_records[static_cast<std::size_t>(i)];
+        for (std::size_t k = 0; k < count; ++k) {
+            const SortRecord& y = m_records[k];
+            if (static_cast<std::int32_t>(k) == i || !x.overlaps(y)) continue;
+            if ((x.occludes && x.covers(y)) || (y.occludes && y.covers(x))) return false;
+        }
+    }
+
+    grow_columns(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        SortRecord& n = m_records[i];
+        n.thin_x = n.x == n.xleft;
+        n.thin_y = n.y == n.yfar;
+        n.paint_state = 0;
+        n.paint_number = -1;
+        m_z_rank[i] = z_rank(n);
+        const std::int32_t j = m_match[i];
+        if (j < 0) {
+            n.occluded = false;
+            n.dependencies.clear();
+            m_marks[i] = 0;
+            m_hider[i] = -1;
+            continue;
+        }
+        // The last render's links of the record, renumbered, without the records that left.
+        SortRecord& before = m_previous[static_cast<std::size_t>(j)];
+        n.occluded = before.occluded;
+        m_marks[i] = m_previous_marks[static_cast<std::size_t>(j)];
+        const std::int32_t hider = m_previous_hider[static_cast<std::size_t>(j)];
+        m_hider[i] = hider < 0 ? -1 : m_new_index[static_cast<std::size_t>(hider)];
+        n.dependencies.swap(before.dependencies);
+        std::size_t kept = 0;
+        for (const std::int32_t d : n.dependencies) {
+            const std::int32_t now = m_new_index[static_cast<std::size_t>(d)];
+            if (now >= 0) n.dependencies[kept++] = now;
+        }
+        n.dependencies.resize(kept);
+    }
+    // The list keys as the walk gives them: a record put at the end out of turn ranks as the highest
+    // rank before it.
+    std::int64_t top = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t rank = m_z_rank[i];
+        if ((m_marks[i] & mark_out_of_turn) != 0) rank = std::max(rank, top);
+        m_list_key[i] = list_key(rank, static_cast<std::int32_t>(i));
+        top = i == 0 ? rank : std::max(top, rank);
+    }
+    m_top_rank = top;
+    // The links of the records that enter, as the walk would make them: with each record it meets
+    // that was not hidden when the later of the two was given (up to the record that hid the later).
+    for (const std::int32_t i : m_entering) {
+        const SortRecord& x = m_records[static_cast<std::size_t>(i)];
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto other = static_cast<std::int32_t>(k);
+            const SortRecord& y = m_records[k];
+            if (other == i || (other > i && m_match[k] < 0) || !x.overlaps(y)) continue;
+            if (other < i) {
+                // Y was given first: X met it unless it was hidden by then.
+                if (y.occluded && m_hider[k] < i) continue;
+                if (below(x, y))
+                    add_in_order(other, i);
+                else
+                    add_in_order(i, other);
+            } else {
+                // X was given first: Y's walk met it unless the record that hid Y came first.
+                if (y.occluded && m_hider[k] < other &&
+                    m_list_key[static_cast<std::size_t>(i)] > m_list_key[static_cast<std::size_t>(m_hider[k])])
+                    continue;
+                if (below(y, x))
+                    add_in_order(i, other);
+                else
+                    add_in_order(other, i);
+            }
+        }
+    }
+    m_order_made = false;
+    m_cells_stale = true;
+    return true;
+}
+
+void ItemSorter::add_in_order(std::int32_t index, std::int32_t dependency) {
+    // Dependencies are listed by z order, then in the order the records were given.
+    const std::int64_t rank = m_z_rank[static_cast<std::size_t>(dependency)];
+    std::vector<std::int32_t>& list = at(index).dependencies;
+    auto it = list.end();
+    while (it != list.begin()) {
+        const std::int32_t e = *(it - 1);
+        const std::int64_t e_rank = m_z_rank[static_cast<std::size_t>(e)];
+        if (e_rank < rank || (e_rank == rank && e < dependency)) break;
+        --it;
+    }
+    list.insert(it, dependency);
 }
 
 void ItemSorter::link(std::int32_t index) {
@@ -160,6 +324,9 @@ void ItemSorter::link(std::int32_t index) {
     grow_columns(m_count);
 
     SortRecord& n = at(index);
+    const auto i = static_cast<std::size_t>(index);
+    m_marks[i] = 0;
+    m_hider[i] = -1;
     n.dependencies.clear();
     n.thin_x = n.x == n.xleft;
     n.thin_y = n.y == n.yfar;
@@ -176,7 +343,6 @@ void ItemSorter::link(std::int32_t index) {
     // first record in list order that hides N is found first; the records before it are then linked
     // in list order. (Records listed out of turn were hidden, so never met here: list order among the
     // candidates is the order of their z and insertion.)
-    const auto i = static_cast<std::size_t>(index);
     const std::int64_t own_rank = z_rank(n);
     m_z_rank[i] = own_rank;
     std::uint64_t hidden_by = std::numeric_limits<std::uint64_t>::max();
@@ -205,6 +371,9 @@ void ItemSorter::link(std::int32_t index) {
             link_after(e_index, index);
         } else if (n.occludes && n.covers(e)) {
             e.occluded = true;
+            m_hider[static_cast<std::size_t>(e_index)] = index;
+            m_marks[static_cast<std::size_t>(e_index)] |= mark_hiding;
+            m_marks[i] |= mark_hiding;
             drop_from_cells(e_index);
         } else {
             // In list order, so in z order: no search.
@@ -217,7 +386,14 @@ void ItemSorter::link(std::int32_t index) {
     std::int64_t rank = own_rank;
     if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
         n.occluded = true;
-        if (rank_of(hidden_by) <= own_rank) rank = std::max(own_rank, m_top_rank);
+        const auto hider = static_cast<std::int32_t>(hidden_by & index_mask);
+        m_hider[i] = hider;
+        m_marks[i] |= mark_hiding;
+        m_marks[static_cast<std::size_t>(hider)] |= mark_hiding;
+        if (rank_of(hidden_by) <= own_rank) {
+            rank = std::max(own_rank, m_top_rank);
+            m_marks[i] |= mark_out_of_turn;
+        }
     }
     m_list_key[i] = list_key(rank, index);
     m_top_rank = index == 0 ? rank : std::max(m_top_rank, rank);
