@@ -88,6 +88,18 @@ private:
     // Takes the last render's links over for the records that stay and links those that enter; false,
     // with nothing of the links changed, when they cannot serve.
     bool take_over_links();
+    // The walk's order of the m_candidate_count candidates of `n` (list keys in m_candidates): those
+    // that do not hide `n` are put first in list order (`kept` of them), each with whether `n` goes
+    // first in m_n_first. Answers the list key of the first that hides `n`, the largest key for none.
+    std::uint64_t walk_order(const SortRecord& n, std::size_t& kept);
+    // Whether one of two records occludes and covers the other.
+    static bool hiding_pair(const SortRecord& a, const SortRecord& b);
+    // Gathers into m_met the records from `from` to before `to` whose sprite rectangles meet `n`'s.
+    void rectangles_meeting(const SortRecord& n, std::size_t from, std::size_t to);
+    // Marks a record of this render to be linked anew; false when so many are that all should be.
+    bool mark_dirty(std::int32_t index);
+    // `take_over_links` when every record is found again at its own index: false when not.
+    bool take_over_whole();
     // `add_dependency` where the list may already hold later records: by z order, then index.
     void add_in_order(std::int32_t index, std::int32_t dependency);
     // The last render's records by their keys, for `match_previous`.
@@ -165,9 +177,16 @@ private:
     // index now or -1; the records that enter.
     std::vector<std::int32_t> m_match;
     std::vector<std::int32_t> m_new_index;
-    std::vector<std::int32_t> m_entering;
+    // The records linked anew when the links are taken over, and a mark per record for them.
+    std::vector<std::int32_t> m_relinked;
+    std::vector<std::uint8_t> m_dirty;
+    // The sprite rectangles of this render's records side by side, and the records a scan met.
+    std::vector<std::int32_t> m_rect_x0, m_rect_y0, m_rect_x1, m_rect_y1;
+    std::vector<std::int32_t> m_met;
+    std::size_t m_met_count = 0;
+    SortRecord m_gone;  // a record that left, moved onto this render's screen
     std::size_t m_next_previous = 0;  // the last render's record after the last one found again
-    // Beyond one record in this many entering, the records are linked anew.
+    // Beyond one record in this many to be linked anew, all are.
     static constexpr std::size_t max_entering_share = 8;
     // The last render's records by key: object ids, then extra sprite indices, each this many. An
     // entry counts when its stamp is the current generation.

@@ -433,9 +433,9 @@ TEST(ItemSorter, AStillViewTakesOverTheLastRendersLinks) {
 TEST(ItemSorter, AMovedViewTakesOverTheLinksOfTheRecordsThatStay) {
     // A scene in a strip, each record under a key of its own, seen through a window that moves along
     // it a few pixels a render: records enter at one edge and leave at the other, one changes its
-    // frame, one moves; every render equals a fresh sorter's, and renders without hiding take the
-    // last render's links over.
-    std::mt19937 random(11);
+    // frame, one moves; some hide others. Every render equals a fresh sorter's, and takes the last
+    // render's links over.
+    std::mt19937 random(2);
     struct Placed {
         SortRecord record;
         std::int32_t screen_x;
@@ -476,7 +476,7 @@ TEST(ItemSorter, AMovedViewTakesOverTheLinksOfTheRecordsThatStay) {
         const std::vector<Placed> placed = scene(occluders);
         ItemSorter sorter;
         std::int32_t left = 0, taken_over = 0;
-        for (std::int32_t frame = 0; frame < 24; ++frame) {
+        for (std::int32_t frame = 0; frame < 40; ++frame) {
             const std::int32_t step = frame % 3 == 0 ? 5 : -2;
             sorter.clear(left - (left + step), 0);
             left += step;
@@ -487,8 +487,7 @@ TEST(ItemSorter, AMovedViewTakesOverTheLinksOfTheRecordsThatStay) {
             ASSERT_EQ(sorted_state(sorter), fresh(records)) << "frame " << frame << (occluders ? " hiding" : "");
             taken_over += sorter.links_taken_over() ? 1 : 0;
         }
-        if (!occluders) EXPECT_GE(taken_over, 20);
-        else EXPECT_GE(taken_over, 1);
+        EXPECT_GE(taken_over, 30) << (occluders ? "hiding" : "");
     }
 }
 
