@@ -273,8 +273,9 @@ public:
     // A new area in the middle of the view, on the 128 grid, as one undo step; it becomes the selection.
     void new_area_in_view();
 
-    // The editor bundle at editor_bundle_path(). Export writes the document's bundle in place and
-    // reports "Wrote <path>" or "Could not write <path>".
+    // The editor bundle at editor_bundle_path(). Export writes the document's bundle through a
+    // temporary file, so a failed write keeps the old bundle, and reports "Wrote <path>" or "Could not
+    // write <path>" (logging why).
     void export_bundle();
     // Reads the bundle file ("No <path> to load" when it cannot be opened) and imports its text.
     void import_bundle_file();

@@ -66,9 +66,9 @@ void make_dirs(const std::string& path) {
     if (!path.empty()) ::mkdir(path.c_str(), 0755);
 }
 
-bool write_file_atomic(const std::string& path, const std::string& text) {
+bool write_file_atomic(const std::string& path, const std::string& text, std::string* error) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    return write_file_replacing(path, std::span<const std::uint8_t>(data, text.size()));
+    return write_file_replacing(path, std::span<const std::uint8_t>(data, text.size()), error);
 }
 
 bool leading_number(const std::string& name, std::int32_t& out) {

@@ -14,6 +14,7 @@
 #include "editor/edit_mode.h"
 #include "editor/editor_bundle.h"
 #include "editor/editor_storage.h"
+#include "gamedata/file_size_limit.h"
 #include "samples/layout_sample.h"
 #include "shell/app.h"
 #include "shell/program_run.h"
@@ -158,15 +159,31 @@ TEST_F(EditorBundleRun, BadBundlesChangeNothing) {
     EXPECT_EQ(editor->area_count(), 2u);
 }
 
-TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAsSuch) {
-    // The failure of a buffered write shows only when the file is closed.
-    fs::create_directories(bundle.parent_path());
-    fs::create_symlink("/dev/full", bundle);
+TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
     editor->export_bundle();
+    const std::string old = read_text(bundle);
+    ASSERT_FALSE(old.empty());
+    // The next bundle is longer than the disk has room for.
+    Area& well = editor->doc.new_area("Well", {10240, 8192, 0}, 0, "cave");
+    for (std::int32_t c = 0; c < 40; ++c) well.set_cell(c, 0, {'~', 0, ""});
+    testing::internal::CaptureStderr();
+    {
+        test::FileSizeLimit limit(old.size());
+        ASSERT_TRUE(limit.active());
+        editor->export_bundle();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
+    EXPECT_EQ(read_text(bundle), old);
+    EXPECT_FALSE(fs::exists(bundle.string() + ".tmp"));
+    EXPECT_EQ(log.rfind("editor: download: cannot write " + bundle.string() + ".tmp: ", 0), 0u) << log;
+
+    // A folder in the bundle's place cannot be replaced either.
     fs::remove(bundle);
     fs::create_directories(bundle);
+    testing::internal::CaptureStderr();
     editor->export_bundle();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
 }
 
