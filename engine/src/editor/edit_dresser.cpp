@@ -24,6 +24,8 @@ namespace vr {
 namespace {
 
 constexpr std::int32_t kDressedTicks = 240;
+// How the kit reader says that there is no file to read.
+constexpr const char* kCannotOpenKit = "tilekit: cannot open ";
 // The preview's own map: a number no game map uses, with the items placed this far in, clear of the
 // map's edges; the picture's place takes the offset out again.
 constexpr std::uint32_t kPreviewMap = 255;
@@ -138,6 +140,14 @@ bool EditMode::ensure_tilekit() {
     return false;
 }
 
+std::string EditMode::no_tilekit_text() const {
+    const std::string& failure = shared_tile_kit().failure;
+    if (tilekit_path.empty()) return "Dress: no tile kit found (no data folder to look in)";
+    if (failure.empty() || failure.rfind(kCannotOpenKit, 0) == 0)
+        return "Dress: no tile kit found at " + tilekit_path;
+    return "Dress: the tile kit " + tilekit_path + " does not read (" + failure + ")";
+}
+
 void EditMode::dress_selected() {
     const std::int32_t index = doc.find_area(selected_area);
     if (index < 0) {
@@ -145,7 +155,7 @@ void EditMode::dress_selected() {
         return;
     }
     if (!ensure_tilekit()) {
-        show_status("The map dresser is not built in yet");
+        show_status(no_tilekit_text());
         return;
     }
     const Area& area = doc.areas[static_cast<std::size_t>(index)];

@@ -287,6 +287,9 @@ public:
     // The dresser preview. True when the process-wide tile kit is loaded, loading it from
     // tilekit_path first when no load was tried yet; a failure is logged once per process.
     bool ensure_tilekit();
+    // Why Dress is off while there is no kit, for the status line and the Dress button's hint: the
+    // path where no kit was found, or why the kit there does not read.
+    std::string no_tilekit_text() const;
     // Dresses the selected area and, when anything could be placed, shows it as the preview.
     void dress_selected();
     // What the Dress button and the d key do: drop a shown preview, else dress the selected area.
