@@ -114,6 +114,12 @@ std::int32_t picture_side(std::int64_t span) {
 
 }  // namespace
 
+std::string dressing_text(const Area& area) {
+    Area copy = area;
+    copy.revision = 0;
+    return write_area(copy);
+}
+
 SharedTileKit& shared_tile_kit() {
     static SharedTileKit shared;
     return shared;
@@ -162,7 +168,7 @@ void EditMode::dress_selected() {
     auto preview = std::make_unique<DresserPreview>();
     preview->area_id = area.id;
     preview->seed = area.seed;
-    preview->area_text = write_area(area);
+    preview->area_text = dressing_text(area);
 
     DresserArea read;
     std::string error;
@@ -245,7 +251,7 @@ void EditMode::new_seed() {
 
 bool EditMode::preview_stale(const Area& area) const {
     if (!dresser_preview) return false;
-    return area.seed != dresser_preview->seed || write_area(area) != dresser_preview->area_text;
+    return area.seed != dresser_preview->seed || dressing_text(area) != dresser_preview->area_text;
 }
 
 void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
@@ -257,7 +263,7 @@ void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
     }
     const Area& area = doc.areas[static_cast<std::size_t>(index)];
     if (area.layer != current_layer) return;
-    const std::string text = write_area(area);
+    const std::string text = dressing_text(area);
     DresserPreview* shown = dresser_preview.get();
     if (area.seed != shown->seed || text != shown->area_text) {
         // A drag changes the area at every motion; it is dressed again once the drag is over.

@@ -117,6 +117,8 @@ public:
 
     // Loading and saving.
     bool load_all();
+    // Stores every changed area and the layout, and the shown dressing beside its area once that area
+    // is stored as it was dressed.
     void save(bool force);
     bool has_unsaved_changes();
     bool compute_unsaved_changes() const;

@@ -139,6 +139,7 @@ void FileStorage::delete_area(const std::string& id, std::int32_t base, const St
         return done(r);
     }
     if (std::remove(path.c_str()) != 0) return done(failure("cannot delete " + path));
+    std::remove(dressed_path(id).c_str());
     if (on_change) on_change();
     StorageResult r;
     r.ok = true;
@@ -182,6 +183,16 @@ void FileStorage::load_layout_version(std::int32_t revision, const StorageCallba
         return done(failure("no layout version " + std::to_string(revision)));
     r.ok = true;
     r.revision = revision;
+    done(r);
+}
+
+void FileStorage::save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) {
+    if (!valid_area_id(id)) return done(failure("bad area id \"" + id + "\""));
+    make_dirs(areas_dir);
+    std::string error;
+    if (!write_file_atomic(dressed_path(id), text, &error)) return done(failure(error));
+    StorageResult r;
+    r.ok = true;
     done(r);
 }
 

@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class EditorBundleRun : public SampleGameRun {
 protected:
     EditorBundleRun() {
@@ -83,7 +78,7 @@ TEST_F(EditorBundleRun, ExportImportAndSaveWithTheStoredRevisions) {
     editor->export_bundle();
     EXPECT_EQ(editor->status_text, "Wrote " + bundle.string());
     EXPECT_EQ(editor->status_frames, 120);
-    const std::string text = read_text(bundle);
+    const std::string text = kit::read_text(bundle);
     EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false, false).is_discarded()) << text;
     // A strict reader of another make takes it too, where one is installed.
     if (std::system("python3 -c '' >/dev/null 2>&1") == 0)
@@ -111,14 +106,14 @@ TEST_F(EditorBundleRun, ExportImportAndSaveWithTheStoredRevisions) {
     testing::internal::CaptureStderr();
     editor->save(false);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(stored_revision(read_text(data / "areas" / "crypt.json")), 2) << log;
-    EXPECT_EQ(stored_revision(read_text(data / "areas" / "hall.json")), 1) << log;
+    EXPECT_EQ(stored_revision(kit::read_text(data / "areas" / "crypt.json")), 2) << log;
+    EXPECT_EQ(stored_revision(kit::read_text(data / "areas" / "hall.json")), 1) << log;
     EXPECT_FALSE(editor->has_unsaved_changes()) << editor->status_text;
 
     // Every export writes the file again.
     editor->doc.rename_area("hall", "Great Hall");
     editor->export_bundle();
-    EXPECT_NE(read_text(bundle).find("Great Hall"), std::string::npos);
+    EXPECT_NE(kit::read_text(bundle).find("Great Hall"), std::string::npos);
 }
 
 TEST_F(EditorBundleRun, BadBundlesChangeNothing) {
@@ -161,7 +156,7 @@ TEST_F(EditorBundleRun, BadBundlesChangeNothing) {
 
 TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
     editor->export_bundle();
-    const std::string old = read_text(bundle);
+    const std::string old = kit::read_text(bundle);
     ASSERT_FALSE(old.empty());
     // The next bundle is longer than the disk has room for.
     Area& well = editor->doc.new_area("Well", {10240, 8192, 0}, 0, "cave");
@@ -174,7 +169,7 @@ TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
     }
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
-    EXPECT_EQ(read_text(bundle), old);
+    EXPECT_EQ(kit::read_text(bundle), old);
     EXPECT_FALSE(fs::exists(bundle.string() + ".tmp"));
     EXPECT_EQ(log.rfind("editor: download: cannot write " + bundle.string() + ".tmp: ", 0), 0u) << log;
 
