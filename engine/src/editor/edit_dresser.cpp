@@ -139,6 +139,8 @@ bool EditMode::ensure_tilekit() {
     if (load_tilekit(tilekit_path, *kit, error)) {
         shared.kit = std::move(kit);
         std::fprintf(stderr, "editor: tile kit %s\n", tilekit_path.c_str());
+        for (const std::string& warning : shared.kit->warnings)
+            std::fprintf(stderr, "editor: %s\n", warning.c_str());
         return true;
     }
     shared.failure = error.empty() ? "no tile kit" : error;
@@ -182,6 +184,9 @@ void EditMode::dress_selected() {
     preview->passed = result.validation.ok;
     preview->dressed_text = write_dressed(read, result);
     preview->report = dress_report(result, preview->item_count, preview->passed);
+    // What the kit's reading held back stays in view while that kit dresses.
+    for (const std::string& warning : shared_tile_kit().kit->warnings)
+        preview->report.push_back(report_line("warning: %s", warning.c_str()));
     for (const std::string& line : preview->report)
         std::fprintf(stderr, "editor: dress %s: %s\n", area.id.c_str(), line.c_str());
 

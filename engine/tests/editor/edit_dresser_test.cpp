@@ -300,6 +300,23 @@ TEST_F(EditDresser, RoofPiecesAreWrittenButNotPlaced) {
     EXPECT_EQ(p.item_count + roofs, dressed["items"].size());
 }
 
+TEST_F(EditDresser, AFootprintTheKitHeldBackIsLoggedAndReported) {
+    nlohmann::ordered_json kit = nlohmann::ordered_json::parse(kit_text("sample_kit.json"));
+    const std::string shape = kit["shapes"].begin().key();
+    kit["shapes"][shape]["fp"] = {1e9, 1e9, 1e9};
+    use_kit(kit.dump());
+    const std::string log = quiet([&] { editor->dress_selected(); });
+    ASSERT_TRUE(editor->dresser_preview) << editor->status_text;
+    const std::string warning =
+        "tilekit: shape " + shape + ": \"fp\" [1000000000, 1000000000, 1000000000] held to";
+    EXPECT_NE(log.find("\neditor: " + warning), std::string::npos) << log;
+    const std::vector<std::string>& report = editor->dresser_preview->report;
+    EXPECT_NE(
+        std::find_if(report.begin(), report.end(),
+                     [&](const std::string& line) { return line.rfind("warning: " + warning, 0) == 0; }),
+        report.end());
+}
+
 TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {
     ASSERT_TRUE(dressed_with_sample_kit());
     const DresserPreview* first = editor->dresser_preview.get();
