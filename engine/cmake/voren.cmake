@@ -1,6 +1,11 @@
 # Helpers that keep each subsystem folder's CMakeLists.txt to a line or two.
 
 set(VOREN_WARNINGS -Wall -Wextra)
+# A braced list that leaves the later members to their default initialisers is meant: Clang, unlike
+# GCC, warns of it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND VOREN_WARNINGS -Wno-missing-field-initializers)
+endif()
 # GCC 12 at -O2 reports string concatenation and indexed vector writes in test fixtures as
 # overlapping or overflowing copies that cannot happen; the engine's own code keeps both checks.
 set(VOREN_TEST_WARNINGS ${VOREN_WARNINGS})
