@@ -1,7 +1,8 @@
 // The sample game as `voren --screenshot F --frames N` runs it: the program's own start-up and main
 // loop, each benchmark iteration one frame of the loop (input, one game step, the picture drawn in
-// memory, nothing presented), reported in frames per second with the heap allocations a steady frame
-// makes; and a save and load of its world. Run a Release build for figures.
+// memory, nothing presented, its colours made only for a shot), reported in frames per second with
+// the heap allocations a steady frame makes (operator new and malloc alike); and a save and load of
+// its world. Run a Release build for figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "alloc_count.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "samples/sample_fight.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
 #include "shell/main_loop.h"
@@ -30,10 +32,12 @@ public:
     // `frame_scale` above 0 composes each picture at that many output pixels per game pixel, as a
     // window of that size does.
     // `more` are further options of the run.
-    explicit HeadlessRun(std::int32_t frame_scale = 0, const std::vector<const char*>& more = {}) {
+    // `sample` is the game written.
+    explicit HeadlessRun(std::int32_t frame_scale = 0, const std::vector<const char*>& more = {},
+                         const kit::SampleGameDesc& sample = kit::sample_game()) {
         std::string error;
         const std::string game = (m_folder.path() / "game").string();
-        if (!kit::write_game_files(game, kit::game_files(kit::sample_game()), error)) {
+        if (!kit::write_game_files(game, kit::game_files(sample), error)) {
             m_error = "sample game: " + error;
             return;
         }
@@ -70,7 +74,7 @@ private:
 };
 
 // Runs steady frames of a started run, counting them; with `no_allocations` a frame that allocates
-// fails the benchmark.
+// marks the benchmark's line (its figures are reported all the same).
 void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allocations) {
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
@@ -86,15 +90,22 @@ void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allo
     // A steady game step and frame reuse their storage.
     if (no_allocations && allocations != 0) {
         char message[96];
-        std::snprintf(message, sizeof message, "a steady game step and frame allocate (%.1f a frame)",
+        std::snprintf(message, sizeof message, "FAILED: a steady game step and frame allocate (%.2f a frame)",
                       state.counters["allocs_per_frame"].value);
-        state.SkipWithError(message);
+        state.SetLabel(message);
+        std::fprintf(stderr, "headless frames: %s\n", message);
     }
 }
 
 // Frames of the game at the game's size (argument 0) or composed at an output scale (1 to 4).
 void BM_HeadlessFrames(benchmark::State& state) {
     HeadlessRun run(static_cast<std::int32_t>(state.range(0)));
+    count_steady_frames(state, run, true);
+}
+
+// Frames of the fight sample, where the Avatar and the monsters fight: the busiest steady frames.
+void BM_HeadlessFightFrames(benchmark::State& state) {
+    HeadlessRun run(0, {}, kit::sample_fight());
     count_steady_frames(state, run, true);
 }
 
@@ -135,6 +146,7 @@ void BM_GameSaveLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HeadlessFrames)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFightFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FarViewFrames)->Arg(0)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameSaveLoad)->Unit(benchmark::kMicrosecond);
 

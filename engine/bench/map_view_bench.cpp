@@ -335,7 +335,10 @@ void BM_MapPaint(benchmark::State& state) {
 
 void BM_MapRender(benchmark::State& state) {
     SceneView s(state);
-    s.render();  // storage grows here
+    // Storage grows over the first two renders: the sorter keeps the last render's records beside
+    // this one's.
+    s.render();
+    s.render();
     const std::size_t before = heap_allocations();
     for (auto _ : state) s.render();
     const std::size_t allocations = heap_allocations() - before;
@@ -347,8 +350,8 @@ void BM_MapRender(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("a steady render allocates");
 }
 
-// A whole render while the view moves one pixel to and fro every frame: nothing can be taken over
-// from the frame before.
+// A whole render while the view moves one pixel to and fro every frame: the records that stay keep
+// their links, those at the edges enter and leave.
 void BM_MapRenderMoving(benchmark::State& state) {
     SceneView s(state);
     // Storage grows over the first frames of both views.
@@ -356,12 +359,16 @@ void BM_MapRenderMoving(benchmark::State& state) {
     s.render();
     const std::size_t before = heap_allocations();
     std::int32_t shift = 0;
+    std::int64_t taken_over = 0;
     for (auto _ : state) {
         shift = 4 - shift;
         s.render(shift);
+        taken_over += s.view.sorter().links_taken_over() ? 1 : 0;
     }
     const std::size_t allocations = heap_allocations() - before;
     state.counters["painted"] = static_cast<double>(s.view.drawn());
+    // The share of frames whose sort links were taken over from the frame before.
+    state.counters["taken_over"] = static_cast<double>(taken_over) / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }

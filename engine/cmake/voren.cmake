@@ -1,9 +1,17 @@
 # Helpers that keep each subsystem folder's CMakeLists.txt to a line or two.
 
 set(VOREN_WARNINGS -Wall -Wextra)
+# A braced list that leaves the later members to their default initialisers is meant: Clang, unlike
+# GCC, warns of it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND VOREN_WARNINGS -Wno-missing-field-initializers)
+endif()
 # GCC 12 at -O2 reports string concatenation and indexed vector writes in test fixtures as
 # overlapping or overflowing copies that cannot happen; the engine's own code keeps both checks.
-set(VOREN_TEST_WARNINGS ${VOREN_WARNINGS} -Wno-restrict -Wno-stringop-overflow)
+set(VOREN_TEST_WARNINGS ${VOREN_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VOREN_TEST_WARNINGS -Wno-restrict -Wno-stringop-overflow)
+endif()
 
 # vr_add_library(role [LINKS target...]): one library vr_<role> from engine/src/<role>/*.cpp.
 function(vr_add_library role)

@@ -134,9 +134,10 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
 
 // Runs the low-pass filters of 2 × K voices over their rows, a pair of voices to a register: each
 // filter is a chain of dependent steps, and K chains side by side keep the floating-point units
-// busy where one would wait.
+// busy where one would wait. It is built into each of the lowpass_pairs functions below, so that
+// every clone of those has its own copy for its processor.
 template <int K>
-VR_WIDE_CLONES void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
+[[gnu::always_inline]] inline void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
     Pair a0[K], a1[K], b1[K], b2[K], z1[K], z2[K];
     for (int k = 0; k < K; ++k) {
         const VoiceLowpass& f = *filters[2 * k];
@@ -171,9 +172,22 @@ VR_WIDE_CLONES void mix_row(const double* row, float left_gain, float right_gain
     }
 }
 
-// The filter runs for one to four pairs of voices, by the number of pairs.
+// The filter runs for one to four pairs of voices, by the number of pairs. Each is a plain function:
+// not every compiler builds clones of a function template.
+VR_WIDE_CLONES void lowpass_pairs1(double* const* rows, VoiceLowpass* const* filters, int frames) {
+    lowpass<1>(rows, filters, frames);
+}
+VR_WIDE_CLONES void lowpass_pairs2(double* const* rows, VoiceLowpass* const* filters, int frames) {
+    lowpass<2>(rows, filters, frames);
+}
+VR_WIDE_CLONES void lowpass_pairs3(double* const* rows, VoiceLowpass* const* filters, int frames) {
+    lowpass<3>(rows, filters, frames);
+}
+VR_WIDE_CLONES void lowpass_pairs4(double* const* rows, VoiceLowpass* const* filters, int frames) {
+    lowpass<4>(rows, filters, frames);
+}
 using LowpassRun = void (*)(double* const*, VoiceLowpass* const*, int);
-constexpr LowpassRun kLowpassRuns[] = {lowpass<1>, lowpass<2>, lowpass<3>, lowpass<4>};
+constexpr LowpassRun kLowpassRuns[] = {lowpass_pairs1, lowpass_pairs2, lowpass_pairs3, lowpass_pairs4};
 
 }  // namespace
 
@@ -708,7 +722,7 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         } else {
             double* alone[2] = {row, m_spare_row};
             VoiceLowpass* alone_filters[2] = {f, &spare_filter};
-            lowpass<1>(alone, alone_filters, made[k]);
+            lowpass_pairs1(alone, alone_filters, made[k]);
         }
     }
     if (lane_count % 2) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;

@@ -125,9 +125,9 @@ void Creatures::deliver(const Blow& blow, std::uint16_t target_id, std::int64_t 
 bool Creatures::is_shielded(std::uint16_t target_id) const {
     const Item* target = world.objects.find(target_id);
     if (!target) return false;
-    std::vector<std::uint16_t> near;
-    world.area_search(target->x, target->y, shield_search, false, near);
-    for (std::uint16_t n : near) {
+    auto near = world.search_lists.lend();
+    world.area_search(target->x, target->y, shield_search, false, *near);
+    for (std::uint16_t n : *near) {
         const Item* item = world.objects.find(n);
         if (!item || item->parent != 0) continue;
         const std::int64_t dx = std::int64_t{item->x} - target->x, dy = std::int64_t{item->y} - target->y;

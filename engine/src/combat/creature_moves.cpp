@@ -77,15 +77,15 @@ bool Creatures::find_footing(const CreatureKind& kind, std::int32_t x, std::int3
     const std::int32_t xs = body.footprint_x() * 32, ys = body.footprint_y() * 32,
                        zs = body.footprint_z() * 8;
     const std::int32_t cx = x - xs / 2, cy = y - ys / 2;
-    std::vector<std::uint16_t> near;
-    world.area_search(cx, cy, footing_radius, false, near);
+    auto near = world.search_lists.lend();
+    world.area_search(cx, cy, footing_radius, false, *near);
     for (std::int32_t offset : footing_offsets) {
         const std::int32_t h = z + offset;
         const SurfaceInfo scan = world.surface_scan(x, y, h, xs, ys, zs, body.bytes[0], id);
         if (!scan.free) continue;
         const Item* support = nullptr;
         std::int32_t support_top = 0;
-        for (std::uint16_t n : near) {
+        for (std::uint16_t n : *near) {
             const Item* item = world.objects.find(n);
             if (!item || item->parent != 0 || n == id || n <= last_actor_id) continue;
             if (item->ext_flags & ignored_by_footing) continue;

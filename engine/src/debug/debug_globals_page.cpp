@@ -63,7 +63,10 @@ DebugPage DebugTools::globals_page() {
         };
         rows.push_back(std::move(print));
         rows.push_back(heading_row("Flags the critical path reads (Enter selects)"));
-        for (const auto& [index, bits] : crit_path_globals(crit_path)) {
+        for (const std::pair<std::int32_t, std::int32_t>& global : crit_path_globals(crit_path)) {
+            // Named copies: the row's functions capture them, and not every compiler lets a lambda
+            // capture a structured binding.
+            const std::int32_t index = global.first, bits = global.second;
             DebugRow row;
             char label[32];
             std::snprintf(label, sizeof label, "G[%d:%d]", index, bits);

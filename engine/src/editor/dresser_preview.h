@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/area.h"
 #include "editor/dresser/tile_kit.h"
 
 namespace vr {
@@ -16,7 +17,7 @@ namespace vr {
 struct DresserPreview {
     std::string area_id;
     std::uint32_t seed = 0;  // the area's seed when it was dressed
-    std::string area_text;   // the area's file text when it was dressed
+    std::string area_text;   // the area's file text when it was dressed, with revision 0
     // The picture's top-left corner in view units (zoom 0 screen coordinates of the world).
     std::int64_t image_x = 0, image_y = 0;
     std::int32_t width = 0, height = 0;
@@ -25,6 +26,7 @@ struct DresserPreview {
     bool passed = false;                // the dresser's checks passed
     std::vector<std::string> report;    // the lines of the report panel, each also logged
     std::string dressed_text;           // the dresser's "voren-dressed" text of the result
+    bool stored = false;                // a save has put dressed_text beside the stored area
     // The area as a redress of this stale preview last failed, so that the same state is not dressed
     // and logged again every frame.
     std::uint32_t failed_seed = 0;
@@ -48,6 +50,10 @@ struct SharedTileKit {
     std::string failure;           // empty until a load failed
 };
 SharedTileKit& shared_tile_kit();
+
+// The area's file text as the dresser reads it, with revision 0: a save changes the stored revision
+// but not the dressing, so it leaves a preview current.
+std::string dressing_text(const Area& area);
 
 // The dresser seed that follows `old`: a step of the classic linear congruential generator, cut to
 // 1..100000, so never 0.

@@ -81,9 +81,7 @@ void EditMode::layout_tool_bar() {
     const bool tilekit = ensure_tilekit();
     add_control(
         dresser_preview ? "Undress" : "Dress", [this] { toggle_dress(); }, dresser_preview != nullptr,
-        tilekit && area_selected,
-        tilekit ? "Select an area to dress"
-                : "Dress: the map dresser is not built in yet (coming with section 3)");
+        tilekit && area_selected, tilekit ? "Select an area to dress" : no_tilekit_text());
     add_control(
         "Re-roll", [this] { new_seed(); }, false, area_selected, "New seed for the selected area");
     bar_gap();

@@ -1,6 +1,6 @@
 // The editor's export and import of its bundle file: a transfer file in the user's home folder, not a
 // second storage, so an import only changes the document and the next save stores it.
-#include <fstream>
+#include <cstdio>
 
 #include "editor/edit_mode.h"
 #include "editor/editor_bundle.h"
@@ -17,12 +17,10 @@ constexpr std::int32_t kLoadFailedTicks = 240;
 void EditMode::export_bundle() {
     const std::string text = write_editor_bundle(doc);
     const std::string path = editor_bundle_path();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    bool written = static_cast<bool>(out);
-    // A buffered write may fail only when the file is closed.
-    out.close();
-    written = written && static_cast<bool>(out);
+    // Through a temporary file, so that a full disk leaves the bundle written last as it was.
+    std::string error;
+    const bool written = write_file_atomic(path, text, &error);
+    if (!written) std::fprintf(stderr, "editor: download: %s\n", error.c_str());
     show_status((written ? "Wrote " : "Could not write ") + path);
 }
 

@@ -24,6 +24,8 @@ namespace vr {
 namespace {
 
 constexpr std::int32_t kDressedTicks = 240;
+// How the kit reader says that there is no file to read.
+constexpr const char* kCannotOpenKit = "tilekit: cannot open ";
 // The preview's own map: a number no game map uses, with the items placed this far in, clear of the
 // map's edges; the picture's place takes the offset out again.
 constexpr std::uint32_t kPreviewMap = 255;
@@ -112,6 +114,12 @@ std::int32_t picture_side(std::int64_t span) {
 
 }  // namespace
 
+std::string dressing_text(const Area& area) {
+    Area copy = area;
+    copy.revision = 0;
+    return write_area(copy);
+}
+
 SharedTileKit& shared_tile_kit() {
     static SharedTileKit shared;
     return shared;
@@ -131,11 +139,21 @@ bool EditMode::ensure_tilekit() {
     if (load_tilekit(tilekit_path, *kit, error)) {
         shared.kit = std::move(kit);
         std::fprintf(stderr, "editor: tile kit %s\n", tilekit_path.c_str());
+        for (const std::string& warning : shared.kit->warnings)
+            std::fprintf(stderr, "editor: %s\n", warning.c_str());
         return true;
     }
     shared.failure = error.empty() ? "no tile kit" : error;
     std::fprintf(stderr, "editor: no tile kit (%s): Dress is off\n", shared.failure.c_str());
     return false;
+}
+
+std::string EditMode::no_tilekit_text() const {
+    const std::string& failure = shared_tile_kit().failure;
+    if (tilekit_path.empty()) return "Dress: no tile kit found (no data folder to look in)";
+    if (failure.empty() || failure.rfind(kCannotOpenKit, 0) == 0)
+        return "Dress: no tile kit found at " + tilekit_path;
+    return "Dress: the tile kit " + tilekit_path + " does not read (" + failure + ")";
 }
 
 void EditMode::dress_selected() {
@@ -145,14 +163,14 @@ void EditMode::dress_selected() {
         return;
     }
     if (!ensure_tilekit()) {
-        show_status("The map dresser is not built in yet");
+        show_status(no_tilekit_text());
         return;
     }
     const Area& area = doc.areas[static_cast<std::size_t>(index)];
     auto preview = std::make_unique<DresserPreview>();
     preview->area_id = area.id;
     preview->seed = area.seed;
-    preview->area_text = write_area(area);
+    preview->area_text = dressing_text(area);
 
     DresserArea read;
     std::string error;
@@ -166,6 +184,9 @@ void EditMode::dress_selected() {
     preview->passed = result.validation.ok;
     preview->dressed_text = write_dressed(read, result);
     preview->report = dress_report(result, preview->item_count, preview->passed);
+    // What the kit's reading held back stays in view while that kit dresses.
+    for (const std::string& warning : shared_tile_kit().kit->warnings)
+        preview->report.push_back(report_line("warning: %s", warning.c_str()));
     for (const std::string& line : preview->report)
         std::fprintf(stderr, "editor: dress %s: %s\n", area.id.c_str(), line.c_str());
 
@@ -235,7 +256,7 @@ void EditMode::new_seed() {
 
 bool EditMode::preview_stale(const Area& area) const {
     if (!dresser_preview) return false;
-    return area.seed != dresser_preview->seed || write_area(area) != dresser_preview->area_text;
+    return area.seed != dresser_preview->seed || dressing_text(area) != dresser_preview->area_text;
 }
 
 void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
@@ -247,7 +268,7 @@ void EditMode::draw_dresser_preview(RgbCanvas& canvas) {
     }
     const Area& area = doc.areas[static_cast<std::size_t>(index)];
     if (area.layer != current_layer) return;
-    const std::string text = write_area(area);
+    const std::string text = dressing_text(area);
     DresserPreview* shown = dresser_preview.get();
     if (area.seed != shown->seed || text != shown->area_text) {
         // A drag changes the area at every motion; it is dressed again once the drag is over.

@@ -139,6 +139,21 @@ void EditMode::save(bool force) {
             ++written;
         });
     }
+    // A dressing of an area that is now stored as dressed is kept beside it, where the map viewer's
+    // --view-area finds it.
+    if (dresser_preview && !dresser_preview->stored) {
+        const std::string id = dresser_preview->area_id;
+        const std::int32_t i = doc.find_area(id);
+        const auto saved = saved_area_texts.find(id);
+        if (i >= 0 && saved != saved_area_texts.end() &&
+            saved->second == write_area(doc.areas[static_cast<std::size_t>(i)]) &&
+            !preview_stale(doc.areas[static_cast<std::size_t>(i)]))
+            storage->save_dressed(id, dresser_preview->dressed_text, [&](const StorageResult& r) {
+                if (!r.ok) return failed(r, id + " dressed: ");
+                dresser_preview->stored = true;
+                ++written;
+            });
+    }
     std::vector<std::string> gone;
     for (const auto& [id, text] : saved_area_texts)
         if (doc.find_area(id) < 0) gone.push_back(id);

@@ -117,6 +117,8 @@ public:
 
     // Loading and saving.
     bool load_all();
+    // Stores every changed area and the layout, and the shown dressing beside its area once that area
+    // is stored as it was dressed.
     void save(bool force);
     bool has_unsaved_changes();
     bool compute_unsaved_changes() const;
@@ -273,8 +275,9 @@ public:
     // A new area in the middle of the view, on the 128 grid, as one undo step; it becomes the selection.
     void new_area_in_view();
 
-    // The editor bundle at editor_bundle_path(). Export writes the document's bundle in place and
-    // reports "Wrote <path>" or "Could not write <path>".
+    // The editor bundle at editor_bundle_path(). Export writes the document's bundle through a
+    // temporary file, so a failed write keeps the old bundle, and reports "Wrote <path>" or "Could not
+    // write <path>" (logging why).
     void export_bundle();
     // Reads the bundle file ("No <path> to load" when it cannot be opened) and imports its text.
     void import_bundle_file();
@@ -286,6 +289,9 @@ public:
     // The dresser preview. True when the process-wide tile kit is loaded, loading it from
     // tilekit_path first when no load was tried yet; a failure is logged once per process.
     bool ensure_tilekit();
+    // Why Dress is off while there is no kit, for the status line and the Dress button's hint: the
+    // path where no kit was found, or why the kit there does not read.
+    std::string no_tilekit_text() const;
     // Dresses the selected area and, when anything could be placed, shows it as the preview.
     void dress_selected();
     // What the Dress button and the d key do: drop a shown preview, else dress the selected area.

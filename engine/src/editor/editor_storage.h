@@ -51,6 +51,9 @@ public:
     virtual void save_layout(const std::string& text, std::int32_t base, const StorageCallback& done) = 0;
     virtual void layout_history(const StorageCallback& done) = 0;
     virtual void load_layout_version(std::int32_t revision, const StorageCallback& done) = 0;
+    // Keeps the dresser's "voren-dressed" text of the stored area `id` beside it, replacing the one
+    // kept before; it has no revision and no history, and goes when the area is deleted.
+    virtual void save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) = 0;
     // Told after every save of the editor.
     virtual void after_save(bool /*user_initiated*/, bool /*forced*/) {}
     // Keeps a copy of a stored layout text that no longer reads, before a forced save replaces it.

@@ -66,9 +66,9 @@ void make_dirs(const std::string& path) {
     if (!path.empty()) ::mkdir(path.c_str(), 0755);
 }
 
-bool write_file_atomic(const std::string& path, const std::string& text) {
+bool write_file_atomic(const std::string& path, const std::string& text, std::string* error) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    return write_file_replacing(path, std::span<const std::uint8_t>(data, text.size()));
+    return write_file_replacing(path, std::span<const std::uint8_t>(data, text.size()), error);
 }
 
 bool leading_number(const std::string& name, std::int32_t& out) {
@@ -139,6 +139,7 @@ void FileStorage::delete_area(const std::string& id, std::int32_t base, const St
         return done(r);
     }
     if (std::remove(path.c_str()) != 0) return done(failure("cannot delete " + path));
+    std::remove(dressed_path(id).c_str());
     if (on_change) on_change();
     StorageResult r;
     r.ok = true;
@@ -182,6 +183,16 @@ void FileStorage::load_layout_version(std::int32_t revision, const StorageCallba
         return done(failure("no layout version " + std::to_string(revision)));
     r.ok = true;
     r.revision = revision;
+    done(r);
+}
+
+void FileStorage::save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) {
+    if (!valid_area_id(id)) return done(failure("bad area id \"" + id + "\""));
+    make_dirs(areas_dir);
+    std::string error;
+    if (!write_file_atomic(dressed_path(id), text, &error)) return done(failure(error));
+    StorageResult r;
+    r.ok = true;
     done(r);
 }
 

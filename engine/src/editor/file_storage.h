@@ -32,6 +32,8 @@ public:
     void save_layout(const std::string& text, std::int32_t base, const StorageCallback& done) override;
     void layout_history(const StorageCallback& done) override;
     void load_layout_version(std::int32_t revision, const StorageCallback& done) override;
+    // Writes the text as dressed_path(id), through a temporary file.
+    void save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) override;
     // Writes the text beside the layout file as "<layout>.bak".
     bool back_up_layout(const std::string& text) override;
 
@@ -45,6 +47,9 @@ public:
     std::string areas_dir;
     std::string layout_path;
     std::string history_dir;
+    // Where an area's dressing is kept: "<areas>/<id>.dressed.json", beside the area's own file
+    // (the dot keeps it out of the area listing).
+    std::string dressed_path(const std::string& id) const { return areas_dir + "/" + id + ".dressed.json"; }
     // Answers ready() when set.
     std::function<bool()> ready_check;
 
@@ -59,8 +64,9 @@ bool read_stored_text(const std::string& path, std::string& out);
 std::vector<std::string> list_dir(const std::string& folder);
 // Makes every folder along the path with mode 0755; failures are left to the writes that follow.
 void make_dirs(const std::string& path);
-// Writes the text through "<path>.tmp" and a rename; true only when the file stands complete.
-bool write_file_atomic(const std::string& path, const std::string& text);
+// Writes the text through "<path>.tmp" and a rename; true only when the file stands complete. On
+// failure the file is left as it was and `error` (when given) says why.
+bool write_file_atomic(const std::string& path, const std::string& text, std::string* error = nullptr);
 // The leading number of a file name ("12.json" gives 12, "." gives 0); false when it does not fit
 // in 32 bits.
 bool leading_number(const std::string& name, std::int32_t& out);

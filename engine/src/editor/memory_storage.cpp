@@ -86,7 +86,15 @@ void MemoryStorage::delete_area(const std::string& id, std::int32_t base, const 
         return done(r);
     }
     list.deleted = true;
+    dressed.erase(id);
     if (on_change) on_change();
+    StorageResult r;
+    r.ok = true;
+    done(r);
+}
+
+void MemoryStorage::save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) {
+    dressed[id] = text;
     StorageResult r;
     r.ok = true;
     done(r);

@@ -34,12 +34,15 @@ public:
     void save_layout(const std::string& text, std::int32_t base, const StorageCallback& done) override;
     void layout_history(const StorageCallback& done) override;
     void load_layout_version(std::int32_t revision, const StorageCallback& done) override;
+    // Keeps the text in `dressed`.
+    void save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) override;
     // Keeps the text in `layout_backup`.
     bool back_up_layout(const std::string& text) override;
 
     std::map<std::string, VersionList> areas;
     VersionList layout;
     std::string layout_backup;
+    std::map<std::string, std::string> dressed;  // by area id
 
 private:
     void write_versioned(VersionList& list, const std::string& id, const std::string& text, std::int32_t base,

@@ -76,20 +76,28 @@ void ItemSorter::meet_none(CellBlock& block, int lane) {
     block.key[lane] = 0;
 }
 
-void ItemSorter::clear() {
-    // The last render's links can serve again, if the same records come in the same order; not when
-    // that render gave only some of the records before it and was never looked at.
-    if (m_reusable_count > 0 && m_count != m_reusable_count) m_reusable = false;
-    m_reusable_count = m_reusable ? m_count : 0;
-    m_reusable = true;
+void ItemSorter::clear(std::int32_t shift_x, std::int32_t shift_y) {
+    // The last render's links can serve this one when the walk made them all; not when that render
+    // was never looked at (its records are not linked).
+    const bool usable = m_reusable && !m_pending && m_count > 0;
+    m_records.swap(m_previous);
+    m_marks.swap(m_previous_marks);
+    m_hider.swap(m_previous_hider);
+    m_previous_count = m_count;
     m_count = 0;
     m_stack.clear();
     m_painted = 0;
-    if (m_reusable_count == 0) forget_links();
+    m_reusable = true;
+    m_shift_x = shift_x;
+    m_shift_y = shift_y;
+    m_next_previous = 0;
+    m_taken_over = false;
+    m_pending = usable;
+    if (usable) index_previous();
+    if (!m_pending) forget_links();
 }
 
 void ItemSorter::forget_links() {
-    m_reusable_count = 0;
     m_top_rank = 0;
     m_order.clear();
     m_order_made = true;
@@ -99,35 +107,24 @@ void ItemSorter::forget_links() {
     }
     m_used_cells.clear();
     m_wide_outlines = false;
+    m_cells_stale = false;
+}
+
+void ItemSorter::relink(std::size_t count) {
+    forget_links();
+    m_taken_over = false;
+    for (std::size_t i = 0; i < count; ++i) link(static_cast<std::int32_t>(i));
 }
 
 void ItemSorter::settle() {
-    if (m_reusable_count == 0) return;
-    if (m_count == m_reusable_count) {
-        // The same records as last render: the same links, order and hidden records.
-        m_reusable_count = 0;
-        for (std::size_t i = 0; i < m_count; ++i) {
-            m_records[i].paint_state = 0;
-            m_records[i].paint_number = -1;
-        }
-        return;
-    }
-    // Fewer, or different from here on: the records given so far are linked anew.
-    const std::size_t given = m_count;
-    forget_links();
-    m_count = 0;
-    while (m_count < given) link(static_cast<std::int32_t>(m_count++));
+    if (!m_pending) return;
+    m_pending = false;
+    m_taken_over = take_over_links();
+    if (!m_taken_over) relink(m_count);
 }
 
 std::int32_t ItemSorter::insert(const SortRecord& record) {
     const auto index = static_cast<std::int32_t>(m_count);
-    if (m_reusable_count > 0) {
-        if (m_count < m_reusable_count && same_input(m_records[m_count], record)) {
-            ++m_count;
-            return index;
-        }
-        settle();
-    }
     if (m_count < m_records.size()) {
         // Reuse the slot and its dependency list's memory.
         SortRecord& slot = m_records[m_count];
@@ -138,20 +135,329 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
         m_records.push_back(record);
     }
     ++m_count;
+    // The marks and hiders are swapped with the last render's, so each list grows on its own.
+    for (std::vector<std::int32_t>* list : {&m_hider, &m_match})
+        if (list->size() < m_count) list->resize(m_count);
+    if (m_marks.size() < m_count) m_marks.resize(m_count);
+    if (m_pending) {
+        // Linked when first looked at, from the last render's links where they can serve.
+        m_match[static_cast<std::size_t>(index)] = match_previous(m_records[static_cast<std::size_t>(index)]);
+        return index;
+    }
+    // The links were taken over this render, without the screen cells the walk looks in.
+    if (m_cells_stale) relink(m_count - 1);
     link(index);
     return index;
 }
 
-bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b) {
-    // Every field that the caller sets; the rest the sorter sets from these.
+bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b, std::int32_t shift_x, std::int32_t shift_y) {
+    // Every field that the caller sets, the screen values of `a` moved by the shift; the rest the
+    // sorter sets from these.
+    const auto sx = [shift_x](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_x == to; };
+    const auto sy = [shift_y](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_y == to; };
     return a.key == b.key && a.objid == b.objid && a.shape == b.shape && a.frame == b.frame &&
            a.flipped == b.flipped && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
-           a.yfar == b.yfar && a.ztop == b.ztop && a.sxleft == b.sxleft && a.sxright == b.sxright &&
-           a.sxtop == b.sxtop && a.sytop == b.sytop && a.sxbot == b.sxbot && a.sybot == b.sybot &&
-           a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sx1 == b.sx1 && a.sy1 == b.sy1 && a.flat == b.flat &&
+           a.yfar == b.yfar && a.ztop == b.ztop && sx(a.sxleft, b.sxleft) && sx(a.sxright, b.sxright) &&
+           sx(a.sxtop, b.sxtop) && sy(a.sytop, b.sytop) && sx(a.sxbot, b.sxbot) && sy(a.sybot, b.sybot) &&
+           sx(a.sx0, b.sx0) && sy(a.sy0, b.sy0) && sx(a.sx1, b.sx1) && sy(a.sy1, b.sy1) && a.flat == b.flat &&
            a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid &&
            a.draw == b.draw && a.roof == b.roof && a.land == b.land && a.fixed == b.fixed &&
            a.noisy == b.noisy && a.translucent == b.translucent && a.animated == b.animated;
+}
+
+std::optional<std::size_t> ItemSorter::key_slot(std::uint32_t key) {
+    if (key < keys_per_kind) return key;
+    const std::uint32_t extra = key & ~SortRecord::extra_sprite_key;
+    if ((key & SortRecord::extra_sprite_key) != 0 && extra < keys_per_kind) return keys_per_kind + extra;
+    return std::nullopt;
+}
+
+void ItemSorter::index_previous() {
+    if (m_key_index.empty()) {
+        m_key_index.resize(2 * keys_per_kind);
+        m_key_stamp.resize(2 * keys_per_kind);
+    }
+    if (++m_key_generation == 0) {
+        std::fill(m_key_stamp.begin(), m_key_stamp.end(), 0u);
+        m_key_generation = 1;
+    }
+    m_keys_unique = true;
+    for (std::size_t j = 0; j < m_previous_count; ++j) {
+        const std::optional<std::size_t> slot = key_slot(m_previous[j].key);
+        if (!slot) continue;
+        // Two records under one key: found by their places in the order alone.
+        if (m_key_stamp[*slot] == m_key_generation) m_keys_unique = false;
+        m_key_stamp[*slot] = m_key_generation;
+        m_key_index[*slot] = static_cast<std::int32_t>(j);
+    }
+}
+
+std::int32_t ItemSorter::match_previous(const SortRecord& record) {
+    // Mostly the record after the last one matched; else the one under the same key, when it comes
+    // later in the last render's order (the order of the records that stay is kept).
+    std::size_t j = m_next_previous;
+    if (j >= m_previous_count || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) {
+        const std::optional<std::size_t> slot = key_slot(record.key);
+        if (!m_keys_unique || !slot || m_key_stamp[*slot] != m_key_generation) return -1;
+        j = static_cast<std::size_t>(m_key_index[*slot]);
+        if (j < m_next_previous || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) return -1;
+    }
+    m_next_previous = j + 1;
+    return static_cast<std::int32_t>(j);
+}
+
+bool ItemSorter::hiding_pair(const SortRecord& a, const SortRecord& b) {
+    return (a.occludes && a.covers(b)) || (b.occludes && b.covers(a));
+}
+
+void ItemSorter::rectangles_meeting(const SortRecord& n, std::size_t from, std::size_t to) {
+    // Four records at a time, tested at once where the machine can; most blocks meet none. The
+    // lists are padded to whole blocks with rectangles that meet nothing.
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    const auto lanes_at = [](const std::vector<std::int32_t>& values, std::size_t at) {
+        Lanes v;
+        std::memcpy(&v, values.data() + at, sizeof v);
+        return v;
+    };
+    const auto all = [](std::int32_t v) { return Lanes{v, v, v, v}; };
+    const Lanes n_x0 = all(n.sx0), n_y0 = all(n.sy0), n_x1 = all(n.sx1), n_y1 = all(n.sy1);
+    std::size_t found = 0;
+    for (std::size_t block = from & ~std::size_t{3}; block < to; block += 4) {
+        const Lanes meet = (n_x1 > lanes_at(m_rect_x0, block)) & (lanes_at(m_rect_x1, block) > n_x0) &
+                           (n_y1 > lanes_at(m_rect_y0, block)) & (lanes_at(m_rect_y1, block) > n_y0);
+        std::int32_t lanes[4];
+        std::memcpy(lanes, &meet, sizeof lanes);
+        if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) continue;
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            const std::size_t k = block + lane;
+            if (lanes[lane] != 0 && k >= from && k < to) m_met[found++] = static_cast<std::int32_t>(k);
+        }
+    }
+    m_met_count = found;
+}
+
+bool ItemSorter::mark_dirty(std::int32_t index) {
+    if (m_dirty[static_cast<std::size_t>(index)]) return true;
+    m_dirty[static_cast<std::size_t>(index)] = 1;
+    m_relinked.push_back(index);
+    // Past a share of the records, linking them all anew costs less.
+    return m_relinked.size() * max_entering_share <= m_count;
+}
+
+bool ItemSorter::take_over_whole() {
+    const std::size_t count = m_count;
+    if (count != m_previous_count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (m_match[i] != static_cast<std::int32_t>(i)) return false;
+    // The same records in the same order: the same links, marks, list keys and order.
+    for (std::size_t i = 0; i < count; ++i) {
+        SortRecord& n = m_records[i];
+        SortRecord& before = m_previous[i];
+        n.thin_x = n.x == n.xleft;
+        n.thin_y = n.y == n.yfar;
+        n.paint_state = 0;
+        n.paint_number = -1;
+        n.occluded = before.occluded;
+        n.dependencies.swap(before.dependencies);
+    }
+    m_marks.swap(m_previous_marks);
+    m_hider.swap(m_previous_hider);
+    // The screen grid holds the records where they lay.
+    if (m_shift_x != 0 || m_shift_y != 0) m_cells_stale = true;
+    return true;
+}
+
+bool ItemSorter::take_over_links() {
+    if (take_over_whole()) return true;
+    const std::size_t count = m_count;
+    m_new_index.assign(m_previous_count, -1);
+    m_dirty.assign(count, 0);
+    m_relinked.clear();
+    // Whole blocks of four for `rectangles_meeting`, the last filled with rectangles that meet nothing.
+    const std::size_t padded = (count + 3) & ~std::size_t{3};
+    if (m_rect_x0.size() < padded) {
+        m_rect_x0.resize(padded);
+        m_rect_y0.resize(padded);
+        m_rect_x1.resize(padded);
+        m_rect_y1.resize(padded);
+        m_met.resize(padded);
+    }
+    for (std::size_t i = count; i < padded; ++i) {
+        m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
+        m_rect_x1[i] = m_rect_y1[i] = std::numeric_limits<std::int32_t>::min();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const SortRecord& r = m_records[i];
+        m_rect_x0[i] = r.sx0;
+        m_rect_y0[i] = r.sy0;
+        m_rect_x1[i] = r.sx1;
+        m_rect_y1[i] = r.sy1;
+        const std::int32_t j = m_match[i];
+        if (j >= 0)
+            m_new_index[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(i);
+        else if (!mark_dirty(static_cast<std::int32_t>(i)))
+            return false;
+    }
+    // The records that stay are linked anew where hiding may come out otherwise: those that hid or
+    // were hidden by a record that left, and, from there and from the records that enter, every
+    // record that can hide or be hidden by one linked anew. Hiding passes only between such pairs,
+    // so every other record is hidden, or not, as last render.
+    for (std::size_t j = 0; j < m_previous_count; ++j) {
+        if (m_new_index[j] >= 0 || (m_previous_marks[j] & mark_hiding) == 0) continue;
+        // The record as it would lie on this render's screen, copied without its links.
+        SortRecord& gone = m_gone;
+        std::vector<std::int32_t> links = std::move(m_previous[j].dependencies);
+        gone = m_previous[j];
+        m_previous[j].dependencies = std::move(links);
+        for (std::int32_t* x : {&gone.sxleft, &gone.sxright, &gone.sxtop, &gone.sxbot, &gone.sx0, &gone.sx1})
+            *x = static_cast<std::int32_t>(std::int64_t{*x} + m_shift_x);
+        for (std::int32_t* y : {&gone.sytop, &gone.sybot, &gone.sy0, &gone.sy1})
+            *y = static_cast<std::int32_t>(std::int64_t{*y} + m_shift_y);
+        rectangles_meeting(gone, 0, count);
+        for (std::size_t c = 0; c < m_met_count; ++c) {
+            const std::int32_t k = m_met[c];
+            const SortRecord& other = m_records[static_cast<std::size_t>(k)];
+            if (m_match[static_cast<std::size_t>(k)] >= 0 && gone.overlaps(other) && hiding_pair(gone, other) &&
+                !mark_dirty(k))
+                return false;
+        }
+    }
+    for (std::size_t next = 0; next < m_relinked.size(); ++next) {
+        const SortRecord& x = m_records[static_cast<std::size_t>(m_relinked[next])];
+        rectangles_meeting(x, 0, count);
+        for (std::size_t c = 0; c < m_met_count; ++c) {
+            const std::int32_t k = m_met[c];
+            const SortRecord& other = m_records[static_cast<std::size_t>(k)];
+            if (!m_dirty[static_cast<std::size_t>(k)] && x.overlaps(other) && hiding_pair(x, other) && !mark_dirty(k))
+                return false;
+        }
+    }
+    std::sort(m_relinked.begin(), m_relinked.end());
+
+    // The others keep their state and their links, renumbered, without the records that left or are
+    // linked anew.
+    grow_columns(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        SortRecord& n = m_records[i];
+        n.thin_x = n.x == n.xleft;
+        n.thin_y = n.y == n.yfar;
+        n.paint_state = 0;
+        n.paint_number = -1;
+        m_z_rank[i] = z_rank(n);
+        if (m_dirty[i]) {
+            // A record that stays brings its list's storage along.
+            if (m_match[i] >= 0) n.dependencies.swap(m_previous[static_cast<std::size_t>(m_match[i])].dependencies);
+            n.occluded = false;
+            n.dependencies.clear();
+            m_marks[i] = 0;
+            m_hider[i] = -1;
+            continue;
+        }
+        SortRecord& before = m_previous[static_cast<std::size_t>(m_match[i])];
+        n.occluded = before.occluded;
+        m_marks[i] = m_previous_marks[static_cast<std::size_t>(m_match[i])];
+        const std::int32_t hider = m_previous_hider[static_cast<std::size_t>(m_match[i])];
+        m_hider[i] = hider < 0 ? -1 : m_new_index[static_cast<std::size_t>(hider)];
+        if (hider >= 0 && m_hider[i] < 0) return false;  // cannot happen: its hider left, so it is relinked
+        n.dependencies.swap(before.dependencies);
+        std::size_t kept = 0;
+        for (const std::int32_t d : n.dependencies) {
+            const std::int32_t now = m_new_index[static_cast<std::size_t>(d)];
+            if (now >= 0 && !m_dirty[static_cast<std::size_t>(now)]) n.dependencies[kept++] = now;
+        }
+        n.dependencies.resize(kept);
+    }
+    const auto in_turn_key = [this](std::int32_t k) {
+        return list_key(m_z_rank[static_cast<std::size_t>(k)], k);
+    };
+
+    // The walks of the records linked anew, in the order they were given, as `link` makes them: over
+    // the records before each that were not hidden by then, in list order, up to the one that hides it.
+    for (const std::int32_t index : m_relinked) {
+        const auto i = static_cast<std::size_t>(index);
+        SortRecord& n = m_records[i];
+        rectangles_meeting(n, 0, i);
+        m_candidate_count = 0;
+        for (std::size_t c = 0; c < m_met_count; ++c) {
+            const std::int32_t k = m_met[c];
+            const SortRecord& e = m_records[static_cast<std::size_t>(k)];
+            if ((e.occluded && m_hider[static_cast<std::size_t>(k)] < index) || !n.overlaps(e)) continue;
+            m_candidates[m_candidate_count++] = in_turn_key(k);
+        }
+        std::size_t kept = 0;
+        const std::uint64_t hidden_by = walk_order(n, kept);
+        for (std::size_t c = 0; c < kept && m_candidates[c] < hidden_by; ++c) {
+            const auto e_index = static_cast<std::int32_t>(m_candidates[c] & index_mask);
+            SortRecord& e = at(e_index);
+            if (m_n_first[c]) {
+                add_in_order(e_index, index);
+            } else if (n.occludes && n.covers(e)) {
+                if (!m_dirty[static_cast<std::size_t>(e_index)]) return false;  // kept out by the marking
+                e.occluded = true;
+                m_hider[static_cast<std::size_t>(e_index)] = index;
+                m_marks[static_cast<std::size_t>(e_index)] |= mark_hiding;
+                m_marks[i] |= mark_hiding;
+            } else {
+                add_in_order(index, e_index);
+            }
+        }
+        if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
+            const auto hider = static_cast<std::int32_t>(hidden_by & index_mask);
+            if (!m_dirty[static_cast<std::size_t>(hider)]) return false;  // kept out by the marking
+            n.occluded = true;
+            m_hider[i] = hider;
+            m_marks[i] |= mark_hiding;
+            m_marks[static_cast<std::size_t>(hider)] |= mark_hiding;
+            if (rank_of(hidden_by) <= m_z_rank[i]) m_marks[i] |= mark_out_of_turn;
+        }
+    }
+    // Their links with the records given after them that keep their state: each such record's walk
+    // met it unless it was hidden by then, or the record that hid the later one came first.
+    for (const std::int32_t index : m_relinked) {
+        const auto i = static_cast<std::size_t>(index);
+        const SortRecord& y = m_records[i];
+        rectangles_meeting(y, i + 1, count);
+        for (std::size_t c = 0; c < m_met_count; ++c) {
+            const std::int32_t k = m_met[c];
+            const auto kk = static_cast<std::size_t>(k);
+            const SortRecord& n = m_records[kk];
+            if (m_dirty[kk] || !y.overlaps(n)) continue;
+            if (y.occluded && m_hider[i] < k) continue;
+            if (n.occluded && m_hider[kk] < k && in_turn_key(index) > in_turn_key(m_hider[kk])) continue;
+            if (below(n, y))
+                add_in_order(index, k);
+            else
+                add_in_order(k, index);
+        }
+    }
+
+    // The list keys as the walk gives them: a record put at the end out of turn ranks as the highest
+    // rank before it.
+    std::int64_t top = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t rank = m_z_rank[i];
+        if ((m_marks[i] & mark_out_of_turn) != 0) rank = std::max(rank, top);
+        m_list_key[i] = list_key(rank, static_cast<std::int32_t>(i));
+        top = i == 0 ? rank : std::max(top, rank);
+    }
+    m_top_rank = top;
+    m_order_made = false;
+    m_cells_stale = true;
+    return true;
+}
+
+void ItemSorter::add_in_order(std::int32_t index, std::int32_t dependency) {
+    // Dependencies are listed by z order, then in the order the records were given.
+    const std::int64_t rank = m_z_rank[static_cast<std::size_t>(dependency)];
+    std::vector<std::int32_t>& list = at(index).dependencies;
+    auto it = list.end();
+    while (it != list.begin()) {
+        const std::int32_t e = *(it - 1);
+        const std::int64_t e_rank = m_z_rank[static_cast<std::size_t>(e)];
+        if (e_rank < rank || (e_rank == rank && e < dependency)) break;
+        --it;
+    }
+    list.insert(it, dependency);
 }
 
 void ItemSorter::link(std::int32_t index) {
@@ -160,6 +466,9 @@ void ItemSorter::link(std::int32_t index) {
     grow_columns(m_count);
 
     SortRecord& n = at(index);
+    const auto i = static_cast<std::size_t>(index);
+    m_marks[i] = 0;
+    m_hider[i] = -1;
     n.dependencies.clear();
     n.thin_x = n.x == n.xleft;
     n.thin_y = n.y == n.yfar;
@@ -176,11 +485,50 @@ void ItemSorter::link(std::int32_t index) {
     // first record in list order that hides N is found first; the records before it are then linked
     // in list order. (Records listed out of turn were hidden, so never met here: list order among the
     // candidates is the order of their z and insertion.)
-    const auto i = static_cast<std::size_t>(index);
     const std::int64_t own_rank = z_rank(n);
     m_z_rank[i] = own_rank;
-    std::uint64_t hidden_by = std::numeric_limits<std::uint64_t>::max();
     std::size_t kept = 0;
+    const std::uint64_t hidden_by = walk_order(n, kept);
+    for (std::size_t c = 0; c < kept && m_candidates[c] < hidden_by; ++c) {
+        const auto e_index = static_cast<std::int32_t>(m_candidates[c] & index_mask);
+        SortRecord& e = at(e_index);
+        if (m_n_first[c]) {
+            link_after(e_index, index);
+        } else if (n.occludes && n.covers(e)) {
+            e.occluded = true;
+            m_hider[static_cast<std::size_t>(e_index)] = index;
+            m_marks[static_cast<std::size_t>(e_index)] |= mark_hiding;
+            m_marks[i] |= mark_hiding;
+            drop_from_cells(e_index);
+        } else {
+            // In list order, so in z order: no search.
+            n.dependencies.push_back(e_index);
+        }
+    }
+
+    // N is listed before the first record that it goes before in z order: in turn, its rank is its
+    // own. Found hidden before that record was reached, it goes at the end of the list instead.
+    std::int64_t rank = own_rank;
+    if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
+        n.occluded = true;
+        const auto hider = static_cast<std::int32_t>(hidden_by & index_mask);
+        m_hider[i] = hider;
+        m_marks[i] |= mark_hiding;
+        m_marks[static_cast<std::size_t>(hider)] |= mark_hiding;
+        if (rank_of(hidden_by) <= own_rank) {
+            rank = std::max(own_rank, m_top_rank);
+            m_marks[i] |= mark_out_of_turn;
+        }
+    }
+    m_list_key[i] = list_key(rank, index);
+    m_top_rank = index == 0 ? rank : std::max(m_top_rank, rank);
+    // A hidden record is never looked at again.
+    if (!n.occluded) add_to_cells(index, span);
+}
+
+std::uint64_t ItemSorter::walk_order(const SortRecord& n, std::size_t& kept) {
+    std::uint64_t hidden_by = std::numeric_limits<std::uint64_t>::max();
+    kept = 0;
     for (std::size_t c = 0; c < m_candidate_count; ++c) {
         const std::uint64_t key = m_candidates[c];
         const SortRecord& e = at(static_cast<std::int32_t>(key & index_mask));
@@ -198,31 +546,7 @@ void ItemSorter::link(std::int32_t index) {
         m_candidates[to] = key;
         m_n_first[to] = n_first ? 1 : 0;
     }
-    for (std::size_t c = 0; c < kept && m_candidates[c] < hidden_by; ++c) {
-        const auto e_index = static_cast<std::int32_t>(m_candidates[c] & index_mask);
-        SortRecord& e = at(e_index);
-        if (m_n_first[c]) {
-            link_after(e_index, index);
-        } else if (n.occludes && n.covers(e)) {
-            e.occluded = true;
-            drop_from_cells(e_index);
-        } else {
-            // In list order, so in z order: no search.
-            n.dependencies.push_back(e_index);
-        }
-    }
-
-    // N is listed before the first record that it goes before in z order: in turn, its rank is its
-    // own. Found hidden before that record was reached, it goes at the end of the list instead.
-    std::int64_t rank = own_rank;
-    if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
-        n.occluded = true;
-        if (rank_of(hidden_by) <= own_rank) rank = std::max(own_rank, m_top_rank);
-    }
-    m_list_key[i] = list_key(rank, index);
-    m_top_rank = index == 0 ? rank : std::max(m_top_rank, rank);
-    // A hidden record is never looked at again.
-    if (!n.occluded) add_to_cells(index, span);
+    return hidden_by;
 }
 
 ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r) {

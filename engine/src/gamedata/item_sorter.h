@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,16 +20,20 @@ public:
     // Whether the record's sprite has an opaque pixel at the screen point (relative to the camera).
     using PixelTest = std::function<bool(const SortRecord&, std::int32_t px, std::int32_t py)>;
 
-    // Forgets every record; keeps the memory. Keeps the links of the records too: when the next run of
-    // inserts brings the same records in the same order (a still view), they are taken over whole
-    // instead of being made again.
-    void clear();
+    // Forgets every record; keeps the memory. Keeps the links of the records too, for the next run of
+    // inserts to take over: `shift_x` and `shift_y` say how far the camera's move has moved every
+    // record on the screen since (a record found again with the same world box and its screen values
+    // moved by the shift is the same record). The records that stay keep their links; only those
+    // that enter, leave or change are linked, unless one of them hides or is hidden by another (then
+    // all are linked anew). Either way the links, order and hidden records are those a fresh sorter
+    // makes of the same inserts.
+    void clear(std::int32_t shift_x = 0, std::int32_t shift_y = 0);
 
     // Appends `record` (its thin flags, paint state and number set here, its dependencies and occluded
     // flag cleared), links it with every listed record it overlaps, and lists it. Returns its index.
     // Looks only at the records whose sprites lie in the same cells of the screen as its own, so it
-    // costs time in proportion to how crowded its part of the screen is; a record equal to the one
-    // at its index last render costs a comparison until one differs.
+    // costs time in proportion to how crowded its part of the screen is. Right after a `clear` whose
+    // render can be taken over, the linking waits until the records are first looked at.
     std::int32_t insert(const SortRecord& record);
 
     // Whether `a` is painted before `b`, for two overlapping records. Not a strict order: three records
@@ -64,6 +69,9 @@ public:
     std::span<const std::int32_t> order() const;
     // The number of records painted, which is also the next paint number.
     std::int32_t painted_count() const { return m_painted; }
+    // Whether this render's links were taken over from the last render's (`clear`) rather than made
+    // anew; false until the records are linked.
+    bool links_taken_over() const { return m_taken_over; }
 
 private:
     SortRecord& at(std::int32_t index) { return m_records[static_cast<std::size_t>(index)]; }
@@ -72,14 +80,41 @@ private:
     void link(std::int32_t index);
     // `add_dependency` as the walk makes it.
     void link_after(std::int32_t index, std::int32_t dependency);
-    // Makes the links that the records given since `clear` are owed: the last render's when they were
-    // all the same as its records, else anew.
+    // Makes the links that the records given since `clear` are owed: the last render's where they can
+    // serve, else anew.
     void settle();
+    // Links the first `count` records anew, from an empty screen grid.
+    void relink(std::size_t count);
+    // Takes the last render's links over for the records that stay and links those that enter; false,
+    // with nothing of the links changed, when they cannot serve.
+    bool take_over_links();
+    // The walk's order of the m_candidate_count candidates of `n` (list keys in m_candidates): those
+    // that do not hide `n` are put first in list order (`kept` of them), each with whether `n` goes
+    // first in m_n_first. Answers the list key of the first that hides `n`, the largest key for none.
+    std::uint64_t walk_order(const SortRecord& n, std::size_t& kept);
+    // Whether one of two records occludes and covers the other.
+    static bool hiding_pair(const SortRecord& a, const SortRecord& b);
+    // Gathers into m_met the records from `from` to before `to` whose sprite rectangles meet `n`'s.
+    void rectangles_meeting(const SortRecord& n, std::size_t from, std::size_t to);
+    // Marks a record of this render to be linked anew; false when so many are that all should be.
+    bool mark_dirty(std::int32_t index);
+    // `take_over_links` when every record is found again at its own index: false when not.
+    bool take_over_whole();
+    // `add_dependency` where the list may already hold later records: by z order, then index.
+    void add_in_order(std::int32_t index, std::int32_t dependency);
+    // The last render's records by their keys, for `match_previous`.
+    void index_previous();
+    // The index last render of the record, found again in the same order and moved by the camera's
+    // shift; -1 for a record that enters or changed.
+    std::int32_t match_previous(const SortRecord& record);
+    // The place of a key in the key index; none for keys it has no room for.
+    static std::optional<std::size_t> key_slot(std::uint32_t key);
     // `settle` for the observers: a sorter is never a const object, only looked at through one.
     void settled() const { const_cast<ItemSorter*>(this)->settle(); }
     void forget_links();
-    // Whether two records have every field equal that the caller sets.
-    static bool same_input(const SortRecord& a, const SortRecord& b);
+    // Whether two records have every field equal that the caller sets, the screen values of `a` moved
+    // by the shift.
+    static bool same_input(const SortRecord& a, const SortRecord& b, std::int32_t shift_x, std::int32_t shift_y);
 
     // One record on its way to be painted: how far the walk of its dependencies has come.
     struct PaintStep {
@@ -119,10 +154,47 @@ private:
 
     std::vector<SortRecord> m_records;  // the first m_count are this render's; the rest keep capacity
     std::size_t m_count = 0;
-    // While not 0: the records given so far are the same as the first ones of the last render, whose
-    // m_reusable_count records still hold their links, and none of this render's has been linked.
-    std::size_t m_reusable_count = 0;
     bool m_reusable = true;  // no dependency was added from outside since `clear`
+
+    // Per record, beside the links: its marks, and the record that hid it (-1 for none).
+    static constexpr std::uint8_t mark_hiding = 1;       // hid another record or was hidden
+    static constexpr std::uint8_t mark_out_of_turn = 2;  // listed at the end, hidden early in its walk
+    std::vector<std::uint8_t> m_marks;
+    std::vector<std::int32_t> m_hider;
+
+    // The last render, whose links this one may take over: its records, marks and hiders.
+    std::vector<SortRecord> m_previous;
+    std::size_t m_previous_count = 0;
+    std::vector<std::uint8_t> m_previous_marks;
+    std::vector<std::int32_t> m_previous_hider;
+    // Set from `clear` until the records are linked, while the last render can serve.
+    bool m_pending = false;
+    // The links were taken over: the screen grid does not hold this render's records.
+    bool m_cells_stale = false;
+    bool m_taken_over = false;
+    std::int32_t m_shift_x = 0, m_shift_y = 0;
+    // Per record its index last render or -1 (`match_previous`); per record of the last render its
+    // index now or -1; the records that enter.
+    std::vector<std::int32_t> m_match;
+    std::vector<std::int32_t> m_new_index;
+    // The records linked anew when the links are taken over, and a mark per record for them.
+    std::vector<std::int32_t> m_relinked;
+    std::vector<std::uint8_t> m_dirty;
+    // The sprite rectangles of this render's records side by side, and the records a scan met.
+    std::vector<std::int32_t> m_rect_x0, m_rect_y0, m_rect_x1, m_rect_y1;
+    std::vector<std::int32_t> m_met;
+    std::size_t m_met_count = 0;
+    SortRecord m_gone;  // a record that left, moved onto this render's screen
+    std::size_t m_next_previous = 0;  // the last render's record after the last one found again
+    // Beyond one record in this many to be linked anew, all are.
+    static constexpr std::size_t max_entering_share = 8;
+    // The last render's records by key: object ids, then extra sprite indices, each this many. An
+    // entry counts when its stamp is the current generation.
+    static constexpr std::size_t keys_per_kind = 0x10000;
+    std::vector<std::int32_t> m_key_index;
+    std::vector<std::uint32_t> m_key_stamp;
+    std::uint32_t m_key_generation = 0;
+    bool m_keys_unique = true;
 
     // The order list is kept as a rank per record: the list holds the records by rank, equal ranks in
     // insertion order. A record listed in turn ranks as its z order; one put at the end out of turn

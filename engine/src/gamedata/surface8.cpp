@@ -51,11 +51,10 @@ void Surface8::fill_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::in
 
 void Surface8::to_argb(const PaletteColours& palette8, const PaletteTransform& transform,
                        std::vector<std::uint32_t>& out) const {
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb c = transform.apply(palette8[i]);
-        colours[i] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-    }
+    to_argb(argb_colours(palette8, transform), out);
+}
+
+void Surface8::to_argb(const ArgbColours& colours, std::vector<std::uint32_t>& out) const {
     out.resize(m_pixels.size());
     for (std::size_t i = 0; i < m_pixels.size(); ++i) out[i] = colours[m_pixels[i]];
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "gamedata/colour_table.h"
 #include "gamedata/palette.h"
 #include "gamedata/palette_transform.h"
 #include "gamedata/pixel_count.h"
@@ -81,6 +82,8 @@ public:
     // passed through `transform` once, then the pixels are looked up.
     void to_argb(const PaletteColours& palette8, const PaletteTransform& transform,
                  std::vector<std::uint32_t>& out) const;
+    // The same with the colours already made (`argb_colours`).
+    void to_argb(const ArgbColours& colours, std::vector<std::uint32_t>& out) const;
 
     // The pixels, row by row from the top, each row left to right.
     std::span<std::uint8_t> pixels() { return m_pixels; }

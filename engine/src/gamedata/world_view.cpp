@@ -93,7 +93,10 @@ void WorldView::begin(const Surface8& surface, const ViewPoint& camera, std::int
         m_camera_sy = narrow((std::int64_t{camera.x} + camera.y) / 8 - camera.z);
     }
     m_roof_z = roof_z;
-    m_sorter.clear();
+    // A moved camera moves every record on the screen alike: the sorter finds its records again.
+    m_sorter.clear(m_sorted_camera_sx - m_camera_sx, m_sorted_camera_sy - m_camera_sy);
+    m_sorted_camera_sx = m_camera_sx;
+    m_sorted_camera_sy = m_camera_sy;
     m_drawn.clear();
 }
 

@@ -128,6 +128,9 @@ private:
     std::int32_t m_height = 200;
     std::int32_t m_camera_sx = 0;
     std::int32_t m_camera_sy = 0;
+    // The camera's screen point of the last render, from which the sorter's records were placed.
+    std::int32_t m_sorted_camera_sx = 0;
+    std::int32_t m_sorted_camera_sy = 0;
     std::unique_ptr<BlendTable> m_blend;  // built when first needed
 };
 

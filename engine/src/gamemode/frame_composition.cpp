@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
@@ -105,13 +106,18 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
 
 void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                             std::int32_t scale, double alpha, double dt) {
+    if (draw_frame(pixels, width, height, scale, alpha, dt)) compose_frame(pixels);
+}
+
+bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
+                          std::int32_t scale, double alpha, double dt) {
     const Clock::time_point start = Clock::now();
     scale = clamp_scale(scale);
     if (atlas_open && atlas) {
         width = kScreenW * scale;
         height = kScreenH * scale;
         draw_atlas(pixels, width, height);
-        return;
+        return false;
     }
     place_camera(scale, alpha, dt);
     const ViewGeometry& v = view_geometry;
@@ -157,38 +163,57 @@ void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& wi
     draw_cursor(overlay);
     overlay.attach_mask({});
 
-    compose_pixels(pixels, scale, dt);
-    if (world->flash) {
-        // Companion magic's flash washes the whole frame towards a bright blue-white for one frame.
-        world->flash = false;
+    // The looks move on with every frame drawn, whether or not its colours are made.
+    if (WorldStages* stages = stages_of(*world)) stages->update_drift(dt);
+    // Companion magic's flash washes one frame: this one.
+    m_drawn_flash = world->flash;
+    world->flash = false;
+    m_drawn_scale = scale;
+    width = kScreenW * scale;
+    height = kScreenH * scale;
+    compose_ms = std::max(0.0, ms_since(start) - world_ms);
+    return true;
+}
+
+void GameMode::compose_frame(std::vector<std::uint32_t>& pixels) {
+    const Clock::time_point start = Clock::now();
+    compose_pixels(pixels, m_drawn_scale);
+    if (m_drawn_flash) {
+        // The flash washes the whole frame towards a bright blue-white.
         for (std::uint32_t& p : pixels) {
             const std::uint32_t r = (3 * (p >> 16 & 0xff) + 1680) / 10, g = (3 * (p >> 8 & 0xff) + 1708) / 10,
                                 b = (3 * (p & 0xff) + 1785) / 10;
             p = 0xff000000u | r << 16 | g << 8 | b;
         }
     }
-    width = kScreenW * scale;
-    height = kScreenH * scale;
-    compose_ms = std::max(0.0, ms_since(start) - world_ms);
+    compose_ms += ms_since(start);
 }
 
-void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale, double dt) {
-    std::uint32_t colours[256];
-    for (std::size_t i = 0; i < 256; ++i) {
-        const Rgb c = world->fade.current.apply(m_game_data.palette8[i]);
-        colours[i] = 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+const ArgbColours& GameMode::world_colours(const WorldStages* stages, const ArgbColours& colours) {
+    if (!stages || !(stages->drift_strength > 0.0f)) return colours;
+    // The drift grades the 256 colours, never the pixels; the grading is made again only when the
+    // colours under it or the drift change.
+    std::uint32_t key[5];
+    const float factors[5] = {stages->drift_strength, stages->palette.bright, stages->palette.warm,
+                              stages->palette.saturation, stages->palette.lift};
+    std::memcpy(key, factors, sizeof key);
+    if (m_drifted_from != m_frame_colours.version() || !std::equal(key, key + 5, m_drift_key)) {
+        stages->transform_palette(colours.data(), m_drifted_colours.data());
+        m_drifted_from = m_frame_colours.version();
+        std::copy(key, key + 5, m_drift_key);
     }
-    const std::int32_t width = kScreenW * scale, height = kScreenH * scale;
-    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return m_drifted_colours;
+}
+
+void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale) {
     const ViewGeometry& v = view_geometry;
     const bool far = v.far_levels > 0;
-    // The world stages grade the palette as the Avatar's virtue grows.
-    WorldStages* stages = stages_of(*world);
-    if (stages) {
-        stages->update_drift(dt);
-        std::uint32_t drifted[256];
-        if (!far && stages->transform_palette(colours, drifted)) std::copy(drifted, drifted + 256, colours);
-    }
+    // The world stages grade the palette as the Avatar's virtue grows (not in the far view).
+    const WorldStages* stages = stages_of(*world);
+    const ArgbColours& plain = m_frame_colours.colours(m_game_data.palette8, world->fade.current);
+    const ArgbColours& colours = far ? plain : world_colours(stages, plain);
+    const std::int32_t width = kScreenW * scale, height = kScreenH * scale;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     if (!far) {
         // Each output pixel looks up the view pixel under its centre: one column map for the frame
         // and one view row per output row.
@@ -205,7 +230,8 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
                 v.height - 1);
             const std::uint8_t* row = view + static_cast<std::size_t>(vr) * static_cast<std::size_t>(v.width);
             std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-            for (std::int32_t c = 0; c < width; ++c) out[c] = colours[row[m_column_map[static_cast<std::size_t>(c)]]];
+            for (std::int32_t c = 0; c < width; ++c)
+                out[c] = colours[row[m_column_map[static_cast<std::size_t>(c)]]];
         }
         if (stages && world->inversion < kInvertedFrom) add_stage_light(*stages, pixels, width, height);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debug/debug_tools.h"
+#include "gamedata/colour_table.h"
 #include "gamedata/font.h"
 #include "gamedata/view_item.h"
 #include "world/current_map.h"
@@ -249,6 +250,13 @@ public:
     // at game-pixel size. `pixels` gets width × height 0xAARRGGBB values, row by row.
     void render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                       std::int32_t scale, double alpha, double dt);
+    // `render_frame` in two halves, for a caller that wants the colours of only some frames: the
+    // first draws the frame (and moves its looks on by `dt`) and tells whether `compose_frame` is
+    // still to turn it into `pixels`; the atlas and the far view draw into `pixels` straight away,
+    // but the far view also owes its composition. Only the last frame drawn can be composed.
+    bool draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
+                    std::int32_t scale, double alpha, double dt);
+    void compose_frame(std::vector<std::uint32_t>& pixels);
     // The same at one game pixel per pixel into the 320 × 200 surface, with no zoom and no smoothing.
     void render(Surface8& surface);
     // Milliseconds the last frame took to paint the world, and to compose the whole picture.
@@ -489,7 +497,9 @@ private:
     // The status line: `composed` adds the zoom and the painting time.
     void draw_debug_line(Surface8& surface, bool composed);
     // Turns the view and the interface into the output picture.
-    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale, double dt);
+    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
+    // The colours of the frame: `colours` graded by the stage's drift while it is above 0.
+    const ArgbColours& world_colours(const WorldStages* stages, const ArgbColours& colours);
     // The world stages' rays and lamp glow over the world's rows of the composed frame.
     void add_stage_light(const WorldStages& stages, std::vector<std::uint32_t>& pixels, std::int32_t width,
                          std::int32_t height) const;
@@ -508,6 +518,15 @@ private:
     std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
     std::vector<std::uint8_t> m_overlay_mask;
     std::vector<std::int32_t> m_column_map;
+    // The frame drawn last, which `compose_frame` turns into colours: its scale, and the flash that
+    // washes it.
+    std::int32_t m_drawn_scale = 1;
+    bool m_drawn_flash = false;
+    // The palette through the world's fade, and the stage's drift of it, made again only on a change.
+    ColourTable m_frame_colours;
+    ArgbColours m_drifted_colours{};
+    std::uint64_t m_drifted_from = 0;   // the version of m_frame_colours it was made from; 0 none
+    std::uint32_t m_drift_key[5] = {};  // the drift's strength and factors it was made with, as bits
     // The stitched world's neighbouring items drawn with the current map.
     std::vector<PlacedItem> m_ghosts;
     std::optional<OverlayColours> m_colours;

@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kPanelFont = 1;
-constexpr std::int32_t kLineHeight = 8;
 constexpr std::int32_t kSlotBase = 100;
 // Below this the list's text would not fit a word; lists are wrapped at least this wide.
 constexpr std::int32_t kNarrowestWrap = 32;

@@ -366,9 +366,9 @@ bool Leveling::is_calm() const {
     if (!alive(av) || world.game_over || world.avatar_stasis || world.conversation_blocks()) return false;
     if (av->actor_flags & actor_flag::in_combat) return false;
     if (world.turn_combat && world.turn_combat->fight_running()) return false;
-    std::vector<std::uint16_t> near;
-    world.area_search(av->x, av->y, calm_reach, false, near);
-    for (const std::uint16_t id : near) {
+    auto near = world.search_lists.lend();
+    world.area_search(av->x, av->y, calm_reach, false, *near);
+    for (const std::uint16_t id : *near) {
         if (id == avatar) continue;
         const Actor* a = actor(id);
         if (!a || (a->actor_flags & (actor_flag::in_combat | actor_flag::dead)) != actor_flag::in_combat)

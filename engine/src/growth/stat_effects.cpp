@@ -148,9 +148,9 @@ void Leveling::spot_traps() {
         searched_map = av->mapnum;
         searched_chests.clear();
     }
-    std::vector<std::uint16_t> near;
-    world.area_search(av->x, av->y, trap_search_range, false, near);
-    for (const std::uint16_t id : near) {
+    auto near = world.search_lists.lend();
+    world.area_search(av->x, av->y, trap_search_range, false, *near);
+    for (const std::uint16_t id : *near) {
         const Item* chest = world.objects.find(id);
         if (!chest || chest->as_actor() || chest->contents.empty() || searched_chests.contains(id)) continue;
         if (std::abs(static_cast<std::int64_t>(chest->z) - av->z) > trap_search_height) continue;

@@ -26,7 +26,6 @@ constexpr std::int32_t label_width = 95;
 constexpr std::int32_t max_label_length = 60;
 constexpr std::int32_t label_page_height = 24;
 constexpr std::int32_t caret_blink = 22;
-constexpr std::int32_t double_click_guard = 16;
 constexpr std::int32_t row_tops[3] = {9, 49, 89};
 constexpr std::int32_t page_x[2] = {3, 122};
 constexpr std::uint8_t ink = 0;

@@ -107,11 +107,11 @@ std::uint16_t Party::choose_foe(std::int32_t index) const {
     if (m.target != 0 && is_valid_foe(index, m.target)) return m.target;
     const bool avatar_fights = (avatar->actor_flags & actor_flag::in_combat) != 0;
     if (party_foe != 0 && avatar_fights && is_valid_foe(index, party_foe)) return party_foe;
-    std::vector<std::uint16_t> found;
-    world.area_search(avatar->x, avatar->y, 640, false, found);
+    auto found = world.search_lists.lend();
+    world.area_search(avatar->x, avatar->y, 640, false, *found);
     std::uint16_t best = 0;
     std::int64_t best_d2 = 0;
-    for (std::uint16_t id : found) {
+    for (std::uint16_t id : *found) {
         const Actor* c = find_actor(id);
         if (!c || !is_valid_foe(index, id)) continue;
         const bool fighting = (c->actor_flags & actor_flag::in_combat) != 0;

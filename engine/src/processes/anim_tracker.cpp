@@ -278,9 +278,9 @@ bool AnimTracker::check_hit() {
     const std::size_t d = direction & 7;
     const std::int32_t hx = x + direction_x[d] * reach;
     const std::int32_t hy = y + direction_y[d] * reach;
-    std::vector<std::uint16_t> near;
-    world.area_search(x, y, hit_search_range, false, near);
-    for (std::uint16_t id : near) {
+    auto near = world.search_lists.lend();
+    world.area_search(x, y, hit_search_range, false, *near);
+    for (std::uint16_t id : *near) {
         if (id == actor) continue;
         const Item* item = world.objects.find(id);
         const Actor* other = item ? item->as_actor() : nullptr;

@@ -67,9 +67,9 @@ std::uint16_t CombatProcess::find_target() const {
     const Actor* self = actor_of(world, item);
     if (!self) return 0;
     if (self->foe != 0 && is_valid_target(self->foe)) return self->foe;
-    std::vector<std::uint16_t> near;
-    world.area_search(self->x, self->y, search_range, false, near);
-    for (std::uint16_t id : near) {
+    auto near = world.search_lists.lend();
+    world.area_search(self->x, self->y, search_range, false, *near);
+    for (std::uint16_t id : *near) {
         const Actor* other = actor_of(world, id);
         if (other && is_valid_target(id) && (other->alignment & self->enemy_alignment) != 0) return id;
     }

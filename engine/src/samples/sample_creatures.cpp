@@ -10,7 +10,6 @@ using namespace creatures;
 
 constexpr std::uint8_t transparent = 255;
 constexpr std::int32_t serpent_width = 12;
-constexpr std::int32_t serpent_height = 26;
 
 ShapeDesc one_frame(FrameDesc frame) {
     ShapeDesc s;

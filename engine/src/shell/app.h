@@ -44,6 +44,14 @@ struct App {
     bool mixer_attached = false;
     Surface8 surface{320, 200};
     std::vector<std::uint32_t> frame;
+    // Whether `frame` holds the picture of the game frame drawn last, or which picture is still to
+    // be made from it: a headless run makes a frame's colours only for the shots that take them
+    // (`finish_frame`), at `owed_scale` for a composed one.
+    enum class FrameColours { made, plain_owed, composed_owed };
+    FrameColours frame_colours = FrameColours::made;
+    std::int32_t owed_scale = 1;
+    // The plain picture's palette through the world's fade, made again only when either changes.
+    ColourTable plain_colours;
     // The game view's surface as colours before a composed frame enlarges it; kept between frames.
     std::vector<std::uint32_t> surface_pixels;
     // The side panel drawn this frame (panel_width × panel_height of `panel_pixels`); 0 × 0 when none.

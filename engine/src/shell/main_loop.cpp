@@ -134,11 +134,10 @@ void draw_movie(App& app, std::vector<std::uint32_t>& pixels, std::int32_t scale
 // The atlas over the game, in a run that otherwise shows the plain picture: its own 640 x 400.
 constexpr std::int32_t kAtlasPlainScale = 2;
 
-// The plain picture: the game view's surface through the palette as the world's fades have it.
+// The plain picture: the game view's surface, whose colours `finish_frame` makes.
 void draw_plain(App& app) {
     app.game_mode->render(app.surface);
-    app.surface.to_argb(app.game_data.palette8, app.game_mode->world->fade.current, app.frame);
-    draw_movie(app, app.frame, 1);
+    app.frame_colours = App::FrameColours::plain_owed;
 }
 
 void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
@@ -175,8 +174,12 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
     // A headless frame falls on a world step; a window's frame lies part of the way to the next.
     const double alpha = headless ? 0.0 : std::min(1.0, app.accumulator / 100.0);
     GameMode& game = *app.game_mode;
-    game.render_frame(app.frame, app.frame_width, app.frame_height, scale, alpha, dt);
-    draw_movie(app, app.frame, scale);
+    if (game.draw_frame(app.frame, app.frame_width, app.frame_height, scale, alpha, dt)) {
+        app.frame_colours = App::FrameColours::composed_owed;
+        app.owed_scale = scale;
+    } else {
+        draw_movie(app, app.frame, scale);
+    }
 
     app.world_ms_sum += game.world_ms;
     app.compose_ms_sum += game.compose_ms;
@@ -189,6 +192,7 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
 void draw_and_present(App& app, bool headless, std::uint64_t now) {
     app.frame_width = app.surface.width();
     app.frame_height = app.surface.height();
+    app.frame_colours = App::FrameColours::made;
     const FramePath path = choose_frame_path(app, headless);
     if (app.editing) {
         // Nobody sizes a headless run's window: its editor pictures keep the editor's own 640 x 400.
@@ -206,9 +210,11 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
     }
     // Nobody sees a headless run's window: its pictures go to the screenshots alone, and showing
     // each one would cost several times the drawing.
-    if (!headless)
+    if (!headless) {
+        finish_frame(app);
         app.platform.present(app.frame, app.frame_width, app.frame_height, app.panel_pixels, app.panel_width,
                              app.panel_height);
+    }
 }
 
 void update(App& app, bool headless, std::uint64_t now) {
@@ -233,6 +239,23 @@ void update(App& app, bool headless, std::uint64_t now) {
 
 }  // namespace
 
+void finish_frame(App& app) {
+    switch (app.frame_colours) {
+    case App::FrameColours::made:
+        return;
+    case App::FrameColours::plain_owed:
+        app.surface.to_argb(app.plain_colours.colours(app.game_data.palette8, app.game_mode->world->fade.current),
+                            app.frame);
+        draw_movie(app, app.frame, 1);
+        break;
+    case App::FrameColours::composed_owed:
+        app.game_mode->compose_frame(app.frame);
+        draw_movie(app, app.frame, app.owed_scale);
+        break;
+    }
+    app.frame_colours = App::FrameColours::made;
+}
+
 void run_main_loop(App& app) {
     const bool headless = app.options.platform_config.headless;
     app.last_tick_ms = app.platform.ticks();
@@ -249,8 +272,10 @@ void run_main_loop(App& app) {
         const std::uint64_t now = app.platform.ticks();
         update(app, headless, now);
         draw_and_present(app, headless, now);
-        if (app.game_mode && !app.game_mode->shot_requests.empty())
+        if (app.game_mode && !app.game_mode->shot_requests.empty()) {
+            finish_frame(app);
             write_scripted_screenshots(app, app.game_mode->shot_requests);
+        }
         ++app.frame_count;
 
         if (headless) take_headless_screenshots(app);

@@ -7,6 +7,7 @@
 #include "gamedata/png_file.h"
 #include "gamedata/view_layout.h"
 #include "shell/app.h"
+#include "shell/main_loop.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -108,6 +109,7 @@ void take_headless_screenshots(App& app) {
     const RunOptions& o = app.options;
     if (o.shot_every >= 1 && !o.screenshot.empty() && app.frame_count % o.shot_every == 0 &&
         app.frame_count < o.frames) {
+        finish_frame(app);
         const std::string path = numbered_shot_path(o.screenshot, app.frame_count);
         if (!write_png(path, app.frame, app.frame_width, app.frame_height, o.shot_scale)) {
             log_write_failure(path);
@@ -118,6 +120,7 @@ void take_headless_screenshots(App& app) {
     if (app.frame_count < o.frames && !app.quit) return;
     app.quit = true;
     if (!o.screenshot.empty()) {
+        finish_frame(app);
         if (write_screenshot(app, o.screenshot, o.shot_scale)) {
             report_final_shot(app, o.screenshot);
         } else {

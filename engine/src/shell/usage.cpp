@@ -13,8 +13,9 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
                         next to the program)
   (no --view-map)       game mode: a new game running the original usecode
   --view-map N          map viewer for map N instead of the game
-  --view-area FILE      map viewer showing a dressed area (voren_dress output) at its origin
-                        (on an empty map, or on --view-map N)
+  --view-area FILE      map viewer showing a dressed area at its origin (on an empty map, or on
+                        --view-map N); the editor's Save writes one for the area it shows dressed,
+                        as <data>/areas/ID.dressed.json
   --at X,Y,Z            point to look at (camera = point + 20 in z)
   --screenshot FILE     render --frames N frames headless, save the last as PNG
   --frames N            frames to run before the screenshot (default 1)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "story/stage_light.h"
 #include "story/world_stages.h"
 #include "world/item.h"
 #include "world/world.h"
@@ -49,24 +50,6 @@ std::uint32_t channel_byte(float v) {
     if (!(scaled > 0.0f)) return 0;
     if (scaled >= 255.0f) return 255;
     return static_cast<std::uint32_t>(std::round(scaled));
-}
-
-// A light's strength in 256ths, held in floating point first: a lamp's strength by stage has no
-// upper bound in the data. 0 for none (or a NaN).
-std::int32_t light_amount(double v) {
-    const double scaled = v * 256.0;
-    if (!(scaled >= 1.0)) return 0;
-    return static_cast<std::int32_t>(std::min(scaled, 65536.0));
-}
-
-// Adds a light of strength a/256 in the colour to a pixel, each channel stopping at 255.
-void add_light(std::uint32_t& pixel, std::int32_t a, const StageColour& colour) {
-    const auto channel = [a](std::uint32_t value, std::int32_t c) {
-        const std::uint32_t sum = value + static_cast<std::uint32_t>((a * c) >> 8);
-        return sum > 255u ? 255u : sum;
-    };
-    pixel = (pixel & 0xFF000000u) | channel(pixel >> 16 & 0xFFu, colour[0]) << 16 |
-            channel(pixel >> 8 & 0xFFu, colour[1]) << 8 | channel(pixel & 0xFFu, colour[2]);
 }
 
 // The pixels of a row of n whose centres lie in [from, to] screen units, held to the row in
@@ -155,9 +138,9 @@ void WorldStages::collect_lamps(std::int32_t s, std::uint32_t map) {
     if (lamp_strength <= kFaintestLamps) return;
     const std::optional<WorldPoint> at = world.item_position(1);
     if (!at) return;
-    std::vector<std::uint16_t> found;
-    world.area_search(at->x, at->y, kLampReach, false, found);
-    for (const std::uint16_t id : found) {
+    auto found = world.search_lists.lend();
+    world.area_search(at->x, at->y, kLampReach, false, *found);
+    for (const std::uint16_t id : *found) {
         const Item* item = world.objects.find(id);
         if (!item || item->parent != 0 || (item->flags & item_flag::invisible)) continue;
         const auto lamp = lamps.shapes.find(item->shape);
@@ -205,31 +188,17 @@ void WorldStages::draw_rays(std::uint32_t* row, std::int32_t n, double x0, doubl
             const double q = (j * step + x0 - c) / hw;
             const double fall = 1.0 - q * q;
             const std::int32_t a = light_amount(intensity * fall * fall);
-            if (a > 0) add_light(row[j], a, rays.colour);
+            if (a > 0)
+                row[j] = lit_pixel(row[j], static_cast<std::uint32_t>(light_channel(a, rays.colour[0])),
+                                   static_cast<std::uint32_t>(light_channel(a, rays.colour[1])),
+                                   static_cast<std::uint32_t>(light_channel(a, rays.colour[2])));
         }
     }
 }
 
 void WorldStages::lamp_light(std::uint32_t* row, std::int32_t n, double x0, double step, double y) const {
-    if (!(lamp_strength > 0.0f) || !(step > 0.0) || n < 1) return;
-    for (const LampSpot& lamp : visible_lamps) {
-        const double radius = lamp.radius;
-        const double dy = y - lamp.sy;
-        if (!(std::abs(dy) < radius)) continue;
-        const double half = std::sqrt(radius * radius - dy * dy);
-        const double flicker = 0.88 + 0.12 * std::sin(play_time * 5.3 + (lamp.id % 97) * 0.7) *
-                                          std::sin(play_time * 1.7 + lamp.id * 0.31);
-        const double intensity = flicker * lamp.strength * lamp_strength;
-        std::int32_t j0 = 0, j1 = -1;
-        if (!pixel_span(lamp.sx - half, lamp.sx + half, x0, step, n, j0, j1)) continue;
-        for (std::int32_t j = j0; j <= j1; ++j) {
-            const double dx = j * step + x0 - lamp.sx;
-            const double u = 1.0 - (dx * dx + dy * dy) / (radius * radius);
-            if (u <= 0.0) continue;
-            const std::int32_t a = light_amount(intensity * u * u);
-            if (a > 0) add_light(row[j], a, lamps.colour);
-        }
-    }
+    if (!(lamp_strength > 0.0f)) return;
+    lamp_glow.add_to_row(visible_lamps, {play_time, lamp_strength, lamps.colour}, row, n, x0, step, y);
 }
 
 }  // namespace vr

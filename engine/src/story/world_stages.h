@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/palette_transform.h"
+#include "story/lamp_glow.h"
 #include "world/story_hooks.h"
 
 namespace vr {
@@ -184,14 +185,6 @@ struct LifeEntry {
     bool no_xp = true;
 };
 
-// One lamp glowing in this frame, in the world's projected screen units.
-struct LampSpot {
-    double sx = 0.0, sy = 0.0;
-    float radius = 0.0f;
-    float strength = 0.0f;
-    std::uint32_t id = 0;
-};
-
 // The mark of the Virtues that holds the frontier pool, followed by the amount in decimal.
 inline constexpr std::string_view stage_pool_prefix = "stages/pool/";
 
@@ -303,7 +296,8 @@ public:
     // Adds the rays to one output row of n pixels 0xAARRGGBB: x0 the screen x of the first pixel's
     // centre, step the screen units per pixel, y the row's screen y, frac its share of the height.
     void draw_rays(std::uint32_t* row, std::int32_t n, double x0, double step, double y, double frac) const;
-    // Adds the glow of the listed lamps to one row, as for `draw_rays`.
+    // Adds the glow of the listed lamps to one row, as for `draw_rays`; at more than one output
+    // pixel per game pixel the glow is worked out per game pixel (`LampGlow`).
     void lamp_light(std::uint32_t* row, std::int32_t n, double x0, double step, double y) const;
 
     // ---- Weather and sounds (stage_weather.cpp) ----
@@ -350,6 +344,8 @@ public:
     float rays_strength = 0.0f;
     float lamp_strength = 0.0f;
     std::vector<LampSpot> visible_lamps;
+    // The glow of the last row drawn, which the next rows of the same game row take over.
+    mutable LampGlow lamp_glow;
     // The lightning rule is asked through a const hook, yet a skipped flash opens the thunder's
     // silence and every rule draws from the one source: run state, not standing.
     mutable std::uint32_t flash_skip_tick = 0;

@@ -1,5 +1,6 @@
 #include "world/gump_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gamedata/surface8.h"
@@ -46,6 +47,9 @@ bool GumpList::is_open(const Gump* gump) const {
 
 void GumpList::purge() {
     for (int round = 0; round < max_purge_rounds && !gumps.empty(); ++round) {
+        // Most steps close nothing: the list stays as it is, without being made again.
+        if (std::none_of(gumps.begin(), gumps.end(), [](const std::unique_ptr<Gump>& g) { return g->closed; }))
+            return;
         std::vector<std::unique_ptr<Gump>> removed;
         std::vector<std::unique_ptr<Gump>> kept;
         for (auto& g : gumps) (g->closed ? removed : kept).push_back(std::move(g));

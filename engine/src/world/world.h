@@ -22,6 +22,7 @@
 #include "world/combat_hooks.h"
 #include "world/current_map.h"
 #include "world/growth_hooks.h"
+#include "world/id_lists.h"
 #include "world/gump_list.h"
 #include "world/map_hooks.h"
 #include "world/map_record.h"
@@ -177,6 +178,9 @@ public:
                      std::vector<std::uint16_t>& out, std::int32_t xe = 0, std::int32_t ye = 0) const;
     // The items resting on top of the item (above) or carrying it.
     void surface_search(std::uint16_t id, bool above, std::vector<std::uint16_t>& out) const;
+    // Lists for the results of searches made every step or frame, lent and given back
+    // (`auto near = world.search_lists.lend();`), so that those searches allocate nothing.
+    mutable IdLists search_lists;
     // A loop script's verdict on an object; false for no object.
     bool loop_script_test(std::uint16_t id, std::span<const std::uint8_t> script) const;
     // ---- end of searches ----

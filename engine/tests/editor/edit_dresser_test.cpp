@@ -110,10 +110,11 @@ TEST_F(EditDresser, WithoutATileKitDressSaysSoAndTheFailureIsLoggedOnce) {
     EXPECT_FALSE(editor->ensure_tilekit());  // no path: nothing is tried
     use_kit("");
     fs::remove(editor->tilekit_path);
+    const std::string missing = "Dress: no tile kit found at " + editor->tilekit_path;
     std::string log = quiet([&] {
         for (int i = 0; i < 3; ++i) {
             editor->dress_selected();
-            EXPECT_EQ(editor->status_text, "The map dresser is not built in yet");
+            EXPECT_EQ(editor->status_text, missing);
         }
         editor->toggle_dress();
     });
@@ -121,6 +122,13 @@ TEST_F(EditDresser, WithoutATileKitDressSaysSoAndTheFailureIsLoggedOnce) {
         "editor: no tile kit (tilekit: cannot open " + editor->tilekit_path + "): Dress is off\n";
     EXPECT_EQ(log, line);
     EXPECT_FALSE(editor->dresser_preview);
+    // The Dress button, off, says the same.
+    quiet([&] { editor->layout_ui(); });
+    const auto dress = std::find_if(editor->controls.begin(), editor->controls.end(),
+                                    [](const EditorControl& c) { return c.label == "Dress"; });
+    ASSERT_NE(dress, editor->controls.end());
+    EXPECT_FALSE(dress->enabled);
+    EXPECT_EQ(dress->tooltip, missing);
     // Another editor of the process does not try again, even once the file is there.
     std::ofstream(editor->tilekit_path) << kit_text("sample_kit.json");
     EditMode second(editor->data);
@@ -131,6 +139,16 @@ TEST_F(EditDresser, WithoutATileKitDressSaysSoAndTheFailureIsLoggedOnce) {
     editor->selected_area.clear();
     quiet([&] { editor->dress_selected(); });
     EXPECT_EQ(editor->status_text, "Select an area to dress");
+
+    // A kit that is there but does not read is named with its fault.
+    shared_tile_kit().failure.clear();
+    use_kit("{");
+    editor->select_area("keep");
+    quiet([&] { editor->dress_selected(); });
+    EXPECT_EQ(editor->status_text.rfind(
+                  "Dress: the tile kit " + editor->tilekit_path + " does not read (tilekit: ", 0),
+              0u)
+        << editor->status_text;
 }
 
 TEST_F(EditDresser, DressShowsThePictureWhereTheItemsWouldStand) {
@@ -280,6 +298,23 @@ TEST_F(EditDresser, RoofPiecesAreWrittenButNotPlaced) {
     for (const auto& item : dressed["items"]) roofs += item.dump().find("\"roof\"") != std::string::npos;
     EXPECT_GT(roofs, 0u);
     EXPECT_EQ(p.item_count + roofs, dressed["items"].size());
+}
+
+TEST_F(EditDresser, AFootprintTheKitHeldBackIsLoggedAndReported) {
+    nlohmann::ordered_json kit = nlohmann::ordered_json::parse(kit_text("sample_kit.json"));
+    const std::string shape = kit["shapes"].begin().key();
+    kit["shapes"][shape]["fp"] = {1e9, 1e9, 1e9};
+    use_kit(kit.dump());
+    const std::string log = quiet([&] { editor->dress_selected(); });
+    ASSERT_TRUE(editor->dresser_preview) << editor->status_text;
+    const std::string warning =
+        "tilekit: shape " + shape + ": \"fp\" [1000000000, 1000000000, 1000000000] held to";
+    EXPECT_NE(log.find("\neditor: " + warning), std::string::npos) << log;
+    const std::vector<std::string>& report = editor->dresser_preview->report;
+    EXPECT_NE(
+        std::find_if(report.begin(), report.end(),
+                     [&](const std::string& line) { return line.rfind("warning: " + warning, 0) == 0; }),
+        report.end());
 }
 
 TEST_F(EditDresser, FailedDressesKeepTheEarlierPreview) {

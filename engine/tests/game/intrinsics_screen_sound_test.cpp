@@ -104,7 +104,7 @@ TEST(ScreenIntrinsics, SpritesTakeTheirCountsAndPointAndTheExtendedFormSkipsItsF
     EXPECT_EQ(s->last, 6);
     EXPECT_EQ(s->repeats, 1);
     EXPECT_EQ(s->delay, 3);
-    EXPECT_EQ(WorldPoint(s->x, s->y, s->z), (WorldPoint{100, 200, 0x10}));
+    EXPECT_EQ((WorldPoint{s->x, s->y, s->z}), (WorldPoint{100, 200, 0x10}));
     EXPECT_EQ(world.objects.find(s->sprite)->shape, 50);
 
     const std::uint16_t ex = call_intrinsic(world, sprite_create_ex, {51, 1, 4, 0xFFFF, 2, 5, 300, 400, 9});
@@ -112,7 +112,7 @@ TEST(ScreenIntrinsics, SpritesTakeTheirCountsAndPointAndTheExtendedFormSkipsItsF
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->repeats, 2);
     EXPECT_EQ(s->delay, 5);
-    EXPECT_EQ(WorldPoint(s->x, s->y, s->z), (WorldPoint{300, 400, 9}));
+    EXPECT_EQ((WorldPoint{s->x, s->y, s->z}), (WorldPoint{300, 400, 9}));
 }
 
 TEST(ScreenIntrinsics, SpriteWithoutAFreePidLeavesNoSpriteItemBehind) {

@@ -141,7 +141,7 @@ TEST(Shape, DecodedFrameKeepsItsOpaqueRuns) {
     // Decoding into a used frame forgets its runs; a frame short of pixels gets none.
     ASSERT_TRUE(s.decode_frame(0, f, &error)) << error;
     EXPECT_EQ(f.runs.size(), 4u);
-    ShapeFrame short_of_pixels{3, 2, 0, 0, {1, 2, 3}};
+    ShapeFrame short_of_pixels{3, 2, 0, 0, {1, 2, 3}, {}, {}};
     find_opaque_runs(short_of_pixels);
     EXPECT_TRUE(short_of_pixels.run_starts.empty());
     EXPECT_TRUE(short_of_pixels.runs.empty());

@@ -20,7 +20,7 @@ constexpr std::uint8_t T = 255;  // transparent in a frame
 //   1 2 T 3
 //   4 T 5 6
 ShapeFrame sample_frame() {
-    return ShapeFrame{4, 2, 1, 1, {1, 2, T, 3, 4, T, 5, 6}};
+    return ShapeFrame{4, 2, 1, 1, {1, 2, T, 3, 4, T, 5, 6}, {}, {}};
 }
 
 Grid pixels_of(const Surface8& s) {
@@ -205,7 +205,7 @@ TEST(Surface8Draw, CoveredColumnsMaskAndBadFrames) {
     Surface8 s(200, 1);
     std::vector<std::uint8_t> mask(200, 0);
     s.attach_mask(mask);
-    ShapeFrame wide{10, 1, 3, 0, Grid(10, 1)};
+    ShapeFrame wide{10, 1, 3, 0, Grid(10, 1), {}, {}};
     auto covered = [&](bool mirrored) {
         s.fill(0);
         std::fill(mask.begin(), mask.end(), 0);
@@ -222,10 +222,10 @@ TEST(Surface8Draw, CoveredColumnsMaskAndBadFrames) {
     s.fill(0);
     const auto big = std::numeric_limits<std::int32_t>::max();
     const ShapeFrame bad[] = {
-        {10, 1, 3, 0, Grid(9, 1)},                                     // fewer pixels than its size
-        {0, 1, 0, 0, {}},                                              // empty
-        {1, 1, std::numeric_limits<std::int32_t>::min(), 0, Grid{1}},  // offsets far outside
-        {1, 1, 0, -big, Grid{1}},
+        {10, 1, 3, 0, Grid(9, 1), {}, {}},                                     // fewer pixels than its size
+        {0, 1, 0, 0, {}, {}, {}},                                              // empty
+        {1, 1, std::numeric_limits<std::int32_t>::min(), 0, Grid{1}, {}, {}},  // offsets far outside
+        {1, 1, 0, -big, Grid{1}, {}, {}},
     };
     for (const auto& f : bad) {
         s.draw_frame(f, big, 0, false);
@@ -238,7 +238,7 @@ TEST(Surface8Draw, RunsDrawWhatPixelByPixelDraws) {
     // A frame with scattered transparent pixels and long opaque stretches, drawn with and without its
     // runs, with every choice of tables, mirrored or not, cut by the clip rectangle on every side.
     std::mt19937 random(11);
-    ShapeFrame by_pixel{37, 9, 20, 4, Grid(37 * 9)};
+    ShapeFrame by_pixel{37, 9, 20, 4, Grid(37 * 9), {}, {}};
     for (std::uint8_t& p : by_pixel.pixels)
         p = random() % 3 == 0 ? T : static_cast<std::uint8_t>(random() % 255);
     for (std::size_t i = 40; i < 75; ++i) by_pixel.pixels[i] = static_cast<std::uint8_t>(i);

@@ -96,4 +96,21 @@ TEST(Surface8, ConvertsThroughThePaletteAndTransform) {
 }
 
 }  // namespace
+TEST(ColourTable, IsMadeAgainOnlyWhenThePaletteOrTheTransformChanges) {
+    PaletteColours palette{};
+    palette[1] = {200, 100, 50};
+    ColourTable table;
+    const PaletteTransform plain;
+    EXPECT_EQ(table.colours(palette, plain)[1], 0xFFC86432u);
+    const std::uint64_t first = table.version();
+    table.colours(palette, plain);
+    EXPECT_EQ(table.version(), first) << "the same palette and transform";
+    PaletteTransform grey;
+    grey.build(1);
+    EXPECT_EQ(table.colours(palette, grey), argb_colours(palette, grey));
+    EXPECT_NE(table.version(), first);
+    palette[1] = {0, 0, 0};
+    EXPECT_EQ(table.colours(palette, grey)[1], 0xFF000000u) << "a changed palette";
+}
+
 }  // namespace vr

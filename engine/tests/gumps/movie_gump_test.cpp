@@ -71,13 +71,6 @@ Bytes sound_object(std::uint32_t n) {
     return b;
 }
 
-// The ticks until the player has shown n frames.
-int ticks_to_frames(MoviePlayer& p, int n) {
-    int t = 0;
-    while (p.frames_shown < n && p.advance()) ++t;
-    return t + 1;
-}
-
 TEST(MoviePlayer, FramesComeEveryFourthTickAndEventsRunInOrder) {
     Movie m({events({{0, 3, 7}, {1, 12, 3}, {0, 3, 9}}), dot(5), dot(6, 1), dot(7, 2)});
     MoviePlayer p(m.flex);

@@ -19,7 +19,6 @@ constexpr std::uint16_t avatar_shape = 1;  // 32 x 32 x 40, solid
 constexpr std::uint16_t floor_shape = 2;   // 128 x 128 x 8, ground
 constexpr std::uint16_t wall_shape = 3;    // 64 x 64 x 32, solid
 constexpr std::uint8_t solid = 0x02;
-constexpr std::uint8_t grounded = 0x02;
 
 kit::AnimActionDesc action(std::size_t n, std::int8_t distance) {
     return kit::ground_walk(n, distance);

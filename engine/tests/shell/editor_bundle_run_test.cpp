@@ -14,6 +14,7 @@
 #include "editor/edit_mode.h"
 #include "editor/editor_bundle.h"
 #include "editor/editor_storage.h"
+#include "gamedata/file_size_limit.h"
 #include "samples/layout_sample.h"
 #include "shell/app.h"
 #include "shell/program_run.h"
@@ -22,11 +23,6 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class EditorBundleRun : public SampleGameRun {
 protected:
@@ -82,7 +78,7 @@ TEST_F(EditorBundleRun, ExportImportAndSaveWithTheStoredRevisions) {
     editor->export_bundle();
     EXPECT_EQ(editor->status_text, "Wrote " + bundle.string());
     EXPECT_EQ(editor->status_frames, 120);
-    const std::string text = read_text(bundle);
+    const std::string text = kit::read_text(bundle);
     EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false, false).is_discarded()) << text;
     // A strict reader of another make takes it too, where one is installed.
     if (std::system("python3 -c '' >/dev/null 2>&1") == 0)
@@ -110,14 +106,14 @@ TEST_F(EditorBundleRun, ExportImportAndSaveWithTheStoredRevisions) {
     testing::internal::CaptureStderr();
     editor->save(false);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(stored_revision(read_text(data / "areas" / "crypt.json")), 2) << log;
-    EXPECT_EQ(stored_revision(read_text(data / "areas" / "hall.json")), 1) << log;
+    EXPECT_EQ(stored_revision(kit::read_text(data / "areas" / "crypt.json")), 2) << log;
+    EXPECT_EQ(stored_revision(kit::read_text(data / "areas" / "hall.json")), 1) << log;
     EXPECT_FALSE(editor->has_unsaved_changes()) << editor->status_text;
 
     // Every export writes the file again.
     editor->doc.rename_area("hall", "Great Hall");
     editor->export_bundle();
-    EXPECT_NE(read_text(bundle).find("Great Hall"), std::string::npos);
+    EXPECT_NE(kit::read_text(bundle).find("Great Hall"), std::string::npos);
 }
 
 TEST_F(EditorBundleRun, BadBundlesChangeNothing) {
@@ -158,15 +154,31 @@ TEST_F(EditorBundleRun, BadBundlesChangeNothing) {
     EXPECT_EQ(editor->area_count(), 2u);
 }
 
-TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAsSuch) {
-    // The failure of a buffered write shows only when the file is closed.
-    fs::create_directories(bundle.parent_path());
-    fs::create_symlink("/dev/full", bundle);
+TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
     editor->export_bundle();
+    const std::string old = kit::read_text(bundle);
+    ASSERT_FALSE(old.empty());
+    // The next bundle is longer than the disk has room for.
+    Area& well = editor->doc.new_area("Well", {10240, 8192, 0}, 0, "cave");
+    for (std::int32_t c = 0; c < 40; ++c) well.set_cell(c, 0, {'~', 0, ""});
+    testing::internal::CaptureStderr();
+    {
+        test::FileSizeLimit limit(old.size());
+        ASSERT_TRUE(limit.active());
+        editor->export_bundle();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
+    EXPECT_EQ(kit::read_text(bundle), old);
+    EXPECT_FALSE(fs::exists(bundle.string() + ".tmp"));
+    EXPECT_EQ(log.rfind("editor: download: cannot write " + bundle.string() + ".tmp: ", 0), 0u) << log;
+
+    // A folder in the bundle's place cannot be replaced either.
     fs::remove(bundle);
     fs::create_directories(bundle);
+    testing::internal::CaptureStderr();
     editor->export_bundle();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
 }
 

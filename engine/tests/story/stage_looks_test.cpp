@@ -215,6 +215,39 @@ TEST_F(StageLooks, LampLightOnARowBuffer) {
     EXPECT_EQ(both[10], black | 255u << 16 | 255u << 8 | 192u);
 }
 
+TEST_F(StageLooks, LampLightIsWorkedOutPerGamePixelWhenEnlarged) {
+    w.stages.lamp_strength = 1.0f;
+    w.stages.play_time = 0.0;
+    w.stages.visible_lamps = {{0.0, 0.0, 10.0f, 1.0f, 0}};
+    // Three output pixels per game pixel: 63 pixels from x = -10.5 + 1/6 show game pixels -11 to 10.
+    const double step = 1.0 / 3, x0 = -10.5 + step / 2;
+    const auto lit_row = [&](double y) {
+        std::vector<std::uint32_t> row(63, black);
+        w.stages.lamp_light(row.data(), 63, x0, step, y);
+        return row;
+    };
+    // The glow at one game pixel's centre, as a one-pixel row works it out.
+    const auto at_centre = [&](double x, double y) {
+        std::uint32_t pixel = black;
+        w.stages.lamp_light(&pixel, 1, x, 1.0, y);
+        return pixel;
+    };
+    const std::vector<std::uint32_t> row = lit_row(0.2);
+    for (std::int32_t j = 0; j < 63; ++j) {
+        const double game_x = std::floor(x0 + j * step);
+        ASSERT_EQ(row[static_cast<std::size_t>(j)], at_centre(game_x + 0.5, 0.5)) << j;
+    }
+    EXPECT_NE(row[31], black);
+    EXPECT_EQ(row[31], row[32]) << "the three pixels of game pixel 0 alike";
+    EXPECT_EQ(row[31], row[33]);
+    // Every output row of the same game row alike; the next game row differs.
+    EXPECT_EQ(lit_row(0.9), row);
+    EXPECT_NE(lit_row(1.1), row);
+    // A lamp changed between two rows of one game row is seen at once.
+    w.stages.visible_lamps[0].strength = 0.5f;
+    EXPECT_NE(lit_row(0.2), row);
+}
+
 TEST_F(StageLooks, LampsGlowAtNightNearTheAvatar) {
     lamp_world();
     w.total(60);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "world/containment.h"
+#include "world/id_lists.h"
 #include "world/loop_script.h"
 #include "world/map_fixture.h"
 #include "world/map_search.h"
@@ -151,4 +152,22 @@ TEST(SurfaceSearch, FindsWhatRestsOnTopAndWhatCarries) {
 }
 
 }  // namespace
+TEST(IdLists, NestedLoansGetListsOfTheirOwnAndKeepTheirStorage) {
+    IdLists lists;
+    const std::uint16_t* kept = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        auto outer = lists.lend();
+        EXPECT_TRUE(outer->empty()) << "a list comes back empty";
+        outer->assign(100, 7);
+        {
+            auto inner = lists.lend();
+            inner->push_back(9);
+            EXPECT_NE(&*inner, &*outer);
+        }
+        EXPECT_EQ(outer->size(), 100u) << "an inner loan leaves the outer list alone";
+        if (round == 0) kept = outer->data();
+        else EXPECT_EQ(outer->data(), kept) << "the storage of the first round serves again";
+    }
+}
+
 }  // namespace vr

@@ -230,6 +230,9 @@ struct TileKit {
     std::vector<KitPrefab> prefabs;
     std::vector<KitAdjacency> adjacency;
     std::map<std::string, std::int32_t> counts;
+    // What reading the file held back to the ranges a dressing can use, one line each naming the key;
+    // never written to the file.
+    std::vector<std::string> warnings;
 
     // The first record in file order with exactly that id; null when there is none. The pointers stay
     // valid while the kit lives unchanged.

@@ -1,5 +1,6 @@
 #include "editor/dresser/tilekit_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,11 @@ constexpr const char* kDocLines[] = {
     "  flags, quality, npcnum, mapnum] relative to the group's box (min x, min y, floor z); size [x, y, z].",
     "adjacency: the most common piece-to-piece offsets (kind, a, b, dx, dy, dz, count).",
 };
+
+// The largest footprint a shape of the game can have: its type flags give x and y in 4 bits of
+// 32-unit steps and z in 4 bits of 8-unit steps. A larger one is a typing slip, and one that spans
+// millions of units makes the placement grid walk millions of cells for every piece.
+constexpr KitTriple kLargestFootprint{15 * 32, 15 * 32, 15 * 8};
 
 constexpr const char* kTrimSides[] = {"n", "e", "s", "w"};
 constexpr const char* kLengthKeys[] = {"", "1", "2", "3", "4"};
@@ -220,13 +226,28 @@ KitPrefab prefab_from_json(const OrderedJson& p) {
     return prefab;
 }
 
-KitShape shape_from_json(std::int32_t number, const OrderedJson& s) {
+std::string triple_text(const KitTriple& t) {
+    return "[" + std::to_string(t.x) + ", " + std::to_string(t.y) + ", " + std::to_string(t.z) + "]";
+}
+
+// The footprint held to 0 up to the largest a shape can have, with a warning when that changed it.
+KitTriple held_footprint(std::int32_t shape, const KitTriple& fp, std::vector<std::string>& warnings) {
+    const KitTriple held{std::clamp(fp.x, 0, kLargestFootprint.x), std::clamp(fp.y, 0, kLargestFootprint.y),
+                         std::clamp(fp.z, 0, kLargestFootprint.z)};
+    if (held != fp)
+        warnings.push_back("tilekit: shape " + std::to_string(shape) + ": \"fp\" " + triple_text(fp) +
+                           " held to " + triple_text(held) + " (a footprint reaches 0 to " +
+                           triple_text(kLargestFootprint) + ")");
+    return held;
+}
+
+KitShape shape_from_json(std::int32_t number, const OrderedJson& s, std::vector<std::string>& warnings) {
     require_object(s);
     KitShape shape;
     shape.shape = number;
     shape.role = role_from_name(text_or(s, "role", "none"));
     shape.name = text_or(s, "name");
-    shape.fp = triple_or_zero(s, "fp");
+    shape.fp = held_footprint(number, triple_or_zero(s, "fp"), warnings);
     if (const OrderedJson* tflags = member(s, "tflags")) shape.tflags = low_bits<std::uint16_t>(*tflags);
     if (const OrderedJson* family = member(s, "family")) shape.family = low_bits<std::uint32_t>(*family);
     shape.uses = int_or(s, "uses", 0);
@@ -259,7 +280,7 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
         require_object_or_null(*shapes);
         for (const auto& [key, shape] : shapes->items()) {
             const std::int32_t number = key_number(key);
-            kit.shapes[number] = shape_from_json(number, shape);
+            kit.shapes[number] = shape_from_json(number, shape, kit.warnings);
         }
     }
     if (const OrderedJson* adjacency = member(doc, "adjacency")) {

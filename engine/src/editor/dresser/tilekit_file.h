@@ -14,7 +14,8 @@ bool load_tilekit(const std::string& path, TileKit& kit, std::string& error);
 
 // Reads a kit text. On failure gives false with an error text beginning "tilekit: "; a text that is
 // not JSON or not a kit leaves the kit untouched, a bad field leaves it reset and partly filled (the
-// caller discards it). On success the error text is left as it was. Nothing is logged.
+// caller discards it). On success the error text is left as it was. A shape footprint beyond what
+// a game shape can have is held to it, with a line in the kit's warnings. Nothing is logged.
 bool read_tilekit(const std::string& text, TileKit& kit, std::string& error);
 
 // The kit as the file's text: keys in a fixed order, weights rounded to 2 decimals and shares,

@@ -165,6 +165,41 @@ TEST(TilekitRead, ShapesAreKeyedByNumberAndLaterMembersWin) {
     EXPECT_EQ(kit.shapes.size(), 2u);
 }
 
+// A footprint a game shape cannot have (a typing slip of 1e9 made every dressing take seconds) is
+// held to the largest one, with a warning naming the shape and the key.
+TEST(TilekitRead, FootprintsAreHeldToWhatAShapeCanHave) {
+    const struct {
+        const char* fp;
+        KitTriple held;
+        const char* warning;
+    } cases[] = {
+        {"[480, 480, 120]", {480, 480, 120}, nullptr},
+        {"[0, 32, 0]", {0, 32, 0}, nullptr},
+        {"[1e9, 64, 8]",
+         {480, 64, 8},
+         "tilekit: shape 5: \"fp\" [1000000000, 64, 8] held to [480, 64, 8] (a footprint reaches 0 to [480, "
+         "480, 120])"},
+        {"[481, 2147483647, 121]", {480, 480, 120}, ""},
+        {"[-1, -1e9, -8]", {0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        const TileKit kit = read_ok(kit_text(std::string(R"("shapes": {"5": {"fp": )") + c.fp + "}}"));
+        EXPECT_EQ(kit.shapes.at(5).fp, c.held) << c.fp;
+        if (!c.warning) {
+            EXPECT_TRUE(kit.warnings.empty()) << c.fp;
+            continue;
+        }
+        ASSERT_EQ(kit.warnings.size(), 1u) << c.fp;
+        if (*c.warning) EXPECT_EQ(kit.warnings[0], c.warning);
+        EXPECT_EQ(kit.warnings[0].rfind("tilekit: shape 5: \"fp\" ", 0), 0u) << kit.warnings[0];
+    }
+    // The held kit writes back what it holds, and reads again without a warning.
+    const TileKit held =
+        read_ok(kit_text(R"("shapes": {"5": {"fp": [1e9, 1e9, 1e9]}, "6": {"fp": [9, 9, 9]}})"));
+    EXPECT_EQ(held.warnings.size(), 1u);
+    EXPECT_TRUE(read_ok(write_tilekit(held)).warnings.empty());
+}
+
 TEST(TilekitRead, PairsWithFewerThanFourValuesAreSkipped) {
     const TileKit kit = read_ok(
         kit_text(R"("floors": [{"tiles": [[1, 0]], "pairs": [[0, 0, 1, 2], [0, 1], [], [5, 6, 7, 8, 9]]}])"));
@@ -187,6 +222,7 @@ TEST(TilekitRead, TheHandWrittenKitReadsWhole) {
     EXPECT_EQ(rock.themes, (std::vector<ThemeShare>{{"cave", 0.75}, {"crypt", 0.25}}));
     EXPECT_EQ(kit.floors[2].pairs.size(), 5u);  // the two-value pair is left out
     EXPECT_EQ(kit.shapes.count(199), 0u);       // named by the stone tiles only
+    EXPECT_TRUE(kit.warnings.empty());
 }
 
 TEST(TilekitWrite, RoundsWeightsSharesAndFractions) {
