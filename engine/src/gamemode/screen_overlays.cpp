@@ -18,7 +18,7 @@ namespace vr {
 
 namespace {
 
-constexpr std::int32_t kScreenW = 320;
+constexpr std::int32_t kScreenW = 320, kScreenH = 200;
 // Where a text goes when its speaker is nowhere to be seen.
 constexpr std::int32_t kNoAnchorX = 160, kNoAnchorY = 192;
 // Texts over an item stand this far above its top.
