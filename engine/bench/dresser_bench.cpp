@@ -1,10 +1,12 @@
 // The map dresser's files: reading and writing a generated tile kit of about 5 MB (what the mining
 // tool makes of the whole game), and laying out a dressed area of 10,000 items; and a whole dressing
-// with its checks of a 64 x 64-cell area of rooms. Run a Release build
-// for figures; the counters give the text's size.
+// with its checks of an area of rooms at two sizes, and how its time grows with the area. Run a
+// Release build for figures; the counters give the text's size.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "editor/dresser/compact_json.h"
 #include "editor/dresser/dress.h"
@@ -199,21 +201,22 @@ TileKit room_kit() {
     return kit;
 }
 
-// 64 x 64 cells: a grid of 8 x 8 rooms, each with a door east and south and a chest inside.
-DresserArea room_area() {
-    std::vector<std::string> rows(64, std::string(64, '.'));
-    for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 64; ++c)
-            if (r % 8 == 0 || c % 8 == 0)
-                rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
-    for (int r = 0; r < 64; r += 8)
-        for (int c = 0; c < 64; c += 8) {
-            rows[static_cast<std::size_t>(r + 4)][static_cast<std::size_t>(c)] = '+';
-            rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c + 4)] = '+';
+// size x size cells (a multiple of 8): a grid of 8 x 8-cell rooms, each with a door east and south
+// and a chest inside.
+DresserArea room_area(int size) {
+    const std::size_t side = static_cast<std::size_t>(size);
+    std::vector<std::string> rows(side, std::string(side, '.'));
+    for (std::size_t r = 0; r < side; ++r)
+        for (std::size_t c = 0; c < side; ++c)
+            if (r % 8 == 0 || c % 8 == 0) rows[r][c] = '#';
+    for (std::size_t r = 0; r < side; r += 8)
+        for (std::size_t c = 0; c < side; c += 8) {
+            rows[r + 4][c] = '+';
+            rows[r][c + 4] = '+';
         }
     DresserArea area("hall", rows, {}, 5);
-    for (int r = 0; r < 64; r += 8)
-        for (int c = 0; c < 64; c += 8) {
+    for (int r = 0; r < size; r += 8)
+        for (int c = 0; c < size; c += 8) {
             DresserPoi poi;
             poi.x = c + 3;
             poi.y = r + 3;
@@ -225,7 +228,7 @@ DresserArea room_area() {
 
 void BM_DressAreaValidated(benchmark::State& state) {
     const TileKit kit = room_kit();
-    const DresserArea area = room_area();
+    const DresserArea area = room_area(static_cast<int>(state.range(0)));
     std::size_t items = 0;
     for (auto _ : state) {
         const DressResult result = dress_area(area, kit, 0, {});
@@ -234,7 +237,32 @@ void BM_DressAreaValidated(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(items);
 }
-BENCHMARK(BM_DressAreaValidated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DressAreaValidated)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// How the whole dressing grows with the area: the 64 x 64 area and the 128 x 128 one (4 times the
+// area, rooms and chests), each timed on its own within the same iterations, and their ratio.
+void BM_DressAreaGrowth(benchmark::State& state) {
+    const TileKit kit = room_kit();
+    const DresserArea small = room_area(64);
+    const DresserArea large = room_area(128);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration small_time{}, large_time{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(dress_area(small, kit, 0, {}).validation.reachable);
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(dress_area(large, kit, 0, {}).validation.reachable);
+        const auto t2 = Clock::now();
+        small_time += t1 - t0;
+        large_time += t2 - t1;
+    }
+    const double small_ms = std::chrono::duration<double, std::milli>(small_time).count();
+    const double large_ms = std::chrono::duration<double, std::milli>(large_time).count();
+    state.counters["area_64_ms"] = benchmark::Counter(small_ms, benchmark::Counter::kAvgIterations);
+    state.counters["area_128_ms"] = benchmark::Counter(large_ms, benchmark::Counter::kAvgIterations);
+    state.counters["growth"] = small_ms > 0 ? large_ms / small_ms : 0;
+}
+BENCHMARK(BM_DressAreaGrowth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vr

@@ -75,7 +75,7 @@ std::uint16_t IdAllocator::alloc() {
 
 void IdAllocator::free(std::uint32_t id) {
     if (!is_used(id)) return;
-    m_used[(id - m_first) / 8] &= static_cast<std::uint8_t>(~(1u << ((id - m_first) % 8)));
+    clear_used(id);
     push_back(id, id + 1);
 }
 

@@ -28,6 +28,27 @@ public:
     std::uint16_t alloc();
     // Gives a used number of the range back at the back of the queue; anything else changes nothing.
     void free(std::uint32_t id);
+    // Frees every used number of begin..end - 1 for which `unclaimed(id)` holds, as `free` would one by
+    // one in rising order, but queued as runs and with whole bytes of unused numbers stepped over: what
+    // a load does for the numbers that its saved objects did not take back.
+    template <class Unclaimed>
+    void free_unclaimed(std::uint32_t begin, std::uint32_t end, Unclaimed unclaimed) {
+        if (begin < m_first) begin = m_first;
+        if (end > m_last + 1) end = m_last + 1;
+        for (std::uint32_t id = begin; id < end;) {
+            if ((id - m_first) % 8 == 0 && m_used[(id - m_first) / 8] == 0) {
+                id += 8;
+                continue;
+            }
+            const std::uint32_t stretch = id;
+            while (id < end && is_used(id) && unclaimed(id)) clear_used(id++);
+            if (id > stretch) {
+                push_back(stretch, id);
+            } else {
+                ++id;
+            }
+        }
+    }
     // Takes a number of the range out of circulation without touching the queue.
     void mark_used(std::uint32_t id);
     bool is_used(std::uint32_t id) const {
@@ -65,6 +86,9 @@ private:
     // Queues begin..end - 1 at the back, extending the last run when it ends at `begin`.
     void push_back(std::uint32_t begin, std::uint32_t end);
     void clear_queue();
+    void clear_used(std::uint32_t id) {
+        m_used[(id - m_first) / 8] &= static_cast<std::uint8_t>(~(1u << ((id - m_first) % 8)));
+    }
     Run& run_at(std::size_t i) { return m_runs[(m_head + i) & (m_runs.size() - 1)]; }
     const Run& run_at(std::size_t i) const { return m_runs[(m_head + i) & (m_runs.size() - 1)]; }
 

@@ -118,9 +118,7 @@ bool Kernel::load(SaveReader& in, const ProcessFactory& factory) {
 
 void Kernel::free_unclaimed_pids() {
     // The saved allocator still marks the pids of processes that were not saved.
-    for (std::uint32_t pid = first_pid; pid <= last_pid; ++pid) {
-        if (pids.is_used(pid) && !table[pid]) pids.free(pid);
-    }
+    pids.free_unclaimed(first_pid, last_pid + 1, [&](std::uint32_t pid) { return table[pid] == nullptr; });
 }
 
 }  // namespace vr

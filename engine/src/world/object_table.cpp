@@ -65,9 +65,9 @@ void ObjectTable::save_ids(SaveWriter& out) const {
 void ObjectTable::load_ids(SaveReader& in) {
     m_item_ids.load(in);
     m_actor_ids.load(in);
-    for (std::uint32_t id = 1; id < m_slots.size(); ++id) {
-        if (id != reserved_id && !m_slots[id]) allocator_for(id).free(id);
-    }
+    const std::uint32_t slots = static_cast<std::uint32_t>(m_slots.size());
+    m_actor_ids.free_unclaimed(1, slots, [&](std::uint32_t id) { return !m_slots[id]; });
+    m_item_ids.free_unclaimed(1, slots, [&](std::uint32_t id) { return id != reserved_id && !m_slots[id]; });
 }
 
 }  // namespace vr

@@ -221,6 +221,41 @@ TEST(IdAllocator, HandsOutAndSavesAsAQueueOfSingleIdsWouldThroughLongRandomUse) 
     }
 }
 
+// Freeing the unclaimed ids of a span at once must queue and save exactly as freeing them one by one:
+// random used bits with long full and empty stretches (whole bytes), spans cut at odd places and past
+// the range, and a claim that breaks stretches.
+TEST(IdAllocator, FreeingUnclaimedIdsMatchesFreeingThemOneByOne) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        const std::uint32_t first = 3 + rng() % 20;
+        const std::uint32_t last = first + 40 + rng() % 300;
+        IdAllocator whole(first, last);
+        IdAllocator single(first, last);
+        drain(whole);
+        drain(single);
+        // Free stretches and scattered ids so the used bits mix full bytes, empty bytes and ragged ones.
+        for (std::uint32_t id = first; id <= last;) {
+            const std::uint32_t length = 1 + rng() % 24;
+            if (rng() % 3 == 0) {
+                for (std::uint32_t k = id; k < std::min(id + length, last + 1); ++k) {
+                    whole.free(k);
+                    single.free(k);
+                }
+            }
+            id += length;
+        }
+        const std::uint32_t begin = first - 2 + rng() % 30;
+        const std::uint32_t end = begin + rng() % (last - first + 20);
+        const auto unclaimed = [](std::uint32_t id) { return id % 11 != 0; };
+        whole.free_unclaimed(begin, end, unclaimed);
+        for (std::uint32_t id = begin; id < end; ++id) {
+            if (unclaimed(id)) single.free(id);
+        }
+        ASSERT_EQ(saved(whole), saved(single)) << "round " << round;
+        ASSERT_EQ(drain(whole), drain(single)) << "round " << round;
+    }
+}
+
 TEST(IdAllocator, UsedBitsPastTheRangeAreDroppedOnLoad) {
     kit::ByteWriter w;
     // Ids 10 to 20 queued; in the used bytes every bit set, the five past id 20 included.

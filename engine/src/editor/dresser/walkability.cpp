@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "editor/dresser/dress_random.h"
 
@@ -106,17 +107,33 @@ void seed_from_floor(const DresserArea& area, WalkGrid& grid, bool border_only) 
         }
 }
 
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// The positions whose points lie within kReach of lo..hi on one axis: a position n stands at
+// kSpacing * n - 1. Gives an empty span (first > last) when none of 0..count - 1 does.
+std::pair<std::int64_t, std::int64_t> positions_near(std::int64_t lo, std::int64_t hi, std::int32_t count) {
+    const std::int64_t first = std::max<std::int64_t>(0, -floor_div(-(lo - kReach + 1), kSpacing));
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t{count} - 1, floor_div(hi + kReach + 1, kSpacing));
+    return {first, last};
+}
+
+// Looks only at the reached positions around the point of interest, not the whole reached list, so
+// the check costs the same however large the area is.
 bool in_reach(const WalkGrid& grid, const PlacedPoi& poi) {
-    for (const std::size_t at : grid.queue) {
-        const std::int64_t px =
-            kSpacing * static_cast<std::int64_t>(at % static_cast<std::size_t>(grid.columns)) - 1;
-        const std::int64_t py =
-            kSpacing * static_cast<std::int64_t>(at / static_cast<std::size_t>(grid.columns)) - 1;
-        // In 64 bits: a box from a file can lie anywhere, and dx can be the area's whole width.
-        const std::int64_t dx = std::max<std::int64_t>({poi.box[0] - px, px - poi.box[2], 0});
-        const std::int64_t dy = std::max<std::int64_t>({poi.box[1] - py, py - poi.box[3], 0});
-        if (dx * dx + dy * dy <= kReach * kReach) return true;
-    }
+    const auto [x0, x1] = positions_near(poi.box[0], poi.box[2], grid.columns);
+    const auto [y0, y1] = positions_near(poi.box[1], poi.box[3], grid.rows);
+    for (std::int64_t sy = y0; sy <= y1; ++sy)
+        for (std::int64_t sx = x0; sx <= x1; ++sx) {
+            if (!grid.visited[grid.index(sx, sy)]) continue;
+            const std::int64_t px = kSpacing * sx - 1;
+            const std::int64_t py = kSpacing * sy - 1;
+            // In 64 bits: a box from a file can lie anywhere.
+            const std::int64_t dx = std::max<std::int64_t>({poi.box[0] - px, px - poi.box[2], 0});
+            const std::int64_t dy = std::max<std::int64_t>({poi.box[1] - py, py - poi.box[3], 0});
+            if (dx * dx + dy * dy <= kReach * kReach) return true;
+        }
     return false;
 }
 

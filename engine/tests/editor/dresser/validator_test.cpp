@@ -1,6 +1,8 @@
 // The validator: overlaps, support, floor coverage, wall joints, and the walk from the entrances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/dresser/dresser_fixture.h"
 #include "editor/dresser/validator.h"
 
@@ -210,6 +212,40 @@ TEST(Walk, PointsOfInterestWithin96UnitsOfAReachedCentreAreReached) {
                   k.unreachable ? std::vector<std::string>{"p"} : std::vector<std::string>{})
             << k.name;
         EXPECT_EQ(v.walkable, !k.unreachable) << k.name;
+    }
+}
+
+// The reached centres of a one-cell area lie at 31, 63 and 95 on each axis; the reach is looked for
+// only around the point of interest, so every side and both signs of coordinate must still find it.
+TEST(Walk, PointsOfInterestAreReachedFromEverySide) {
+    const struct {
+        const char* name;
+        std::int32_t box[4];
+        bool unreachable;
+    } cases[] = {
+        {"96 units west of the first centre", {-200, 0, 31 - 96, 95}, false},
+        {"97 units west", {-200, 0, 31 - 97, 95}, true},
+        {"96 units north", {0, -200, 95, 31 - 96}, false},
+        {"97 units north", {0, -200, 95, 31 - 97}, true},
+        {"96 units south", {0, 95 + 96, 95, 400}, false},
+        {"diagonal within reach", {31 - 67, 31 - 67, 31 - 67, 31 - 67}, false},
+        {"diagonal out of reach", {31 - 68, 31 - 68, 31 - 68, 31 - 68}, true},
+        {"far off at the start of the range", {-2147483647 - 1, -2147483647 - 1, -2147483000, -2147483000},
+         true},
+        {"over the whole area", {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, false},
+    };
+    for (const auto& k : cases) {
+        Checked c({"."});
+        c.floors();
+        PlacedPoi poi;
+        poi.id = "p";
+        poi.placed = true;
+        std::copy(std::begin(k.box), std::end(k.box), poi.box);
+        c.result.pois = {poi};
+        const DressValidation v = c.check();
+        EXPECT_EQ(v.unreachable_pois,
+                  k.unreachable ? std::vector<std::string>{"p"} : std::vector<std::string>{})
+            << k.name;
     }
 }
 
