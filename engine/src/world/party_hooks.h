@@ -61,6 +61,10 @@ public:
     // The name the party's equipment list gives a worn item of that shape and frame; empty for
     // an item it does not list.
     virtual std::string equipment_name(std::uint32_t, std::uint32_t) const { return {}; }
+    // Whether the companion can use anything worn in that slot (1 to 7); true for everyone else.
+    virtual bool has_gear_for_slot(std::uint16_t, std::int32_t) const { return true; }
+    // The Avatar's or a companion's name; empty for anyone else.
+    virtual std::string display_name(std::uint16_t) const { return {}; }
     // The banter section of the save image ("BNTR"): whether there is anything to write, the writer,
     // and its reader (false when the section is damaged).
     virtual bool banter_has_state() const { return false; }
