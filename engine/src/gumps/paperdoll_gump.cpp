@@ -150,7 +150,7 @@ bool PaperdollGump::on_status_button(std::int32_t lx, std::int32_t ly) const {
 }
 
 bool PaperdollGump::pictured() const {
-    return world.party && owner != avatar_id && world.party->paperdoll_picture_for(owner);
+    return world.party && owner != avatar_id && world.party->has_paperdoll_for(owner);
 }
 
 std::uint16_t PaperdollGump::item_at_content(std::int32_t cx, std::int32_t cy) {

@@ -43,8 +43,8 @@ public:
               std::int32_t gdy) override;
     bool item_screen_pos(std::uint16_t item, std::int32_t& sx, std::int32_t& sy) override;
 
-    // Whether the owner is a companion the party draws in its own pictures, whose slots show as a
-    // column of cells beside the figure.
+    // Whether the owner is a companion with a wide paperdoll sheet, whose slots show as a column
+    // of cells beside the figure.
     bool pictured() const;
     // The worn item or the backpack under a point of the window; 0 for none.
     std::uint16_t item_at_content(std::int32_t cx, std::int32_t cy);

@@ -255,6 +255,7 @@ public:
     }
     // Whether the companion's paperdoll picture is the wide one with a framed portrait.
     bool has_paperdoll(std::uint16_t actor);
+    bool has_paperdoll_for(std::uint16_t actor) override { return enabled && has_paperdoll(actor); }
     // The head picture laid on the companion's paperdoll picture, and where it lies.
     const ShapeFrame* portrait(std::uint16_t actor, std::int32_t& x, std::int32_t& y);
     // The companion's portrait, as the party bar and the side panel show it.

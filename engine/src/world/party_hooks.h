@@ -58,6 +58,9 @@ public:
     // The picture a companion's paperdoll window draws in place of its background frame while the
     // feature is on; null for anyone else and for a companion without one.
     virtual const ShapeFrame* paperdoll_picture_for(std::uint16_t) { return nullptr; }
+    // Whether that picture is a companion's wide sheet with a framed portrait, whose window shows
+    // the slots as a column of cells, while the feature is on.
+    virtual bool has_paperdoll_for(std::uint16_t) { return false; }
     // The name the party's equipment list gives a worn item of that shape and frame; empty for
     // an item it does not list.
     virtual std::string equipment_name(std::uint32_t, std::uint32_t) const { return {}; }

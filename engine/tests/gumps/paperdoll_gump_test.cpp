@@ -148,15 +148,11 @@ TEST(Paperdoll, HoverNamesTheWornItemFromTheEquipmentList) {
     EXPECT_EQ(doll.hover_text(60, 40), "") << "the backpack has no name here";
 }
 
-// A party that draws companion 40 in a picture of its own, names only the helmet, and keeps
-// weapons from it.
+// A party that gives companion 40 a paperdoll sheet, names only the helmet, and keeps weapons
+// from it.
 struct PicturedParty : Party {
-    ShapeFrame picture;
-    explicit PicturedParty(World& w) : Party(w) {
-        picture.width = picture.height = 1;
-        picture.pixels = {20};
-    }
-    const ShapeFrame* paperdoll_picture_for(std::uint16_t actor) override { return actor == 40 ? &picture : nullptr; }
+    using Party::Party;
+    bool has_paperdoll_for(std::uint16_t actor) override { return actor == 40; }
     std::string equipment_name(std::uint32_t shape, std::uint32_t) const override {
         return shape == helmet_shape ? "iron cap" : "";
     }
