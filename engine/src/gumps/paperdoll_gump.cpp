@@ -51,7 +51,7 @@ std::string equipment_slot_name(std::int32_t slot) {
     return slot >= 1 && slot <= 6 ? names[slot] : "";
 }
 
-// A companion drawn in its own pictures shows its slots as a column of cells, one 12-pixel row
+// A companion with a wide paperdoll sheet shows its slots as a column of cells, one 12-pixel row
 // each from the top: helmet, armour, arm guards, leggings, weapon, shield, backpack.
 constexpr std::int32_t column_x0 = 50;
 constexpr std::int32_t column_x1 = 71;
