@@ -51,6 +51,29 @@ std::string equipment_slot_name(std::int32_t slot) {
     return slot >= 1 && slot <= 6 ? names[slot] : "";
 }
 
+// A companion with a wide paperdoll sheet shows its slots as a column of cells, one 12-pixel row
+// each from the top: helmet, armour, arm guards, leggings, weapon, shield, backpack.
+constexpr std::int32_t column_x0 = 50;
+constexpr std::int32_t column_x1 = 71;
+constexpr std::int32_t column_y0 = 16;
+constexpr std::int32_t column_y1 = 99;
+constexpr std::int32_t column_row_h = 12;
+constexpr std::int32_t column_slots[7] = {3, 4, 2, 5, 6, 1, 7};
+// The top of each slot's cell (1 to 7), inside its frame.
+constexpr std::int32_t column_slot_y[8] = {0, 77, 41, 17, 29, 53, 65, 89};
+constexpr std::int32_t column_cell_x = 51;
+
+// The slot of the column's row under a point; 0 outside the column.
+std::int32_t column_slot_at(std::int32_t cx, std::int32_t cy) {
+    if (cx < column_x0 || cx > column_x1 || cy < column_y0 || cy > column_y1) return 0;
+    return column_slots[(cy - column_y0) / column_row_h];
+}
+
+std::string upper_first(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 }  // namespace
 
 PaperdollGump::PaperdollGump(World& world, std::uint16_t actor)
@@ -126,7 +149,16 @@ bool PaperdollGump::on_status_button(std::int32_t lx, std::int32_t ly) const {
     return f && lx >= status_x && lx < status_x + f->width && ly >= status_y && ly < status_y + f->height;
 }
 
+bool PaperdollGump::pictured() const {
+    return world.party && owner != avatar_id && world.party->has_paperdoll_for(owner);
+}
+
 std::uint16_t PaperdollGump::item_at_content(std::int32_t cx, std::int32_t cy) {
+    if (pictured()) {
+        const std::int32_t slot = column_slot_at(cx, cy);
+        const std::uint16_t id = slot ? equipped_item(world, owner, slot) : 0;
+        return id != dragged_item ? id : 0;
+    }
     for (std::int32_t slot = 1; slot <= 6; ++slot) {
         const std::uint16_t id = equipped_item(world, owner, slot);
         const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
@@ -206,7 +238,11 @@ bool PaperdollGump::item_screen_pos(std::uint16_t id, std::int32_t& sx, std::int
     const Item* item = world.objects.find(id);
     if (!item || item->parent != owner || !(item->flags & item_flag::equipped)) return false;
     const std::int32_t slot = item->z;
-    if (slot >= 1 && slot <= 6) {
+    if (pictured()) {
+        if (slot < 1 || slot > backpack_slot) return false;
+        sx = x + column_cell_x;
+        sy = y + column_slot_y[slot];
+    } else if (slot >= 1 && slot <= 6) {
         sx = x + 7 + slot_x[slot];
         sy = y + 9 + slot_y[slot];
     } else {
@@ -240,15 +276,25 @@ void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int3
 
 std::string PaperdollGump::hover_text(std::int32_t lx, std::int32_t ly) {
     if (!world.party) return {};
+    if (pictured()) return column_hover_text(lx, ly);
     const std::uint16_t id = item_at_content(lx, ly);
     const Item* item = id ? world.objects.find(id) : nullptr;
     if (!item || is_backpack(item)) return {};
-    std::string name = world.party->equipment_name(item->shape, item->frame);
-    // A companion shown in its own pictures names at least the slot.
-    const bool pictured = owner != avatar_id && world.party->paperdoll_picture_for(owner);
-    if (name.empty() && pictured && (item->flags & item_flag::equipped)) name = equipment_slot_name(item->z);
-    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
+    return upper_first(world.party->equipment_name(item->shape, item->frame));
+}
+
+std::string PaperdollGump::column_hover_text(std::int32_t cx, std::int32_t cy) {
+    const std::int32_t slot = column_slot_at(cx, cy);
+    if (slot == 0) return {};
+    if (slot == backpack_slot)
+        return equipped_item(world, owner, backpack_slot) ? "Backpack (double-click opens it)" : "";
+    const std::uint16_t id = item_at_content(cx, cy);
+    if (const Item* item = id ? world.objects.find(id) : nullptr) {
+        const std::string name = world.party->equipment_name(item->shape, item->frame);
+        return upper_first(name.empty() ? equipment_slot_name(slot) : name);
+    }
+    if (world.party->has_gear_for_slot(owner, slot)) return equipment_slot_name(slot) + ": empty";
+    return equipment_slot_name(slot) + ": not for " + world.party->display_name(owner);
 }
 
 void PaperdollGump::tick() {

@@ -43,6 +43,9 @@ public:
               std::int32_t gdy) override;
     bool item_screen_pos(std::uint16_t item, std::int32_t& sx, std::int32_t& sy) override;
 
+    // Whether the owner is a companion with a wide paperdoll sheet, whose slots show as a column
+    // of cells beside the figure.
+    bool pictured() const;
     // The worn item or the backpack under a point of the window; 0 for none.
     std::uint16_t item_at_content(std::int32_t cx, std::int32_t cy);
     // 0 refused (the reason in `text`), 1 worn by the owner, 2 into the backpack; sets the preview.
@@ -65,6 +68,8 @@ public:
 
 private:
     void draw_stats(Surface8& surface);
+    // The name of the item or the empty slot under a point of a pictured companion's slot column.
+    std::string column_hover_text(std::int32_t cx, std::int32_t cy);
     bool on_status_button(std::int32_t lx, std::int32_t ly) const;
     // The marker nearest a point within its box, -1 for none (8 is the centre).
     std::int32_t marker_at(std::int32_t cx, std::int32_t cy) const;

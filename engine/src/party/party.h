@@ -74,7 +74,7 @@ public:
     std::int32_t max_hp(std::uint16_t actor) const;
     std::int32_t max_mana(std::uint16_t actor) const;
     // The Avatar's name, a companion's name, else empty.
-    std::string display_name(std::uint16_t actor) const;
+    std::string display_name(std::uint16_t actor) const override;
     // One line on the companion with that index for the debug tools.
     std::string status_text(std::int32_t index) const;
     // Whether the critical-path step is done now; reads the path's files on the first call and
@@ -255,6 +255,7 @@ public:
     }
     // Whether the companion's paperdoll picture is the wide one with a framed portrait.
     bool has_paperdoll(std::uint16_t actor);
+    bool has_paperdoll_for(std::uint16_t actor) override { return enabled && has_paperdoll(actor); }
     // The head picture laid on the companion's paperdoll picture, and where it lies.
     const ShapeFrame* portrait(std::uint16_t actor, std::int32_t& x, std::int32_t& y);
     // The companion's portrait, as the party bar and the side panel show it.
@@ -358,7 +359,7 @@ public:
     // Reads <data folder>/items/equipment.json on the first call of the run.
     void load_equipment_rules() const;
     std::string equipment_name(std::uint32_t shape, std::uint32_t frame) const override;
-    bool has_gear_for_slot(std::uint16_t actor, std::int32_t slot) const;
+    bool has_gear_for_slot(std::uint16_t actor, std::int32_t slot) const override;
     std::string equip_refusal(std::uint16_t actor, std::uint16_t item) const override;
 
     std::vector<CompanionDef> definitions;

@@ -58,9 +58,16 @@ public:
     // The picture a companion's paperdoll window draws in place of its background frame while the
     // feature is on; null for anyone else and for a companion without one.
     virtual const ShapeFrame* paperdoll_picture_for(std::uint16_t) { return nullptr; }
+    // Whether that picture is a companion's wide sheet with a framed portrait, whose window shows
+    // the slots as a column of cells, while the feature is on.
+    virtual bool has_paperdoll_for(std::uint16_t) { return false; }
     // The name the party's equipment list gives a worn item of that shape and frame; empty for
     // an item it does not list.
     virtual std::string equipment_name(std::uint32_t, std::uint32_t) const { return {}; }
+    // Whether the companion can use anything worn in that slot (1 to 7); true for everyone else.
+    virtual bool has_gear_for_slot(std::uint16_t, std::int32_t) const { return true; }
+    // The Avatar's or a companion's name; empty for anyone else.
+    virtual std::string display_name(std::uint16_t) const { return {}; }
     // The banter section of the save image ("BNTR"): whether there is anything to write, the writer,
     // and its reader (false when the section is damaged).
     virtual bool banter_has_state() const { return false; }

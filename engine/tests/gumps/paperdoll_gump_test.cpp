@@ -148,6 +148,86 @@ TEST(Paperdoll, HoverNamesTheWornItemFromTheEquipmentList) {
     EXPECT_EQ(doll.hover_text(60, 40), "") << "the backpack has no name here";
 }
 
+// A party that gives companion 40 a paperdoll sheet, names only the helmet, and keeps weapons
+// from it.
+struct PicturedParty : Party {
+    using Party::Party;
+    bool has_paperdoll_for(std::uint16_t actor) override { return actor == 40; }
+    std::string equipment_name(std::uint32_t shape, std::uint32_t) const override {
+        return shape == helmet_shape ? "iron cap" : "";
+    }
+    bool has_gear_for_slot(std::uint16_t, std::int32_t slot) const override { return slot != 6; }
+    std::string display_name(std::uint16_t) const override { return "Mira"; }
+};
+
+// A pictured companion's slots are a column of cells: each row holds one slot, top to bottom
+// helmet, armour, arm guards, leggings, weapon, shield and backpack.
+TEST(Paperdoll, APicturedCompanionsSlotColumnNamesWhatEachRowHolds) {
+    DollWorld t;
+    t.w.party = std::make_unique<PicturedParty>(t.w);
+    t.add_actor(40, 5, 1100, 1000, 0);
+    const auto wear = [&](std::uint16_t shape, std::int32_t slot) {
+        const std::uint16_t id = t.w.create_item(shape, 0);
+        EXPECT_TRUE(t.w.move_to_container(id, 40, false, true));
+        Item* item = t.w.objects.find(id);
+        item->flags |= item_flag::equipped;
+        item->z = slot;
+        return id;
+    };
+    const std::uint16_t cap = wear(helmet_shape, 3);
+    const std::uint16_t guards = wear(apple_shape, 2);
+    const std::uint16_t pack = wear(pack_shape, backpack_slot);
+    auto owned = std::make_unique<PaperdollGump>(t.w, 40);
+    owned->x = 100;
+    owned->y = 50;
+    PaperdollGump& doll = static_cast<PaperdollGump&>(t.w.gumps.add(std::move(owned)));
+
+    struct Case {
+        std::int32_t cx, cy;
+        std::uint16_t item;
+        const char* hover;
+    };
+    const Case cases[] = {
+        {50, 16, cap, "Iron cap"},           // the helmet row's top-left corner
+        {71, 27, cap, "Iron cap"},           // and its bottom-right one
+        {60, 30, 0, "Armor or clothes: empty"},
+        {60, 45, guards, "Arm guards"},      // unnamed by the party: the slot's name
+        {60, 55, 0, "Leggings: empty"},
+        {60, 70, 0, "Weapon: not for Mira"},
+        {60, 80, 0, "Shield: empty"},
+        {60, 99, pack, "Backpack (double-click opens it)"},
+        {49, 20, 0, ""},                     // beside the column
+        {72, 20, 0, ""},
+        {60, 15, 0, ""},                     // above it
+        {60, 100, 0, ""},                    // below it
+        {head_x, head_y, 0, ""},             // where the figure wears a helmet
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doll.item_at_content(c.cx, c.cy), c.item) << c.cx << "," << c.cy;
+        EXPECT_EQ(doll.hover_text(c.cx, c.cy), c.hover) << c.cx << "," << c.cy;
+    }
+
+    // Each worn thing is placed at the top-left of its cell.
+    struct Placed {
+        std::uint16_t id;
+        std::int32_t cell_y;
+    };
+    for (const Placed& p : {Placed{cap, 17}, Placed{guards, 41}, Placed{pack, 89}}) {
+        std::int32_t sx = 0;
+        std::int32_t sy = 0;
+        ASSERT_TRUE(doll.item_screen_pos(p.id, sx, sy)) << p.id;
+        EXPECT_EQ(sx, 100 + 51) << p.id;
+        EXPECT_EQ(sy, 50 + p.cell_y) << p.id;
+    }
+
+    // A helmet being dragged off leaves its row empty, and without a backpack its row says nothing.
+    doll.dragged_item = cap;
+    EXPECT_EQ(doll.item_at_content(60, 20), 0);
+    EXPECT_EQ(doll.hover_text(60, 20), "Helmet: empty");
+    t.w.destroy_item(pack);
+    EXPECT_EQ(doll.hover_text(60, 95), "");
+}
+
 TEST(Paperdoll, TheStatisticsShowTheItemBeingDraggedOver) {
     DollWorld t;
     t.data.type_flags.set_record(helmet_shape, [] {
