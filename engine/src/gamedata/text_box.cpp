@@ -41,14 +41,14 @@ std::string with_ellipsis(const Font& font, std::string_view text, std::int32_t 
 
 ClipRect TextBox::rect() const { return ClipRect{x, y, x + std::max(w, 0), y + std::max(h, 0)}; }
 
-std::int32_t lines_height(const Font& font, std::int32_t lines) {
+std::int32_t lines_height(const Font& font, std::int32_t lines, std::int32_t gap) {
     if (lines <= 0) return 0;
-    return font.height() + std::max(font.line_spacing(), 1) * (lines - 1);
+    return font.height() + std::max(font.line_spacing() + gap, 1) * (lines - 1);
 }
 
-std::int32_t lines_in(const Font& font, std::int32_t height) {
+std::int32_t lines_in(const Font& font, std::int32_t height, std::int32_t gap) {
     if (height < font.height()) return 0;
-    return 1 + (height - font.height()) / std::max(font.line_spacing(), 1);
+    return 1 + (height - font.height()) / std::max(font.line_spacing() + gap, 1);
 }
 
 std::string shorten_text(const Font& font, std::string_view text, std::int32_t width) {
@@ -61,12 +61,16 @@ std::vector<std::string> wrap_lines(const Font& font, std::string_view text, std
     std::vector<TextPage> pages = layout_text(font, text, width, 0, false, bytes);
     std::vector<std::string> lines;
     for (TextPage& page : pages)
-        for (std::string& line : page.lines) lines.push_back(std::move(line));
+        for (std::string& line : page.lines) {
+            // Blanks at a line's end show nothing, but would count against the box.
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            lines.push_back(std::move(line));
+        }
     return lines;
 }
 
-std::vector<BoxLine> fit_text(const Font& font, std::string_view text, const TextBox& box) {
-    const std::int32_t room = std::min<std::int32_t>(lines_in(font, box.h), box.fit == TextFit::wrap ? 1 << 20 : 1);
+std::vector<BoxLine> place_text(const Font& font, std::string_view text, const TextBox& box) {
+    const std::int32_t room = std::min<std::int32_t>(lines_in(font, box.h, box.line_gap), box.fit == TextFit::wrap ? 1 << 20 : 1);
     if (room <= 0 || box.w <= 0) return {};
     std::vector<std::string> lines;
     if (box.fit == TextFit::wrap) {
@@ -80,7 +84,7 @@ std::vector<BoxLine> fit_text(const Font& font, std::string_view text, const Tex
         lines.push_back(shorten_text(font, first, box.w));
     }
     std::vector<BoxLine> placed;
-    const std::int32_t spacing = std::max(font.line_spacing(), 1);
+    const std::int32_t spacing = std::max(font.line_spacing() + box.line_gap, 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::int32_t x = aligned_x(font, lines[i], box.x, box.w, box.align);
         placed.push_back(BoxLine{std::move(lines[i]), x, box.y + spacing * static_cast<std::int32_t>(i)});
@@ -90,10 +94,10 @@ std::vector<BoxLine> fit_text(const Font& font, std::string_view text, const Tex
 
 std::int32_t draw_text_box(Surface8& surface, const Font& font, std::string_view text, const TextBox& box,
                            const RemapTable* remap) {
-    const std::vector<BoxLine> lines = fit_text(font, text, box);
+    const std::vector<BoxLine> lines = place_text(font, text, box);
     const TextBoxScope scope(box.rect());
     for (const BoxLine& line : lines) font.draw_text(surface, line.x, line.top + font.y_offset(), line.text, remap);
-    return lines_height(font, static_cast<std::int32_t>(lines.size()));
+    return lines_height(font, static_cast<std::int32_t>(lines.size()), box.line_gap);
 }
 
 std::int32_t draw_text_box(RgbCanvas& canvas, const Font& font, std::string_view text, const TextBox& box,
@@ -105,10 +109,10 @@ std::int32_t draw_text_box(RgbCanvas& canvas, const Font& font, std::string_view
     unscaled.y = 0;
     unscaled.w = box.w / scale;
     unscaled.h = box.h / scale;
-    const std::vector<BoxLine> lines = fit_text(font, text, unscaled);
+    const std::vector<BoxLine> lines = place_text(font, text, unscaled);
     const TextBoxScope scope(box.rect());
     for (const BoxLine& line : lines) canvas.draw_text(font, box.x + line.x * scale, box.y + line.top * scale, line.text, scale);
-    return lines_height(font, static_cast<std::int32_t>(lines.size())) * scale;
+    return lines_height(font, static_cast<std::int32_t>(lines.size()), box.line_gap) * scale;
 }
 
 }  // namespace vr

@@ -28,6 +28,8 @@ struct TextBox {
     TextAlign align = TextAlign::left;
     TextFit fit = TextFit::wrap;
     TextBytes bytes = TextBytes::engine;
+    // Pixels added to the font's own distance between lines.
+    std::int32_t line_gap = 0;
 
     ClipRect rect() const;
 };
@@ -39,10 +41,10 @@ struct BoxLine {
     std::int32_t top = 0;
 };
 
-// The height that `lines` lines of the font take (0 for none).
-std::int32_t lines_height(const Font& font, std::int32_t lines);
-// How many lines of the font fit in `height` pixels.
-std::int32_t lines_in(const Font& font, std::int32_t height);
+// The height that `lines` lines of the font take (0 for none), `gap` pixels more apart than the font sets.
+std::int32_t lines_height(const Font& font, std::int32_t lines, std::int32_t gap = 0);
+// How many lines of the font, `gap` pixels more apart than the font sets, fit in `height` pixels.
+std::int32_t lines_in(const Font& font, std::int32_t height, std::int32_t gap = 0);
 // The text cut from its end and followed by "..." so that it is no wider than `width`; the text as it
 // is when it fits; as much of "..." as fits when nothing of the text does.
 std::string shorten_text(const Font& font, std::string_view text, std::int32_t width);
@@ -50,7 +52,7 @@ std::string shorten_text(const Font& font, std::string_view text, std::int32_t w
 std::vector<std::string> wrap_lines(const Font& font, std::string_view text, std::int32_t width,
                                     TextBytes bytes = TextBytes::engine);
 // The lines of `text` placed in `box`, top first; a box too low for one line gets none.
-std::vector<BoxLine> fit_text(const Font& font, std::string_view text, const TextBox& box);
+std::vector<BoxLine> place_text(const Font& font, std::string_view text, const TextBox& box);
 
 // Draws `text` in `box` through `remap` when given, and gives the height its lines take.
 std::int32_t draw_text_box(Surface8& surface, const Font& font, std::string_view text, const TextBox& box,

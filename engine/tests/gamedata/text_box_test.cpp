@@ -54,10 +54,10 @@ TEST(TextBox, FitsLabelsAndParagraphsInsideTheBox) {
         {"a box lower than a line holds nothing", "Level 1", {.w = 80, .h = 7}, {}},
         {"a newline ends a line", "one\ntwo", {.w = 80, .h = 40}, {"one", "two"}},
         {"the engine's % stays", "Zoom 66%", {.w = 80, .h = 8}, {"Zoom 66%"}},
-        {"the game's % is a blank", "Zoom 66%~x", {.w = 80, .h = 40, .bytes = TextBytes::game}, {"Zoom 66    ", "x"}},
+        {"the game's % is a blank", "Zoom 66%~x", {.w = 80, .h = 40, .bytes = TextBytes::game}, {"Zoom 66", "x"}},
     };
     for (const Case& c : cases) {
-        const std::vector<BoxLine> placed = fit_text(f.font, c.text, c.box);
+        const std::vector<BoxLine> placed = place_text(f.font, c.text, c.box);
         EXPECT_EQ(texts(placed), c.lines) << c.what;
         for (const BoxLine& l : placed) {
             EXPECT_GE(l.x, c.box.x) << c.what;
@@ -74,7 +74,7 @@ TEST(TextBox, AlignsEachLineInTheBox) {
         std::int32_t first_x, second_x;
     } cases[] = {{TextAlign::left, 10, 10}, {TextAlign::centre, 12, 26}, {TextAlign::right, 14, 42}};
     for (const auto& c : cases) {
-        const std::vector<BoxLine> lines = fit_text(f.font, "ab cdefgh ij", {10, 20, 40, 30, c.align});
+        const std::vector<BoxLine> lines = place_text(f.font, "ab cdefgh ij", {10, 20, 40, 30, c.align});
         ASSERT_EQ(texts(lines), (std::vector<std::string>{"ab cdefgh", "ij"}));
         EXPECT_EQ(lines[0].x, c.first_x);
         EXPECT_EQ(lines[1].x, c.second_x);
