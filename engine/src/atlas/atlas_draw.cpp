@@ -10,6 +10,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/png_file.h"
 #include "gamedata/rgb_canvas.h"
+#include "gamedata/text_box.h"
 
 namespace vr {
 
@@ -21,7 +22,8 @@ constexpr std::uint32_t kFromData = 0xFF3A5E8C, kByHand = 0xFF5A5A66, kHighlight
 constexpr std::uint32_t kAbove = 0xFF6A4A2A, kBelow = 0xFF2A4A6A;
 constexpr std::uint8_t kBoxAlpha = 140, kHighlightAlpha = 200;
 constexpr std::uint32_t kMarkerLit = 0xFFFFFF40, kMarkerDim = 0xFFFF3030;
-constexpr std::int32_t kBarHeight = 22, kBottomBarY = 378, kBottomTextY = 380, kTextScale = 2;
+constexpr std::int32_t kBarHeight = 22, kBottomBarY = 378, kTextScale = 2;
+constexpr std::size_t kMostBarLines = 4;
 constexpr std::uint32_t kPointerFrame = 34, kGrabFrame = 36;
 // Chunks with fewer items do not pull a group's label towards them.
 constexpr std::uint16_t kLabelWeightFrom = 3;
@@ -94,18 +96,33 @@ void AtlasView::draw_overlay(RgbCanvas& canvas, std::int64_t ox, std::int64_t oy
         const std::int64_t w = font.text_width(g.label);
         const std::int64_t text_x = hx - (w + 4) / 2;
         const std::int64_t box_h = font.line_spacing() + 3;
-        const Box box{text_x - 2, iy - box_h / 2, w + 6, box_h};
+        Box box{text_x - 2, iy - box_h / 2, w + 6, box_h};
         if (!box.overlaps(Box{0, 0, canvas.width(), canvas.height()})) continue;
+        // A label reaching past the canvas's edge moves in to show whole.
+        box.x = std::clamp<std::int64_t>(box.x, 0, std::max<std::int64_t>(canvas.width() - box.w, 0));
+        box.y = std::clamp<std::int64_t>(box.y, 0, std::max<std::int64_t>(canvas.height() - box.h, 0));
         if (std::any_of(placed.begin(), placed.end(), [&](const Box& b) { return b.overlaps(box); })) continue;
         placed.push_back(box);
+        m_label_boxes.push_back(ClipRect{clamp32(box.x), clamp32(box.y), clamp32(box.x + box.w), clamp32(box.y + box.h)});
         canvas.blend_rect(clamp32(box.x), clamp32(box.y), clamp32(box.w), clamp32(box.h), kBar, alpha);
-        canvas.draw_text(font, clamp32(text_x), clamp32(box.y + 1), g.label, 1);
+        draw_text_box(canvas, font, g.label,
+                      {clamp32(box.x + 2), clamp32(box.y + 1), clamp32(box.w - 2), clamp32(box.h - 1), TextAlign::left,
+                       TextFit::ellipsis},
+                      1);
     }
 }
 
 void AtlasView::draw_bar_text(RgbCanvas& canvas, std::int32_t y, const std::string& text) {
-    canvas.blend_rect(0, y, width, kBarHeight, kBar, kBarAlpha);
-    canvas.draw_text(text_font(), 4, y + 2, text, kTextScale);
+    // A text too long for the bar wraps, and the bar grows away from the canvas's edge to hold it.
+    const Font& font = text_font();
+    const std::int32_t room = width - 8;
+    const auto lines = static_cast<std::int32_t>(
+        std::clamp<std::size_t>(wrap_lines(font, text, room / kTextScale).size(), 1, kMostBarLines));
+    const std::int32_t bar_h = kBarHeight + (lines - 1) * font.line_spacing() * kTextScale;
+    const std::int32_t top = y > height / 2 ? y + kBarHeight - bar_h : y;
+    canvas.blend_rect(0, top, width, bar_h, kBar, kBarAlpha);
+    draw_text_box(canvas, font, text, {4, top + 2, room, bar_h - 2}, kTextScale);
+    m_label_boxes.push_back(ClipRect{0, top, width, top + bar_h});
 }
 
 std::string AtlasView::status_line() const {
@@ -132,6 +149,7 @@ void AtlasView::draw(std::vector<std::uint32_t>& pixels, double budget_ms) {
     if (hover) m_hover = *hover;
 
     RgbCanvas canvas(pixels, width, height, m_game_data.palette8);
+    m_label_boxes.clear();
     draw_overlay(canvas, m_centre_x - (width / 2) * s, m_centre_y - (height / 2) * s, m_zoom, m_labels);
 
     draw_bar_text(canvas, 0, status_line());
@@ -154,8 +172,7 @@ void AtlasView::draw(std::vector<std::uint32_t>& pixels, double budget_ms) {
     draw_marker(canvas);
 
     if (m_message_ticks < 1 && browse_only && !hover) {
-        canvas.blend_rect(0, kBottomBarY, width, kBarHeight, kBar, kBarAlpha);
-        canvas.draw_text(text_font(), 4, kBottomTextY, kHelpLine, kTextScale);
+        draw_bar_text(canvas, kBottomBarY, kHelpLine);
     }
 
     if (const Shape* shape = m_game_data.mouse.shape(0))
@@ -186,7 +203,23 @@ void AtlasView::draw_marker(RgbCanvas& canvas) {
         }
     canvas.draw_line(px - 4, py, px + 4, py, colour);
     canvas.draw_line(px, py - 4, px, py + 4, colour);
-    canvas.draw_text(text_font(), px + 11, py - 8, "Avatar", kTextScale);
+    // The label stands right of the marker unless a map's label or a bar is there: then left of it,
+    // above or below, wherever it first shows whole without covering another text.
+    const Font& font = text_font();
+    const std::int32_t lw = font.text_width("Avatar") * kTextScale, lh = font.height() * kTextScale;
+    const ClipRect places[] = {{px + 11, py - 8, px + 11 + lw, py - 8 + lh},
+                               {px - 11 - lw, py - 8, px - 11, py - 8 + lh},
+                               {px - lw / 2, py - 11 - lh, px - lw / 2 + lw, py - 11},
+                               {px - lw / 2, py + 11, px - lw / 2 + lw, py + 11 + lh}};
+    const auto free = [&](const ClipRect& r) {
+        const bool inside = r.x0 >= 0 && r.y0 >= 0 && r.x1 <= width && r.y1 <= height;
+        return inside && std::none_of(m_label_boxes.begin(), m_label_boxes.end(), [&](const ClipRect& b) {
+                   return r.x0 < b.x1 && b.x0 < r.x1 && r.y0 < b.y1 && b.y0 < r.y1;
+               });
+    };
+    const ClipRect* place = std::find_if(std::begin(places), std::end(places), free);
+    if (place == std::end(places)) return;
+    canvas.draw_text(font, place->x0, place->y0, "Avatar", kTextScale);
 }
 
 bool AtlasView::export_image(const std::string& path, std::int32_t shift, bool plain) {

@@ -165,6 +165,8 @@ private:
     std::int32_t m_zoom = 5;
     bool m_up = false, m_down = false, m_left = false, m_right = false, m_fast = false;
     bool m_labels = true;
+    // Where this picture's texts lie (map labels and bars), for the Avatar's label to keep clear of.
+    std::vector<ClipRect> m_label_boxes;
     bool m_dragging = false, m_moved = false;
     std::int32_t m_grabbed = -1;
     std::int32_t m_press_x = 0, m_press_y = 0, m_last_x = 0, m_last_y = 0;

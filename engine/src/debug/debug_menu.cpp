@@ -1,5 +1,7 @@
 #include "debug/debug_menu.h"
 
+#include "gamedata/text_box.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +23,6 @@ constexpr std::size_t kMaxTyped = 6;
 // The value column's arrow areas at the right edge of a row.
 constexpr std::int32_t kArrowArea = 35;
 constexpr std::int32_t kHintColumn = 172;
-constexpr std::int32_t kWideLabel = 156;
 constexpr std::int32_t kWheelRows = 3;
 
 // Reads a typed number: an optional "-", then digits up to the first other character; 0 for none.
@@ -275,11 +276,9 @@ void DebugMenuGump::paint(Surface8& s) {
     const Font& font = world.font(0);
     const std::int32_t rh = row_height();
     const std::int32_t v = visible_rows();
-    auto text_at = [&](std::int32_t tx, std::int32_t top, const std::string& t) {
-        font.draw_text(s, tx, top + font.y_offset(), t);
-    };
-    auto right_text = [&](std::int32_t right, std::int32_t top, const std::string& t) {
-        text_at(right - font.text_width(t), top, t);
+    const std::int32_t fh = font.height();
+    auto text_in = [&](std::int32_t left, std::int32_t right, std::int32_t top, const std::string& t, TextAlign align) {
+        draw_text_box(s, font, t, {left, top, right - left, fh, align, TextFit::ellipsis});
     };
     s.fill_rect(x, y, w, h, colour_edge);
     s.fill_rect(x + 1, y + 1, w - 2, h - 2, colour_light);
@@ -290,39 +289,52 @@ void DebugMenuGump::paint(Surface8& s) {
     const bool deeper = pages.size() > 1;
     // A long title is shortened rather than drawn over the hint at the right.
     const std::string hint = deeper ? "Esc back" : "F10, Esc: close";
-    const std::int32_t title_room = w - 14 - font.text_width(hint) - 6;
-    text_at(x + 7, y + 4, fit_text(font, (deeper ? "< " : "") + pages.back().title, title_room));
-    right_text(x + w - 7, y + 4, hint);
+    const std::int32_t hint_left = x + w - 7 - font.text_width(hint);
+    text_in(x + 7, hint_left - 6, y + 4, (deeper ? "< " : "") + pages.back().title, TextAlign::left);
+    text_in(hint_left, x + w - 7, y + 4, hint, TextAlign::left);
 
     const auto count = static_cast<std::int32_t>(rows.size());
+    const std::int32_t right = x + w - 9;
     for (std::int32_t i = scroll; i < std::min(scroll + v, count); ++i) {
         const DebugRow& row = rows[static_cast<std::size_t>(i)];
         const std::int32_t r = y + title_height + (i - scroll) * rh;
         if (row.separator) {
-            s.fill_rect(x + 6, r + rh - 2, w - 12, 1, colour_light);
-            text_at(x + 7, r, row.label);
+            // A section title with its rule beside it, at half its height.
+            text_in(x + 7, right, r, row.label, TextAlign::left);
+            const std::int32_t rule_x = x + 7 + font.text_width(row.label) + 4;
+            s.fill_rect(rule_x, r + fh / 2, x + w - 6 - rule_x, 1, colour_light);
             continue;
         }
         const bool selected = i == selection;
         if (selected) s.fill_rect(x + 5, r - 1, w - 10, rh, colour_bar);
-        text_at(x + 10, r, row.label);
-        if (!row.hint.empty()) {
-            if (!row.text && font.text_width(row.label) > kWideLabel)
-                right_text(x + w - 9, r, row.hint);
-            else
-                text_at(x + kHintColumn, r, row.hint);
-        }
         std::string value;
         if (selected && !typed.empty())
             value = typed + "_";
         else if (row.text)
             value = selected && row.act ? "< " + row.text() + " >" : row.text();
-        if (!value.empty()) right_text(x + w - 9, r, value);
+        // The value keeps the right end; the hotkey sits in its column, or further right after a long
+        // label, and the label gives way to both.
+        std::int32_t label_right = right;
+        if (!value.empty()) {
+            const std::int32_t value_left = std::max(x + kHintColumn, right - font.text_width(value));
+            text_in(value_left, right, r, value, TextAlign::right);
+            label_right = value_left - 6;
+        }
+        if (!row.hint.empty()) {
+            const std::int32_t hint_w = font.text_width(row.hint);
+            std::int32_t hint_x = std::max(x + kHintColumn, x + 10 + font.text_width(row.label) + 6);
+            if (hint_x + hint_w > label_right) hint_x = std::max(x + 10, label_right - hint_w);
+            text_in(hint_x, label_right, r, row.hint, TextAlign::left);
+            label_right = hint_x - 6;
+        }
+        text_in(x + 10, label_right, r, row.label, TextAlign::left);
     }
-    if (scroll > 0) text_at(x + w / 2, y + 9, "^");
-    if (scroll + v < count) text_at(x + w / 2, y + h - 18, "v");
+    // Below the rule: the message, and at the right end marks for rows scrolled out of sight.
     s.fill_rect(x + 6, y + h - footer_height, w - 12, 1, colour_light);
-    if (!message.empty()) text_at(x + 7, y + h - 12, message);
+    const std::int32_t marks = x + w - 7 - 2 * font.text_width("v") - 2;
+    if (scroll > 0) text_in(marks, x + w - 7, y + h - 12, "^", TextAlign::left);
+    if (scroll + v < count) text_in(marks, x + w - 7, y + h - 12, "v", TextAlign::right);
+    if (!message.empty()) text_in(x + 7, marks - 4, y + h - 12, message, TextAlign::left);
 }
 
 DebugMenuGump* DebugTools::find_menu() const {

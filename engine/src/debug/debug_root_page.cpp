@@ -52,7 +52,7 @@ DebugPage DebugTools::root_page() {
         switch_row("Collision boxes", "Ctrl-B", "boxes", [this] { return show_boxes; });
         switch_row("Eggs and editor items", "Ctrl-E  E", "editor", [this] { return game.editor_items_switch(); });
         switch_row("Pathfinder routes", "Ctrl-P", "routes", [this] { return show_routes; });
-        switch_row("Roof hiding", "R", "roof", [this] { return game.hide_roofs_switch(); });
+        switch_row("Roof hiding", "Shift+R", "roof", [this] { return game.hide_roofs_switch(); });
         switch_row("Show crit path", "Ctrl-J", "crit", [this] { return show_crit; });
         {
             DebugRow row;

@@ -1,6 +1,7 @@
 #include "gamedata/font.h"
 
 #include "gamedata/shape.h"
+#include "gamedata/text_draw_log.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,6 +64,11 @@ std::int32_t Font::text_width(std::string_view text) const {
 std::int32_t Font::draw_text(Surface8& surface, std::int32_t x, std::int32_t y, std::string_view text,
                              const RemapTable* remap) const {
     if (!m_shape) return x;
+    if (TextDrawLog::active()) {
+        const std::int32_t top = y - m_y_offset;
+        report_text_draw(&surface, ClipRect{x, top, add_width(x, text_width(text)), add_width(top, m_height)},
+                         surface.clip(), line_spacing(), text);
+    }
     for (char c : text) {
         const ShapeFrame* f = glyph(static_cast<std::uint8_t>(c));
         if (f) surface.draw_frame(*f, x, y, false, nullptr, nullptr, remap);

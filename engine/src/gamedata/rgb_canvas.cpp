@@ -7,6 +7,7 @@
 #include "gamedata/font.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_draw_log.h"
 
 namespace vr {
 
@@ -59,6 +60,11 @@ std::int32_t RgbCanvas::draw_text(const Font& font, std::int32_t x, std::int32_t
     Surface8 on_black(clamp32(w + 2), clamp32(h + 2));
     Surface8 on_white(clamp32(w + 2), clamp32(h + 2));
     if (on_black.pixels().empty()) return advance;
+    if (TextDrawLog::active() && font.shape())
+        report_text_draw(m_pixels.data(),
+                         ClipRect{x, y, clamp32(x + scale * w), clamp32(y + std::int64_t{scale} * font.height())},
+                         ClipRect{0, 0, m_width, m_height}, clamp32(std::int64_t{scale} * font.line_spacing()), text);
+    TextDrawMute scratch;
     on_white.fill(255);
     font.draw_text(on_black, 0, font.y_offset(), text);
     font.draw_text(on_white, 0, font.y_offset(), text);

@@ -1,6 +1,7 @@
 #include "gamedata/surface8.h"
 
 #include "gamedata/pixel_count.h"
+#include "gamedata/text_draw_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@ bool Surface8::resize(std::int32_t width, std::int32_t height, std::string* erro
     m_width = width;
     m_height = height;
     m_clip = ClipRect{0, 0, width, height};
+    report_cover(this, m_clip);
     return true;
 }
 
@@ -34,6 +36,7 @@ void Surface8::set_clip(std::int32_t x, std::int32_t y, std::int32_t w, std::int
 
 void Surface8::fill(std::uint8_t index) {
     std::fill(m_pixels.begin(), m_pixels.end(), index);
+    report_cover(this, ClipRect{0, 0, m_width, m_height});
 }
 
 void Surface8::fill_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint8_t index) {
@@ -42,6 +45,8 @@ void Surface8::fill_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::in
     const auto top = std::max<std::int64_t>(y, m_clip.y0);
     const auto bottom = std::min<std::int64_t>(std::int64_t{y} + h, m_clip.y1);
     if (left >= right || top >= bottom) return;
+    report_cover(this, ClipRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                                static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
     const auto span = static_cast<std::size_t>(right - left);
     for (auto r = static_cast<std::int32_t>(top); r < bottom; ++r) {
         std::memset(row(r) + left, index, span);

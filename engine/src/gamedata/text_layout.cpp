@@ -7,11 +7,13 @@
 namespace vr {
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '%' || c == '^';
+// The engine's own texts (messages, labels, help) show "%", "^", "~" and "*" as they are; only the
+// game's texts give them their control meaning.
+bool is_blank(char c, TextBytes bytes) {
+    return c == ' ' || c == '\t' || c == '\r' || (bytes == TextBytes::game && (c == '%' || c == '^'));
 }
-bool is_break(char c) {
-    return c == '\n' || c == '~' || c == '*';
+bool is_break(char c, TextBytes bytes) {
+    return c == '\n' || (bytes == TextBytes::game && (c == '~' || c == '*'));
 }
 
 // The running state of one layout: the pages so far and the line being filled.
@@ -53,23 +55,28 @@ struct Layout {
 
 std::vector<TextPage> layout_text(const Font& font, std::string_view text, std::int32_t max_width,
                                   std::int32_t page_height, bool star_starts_page) {
+    return layout_text(font, text, max_width, page_height, star_starts_page, TextBytes::game);
+}
+
+std::vector<TextPage> layout_text(const Font& font, std::string_view text, std::int32_t max_width,
+                                  std::int32_t page_height, bool star_starts_page, TextBytes bytes) {
     Layout l{font, page_height};
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
-        if (is_blank(c)) {
+        if (is_blank(c, bytes)) {
             if (!l.line.empty()) l.line += (c == '\t' || c == '%') ? "    " : " ";
             ++pos;
             continue;
         }
-        if (is_break(c)) {
+        if (is_break(c, bytes)) {
             l.layout_text_break(pos);
             if (c == '*' && star_starts_page) l.start_page(pos + 1);
             ++pos;
             continue;
         }
         std::size_t end = pos;
-        while (end < text.size() && !is_blank(text[end]) && !is_break(text[end])) ++end;
+        while (end < text.size() && !is_blank(text[end], bytes) && !is_break(text[end], bytes)) ++end;
         const std::string_view word = text.substr(pos, end - pos);
         if (l.line.empty()) l.line_start = pos;
         std::string candidate = l.line;

@@ -7,6 +7,7 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gamedata/world_view.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/turn_combat_ui.h"
@@ -324,23 +325,18 @@ void GameMode::draw_debug_line(Surface8& surface, bool composed) {
         std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  %s%s", world->map.map_number, ax,
                       ay, az, world->kernel.process_count(), frame_number, stasis, combat);
     }
-    const std::int32_t top = font.y_offset();
-    font.draw_text(surface, 2, top + 1, line);
+    // The lines follow one another down the left edge, each wrapped within the screen.
+    std::int32_t top = 1;
+    const auto put = [&](const char* text) {
+        top += draw_text_box(surface, font, text, {2, top, kScreenW - 4, kScreenH - top}) + 2;
+    };
+    put(line);
     if (composed) return;
     if (actor) {
         std::snprintf(line, sizeof line, "HP %u/%d  STR %d DEX %d INT %d  mana %d  anim %u dir %u",
                       unsigned{actor->hit_points}, 2 * actor->strength, actor->strength, actor->dexterity,
                       actor->intelligence, actor->mana, unsigned{actor->last_anim}, unsigned{actor->direction});
-        font.draw_text(surface, 2, top + 11, line);
-    }
-    if (world->stitched) {
-        const WorldPoint at = world->avatar_world_position();
-        const std::uint32_t map = world->map.map_number;
-        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitched->entry(map).layer : 0;
-        const unsigned chunks = world->neighbour_cache ? static_cast<unsigned>(world->neighbour_cache->live) : 0u;
-        std::snprintf(line, sizeof line, "world %d,%d,%d  layer %d  neighbour chunks %u", at.x, at.y, at.z, layer,
-                      chunks);
-        font.draw_text(surface, 2, top + 31, line);
+        put(line);
     }
     if (selected_object != 0) {
         const Item* item = world->objects.find(selected_object);
@@ -349,7 +345,16 @@ void GameMode::draw_debug_line(Surface8& surface, bool composed) {
         std::snprintf(line, sizeof line, "object %u shape %u frame %u%s%s", unsigned{selected_object},
                       item ? unsigned{item->shape} : 0u, item ? unsigned{item->frame} : 0u, a ? "  hp " : "",
                       hp.c_str());
-        font.draw_text(surface, 2, top + 21, line);
+        put(line);
+    }
+    if (world->stitched) {
+        const WorldPoint at = world->avatar_world_position();
+        const std::uint32_t map = world->map.map_number;
+        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitched->entry(map).layer : 0;
+        const unsigned chunks = world->neighbour_cache ? static_cast<unsigned>(world->neighbour_cache->live) : 0u;
+        std::snprintf(line, sizeof line, "world %d,%d,%d  layer %d  neighbour chunks %u", at.x, at.y, at.z, layer,
+                      chunks);
+        put(line);
     }
 }
 

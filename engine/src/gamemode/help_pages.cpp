@@ -7,6 +7,7 @@
 #include "gamedata/font.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gamemode/game_mode.h"
 #include "gamedata/game_data.h"
 #include "world/world.h"
@@ -15,9 +16,10 @@ namespace vr {
 
 namespace {
 
-// The page's text area starts below the title line and ends above the frame.
-constexpr std::int32_t kPageTextHeight = 181;
-constexpr std::int32_t kKeyX = 8, kDescriptionX = 88, kTitleTop = 7;
+// The page's text lies between x 8 and 313 and above the frame's foot; the description column starts
+// at x 88 unless a key is wider, and keys take at most about two fifths of the page.
+constexpr std::int32_t kKeyX = 8, kDescriptionX = 88, kTitleTop = 7, kTextRight = 313, kTextBottom = 193;
+constexpr std::int32_t kColumnGap = 6, kWidestKeyColumn = 130;
 constexpr std::int32_t kHelpFont = 1;
 
 const HelpRow kMouse[] = {
@@ -100,64 +102,147 @@ const HelpRow kController[] = {
 
 bool continues(const HelpRow& row) { return row.key.empty() && !row.description.empty(); }
 
-void cut_into_pages(const std::string& name, const std::vector<HelpRow>& rows, std::int32_t per_page,
-                    std::vector<HelpPage>& out) {
-    const std::size_t first = out.size();
+// The row each page of `rows` ends before, with at most `budget` lines a page (`lines[i]` for row i);
+// an entry is never split over two pages unless it alone fills a page.
+std::vector<std::size_t> page_ends(const std::vector<HelpRow>& rows, const std::vector<std::int32_t>& lines,
+                                   std::int32_t budget) {
+    std::vector<std::size_t> ends;
     const std::size_t count = rows.size();
-    const std::size_t r = static_cast<std::size_t>(std::max(per_page, 1));
-    for (std::size_t a = 0; a < count || (a == 0 && count == 0);) {
-        std::size_t e = count;
-        if (a + r < count) {
-            e = a + r;
-            while (e > a + 1 && continues(rows[e])) --e;
+    for (std::size_t a = 0; a < count;) {
+        std::size_t e = a;
+        std::int32_t used = 0;
+        while (e < count && (e == a || used + lines[e] <= budget)) used += lines[e++];
+        if (e < count) {
+            std::size_t back = e;
+            while (back > a + 1 && continues(rows[back])) --back;
+            if (!continues(rows[back])) e = back;
         }
-        out.push_back({name, std::vector<HelpRow>(rows.begin() + static_cast<std::ptrdiff_t>(a),
-                                                  rows.begin() + static_cast<std::ptrdiff_t>(e))});
-        if (e == a) break;
+        ends.push_back(e);
         a = e;
     }
-    const std::size_t pages = out.size() - first;
-    if (pages < 2) return;
-    for (std::size_t i = 0; i < pages; ++i)
-        out[first + i].title = name + " (" + std::to_string(i + 1) + "/" + std::to_string(pages) + ")";
+    if (ends.empty()) ends.push_back(0);
+    return ends;
 }
 
-}  // namespace
-
-std::int32_t help_rows_per_page(const Font& font) {
-    const std::int32_t g = font.height(), s = font.line_adjustment();
-    const std::int32_t step = g + s + 1;
-    return std::max(step > 0 ? (kPageTextHeight - g - s) / step : 1, 1);
+// Cuts a section into as few pages as the budget allows, then evens them out, so that no page is
+// left with a line or two of a section while the one before it is full.
+void cut_into_pages(const std::string& name, const std::vector<HelpRow>& rows, const std::vector<std::int32_t>& lines,
+                    std::int32_t budget, std::vector<HelpPage>& out) {
+    budget = std::max(budget, 1);
+    std::vector<std::size_t> ends = page_ends(rows, lines, budget);
+    std::int32_t total = 0;
+    for (const std::int32_t l : lines) total += l;
+    const auto pages = static_cast<std::int32_t>(ends.size());
+    for (std::int32_t even = (total + pages - 1) / pages; even < budget; ++even) {
+        std::vector<std::size_t> tried = page_ends(rows, lines, even);
+        if (static_cast<std::int32_t>(tried.size()) <= pages) {
+            ends = std::move(tried);
+            break;
+        }
+    }
+    std::size_t a = 0;
+    for (const std::size_t e : ends) {
+        out.push_back({name, std::vector<HelpRow>(rows.begin() + static_cast<std::ptrdiff_t>(a),
+                                                  rows.begin() + static_cast<std::ptrdiff_t>(e))});
+        a = e;
+    }
+    if (ends.size() < 2) return;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        out[out.size() - ends.size() + i].title =
+            name + " (" + std::to_string(i + 1) + "/" + std::to_string(ends.size()) + ")";
 }
 
-std::vector<HelpPage> build_help_pages(const HelpState& state, std::int32_t rows_per_page) {
-    std::vector<HelpPage> pages;
-    cut_into_pages("Mouse", {std::begin(kMouse), std::end(kMouse)}, rows_per_page, pages);
-    cut_into_pages("Keyboard", {std::begin(kKeyboard), std::end(kKeyboard)}, rows_per_page, pages);
+struct HelpSection {
+    std::string name;
+    std::vector<HelpRow> rows;
+};
+
+std::vector<HelpSection> help_sections(const HelpState& state) {
+    std::vector<HelpSection> sections;
+    sections.push_back({"Mouse", {std::begin(kMouse), std::end(kMouse)}});
+    sections.push_back({"Keyboard", {std::begin(kKeyboard), std::end(kKeyboard)}});
 
     std::vector<HelpRow> controller(std::begin(kController), std::end(kController));
     controller.push_back({"", ""});
     controller.push_back(
         {state.controllers > 0 ? "Connected: " + state.controller_name : "No controller connected", ""});
-    cut_into_pages("Controller", controller, rows_per_page, pages);
+    sections.push_back({"Controller", std::move(controller)});
 
     const auto on_off = [](bool on) { return std::string(on ? "on" : "off"); };
-    const std::vector<HelpRow> settings = {
-        {"Controls", state.responsive ? "Responsive (instant clicks, turns, interrupts)"
-                                      : "Classic (the original's timing)"},
-        {"Smooth scroll", on_off(state.smooth_scroll)},
-        {"Click text", on_off(state.click_text)},
-        {"Move assist", state.movement_assist ? "on (Responsive only)" : "off"},
-        {"Zoom", std::to_string(state.zoom_percent) + "% (wheel, + / -, D-pad Up / Down)"},
-        {"", ""},
-        {"Change these in the options (O, or Esc then Options).", ""},
-    };
-    cut_into_pages("Settings", settings, rows_per_page, pages);
+    sections.push_back({"Settings",
+                        {
+                            {"Controls", state.responsive ? "Responsive (instant clicks, turns, interrupts)"
+                                                          : "Classic (the original's timing)"},
+                            {"Smooth scroll", on_off(state.smooth_scroll)},
+                            {"Click text", on_off(state.click_text)},
+                            {"Move assist", state.movement_assist ? "on (Responsive only)" : "off"},
+                            {"Zoom", std::to_string(state.zoom_percent) + "% (wheel, + / -, D-pad Up / Down)"},
+                            {"", ""},
+                            {"Change these in the options (O, or Esc then Options).", ""},
+                        }});
 
     std::vector<HelpRow> about = {{"U8 Lumen Arch", "an engine for Ultima VIII: Voren"},
                                   {"Your copy", state.copy_description}};
     if (!state.copy_known) about.push_back({"", "Extras made for other data are off."});
-    cut_into_pages("About", about, rows_per_page, pages);
+    sections.push_back({"About", std::move(about)});
+    return sections;
+}
+
+// The title line of a page, its page number and count given.
+std::string help_title(std::int32_t number, std::int32_t count, const std::string& title) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Help %d/%d: %s     (click or Right: next page; any other key closes)", number,
+                  count, title.c_str());
+    return text;
+}
+
+std::int32_t widest_key(const Font& font, const std::vector<HelpSection>& sections) {
+    std::int32_t widest = 0;
+    for (const HelpSection& section : sections)
+        for (const HelpRow& row : section.rows)
+            if (!row.description.empty()) widest = std::max(widest, font.text_width(row.key));
+    return widest;
+}
+
+}  // namespace
+
+HelpLayout help_layout(const Font& font, std::int32_t widest_key) {
+    HelpLayout l;
+    // The longest title a page can have sets where the rows begin.
+    const std::int32_t title_lines = static_cast<std::int32_t>(
+        std::max<std::size_t>(wrap_lines(font, help_title(88, 88, "Controller (8/8)"), kTextRight - kKeyX).size(), 1));
+    l.rows_top = kTitleTop + lines_height(font, title_lines) + 4;
+    l.line_step = std::max(font.line_spacing() + 1, 1);
+    l.description_x = std::clamp(kKeyX + widest_key + kColumnGap, kDescriptionX, kWidestKeyColumn);
+    l.lines_per_page = std::max((kTextBottom - l.rows_top - font.height()) / l.line_step + 1, 1);
+    return l;
+}
+
+std::int32_t help_row_lines(const Font& font, const HelpLayout& layout, const HelpRow& row) {
+    if (row.description.empty())
+        return std::max<std::int32_t>(static_cast<std::int32_t>(wrap_lines(font, row.key, kTextRight - kKeyX).size()), 1);
+    const std::size_t key = wrap_lines(font, row.key, layout.description_x - kColumnGap - kKeyX).size();
+    const std::size_t description = wrap_lines(font, row.description, kTextRight - layout.description_x).size();
+    return std::max<std::int32_t>(static_cast<std::int32_t>(std::max(key, description)), 1);
+}
+
+std::vector<HelpPage> build_help_pages(const HelpState& state, std::int32_t rows_per_page) {
+    std::vector<HelpPage> pages;
+    for (const HelpSection& section : help_sections(state))
+        cut_into_pages(section.name, section.rows, std::vector<std::int32_t>(section.rows.size(), 1), rows_per_page,
+                       pages);
+    return pages;
+}
+
+std::vector<HelpPage> build_help_pages(const HelpState& state, const Font& font) {
+    const std::vector<HelpSection> sections = help_sections(state);
+    const HelpLayout layout = help_layout(font, widest_key(font, sections));
+    std::vector<HelpPage> pages;
+    for (const HelpSection& section : sections) {
+        std::vector<std::int32_t> lines;
+        for (const HelpRow& row : section.rows) lines.push_back(help_row_lines(font, layout, row));
+        cut_into_pages(section.name, section.rows, lines, layout.lines_per_page, pages);
+    }
     return pages;
 }
 
@@ -174,7 +259,7 @@ std::vector<HelpPage> GameMode::current_help_pages() const {
     state.zoom_percent = f.den != 0 ? f.num * 100 / f.den : 100;
     state.copy_description = GameCopy::description();
     state.copy_known = GameCopy::is_known();
-    return build_help_pages(state, help_rows_per_page(world->font(kHelpFont)));
+    return build_help_pages(state, world->font(kHelpFont));
 }
 
 std::int32_t GameMode::help_page_count() const {
@@ -195,18 +280,23 @@ void GameMode::draw_help(Surface8& surface) {
     help_page = std::clamp(help_page, 0, static_cast<std::int32_t>(pages.size()) - 1);
     const HelpPage& page = pages[static_cast<std::size_t>(help_page)];
     const Font& font = world->font(kHelpFont);
-    char title[128];
-    std::snprintf(title, sizeof title, "Help %d/%d: %s     (click or Right: next page; any other key closes)",
-                  help_page + 1, static_cast<int>(pages.size()), page.title.c_str());
-    font.draw_text(surface, kKeyX, kTitleTop + font.y_offset(), title);
-    const std::int32_t g = font.height(), s = font.line_adjustment();
-    surface.set_clip(6, 6, 308, 188);
-    for (std::size_t k = 0; k < page.rows.size(); ++k) {
-        const std::int32_t top = (g + s + 11) + static_cast<std::int32_t>(k) * (g + s + 1) + font.y_offset();
-        font.draw_text(surface, kKeyX, top, page.rows[k].key);
-        font.draw_text(surface, kDescriptionX, top, page.rows[k].description);
+    std::int32_t widest = 0;
+    for (const HelpPage& p : pages)
+        for (const HelpRow& row : p.rows)
+            if (!row.description.empty()) widest = std::max(widest, font.text_width(row.key));
+    const HelpLayout layout = help_layout(font, widest);
+    draw_text_box(surface, font, help_title(help_page + 1, static_cast<std::int32_t>(pages.size()), page.title),
+                  {kKeyX, kTitleTop, kTextRight - kKeyX, layout.rows_top - kTitleTop});
+    std::int32_t top = layout.rows_top;
+    for (const HelpRow& row : page.rows) {
+        const std::int32_t lines = help_row_lines(font, layout, row);
+        const std::int32_t h = lines_height(font, lines, 1);
+        const std::int32_t key_w = row.description.empty() ? kTextRight - kKeyX : layout.description_x - kColumnGap - kKeyX;
+        draw_text_box(surface, font, row.key, {.x = kKeyX, .y = top, .w = key_w, .h = h, .line_gap = 1});
+        draw_text_box(surface, font, row.description,
+                      {.x = layout.description_x, .y = top, .w = kTextRight - layout.description_x, .h = h, .line_gap = 1});
+        top += lines * layout.line_step;
     }
-    surface.set_clip(0, 0, surface.width(), surface.height());
 }
 
 bool GameMode::help_event(const InputEvent& e) {

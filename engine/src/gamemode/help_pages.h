@@ -29,11 +29,24 @@ struct HelpState {
     bool copy_known = true;
 };
 
-// The rows a page of `font` holds: the page's height below its title line over the line spacing.
-std::int32_t help_rows_per_page(const Font& font);
+// Where a page's texts go in a font: the rows begin below the title (wrapped when it is wide), and the
+// description column starts at x 88, or further right where the widest key needs it.
+struct HelpLayout {
+    std::int32_t rows_top = 0;
+    std::int32_t description_x = 0;
+    // From one line of a row to the next, and the lines a page holds.
+    std::int32_t line_step = 1;
+    std::int32_t lines_per_page = 1;
+};
+HelpLayout help_layout(const Font& font, std::int32_t widest_key);
+// The lines a row takes: its key and its description each wrap in their column.
+std::int32_t help_row_lines(const Font& font, const HelpLayout& layout, const HelpRow& row);
+
 // The five sections (Mouse, Keyboard, Controller, Settings, About) cut into pages of at most
-// `rows_per_page` rows; an entry is never split over two pages unless it alone fills a page. A
-// section of several pages titles each "Name (i/n)".
+// `rows_per_page` rows; an entry is never split over two pages unless it alone fills a page, and a
+// section's pages are evened out. A section of several pages titles each "Name (i/n)".
 std::vector<HelpPage> build_help_pages(const HelpState& state, std::int32_t rows_per_page);
+// The same with each row as many lines as it wraps into in `font`, and pages as long as the font allows.
+std::vector<HelpPage> build_help_pages(const HelpState& state, const Font& font);
 
 }  // namespace vr

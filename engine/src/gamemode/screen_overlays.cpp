@@ -6,6 +6,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gamemode/game_mode.h"
 #include "growth/leveling.h"
 #include "gumps/container_gump.h"
@@ -178,10 +179,11 @@ void GameMode::draw_hud(Surface8& surface) {
     }
     if (toast_frames > 0 && !toast_text.empty()) {
         const Font& font = world->font(kToastFont);
-        const std::int32_t w = font.text_width(toast_text);
+        const std::string shown = shorten_text(font, toast_text, kScreenW - 10);
+        const std::int32_t w = font.text_width(shown);
         const std::int32_t x = (kScreenW - w) / 2;
         surface.fill_rect(x - 3, kToastTop, w + 6, font.height() + 4, c.parchment);
-        font.draw_text(surface, x, kToastTop + 2 + font.y_offset(), toast_text);
+        draw_text_box(surface, font, shown, {x, kToastTop + 2, w, font.height()});
     }
 }
 

@@ -99,7 +99,8 @@ void SidePanel::wrap_list(PanelList& list) {
     const Font& font = world().font(kPanelFont);
     for (const FeedEntry& entry : feed.channels[channel]) {
         bool first = true;
-        for (const TextPage& page : layout_text(font, entry.text, std::max(list.rect.w, kNarrowestWrap) - 12, 0, false))
+        for (const TextPage& page : layout_text(font, entry.text, std::max(list.rect.w, kNarrowestWrap) - 12, 0, false,
+                                                   TextBytes::engine))
             for (const std::string& line : page.lines) {
                 list.lines.push_back({line, static_cast<std::uint32_t>(entry.kind), first});
                 first = false;

@@ -6,6 +6,7 @@
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gamedata/text_layout.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/side_panel.h"
@@ -403,9 +404,7 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
         top = slots[i].y;
         extent = slots[i].h;
     }
-    const std::vector<TextPage> pages = layout_text(world.font(kPanelFont), body, width - 10, 0, false);
-    std::vector<std::string> lines;
-    for (const TextPage& p : pages) lines.insert(lines.end(), p.lines.begin(), p.lines.end());
+    const std::vector<std::string> lines = wrap_lines(world.font(kPanelFont), body, width - 10);
     const std::int32_t count = static_cast<std::int32_t>(lines.size());
     const std::int32_t h = 8 * count + 13;
     const std::int32_t yb = top + extent + 8 * count + 16 < 199 ? top + extent + 3 : std::max(top - h, 4) - 3;

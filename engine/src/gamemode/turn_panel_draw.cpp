@@ -7,6 +7,7 @@
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/turn_combat_ui.h"
 #include "party/party.h"
@@ -195,17 +196,21 @@ void TurnCombatUI::draw(Surface8& s) {
     }
 
     if (!t->status.empty() && t->status != t->flash) {
-        const std::int32_t tw = f1.text_width(t->status);
-        std::int32_t x = std::max(2, (320 - tw) / 2);
+        // Centred, right of the auto banner, and shortened where the screen ends.
+        std::int32_t x = std::max(2, (320 - f1.text_width(t->status)) / 2);
         if (auto_banner.w > 0) x = std::max(x, auto_banner.x + auto_banner.w + 6);
+        x = std::min(x, 300);
+        const std::string shown = shorten_text(f1, t->status, 317 - x);
+        const std::int32_t tw = f1.text_width(shown);
         s.fill_rect(x - 3, 186 - h1, tw + 6, h1 + 4, colours[kParchment]);
-        text_at(s, f1, x, 188 - h1, t->status);
+        text_at(s, f1, x, 188 - h1, shown);
     }
     if (!t->flash.empty()) {
-        const std::int32_t tw = f1.text_width(t->flash);
-        const std::int32_t x = std::max(2, (320 - tw) / 2);
+        const std::string shown = shorten_text(f1, t->flash, 314);
+        const std::int32_t tw = f1.text_width(shown);
+        const std::int32_t x = std::max(3, (320 - tw) / 2);
         frame_box(s, {x - 3, 178 - 2 * h1, tw + 6, h1 + 4}, colours[kParchment], colours[kDarkRed]);
-        text_at(s, f1, x, 180 - 2 * h1, t->flash);
+        text_at(s, f1, x, 180 - 2 * h1, shown);
     }
     if (pick_pending() && pick_candidate != 0 && w.objects.find(pick_candidate)) {
         std::int32_t ly = 0, sx = 0;

@@ -8,6 +8,7 @@
 #include "gamedata/shape.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gumps/key_codes.h"
 #include "gumps/quit_gump.h"
 #include "gumps/windows.h"
@@ -28,6 +29,8 @@ constexpr std::int32_t no_pointer = -2;
 constexpr std::int32_t credits_lead_in = 30;
 constexpr std::int32_t double_click_guard = 16;
 constexpr std::int32_t caret_blink = 22;
+// The left page's text lies within x 20 to 160, centred on x 90.
+constexpr std::int32_t kLeftPageCentre = 90, kLeftPageWidth = 140;
 constexpr std::int32_t auto_ui_ticks = 19;
 constexpr std::size_t max_name_length = 15;
 constexpr std::int32_t max_name_width = 110;
@@ -133,18 +136,27 @@ std::int32_t MenuGump::default_entry() const {
 
 std::vector<MenuGump::TextEntry> MenuGump::text_entries() const {
     const Font& font = world.font(text_font);
-    auto centred = [&](std::int32_t code, const char* label, std::int32_t top) {
-        return TextEntry{code, label, 90 - font.text_width(label) / 2, top};
-    };
     std::vector<TextEntry> entries;
     if (world.open_atlas_hook) {
         entries.push_back({map_entry, "Map (M)", 170, 136});
         entries.push_back({controls_entry, "Controls (F1)", 228, 136});
     }
-    if (entry_shown(autosave_entry)) entries.push_back(centred(autosave_entry, "Load last autosave (Enter)", 134));
+    // The left page's entries stand one under another, centred on the page and shortened to it, and
+    // move up together when the font is too tall for them to end above the page's foot.
+    std::vector<std::pair<std::int32_t, const char*>> left;
+    if (entry_shown(autosave_entry)) left.emplace_back(autosave_entry, "Load last autosave (Enter)");
     if (start_menu) {
-        entries.push_back(centred(continue_entry, "Continue (Enter)", 123));
-        entries.push_back(centred(new_game_entry, "New Game (N)", 135));
+        left.emplace_back(continue_entry, "Continue (Enter)");
+        left.emplace_back(new_game_entry, "New Game (N)");
+    }
+    const std::int32_t step = font.height() + 4;
+    const auto count = static_cast<std::int32_t>(left.size());
+    std::int32_t top = std::min(start_menu ? 120 : 134,
+                                h - 8 - (count - 1) * step - font.height() - 2);
+    for (const auto& [code, label] : left) {
+        const std::string shown = shorten_text(font, label, kLeftPageWidth);
+        entries.push_back({code, shown, kLeftPageCentre - font.text_width(shown) / 2, top});
+        top += step;
     }
     return entries;
 }
@@ -200,7 +212,9 @@ void MenuGump::paint_menu_page(Surface8& surface) {
             draw_gump_frame(surface, entry_shape, static_cast<std::uint32_t>(2 * code + (selected_entry == code ? 1 : 0)),
                             167, entry_top(code));
     const Font& big = world.font(name_font);
-    draw_text(surface, big, 90 - big.text_width(world.avatar_name) / 2, start_menu ? 108 : 118, world.avatar_name);
+    draw_text_box(surface, big, world.avatar_name,
+                  {x + kLeftPageCentre - kLeftPageWidth / 2, y + (start_menu ? 108 : 118), kLeftPageWidth, big.height(),
+                   TextAlign::centre, TextFit::ellipsis});
     const Font& font = world.font(text_font);
     for (const TextEntry& t : text_entries()) {
         draw_text(surface, font, t.x, t.top, t.label);

@@ -8,6 +8,7 @@
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gumps/growth_view.h"
 #include "gumps/paperdoll_gump.h"
 #include "gumps/ui_colours.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t top_level = 8;
 constexpr std::int32_t bar_length = 24;
+// The level label starts at x 86 and the XP bar's trough at x 120.
+constexpr std::int32_t label_left = 86, bar_left = 120;
 constexpr std::int32_t emblem_x = 30;
 constexpr std::int32_t emblem_y = 86;
 constexpr std::int32_t markers = 9;
@@ -129,9 +132,14 @@ void PaperdollGump::draw_level(Surface8& surface) {
     surface.fill_rect(x + 83, y + 100, 66, 8, rim);
     surface.fill_rect(x + 83, y + 100, 65, 7, back);
     const Font& font = world.font(3);
-    font.draw_text(surface, x + 86, y + 101 + (7 - font.height()) / 2 + font.y_offset(),
-                   "Level " + std::to_string(level));
-    surface.fill_rect(x + 120, y + 102, 26, 4, trough);
+    // The label keeps clear of the XP bar: a font too wide for "Level N" there shows "Lv N".
+    const std::int32_t label_w = bar_left - label_left - 1;
+    std::string label = "Level " + std::to_string(level);
+    if (font.text_width(label) > label_w) label = "Lv " + std::to_string(level);
+    draw_text_box(surface, font, label,
+                  {x + label_left, y + 101 + (7 - font.height()) / 2, label_w, font.height(), TextAlign::left,
+                   TextFit::ellipsis});
+    surface.fill_rect(x + bar_left, y + 102, 26, 4, trough);
     std::int64_t n = bar_length;
     if (level < top_level) {
         const std::int32_t i = std::max(level, 1);
@@ -140,8 +148,8 @@ void PaperdollGump::draw_level(Surface8& surface) {
         n = std::min<std::int64_t>((xp - lo) * bar_length / (hi - lo), bar_length);
     }
     if (n < 1) return;
-    surface.fill_rect(x + 121, y + 103, static_cast<std::int32_t>(n), 2, bar);
-    surface.fill_rect(x + 121, y + 103, static_cast<std::int32_t>(n), 1, shine);
+    surface.fill_rect(x + bar_left + 1, y + 103, static_cast<std::int32_t>(n), 2, bar);
+    surface.fill_rect(x + bar_left + 1, y + 103, static_cast<std::int32_t>(n), 1, shine);
 }
 
 void PaperdollGump::draw_virtue_emblem(Surface8& surface) {

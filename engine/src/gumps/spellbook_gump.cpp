@@ -1,5 +1,7 @@
 #include "gumps/spellbook_gump.h"
 
+#include "gamedata/text_box.h"
+
 #include <algorithm>
 
 #include "gamedata/game_data.h"
@@ -168,30 +170,37 @@ void SpellbookGump::paint(Surface8& surface) {
         const Page& page = pages[static_cast<std::size_t>(p)];
         const std::int32_t column = x + (side == 0 ? left_column : right_column);
         const std::string name = spell_school_name(page.school);
-        title.draw_text(surface, column + (column_width - title.text_width(name)) / 2, y + 5, name);
+        draw_text_box(surface, title, name,
+                      {column, y + 5 - title.y_offset(), column_width, h9, TextAlign::centre, TextFit::ellipsis});
         if (page.spells.empty()) {
             const char* empty = page.school == spell_school::tempest  ? "The water spells are yet to come."
                                 : page.school == spell_school::scrolls ? "No scrolls carried."
                                                                        : "No spells written here yet.";
-            body.draw_text(surface, column + (column_width - body.text_width(empty)) / 2, y + h9 + 17, empty);
+            const std::int32_t top = y + h9 + 17 - body.y_offset();
+            draw_text_box(surface, body, empty, {column, top, column_width, y + hh - 2 * h4 - 10 - top, TextAlign::centre});
         }
     }
-    const std::int32_t footer = y + hh - h4 - 7;
+    const std::int32_t footer = y + hh - h4 - 7 - body.y_offset();
     std::string left = spread > 0 ? "< " : "";
     if (const Item* a = world.objects.find(1); a && a->as_actor())
         left += "Mana " + std::to_string(mana_of(world)) + "/" +
                 std::to_string(2 * std::max<std::int32_t>(0, static_cast<std::int16_t>(a->as_actor()->intelligence)));
-    body.draw_text(surface, x + left_column, footer, left);
+    draw_text_box(surface, body, left, {x + left_column, footer, column_width, h4, TextAlign::left, TextFit::ellipsis});
     std::string number = std::to_string(spread + 1);
     if (spread + 1 < spread_count()) number += " >";
     const std::int32_t number_width = body.text_width(number);
-    body.draw_text(surface, x + right_column + column_width - number_width, footer, number);
+    draw_text_box(surface, body, number,
+                  {x + right_column, footer, column_width, h4, TextAlign::right, TextFit::ellipsis});
     const bool showing_message = message_timer > 0;
-    std::string note = showing_message ? message
-                       : world.spells && world.spells->unlimited ? "Debug: infinite spells"
-                                                                 : "Double-click to cast";
-    while (!note.empty() && body.text_width(note) >= 119 - number_width) note.pop_back();
-    body.draw_text(surface, x + right_column, footer, note, showing_message ? &remap : nullptr);
+    const std::string note = showing_message ? message
+                             : world.spells && world.spells->unlimited ? "Debug: infinite spells"
+                                                                       : "Double-click to cast";
+    // The note takes a second line above the footer rather than losing its end.
+    const std::int32_t note_w = column_width - number_width - 4;
+    const std::int32_t note_lines = std::min<std::int32_t>(static_cast<std::int32_t>(wrap_lines(body, note, note_w).size()), 2);
+    const std::int32_t note_top = footer - (std::max(note_lines, 1) - 1) * body.line_spacing();
+    draw_text_box(surface, body, note, {x + right_column, note_top, note_w, lines_height(body, note_lines)},
+                  showing_message ? &remap : nullptr);
 
     for (const Entry& e : entries) {
         const SpellRecord& s = *e.spell;
@@ -209,12 +218,18 @@ void SpellbookGump::paint(Surface8& surface) {
                                    ey + f->y_offset + std::max(1, (e.h - f->height) / 2), false);
                 surface.set_clip(old.x0, old.y0, old.x1 - old.x0, old.y1 - old.y0);
             }
-        title.draw_text(surface, ex + 24, ey + 1, s.name);
+        const std::int32_t text_x = ex + 24, text_w = e.w - 24, top = ey + 1;
+        draw_text_box(surface, title, s.name,
+                      {text_x, top - title.y_offset(), text_w, h9, TextAlign::left, TextFit::ellipsis});
         const Status st = status_text(s, q);
-        body.draw_text(surface, ex + 24, ey + 1 + h9, st.first, st.second.empty() && st.greyed ? &remap : nullptr);
+        draw_text_box(surface, body, st.first,
+                      {text_x, top + h9 - body.y_offset(), text_w, h4, TextAlign::left, TextFit::ellipsis},
+                      st.second.empty() && st.greyed ? &remap : nullptr);
         if (!st.second.empty()) {
             const bool plain = q.can_cast && q.mana_casts != 0;
-            body.draw_text(surface, ex + 24, ey + 1 + h9 + h4, st.second, plain ? nullptr : &remap);
+            draw_text_box(surface, body, st.second,
+                          {text_x, top + h9 + h4 - body.y_offset(), text_w, h4, TextAlign::left, TextFit::ellipsis},
+                          plain ? nullptr : &remap);
         }
     }
 }

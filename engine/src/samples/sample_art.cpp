@@ -307,7 +307,8 @@ constexpr std::array<std::array<std::uint8_t, 5>, 95> glyph_columns = {{
     {0x00, 0x41, 0x36, 0x08, 0x00}, {0x02, 0x01, 0x02, 0x04, 0x02},
 }};
 
-FrameDesc glyph_frame(const std::array<std::uint8_t, 5>& columns, std::uint8_t ink, std::uint8_t shadow) {
+FrameDesc glyph_frame(const std::array<std::uint8_t, 5>& columns, std::uint8_t ink, std::uint8_t shadow,
+                      int spacing) {
     // Trim empty columns on both sides so narrow letters take less room; the blank keeps three.
     int first = 0;
     int last = 4;
@@ -315,13 +316,13 @@ FrameDesc glyph_frame(const std::array<std::uint8_t, 5>& columns, std::uint8_t i
     while (last >= first && columns[last] == 0) --last;
     FrameDesc f;
     if (first > last) {
-        f.width = 4;
+        f.width = 3 + spacing;
         f.height = 8;
-        f.pixels.assign(32, kTransparent);
+        f.pixels.assign(static_cast<std::size_t>(f.width) * 8, kTransparent);
         return f;
     }
     const int ink_width = last - first + 1;
-    f.width = ink_width + 2;  // the shadow column and one column of spacing
+    f.width = ink_width + 1 + spacing;  // the shadow column and the spacing
     f.height = 8;             // seven rows and the shadow row
     f.pixels.assign(static_cast<std::size_t>(f.width) * f.height, kTransparent);
     auto at = [&](int x, int y) -> std::uint8_t& {
@@ -342,11 +343,11 @@ FrameDesc glyph_frame(const std::array<std::uint8_t, 5>& columns, std::uint8_t i
 
 }  // namespace
 
-ShapeDesc font_shape(std::uint8_t ink, std::uint8_t shadow) {
+ShapeDesc font_shape(std::uint8_t ink, std::uint8_t shadow, int spacing) {
     ShapeDesc shape;
     for (int c = 0; c < 127; ++c) {
         const auto& columns = glyph_columns[c < 32 ? 0 : c - 32];
-        shape.frames.push_back(glyph_frame(columns, ink, shadow));
+        shape.frames.push_back(glyph_frame(columns, ink, shadow, spacing));
     }
     return shape;
 }

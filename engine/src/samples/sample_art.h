@@ -79,8 +79,8 @@ inline constexpr std::uint32_t kCharacterFramesPerDir = 5;
 ShapeDesc character_shape(const CharacterLook& look);
 
 // A font shape: frame c is the glyph of byte value c for 0 to 126, a 5 × 7 design with a shadow
-// (control characters get the blank's glyph).
-ShapeDesc font_shape(std::uint8_t ink, std::uint8_t shadow);
+// (control characters get the blank's glyph), followed by `spacing` empty columns.
+ShapeDesc font_shape(std::uint8_t ink, std::uint8_t shadow, int spacing = 1);
 
 // The mouse cursors: 48 frames; 0 to 7 direction arrows (0 = up-right, clockwise), 36 the pointer,
 // 40 the refusal cross, the rest a crosshair.

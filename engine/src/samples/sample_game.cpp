@@ -89,11 +89,7 @@ void add_shapes(SampleGameDesc& g) {
     g.gump_pages[backpack_gump - 1] = {12, 12, 78, 58};
     g.gump_pages[chest_gump - 1] = {12, 12, 108, 68};
 
-    const Ramp font_ramps[font_count] = {Ramp::system, Ramp::gold,   Ramp::grey,   Ramp::red,
-                                         Ramp::gold,   Ramp::cyan,   Ramp::system, Ramp::green,
-                                         Ramp::orange, Ramp::purple, Ramp::blue,   Ramp::pink};
-    for (std::uint32_t f = 0; f < font_count; ++f)
-        g.fonts.set(f, font_shape(colour(font_ramps[f], 15), colour(Ramp::system, 1)));
+    set_font_spacing(g, 1);
     g.mouse = cursor_shape();
 }
 
@@ -312,6 +308,14 @@ Bytes maps_bytes(const std::map<std::uint32_t, std::vector<MapItemDesc>>& maps) 
 }
 
 }  // namespace
+
+void set_font_spacing(SampleGameDesc& g, int spacing) {
+    const Ramp font_ramps[font_count] = {Ramp::system, Ramp::gold,   Ramp::grey,   Ramp::red,
+                                         Ramp::gold,   Ramp::cyan,   Ramp::system, Ramp::green,
+                                         Ramp::orange, Ramp::purple, Ramp::blue,   Ramp::pink};
+    for (std::uint32_t f = 0; f < font_count; ++f)
+        g.fonts.set(f, font_shape(colour(font_ramps[f], 15), colour(Ramp::system, 1), spacing));
+}
 
 SampleGameDesc sample_game() {
     SampleGameDesc g;

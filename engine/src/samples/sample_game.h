@@ -85,6 +85,10 @@ struct SampleGameDesc {
 // usecode file in which only the chest's class has code: using the chest opens its window.
 SampleGameDesc sample_game();
 
+// Makes the game's fonts anew with `spacing` empty columns after each glyph (1 in the sample game), so
+// that the windows can be tried with narrower and wider fonts.
+void set_font_spacing(SampleGameDesc& g, int spacing);
+
 // The folder's files by relative path ("STATIC/U8PAL.PAL").
 using GameFiles = std::map<std::string, Bytes>;
 GameFiles game_files(const SampleGameDesc& desc);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gamedata/palette_transform.h"
+#include "gamedata/text_draw_log.h"
 #include "gumps/movie_gump.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
@@ -208,6 +209,7 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
         app.surface.fill(0);
         app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
     }
+    TextDrawLog::picture_done();
     // Nobody sees a headless run's window: its pictures go to the screenshots alone, and showing
     // each one would cost several times the drawing.
     if (!headless) {

@@ -117,6 +117,21 @@ TEST(SidePanel, LayoutAndScrolledBackLines) {
     EXPECT_FALSE(panel.wheel(0));
 }
 
+TEST(SidePanel, EngineMessagesKeepTheirPercentSigns) {
+    // "%" and "~" are control bytes only in the game's own texts.
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    SidePanel& panel = *game.side_panel;
+    panel.layout(200);
+    game.world->messages.push(0, 0, "Zoom 66%");
+    game.world->messages.push(0, 0, "a~b");
+    panel.wrap_list(panel.messages);
+    ASSERT_GE(panel.messages.lines.size(), 2u);
+    EXPECT_EQ(panel.messages.lines[panel.messages.lines.size() - 2].text, "Zoom 66%");
+    EXPECT_EQ(panel.messages.lines.back().text, "a~b");
+}
+
 // The slots share the width among the party: (W − 2n − 2) / n, held to 6..26 pixels, centred.
 TEST(SidePanel, PartySlotsShareTheWidth) {
     Settings::instance().values.clear();

@@ -112,10 +112,11 @@ TEST_F(ScreenOverlays, TheStatusLinesShowTheAvatarAndTheSelectedObject) {
     game.render(surface);
     EXPECT_GT(changes(blank, 0, 0, 320, 10), 0) << "map, position and processes";
     EXPECT_GT(changes(blank, 0, 10, 320, 20), 0) << "the Avatar's stats";
-    EXPECT_EQ(changes(blank, 0, 20, 320, 30), 0) << "no object selected";
+    // The lines wrap within the screen, so the selected object's line comes below however many they take.
+    const auto without = changes(blank, 0, 0, 320, 80);
     game.selected_object = 1;
     game.render(surface);
-    EXPECT_GT(changes(blank, 0, 20, 320, 30), 0) << "the selected object";
+    EXPECT_GT(changes(blank, 0, 0, 320, 80), without) << "the selected object";
 }
 
 TEST_F(ScreenOverlays, TheLedgeMarkerAndTheAssistsProbesAreMarkedInTheirColours) {

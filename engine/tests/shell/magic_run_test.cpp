@@ -32,10 +32,10 @@ protected:
                std::to_string(at + 5) + ":lup;";
     }
     // Levelling stays off, so that the Avatar keeps the sample's mana; the foes fight in real time.
-    RunOutput play(const std::string& script, int frames, const char* end_shot) {
+    RunOutput play(const std::string& script, int frames, const char* end_shot, const char* frame_scale = "1") {
         return run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--skip-opening",
-                    "--leveling", "off", "--combat", "realtime", "--play", script, "--screenshot",
-                    shot(end_shot), "--frames", std::to_string(frames)});
+                    "--leveling", "off", "--combat", "realtime", "--frame-scale", frame_scale, "--play", script,
+                    "--screenshot", shot(end_shot), "--frames", std::to_string(frames)});
     }
 };
 
@@ -68,6 +68,10 @@ TEST_F(MagicRun, SpellItemsTeachTheBookWhichShowsARefusalAndClosesOnACast) {
     EXPECT_EQ(again.err, r.err);
     EXPECT_TRUE(kit::file_text(shot("book.png")) == book);
     EXPECT_TRUE(kit::file_text(shot("refused.png")) == refused);
+
+    // And at twice the game's size.
+    ASSERT_EQ(play(script, 140, "cast.png", "2").exit_code, 0);
+    kit::expect_golden(shot("book.png"), "spellbook_spread_x2");
 }
 
 TEST_F(MagicRun, TheSkullOfQuakesHitsTwoFoesAndThenStaysQuiet) {

@@ -1,0 +1,118 @@
+#include "gamedata/text_box.h"
+
+#include "gamedata/font.h"
+#include "gamedata/rgb_canvas.h"
+#include "gamedata/text_draw_log.h"
+
+#include <algorithm>
+
+namespace vr {
+namespace {
+
+constexpr std::string_view kEllipsis = "...";
+
+std::int32_t aligned_x(const Font& font, const std::string& line, std::int32_t x, std::int32_t w, TextAlign align) {
+    const std::int32_t free = w - font.text_width(line);
+    switch (align) {
+        case TextAlign::centre:
+            return x + free / 2;
+        case TextAlign::right:
+            return x + free;
+        case TextAlign::left:
+            break;
+    }
+    return x;
+}
+
+// The text with "..." after it, cut from its end until both fit in `width`.
+std::string with_ellipsis(const Font& font, std::string_view text, std::int32_t width) {
+    std::string kept(text);
+    while (!kept.empty() && font.text_width(kept) + font.text_width(kEllipsis) > width) kept.pop_back();
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    if (kept.empty()) {
+        std::string dots(kEllipsis);
+        while (!dots.empty() && font.text_width(dots) > width) dots.pop_back();
+        return dots;
+    }
+    return kept + std::string(kEllipsis);
+}
+
+}  // namespace
+
+ClipRect TextBox::rect() const { return ClipRect{x, y, x + std::max(w, 0), y + std::max(h, 0)}; }
+
+std::int32_t lines_height(const Font& font, std::int32_t lines, std::int32_t gap) {
+    if (lines <= 0) return 0;
+    return font.height() + std::max(font.line_spacing() + gap, 1) * (lines - 1);
+}
+
+std::int32_t lines_in(const Font& font, std::int32_t height, std::int32_t gap) {
+    if (height < font.height()) return 0;
+    return 1 + (height - font.height()) / std::max(font.line_spacing() + gap, 1);
+}
+
+std::string shorten_text(const Font& font, std::string_view text, std::int32_t width) {
+    if (font.text_width(text) <= width) return std::string(text);
+    return with_ellipsis(font, text, width);
+}
+
+std::vector<std::string> wrap_lines(const Font& font, std::string_view text, std::int32_t width, TextBytes bytes) {
+    if (width <= 0) return {};
+    std::vector<TextPage> pages = layout_text(font, text, width, 0, false, bytes);
+    std::vector<std::string> lines;
+    for (TextPage& page : pages)
+        for (std::string& line : page.lines) {
+            // Blanks at a line's end show nothing, but would count against the box.
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            lines.push_back(std::move(line));
+        }
+    return lines;
+}
+
+std::vector<BoxLine> place_text(const Font& font, std::string_view text, const TextBox& box) {
+    const std::int32_t room = std::min<std::int32_t>(lines_in(font, box.h, box.line_gap), box.fit == TextFit::wrap ? 1 << 20 : 1);
+    if (room <= 0 || box.w <= 0) return {};
+    std::vector<std::string> lines;
+    if (box.fit == TextFit::wrap) {
+        lines = wrap_lines(font, text, box.w, box.bytes);
+        if (static_cast<std::int32_t>(lines.size()) > room) {
+            lines.resize(static_cast<std::size_t>(room));
+            lines.back() = with_ellipsis(font, lines.back(), box.w);
+        }
+    } else {
+        const std::string_view first = text.substr(0, text.find('\n'));
+        lines.push_back(shorten_text(font, first, box.w));
+    }
+    std::vector<BoxLine> placed;
+    const std::int32_t spacing = std::max(font.line_spacing() + box.line_gap, 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::int32_t x = aligned_x(font, lines[i], box.x, box.w, box.align);
+        placed.push_back(BoxLine{std::move(lines[i]), x, box.y + spacing * static_cast<std::int32_t>(i)});
+    }
+    return placed;
+}
+
+std::int32_t draw_text_box(Surface8& surface, const Font& font, std::string_view text, const TextBox& box,
+                           const RemapTable* remap) {
+    const std::vector<BoxLine> lines = place_text(font, text, box);
+    const TextBoxScope scope(box.rect());
+    for (const BoxLine& line : lines) font.draw_text(surface, line.x, line.top + font.y_offset(), line.text, remap);
+    return lines_height(font, static_cast<std::int32_t>(lines.size()), box.line_gap);
+}
+
+std::int32_t draw_text_box(RgbCanvas& canvas, const Font& font, std::string_view text, const TextBox& box,
+                           std::int32_t scale) {
+    if (scale <= 0) return 0;
+    // The lines are laid out in the font's own pixels and drawn enlarged.
+    TextBox unscaled = box;
+    unscaled.x = 0;
+    unscaled.y = 0;
+    unscaled.w = box.w / scale;
+    unscaled.h = box.h / scale;
+    const std::vector<BoxLine> lines = place_text(font, text, unscaled);
+    const TextBoxScope scope(box.rect());
+    for (const BoxLine& line : lines) canvas.draw_text(font, box.x + line.x * scale, box.y + line.top * scale, line.text, scale);
+    return lines_height(font, static_cast<std::int32_t>(lines.size()), box.line_gap) * scale;
+}
+
+}  // namespace vr
