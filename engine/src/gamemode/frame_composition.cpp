@@ -318,9 +318,11 @@ void GameMode::draw_debug_line(Surface8& surface, bool composed) {
     if (composed) {
         const ZoomLevel zoom = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled());
         const ZoomFraction f = zoom_fraction(zoom.level, view_geometry.scale);
-        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  zoom %d%%  world %.1f ms  %s%s",
+        char timing[32] = "";
+        if (show_timings) std::snprintf(timing, sizeof timing, "world %.1f ms  ", world_ms);
+        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  zoom %d%%  %s%s%s",
                       world->map.map_number, ax, ay, az, world->kernel.process_count(), frame_number,
-                      f.num * 100 / f.den, world_ms, stasis, combat);
+                      f.num * 100 / f.den, timing, stasis, combat);
     } else {
         std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  %s%s", world->map.map_number, ax,
                       ay, az, world->kernel.process_count(), frame_number, stasis, combat);

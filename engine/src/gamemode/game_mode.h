@@ -86,6 +86,9 @@ public:
     bool list_frame = false;
     // Piles dropped ask how many first, through the quantity slider; headless runs drop them whole.
     bool ask_quantity = false;
+    // The status line shows how long the world picture took. Headless runs leave the wall-clock figure
+    // out, so that one script always gives the same frames.
+    bool show_timings = true;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
     // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).

@@ -382,6 +382,7 @@ std::optional<int> set_up_game_mode(App& app) {
     game.show_editor_items = o.show_editor;
     game.debug_info = o.hud_status;
     game.ask_quantity = !o.platform_config.headless;
+    game.show_timings = !o.platform_config.headless;
     game.atlas_layout_path = app.atlas_layout_path;
     if (o.platform_config.headless) {
         game.atlas_budget_ms = -1;
