@@ -297,7 +297,9 @@ TEST_F(EditorRun, DiscardingUnsavedChangesEndsTheRun) {
     run_main_loop(app);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(app.exit_code, 0);
-    EXPECT_LE(app.frame_count, 2);  // the first tick ends the run, long before its 100 frames
+    // The first world tick ends the run, long before its 100 frames: a tick comes after about 33 ms, so
+    // three frames of 16 ms, or fewer when frames take longer.
+    EXPECT_LE(app.frame_count, 4);
     EXPECT_FALSE(fs::exists(data / "areas" / "hall.json"));
 }
 
