@@ -62,7 +62,7 @@ TEST(TilekitRead, FailuresBeforeTheSectionsLeaveTheKitAlone) {
     EXPECT_EQ(error, "tilekit: cannot open /nonexistent/tilekit.json");
 }
 
-TEST(TilekitRead, BadFieldsNameTheLibrarysFault) {
+TEST(TilekitRead, BadFieldsNameWhereTheyLieAndWhatWasWanted) {
     // Each text fails with "tilekit: bad field: " and then this.
     const struct {
         std::string sections;
@@ -73,22 +73,31 @@ TEST(TilekitRead, BadFieldsNameTheLibrarysFault) {
         {R"("shapes": {"99999999999": {}})", "stoi"},
         {R"("floors": [{"edge": {"": []}}])", "stoi"},
         {R"("themes": {"cave": {"area_maps": {"a": 1}}})", "stoi"},
-        {R"("version": "2")", "[json.exception.type_error.302] type must be number, but is string"},
-        {R"("source": 3)", "[json.exception.type_error.302] type must be string, but is number"},
-        {R"("cell": null)", "[json.exception.type_error.302] type must be number, but is null"},
-        {R"("walls": [{"land_top": 1}])",
-         "[json.exception.type_error.302] type must be boolean, but is number"},
-        {R"("themes": {"cave": []})", "[json.exception.type_error.302] type must be object, but is array"},
-        {R"("themes": [])", "[json.exception.type_error.302] type must be object, but is array"},
-        {R"("floors": [3])", "[json.exception.type_error.302] type must be object, but is number"},
-        {R"("floors": {"a": {"pairs": [3]}})",
-         "[json.exception.type_error.302] type must be array, but is number"},
-        {R"("prefabs": [{"keywords": ["a", 1]}])",
-         "[json.exception.type_error.302] type must be string, but is number"},
-        {R"("themes": {"cave": {"maps": {}}})",
-         "[json.exception.type_error.302] type must be array, but is object"},
+        {R"("version": "2")", "version: expected a number, found text"},
+        {R"("source": 3)", "source: expected text, found a number"},
+        {R"("cell": null)", "cell: expected a number, found null"},
+        {R"("walls": [{"land_top": 1}])", "walls 1: land_top: expected true or false, found a number"},
+        {R"("themes": {"cave": []})", "themes cave: expected an object, found a list"},
+        {R"("themes": [])", "themes: expected an object, found a list"},
+        {R"("floors": [{}, 3])", "floors 2: expected an object, found a number"},
+        {R"("floors": {"a": {"pairs": [3]}})", "floors 1: pairs 1: expected a list, found a number"},
+        {R"("floors": [{"pairs": [[1, 2, "3", 4]]}])", "floors 1: pairs 1: 3: expected a number, found text"},
+        {R"("floors": [{"tiles": [[1, 2], [1, "2"]]}])",
+         "floors 1: tiles: 2: frame: expected a number, found text"},
+        {R"("themes": {"cave": {"shore": {"4": [{"weight": "x"}]}}})",
+         "themes cave: shore 4: 1: weight: expected a number, found text"},
+        {R"("walls": [{"ew": {"2": [[1, 2, null]]}}])",
+         "walls 1: ew 2: 1: weight: expected a number, found null"},
+        {R"("walls": [{"themes": {"cave": "most"}}])",
+         "walls 1: themes: cave: expected a number, found text"},
+        {R"("prefabs": [{"keywords": ["a", 1]}])", "prefabs 1: keywords 2: expected text, found a number"},
+        {R"("prefabs": [{"items": [[1, 2, 3, 4, 5, "f"]]}])",
+         "prefabs 1: items 1: flags: expected a number, found text"},
+        {R"("themes": {"cave": {"maps": {}}})", "themes cave: maps: expected a list, found an object"},
         {R"("shapes": {"1": {"fp": {"x": 1, "y": 2, "z": 3}}})",
-         "[json.exception.type_error.305] cannot use operator[] with a numeric argument with object"},
+         "shapes 1: fp: expected a list, found an object"},
+        {R"("adjacency": [["wall", 1, 2, 3, 4, 5, "6"]])",
+         "adjacency 1: count: expected a number, found text"},
         // Numbers beyond their field's range are bad fields too, not values cut at random.
         {R"("cell": 2147483648)", "number 2147483648 out of range"},
         {R"("version": -2147483649)", "number -2147483649 out of range"},
