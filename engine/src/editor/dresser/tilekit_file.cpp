@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "editor/dresser/json_fields.h"
 
@@ -53,9 +54,14 @@ double rounded(double value, double scale) {
     return std::round(value * scale) / scale;
 }
 
-// A decimal key ("12", " -3", "7x"); the conversion's error reads "stoi".
-std::int32_t key_number(const std::string& key) {
-    return std::stoi(key);
+// A decimal key ("12", " -3", "7x" reads as 7); one that starts with no number, or one beyond 32
+// bits, fails naming the table it keys.
+std::int32_t key_number(const std::string& key, std::string_view table) {
+    try {
+        return std::stoi(key);
+    } catch (const std::logic_error&) {
+        throw JsonFieldError(std::string(table) + " \"" + key + "\": expected a number as the key");
+    }
 }
 
 // ---- reading ----
@@ -71,7 +77,7 @@ MaskLists masks_from_json(const OrderedJson& value, const char* key) {
     require_object_or_null(value, key);
     MaskLists masks;
     for (const auto& [key_text, list] : value.items()) {
-        const std::int32_t mask = key_number(key_text);
+        const std::int32_t mask = key_number(key_text, key);
         if (mask < 0 || mask >= static_cast<std::int32_t>(mask_count)) continue;
         masks[static_cast<std::size_t>(mask)] =
             within(std::string(key) + " " + key_text, [&] { return pieces_from_json(list); });
@@ -132,7 +138,7 @@ KitTheme theme_from_json(const std::string& name, const OrderedJson& t) {
     if (const OrderedJson* area_maps = member(t, "area_maps")) {
         require_object_or_null(*area_maps, "area_maps");
         for (const auto& [key, count] : area_maps->items())
-            theme.area_maps.emplace_back(key_number(key), to_int32(count, "area_maps " + key));
+            theme.area_maps.emplace_back(key_number(key, "area_maps"), to_int32(count, "area_maps " + key));
     }
     theme.areas = int_or(t, "areas", 0);
     theme.floor = text_or(t, "floor");
@@ -310,7 +316,7 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
     if (const OrderedJson* shapes = member(doc, "shapes")) {
         require_object_or_null(*shapes, "shapes");
         for (const auto& [key, shape] : shapes->items()) {
-            const std::int32_t number = key_number(key);
+            const std::int32_t number = key_number(key, "shapes");
             kit.shapes[number] =
                 entry("shapes " + key, shape, [&] { return shape_from_json(number, shape, kit.warnings); });
         }

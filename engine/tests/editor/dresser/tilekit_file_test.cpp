@@ -68,11 +68,13 @@ TEST(TilekitRead, BadFieldsNameWhereTheyLieAndWhatWasWanted) {
         std::string sections;
         std::string after_prefix;
     } cases[] = {
-        {R"("themes": {"cave": {"shore": {"x": []}}})", "stoi"},
-        {R"("shapes": {"twelve": {}})", "stoi"},
-        {R"("shapes": {"99999999999": {}})", "stoi"},
-        {R"("floors": [{"edge": {"": []}}])", "stoi"},
-        {R"("themes": {"cave": {"area_maps": {"a": 1}}})", "stoi"},
+        {R"("themes": {"cave": {"shore": {"x": []}}})",
+         "themes cave: shore \"x\": expected a number as the key"},
+        {R"("shapes": {"twelve": {}})", "shapes \"twelve\": expected a number as the key"},
+        {R"("shapes": {"99999999999": {}})", "shapes \"99999999999\": expected a number as the key"},
+        {R"("floors": [{"edge": {"": []}}])", "floors 1: edge \"\": expected a number as the key"},
+        {R"("themes": {"cave": {"area_maps": {"a": 1}}})",
+         "themes cave: area_maps \"a\": expected a number as the key"},
         {R"("version": "2")", "version: expected a number, found text"},
         {R"("source": 3)", "source: expected text, found a number"},
         {R"("cell": null)", "cell: expected a number, found null"},
