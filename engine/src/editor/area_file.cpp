@@ -4,9 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "gamedata/json_field.h"
 #include "layout/json_text.h"
 #include "layout/layout_json.h"
 
@@ -86,9 +87,9 @@ AreaRows area_rows(const Area& a) {
     return out;
 }
 
-// A number member read as a whole number; a fraction is cut. A value of another type fails with the
-// library's own message, one beyond 64 bits with a message of ours.
-bool whole_number(const json& v, std::int64_t& out, std::string& error) {
+// A number member read as a whole number; a fraction is cut. A value of another type fails naming
+// `where` and what it found, one beyond 64 bits as out of range.
+bool whole_number(const json& v, const std::string& where, std::int64_t& out, std::string& error) {
     if (v.is_number_integer()) {
         out = v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
                                            v.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
@@ -101,37 +102,34 @@ bool whole_number(const json& v, std::int64_t& out, std::string& error) {
         out = static_cast<std::int64_t>(d);
         return true;
     }
-    try {
-        (void)v.get<std::int64_t>();
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string("bad field: ") + e.what();
-    }
-    if (error.empty()) error = "bad field: not a number";
+    error = "bad field: " + where + ": expected a number, found " + json_kind(v);
     return false;
 }
 
-bool number_member(const json& o, const char* key, std::int64_t& out, std::string& error) {
+// An optional whole-number member; `where` names it in the error.
+bool number_member(const json& o, const char* key, const std::string& where, std::int64_t& out,
+                   std::string& error) {
     const json* v = layout_json::member(o, key);
-    return !v || whole_number(*v, out, error);
+    return !v || whole_number(*v, where, out, error);
 }
 
 bool i32_member(const json& o, const char* key, std::int32_t& out, std::string& error) {
     std::int64_t n = out;
-    if (!number_member(o, key, n, error)) return false;
+    if (!number_member(o, key, key, n, error)) return false;
     if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
         return error = std::string("bad field: \"") + key + "\" out of range", false;
     out = static_cast<std::int32_t>(n);
     return true;
 }
 
-bool text_member(const json& o, const char* key, std::string& out, std::string& error) {
+// An optional text member; `where` names it in the error ("pois 2: note").
+bool text_member(const json& o, const char* key, const std::string& where, std::string& out,
+                 std::string& error) {
     const json* v = layout_json::member(o, key);
     if (!v) return true;
-    try {
-        out = v->get<std::string>();
-    } catch (const nlohmann::json::exception& e) {
-        return error = std::string("bad field: ") + e.what(), false;
-    }
+    if (!v->is_string())
+        return error = "bad field: " + where + ": expected text, found " + json_kind(*v), false;
+    out = v->get<std::string>();
     return true;
 }
 
@@ -149,7 +147,7 @@ bool read_origin(const json& o, Area& a, std::string& error) {
         const json& e = (*v)[i];
         if (!e.is_number()) return error = "origin must be [x, y, z]", false;
         std::int64_t n = 0;
-        if (!whole_number(e, n, error)) return false;
+        if (!whole_number(e, "origin " + std::to_string(i + 1), n, error)) return false;
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
             return error = "bad field: \"origin\" out of range", false;
         *parts[i] = static_cast<std::int32_t>(n);
@@ -158,11 +156,11 @@ bool read_origin(const json& o, Area& a, std::string& error) {
 }
 
 bool read_scalars(const json& o, Area& a, std::string& error) {
-    if (!text_member(o, "id", a.id, error) || !text_member(o, "name", a.name, error) ||
-        !text_member(o, "theme", a.theme, error))
+    if (!text_member(o, "id", "id", a.id, error) || !text_member(o, "name", "name", a.name, error) ||
+        !text_member(o, "theme", "theme", a.theme, error))
         return false;
     std::int64_t seed = a.seed;
-    if (!number_member(o, "seed", seed, error)) return false;
+    if (!number_member(o, "seed", "seed", seed, error)) return false;
     a.seed = static_cast<std::uint32_t>(seed);
     if (!i32_member(o, "cell", a.cell, error) || !i32_member(o, "base_z", a.base_z, error) ||
         !i32_member(o, "level_z", a.level_z, error) || !i32_member(o, "layer", a.layer, error) ||
@@ -215,16 +213,22 @@ bool read_pois(const json& o, Area& a, std::string& error) {
     const json* list = layout_json::member(o, "pois");
     if (!list || !list->is_array()) return true;
     for (const json& e : *list) {
-        if (!e.is_object() || !e.contains("x") || !e.contains("y")) return error = "a POI has no x / y", false;
+        if (!e.is_object() || !e.contains("x") || !e.contains("y"))
+            return error = "a POI has no x / y", false;
         AreaPoi p;
+        const std::string where = "pois " + std::to_string(a.pois.size() + 1) + ": ";
         std::int64_t x = 0, y = 0, radius = 2;
-        if (!whole_number(e["x"], x, error) || !whole_number(e["y"], y, error)) return false;
+        if (!whole_number(e["x"], where + "x", x, error) || !whole_number(e["y"], where + "y", y, error))
+            return false;
         if (!within_reach(x) || !within_reach(y))
-            return error = "bad field: a marker lies beyond " + std::to_string(kMaxAreaReach) + " cells", false;
+            return error = "bad field: a marker lies beyond " + std::to_string(kMaxAreaReach) + " cells",
+                   false;
         p.x = static_cast<std::int32_t>(x);
         p.y = static_cast<std::int32_t>(y);
-        if (!text_member(e, "id", p.id, error) || !text_member(e, "note", p.note, error) ||
-            !text_member(e, "prefab", p.prefab, error) || !number_member(e, "radius", radius, error))
+        if (!text_member(e, "id", where + "id", p.id, error) ||
+            !text_member(e, "note", where + "note", p.note, error) ||
+            !text_member(e, "prefab", where + "prefab", p.prefab, error) ||
+            !number_member(e, "radius", where + "radius", radius, error))
             return false;
         p.radius = static_cast<std::int32_t>(std::clamp<std::int64_t>(
             radius, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));

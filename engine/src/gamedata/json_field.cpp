@@ -4,8 +4,11 @@
 
 namespace vr {
 
-const char* json_kind(const nlohmann::json& value) {
-    switch (value.type()) {
+namespace {
+
+// Both kinds of document share the library's list of value types.
+const char* kind_name(nlohmann::json::value_t type) {
+    switch (type) {
         case nlohmann::json::value_t::object:
             return "an object";
         case nlohmann::json::value_t::array:
@@ -26,12 +29,32 @@ const char* json_kind(const nlohmann::json& value) {
     return "null";
 }
 
+[[noreturn]] void throw_wrong_kind(std::string_view where, std::string_view wanted, const char* found) {
+    throw JsonFieldError(std::string(where) + ": expected " + std::string(wanted) + ", found " + found);
+}
+
+}  // namespace
+
+const char* json_kind(const nlohmann::json& value) {
+    return kind_name(value.type());
+}
+
+const char* json_kind(const nlohmann::ordered_json& value) {
+    return kind_name(value.type());
+}
+
 void throw_wrong_json_type(std::string_view where, std::string_view wanted, const nlohmann::json& value) {
-    throw JsonFieldError(std::string(where) + ": expected " + std::string(wanted) + ", found " + json_kind(value));
+    throw_wrong_kind(where, wanted, json_kind(value));
+}
+
+void throw_wrong_json_type(std::string_view where, std::string_view wanted,
+                           const nlohmann::ordered_json& value) {
+    throw_wrong_kind(where, wanted, json_kind(value));
 }
 
 const nlohmann::json* json_member(const nlohmann::json& object, std::string_view key) {
-    if (!object.is_object()) throw_wrong_json_type("the value holding " + std::string(key), "an object", object);
+    if (!object.is_object())
+        throw_wrong_json_type("the value holding " + std::string(key), "an object", object);
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }

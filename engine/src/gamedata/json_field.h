@@ -19,9 +19,13 @@ public:
 // What a message calls a value of this type: "an object", "a list", "text", "a number", "true or
 // false" or "null".
 const char* json_kind(const nlohmann::json& value);
+const char* json_kind(const nlohmann::ordered_json& value);
 
 // Throws JsonFieldError "<where>: expected <wanted>, found <json_kind(value)>".
-[[noreturn]] void throw_wrong_json_type(std::string_view where, std::string_view wanted, const nlohmann::json& value);
+[[noreturn]] void throw_wrong_json_type(std::string_view where, std::string_view wanted,
+                                        const nlohmann::json& value);
+[[noreturn]] void throw_wrong_json_type(std::string_view where, std::string_view wanted,
+                                        const nlohmann::ordered_json& value);
 
 // The member `key` of an object, or null when it has none; throws "the value holding <key>: expected
 // an object, found ..." when `object` is no object.

@@ -9,7 +9,9 @@ namespace {
 TEST(AreaFile, WritesNormalisedAndRoundTrips) {
     Area a;
     a.id = "crypt";
-    a.name = "Cr\xff" "ypt";  // not UTF-8: written with a replacement, never thrown
+    a.name =
+        "Cr\xff"
+        "ypt";  // not UTF-8: written with a replacement, never thrown
     a.origin = {1000, 2000, 8};
     a.set_cell(-3, 2, {'#', 0, ""});
     a.set_cell(-1, 2, {'.', 12, "lava"});
@@ -19,7 +21,8 @@ TEST(AreaFile, WritesNormalisedAndRoundTrips) {
     EXPECT_NE(text.find("\"rows\": [\n    \"# .\",\n    \"\",\n    \"\"\n  ],"), std::string::npos) << text;
     EXPECT_NE(text.find("\"heights\": [\n    \"00c\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"theme_legend\": {\"a\":\"lava\"}"), std::string::npos) << text;
-    EXPECT_NE(text.find("{\"id\":\"p1\",\"note\":\"door\",\"tags\":[\"lava\"],\"x\":1,\"y\":2}"), std::string::npos)
+    EXPECT_NE(text.find("{\"id\":\"p1\",\"note\":\"door\",\"tags\":[\"lava\"],\"x\":1,\"y\":2}"),
+              std::string::npos)
         << text;
     Area back;
     std::string error;
@@ -48,6 +51,17 @@ TEST(AreaFile, ReaderErrorsAndBounds) {
         {head + R"("origin": 5})", "origin must be [x, y, z]"},
         {head + R"("pois": [{"x": 1}]})", "a POI has no x / y"},
         {head + R"("pois": [{"x": 2000000000, "y": 0}]})", "bad field: a marker lies beyond 4096 cells"},
+        // A value of the wrong kind names its key and the kind wanted.
+        {head + R"("cell": "big"})", "bad field: cell: expected a number, found text"},
+        {head + R"("seed": [1]})", "bad field: seed: expected a number, found a list"},
+        {head + R"("name": 4})", "bad field: name: expected text, found a number"},
+        {head + R"("id": ["a"]})", "bad field: id: expected text, found a list"},
+        {head + R"("pois": [{"x": 0, "y": 0}, {"x": 0, "y": null}]})",
+         "bad field: pois 2: y: expected a number, found null"},
+        {head + R"("pois": [{"x": 0, "y": 0, "note": {}}]})",
+         "bad field: pois 1: note: expected text, found an object"},
+        {head + R"("pois": [{"x": 0, "y": 0, "radius": "2"}]})",
+         "bad field: pois 1: radius: expected a number, found text"},
     };
     for (const Case& c : cases) {
         Area a;
@@ -59,9 +73,9 @@ TEST(AreaFile, ReaderErrorsAndBounds) {
     }
     Area a;
     std::string error;
-    EXPECT_FALSE(read_area(a, head + R"("cell": "big"})", error));
-    EXPECT_EQ(error.rfind("bad field: ", 0), 0u) << error;
-    ASSERT_TRUE(read_area(a, head + R"("origin": [1, 2], "heights": ["?D"], "pois": [{"x":0,"y":0},{"x":1,"y":0}]})", error)) << error;
+    ASSERT_TRUE(read_area(
+        a, head + R"("origin": [1, 2], "heights": ["?D"], "pois": [{"x":0,"y":0},{"x":1,"y":0}]})", error))
+        << error;
     EXPECT_EQ(a.origin, (AreaOffset{1, 2, 0}));
     EXPECT_EQ(a.cell_at(1, 0)->kind, '.');
     EXPECT_EQ(a.cell_at(1, 0)->height, 13);

@@ -171,6 +171,9 @@ TEST(EditorBundle, FailedImportsChangeNothing) {
                    area_json(a, [](auto& j) { j.erase("id"); }) + "]"),
          "area: duplicate id \"area2\""},
         {bad_version, "bad version"},
+        {bundle_of(R"(, "areas": [)" + area_json(a, [](auto& j) { j["theme"] = 3; }) + "]"),
+         "area: bad field: theme: expected text, found a number"},
+        {area_json(a, [](auto& j) { j["seed"] = "1"; }), "bad field: seed: expected a number, found text"},
         {area_json(a, [](auto& j) { j["id"] = "a/b"; }), "bad id \"a/b\""},
     };
     for (const auto& c : cases) {

@@ -72,7 +72,7 @@ OrderedJson validation_json(const DressValidation& v) {
 // A whole number of a member, 0 when it is missing; empty when it lies beyond 64 bits.
 std::optional<std::int64_t> wide_or_zero(const OrderedJson& object, const char* key) {
     const OrderedJson* v = member(object, key);
-    return v ? whole_number(*v) : std::optional<std::int64_t>(0);
+    return v ? whole_number(*v, key) : std::optional<std::int64_t>(0);
 }
 
 // A member cut to the low bits of a narrower field; a number beyond 64 bits has no low bits to keep.
@@ -80,13 +80,32 @@ template <typename T>
 T cut(const OrderedJson& object, const char* key) {
     const OrderedJson* v = member(object, key);
     if (!v) return 0;
-    const std::optional<std::int64_t> n = whole_number(*v);
+    const std::optional<std::int64_t> n = whole_number(*v, key);
     if (!n) throw OutOfRange("number " + v->dump() + " out of range");
     return static_cast<T>(*n);
 }
 
 bool in_range(const std::optional<std::int64_t>& v, std::int64_t high) {
     return v && *v >= 0 && *v <= high;
+}
+
+// One placed item; one that lies beyond the map is left out.
+void read_item(const OrderedJson& element, std::vector<MapRecord>& items) {
+    const std::optional<std::int64_t> x = wide_or_zero(element, "x");
+    const std::optional<std::int64_t> y = wide_or_zero(element, "y");
+    const std::optional<std::int64_t> z = wide_or_zero(element, "z");
+    if (!in_range(x, kMaxXY) || !in_range(y, kMaxXY) || !in_range(z, kMaxZ)) return;
+    MapRecord record;
+    record.x = static_cast<std::uint16_t>(*x);
+    record.y = static_cast<std::uint16_t>(*y);
+    record.z = static_cast<std::uint8_t>(*z);
+    record.shape = cut<std::uint16_t>(element, "shape");
+    record.frame = cut<std::uint8_t>(element, "frame");
+    record.flags = cut<std::uint16_t>(element, "flags");
+    record.quality = cut<std::uint16_t>(element, "quality");
+    record.npcnum = cut<std::uint8_t>(element, "npcnum");
+    record.mapnum = cut<std::uint8_t>(element, "mapnum");
+    items.push_back(record);
 }
 
 }  // namespace
@@ -119,33 +138,23 @@ bool read_dressed(const std::string& text, std::vector<MapRecord>& items, std::a
                   std::string& error) {
     try {
         const OrderedJson doc = OrderedJson::parse(text, nullptr, true, false);
-        if (doc.value("format", std::string()) != "voren-dressed") {
+        require_object(doc, "the file");
+        if (text_or(doc, "format") != "voren-dressed") {
             error = "dressed: format is not \"voren-dressed\"";
             return false;
         }
         origin = {0, 0, 0};
         items.clear();
         if (const OrderedJson* o = member(doc, "origin"); o && o->is_array() && o->size() >= 3)
-            origin = {to_int32((*o)[0]), to_int32((*o)[1]), to_int32((*o)[2])};
+            origin = {to_int32((*o)[0], "origin 1"), to_int32((*o)[1], "origin 2"),
+                      to_int32((*o)[2], "origin 3")};
         const OrderedJson* list = member(doc, "items");
         if (!list) return true;
+        std::size_t number = 0;
         for (const OrderedJson& element : *list) {
-            require_object(element);
-            const std::optional<std::int64_t> x = wide_or_zero(element, "x");
-            const std::optional<std::int64_t> y = wide_or_zero(element, "y");
-            const std::optional<std::int64_t> z = wide_or_zero(element, "z");
-            if (!in_range(x, kMaxXY) || !in_range(y, kMaxXY) || !in_range(z, kMaxZ)) continue;
-            MapRecord record;
-            record.x = static_cast<std::uint16_t>(*x);
-            record.y = static_cast<std::uint16_t>(*y);
-            record.z = static_cast<std::uint8_t>(*z);
-            record.shape = cut<std::uint16_t>(element, "shape");
-            record.frame = cut<std::uint8_t>(element, "frame");
-            record.flags = cut<std::uint16_t>(element, "flags");
-            record.quality = cut<std::uint16_t>(element, "quality");
-            record.npcnum = cut<std::uint8_t>(element, "npcnum");
-            record.mapnum = cut<std::uint8_t>(element, "mapnum");
-            items.push_back(record);
+            const std::string where = "items " + std::to_string(++number);
+            require_object(element, where);
+            within(where, [&] { read_item(element, items); });
         }
     } catch (const std::exception& e) {
         error = std::string("dressed: ") + e.what();
@@ -153,7 +162,6 @@ bool read_dressed(const std::string& text, std::vector<MapRecord>& items, std::a
     }
     return true;
 }
-
 std::vector<MapRecord> dressed_items(const DressResult& result, bool keep_roofs) {
     std::vector<MapRecord> records;
     records.reserve(result.items.size());

@@ -26,9 +26,10 @@ std::int32_t height_of(char c) {
     return 0;
 }
 
-std::vector<std::string> texts_of(const OrderedJson& array) {
+std::vector<std::string> texts_of(const OrderedJson& array, const char* key) {
     std::vector<std::string> texts;
-    for (const OrderedJson& text : array) texts.push_back(text.get<std::string>());
+    for (const OrderedJson& text : array)
+        texts.push_back(text_of(text, std::string(key) + " " + std::to_string(texts.size() + 1)));
     return texts;
 }
 
@@ -38,14 +39,15 @@ void read_cell_themes(const OrderedJson& doc, DresserArea& area) {
     std::map<char, std::string> legend;
     if (const OrderedJson* given = member(doc, "theme_legend")) {
         // Null and an empty array read as no legend; another non-object is a bad field.
-        if (!given->is_null() && !(given->is_array() && given->empty())) require_object(*given);
+        if (!given->is_null() && !(given->is_array() && given->empty()))
+            require_object(*given, "theme_legend");
         if (given->is_object())
             for (const auto& [key, name] : given->items())
-                if (!key.empty()) legend[key[0]] = name.get<std::string>();
+                if (!key.empty()) legend[key[0]] = text_of(name, "theme_legend " + key);
     }
     const auto rows = std::min<std::size_t>(static_cast<std::size_t>(area.rows), themes->size());
     for (std::size_t r = 0; r < rows; ++r) {
-        const std::string row = (*themes)[r].get<std::string>();
+        const std::string row = text_of((*themes)[r], "themes " + std::to_string(r + 1));
         const auto columns = std::min<std::size_t>(static_cast<std::size_t>(area.columns), row.size());
         for (std::size_t c = 0; c < columns; ++c) {
             const auto letter = legend.find(row[c]);
@@ -55,31 +57,35 @@ void read_cell_themes(const OrderedJson& doc, DresserArea& area) {
     }
 }
 
-DresserPoi poi_from_json(const OrderedJson& p) {
-    require_object(p);
+DresserPoi poi_from_json(const OrderedJson& p, std::size_t number) {
+    const std::string where = "pois " + std::to_string(number);
+    require_object(p, where);
     DresserPoi poi;
-    poi.id = text_or(p, "id");
-    poi.x = int_or(p, "x", 0);
-    poi.y = int_or(p, "y", 0);
-    poi.note = text_or(p, "note");
-    if (const OrderedJson* tags = member(p, "tags"); tags && tags->is_array()) poi.tags = texts_of(*tags);
-    poi.prefab = text_or(p, "prefab");
-    poi.radius = int_or(p, "radius", 2);
+    within(where, [&] {
+        poi.id = text_or(p, "id");
+        poi.x = int_or(p, "x", 0);
+        poi.y = int_or(p, "y", 0);
+        poi.note = text_or(p, "note");
+        if (const OrderedJson* tags = member(p, "tags"); tags && tags->is_array())
+            poi.tags = texts_of(*tags, "tags");
+        poi.prefab = text_or(p, "prefab");
+        poi.radius = int_or(p, "radius", 2);
+    });
     return poi;
 }
 
 // Everything after the format check; the library's errors and numbers out of range leave by exception.
 bool read_fields(const OrderedJson& doc, DresserArea& area, std::string& error) {
-    if (const OrderedJson* version = member(doc, "version")) version->get<double>();
+    if (const OrderedJson* version = member(doc, "version")) number_of(*version, "version");
     const OrderedJson* rows = member(doc, "rows");
     if (!rows || !rows->is_array()) {
         error = "area: no rows";
         return false;
     }
-    const std::vector<std::string> row_texts = texts_of(*rows);
+    const std::vector<std::string> row_texts = texts_of(*rows, "rows");
     std::vector<std::string> height_texts;
     if (const OrderedJson* heights = member(doc, "heights"); heights && heights->is_array())
-        height_texts = texts_of(*heights);
+        height_texts = texts_of(*heights, "heights");
     std::size_t widest = 0;
     for (const std::string& row : row_texts) widest = std::max(widest, row.size());
     if (std::uint64_t{widest} * row_texts.size() > kMaxCells) {
@@ -89,7 +95,7 @@ bool read_fields(const OrderedJson& doc, DresserArea& area, std::string& error) 
     std::string theme = text_or(doc, "theme", "cave");
     std::uint32_t seed = 1;
     if (const OrderedJson* s = member(doc, "seed"))
-        seed = static_cast<std::uint32_t>(whole_in(*s, 0, uint32_high));
+        seed = static_cast<std::uint32_t>(whole_in(*s, 0, uint32_high, "seed"));
 
     area = DresserArea(std::move(theme), row_texts, height_texts, seed);
     area.name = text_or(doc, "name");
@@ -102,15 +108,15 @@ bool read_fields(const OrderedJson& doc, DresserArea& area, std::string& error) 
     area.level_z = int_or(doc, "level_z", 8);
     if (const OrderedJson* origin = member(doc, "origin");
         origin && origin->is_array() && origin->size() >= 2) {
-        area.origin[0] = to_int32((*origin)[0]);
-        area.origin[1] = to_int32((*origin)[1]);
-        area.origin[2] = origin->size() >= 3 ? to_int32((*origin)[2]) : 0;
+        area.origin[0] = to_int32((*origin)[0], "origin 1");
+        area.origin[1] = to_int32((*origin)[1], "origin 2");
+        area.origin[2] = origin->size() >= 3 ? to_int32((*origin)[2], "origin 3") : 0;
     }
     read_cell_themes(doc, area);
     for (DresserCell& cell : area.cells)
         if (kKinds.find(cell.kind) == std::string_view::npos) cell.kind = cell_kind::floor;
     if (const OrderedJson* pois = member(doc, "pois"); pois && pois->is_array())
-        for (const OrderedJson& poi : *pois) area.pois.push_back(poi_from_json(poi));
+        for (const OrderedJson& poi : *pois) area.pois.push_back(poi_from_json(poi, area.pois.size() + 1));
     if (const OrderedJson* styles = member(doc, "styles"); styles && styles->is_object())
         for (const auto& [key, value] : styles->items())
             if (value.is_string()) area.styles[key] = value.get<std::string>();
@@ -149,7 +155,8 @@ bool read_dresser_area(const std::string& text, DresserArea& area, std::string& 
     OrderedJson doc;
     if (!parse_text(text, "area", doc, error)) return false;
     try {
-        if (doc.value("format", std::string()) != "voren-area") {
+        require_object(doc, "the file");
+        if (text_or(doc, "format") != "voren-area") {
             error = "area: format is not \"voren-area\"";
             return false;
         }

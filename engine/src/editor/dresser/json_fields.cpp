@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "gamedata/json_field.h"
+
 namespace vr::dresser_json {
 
 namespace {
@@ -9,14 +11,9 @@ namespace {
 // 2^63: the first double beyond the signed 64-bit range.
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
-[[noreturn]] void raise_type_error(const OrderedJson& value, const char* wanted) {
-    throw OrderedJson::type_error::create(
-        302, std::string("type must be ") + wanted + ", but is " + value.type_name(), &value);
-}
-
 }  // namespace
 
-std::optional<std::int64_t> whole_number(const OrderedJson& value) {
+std::optional<std::int64_t> whole_number(const OrderedJson& value, std::string_view where) {
     switch (value.type()) {
         case OrderedJson::value_t::number_integer:
             return value.get<std::int64_t>();
@@ -33,12 +30,12 @@ std::optional<std::int64_t> whole_number(const OrderedJson& value) {
         case OrderedJson::value_t::boolean:
             return value.get<bool>() ? 1 : 0;
         default:
-            raise_type_error(value, "number");
+            throw_wrong_json_type(where, "a number", value);
     }
 }
 
-std::int64_t whole_in(const OrderedJson& value, std::int64_t lo, std::int64_t hi) {
-    const std::optional<std::int64_t> n = whole_number(value);
+std::int64_t whole_in(const OrderedJson& value, std::int64_t lo, std::int64_t hi, std::string_view where) {
+    const std::optional<std::int64_t> n = whole_number(value, where);
     if (!n || *n < lo || *n > hi) throw OutOfRange("number " + value.dump() + " out of range");
     return *n;
 }
@@ -58,31 +55,46 @@ const OrderedJson* member(const OrderedJson& object, const char* key) {
     return found == object.end() ? nullptr : &*found;
 }
 
-void require_object(const OrderedJson& value) {
-    if (!value.is_object()) raise_type_error(value, "object");
+void require_object(const OrderedJson& value, std::string_view where) {
+    if (!value.is_object()) throw_wrong_json_type(where, "an object", value);
 }
 
-void require_array(const OrderedJson& value) {
-    if (!value.is_array()) raise_type_error(value, "array");
+void require_array(const OrderedJson& value, std::string_view where) {
+    if (!value.is_array()) throw_wrong_json_type(where, "a list", value);
 }
 
-void require_object_or_null(const OrderedJson& value) {
-    if (!value.is_object() && !value.is_null()) raise_type_error(value, "object");
+void require_object_or_null(const OrderedJson& value, std::string_view where) {
+    if (!value.is_object() && !value.is_null()) throw_wrong_json_type(where, "an object", value);
+}
+
+std::string text_of(const OrderedJson& value, std::string_view where) {
+    if (!value.is_string()) throw_wrong_json_type(where, "text", value);
+    return value.get<std::string>();
+}
+
+double number_of(const OrderedJson& value, std::string_view where) {
+    if (!value.is_number()) throw_wrong_json_type(where, "a number", value);
+    return value.get<double>();
+}
+
+bool flag_of(const OrderedJson& value, std::string_view where) {
+    if (!value.is_boolean()) throw_wrong_json_type(where, "true or false", value);
+    return value.get<bool>();
 }
 
 std::int32_t int_or(const OrderedJson& object, const char* key, std::int32_t fallback) {
     const OrderedJson* v = member(object, key);
-    return v ? to_int32(*v) : fallback;
+    return v ? to_int32(*v, key) : fallback;
 }
 
 double number_or(const OrderedJson& object, const char* key, double fallback) {
     const OrderedJson* v = member(object, key);
-    return v ? v->get<double>() : fallback;
+    return v ? number_of(*v, key) : fallback;
 }
 
 std::string text_or(const OrderedJson& object, const char* key, const std::string& fallback) {
     const OrderedJson* v = member(object, key);
-    return v ? v->get<std::string>() : fallback;
+    return v ? text_of(*v, key) : fallback;
 }
 
 }  // namespace vr::dresser_json

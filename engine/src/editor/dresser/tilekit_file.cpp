@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "editor/dresser/json_fields.h"
 
@@ -53,83 +54,97 @@ double rounded(double value, double scale) {
     return std::round(value * scale) / scale;
 }
 
-// A decimal key ("12", " -3", "7x"); the conversion's error reads "stoi".
-std::int32_t key_number(const std::string& key) {
-    return std::stoi(key);
+// A decimal key ("12", " -3", "7x" reads as 7); one that starts with no number, or one beyond 32
+// bits, fails naming the table it keys.
+std::int32_t key_number(const std::string& key, std::string_view table) {
+    try {
+        return std::stoi(key);
+    } catch (const std::logic_error&) {
+        throw JsonFieldError(std::string(table) + " \"" + key + "\": expected a number as the key");
+    }
 }
 
 // ---- reading ----
 
-MaskLists masks_from_json(const OrderedJson& value) {
-    require_object_or_null(value);
+// An entry of one of the kit's tables, which must be an object; `read` reads it.
+template <typename Read>
+auto entry(const std::string& where, const OrderedJson& value, Read&& read) -> decltype(read()) {
+    require_object(value, where);
+    return within(where, read);
+}
+
+MaskLists masks_from_json(const OrderedJson& value, const char* key) {
+    require_object_or_null(value, key);
     MaskLists masks;
-    for (const auto& [key, list] : value.items()) {
-        const std::int32_t mask = key_number(key);
+    for (const auto& [key_text, list] : value.items()) {
+        const std::int32_t mask = key_number(key_text, key);
         if (mask < 0 || mask >= static_cast<std::int32_t>(mask_count)) continue;
-        masks[static_cast<std::size_t>(mask)] = pieces_from_json(list);
+        masks[static_cast<std::size_t>(mask)] =
+            within(std::string(key) + " " + key_text, [&] { return pieces_from_json(list); });
     }
     return masks;
 }
 
-LengthLists lengths_from_json(const OrderedJson& value) {
-    require_object_or_null(value);
+LengthLists lengths_from_json(const OrderedJson& value, const char* key) {
+    require_object_or_null(value, key);
     LengthLists lists;
     for (std::size_t length = 1; length < wall_lengths; ++length)
         if (value.is_object())
             if (const OrderedJson* list = member(value, kLengthKeys[length]))
-                lists[length] = pieces_from_json(*list);
+                lists[length] = within(std::string(key) + " " + kLengthKeys[length],
+                                       [&] { return pieces_from_json(*list); });
     return lists;
 }
 
-KitTriple triple_from_json(const OrderedJson& value) {
+KitTriple triple_from_json(const OrderedJson& value, const char* key) {
     KitTriple t;
     if (value.is_array() && value.size() >= 3) {
-        t.x = to_int32(value[0]);
-        t.y = to_int32(value[1]);
-        t.z = to_int32(value[2]);
+        t.x = to_int32(value[0], place(key, 0));
+        t.y = to_int32(value[1], place(key, 1));
+        t.z = to_int32(value[2], place(key, 2));
     } else if (value.is_object() && value.size() >= 3) {
-        // What the library says of a position asked of an object.
-        throw OrderedJson::type_error::create(
-            305, "cannot use operator[] with a numeric argument with object", &value);
+        // An object of three members or more was long refused as a position, and still is.
+        throw_wrong_json_type(key, "a list", value);
     }
     return t;
 }
 
 KitTriple triple_or_zero(const OrderedJson& object, const char* key) {
     const OrderedJson* v = member(object, key);
-    return v ? triple_from_json(*v) : KitTriple{};
+    return v ? triple_from_json(*v, key) : KitTriple{};
 }
 
-std::vector<std::string> texts_from_json(const OrderedJson& value) {
-    require_array(value);
+std::vector<std::string> texts_from_json(const OrderedJson& value, const char* key) {
+    require_array(value, key);
     std::vector<std::string> texts;
-    for (const OrderedJson& text : value) texts.push_back(text.get<std::string>());
+    for (const OrderedJson& text : value) texts.push_back(text_of(text, place(key, texts.size())));
     return texts;
 }
 
 PieceList pieces_or_empty(const OrderedJson& object, const char* key) {
     const OrderedJson* v = member(object, key);
-    return v ? pieces_from_json(*v) : PieceList{};
+    return v ? within(key, [&] { return pieces_from_json(*v); }) : PieceList{};
 }
 
 KitTheme theme_from_json(const std::string& name, const OrderedJson& t) {
-    require_object(t);
     KitTheme theme;
     theme.name = name;
     theme.label = text_or(t, "label");
     if (const OrderedJson* maps = member(t, "maps")) {
-        require_array(*maps);
-        for (const OrderedJson& map : *maps) theme.maps.push_back(to_int32(map));
+        require_array(*maps, "maps");
+        for (const OrderedJson& map : *maps)
+            theme.maps.push_back(to_int32(map, place("maps", theme.maps.size())));
     }
     if (const OrderedJson* area_maps = member(t, "area_maps")) {
-        require_object_or_null(*area_maps);
+        require_object_or_null(*area_maps, "area_maps");
         for (const auto& [key, count] : area_maps->items())
-            theme.area_maps.emplace_back(key_number(key), to_int32(count));
+            theme.area_maps.emplace_back(key_number(key, "area_maps"), to_int32(count, "area_maps " + key));
     }
     theme.areas = int_or(t, "areas", 0);
     theme.floor = text_or(t, "floor");
     theme.interior_floor = text_or(t, "interior_floor");
-    if (const OrderedJson* alt = member(t, "floors_alt")) theme.floors_alt = texts_from_json(*alt);
+    if (const OrderedJson* alt = member(t, "floors_alt"))
+        theme.floors_alt = texts_from_json(*alt, "floors_alt");
     theme.water = text_or(t, "water");
     theme.lava = text_or(t, "lava");
     theme.roof = text_or(t, "roof");
@@ -143,17 +158,19 @@ KitTheme theme_from_json(const std::string& name, const OrderedJson& t) {
     theme.clutter = pieces_or_empty(t, "clutter");
     theme.furniture = pieces_or_empty(t, "furniture");
     if (const OrderedJson* trim = member(t, "trim_void")) {
-        require_object_or_null(*trim);
+        require_object_or_null(*trim, "trim_void");
         for (std::size_t side = 0; side < 4; ++side)
-            if (trim->is_object()) theme.trim_void[side] = pieces_or_empty(*trim, kTrimSides[side]);
+            if (trim->is_object())
+                theme.trim_void[side] =
+                    within("trim_void", [&] { return pieces_or_empty(*trim, kTrimSides[side]); });
     }
-    if (const OrderedJson* shore = member(t, "shore")) theme.shore = masks_from_json(*shore);
-    if (const OrderedJson* fallback = member(t, "fallback")) theme.fallback = texts_from_json(*fallback);
+    if (const OrderedJson* shore = member(t, "shore")) theme.shore = masks_from_json(*shore, "shore");
+    if (const OrderedJson* fallback = member(t, "fallback"))
+        theme.fallback = texts_from_json(*fallback, "fallback");
     return theme;
 }
 
 KitFloor floor_from_json(const OrderedJson& f) {
-    require_object(f);
     KitFloor floor;
     floor.id = text_or(f, "id");
     floor.kind = text_or(f, "kind", "floor");
@@ -165,61 +182,71 @@ KitFloor floor_from_json(const OrderedJson& f) {
     floor.tiles = pieces_or_empty(f, "tiles");
     floor.accents = pieces_or_empty(f, "accents");
     if (const OrderedJson* pairs = member(f, "pairs")) {
+        std::size_t index = 0;
         for (const OrderedJson& pair : *pairs) {
-            require_array(pair);
+            const std::string where = place("pairs", index++);
+            require_array(pair, where);
             // The writer always writes four values; a shorter entry says nothing usable.
             if (pair.size() < 4) continue;
-            floor.pairs.push_back(
-                {to_int32(pair[0]), to_int32(pair[1]), to_int32(pair[2]), to_int32(pair[3])});
+            within(where, [&] {
+                floor.pairs.push_back({to_int32(pair[0], "1"), to_int32(pair[1], "2"), to_int32(pair[2], "3"),
+                                       to_int32(pair[3], "4")});
+            });
         }
     }
-    if (const OrderedJson* edge = member(f, "edge")) floor.edge = masks_from_json(*edge);
+    if (const OrderedJson* edge = member(f, "edge")) floor.edge = masks_from_json(*edge, "edge");
     return floor;
 }
 
 KitWall wall_from_json(const OrderedJson& w) {
-    require_object(w);
     KitWall wall;
     wall.id = text_or(w, "id");
     wall.label = text_or(w, "label");
     wall.height = int_or(w, "height", 40);
     wall.count = int_or(w, "count", 0);
-    if (const OrderedJson* land_top = member(w, "land_top")) wall.land_top = land_top->get<bool>();
-    if (const OrderedJson* ew = member(w, "ew")) wall.ew = lengths_from_json(*ew);
-    if (const OrderedJson* ns = member(w, "ns")) wall.ns = lengths_from_json(*ns);
+    if (const OrderedJson* land_top = member(w, "land_top")) wall.land_top = flag_of(*land_top, "land_top");
+    if (const OrderedJson* ew = member(w, "ew")) wall.ew = lengths_from_json(*ew, "ew");
+    if (const OrderedJson* ns = member(w, "ns")) wall.ns = lengths_from_json(*ns, "ns");
     wall.post = pieces_or_empty(w, "post");
     wall.jamb = pieces_or_empty(w, "jamb");
-    if (const OrderedJson* door = member(w, "door_ew")) wall.door_ew = piece_from_json(*door);
-    if (const OrderedJson* door = member(w, "door_ns")) wall.door_ns = piece_from_json(*door);
+    if (const OrderedJson* door = member(w, "door_ew"))
+        wall.door_ew = within("door_ew", [&] { return piece_from_json(*door); });
+    if (const OrderedJson* door = member(w, "door_ns"))
+        wall.door_ns = within("door_ns", [&] { return piece_from_json(*door); });
     if (const OrderedJson* quality = member(w, "door_quality"))
-        wall.door_quality = low_bits<std::uint16_t>(*quality);
-    if (const OrderedJson* themes = member(w, "themes")) wall.themes = theme_shares_from_json(*themes);
+        wall.door_quality = low_bits<std::uint16_t>(*quality, "door_quality");
+    if (const OrderedJson* themes = member(w, "themes"))
+        wall.themes = within("themes", [&] { return theme_shares_from_json(*themes); });
     return wall;
 }
 
 KitPrefab prefab_from_json(const OrderedJson& p) {
-    require_object(p);
     KitPrefab prefab;
     prefab.id = text_or(p, "id");
     prefab.label = text_or(p, "label");
-    if (const OrderedJson* keywords = member(p, "keywords")) prefab.keywords = texts_from_json(*keywords);
+    if (const OrderedJson* keywords = member(p, "keywords"))
+        prefab.keywords = texts_from_json(*keywords, "keywords");
     prefab.theme = text_or(p, "theme");
     prefab.map = int_or(p, "map", 0);
     prefab.at = triple_or_zero(p, "at");
     prefab.size = triple_or_zero(p, "size");
     if (const OrderedJson* items = member(p, "items")) {
+        std::size_t index = 0;
         for (const OrderedJson& e : *items) {
+            const std::string where = place("items", index++);
             if (!e.is_array() || e.size() < 5) continue;
             KitPrefabItem item;
-            item.shape = low_bits<std::uint16_t>(e[0]);
-            item.frame = low_bits<std::uint16_t>(e[1]);
-            item.dx = to_int32(e[2]);
-            item.dy = to_int32(e[3]);
-            item.dz = to_int32(e[4]);
-            if (e.size() >= 6) item.flags = low_bits<std::uint16_t>(e[5]);
-            if (e.size() >= 7) item.quality = low_bits<std::uint16_t>(e[6]);
-            if (e.size() >= 8) item.npcnum = low_bits<std::uint8_t>(e[7]);
-            if (e.size() >= 9) item.mapnum = low_bits<std::uint8_t>(e[8]);
+            within(where, [&] {
+                item.shape = low_bits<std::uint16_t>(e[0], "shape");
+                item.frame = low_bits<std::uint16_t>(e[1], "frame");
+                item.dx = to_int32(e[2], "dx");
+                item.dy = to_int32(e[3], "dy");
+                item.dz = to_int32(e[4], "dz");
+                if (e.size() >= 6) item.flags = low_bits<std::uint16_t>(e[5], "flags");
+                if (e.size() >= 7) item.quality = low_bits<std::uint16_t>(e[6], "quality");
+                if (e.size() >= 8) item.npcnum = low_bits<std::uint8_t>(e[7], "npcnum");
+                if (e.size() >= 9) item.mapnum = low_bits<std::uint8_t>(e[8], "mapnum");
+            });
             prefab.items.push_back(item);
         }
     }
@@ -242,19 +269,21 @@ KitTriple held_footprint(std::int32_t shape, const KitTriple& fp, std::vector<st
 }
 
 KitShape shape_from_json(std::int32_t number, const OrderedJson& s, std::vector<std::string>& warnings) {
-    require_object(s);
     KitShape shape;
     shape.shape = number;
     shape.role = role_from_name(text_or(s, "role", "none"));
     shape.name = text_or(s, "name");
     shape.fp = held_footprint(number, triple_or_zero(s, "fp"), warnings);
-    if (const OrderedJson* tflags = member(s, "tflags")) shape.tflags = low_bits<std::uint16_t>(*tflags);
-    if (const OrderedJson* family = member(s, "family")) shape.family = low_bits<std::uint32_t>(*family);
+    if (const OrderedJson* tflags = member(s, "tflags"))
+        shape.tflags = low_bits<std::uint16_t>(*tflags, "tflags");
+    if (const OrderedJson* family = member(s, "family"))
+        shape.family = low_bits<std::uint32_t>(*family, "family");
     shape.uses = int_or(s, "uses", 0);
     shape.nonfixed = int_or(s, "nonfixed", 0);
     shape.z = int_or(s, "z", 0);
     shape.frames = pieces_or_empty(s, "frames");
-    if (const OrderedJson* themes = member(s, "themes")) shape.themes = theme_shares_from_json(*themes);
+    if (const OrderedJson* themes = member(s, "themes"))
+        shape.themes = within("themes", [&] { return theme_shares_from_json(*themes); });
     return shape;
 }
 
@@ -263,32 +292,46 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
     kit.cell = int_or(doc, "cell", 128);
     kit.source = text_or(doc, "source");
     if (const OrderedJson* counts = member(doc, "counts")) {
-        require_object_or_null(*counts);
-        for (const auto& [name, count] : counts->items()) kit.counts[name] = to_int32(count);
+        require_object_or_null(*counts, "counts");
+        for (const auto& [name, count] : counts->items())
+            kit.counts[name] = to_int32(count, "counts " + name);
     }
     if (const OrderedJson* themes = member(doc, "themes")) {
-        require_object_or_null(*themes);
-        for (const auto& [name, theme] : themes->items()) kit.themes[name] = theme_from_json(name, theme);
+        require_object_or_null(*themes, "themes");
+        for (const auto& [name, theme] : themes->items())
+            kit.themes[name] = entry("themes " + name, theme, [&] { return theme_from_json(name, theme); });
     }
     if (const OrderedJson* floors = member(doc, "floors"))
-        for (const OrderedJson& floor : *floors) kit.floors.push_back(floor_from_json(floor));
+        for (const OrderedJson& floor : *floors)
+            kit.floors.push_back(
+                entry(place("floors", kit.floors.size()), floor, [&] { return floor_from_json(floor); }));
     if (const OrderedJson* walls = member(doc, "walls"))
-        for (const OrderedJson& wall : *walls) kit.walls.push_back(wall_from_json(wall));
+        for (const OrderedJson& wall : *walls)
+            kit.walls.push_back(
+                entry(place("walls", kit.walls.size()), wall, [&] { return wall_from_json(wall); }));
     if (const OrderedJson* prefabs = member(doc, "prefabs"))
-        for (const OrderedJson& prefab : *prefabs) kit.prefabs.push_back(prefab_from_json(prefab));
+        for (const OrderedJson& prefab : *prefabs)
+            kit.prefabs.push_back(entry(place("prefabs", kit.prefabs.size()), prefab,
+                                        [&] { return prefab_from_json(prefab); }));
     if (const OrderedJson* shapes = member(doc, "shapes")) {
-        require_object_or_null(*shapes);
+        require_object_or_null(*shapes, "shapes");
         for (const auto& [key, shape] : shapes->items()) {
-            const std::int32_t number = key_number(key);
-            kit.shapes[number] = shape_from_json(number, shape, kit.warnings);
+            const std::int32_t number = key_number(key, "shapes");
+            kit.shapes[number] =
+                entry("shapes " + key, shape, [&] { return shape_from_json(number, shape, kit.warnings); });
         }
     }
     if (const OrderedJson* adjacency = member(doc, "adjacency")) {
+        std::size_t index = 0;
         for (const OrderedJson& e : *adjacency) {
+            const std::string where = place("adjacency", index++);
             if (!e.is_array() || e.size() < 7) continue;
-            kit.adjacency.push_back({e[0].get<std::string>(), low_bits<std::uint32_t>(e[1]),
-                                     low_bits<std::uint32_t>(e[2]), to_int32(e[3]), to_int32(e[4]),
-                                     to_int32(e[5]), to_int32(e[6])});
+            within(where, [&] {
+                kit.adjacency.push_back({text_of(e[0], "kind"), low_bits<std::uint32_t>(e[1], "a"),
+                                         low_bits<std::uint32_t>(e[2], "b"), to_int32(e[3], "dx"),
+                                         to_int32(e[4], "dy"), to_int32(e[5], "dz"),
+                                         to_int32(e[6], "count")});
+            });
         }
     }
 }
@@ -423,12 +466,14 @@ OrderedJson shape_to_json(const KitShape& s) {
 KitPiece piece_from_json(const OrderedJson& value) {
     KitPiece piece;
     if (value.is_array() && value.size() >= 2) {
-        piece.shape = low_bits<std::uint16_t>(value[0]);
-        piece.frame = low_bits<std::uint16_t>(value[1]);
-        if (value.size() >= 3) piece.weight = value[2].get<double>();
+        piece.shape = low_bits<std::uint16_t>(value[0], "shape");
+        piece.frame = low_bits<std::uint16_t>(value[1], "frame");
+        if (value.size() >= 3) piece.weight = number_of(value[2], "weight");
     } else if (value.is_object()) {
-        if (const OrderedJson* shape = member(value, "shape")) piece.shape = low_bits<std::uint16_t>(*shape);
-        if (const OrderedJson* frame = member(value, "frame")) piece.frame = low_bits<std::uint16_t>(*frame);
+        if (const OrderedJson* shape = member(value, "shape"))
+            piece.shape = low_bits<std::uint16_t>(*shape, "shape");
+        if (const OrderedJson* frame = member(value, "frame"))
+            piece.frame = low_bits<std::uint16_t>(*frame, "frame");
         piece.weight = number_or(value, "weight", 1.0);
     }
     return piece;
@@ -438,14 +483,15 @@ PieceList pieces_from_json(const OrderedJson& value) {
     PieceList pieces;
     if (!value.is_array()) return pieces;
     pieces.reserve(value.size());
-    for (const OrderedJson& piece : value) pieces.push_back(piece_from_json(piece));
+    for (const OrderedJson& piece : value)
+        pieces.push_back(within(std::to_string(pieces.size() + 1), [&] { return piece_from_json(piece); }));
     return pieces;
 }
 
 std::vector<ThemeShare> theme_shares_from_json(const OrderedJson& value) {
     std::vector<ThemeShare> shares;
     if (!value.is_object()) return shares;
-    for (const auto& [theme, share] : value.items()) shares.push_back({theme, share.get<double>()});
+    for (const auto& [theme, share] : value.items()) shares.push_back({theme, number_of(share, theme)});
     return shares;
 }
 
@@ -469,14 +515,15 @@ bool read_tilekit(const std::string& text, TileKit& kit, std::string& error) {
     OrderedJson doc;
     if (!parse_text(text, "tilekit", doc, error)) return false;
     try {
-        if (doc.value("format", std::string()) != kFormat) {
+        require_object(doc, "the file");
+        if (text_or(doc, "format") != kFormat) {
             error = "tilekit: not a voren-tilekit file";
             return false;
         }
         kit = TileKit{};
         read_sections(doc, kit);
     } catch (const std::exception& e) {
-        // The library's type errors, a number out of its field's range and a key that is no number.
+        // A wrongly shaped value, a number out of its field's range and a key that is no number.
         error = std::string("tilekit: bad field: ") + e.what();
         return false;
     }
