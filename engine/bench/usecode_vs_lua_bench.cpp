@@ -64,15 +64,16 @@ Figures usecode_side() {
 
 #ifdef VOREN_HAVE_LUA
 // The same work as arithmetic_work, written as a Lua programmer would. The three results live in
-// locals of the turn, as the script keeps them in locals of its frame.
+// locals of the turn, as the script keeps them in locals of its frame, and are held to 16 bits as the
+// script's 16-bit locals are.
 constexpr const char* lua_loop = R"(
 local function turn(rounds)
     local acc, flag, wide = 0, false, 0
     local counter = 0
     while counter < rounds do
-        acc = acc + counter * 3 - counter // 7
+        acc = (acc + counter * 3 - counter // 7) & 0xFFFF
         flag = (acc >> 2) & 0xFF ~= 0
-        wide = 100000 + counter
+        wide = (100000 + counter) & 0xFFFF
         counter = counter + 1
     end
     return acc, flag, wide
