@@ -11,9 +11,20 @@
 namespace vr {
 namespace {
 
+// Turns run before the allocations are counted: a new machine hands out string and list ids
+// through the whole id space before it reuses one, and the storage of each id is made on its
+// first use. The figure is that of a machine which has run for a while.
+constexpr int warm_up_turns = 100;
+
 // One turn per benchmark iteration, with the instructions per second and the heap allocations
 // per turn.
 void run_turns(LoopScript& s, benchmark::State& state) {
+    for (int i = 0; i < warm_up_turns; ++i) {
+        if (!s.turn()) {
+            state.SkipWithError("the script failed");
+            return;
+        }
+    }
     const std::size_t allocations = heap_allocations();
     for (auto _ : state) {
         if (!s.turn()) {

@@ -1,5 +1,8 @@
 #include <array>
+#include <bit>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 
 #include "gamedata/bytes.h"
@@ -108,13 +111,24 @@ std::uint16_t load16(const std::uint8_t* mem, std::uint32_t at) {
 std::uint32_t load32(const std::uint8_t* mem, std::uint32_t at) {
     return le32(mem + at);
 }
+// A value is stored in one piece where the host is little-endian: a value stored byte by byte
+// and read back whole at once (as the next step does with what this one pushed) waits for the
+// stores to drain instead of being forwarded to the load.
 void store16(std::uint8_t* mem, std::uint32_t at, std::uint16_t v) {
-    mem[at] = static_cast<std::uint8_t>(v);
-    mem[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(mem + at, &v, 2);
+    } else {
+        mem[at] = static_cast<std::uint8_t>(v);
+        mem[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
 }
 void store32(std::uint8_t* mem, std::uint32_t at, std::uint32_t v) {
-    store16(mem, at, static_cast<std::uint16_t>(v));
-    store16(mem, at + 2, static_cast<std::uint16_t>(v >> 16));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(mem + at, &v, 4);
+    } else {
+        store16(mem, at, static_cast<std::uint16_t>(v));
+        store16(mem, at + 2, static_cast<std::uint16_t>(v >> 16));
+    }
 }
 std::uint16_t widen(std::int8_t v) {
     return static_cast<std::uint16_t>(v);
@@ -210,19 +224,45 @@ void UCMachine::run(UCProcess& process) {
     std::uint8_t* const mem = process.stack.data();
     Step* s = nullptr;
 
+// The labels of an operation's fused kinds, in the order of StepKind.
+#define VR_UC_FUSED_LABELS(op, f)                                                                     \
+    &&f##_ss_push, &&f##_ss_local, &&f##_ss_jump, &&f##_sk_push, &&f##_sk_local, &&f##_sk_jump,     \
+        &&f##_lk_push, &&f##_lk_local, &&f##_lk_jump, &&f##_kl_push, &&f##_kl_local, &&f##_kl_jump, \
+        &&f##_ll_push, &&f##_ll_local, &&f##_ll_jump,
     static const void* const kinds[] = {
 #define VR_UC_LABEL(k) &&k,
         VR_UC_STEP_KINDS(VR_UC_LABEL)
 #undef VR_UC_LABEL
-    };
+        VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
+#undef VR_UC_FUSED_LABELS
+    // Every kind through the budget check first.
+    static const void* const counted_kinds[] = {
+#define VR_UC_LABEL(k) &&counted,
+#define VR_UC_FUSED_LABELS(op, f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
+    VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
+    VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f)
+        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
+#undef VR_UC_FUSED_LABELS
+#undef VR_UC_LABEL
+    static_assert(std::size(kinds) == std::size(counted_kinds));
+    static_assert(std::size(kinds) == static_cast<std::size_t>(fused_kind(arith::binary16_place(0x3D) + 1,
+                                                                           FusedShape::ss, FusedEnd::push)));
+    // The budget is checked where execution can turn back (a jump, the end of a translation, a
+    // return from the careful gear) rather than at every step. Between two such points the steps
+    // run straight on through one body, so they execute fewer instructions than it has bytes.
+    // While the budget covers that many, steps take their count off without a test; below it,
+    // every step is checked first, so that the turn still stops at the very instruction that
+    // exhausts the budget.
+    constexpr std::uint32_t straight_run_limit = 0x10000;
+    const void* const* table = kinds;
+    auto choose_table = [&] { table = remaining > straight_run_limit ? kinds : counted_kinds; };
 
 // Runs the step at ip, or hands it to the careful gear when the budget does not cover it.
-#define VR_DISPATCH()                              \
-    do {                                           \
-        s = steps + ip;                            \
-        if (s->count > remaining) goto to_careful; \
-        remaining -= s->count;                     \
-        goto* kinds[static_cast<int>(s->kind)];    \
+#define VR_DISPATCH()                                \
+    do {                                             \
+        s = steps + ip;                              \
+        remaining -= s->count;                       \
+        goto* table[static_cast<int>(s->kind)];      \
     } while (false)
 #define VR_NEXT()        \
     do {                 \
@@ -234,6 +274,7 @@ void UCMachine::run(UCProcess& process) {
     do {                                                                                                  \
         ip = (ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
         if (ip >= limit) goto leave;                                                                      \
+        choose_table();                                                                                   \
         VR_DISPATCH();                                                                                    \
     } while (false)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
@@ -241,7 +282,6 @@ void UCMachine::run(UCProcess& process) {
 #define VR_LOCAL(name, offset, width)                                                                \
     const std::uint32_t name = static_cast<std::uint32_t>(static_cast<std::int32_t>(bp) + (offset)); \
     if (name > stack_end - (width)) goto bail
-#define VR_OP(a, b) arith::binary16(s->op, a, b)
 
 resume:
     if (!process.live()) return;
@@ -258,7 +298,16 @@ resume:
     if (ip >= limit) goto careful_gear;
     sp = process.sp;
     bp = process.bp;
+    choose_table();
     VR_DISPATCH();
+
+counted:
+    // The count was taken off on the way here; a budget it does not cover gets it back.
+    if (s->count > remaining + s->count) {
+        remaining += s->count;
+        goto to_careful;
+    }
+    goto* kinds[static_cast<int>(s->kind)];
 
 bail:
     remaining += s->count;
@@ -342,14 +391,14 @@ pop_local32 : {
 }
 binary32 : {
     if (sp > stack_end - 8) goto bail;
-    const std::uint32_t v = arith::binary32(s->op, load32(mem, sp + 4), load32(mem, sp));
+    const std::uint32_t v = arith::binary32(static_cast<std::uint8_t>(s->k), load32(mem, sp + 4), load32(mem, sp));
     sp += 4;
     store32(mem, sp, v);
     VR_NEXT();
 }
 compare32 : {
     if (sp > stack_end - 8) goto bail;
-    const std::uint32_t v = arith::binary32(s->op, load32(mem, sp + 4), load32(mem, sp));
+    const std::uint32_t v = arith::binary32(static_cast<std::uint8_t>(s->k), load32(mem, sp + 4), load32(mem, sp));
     sp += 6;
     store16(mem, sp, static_cast<std::uint16_t>(v));
     VR_NEXT();
@@ -398,18 +447,18 @@ suspend:
 nop:
     VR_NEXT();
 
-// The three kinds of a fused 16-bit operation. The statements after the name make the checks and
-// the pushes of the operands and set `slot`, where the operation pushes its result, and `r`, the
-// result. Then the result stays pushed, or is popped into local b, or is popped by a jump taken
-// when it is 0.
-#define VR_FUSED(name, ...)                                    \
-    name##_push : {                                            \
+// The three ends of a fused 16-bit operation f of one shape. The shape's statements make the
+// checks and the pushes of the operands and set `slot`, where the operation pushes its result,
+// and `r`, the result. Then the result stays pushed, or is popped into local b, or is popped by a
+// jump taken when it is 0.
+#define VR_FUSED(f, shape, ...)                                \
+    f##_##shape##_push : {                                     \
         __VA_ARGS__;                                           \
         store16(mem, slot, r);                                 \
         sp = slot;                                             \
         VR_NEXT();                                             \
     }                                                          \
-    name##_local : {                                           \
+    f##_##shape##_local : {                                    \
         VR_LOCAL(to, s->b, 2);                                 \
         __VA_ARGS__;                                           \
         store16(mem, slot, r);                                 \
@@ -417,7 +466,7 @@ nop:
         store16(mem, to, r);                                   \
         VR_NEXT();                                             \
     }                                                          \
-    name##_jump : {                                            \
+    f##_##shape##_jump : {                                     \
         __VA_ARGS__;                                           \
         store16(mem, slot, r);                                 \
         sp = slot + 2;                                         \
@@ -425,24 +474,59 @@ nop:
         VR_NEXT();                                             \
     }
 
-    // b on top, a below it; the result replaces a.
-    VR_FUSED(ss, if (sp > stack_end - 4) goto bail; const std::uint32_t slot = sp + 2;
-             const std::uint16_t r = VR_OP(load16(mem, sp + 2), load16(mem, sp)))
-    // The constant is pushed onto a and popped as b; the result replaces a.
-    VR_FUSED(sk, if (sp < 2 || sp > stack_end - 2) goto bail; store16(mem, sp - 2, s->k);
-             const std::uint32_t slot = sp; const std::uint16_t r = VR_OP(load16(mem, sp), s->k))
-    // Two pushes, a at sp - 2 (where the result goes) and b at sp - 4. A local is read after the
-    // bytes pushed before it are written: it may lie on them.
-    VR_FUSED(lk, VR_LOCAL(from, s->a, 2); if (sp < 4) goto bail; const std::uint16_t v = load16(mem, from);
-             store16(mem, sp - 4, s->k); const std::uint32_t slot = sp - 2;
-             const std::uint16_t r = VR_OP(v, s->k))
-    VR_FUSED(kl, VR_LOCAL(from, s->a, 2); if (sp < 4) goto bail; store16(mem, sp - 2, s->k);
-             const std::uint16_t v = load16(mem, from); store16(mem, sp - 4, v);
-             const std::uint32_t slot = sp - 2; const std::uint16_t r = VR_OP(s->k, v))
-    VR_FUSED(ll, VR_LOCAL(first, s->a, 2); VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);
-             if (sp < 4) goto bail; const std::uint16_t v = load16(mem, first); store16(mem, sp - 2, v);
-             const std::uint16_t w = load16(mem, second); store16(mem, sp - 4, w);
-             const std::uint32_t slot = sp - 2; const std::uint16_t r = VR_OP(v, w))
+// The shapes. b on top, a below it; the result replaces a.
+#define VR_SS(F)                           \
+    if (sp > stack_end - 4) goto bail;     \
+    const std::uint32_t slot = sp + 2;     \
+    const std::uint16_t r = F(load16(mem, sp + 2), load16(mem, sp))
+// The constant is pushed onto a and popped as b; the result replaces a.
+#define VR_SK(F)                                \
+    if (sp < 2 || sp > stack_end - 2) goto bail; \
+    store16(mem, sp - 2, s->k);                 \
+    const std::uint32_t slot = sp;              \
+    const std::uint16_t r = F(load16(mem, sp), s->k)
+// Two pushes, a at sp - 2 (where the result goes) and b at sp - 4. A local is read after the
+// bytes pushed before it are written: it may lie on them.
+#define VR_LK(F)                                  \
+    VR_LOCAL(from, s->a, 2);                      \
+    if (sp < 4) goto bail;                        \
+    const std::uint16_t v = load16(mem, from);    \
+    store16(mem, sp - 4, s->k);                   \
+    const std::uint32_t slot = sp - 2;            \
+    const std::uint16_t r = F(v, s->k)
+#define VR_KL(F)                                  \
+    VR_LOCAL(from, s->a, 2);                      \
+    if (sp < 4) goto bail;                        \
+    store16(mem, sp - 2, s->k);                   \
+    const std::uint16_t v = load16(mem, from);    \
+    store16(mem, sp - 4, v);                      \
+    const std::uint32_t slot = sp - 2;            \
+    const std::uint16_t r = F(s->k, v)
+#define VR_LL(F)                                                   \
+    VR_LOCAL(first, s->a, 2);                                      \
+    VR_LOCAL(second, static_cast<std::int8_t>(s->k), 2);           \
+    if (sp < 4) goto bail;                                         \
+    const std::uint16_t v = load16(mem, first);                    \
+    store16(mem, sp - 2, v);                                       \
+    const std::uint16_t w = load16(mem, second);                   \
+    store16(mem, sp - 4, w);                                       \
+    const std::uint32_t slot = sp - 2;                             \
+    const std::uint16_t r = F(v, w)
+#define VR_FUSED_ALL(op, f)               \
+    VR_FUSED(f, ss, VR_SS(arith::f))      \
+    VR_FUSED(f, sk, VR_SK(arith::f))      \
+    VR_FUSED(f, lk, VR_LK(arith::f))      \
+    VR_FUSED(f, kl, VR_KL(arith::f))      \
+    VR_FUSED(f, ll, VR_LL(arith::f))
+
+    VR_UC_BINARY16(VR_FUSED_ALL)
+
+#undef VR_FUSED_ALL
+#undef VR_SS
+#undef VR_SK
+#undef VR_LK
+#undef VR_KL
+#undef VR_LL
 #undef VR_FUSED
 
 push_local_extend : {
@@ -467,7 +551,6 @@ truncate_pop_local : {
 #undef VR_NEXT
 #undef VR_JUMP
 #undef VR_LOCAL
-#undef VR_OP
 }
 
 }  // namespace vr

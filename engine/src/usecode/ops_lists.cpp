@@ -56,12 +56,12 @@ void make_list(Exec& x) {
 void concatenate(Exec& x) {
     const std::uint16_t b = x.pop16();
     const std::uint16_t a = x.pop16();
-    auto it = x.uc.strings.find(a);
-    if (a == 0 || it == x.uc.strings.end()) {
+    std::string* joined = x.uc.strings.find(a);
+    if (a == 0 || !joined) {
         x.uc.free_string(b);
         return x.fail("strcat onto no string");
     }
-    it->second += x.uc.get_string(b);
+    *joined += x.uc.get_string(b);
     // A string joined to itself is the result; freeing the right-hand side would free it too.
     if (b != a) x.uc.free_string(b);
     x.push16(a);

@@ -145,6 +145,17 @@ inline bool is_binary16(std::uint8_t opcode) {
     }
 }
 
+// The place of a 16-bit two-operand opcode in VR_UC_BINARY16.
+constexpr unsigned binary16_place(std::uint8_t opcode) {
+    unsigned place = 0;
+#define VR_UC_PLACE(op, f)          \
+    if (opcode == op) return place; \
+    ++place;
+    VR_UC_BINARY16(VR_UC_PLACE)
+#undef VR_UC_PLACE
+    return place;
+}
+
 // operation(a, b) of a 16-bit two-operand opcode; 0 for any other opcode.
 inline std::uint16_t binary16(std::uint8_t opcode, std::uint16_t a, std::uint16_t b) {
     switch (opcode) {

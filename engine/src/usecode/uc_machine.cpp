@@ -65,20 +65,23 @@ std::uint16_t UCMachine::new_string(std::string_view text) {
         std::fprintf(stderr, "usecode: out of string ids\n");
         return 0;
     }
-    strings[id] = std::string(text);
+    strings.hold(id).assign(text);
     return id;
 }
 
 const std::string& UCMachine::get_string(std::uint16_t id) const {
     static const std::string empty;
-    auto it = strings.find(id);
-    return it == strings.end() ? empty : it->second;
+    const std::string* text = strings.find(id);
+    return text ? *text : empty;
 }
 
 std::uint16_t UCMachine::copy_string(std::uint16_t id) {
-    // Copied first: the new entry may rehash the map under the reference.
-    std::string text = get_string(id);
-    return new_string(text);
+    // The new slot may grow the table under the source, so the source is looked up again after.
+    const std::uint16_t copy = new_string({});
+    if (copy != 0 && copy != id) {
+        if (const std::string* source = strings.find(id)) strings.hold(copy) = *source;
+    }
+    return copy;
 }
 
 void UCMachine::free_string(std::uint16_t id) {
@@ -93,25 +96,25 @@ std::uint16_t UCMachine::new_list(std::uint32_t element_size) {
         std::fprintf(stderr, "usecode: out of list ids\n");
         return 0;
     }
-    lists[id] = UCList{element_size, {}};
+    UCList& list = lists.hold(id);
+    list.element_size = element_size;
+    list.bytes.clear();
     return id;
 }
 
 UCList* UCMachine::find_list(std::uint16_t id) {
-    auto it = lists.find(id);
-    return it == lists.end() ? nullptr : &it->second;
+    return lists.find(id);
 }
 
 const UCList* UCMachine::find_list(std::uint16_t id) const {
-    auto it = lists.find(id);
-    return it == lists.end() ? nullptr : &it->second;
+    return lists.find(id);
 }
 
 std::uint16_t UCMachine::copy_list(std::uint16_t id, std::uint32_t default_size) {
-    UCList copy{default_size, {}};
-    if (const UCList* source = find_list(id)) copy = *source;
-    const std::uint16_t new_id = new_list(copy.element_size);
-    if (new_id != 0) lists[new_id] = std::move(copy);
+    const UCList* source = find_list(id);
+    const std::uint16_t new_id = new_list(source ? source->element_size : default_size);
+    // Looked up again: the new slot may grow the table under the source.
+    if (new_id != 0 && (source = find_list(id))) *find_list(new_id) = *source;
     return new_id;
 }
 
@@ -127,7 +130,7 @@ std::uint16_t UCMachine::copy_string_list(std::uint16_t id) {
         bytes.push_back(static_cast<std::uint8_t>(copy));
         bytes.push_back(static_cast<std::uint8_t>(copy >> 8));
     }
-    lists[new_id].bytes = std::move(bytes);
+    find_list(new_id)->bytes = std::move(bytes);
     return new_id;
 }
 

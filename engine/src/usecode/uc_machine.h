@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "usecode/id_allocator.h"
+#include "usecode/id_slots.h"
 #include "usecode/intrinsic_args.h"
 #include "usecode/uc_list.h"
 
@@ -154,8 +155,8 @@ public:
     Kernel* kernel;
     UsecodeHost* host = nullptr;
     std::array<std::uint8_t, global_bits / 8> globals{};
-    std::unordered_map<std::uint16_t, std::string> strings;
-    std::unordered_map<std::uint16_t, UCList> lists;
+    IdSlots<std::string> strings;
+    IdSlots<UCList> lists;
     IdAllocator string_ids;
     IdAllocator list_ids;
     std::array<Intrinsic, intrinsic_count> intrinsics;

@@ -15,29 +15,20 @@ constexpr std::string_view section_tag = "UCVM";
 constexpr std::uint64_t min_string_record = 6;
 constexpr std::uint64_t min_list_record = 7;
 
-template <typename Map>
-std::vector<std::uint16_t> sorted_ids(const Map& map) {
-    std::vector<std::uint16_t> ids;
-    ids.reserve(map.size());
-    for (const auto& entry : map) ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 }  // namespace
 
 void UCMachine::save(SaveWriter& out) const {
     out.put_tag(section_tag);
     out.append_bytes(globals);
 
-    const auto string_order = sorted_ids(strings);
+    const auto string_order = strings.ids();
     out.put_u32(static_cast<std::uint32_t>(string_order.size()));
     for (std::uint16_t id : string_order) {
         out.put_u16(id);
         out.put_string(strings.at(id));
     }
 
-    const auto list_order = sorted_ids(lists);
+    const auto list_order = lists.ids();
     out.put_u32(static_cast<std::uint32_t>(list_order.size()));
     for (std::uint16_t id : list_order) {
         const UCList& list = lists.at(id);
@@ -62,7 +53,7 @@ bool UCMachine::load(SaveReader& in) {
         for (std::uint32_t i = 0; i < string_count && !in.bad(); ++i) {
             const std::uint16_t id = in.read_u16();
             std::string text = in.read_string();
-            if (!in.bad()) strings[id] = std::move(text);
+            if (!in.bad()) strings.hold(id) = std::move(text);
         }
     }
 
@@ -72,7 +63,7 @@ bool UCMachine::load(SaveReader& in) {
             const std::uint16_t id = in.read_u16();
             const std::uint8_t element_size = in.read_u8();
             std::vector<std::uint8_t> bytes = in.read_bytes();
-            if (!in.bad()) lists[id] = UCList{element_size, std::move(bytes)};
+            if (!in.bad()) lists.hold(id) = UCList{element_size, std::move(bytes)};
         }
     }
 

@@ -80,32 +80,22 @@ bool is_binary16(const std::optional<Instruction>& i) {
     return i && arith::is_binary16(i->op);
 }
 
-// The kinds of a fused run by its operands: result pushed, stored in a local, tested by a jump.
-struct Fused {
-    StepKind push, local, jump;
-};
-constexpr Fused ss{StepKind::ss_push, StepKind::ss_local, StepKind::ss_jump};
-constexpr Fused sk{StepKind::sk_push, StepKind::sk_local, StepKind::sk_jump};
-constexpr Fused lk{StepKind::lk_push, StepKind::lk_local, StepKind::lk_jump};
-constexpr Fused kl{StepKind::kl_push, StepKind::kl_local, StepKind::kl_jump};
-constexpr Fused ll{StepKind::ll_push, StepKind::ll_local, StepKind::ll_jump};
-
 // Fuses a 16-bit operation, the last of `first` to `operation`, with a following store into a
 // local or conditional jump.
-Step fuse(const Decoder& d, const Fused& kinds, const Instruction& first, const Instruction& operation,
+Step fuse(const Decoder& d, FusedShape shape, const Instruction& first, const Instruction& operation,
           std::uint8_t count, Step step) {
-    step.op = operation.op;
-    step.kind = kinds.push;
+    const unsigned place = arith::binary16_place(operation.op);
+    step.kind = fused_kind(place, shape, FusedEnd::push);
     step.count = count;
     std::uint32_t end = operation.at + operation.length;
     const std::optional<Instruction> then = d.after(operation);
     if (is(then, op_pop_local)) {
-        step.kind = kinds.local;
+        step.kind = fused_kind(place, shape, FusedEnd::local);
         step.b = d.s8(*then);
         ++step.count;
         end = then->at + then->length;
     } else if (is(then, op_jump_if_zero)) {
-        step.kind = kinds.jump;
+        step.kind = fused_kind(place, shape, FusedEnd::jump);
         ++step.count;
         end = then->at + then->length;
     }
@@ -120,9 +110,9 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
     const std::optional<Instruction> third = d.after(*second);
     if (i.op == op_push_local) {
         if (const auto k = d.constant(second); k && is_binary16(third))
-            return fuse(d, lk, i, *third, 3, Step{.a = d.s8(i), .k = *k});
+            return fuse(d, FusedShape::lk, i, *third, 3, Step{.a = d.s8(i), .k = *k});
         if (is(second, op_push_local) && is_binary16(third))
-            return fuse(d, ll, i, *third, 3,
+            return fuse(d, FusedShape::ll, i, *third, 3,
                         Step{.a = d.s8(i), .k = static_cast<std::uint8_t>(d.s8(*second))});
         if (is(second, op_extend)) {
             return Step{.kind = StepKind::push_local_extend,
@@ -132,10 +122,10 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
         }
     } else if (const auto k = d.constant(i)) {
         if (is(second, op_push_local) && is_binary16(third))
-            return fuse(d, kl, i, *third, 3, Step{.a = d.s8(*second), .k = *k});
-        if (is_binary16(second)) return fuse(d, sk, i, *second, 2, Step{.k = *k});
+            return fuse(d, FusedShape::kl, i, *third, 3, Step{.a = d.s8(*second), .k = *k});
+        if (is_binary16(second)) return fuse(d, FusedShape::sk, i, *second, 2, Step{.k = *k});
     } else if (arith::is_binary16(i.op)) {
-        return fuse(d, ss, i, i, 1, Step{});
+        return fuse(d, FusedShape::ss, i, i, 1, Step{});
     } else if (i.op == op_truncate && is(second, op_pop_local)) {
         return Step{.kind = StepKind::truncate_pop_local,
                     .count = 2,
@@ -177,7 +167,7 @@ constexpr std::array<Single, 19> singles = {{
 // The step of the instruction `i` alone.
 Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t> code) {
     Step step{
-        .kind = StepKind::generic, .count = 1, .length = static_cast<std::uint8_t>(i.length), .op = i.op};
+        .kind = StepKind::generic, .count = 1, .length = static_cast<std::uint8_t>(i.length)};
     for (const Single& one : singles) {
         if (one.op != i.op) continue;
         step.kind = one.kind;
@@ -190,9 +180,11 @@ Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t
 #define VR_UC_CASE(op, f) case op:
         VR_UC_BINARY32(VR_UC_CASE)
         step.kind = StepKind::binary32;
+        step.k = i.op;
         break;
         VR_UC_COMPARE32(VR_UC_CASE)
         step.kind = StepKind::compare32;
+        step.k = i.op;
         break;
 #undef VR_UC_CASE
         default:

@@ -12,14 +12,13 @@
 #include <span>
 #include <vector>
 
+#include "usecode/uc_arith.h"
+
 namespace vr {
 
 class UsecodeFile;
 
-// What a step does, X(kind) in the order of StepKind. The fused kinds are named by their operands,
-// s from the stack, l a local and k a constant (a first, then b), and by what becomes of the
-// result: pushed, popped into a local or popped by a jump taken when it is 0. Their operation is
-// a 16-bit two-operand one.
+// What a step does, X(kind) in the order of StepKind.
 //   unknown             not worked out yet
 //   careful             one instruction with every check of a turn: the end of the body, an
 //                       opcode outside the set, a truncated instruction, a string literal
@@ -27,7 +26,7 @@ class UsecodeFile;
 //   push16, push32      0x0A and 0x0B (k), 0x0C (the operand in the code)
 //   push_local...       0x3E, 0x3F, 0x40: local a
 //   pop_local...        0x00, 0x01, 0x02: local a
-//   binary32, compare32 the 32-bit operations, op
+//   binary32, compare32 the 32-bit operations, opcode k
 //   move_sp             by a
 //   jump, jump_if_zero  by k
 //   push_local_extend   0x3F and 0x60: local a
@@ -39,28 +38,48 @@ class UsecodeFile;
     X(pop_local_byte) X(pop_local) X(pop_local32)                        \
     X(binary32) X(compare32) X(not16) X(bit_not) X(extend) X(truncate)   \
     X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop)                 \
-    X(ss_push) X(ss_local) X(ss_jump)                                    \
-    X(sk_push) X(sk_local) X(sk_jump)                                    \
-    X(lk_push) X(lk_local) X(lk_jump)                                    \
-    X(kl_push) X(kl_local) X(kl_jump)                                    \
-    X(ll_push) X(ll_local) X(ll_jump)                                    \
     X(push_local_extend) X(truncate_pop_local)
 // clang-format on
 
-enum class StepKind : std::uint8_t {
+// The fused kinds follow, one for every 16-bit two-operand operation (the order of
+// VR_UC_BINARY16), shape of its operands and end, so that a step's kind fixes its operator too.
+// A shape is named by where its operands come from, s the stack, l a local and k a constant (a
+// first, then b); the end says what becomes of the result: pushed, popped into local b or popped
+// by a jump taken when it is 0.
+#define VR_UC_FUSED_SHAPES(X) X(ss) X(sk) X(lk) X(kl) X(ll)
+#define VR_UC_FUSED_ENDS(X) X(push) X(local) X(jump)
+
+enum class FusedShape : std::uint8_t {
+#define VR_UC_SHAPE(s) s,
+    VR_UC_FUSED_SHAPES(VR_UC_SHAPE)
+#undef VR_UC_SHAPE
+};
+enum class FusedEnd : std::uint8_t { push, local, jump };
+inline constexpr unsigned fused_shape_count = 5;
+inline constexpr unsigned fused_end_count = 3;
+
+enum class StepKind : std::uint16_t {
 #define VR_UC_KIND(k) k,
     VR_UC_STEP_KINDS(VR_UC_KIND)
 #undef VR_UC_KIND
+    first_fused
 };
+
+// The fused kind of an operation (its place in VR_UC_BINARY16), shape and end.
+constexpr StepKind fused_kind(unsigned operation, FusedShape shape, FusedEnd end) {
+    return static_cast<StepKind>(static_cast<unsigned>(StepKind::first_fused) +
+                                 (operation * fused_shape_count + static_cast<unsigned>(shape)) * fused_end_count +
+                                 static_cast<unsigned>(end));
+}
 
 struct Step {
     StepKind kind = StepKind::unknown;
     std::uint8_t count = 0;   // instructions it stands for; 0 for unknown and careful
     std::uint8_t length = 0;  // bytes of code it covers: the next step lies at ip + length
-    std::uint8_t op = 0;      // the opcode of its operation
     std::int8_t a = 0;        // the local operand, the first of two
     std::int8_t b = 0;        // the local a result is stored in
-    // The constant, the distance of a plain jump, or (its low byte) the second local operand. A
+    // The constant, the distance of a plain jump, a 32-bit opcode, or (its low byte) the second
+    // local operand. A
     // fused jump reads its distance from the code: the run's last two bytes.
     std::uint16_t k = 0;
 };

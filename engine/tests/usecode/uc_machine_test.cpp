@@ -57,6 +57,34 @@ TEST(UCMachineStrings, IdsRunOutAndComeBack) {
     EXPECT_EQ(m.uc.get_string(77), "back");
 }
 
+// A freed id's storage is kept for its next value: nothing of the old value may show through.
+TEST(UCMachineStrings, AReusedIdHoldsOnlyItsNewValue) {
+    Machine m;
+    const std::uint16_t text = m.uc.new_string("a long text that does not fit a short string");
+    const std::uint16_t list = m.uc.new_list(2);
+    m.uc.find_list(list)->bytes = {1, 2, 3, 4};
+    for (std::uint32_t i = 2; i <= UCMachine::last_id; ++i) {
+        ASSERT_NE(m.uc.new_string("s"), 0);
+        ASSERT_NE(m.uc.new_list(1), 0);
+    }
+    m.uc.free_string(text);
+    m.uc.free_list(list);
+    EXPECT_FALSE(m.uc.strings.contains(text));
+    EXPECT_EQ(m.uc.find_list(list), nullptr);
+    EXPECT_EQ(m.uc.get_string(text), "") << "a freed id reads as no text";
+
+    EXPECT_EQ(m.uc.new_string("x"), text);
+    EXPECT_EQ(m.uc.get_string(text), "x");
+    EXPECT_EQ(m.uc.new_list(4), list);
+    ASSERT_NE(m.uc.find_list(list), nullptr);
+    EXPECT_EQ(m.uc.find_list(list)->element_size, 4u);
+    EXPECT_TRUE(m.uc.find_list(list)->bytes.empty());
+
+    m.uc.free_string(text);
+    EXPECT_EQ(m.uc.copy_string(2), text) << "a copy into a reused id copies the source";
+    EXPECT_EQ(m.uc.get_string(text), "s");
+}
+
 TEST(UCMachineStrings, FreeingWhatTheMapDoesNotHoldLeavesTheAllocatorAlone) {
     Machine m;
     m.uc.string_ids.mark_used(5);  // as after a save whose map and allocator disagree
