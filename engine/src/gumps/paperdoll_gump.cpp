@@ -112,9 +112,10 @@ void PaperdollGump::paint(Surface8& surface) {
     if (!owner_item || !owner_item->as_actor()) return;
     const std::int32_t window_x = x;
     x += extra();
-    if (wide)
+    if (wide) {
+        draw_name(surface);
         draw_slot_column(surface);
-    else
+    } else
         draw_worn_items(surface);
     draw_stats(surface);
     draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
@@ -135,6 +136,15 @@ void PaperdollGump::draw_worn_items(Surface8& surface) {
     if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr)
         if (const ShapeFrame* f = worn_frame(world, *preview, drop_target == owner ? 1 : 0))
             surface.draw_frame(*f, x + preview_x, y + preview_y, false, nullptr, &ui_blend_table(world));
+}
+
+void PaperdollGump::draw_name(Surface8& surface) {
+    std::string name = world.party->display_name(owner);
+    const Font& font = world.font(7);
+    // A long name keeps its first word.
+    if (font.text_width(name) > 64)
+        if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
+    font.draw_text(surface, x + 117 - font.text_width(name) / 2, y + 15, name);
 }
 
 void PaperdollGump::draw_slot_column(Surface8& surface) {

@@ -81,6 +81,7 @@ private:
     void draw_worn_items(Surface8& surface);
     // The drop into the owner's backpack: 2, or 0 with the reason in `text`.
     std::int32_t into_backpack(std::uint16_t item, bool place_preview);
+    void draw_name(Surface8& surface);
     void draw_slot_column(Surface8& surface);
     void draw_cell_icon(Surface8& surface, const Item& item, std::int32_t top, const BlendTable* blend);
     // The name of the item or the empty slot under a point of a pictured companion's slot column.
