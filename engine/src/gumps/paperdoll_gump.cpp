@@ -13,6 +13,7 @@
 #include "gamedata/surface8.h"
 #include "gumps/growth_view.h"
 #include "gumps/ministats_gump.h"
+#include "gumps/scaled_icon.h"
 #include "gumps/ui_colours.h"
 #include "world/actor.h"
 #include "world/equipment.h"
@@ -62,6 +63,11 @@ constexpr std::int32_t column_slots[7] = {3, 4, 2, 5, 6, 1, 7};
 // The top of each slot's cell (1 to 7), inside its frame.
 constexpr std::int32_t column_slot_y[8] = {0, 77, 41, 17, 29, 53, 65, 89};
 constexpr std::int32_t column_cell_x = 51;
+// Where worn items may also be dropped on a pictured companion: its figure on the sheet.
+constexpr std::int32_t figure_x0 = 20;
+constexpr std::int32_t figure_x1 = 49;
+constexpr std::int32_t figure_y0 = 13;
+constexpr std::int32_t figure_y1 = 100;
 
 // The slot of the column's row under a point; 0 outside the column.
 std::int32_t column_slot_at(std::int32_t cx, std::int32_t cy) {
@@ -77,21 +83,49 @@ std::string upper_first(std::string text) {
 }  // namespace
 
 PaperdollGump::PaperdollGump(World& world, std::uint16_t actor)
-    : ContainerGump(world, actor, paperdoll_shape) {}
+    : ContainerGump(world, actor, paperdoll_shape) {
+    w += extra();
+}
+
+std::int32_t PaperdollGump::extra() const {
+    return pictured() ? pictured_extra : 0;
+}
+
+std::int32_t PaperdollGump::content_x(std::int32_t lx) const {
+    const std::int32_t wide = extra();
+    // The sheet fills the widening; a point on it counts as the figure's right edge.
+    if (wide == 0 || lx <= 49) return lx;
+    return lx < 50 + wide ? 49 : lx - wide;
+}
 
 void PaperdollGump::paint(Surface8& surface) {
-    // A companion's figure shows in its own colours.
+    const bool wide = pictured();
+    // A companion's figure shows in its own colours, or on a sheet of its own.
     const RemapTable* colours = world.party && owner != avatar_id ? world.party->paperdoll_remap(owner) : nullptr;
-    // A companion with pictures of its own shows them on the background (the wide framed-portrait
-    // sheet needs a wider window, which this one is not).
     const ShapeFrame* own = world.party && owner != avatar_id ? world.party->paperdoll_picture_for(owner) : nullptr;
     const ShapeFrame* background = shape != 0 ? gump_frame(shape, frame) : nullptr;
-    if (own && background && own->width == background->width)
+    if (own && (wide || (background && own->width == background->width)))
         surface.draw_frame(*own, x + own->x_offset, y + own->y_offset, false);
     else if (shape != 0)
         draw_gump_frame(surface, shape, frame, 0, 0, colours);
     const Item* owner_item = world.objects.find(owner);
     if (!owner_item || !owner_item->as_actor()) return;
+    const std::int32_t window_x = x;
+    x += extra();
+    if (wide) {
+        draw_name(surface);
+        draw_slot_column(surface);
+    } else
+        draw_worn_items(surface);
+    draw_stats(surface);
+    draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
+    draw_level(surface);
+    draw_virtue_emblem(surface);
+    draw_bubble(surface);
+    x = window_x;
+}
+
+void PaperdollGump::draw_worn_items(Surface8& surface) {
     for (std::int32_t slot = 6; slot >= 1; --slot) {
         const std::uint16_t id = equipped_item(world, owner, slot);
         const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
@@ -102,11 +136,51 @@ void PaperdollGump::paint(Surface8& surface) {
     if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr)
         if (const ShapeFrame* f = worn_frame(world, *preview, drop_target == owner ? 1 : 0))
             surface.draw_frame(*f, x + preview_x, y + preview_y, false, nullptr, &ui_blend_table(world));
-    draw_stats(surface);
-    draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
-    draw_level(surface);
-    draw_virtue_emblem(surface);
-    draw_bubble(surface);
+}
+
+void PaperdollGump::draw_name(Surface8& surface) {
+    std::string name = world.party->display_name(owner);
+    const Font& font = world.font(7);
+    // A long name keeps its first word.
+    if (font.text_width(name) > 64)
+        if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
+    font.draw_text(surface, x + 117 - font.text_width(name) / 2, y + 15, name);
+}
+
+void PaperdollGump::draw_slot_column(Surface8& surface) {
+    constexpr IndexRange range{16, 254};
+    const std::uint8_t shadow = ui_colour(world, {52, 48, 44}, range, true);
+    const std::uint8_t light = ui_colour(world, {200, 196, 188}, range, true);
+    const std::uint8_t usable = ui_colour(world, {118, 112, 104}, range, true);
+    const std::uint8_t unusable = ui_colour(world, {60, 56, 52}, range, true);
+    for (std::int32_t r = 0; r < 7; ++r) {
+        const std::int32_t slot = column_slots[r];
+        const std::int32_t top = y + column_y0 + column_row_h * r;
+        surface.fill_rect(x + column_x0, top, 22, 12, light);
+        surface.fill_rect(x + column_x0, top, 21, 11, shadow);
+        const bool fits = slot == backpack_slot || world.party->has_gear_for_slot(owner, slot);
+        surface.fill_rect(x + column_cell_x, top + 1, cell_w, cell_h, fits ? usable : unusable);
+        const std::uint16_t id = equipped_item(world, owner, slot);
+        const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
+        if (item) draw_cell_icon(surface, *item, top + 1, nullptr);
+    }
+    const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr;
+    if (!preview) return;
+    std::int32_t cell_y = column_slot_y[backpack_slot];
+    if (drop_target == owner) {
+        const std::int32_t type = world.type_flags_of(preview_item).equip_slot();
+        if (type < 1 || type > backpack_slot) return;
+        cell_y = column_slot_y[type];
+    }
+    draw_cell_icon(surface, *preview, y + cell_y, &ui_blend_table(world));
+}
+
+void PaperdollGump::draw_cell_icon(Surface8& surface, const Item& item, std::int32_t top, const BlendTable* blend) {
+    const ShapeFrame* icon = scaled_icon(world, item.shape, item.frame, cell_w, cell_h);
+    if (!icon) return;
+    // Icons carry no hot spot: their top-left corner is where they are drawn.
+    surface.draw_frame(*icon, x + column_cell_x + (cell_w - icon->width) / 2, top + (cell_h - icon->height) / 2,
+                       false, nullptr, blend);
 }
 
 std::array<std::int32_t, 7> PaperdollGump::stat_values() {
@@ -174,10 +248,17 @@ std::uint16_t PaperdollGump::item_at_content(std::int32_t cx, std::int32_t cy) {
 }
 
 std::uint16_t PaperdollGump::item_at(std::int32_t lx, std::int32_t ly) {
-    return item_at_content(lx, ly);
+    return item_at_content(content_x(lx), ly);
 }
 
 bool PaperdollGump::hit_test(std::int32_t lx, std::int32_t ly) {
+    if (pictured()) {
+        const ShapeFrame* sheet = world.party->paperdoll_picture_for(owner);
+        if (sheet && lx >= 0 && ly >= 0 && lx < sheet->width && ly < sheet->height &&
+            sheet->pixels[static_cast<std::size_t>(ly * sheet->width + lx)] != ShapeFrame::transparent)
+            return true;
+        lx = content_x(lx);
+    }
     if (Gump::hit_test(lx, ly)) return true;
     if (const ShapeFrame* f = gump_frame(status_button_shape, 0); f && on_status_button(lx, ly)) {
         const std::size_t at = static_cast<std::size_t>((ly - status_y) * f->width + (lx - status_x));
@@ -198,6 +279,21 @@ std::int32_t PaperdollGump::drop_check(std::uint16_t id, std::int32_t cx, std::i
     if (!item || is_backpack(item)) return 0;
     const std::int32_t slot = world.type_flags_of(id).equip_slot();
     const bool wearable = slot >= 1 && slot <= 6;
+    if (pictured()) {
+        const bool on_slots = cx >= column_x0 && cx <= column_x1 && cy >= column_y0 &&
+                              cy <= column_y1 - column_row_h;
+        const bool on_figure = cx >= figure_x0 && cx <= figure_x1 && cy >= figure_y0 && cy <= figure_y1;
+        if (wearable && (on_slots || on_figure)) {
+            text = world.party->equip_refusal(owner, id);
+            if (!text.empty()) return 0;
+            if (world.can_equip(owner, id)) {
+                preview_item = id;
+                drop_target = owner;
+                return 1;
+            }
+        }
+        return into_backpack(id, false);
+    }
     const auto& pages = world.game_data.gump_pages;
     const bool on_figure = paperdoll_shape < pages.size() && cx >= pages[paperdoll_shape].left &&
                            cx < pages[paperdoll_shape].right && cy >= pages[paperdoll_shape].top &&
@@ -209,23 +305,29 @@ std::int32_t PaperdollGump::drop_check(std::uint16_t id, std::int32_t cx, std::i
         preview_y = 9 + slot_y[slot];
         return 1;
     }
+    return into_backpack(id, true);
+}
+
+std::int32_t PaperdollGump::into_backpack(std::uint16_t id, bool place_preview) {
     const std::uint16_t pack = equipped_item(world, owner, backpack_slot);
     text = pack ? world.move_into_container_check(id, pack) : "No backpack";
     if (!text.empty()) return 0;
     preview_item = id;
     drop_target = pack;
-    preview_x = pack_preview_x;
-    preview_y = pack_preview_y;
+    if (place_preview) {
+        preview_x = pack_preview_x;
+        preview_y = pack_preview_y;
+    }
     return 2;
 }
 
 std::int32_t PaperdollGump::drag_over(std::uint16_t item, std::int32_t lx, std::int32_t ly, std::int32_t,
                                       std::int32_t) {
-    return drop_check(item, lx, ly);
+    return drop_check(item, content_x(lx), ly);
 }
 
 bool PaperdollGump::drop(std::uint16_t id, std::int32_t lx, std::int32_t ly, std::int32_t, std::int32_t) {
-    const std::int32_t verdict = drop_check(id, lx, ly);
+    const std::int32_t verdict = drop_check(id, content_x(lx), ly);
     preview_item = 0;
     if (verdict == 0) return false;
     if (drop_target == owner) return world.equip_item(owner, id);
@@ -240,7 +342,7 @@ bool PaperdollGump::item_screen_pos(std::uint16_t id, std::int32_t& sx, std::int
     const std::int32_t slot = item->z;
     if (pictured()) {
         if (slot < 1 || slot > backpack_slot) return false;
-        sx = x + column_cell_x;
+        sx = x + extra() + column_cell_x;
         sy = y + column_slot_y[slot];
     } else if (slot >= 1 && slot <= 6) {
         sx = x + 7 + slot_x[slot];
@@ -253,14 +355,14 @@ bool PaperdollGump::item_screen_pos(std::uint16_t id, std::int32_t& sx, std::int
 }
 
 bool PaperdollGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
-    status_down = button == 1 && on_status_button(lx, ly);
+    status_down = button == 1 && on_status_button(content_x(lx), ly);
     return true;
 }
 
 void PaperdollGump::mouse_up(std::int32_t, std::int32_t lx, std::int32_t ly) {
     if (!status_down) return;
     status_down = false;
-    if (!on_status_button(lx, ly)) return;
+    if (!on_status_button(content_x(lx), ly)) return;
     Gump* stats = nullptr;
     for (auto& g : world.gumps.gumps)
         if (dynamic_cast<MiniStatsGump*>(g.get()) && !g->closed) stats = g.get();
@@ -271,11 +373,24 @@ void PaperdollGump::mouse_up(std::int32_t, std::int32_t lx, std::int32_t ly) {
 
 void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) {
     if (button != 1 || world.avatar_stasis) return;
-    if (const std::uint16_t id = item_at(lx, ly)) world.use_item(id);
+    const std::uint16_t id = item_at(lx, ly);
+    const Item* item = id ? world.objects.find(id) : nullptr;
+    if (!item) return;
+    const std::uint16_t pack = equipped_item(world, owner, backpack_slot);
+    if (!pictured() || is_backpack(item) || !pack) {
+        world.use_item(id);
+        return;
+    }
+    // A companion's worn piece comes off into its backpack rather than being used.
+    if (std::string reason = world.move_into_container_check(id, pack); !reason.empty())
+        world.show_pointer_message(std::move(reason));
+    else if (!world.move_to_container(id, pack, true, true))
+        world.show_pointer_message("No room in the backpack");
 }
 
 std::string PaperdollGump::hover_text(std::int32_t lx, std::int32_t ly) {
     if (!world.party) return {};
+    lx = content_x(lx);
     if (pictured()) return column_hover_text(lx, ly);
     const std::uint16_t id = item_at_content(lx, ly);
     const Item* item = id ? world.objects.find(id) : nullptr;
@@ -308,15 +423,16 @@ void PaperdollGump::click(std::int32_t button, std::int32_t lx, std::int32_t ly)
         ContainerGump::click(button, lx, ly);
         return;
     }
-    if (std::string hint = level_hint(lx, ly); !hint.empty()) {
+    const std::int32_t cx = content_x(lx);
+    if (std::string hint = level_hint(cx, ly); !hint.empty()) {
         text = hint;
         bubble_ticks = bubble_steps;
-        bubble_x = lx;
+        bubble_x = cx;
         bubble_y = ly;
         world.messages.push(0, feed_kind::notice, std::move(hint), owner);
         return;
     }
-    if (virtues_shown() && marker_at(lx, ly) >= 0) return;
+    if (virtues_shown() && marker_at(cx, ly) >= 0) return;
     ContainerGump::click(button, lx, ly);
 }
 

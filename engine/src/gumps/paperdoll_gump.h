@@ -17,6 +17,11 @@ public:
     static constexpr std::int32_t status_x = 81;
     static constexpr std::int32_t status_y = 84;
     static constexpr std::int32_t bubble_steps = 180;
+    // How much wider a pictured companion's window is, for its sheet.
+    static constexpr std::int32_t pictured_extra = 56;
+    // The inner box of a slot column cell, which an item's icon fits into.
+    static constexpr std::int32_t cell_w = 20;
+    static constexpr std::int32_t cell_h = 10;
     // Where each worn slot (1 to 6) is drawn, as the hot spot less (7, 9).
     static constexpr std::int32_t slot_x[7] = {0, 24, 36, 40, 40, 40, 16};
     static constexpr std::int32_t slot_y[7] = {0, 60, 50, 26, 63, 92, 18};
@@ -46,6 +51,11 @@ public:
     // Whether the owner is a companion with a wide paperdoll sheet, whose slots show as a column
     // of cells beside the figure.
     bool pictured() const;
+    // The widening of a pictured companion's window, else 0.
+    std::int32_t extra() const;
+    // A window x as the x of the layout beside the sheet: points on the sheet's widening count as
+    // the figure's right edge (49), points right of it move left by the widening.
+    std::int32_t content_x(std::int32_t lx) const;
     // The worn item or the backpack under a point of the window; 0 for none.
     std::uint16_t item_at_content(std::int32_t cx, std::int32_t cy);
     // 0 refused (the reason in `text`), 1 worn by the owner, 2 into the backpack; sets the preview.
@@ -68,6 +78,12 @@ public:
 
 private:
     void draw_stats(Surface8& surface);
+    void draw_worn_items(Surface8& surface);
+    // The drop into the owner's backpack: 2, or 0 with the reason in `text`.
+    std::int32_t into_backpack(std::uint16_t item, bool place_preview);
+    void draw_name(Surface8& surface);
+    void draw_slot_column(Surface8& surface);
+    void draw_cell_icon(Surface8& surface, const Item& item, std::int32_t top, const BlendTable* blend);
     // The name of the item or the empty slot under a point of a pictured companion's slot column.
     std::string column_hover_text(std::int32_t cx, std::int32_t cy);
     bool on_status_button(std::int32_t lx, std::int32_t ly) const;

@@ -1,5 +1,7 @@
 #include "samples/sample_tour.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamedata/png_file.h"
 #include "samples/sample_creatures.h"
 
 namespace vr::kit {
@@ -24,7 +27,7 @@ constexpr const char* kCompanions = R"(// The tour's companions: who can join th
   ],
   "companions": [
     {"id": "mira", "name": "Mira", "title": "the Seer", "sex": "F",
-     "art": {"shape": 2, "recolour": [{"hues": [60, 180], "to_hue": 0}]},
+     "art": {"shape": 2, "recolour": [{"hues": [60, 180], "to_hue": 0}], "sheet_portrait": "mira_sheet.png"},
      "stats": {"str": 10, "dex": 11, "int": 14, "hp": 25, "mana": 30},
      "leveling": {"class": "caster", "hp": 44},
      "spells": ["mend", "spark"],
@@ -208,6 +211,28 @@ bool write_text(const fs::path& path, const std::string& text, std::string& erro
     return !ec;
 }
 
+// Mira's paperdoll portrait: a seer in a red robe and hood before a night sky, drawn from a few
+// shapes so that it needs no art file.
+bool write_mira_sheet(const std::string& path, std::string& error) {
+    constexpr int w = 64, h = 80;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = x - w / 2;
+            std::uint32_t c = 0x101830 + static_cast<std::uint32_t>(y / 8) * 0x010102;
+            const int hood = (dx * dx) * 4 + (y - 22) * (y - 22) * 3;
+            const int face = (dx * dx) * 9 + (y - 24) * (y - 24) * 5;
+            if (y >= 34 && std::abs(dx) <= 8 + (y - 34) / 2) c = 0x8c2020;       // the robe
+            if (y >= 34 && std::abs(dx) <= 2 + (y - 34) / 12) c = 0x6a1818;      // its fold
+            if (hood <= 14 * 14 * 4) c = 0x7a1c1c;                               // the hood
+            if (face <= 8 * 8 * 5) c = 0xd8b090;                                 // the face
+            if ((y == 23) && (dx == -3 || dx == 3)) c = 0x202020;                // the eyes
+            if (x % 17 == 3 && y % 13 == 5 && y < 30 && hood > 14 * 14 * 4) c = 0xe0e0ff;  // stars
+            pixels[static_cast<std::size_t>(y * w + x)] = c;
+        }
+    return write_png(path, pixels, w, h, 1, &error);
+}
+
 }  // namespace
 
 SampleGameDesc sample_tour_game() {
@@ -233,7 +258,7 @@ bool write_tour_data(const std::string& folder, std::string& error) {
     };
     for (const auto& [name, text] : files)
         if (!write_text(fs::path(folder) / name, text, error)) return false;
-    return true;
+    return write_mira_sheet((fs::path(folder) / "mira_sheet.png").string(), error);
 }
 
 }  // namespace vr::kit

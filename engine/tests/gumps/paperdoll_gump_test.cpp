@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint16_t helmet_shape = 50;
 constexpr std::uint16_t apple_shape = 51;
 constexpr std::uint16_t pack_shape = 529;
+constexpr std::uint16_t sword_shape = 52;
 
 // The Avatar with a backpack, strong enough for anything, beside a helmet and an apple.
 struct DollWorld : test::GumpWorld {
@@ -158,6 +159,10 @@ struct PicturedParty : Party {
     }
     bool has_gear_for_slot(std::uint16_t, std::int32_t slot) const override { return slot != 6; }
     std::string display_name(std::uint16_t) const override { return "Mira"; }
+    std::string equip_refusal(std::uint16_t, std::uint16_t item) const override {
+        const Item* it = world.objects.find(item);
+        return it && it->shape == sword_shape ? "Mira will not fight" : "";
+    }
 };
 
 // A pictured companion's slots are a column of cells: each row holds one slot, top to bottom
@@ -204,7 +209,9 @@ TEST(Paperdoll, APicturedCompanionsSlotColumnNamesWhatEachRowHolds) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(doll.item_at_content(c.cx, c.cy), c.item) << c.cx << "," << c.cy;
-        EXPECT_EQ(doll.hover_text(c.cx, c.cy), c.hover) << c.cx << "," << c.cy;
+        // The hover comes from a window point: the column sits right of the sheet's widening.
+        const std::int32_t lx = c.cx >= 50 ? c.cx + PaperdollGump::pictured_extra : c.cx;
+        EXPECT_EQ(doll.hover_text(lx, c.cy), c.hover) << c.cx << "," << c.cy;
     }
 
     // Each worn thing is placed at the top-left of its cell.
@@ -216,16 +223,124 @@ TEST(Paperdoll, APicturedCompanionsSlotColumnNamesWhatEachRowHolds) {
         std::int32_t sx = 0;
         std::int32_t sy = 0;
         ASSERT_TRUE(doll.item_screen_pos(p.id, sx, sy)) << p.id;
-        EXPECT_EQ(sx, 100 + 51) << p.id;
+        EXPECT_EQ(sx, 100 + PaperdollGump::pictured_extra + 51) << p.id;
         EXPECT_EQ(sy, 50 + p.cell_y) << p.id;
     }
 
     // A helmet being dragged off leaves its row empty, and without a backpack its row says nothing.
     doll.dragged_item = cap;
     EXPECT_EQ(doll.item_at_content(60, 20), 0);
-    EXPECT_EQ(doll.hover_text(60, 20), "Helmet: empty");
+    EXPECT_EQ(doll.hover_text(116, 20), "Helmet: empty");
     t.w.destroy_item(pack);
-    EXPECT_EQ(doll.hover_text(60, 95), "");
+    EXPECT_EQ(doll.hover_text(116, 95), "");
+}
+
+// Companion 40 with a paperdoll sheet, a backpack and a helmet on its head; a sword lies near.
+struct PicturedWorld : DollWorld {
+    std::uint16_t cap = 0, sword = 0, mira_pack = 0;
+
+    PicturedWorld() {
+        w.party = std::make_unique<PicturedParty>(w);
+        add_actor(40, 5, 1100, 1000, 0).strength = 20;
+        item_shape(sword_shape, {test::solid_frame(8, 2, 33)});
+        TypeFlagRecord weapon;
+        weapon.bytes[2] = 0x16;
+        weapon.bytes[6] = 3;
+        data.type_flags.set_record(sword_shape, weapon);
+        mira_pack = wear(pack_shape, backpack_slot);
+        cap = wear(helmet_shape, 3);
+        sword = place(sword_shape, 1030, 1000, 0);
+    }
+    std::uint16_t wear(std::uint16_t shape, std::int32_t slot) {
+        const std::uint16_t id = w.create_item(shape, 0);
+        EXPECT_TRUE(w.move_to_container(id, 40, false, true));
+        Item* item = w.objects.find(id);
+        item->flags |= item_flag::equipped;
+        item->z = slot;
+        return id;
+    }
+    PaperdollGump& open_mira() {
+        auto doll = std::make_unique<PaperdollGump>(w, 40);
+        doll->x = 0;
+        doll->y = 0;
+        return static_cast<PaperdollGump&>(w.gumps.add(std::move(doll)));
+    }
+};
+
+// The sheet widens the window; the layout beside it keeps the Avatar's coordinates.
+TEST(Paperdoll, APicturedCompanionsWindowIsWiderAndMapsPointsPastTheSheet) {
+    PicturedWorld t;
+    const std::int32_t plain_w = t.open().w;
+    PaperdollGump& doll = t.open_mira();
+    EXPECT_EQ(doll.w, plain_w + 56);
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {0, 0}, {49, 49}, {50, 49}, {60, 49}, {105, 49}, {106, 50}, {120, 64}, {200, 144}};
+    for (const auto& [lx, cx] : cases) EXPECT_EQ(doll.content_x(lx), cx) << lx;
+    EXPECT_EQ(t.open().content_x(60), 60);  // no widening for the Avatar
+
+    // The column is drawn right of the widening: the helmet row's cell is usable, the weapon's not.
+    Surface8 surface(320, 200);
+    surface.fill(0);
+    doll.paint(surface);
+    const auto at = [&](std::int32_t px, std::int32_t py) { return surface.pixels()[static_cast<std::size_t>(py * 320 + px)]; };
+    const std::uint8_t usable = at(56 + 51, 17);
+    const std::uint8_t refused = at(56 + 51, 17 + 12 * 4);
+    EXPECT_NE(usable, 0);
+    EXPECT_NE(usable, refused);
+    EXPECT_EQ(at(56 + 51, 17 + 12), usable);  // the empty armour row
+    EXPECT_EQ(at(56 + 51 + 9, 17 + 4), 30) << "the helmet's icon, centred in its cell";
+    EXPECT_EQ(at(56 + 51 + 7, 17 + 4), usable);
+
+    // A point over the column hits it; a point on the widening (no sheet here) misses.
+    EXPECT_EQ(doll.item_at(56 + 60, 20), t.cap);
+    EXPECT_TRUE(doll.hit_test(56 + 60, 20));
+}
+
+// What a pictured companion accepts where: its rules refuse a weapon on its figure and slots, the
+// backpack row takes anything the backpack takes.
+TEST(Paperdoll, APicturedCompanionsDropCheck) {
+    PicturedWorld t;
+    PaperdollGump& doll = t.open_mira();
+    const std::uint16_t helmet = t.helmet;
+    struct Case {
+        std::uint16_t item;
+        std::int32_t cx, cy;
+        std::int32_t verdict;
+        const char* text;
+    };
+    const Case cases[] = {
+        {t.sword, 30, 50, 0, "Mira will not fight"},  // on the figure
+        {t.sword, 60, 70, 0, "Mira will not fight"},  // on the weapon row
+        {t.sword, 60, 87, 0, "Mira will not fight"},  // the shield row's last line
+        {t.sword, 60, 95, 2, ""},                     // on the backpack row
+        {helmet, 60, 20, 2, ""},                      // a helmet is worn already: into the pack
+        {t.apple, 30, 50, 2, ""},                     // not wearable
+        {t.mira_pack, 60, 95, 0, ""},                 // a backpack is never dropped
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doll.drop_check(c.item, c.cx, c.cy), c.verdict) << c.item << " at " << c.cx << "," << c.cy;
+        EXPECT_EQ(doll.text, c.text) << c.item << " at " << c.cx << "," << c.cy;
+    }
+    // With the head free a helmet is worn, and its icon previews in the helmet row.
+    t.w.destroy_item(t.cap);
+    EXPECT_EQ(doll.drop_check(helmet, 30, 50), 1);
+    EXPECT_EQ(doll.drop_target, 40);
+    EXPECT_EQ(doll.preview_item, helmet);
+    EXPECT_TRUE(doll.drop(helmet, 56 + 60, 20, 0, 0));
+    EXPECT_EQ(equipped_item(t.w, 40, 3), helmet);
+}
+
+// A double click on a companion's worn piece takes it off into the backpack; without a backpack
+// nothing can hold it and the piece is used instead.
+TEST(Paperdoll, ADoubleClickMovesACompanionsWornPieceIntoItsBackpack) {
+    PicturedWorld t;
+    PaperdollGump& doll = t.open_mira();
+    doll.double_click(1, 56 + 60, 20);
+    const Item* cap = t.w.objects.find(t.cap);
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->parent, t.mira_pack);
+    EXPECT_FALSE(cap->flags & item_flag::equipped);
+    EXPECT_EQ(equipped_item(t.w, 40, 3), 0);
 }
 
 TEST(Paperdoll, TheStatisticsShowTheItemBeingDraggedOver) {

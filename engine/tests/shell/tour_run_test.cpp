@@ -63,6 +63,19 @@ TEST_F(TourRun, FindsEveryExampleFileAndShowsACompanionAndTheGuide) {
     EXPECT_NE(kit::file_text((folder.path() / "no_guide.png").string()), shown);
 }
 
+// Mira joins (a double click on her, "Join me", "bye"), a click on her cell of the party bar opens her
+// paperdoll, which shows her portrait sheet and her slot column, and the pointer rests on the helmet
+// row, which names the empty slot.
+TEST_F(TourRun, MirasPaperdollShowsHerSheetAndNamesTheRowUnderThePointer) {
+    const std::string script = "40:move:256,100;41:ldown;42:lup;44:ldown;45:lup;112:key:1;113:keyup:1;192:key:4;"
+                               "193:keyup:4;262:move:45,15;263:ldown;264:lup;280:move:126,24;281:move:127,24";
+    const RunOutput r = tour("doll.png", {"--debug", "--skip-opening", "--frames", "340", "--play", script});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "ask: answered \"Join me\"")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "ask: answered \"bye\"")) << r.err;
+    kit::expect_golden((folder.path() / "doll.png").string(), "tour_mira_paperdoll");
+}
+
 TEST_F(TourRun, TheEditorOpensTheToursAreaWithItsTileKit) {
     const std::string home = (folder.path() / "home").string();
     fs::create_directories(home);
