@@ -625,10 +625,13 @@ void Synth::render_block(std::int16_t* out, int frames) {
         if (count == kGroupVoices) render_group(group, count, frames), count = 0;
     }
     if (count > 0) render_group(group, count, frames);
+    // Scaled first and held inside the 16-bit range after: the same values as clipping the mix at
+    // ±1 before scaling, without a branch in the way of the vector units.
     auto to_16_bits = [](float x) {
-        return x < -1.00004566f  ? std::int16_t{-32768}
-               : x > 1.00001514f ? std::int16_t{32767}
-                                 : static_cast<std::int16_t>(x * 32767.5f);
+        float y = x * 32767.5f;
+        y = y < -32768.0f ? -32768.0f : y;
+        y = y > 32767.0f ? 32767.0f : y;
+        return static_cast<std::int16_t>(static_cast<std::int32_t>(y));
     };
     for (int i = 0; i < frames; ++i)
         out[2 * i] = to_16_bits(m_left[i]), out[2 * i + 1] = to_16_bits(m_right[i]);
