@@ -55,7 +55,8 @@ std::unique_ptr<FluidPeer> FluidPeer::create(const std::string& soundfont_path, 
 FluidPeer::~FluidPeer() = default;
 
 double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames, int chunk,
-                         std::vector<NoteStart>* starts, double* rms) {
+                         std::vector<NoteStart>* starts, double* rms, std::vector<double>* envelope,
+                         std::int64_t envelope_frames) {
     Impl& m = *m_impl;
     fluid_synth_system_reset(m.synth);
     fluid_player_t* player = new_fluid_player(m.synth);
@@ -64,14 +65,19 @@ double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames
     fluid_player_add_mem(player, midi.data(), midi.size());
     std::vector<float> left(static_cast<std::size_t>(chunk)), right(static_cast<std::size_t>(chunk));
     double sum = 0;
+    if (envelope) envelope->assign(static_cast<std::size_t>((frames + envelope_frames - 1) / envelope_frames), 0.0);
     auto begin = std::chrono::steady_clock::now();
     fluid_player_play(player);
     for (std::int64_t done = 0; done < frames; done += chunk) {
         int n = static_cast<int>(std::min<std::int64_t>(chunk, frames - done));
         m.block_start = done;
         fluid_synth_write_float(m.synth, n, left.data(), 0, 1, right.data(), 0, 1);
-        if (rms)
-            for (int i = 0; i < n; ++i) sum += left[i] * left[i] + right[i] * right[i];
+        if (rms || envelope)
+            for (int i = 0; i < n; ++i) {
+                double x = left[i] * left[i] + right[i] * right[i];
+                sum += x;
+                if (envelope) (*envelope)[static_cast<std::size_t>((done + i) / envelope_frames)] += x;
+            }
     }
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
     fluid_player_stop(player);

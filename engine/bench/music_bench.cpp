@@ -32,8 +32,13 @@ constexpr int kChunkFrames = 1024;
 constexpr double kToleranceSeconds = 0.010;
 constexpr const char* kGeneralMidiFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
+// The loudness envelope's window: 50 ms.
+constexpr std::int64_t kEnvelopeFrames = kRate / 20;
+constexpr const char* kRealSong = "/usr/share/planetblupi/music/music000.mid";
+
 struct EngineRender {
     double seconds = 0;
+    std::vector<double> envelope;  // the mean square of each window, while logging
     double rms = 0;
     int most_voices = 0;
     double mean_voices = 0;
@@ -70,7 +75,12 @@ EngineRender render_engine(const std::vector<std::uint8_t>& font, const std::vec
             }
         r.most_voices = std::max(r.most_voices, synth.active_voices());
         voice_blocks += synth.active_voices();
-        for (int i = 0; i < 2 * n; ++i) sum += (out[i] / 32768.0) * (out[i] / 32768.0);
+        r.envelope.resize(static_cast<std::size_t>((frames + kEnvelopeFrames - 1) / kEnvelopeFrames));
+        for (int i = 0; i < 2 * n; ++i) {
+            double x = (out[i] / 32768.0) * (out[i] / 32768.0);
+            sum += x;
+            r.envelope[static_cast<std::size_t>((done + i / 2) / kEnvelopeFrames)] += x;
+        }
     }
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
     r.seconds = took.count();
@@ -89,9 +99,96 @@ double decibels(double rms) {
     return rms > 0 ? 20 * std::log10(rms) : -200;
 }
 
+// Pearson's correlation of two loudness envelopes (RMS a window), over the shorter.
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    std::size_t n = std::min(a.size(), b.size());
+    if (n < 2) return 0;
+    double ma = 0, mb = 0;
+    for (std::size_t i = 0; i < n; ++i) ma += std::sqrt(a[i]), mb += std::sqrt(b[i]);
+    ma /= static_cast<double>(n), mb /= static_cast<double>(n);
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double x = std::sqrt(a[i]) - ma, y = std::sqrt(b[i]) - mb;
+        ab += x * y, aa += x * x, bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Times one song on both sides and compares their note starts and loudness; 1 when the starts differ.
+int bench_song(const char* name, const std::vector<SongEvent>& song, const std::vector<std::uint8_t>& font,
+               const std::string& font_path, int runs, [[maybe_unused]] bool engine_only) {
+    std::string error;
+    std::vector<XmidiSequence> sequences;
+    if (!parse_xmidi(song_xmidi(song), sequences, &error)) {
+        std::fprintf(stderr, "music bench: %s: %s\n", name, error.c_str());
+        return 1;
+    }
+    auto midi = song_midi_file(song);
+    std::uint32_t last_tick = 0;
+    std::size_t note_ons = 0;
+    for (const SongEvent& e : song) {
+        last_tick = std::max(last_tick, e.tick + e.duration);
+        note_ons += (e.status >> 4) == 0x9;
+    }
+    // The song and two seconds of its last notes' release.
+    std::int64_t frames = (std::int64_t{last_tick} * kRate) / kSongTicksPerSecond + 2 * kRate;
+    double song_seconds = static_cast<double>(frames) / kRate;
+    std::printf("music bench: %s: %.0f s of song (%zu note-ons), %s, %d Hz, median of %d runs\n", name,
+                song_seconds, note_ons, font_path.c_str(), kRate, runs);
+
+    std::vector<NoteStart> engine_starts;
+    EngineRender logged = render_engine(font, sequences, frames, Synth::kBlockFrames, &engine_starts);
+#ifdef VOREN_HAVE_FLUIDSYNTH
+    auto peer = engine_only ? nullptr : FluidPeer::create(font_path, kRate, &error);
+    if (!peer && !engine_only)
+        std::printf("music bench: fluidsynth: %s; the engine runs alone\n", error.c_str());
+#else
+    std::printf("music bench: built without libfluidsynth (pkg-config found none); the engine runs alone\n");
+#endif
+
+    std::vector<double> engine_times, peer_times;
+    for (int i = 0; i < runs; ++i) {
+        engine_times.push_back(render_engine(font, sequences, frames, kChunkFrames, nullptr).seconds);
+#ifdef VOREN_HAVE_FLUIDSYNTH
+        if (peer) peer_times.push_back(peer->render(midi, frames, kChunkFrames, nullptr));
+#endif
+    }
+    double engine = median(engine_times);
+    std::printf(
+        "engine:     %.3f s  (%.0fx real time, level %.1f dBFS, voices %.1f on average and %d at most)\n",
+        engine, song_seconds / engine, decibels(logged.rms), logged.mean_voices, logged.most_voices);
+#ifdef VOREN_HAVE_FLUIDSYNTH
+    if (peer) {
+        std::vector<NoteStart> peer_starts;
+        double peer_rms = 0;
+        std::vector<double> peer_envelope;
+        peer->render(midi, frames, FluidPeer::kBlockFrames, &peer_starts, &peer_rms, &peer_envelope,
+                     kEnvelopeFrames);
+        double fluid = median(peer_times);
+        std::printf("fluidsynth: %.3f s  (%.0fx real time, level %.1f dBFS; reverb and chorus off)\n", fluid,
+                    song_seconds / fluid, decibels(peer_rms));
+        std::printf("ratio: the engine takes %.2fx fluidsynth's time (%.2fx %s)\n", engine / fluid,
+                    engine <= fluid ? fluid / engine : engine / fluid, engine <= fluid ? "faster" : "slower");
+        auto tolerance = static_cast<std::int64_t>(kToleranceSeconds * kRate);
+        StartComparison c = compare_starts(engine_starts, peer_starts, tolerance);
+        bool same = c.unmatched == 0;
+        std::printf(
+            "notes: engine started %zu, fluidsynth %zu; %zu within %.0f ms, %zu not (largest gap %.1f "
+            "ms)%s\n",
+            engine_starts.size(), peer_starts.size(), c.matched, kToleranceSeconds * 1000, c.unmatched,
+            1000.0 * static_cast<double>(c.largest_gap) / kRate, same ? "" : "  MISMATCH");
+        std::printf("loudness: the envelopes (RMS every %.0f ms) correlate %.3f\n",
+                    1000.0 * static_cast<double>(kEnvelopeFrames) / kRate,
+                    correlation(logged.envelope, peer_envelope));
+        return same ? 0 : 1;
+    }
+#endif
+    return 0;
 }
 
 int run(int argc, char** argv) {
@@ -131,70 +228,19 @@ int run(int argc, char** argv) {
         return 1;
     }
 
-    auto song = make_song(seconds);
-    std::vector<XmidiSequence> sequences;
-    if (!parse_xmidi(song_xmidi(song), sequences, &error)) {
-        std::fprintf(stderr, "music bench: song: %s\n", error.c_str());
-        return 1;
+    int failed = bench_song("synthetic band", make_song(seconds), font, font_path, runs, engine_only);
+    // A real piece, where a package ships one: a game's General MIDI score.
+    auto real = read_file(kRealSong);
+    if (real.empty()) {
+        std::printf("music bench: %s is absent (scripts/setup --bench installs it); its case is skipped\n",
+                    kRealSong);
+    } else if (auto events = read_midi_file(real, &error)) {
+        failed |= bench_song(kRealSong, *events, font, font_path, runs, engine_only);
+    } else {
+        std::printf("music bench: %s: %s; its case is skipped\n", kRealSong, error.c_str());
     }
-    auto midi = song_midi_file(song);
-    std::uint32_t last_tick = 0;
-    std::size_t note_ons = 0;
-    for (const SongEvent& e : song) {
-        last_tick = std::max(last_tick, e.tick + e.duration);
-        note_ons += (e.status >> 4) == 0x9;
-    }
-    // The song and two seconds of its last notes' release.
-    std::int64_t frames = (std::int64_t{last_tick} * kRate) / kSongTicksPerSecond + 2 * kRate;
-    double song_seconds = static_cast<double>(frames) / kRate;
-    std::printf("music bench: %.0f s of song (%zu note-ons), %s, %d Hz, median of %d runs\n", song_seconds,
-                note_ons, font_path.c_str(), kRate, runs);
-
-    std::vector<NoteStart> engine_starts;
-    EngineRender logged = render_engine(font, sequences, frames, Synth::kBlockFrames, &engine_starts);
-#ifdef VOREN_HAVE_FLUIDSYNTH
-    auto peer = engine_only ? nullptr : FluidPeer::create(font_path, kRate, &error);
-    if (!peer && !engine_only)
-        std::printf("music bench: fluidsynth: %s; the engine runs alone\n", error.c_str());
-#else
-    std::printf("music bench: built without libfluidsynth (pkg-config found none); the engine runs alone\n");
-#endif
-
-    std::vector<double> engine_times, peer_times;
-    for (int i = 0; i < runs; ++i) {
-        engine_times.push_back(render_engine(font, sequences, frames, kChunkFrames, nullptr).seconds);
-#ifdef VOREN_HAVE_FLUIDSYNTH
-        if (peer) peer_times.push_back(peer->render(midi, frames, kChunkFrames, nullptr));
-#endif
-    }
-    double engine = median(engine_times);
-    std::printf(
-        "engine:     %.3f s  (%.0fx real time, level %.1f dBFS, voices %.1f on average and %d at most)\n",
-        engine, song_seconds / engine, decibels(logged.rms), logged.mean_voices, logged.most_voices);
-#ifdef VOREN_HAVE_FLUIDSYNTH
-    if (peer) {
-        std::vector<NoteStart> peer_starts;
-        double peer_rms = 0;
-        peer->render(midi, frames, FluidPeer::kBlockFrames, &peer_starts, &peer_rms);
-        double fluid = median(peer_times);
-        std::printf("fluidsynth: %.3f s  (%.0fx real time, level %.1f dBFS; reverb and chorus off)\n", fluid,
-                    song_seconds / fluid, decibels(peer_rms));
-        std::printf("ratio: the engine takes %.2fx fluidsynth's time (%.2fx %s)\n", engine / fluid,
-                    engine <= fluid ? fluid / engine : engine / fluid, engine <= fluid ? "faster" : "slower");
-        auto tolerance = static_cast<std::int64_t>(kToleranceSeconds * kRate);
-        StartComparison c = compare_starts(engine_starts, peer_starts, tolerance);
-        bool same = c.unmatched == 0;
-        std::printf(
-            "notes: engine started %zu, fluidsynth %zu; %zu within %.0f ms, %zu not (largest gap %.1f "
-            "ms)%s\n",
-            engine_starts.size(), peer_starts.size(), c.matched, kToleranceSeconds * 1000, c.unmatched,
-            1000.0 * static_cast<double>(c.largest_gap) / kRate, same ? "" : "  MISMATCH");
-        if (!scratch.empty()) std::filesystem::remove(scratch);
-        return same ? 0 : 1;
-    }
-#endif
     if (!scratch.empty()) std::filesystem::remove(scratch);
-    return 0;
+    return failed;
 }
 
 }  // namespace

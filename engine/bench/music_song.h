@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace vr::bench {
@@ -28,5 +31,10 @@ std::vector<std::uint8_t> song_xmidi(const std::vector<SongEvent>& song);
 
 // The song as a standard MIDI file, format 0, whose ticks last 1/120 s.
 std::vector<std::uint8_t> song_midi_file(const std::vector<SongEvent>& song);
+
+// A standard MIDI file (format 0 or 1, metrical time) read into song events at the song's tick rate,
+// tempo changes followed; note-offs pair with the oldest sounding note-on of their channel and key.
+// Empty, with `error` saying why, for a file that is not one or is damaged.
+std::optional<std::vector<SongEvent>> read_midi_file(std::span<const std::uint8_t> bytes, std::string* error);
 
 }  // namespace vr::bench

@@ -175,7 +175,10 @@ void MusicSequencer::render_music(std::int32_t* accumulator, std::int32_t frames
                 stop_all();
             }
         }
-        for (int i = 0; i < 2 * block; ++i) accumulator[i] += static_cast<std::int32_t>(v * m_block[i] / 255);
+        if (v == 255)  // full volume, the common case, needs no scaling
+            for (int i = 0; i < 2 * block; ++i) accumulator[i] += m_block[i];
+        else
+            for (int i = 0; i < 2 * block; ++i) accumulator[i] += static_cast<std::int32_t>(v * m_block[i] / 255);
         accumulator += 2 * block;
         frames -= block;
     }
