@@ -60,10 +60,6 @@ constexpr double kFastMargin = 0.01;
 // Two values side by side in one register; each lane computes exactly what a lone double would.
 typedef double Pair __attribute__((vector_size(16)));
 typedef std::int32_t IndexPair __attribute__((vector_size(8)));
-// Four values: one AVX register, or two of the baseline's.
-typedef double Quad __attribute__((vector_size(32)));
-typedef float FloatQuad __attribute__((vector_size(16)));
-typedef std::int32_t IndexQuad __attribute__((vector_size(16)));
 
 // Floats in a cache line, and the fastest playback whose next block is fetched ahead (above it a
 // block spans too many lines for fetching ahead to pay).
@@ -117,22 +113,6 @@ inline void prefetch_next_block(const SynthVoice& v, const float* data, double r
     return at[1] + ratio;
 }
 
-// Four frames of one voice, into row[0..3]; gives the next position. The positions are still
-// added one after another, and the samples are read as floats and widened together, which gives
-// the values that widening each would.
-[[gnu::always_inline]] inline double interpolate_four(const float* data, double position, double ratio,
-                                                      double* row) {
-    double p1 = position + ratio, p2 = p1 + ratio, p3 = p2 + ratio;
-    Quad at{position, p1, p2, p3};
-    IndexQuad index = __builtin_convertvector(at, IndexQuad);
-    Quad alpha = at - __builtin_convertvector(index, Quad);
-    FloatQuad f0{data[index[0]], data[index[1]], data[index[2]], data[index[3]]};
-    FloatQuad f1{data[index[0] + 1], data[index[1] + 1], data[index[2] + 1], data[index[3] + 1]};
-    Quad s = __builtin_convertvector(f0, Quad) * (1 - alpha) + __builtin_convertvector(f1, Quad) * alpha;
-    __builtin_memcpy(row, &s, sizeof s);
-    return p3 + ratio;
-}
-
 VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row,
                                int frames, int first_frame = 0) {
     const float* data = samples.data();
@@ -146,7 +126,6 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
         // Two frames at a time; a position here lies below the data's length, which a RIFF file
         // keeps below 2^31 values.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
-        for (; i + 3 < fast_end; i += 4) position = interpolate_four(data, position, ratio, row + i);
         for (; i + 1 < fast_end; i += 2) position = interpolate_two(data, position, ratio, row + i);
         if (i < fast_end) {
             auto at = static_cast<std::int64_t>(position);
@@ -182,12 +161,12 @@ VR_WIDE_CLONES void interpolate_pair(SynthVoice& a, SynthVoice& b, const std::ve
     if (a.position < a.region->end && b.position < b.region->end) {
         both = std::min(frames_below(a.position, fast_limit(a, samples.size(), ratio_a), ratio_a, frames),
                         frames_below(b.position, fast_limit(b, samples.size(), ratio_b), ratio_b, frames));
-        both &= ~3;
+        both &= ~1;
     }
     double pa = a.position, pb = b.position;
-    for (int i = 0; i < both; i += 4) {
-        pa = interpolate_four(data, pa, ratio_a, row_a + i);
-        pb = interpolate_four(data, pb, ratio_b, row_b + i);
+    for (int i = 0; i < both; i += 2) {
+        pa = interpolate_two(data, pa, ratio_a, row_a + i);
+        pb = interpolate_two(data, pb, ratio_b, row_b + i);
     }
     a.position = pa, b.position = pb;
     *made_a = interpolate(a, samples, ratio_a, row_a, frames, both);
