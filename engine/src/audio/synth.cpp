@@ -79,54 +79,30 @@ int frames_below(double position, double limit, double ratio, int frames) {
 // Writes the voice's linearly interpolated samples into `row` from its position on, advancing
 // it, until `frames` are made or the region ends; gives the frames made. Between the loop's
 // ends and the data's end the checks are left out; the frames at a bound take them one by one.
-// The highest position a voice reaches with no bound check: below the data's end and, looping,
-// before the loop's end is crossed.
-double fast_limit(const SynthVoice& v, std::size_t sample_count, double ratio) {
-    double limit = std::min(static_cast<double>(v.region->end), static_cast<double>(sample_count) - 1);
-    if (v.loop_start < v.loop_end)
-        limit = std::min(limit, ratio <= 1 ? static_cast<double>(v.loop_end) : v.loop_end + 1.0 - ratio);
-    return limit;
-}
-
-// Asks for the stretch of the data that the voice's next block reads: with many voices each
-// reading its own sample, the values would otherwise come from memory one cache line at a time,
-// each a wait.
-inline void prefetch_next_block(const SynthVoice& v, const float* data, double ratio, int frames) {
-    const double end = v.region->end;
-    const double position = v.position;
-    if (position < end && ratio > 0 && ratio < kPrefetchRatio) {
-        const double ahead = std::min(position + ratio * frames + 2, end);
-        for (auto at = static_cast<std::size_t>(position); at < ahead; at += kLineFloats)
-            __builtin_prefetch(data + at);
-    }
-}
-
-// Two frames of one voice from `position` on, into row[0] and row[1]; gives the next position.
-[[gnu::always_inline]] inline double interpolate_two(const float* data, double position, double ratio,
-                                                     double* row) {
-    Pair at{position, position + ratio};
-    IndexPair index = __builtin_convertvector(at, IndexPair);
-    Pair alpha = at - __builtin_convertvector(index, Pair);
-    Pair s0{data[index[0]], data[index[1]]}, s1{data[index[0] + 1], data[index[1] + 1]};
-    Pair s = s0 * (1 - alpha) + s1 * alpha;
-    row[0] = s[0], row[1] = s[1];
-    return at[1] + ratio;
-}
-
 VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row,
-                               int frames, int first_frame = 0) {
+                               int frames) {
     const float* data = samples.data();
     const std::size_t sample_count = samples.size();
     const bool looping = v.loop_start < v.loop_end;
     const double end = v.region->end;
-    const double limit = fast_limit(v, sample_count, ratio);
+    double limit = std::min(end, static_cast<double>(sample_count) - 1);
+    if (looping)
+        limit = std::min(limit, ratio <= 1 ? static_cast<double>(v.loop_end) : v.loop_end + 1.0 - ratio);
     double position = v.position;
-    int i = first_frame;
+    int i = 0;
     while (i < frames && position < end) {
         // Two frames at a time; a position here lies below the data's length, which a RIFF file
         // keeps below 2^31 values.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
-        for (; i + 1 < fast_end; i += 2) position = interpolate_two(data, position, ratio, row + i);
+        for (; i + 1 < fast_end; i += 2) {
+            Pair at{position, position + ratio};
+            position = at[1] + ratio;
+            IndexPair index = __builtin_convertvector(at, IndexPair);
+            Pair alpha = at - __builtin_convertvector(index, Pair);
+            Pair s0{data[index[0]], data[index[1]]}, s1{data[index[0] + 1], data[index[1] + 1]};
+            Pair s = s0 * (1 - alpha) + s1 * alpha;
+            row[i] = s[0], row[i + 1] = s[1];
+        }
         if (i < fast_end) {
             auto at = static_cast<std::int64_t>(position);
             double alpha = position - static_cast<double>(at);
@@ -145,32 +121,15 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
         if (looping && position >= v.loop_end + 1.0) position -= v.loop_end - v.loop_start + 1.0;
     }
     v.position = position;
-    prefetch_next_block(v, data, ratio, frames);
+    // The next block's stretch of the data is asked for now: with many voices each reading its
+    // own sample, the values would otherwise come from memory one cache line at a time, each a
+    // wait.
+    if (position < end && ratio > 0 && ratio < kPrefetchRatio) {
+        const double ahead = std::min(position + ratio * frames + 2, end);
+        for (auto at = static_cast<std::size_t>(position); at < ahead; at += kLineFloats)
+            __builtin_prefetch(data + at);
+    }
     return i;
-}
-
-// Two voices at once: each position is a chain of additions that waits on the one before, and
-// two chains side by side keep the processor busy where one leaves it waiting. Where both stay
-// clear of their bounds they advance together; each then finishes alone. Every frame is computed
-// exactly as the lone voice's.
-VR_WIDE_CLONES void interpolate_pair(SynthVoice& a, SynthVoice& b, const std::vector<float>& samples,
-                                     double* row_a, double* row_b, int frames, int* made_a, int* made_b) {
-    const float* data = samples.data();
-    const double ratio_a = a.ratio, ratio_b = b.ratio;
-    int both = 0;
-    if (a.position < a.region->end && b.position < b.region->end) {
-        both = std::min(frames_below(a.position, fast_limit(a, samples.size(), ratio_a), ratio_a, frames),
-                        frames_below(b.position, fast_limit(b, samples.size(), ratio_b), ratio_b, frames));
-        both &= ~1;
-    }
-    double pa = a.position, pb = b.position;
-    for (int i = 0; i < both; i += 2) {
-        pa = interpolate_two(data, pa, ratio_a, row_a + i);
-        pb = interpolate_two(data, pb, ratio_b, row_b + i);
-    }
-    a.position = pa, b.position = pb;
-    *made_a = interpolate(a, samples, ratio_a, row_a, frames, both);
-    *made_b = interpolate(b, samples, ratio_b, row_b, frames, both);
 }
 
 // Runs the low-pass filters of 2 × K voices over their rows, a pair of voices to a register: each
@@ -747,12 +706,8 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         if (use_mod_lfo) step_lfo(v.mod_lfo);
         if (use_vib_lfo) step_lfo(v.vib_lfo);
 
+        made[k] = interpolate(v, samples, v.ratio, m_rows[k], frames);
     }
-    for (int k = 0; k + 1 < count; k += 2)
-        interpolate_pair(*group[k], *group[k + 1], samples, m_rows[k], m_rows[k + 1], frames, &made[k],
-                         &made[k + 1]);
-    if (count % 2) made[count - 1] = interpolate(*group[count - 1], samples, group[count - 1]->ratio,
-                                                 m_rows[count - 1], frames);
 
     // Whole blocks of filtered voices run side by side, an odd one with a spare lane that filters
     // nothing of use; a voice that ended within the block runs alone, with a spare lane too.
