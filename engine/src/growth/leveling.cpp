@@ -132,8 +132,12 @@ void Leveling::start() {
         a->hit_points = 22;
         a->mana = 20;
     }
-    std::fprintf(stderr, "leveling: on (%zu monster shapes, %zu quest steps from %s)\n", monsters.size(),
-                 quest_xp.size(), data_folder.c_str());
+    if (data_folder.empty())
+        std::fprintf(stderr, "leveling: on (%zu monster shapes, %zu quest steps; no levelling files found)\n",
+                     monsters.size(), quest_xp.size());
+    else
+        std::fprintf(stderr, "leveling: on (%zu monster shapes, %zu quest steps from %s)\n", monsters.size(),
+                     quest_xp.size(), data_folder.c_str());
 }
 
 void Leveling::clear() {

@@ -152,7 +152,7 @@ TEST_F(LevelingRun, MissingDataLeavesItOn) {
                              "--screenshot", shot("none.png")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, not_found_line("leveling", "monster_levels.json"))) << r.err;
-    EXPECT_TRUE(has_line(r.err, "leveling: on (0 monster shapes, 0 quest steps from )")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "leveling: on (0 monster shapes, 0 quest steps; no levelling files found)")) << r.err;
     folder.write_text("work/data/monster_levels.json", "{\"monsters\": [{\"shape\": 5}]}");
     const RunOutput half = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "3",
                                 "--screenshot", shot("half.png")});
