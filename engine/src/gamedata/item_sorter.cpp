@@ -393,10 +393,7 @@ bool ItemSorter::take_over_links() {
                 add_in_order(e_index, index);
             } else if (n.occludes && n.covers(e)) {
                 if (!m_dirty[static_cast<std::size_t>(e_index)]) return false;  // kept out by the marking
-                e.occluded = true;
-                m_hider[static_cast<std::size_t>(e_index)] = index;
-                m_marks[static_cast<std::size_t>(e_index)] |= mark_hiding;
-                m_marks[i] |= mark_hiding;
+                mark_hidden(e_index, index);
             } else {
                 add_in_order(index, e_index);
             }
@@ -404,10 +401,7 @@ bool ItemSorter::take_over_links() {
         if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
             const auto hider = static_cast<std::int32_t>(hidden_by & index_mask);
             if (!m_dirty[static_cast<std::size_t>(hider)]) return false;  // kept out by the marking
-            n.occluded = true;
-            m_hider[i] = hider;
-            m_marks[i] |= mark_hiding;
-            m_marks[static_cast<std::size_t>(hider)] |= mark_hiding;
+            mark_hidden(index, hider);
             if (rank_of(hidden_by) <= m_z_rank[i]) m_marks[i] |= mark_out_of_turn;
         }
     }
@@ -495,10 +489,7 @@ void ItemSorter::link(std::int32_t index) {
         if (m_n_first[c]) {
             link_after(e_index, index);
         } else if (n.occludes && n.covers(e)) {
-            e.occluded = true;
-            m_hider[static_cast<std::size_t>(e_index)] = index;
-            m_marks[static_cast<std::size_t>(e_index)] |= mark_hiding;
-            m_marks[i] |= mark_hiding;
+            mark_hidden(e_index, index);
             drop_from_cells(e_index);
         } else {
             // In list order, so in z order: no search.
@@ -510,11 +501,7 @@ void ItemSorter::link(std::int32_t index) {
     // own. Found hidden before that record was reached, it goes at the end of the list instead.
     std::int64_t rank = own_rank;
     if (hidden_by != std::numeric_limits<std::uint64_t>::max()) {
-        n.occluded = true;
-        const auto hider = static_cast<std::int32_t>(hidden_by & index_mask);
-        m_hider[i] = hider;
-        m_marks[i] |= mark_hiding;
-        m_marks[static_cast<std::size_t>(hider)] |= mark_hiding;
+        mark_hidden(index, static_cast<std::int32_t>(hidden_by & index_mask));
         if (rank_of(hidden_by) <= own_rank) {
             rank = std::max(own_rank, m_top_rank);
             m_marks[i] |= mark_out_of_turn;
@@ -673,6 +660,13 @@ void ItemSorter::add_to_cells(std::int32_t index, const CellSpan& span) {
             ++cell.count;
         }
     }
+}
+
+void ItemSorter::mark_hidden(std::int32_t hidden, std::int32_t hider) {
+    at(hidden).occluded = true;
+    m_hider[static_cast<std::size_t>(hidden)] = hider;
+    m_marks[static_cast<std::size_t>(hidden)] |= mark_hiding;
+    m_marks[static_cast<std::size_t>(hider)] |= mark_hiding;
 }
 
 void ItemSorter::drop_from_cells(std::int32_t index) {

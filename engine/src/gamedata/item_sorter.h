@@ -147,6 +147,8 @@ private:
     void add_to_cells(std::int32_t index, const CellSpan& span);
     // Takes an occluded record out of the cells: it is never looked at again.
     void drop_from_cells(std::int32_t index);
+    // Records that `hider` occludes `hidden`, and marks both as taking part in hiding.
+    void mark_hidden(std::int32_t hidden, std::int32_t hider);
     // Makes a lane hold no record.
     static void meet_none(CellBlock& block, int lane);
     // Whether a record's outline lies so far out that outline sums need more than 32 bits.
