@@ -29,7 +29,7 @@ namespace {
 constexpr int kRate = 44100;
 // The chunk an audio device asks for at a time; the logging pass goes block by block instead.
 constexpr int kChunkFrames = 1024;
-constexpr double kToleranceSeconds = 0.010;
+[[maybe_unused]] constexpr double kToleranceSeconds = 0.010;
 constexpr const char* kGeneralMidiFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // The loudness envelope's window: 50 ms.
@@ -100,7 +100,7 @@ double decibels(double rms) {
 }
 
 // Pearson's correlation of two loudness envelopes (RMS a window), over the shorter.
-double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+[[maybe_unused]] double correlation(const std::vector<double>& a, const std::vector<double>& b) {
     std::size_t n = std::min(a.size(), b.size());
     if (n < 2) return 0;
     double ma = 0, mb = 0;

@@ -80,7 +80,7 @@ MaskLists masks_from_json(const OrderedJson& value, const char* key) {
         const std::int32_t mask = key_number(key_text, key);
         if (mask < 0 || mask >= static_cast<std::int32_t>(mask_count)) continue;
         masks[static_cast<std::size_t>(mask)] =
-            within(std::string(key) + " " + key_text, [&] { return pieces_from_json(list); });
+            within(std::string(key) + " " + key_text, [&pieces = list] { return pieces_from_json(pieces); });
     }
     return masks;
 }
@@ -299,7 +299,9 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
     if (const OrderedJson* themes = member(doc, "themes")) {
         require_object_or_null(*themes, "themes");
         for (const auto& [name, theme] : themes->items())
-            kit.themes[name] = entry("themes " + name, theme, [&] { return theme_from_json(name, theme); });
+            kit.themes[name] = entry("themes " + name, theme, [&theme_name = name, &theme_value = theme] {
+                return theme_from_json(theme_name, theme_value);
+            });
     }
     if (const OrderedJson* floors = member(doc, "floors"))
         for (const OrderedJson& floor : *floors)
@@ -317,8 +319,9 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
         require_object_or_null(*shapes, "shapes");
         for (const auto& [key, shape] : shapes->items()) {
             const std::int32_t number = key_number(key, "shapes");
-            kit.shapes[number] =
-                entry("shapes " + key, shape, [&] { return shape_from_json(number, shape, kit.warnings); });
+            kit.shapes[number] = entry("shapes " + key, shape, [&, &shape_value = shape] {
+                return shape_from_json(number, shape_value, kit.warnings);
+            });
         }
     }
     if (const OrderedJson* adjacency = member(doc, "adjacency")) {
