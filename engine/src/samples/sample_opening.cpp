@@ -1,10 +1,9 @@
 #include "samples/sample_opening.h"
 
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "samples/sample_art.h"
+#include "samples/usecode_script.h"
 
 namespace vr::kit {
 
@@ -18,37 +17,6 @@ constexpr std::uint8_t usecode_egg_family = 4;
 constexpr std::uint32_t egg_class_base = 1151;
 // Where the camera comes to rest: above the Avatar's start in the room, where it follows him from.
 constexpr std::uint16_t avatar_x = room_x + 384, avatar_y = room_y + 448, view_z = 20;
-
-// The hatch script, op by op.
-class Script {
-public:
-    Script& op(std::uint8_t code) { return byte(code); }
-    Script& byte(std::uint8_t v) {
-        code.push_back(v);
-        return *this;
-    }
-    Script& word(std::uint16_t v) {
-        return byte(static_cast<std::uint8_t>(v)).byte(static_cast<std::uint8_t>(v >> 8));
-    }
-    Script& push_word(std::uint16_t v) { return op(0x0B).word(v); }
-    Script& push_string(std::string_view text) {
-        op(0x0D).word(static_cast<std::uint16_t>(text.size()));
-        code.insert(code.end(), text.begin(), text.end());
-        return byte(0);
-    }
-    // The value on top becomes a pointer to itself, as item and string arguments are passed.
-    Script& as_pointer() { return op(0x6B); }
-    // Calls an intrinsic and drops its arguments.
-    Script& call(std::uint16_t intrinsic, std::uint8_t arg_bytes) {
-        op(0x0F).byte(arg_bytes).word(intrinsic);
-        return op(0x6E).byte(static_cast<std::uint8_t>(-arg_bytes));
-    }
-    // Waits for the process the last intrinsic returned.
-    Script& wait_for_result() { return op(0x59).op(0x5E).op(0x54).word(0).op(0x6E).byte(0xFE).op(0x53); }
-    Script& ret() { return op(0x50); }
-
-    std::vector<std::uint8_t> code;
-};
 
 constexpr std::uint8_t facing_north = 0;
 constexpr std::uint16_t camera_scroll_to = 0xB5, camera_follow_item = 0xBE, avatar_set_stasis = 0xD0,
@@ -70,7 +38,7 @@ void add_sample_opening(SampleGameDesc& g) {
     first.quality = first_egg_quality;
     g.fixed[start_map].push_back(first);
 
-    Script s;
+    UsecodeScript s;
     s.push_word(view_z).push_word(avatar_y).push_word(avatar_x).call(camera_scroll_to, 6).wait_for_result();
     s.push_word(avatar).call(camera_follow_item, 2);
     s.push_string(opening_words).as_pointer().push_word(avatar).as_pointer().call(item_bark, 8);

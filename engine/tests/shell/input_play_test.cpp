@@ -1,5 +1,5 @@
-// The player's input in whole runs of the program: a conversation answered with the arrow keys and
-// with a click, its first line skipped with Enter, the middle click's walk, combat mode by a double
+// The player's input in whole runs of the program: a conversation with the sample game's villager
+// answered with the arrow keys and with a click, its first line skipped with Enter, the middle click's walk, combat mode by a double
 // right click on the Avatar, the paperdoll naming a worn item, and the movie's sound held under its
 // skip question.
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "kit/golden.h"
-#include "kit/talking_villager.h"
 #include "samples/sample_game.h"
+#include "samples/sample_talk.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -27,24 +27,6 @@ constexpr const char* kVillagerOnScreen = "176,62";
 constexpr const char* kAvatarOnScreen = "160,100";
 // Bare floor right of the Avatar, past the tall crate.
 constexpr const char* kFloorOnScreen = "215,120";
-
-// The villager's script with a menu long enough for three rows: "Hello, stranger.", the menu, then
-// "Farewell." once answered.
-kit::UcAssembler chatty_villager() {
-    kit::UcAssembler a;
-    a.on_event(kit::use_event, a.here());
-    a.push_word(0x100).push_dword_local(6).deref(2).name_process();
-    kit::say(a, "Hello, stranger.");
-    a.push_string("Who are you?").push_string("Job").push_string("What of the chest in here?").push_string("Bye");
-    a.make_list(2, 4);
-    a.push_dword(0).call_intrinsic(6, 0x4A).move_sp(-6);
-    a.push_pid().push_retval().implies().move_sp(-2);
-    a.suspend();
-    a.push_result().truncate().pop_global(48, 16);
-    kit::say(a, "Farewell.");
-    a.ret();
-    return a;
-}
 
 class InputPlay : public SampleGameRun {
 protected:
@@ -68,7 +50,7 @@ protected:
 
 TEST_F(InputPlay, AConversationAnsweredWithTheArrowsAndWithAClick) {
     kit::SampleGameDesc desc = kit::sample_game();
-    desc.usecode.classes[1024 + kit::villager_id] = chatty_villager().class_desc("VILLAGER");
+    kit::add_villager_talk(desc);
     std::string error;
     ASSERT_TRUE(kit::write_game_files(game_dir, kit::game_files(desc), error)) << error;
     const std::string use = std::string("move:") + kVillagerOnScreen + ";";

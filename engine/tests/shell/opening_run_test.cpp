@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "samples/sample_opening.h"
+#include "samples/sample_talk.h"
 #include "shell/program_run.h"
 #include "world/world.h"
 
 namespace vr {
 namespace {
 
-// Each test writes the sample game as the run script does, with the intro movie and the opening's
-// egg, unless it says otherwise.
+// Each test writes the sample game as the run script does, with the villager's conversation, the intro
+// movie and the opening's egg, unless it says otherwise.
 class OpeningRun : public SampleGameRun {
 protected:
     OpeningRun() { write_game(true); }
@@ -19,6 +20,7 @@ protected:
     void write_game(bool with_opening) {
         kit::SampleGameDesc desc = kit::sample_game();
         if (with_opening) kit::add_sample_opening(desc);
+        kit::add_villager_talk(desc);
         std::string error;
         EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(desc), error)) << error;
     }

@@ -18,6 +18,7 @@
 #include "samples/sample_game.h"
 #include "samples/sample_magic.h"
 #include "samples/sample_opening.h"
+#include "samples/sample_talk.h"
 #include "samples/sample_tour.h"
 
 int main(int argc, char** argv) {
@@ -60,8 +61,10 @@ int main(int argc, char** argv) {
             desc.plan_maps = stitched;
             vr::kit::add_layout_sample(game, desc);
         }
-        // The folder to try the engine on has the opening too; the tests' folders go without.
+        // The folder to try the engine on has the opening and someone to talk to; the tests' folders
+        // go without.
         vr::kit::add_sample_opening(game);
+        vr::kit::add_villager_talk(game);
         std::string error;
         const std::string game_dir = tour ? std::string(dir) + "/game" : std::string(dir);
         if (!vr::kit::write_game_files(game_dir, vr::kit::game_files(game), error) ||
