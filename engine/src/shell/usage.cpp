@@ -90,18 +90,25 @@ Data files: each is looked up in --data DIR, then data/ beside the program (a bu
       the source tree's engine/data), ../../data from the program, data/ and engine/data/ in the
       working folder, then ~/.voren/data. Edits (editor Ctrl+S, atlas S) are saved to --data DIR,
       else data/ beside the program, else ~/.voren/data, unless a layout file was found elsewhere.
-Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps and climbs, Esc menu, F1 help,
-      M or Tab map, O options, C combat, Z paperdoll, I backpack, G spellbook, P party bar,
-      R/B/K recall, bedroll, keyring, S sorts the window under the pointer, Backspace closes item
-      windows, Home camera back to the Avatar, Alt+arrows move the camera, +/- zoom, H status line,
-      Shift+R roofs, E eggs, F7 quick save, F8 quick load, Alt+X quit box, F9 scale mode,
-      F10 debug menu (debug mode; else 4:3), F11 fullscreen; answers: 1-9, or arrows and Enter;
-      Enter ends a bark (held: fast-forward); level-up prompt: 1-3
+Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps and climbs, Esc menu (first it
+      drops a dragged item or lets a waiting scene go on), F1 help (Left/Right pages), M or Tab map,
+      O options, C combat, Z paperdoll, I backpack, G spellbook, P party bar, R/B/K recall, bedroll,
+      keyring, S sorts the window under the pointer, Backspace closes item windows, Home camera back
+      to the Avatar, Alt+arrows move the camera, +/- zoom, H status line, Shift+R roofs, E eggs,
+      F7 quick save, F8 quick load, Alt+X quit box, F9 scale mode, F10 4:3, F11 or Alt+Enter
+      fullscreen; answers: 1-9, or arrows and Enter; Enter (in a scene Space too) ends a bark
+      (held: fast-forward); level-up prompt: 1-3
+Turn-based fight keys: arrows or 1-9 choose, Enter confirms, Esc back, A party auto, Space held
+      fast-forwards the others' turns
+Debug mode keys: F10 debug menu (Shift+F10 4:3), Ctrl+letter hotkeys (Ctrl+D world speed,
+      Ctrl+Z pause, Ctrl+S one step, Ctrl+G god mode, Ctrl+C no clipping, Ctrl+V warp by click ...)
 Game mouse: click look, double click use, drag moves items, right button held walks, both buttons
-      jump, middle click walks there, double right click on the Avatar: combat, wheel zoom
+      jump, middle click walks there, double right click on the Avatar: combat, wheel zoom; a click
+      on an answer chooses it, on a bark ends it (held in a scene: fast-forward)
 Game pad: left stick walks, right stick the pointer, A click, X jump, B close, Y backpack,
       LB paperdoll, RB combat, LT/RT block/attack, Start menu (held: debug menu in debug mode),
-      Back map (held: help)
+      Back map (held: help), R3 side panel, LB with the D-pad party bar, quick save and load;
+      answers: stick or D-pad move the focus, A chooses, B bye or back; A in a scene ends a bark
 Viewer keys: arrows scroll (Shift faster), PgUp/PgDn height, N/P map, R roofs, E eggs,
       T test pattern, Home start point, wheel or +/- zoom, M atlas, F9 scale mode, F10 4:3,
       F11 fullscreen, Esc quit
