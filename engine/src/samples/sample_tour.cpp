@@ -11,6 +11,7 @@
 
 #include "gamedata/png_file.h"
 #include "samples/sample_creatures.h"
+#include "samples/sample_talk.h"
 
 namespace vr::kit {
 namespace {
@@ -239,6 +240,8 @@ SampleGameDesc sample_tour_game() {
     SampleGameDesc g = sample_creatures();
     std::erase_if(g.npcs, [](const NpcDesc& npc) { return npc.number == fight::ghoul_npc; });
     g.usecode.classes.erase(1024 + fight::ghoul_npc);
+    // The villager's own conversation, to which his new topics are added.
+    add_villager_talk(g);
     return g;
 }
 

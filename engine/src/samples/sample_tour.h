@@ -9,7 +9,7 @@ namespace vr::kit {
 // own data files, for a first look at the features that need them and as a starting point to copy.
 
 // The creatures sample (the start room and the pond map) without its hostile ghoul, so that the
-// tour starts in peace.
+// tour starts in peace, and with the villager's conversation.
 SampleGameDesc sample_tour_game();
 
 // Writes the example data files into `folder` (created as needed): two companions with talk topics,

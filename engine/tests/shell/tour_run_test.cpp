@@ -76,6 +76,17 @@ TEST_F(TourRun, MirasPaperdollShowsHerSheetAndNamesTheRowUnderThePointer) {
     kit::expect_golden((folder.path() / "doll.png").string(), "tour_mira_paperdoll");
 }
 
+// The villager greets the Avatar (Enter skips it) and his menu carries the tour's new topic, which
+// the number key of its row chooses.
+TEST_F(TourRun, TheVillagersConversationOffersTheToursNewTopic) {
+    const std::string script = "1:move:176,62;2:ldown;3:lup;5:ldown;6:lup;30:key:return;31:keyup:return;60:key:4;"
+                               "61:keyup:4";
+    const RunOutput r = tour("talk.png", {"--skip-opening", "--frames", "90", "--play", script});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "ask: menu Who are you? | Job | What of the chest in here? | Room | Bye")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "ask: answered \"Room\" (engine dialogue, stage )")) << r.err;
+}
+
 TEST_F(TourRun, TheEditorOpensTheToursAreaWithItsTileKit) {
     const std::string home = (folder.path() / "home").string();
     fs::create_directories(home);

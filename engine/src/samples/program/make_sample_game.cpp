@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
             desc.plan_maps = stitched;
             vr::kit::add_layout_sample(game, desc);
         }
-        // The folder to try the engine on has the opening and someone to talk to; the tests' folders
-        // go without.
+        // The folder to try the engine on has the opening and someone to talk to (the tour has him
+        // already); the tests' folders go without.
         vr::kit::add_sample_opening(game);
-        vr::kit::add_villager_talk(game);
+        if (!tour) vr::kit::add_villager_talk(game);
         std::string error;
         const std::string game_dir = tour ? std::string(dir) + "/game" : std::string(dir);
         if (!vr::kit::write_game_files(game_dir, vr::kit::game_files(game), error) ||
