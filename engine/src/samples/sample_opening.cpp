@@ -1,7 +1,5 @@
 #include "samples/sample_opening.h"
 
-#include <utility>
-
 #include "samples/sample_art.h"
 #include "samples/usecode_script.h"
 
@@ -44,11 +42,7 @@ void add_sample_opening(SampleGameDesc& g) {
     s.push_string(opening_words).as_pointer().push_word(avatar).as_pointer().call(item_bark, 8);
     s.push_word(0).call(avatar_set_stasis, 2);
     s.ret();
-    UsecodeClassDesc c;
-    c.name = "FIRST";
-    c.events[hatch_event] = kUsecodeEventTableSize;
-    c.code = std::move(s.code);
-    g.usecode.classes[egg_class_base + first_egg_quality] = std::move(c);
+    g.usecode.classes[egg_class_base + first_egg_quality] = s.take_class("FIRST", hatch_event);
 
     // He comes to facing into the room, so that his first steps forward stay in sight.
     for (NpcDesc& npc : g.npcs)

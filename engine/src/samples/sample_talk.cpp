@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <string_view>
-#include <utility>
 
 #include "samples/usecode_script.h"
 
@@ -34,11 +33,7 @@ void add_villager_talk(SampleGameDesc& g) {
     s.push_zero_dword().call(item_ask, 6).wait_for_result();
     say(s, villager_farewell);
     s.ret();
-    UsecodeClassDesc c;
-    c.name = "VILLAGER";
-    c.events[use_event] = kUsecodeEventTableSize;
-    c.code = std::move(s.code);
-    g.usecode.classes[npc_class_base + villager_npc] = std::move(c);
+    g.usecode.classes[npc_class_base + villager_npc] = s.take_class("VILLAGER", use_event);
 }
 
 }  // namespace vr::kit

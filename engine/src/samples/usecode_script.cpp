@@ -1,5 +1,7 @@
 #include "samples/usecode_script.h"
 
+#include <utility>
+
 namespace vr::kit {
 
 namespace {
@@ -11,45 +13,68 @@ constexpr std::uint16_t item_process_type = 0x100;
 
 }  // namespace
 
-UsecodeScript& UsecodeScript::op(std::uint8_t c) { return byte(c); }
-
-UsecodeScript& UsecodeScript::byte(std::uint8_t v) {
-    code.push_back(v);
+UsecodeScript& UsecodeScript::push_word(std::uint16_t v) {
+    m_code.u8(0x0B).u16(v);
     return *this;
 }
 
-UsecodeScript& UsecodeScript::word(std::uint16_t v) {
-    return byte(static_cast<std::uint8_t>(v)).byte(static_cast<std::uint8_t>(v >> 8));
+UsecodeScript& UsecodeScript::push_zero_dword() {
+    m_code.u8(0x0C).u32(0);
+    return *this;
 }
-
-UsecodeScript& UsecodeScript::push_word(std::uint16_t v) { return op(0x0B).word(v); }
-
-UsecodeScript& UsecodeScript::push_zero_dword() { return op(0x0C).word(0).word(0); }
 
 UsecodeScript& UsecodeScript::push_string(std::string_view text) {
-    op(0x0D).word(static_cast<std::uint16_t>(text.size()));
-    code.insert(code.end(), text.begin(), text.end());
-    return byte(0);
+    m_code.u8(0x0D).u16(static_cast<std::uint32_t>(text.size())).text(text).u8(0);
+    return *this;
 }
 
-UsecodeScript& UsecodeScript::as_pointer() { return op(0x6B); }
+UsecodeScript& UsecodeScript::as_pointer() {
+    m_code.u8(0x6B);
+    return *this;
+}
 
-UsecodeScript& UsecodeScript::push_this() { return op(0x40).byte(this_argument); }
+UsecodeScript& UsecodeScript::push_this() {
+    m_code.u8(0x40).u8(this_argument);
+    return *this;
+}
 
 UsecodeScript& UsecodeScript::name_process_after_this() {
     // The type, then the item read through the pointer.
-    return push_word(item_process_type).push_this().op(0x4C).byte(2).op(0x77);
+    push_word(item_process_type).push_this();
+    m_code.u8(0x4C).u8(2).u8(0x77);
+    return *this;
 }
 
-UsecodeScript& UsecodeScript::make_string_list(std::uint8_t count) { return op(0x0E).byte(2).byte(count); }
+UsecodeScript& UsecodeScript::make_string_list(std::uint8_t count) {
+    m_code.u8(0x0E).u8(2).u8(count);
+    return *this;
+}
 
 UsecodeScript& UsecodeScript::call(std::uint16_t intrinsic, std::uint8_t arg_bytes) {
-    op(0x0F).byte(arg_bytes).word(intrinsic);
-    return op(0x6E).byte(static_cast<std::uint8_t>(-arg_bytes));
+    m_code.u8(0x0F).u8(arg_bytes).u16(intrinsic);
+    m_code.u8(0x6E).u8(static_cast<std::uint8_t>(-arg_bytes));
+    return *this;
 }
 
-UsecodeScript& UsecodeScript::wait_for_result() { return op(0x59).op(0x5E).op(0x54).word(0).op(0x6E).byte(0xFE).op(0x53); }
+UsecodeScript& UsecodeScript::wait_for_result() {
+    // The process id returned, "implies" that this one waits for it, then the stack is tidied and
+    // the process suspends.
+    m_code.u8(0x59).u8(0x5E).u8(0x54).u16(0).u8(0x6E).u8(0xFE).u8(0x53);
+    return *this;
+}
 
-UsecodeScript& UsecodeScript::ret() { return op(0x50); }
+UsecodeScript& UsecodeScript::ret() {
+    m_code.u8(0x50);
+    return *this;
+}
+
+UsecodeClassDesc UsecodeScript::take_class(std::string name, std::uint32_t event) {
+    UsecodeClassDesc c;
+    c.name = std::move(name);
+    // The code follows the event table.
+    c.events[event] = kUsecodeEventTableSize;
+    c.code = m_code.take();
+    return c;
+}
 
 }  // namespace vr::kit

@@ -1,17 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
-#include <vector>
+
+#include "samples/byte_writer.h"
+#include "samples/usecode_writer.h"
 
 namespace vr::kit {
 
-// Builds the code of one usecode event handler op by op, for the sample game's own scripts: the
-// few instructions they need, each appended as the interpreter reads it.
+// The code of one usecode event handler for the sample game's own scripts, built instruction by
+// instruction: the few that they need, each appended as the interpreter reads it.
 class UsecodeScript {
 public:
-    UsecodeScript& op(std::uint8_t code);
-    UsecodeScript& byte(std::uint8_t v);
-    UsecodeScript& word(std::uint16_t v);
     UsecodeScript& push_word(std::uint16_t v);
     // A 32-bit zero, the empty argument some intrinsics take.
     UsecodeScript& push_zero_dword();
@@ -30,7 +30,11 @@ public:
     UsecodeScript& wait_for_result();
     UsecodeScript& ret();
 
-    std::vector<std::uint8_t> code;
+    // A class named `name` whose handler of `event` is this code; the script is used up.
+    UsecodeClassDesc take_class(std::string name, std::uint32_t event);
+
+private:
+    ByteWriter m_code;
 };
 
 }  // namespace vr::kit
