@@ -10,7 +10,8 @@ namespace sample {
 inline constexpr std::uint16_t villager_npc = 2;
 // What he says and offers: a greeting, four answers, and a farewell once one is chosen.
 inline constexpr const char* villager_greeting = "Hello, stranger.";
-inline constexpr const char* villager_answers[] = {"Who are you?", "Job", "What of the chest in here?", "Bye"};
+inline constexpr const char* villager_answers[] = {"Who are you?", "Job", "What of the chest in here?",
+                                                   "Bye"};
 inline constexpr const char* villager_farewell = "Farewell.";
 }  // namespace sample
 

@@ -1,7 +1,7 @@
 // The player's input in whole runs of the program: a conversation with the sample game's villager
-// answered with the arrow keys and with a click, its first line skipped with Enter, the middle click's walk, combat mode by a double
-// right click on the Avatar, the paperdoll naming a worn item, and the movie's sound held under its
-// skip question.
+// answered with the arrow keys and with a click, its first line skipped with Enter, the middle
+// click's walk, combat mode by a double right click on the Avatar, the paperdoll naming a worn
+// item, and the movie's sound held under its skip question.
 #include <gtest/gtest.h>
 
 #include <cmath>
