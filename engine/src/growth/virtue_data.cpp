@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/file_read.h"
+#include "gamedata/json_field.h"
 #include "growth/virtues.h"
 #include "story/json_fields.h"
 
@@ -83,8 +84,8 @@ bool read_deed(const json& element, Deed& deed, std::string& error) {
     }
     try {
         deed.when = CritCond::from_json(element.at("when"));
-    } catch (const json::exception&) {
-        error = prefix + "deed " + deed.id + ": bad \"when\"";
+    } catch (const JsonFieldError& e) {
+        error = prefix + "deed " + deed.id + ": bad \"when\": " + e.what();
         return false;
     }
     // The members come in the object's order, byte-wise ascending by name.

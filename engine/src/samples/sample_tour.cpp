@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "gamedata/file_write.h"
 #include "gamedata/png_file.h"
 #include "samples/sample_creatures.h"
 #include "samples/sample_talk.h"
@@ -79,8 +79,8 @@ constexpr const char* kQuestXp = R"({"steps": {"lamp": 100, "pond": 150, "key": 
 
 // Three steps, each done when a global flag is set; the first two lead to places in the world.
 constexpr const char* kCritPath = R"({"steps": [
-  {"id": "lamp", "title": "Light the lamp", "hint": "The room's east wall",
-   "done_when": {"global": [40, 1]}, "target": {"map": 3, "x": 5400, "y": 3400, "z": 0}},
+  {"id": "lamp", "title": "Light the lamp", "hint": "By the east doorway",
+   "done_when": {"global": [40, 1]}, "target": {"map": 3, "x": 4736, "y": 4416, "z": 0}},
   {"id": "pond", "title": "Visit the pond", "hint": "Through the cellar door",
    "done_when": {"global": [41, 1]}, "target": {"map": 4, "x": 8448, "y": 8704, "z": 0}},
   {"id": "key", "title": "Find the key", "hint": "Ask Bram", "done_when": {"global": [42, 1]},
@@ -137,11 +137,13 @@ constexpr const char* kDialogVillager = R"({"id": "villager", "npc": 2,
              {"id": "pond", "label": "Pond", "say": "Bram fishes there.", "when": {"step_done": "lamp"}}]}
 )";
 
-// Two chapters for the debug menu's story page: a new game, and one that puts 50 gold coins into the
-// Avatar's backpack on top of it. Neither names a checkpoint, so each starts from a new game.
+// Three chapters for the debug menu's story page: a new game; one that puts 50 gold coins into the
+// Avatar's backpack on top of it; and one that starts from the checkpoint "lamp", a save made with the
+// first step done (the run script makes story/checkpoints.vrs from it), at level 2.
 constexpr const char* kStoryJump = R"({"chapters": [
   {"id": "start", "title": "A new life"},
-  {"id": "richer", "title": "A little later", "pack": [[22, 0, 50]]}
+  {"id": "richer", "title": "A little later", "pack": [[22, 0, 50]]},
+  {"id": "lamp", "title": "The lamp lit", "checkpoint": "lamp", "level": 2}
 ]}
 )";
 
@@ -198,18 +200,8 @@ constexpr const char* kGardenArea = R"({
 bool write_text(const fs::path& path, const std::string& text, std::string& error) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    const fs::path tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out << text;
-        if (!out.flush()) {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) error = "cannot write " + path.string() + ": " + ec.message();
-    return !ec;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return write_file_replacing(path.string(), {bytes, text.size()}, &error);
 }
 
 // Mira's paperdoll portrait: a seer in a red robe and hood before a night sky, drawn from a few

@@ -88,8 +88,9 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
 Data files: each is looked up in --data DIR, then data/ beside the program (a build links it to
       the source tree's engine/data), ../../data from the program, data/ and engine/data/ in the
-      working folder, then ~/.voren/data. Edits (editor Ctrl+S, atlas S) are saved to --data DIR,
-      else data/ beside the program, else ~/.voren/data, unless a layout file was found elsewhere.
+      working folder, then the folder edits go to when it is none of these. Edits (editor Ctrl+S,
+      atlas S) go to --data DIR, else data/ beside the program, else ~/.voren/data, unless a layout
+      file was found elsewhere.
 Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps and climbs, Esc menu (first it
       drops a dragged item or lets a waiting scene go on), F1 help (Left/Right pages), M or Tab map,
       O options, C combat, Z paperdoll, I backpack, G spellbook, P party bar, R/B/K recall, bedroll,

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_field.h"
 #include "story/json_fields.h"
 
 namespace vr {
@@ -32,20 +33,20 @@ void add_children(CritCond& c, const json& member) {
     }
 }
 
-// An element of a global's array form: a number, or a boolean as 0 or 1. Anything else raises the
-// library's own type error, as asking it for a number does.
-std::int32_t global_part(const json& element) {
+// An element of a global's array form: a number, or a boolean as 0 or 1. Anything else fails the
+// condition with an error naming the element and the type wanted, for the loader to report.
+std::int32_t global_part(const json& element, std::string_view where) {
     if (element.is_boolean()) return element.get<bool>() ? 1 : 0;
     if (element.is_number()) return json_to_i32(element);
-    return static_cast<std::int32_t>(element.get<std::int64_t>());
+    throw_wrong_json_type(where, "a number or true or false", element);
 }
 
 void read_global(CritCond& c, const json& object) {
     c.kind = CritCond::global;
     const json& member = object.at("global");
     if (member.is_array() && !member.empty()) {
-        c.number = global_part(member[0]);
-        c.bits = member.size() >= 2 ? global_part(member[1]) : 1;
+        c.number = global_part(member[0], "global 1");
+        c.bits = member.size() >= 2 ? global_part(member[1], "global 2") : 1;
     } else if (member.is_number()) {
         c.number = json_to_i32(member);
         c.bits = json_int(object, "bits", 1);

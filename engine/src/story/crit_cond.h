@@ -75,8 +75,9 @@ struct CritCond {
     std::int32_t map = 0, x = 0, y = 0, z = 0;  // where item_gone's placed item lies
     std::string text;                           // the source of an unreadable condition
 
-    // Builds a condition from a parsed value. Raises the JSON library's type error when a global's
-    // offset or width in array form is neither a number nor a boolean. A value nested deeper than
+    // Builds a condition from a parsed value. Raises JsonFieldError ("global 1: expected a number or
+    // true or false, found text") when a global's offset or width in array form is neither a number
+    // nor a boolean. A value nested deeper than
     // `json_nesting_limit` (story/json_fields.h) gives one unreadable node, so that a damaged file
     // cannot exhaust the stack here or in `eval`.
     static CritCond from_json(const nlohmann::json& value);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_field.h"
 #include "story/json_fields.h"
 #include "story/world_crit_context.h"
 
@@ -20,6 +21,15 @@ const json* member(const json& object, const char* key) {
     if (!object.is_object()) return nullptr;
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
+}
+
+// A condition of the file; a wrongly typed part of it is named with the entry and key that hold it.
+CritCond condition_of(const json& value, const std::string& where) {
+    try {
+        return CritCond::from_json(value);
+    } catch (const JsonFieldError& e) {
+        throw_json_error_within(where, e);
+    }
 }
 
 CritStep read_step(const json& s) {
@@ -37,7 +47,8 @@ CritStep read_step(const json& s) {
             if (!target) continue;
             CritAltTarget alt;
             alt.when.kind = CritCond::always;
-            if (const json* when = member(a, "when")) alt.when = CritCond::from_json(*when);
+            if (const json* when = member(a, "when"))
+                alt.when = condition_of(*when, "step " + step.id + ": alt_targets: when");
             alt.target = CritPath::parse_target(*target);
             step.alt_targets.push_back(std::move(alt));
         }
@@ -47,13 +58,14 @@ CritStep read_step(const json& s) {
     step.hint = json_text(s, "hint");
     step.evidence = json_text(s, "evidence");
     step.confidence = json_text(s, "confidence");
-    if (const json* done = member(s, "done_when")) step.done_when = CritCond::from_json(*done);
+    if (const json* done = member(s, "done_when"))
+        step.done_when = condition_of(*done, "step " + step.id + ": done_when");
     if (const json* target = member(s, "target")) step.target = CritPath::parse_target(*target);
     if (step.title.empty()) step.title = step.id;
     return step;
 }
 
-CritLink read_link(const json& l) {
+CritLink read_link(const json& l, std::size_t number) {
     CritLink link;
     const std::int32_t from = json_int(l, "from_map", 0);
     if (from < 0) link.from_anywhere = true;
@@ -78,7 +90,7 @@ CritLink read_link(const json& l) {
         link.trigger_range[1] = json_to_i32((*r)[1]);
     }
     if (const json* c = member(l, "condition"); c && !c->is_null()) {
-        link.condition = CritCond::from_json(*c);
+        link.condition = condition_of(*c, "link " + std::to_string(number) + ": condition");
         link.has_condition = true;
     }
     return link;
@@ -128,9 +140,11 @@ bool CritPath::parse(std::string_view text, std::string& error) {
         if (step_list)
             for (const json& s : *step_list)
                 if (s.is_object()) steps.push_back(read_step(s));
-        if (link_list)
+        if (link_list) {
+            std::size_t number = 0;
             for (const json& l : *link_list)
-                if (l.is_object()) links.push_back(read_link(l));
+                if (++number; l.is_object()) links.push_back(read_link(l, number));
+        }
         return true;
     } catch (const std::exception& e) {
         error = e.what();

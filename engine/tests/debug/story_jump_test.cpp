@@ -11,7 +11,7 @@
 #include "gamedata/save_writer.h"
 #include "growth/leveling.h"
 #include "growth/virtues.h"
-#include "kit/story_pack_writer.h"
+#include "samples/story_pack_writer.h"
 #include "party/party.h"
 #include "saves/story_pack.h"
 #include "world/equipment.h"

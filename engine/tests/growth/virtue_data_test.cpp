@@ -92,7 +92,7 @@ TEST(VirtueData, ARejectedFileKeepsWhatWasReadBeforeTheFault) {
         {R"({"deeds": [{"id": "a", "pay": {}}]})", R"(virtues.json: a deed needs "id", "when" and "pay")", 0},
         {R"({"deeds": [{"id": "a", "when": 1, "pay": [1]}]})", R"(virtues.json: a deed needs "id", "when" and "pay")", 0},
         {R"({"deeds": [5]})", R"(virtues.json: a deed needs "id", "when" and "pay")", 0},
-        {R"({"deeds": [{"id": "q", "when": {"global": ["x", 1]}, "pay": {}}]})", R"(virtues.json: deed q: bad "when")", 0},
+        {R"({"deeds": [{"id": "q", "when": {"global": ["x", 1]}, "pay": {}}]})", R"(virtues.json: deed q: bad "when": global 1: expected a number or true or false, found text)", 0},
         {R"({"deeds": [{"id": "a", "when": 1, "pay": {}, "say": 5}]})", R"(virtues.json: "say" must be text)", 0},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 #include "debug/debug_tools.h"
 #include "growth/leveling.h"
 #include "kit/golden.h"
-#include "kit/story_pack_writer.h"
+#include "samples/story_pack_writer.h"
 #include "samples/sample_fight.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"

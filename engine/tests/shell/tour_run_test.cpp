@@ -9,6 +9,7 @@
 
 #include "kit/golden.h"
 #include "samples/sample_tour.h"
+#include "samples/story_pack_writer.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -63,6 +64,13 @@ TEST_F(TourRun, FindsEveryExampleFileAndShowsACompanionAndTheGuide) {
     EXPECT_NE(kit::file_text((folder.path() / "no_guide.png").string()), shown);
 }
 
+// The guide's walking route to the first step's place: one the Avatar can walk, not "blocked".
+TEST_F(TourRun, TheFirstStepsPlaceIsReachedByAWalk) {
+    const RunOutput r = tour("route.png", {"--debug", "--show-crit", "--frames", "60"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("route: map 3 to 4736,4416,0: found, "), std::string::npos) << r.err;
+}
+
 // Mira joins (a double click on her, "Join me", "bye"), a click on her cell of the party bar opens her
 // paperdoll, which shows her portrait sheet and her slot column, and the pointer rests on the helmet
 // row, which names the empty slot.
@@ -85,6 +93,26 @@ TEST_F(TourRun, TheVillagersConversationOffersTheToursNewTopic) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "ask: menu Who are you? | Job | What of the chest in here? | Room | Bye")) << r.err;
     EXPECT_TRUE(has_line(r.err, "ask: answered \"Room\" (engine dialogue, stage )")) << r.err;
+}
+
+// The chapter with a checkpoint: a save of the tour with the first step done, packed as the run
+// script packs it, puts the game there at the chapter's level.
+TEST_F(TourRun, TheLampChapterJumpsToItsCheckpoint) {
+    const std::string checkpoint = (folder.path() / "checkpoint").string();
+    const RunOutput saved_run = run({"--game", tour_game, "--data", tour_data, "--saves", checkpoint, "--config",
+                                     checkpoint + "/voren.cfg", "--skip-opening", "--no-video", "--no-autosave",
+                                     "--mute", "--play", "3:global:40,1,1;10:save:2,The lamp lit", "--frames", "12"});
+    ASSERT_EQ(saved_run.exit_code, 0) << saved_run.err;
+    const std::vector<std::uint8_t> save = kit::read_file(fs::path(checkpoint) / "voren_002.sav");
+    ASSERT_FALSE(save.empty()) << saved_run.err;
+    folder.write("tour/data/story/checkpoints.vrs", kit::story_pack_bytes({{"lamp", save}}));
+
+    const RunOutput r = tour("jump.png", {"--debug", "--skip-opening", "--frames", "30", "--play", "10:debug:chapter:3"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "story jump: 3 chapters (" + tour_data + "/story/checkpoints.vrs)")) << r.err;
+    EXPECT_NE(r.err.find("story jump: lamp (lamp), level 2, "), std::string::npos) << r.err;
+    // The step the checkpoint has done is not done again.
+    EXPECT_EQ(r.err.find("completed"), std::string::npos) << r.err;
 }
 
 TEST_F(TourRun, TheEditorOpensTheToursAreaWithItsTileKit) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_field.h"
 #include "story/json_fields.h"
 
 namespace vr {
@@ -127,7 +128,7 @@ TEST(CritCond, FieldsAndTextsOfParsedNodes) {
         EXPECT_EQ(c.frame, -1);
         EXPECT_EQ(c.qty, 1);
     }
-    EXPECT_THROW(CritCond::from_json(nlohmann::json::parse(R"({"global": ["x", 1]})")), nlohmann::json::type_error);
+    EXPECT_THROW(CritCond::from_json(nlohmann::json::parse(R"({"global": ["x", 1]})")), JsonFieldError);
     EXPECT_EQ(CritCond::from_json(nlohmann::json::parse(R"({"global": [true, 3]})")).bits, 3);
 }
 

@@ -97,6 +97,27 @@ TEST(CritPath, LoadsFilesAndReportsWhatFails) {
     EXPECT_EQ(path.step_id(9), "");
 }
 
+// A wrongly typed part of a condition names the step or link, the key and the type wanted.
+TEST(CritPath, AWronglyTypedConditionIsNamedWhereItLies) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"steps": [{"id": "lamp", "done_when": {"global": ["x", 1]}}]})",
+         "step lamp: done_when: global 1: expected a number or true or false, found text"},
+        {R"({"steps": [{"id": "s", "alt_targets": [{"target": {}, "when": {"all": [{"global": [1, null]}]}}]}]})",
+         "step s: alt_targets: when: global 2: expected a number or true or false, found null"},
+        {R"({"links": [{"to_map": 4}, 3, {"to_map": 4, "condition": {"not": {"global": [[1], 1]}}}]})",
+         "link 3: condition: global 1: expected a number or true or false, found a list"},
+    };
+    for (const auto& c : cases) {
+        CritPath path;
+        std::string error;
+        EXPECT_FALSE(path.parse(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(CritPath, ReadsStepsTargetsAndLinks) {
     const CritPath empty = parsed("{\"steps\": []}");
     EXPECT_TRUE(empty.steps.empty());

@@ -8,9 +8,15 @@
 // lava and a serpent body for new creatures. --tour writes the tour instead: the creatures sample without
 // its ghoul as DIR/game, and beside it DIR/data with example engine data files for the features that
 // need them (run it with `voren --game DIR/game --data DIR/data`).
+// `make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]` instead packs save files the
+// program wrote into a story checkpoints pack, each kept whole under its name (the run script makes
+// the tour's checkpoint so, from a save of the tour).
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "samples/layout_sample.h"
 #include "samples/sample_creatures.h"
@@ -20,8 +26,45 @@
 #include "samples/sample_opening.h"
 #include "samples/sample_talk.h"
 #include "samples/sample_tour.h"
+#include "samples/story_pack_writer.h"
+
+#include "gamedata/file_write.h"
+#include "gamedata/game_folder.h"
+
+namespace {
+
+// The pack of the named saves at `argv[from]` on: "PACK NAME SAVE [NAME SAVE ...]".
+int write_story_pack(int argc, char** argv, int from) {
+    if (argc - from < 3 || (argc - from - 1) % 2 != 0) {
+        std::fprintf(stderr, "usage: make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]\n");
+        return 2;
+    }
+    const std::string pack = argv[from];
+    std::vector<vr::kit::StoryPackEntryDesc> entries;
+    for (int i = from + 1; i + 1 < argc; i += 2) {
+        vr::kit::StoryPackEntryDesc entry;
+        entry.name = argv[i];
+        if (!vr::read_whole_file(argv[i + 1], entry.image) || entry.image.empty()) {
+            std::fprintf(stderr, "make_sample_game: cannot read the save %s\n", argv[i + 1]);
+            return 1;
+        }
+        entries.push_back(std::move(entry));
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(pack).parent_path(), ec);
+    std::string error;
+    if (!vr::write_file_replacing(pack, vr::kit::story_pack_bytes(entries), &error)) {
+        std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", pack.c_str());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--story-pack") return write_story_pack(argc, argv, 2);
     bool layout = false, stitched = false, fight = false, magic = false, creatures = false, tour = false;
     const char* dir = nullptr;
     bool usage = false;
@@ -46,7 +89,8 @@ int main(int argc, char** argv) {
     }
     if (usage || !dir || (fight + magic + creatures + tour) > 1) {
         std::fprintf(stderr,
-                     "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures | --tour]\n");
+                     "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures | --tour]\n"
+                     "       make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]\n");
         return 2;
     }
     try {

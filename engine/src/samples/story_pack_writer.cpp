@@ -1,4 +1,4 @@
-#include "kit/story_pack_writer.h"
+#include "samples/story_pack_writer.h"
 
 #include <algorithm>
 

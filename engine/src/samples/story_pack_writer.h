@@ -1,6 +1,6 @@
 #pragma once
-// Writes story checkpoints packs for tests: "VRSTORY1", the entry count, then per entry its name,
-// image size, base, CRC-32 and a zlib stream of stored (uncompressed) deflate blocks.
+// Writes story checkpoints packs, for the tour and the tests: "VRSTORY1", the entry count, then per
+// entry its name, image size, base, CRC-32 and a zlib stream of stored (uncompressed) deflate blocks.
 #include <cstdint>
 #include <string>
 #include <vector>
