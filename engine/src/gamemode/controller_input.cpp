@@ -6,6 +6,7 @@
 #include "atlas/atlas_view.h"
 #include "gamemode/controller_rules.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/pad_bindings.h"
 #include "gamemode/side_panel.h"
 #include "gamemode/turn_combat_ui.h"
 #include "gumps/credits_gump.h"
@@ -248,23 +249,24 @@ void GameMode::pad_button_down(std::int32_t b) {
         return;
     }
     if (pad_modal_button(b)) return;
-    SteeringState& s = world->steering;
-    if (world->ask_menu && !world->ask_menu->answers.empty() && pad_answer_button(b)) return;
+    if (answers_shown() && pad_answer_button(b)) return;
     if (lb_held) {
-        std::uint32_t shape = 0;
-        if (b == kPadUp) quick_save();
-        if (b == kPadDown) quick_load();
-        if (b == kPadB) shape = kBedrollShape;
-        if (b == kPadX) shape = kKeyringShape;
-        if (b == kPadY) shape = kRecallShape;
-        if (shape) use_first_item(shape);
-        if (b == kPadUp || b == kPadDown || shape) {
+        if (const PadBinding* combo = find_pad_binding(game_pad_buttons(), b, true)) {
+            run_pad_command(combo->command, b);
             lb_combo_used = true;
             return;
         }
     }
-    switch (b) {
-        case kPadA:
+    if (const PadBinding* binding = find_pad_binding(game_pad_buttons(), b, false))
+        run_pad_command(binding->command, b);
+}
+
+void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
+    SteeringState& s = world->steering;
+    switch (command) {
+        case PadCommand::none:
+            return;
+        case PadCommand::click:
             if (in_scene() && world->click_text && !world->barks.empty()) {
                 skip_barks(true);
                 skip_key_held = true;
@@ -278,7 +280,7 @@ void GameMode::pad_button_down(std::int32_t b) {
             a_as_left_button = true;
             send_button(kButtonLeft, true);
             return;
-        case kPadB:
+        case PadCommand::close_window:
             if (drag.state != kDragNone) {
                 cancel_drag();
                 return;
@@ -296,32 +298,32 @@ void GameMode::pad_button_down(std::int32_t b) {
             }
             world->gumps.purge();
             return;
-        case kPadX:
+        case PadCommand::jump:
             s.pad_jump = true;
             s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
             return;
-        case kPadY:
+        case PadCommand::backpack:
             if (!world->avatar_stasis)
                 if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
                     world->call_usecode_event(pack, kUseEvent);
             return;
-        case kPadStart:
+        case PadCommand::start_press:
+            // Held, the debug menu opens (controller_tick); let go before that, the menu opens.
             start_pressed_at = frame;
             start_hold_used = false;
             return;
-        case kPadLB:
+        case PadCommand::hold_lb:
+            // Let go without a combination, LB opens the paperdoll.
             lb_held = true;
             lb_combo_used = false;
             return;
-        case kPadRB:
+        case PadCommand::combat:
             toggle_combat(true);
             return;
-        case kPadUp:
-        case kPadDown:
+        case PadCommand::zoom:
             zoom_step(b == kPadUp ? -1 : 1);
             return;
-        case kPadLeft:
-        case kPadRight: {
+        case PadCommand::pick_target: {
             if (targets.empty()) return;
             const std::int32_t n = static_cast<std::int32_t>(targets.size());
             const auto at = std::find(targets.begin(), targets.end(), target);
@@ -330,7 +332,20 @@ void GameMode::pad_button_down(std::int32_t b) {
             target_chosen_at = frame;
             return;
         }
-        default:
+        case PadCommand::quick_save:
+            quick_save();
+            return;
+        case PadCommand::quick_load:
+            quick_load();
+            return;
+        case PadCommand::bedroll:
+            use_first_item(kBedrollShape);
+            return;
+        case PadCommand::recall:
+            use_first_item(kRecallShape);
+            return;
+        case PadCommand::keyring:
+            use_first_item(kKeyringShape);
             return;
     }
 }

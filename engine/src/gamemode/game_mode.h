@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@
 namespace vr {
 
 class AtlasView;
+struct KeyBinding;
+enum class KeyCommand : std::uint8_t;
+enum class PadCommand : std::uint8_t;
+enum class PointerCommand : std::uint8_t;
 class GameData;
 class MapTiles;
 class SidePanel;
@@ -442,6 +447,14 @@ private:
     void draw_atlas(std::vector<std::uint32_t>& pixels, std::int32_t width, std::int32_t height);
     std::vector<std::uint32_t> m_atlas_frame;
     void key_up(const InputEvent& event);
+    // Runs the first binding of the key table that matches the key and does not decline it; false when
+    // none took the key.
+    bool run_key_table(std::span<const KeyBinding> table, const InputEvent& event);
+    // Carries out a key's command; false when it declines the key, which then goes to the next binding.
+    bool run_key_command(KeyCommand command, const InputEvent& event);
+    // Esc: lets go of a drag, else ends the waiting the World's notify process does, else opens the menu.
+    void escape_key(bool repeat);
+    bool answers_shown() const;
     // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
     void open_quit_box();
     // S: sorts the container window under the pointer, else the most recently opened one.
@@ -454,6 +467,8 @@ private:
     // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
     void button_down(int index);
     void button_up(int index);
+    // Carries out a press's command on the world; `press` holds the item pressed.
+    void run_pointer_command(PointerCommand command, ButtonPress& press);
     // The middle click: the pathfinder walks the Avatar to the spot under the pointer.
     void walk_to_pointer();
     void pointer_move();
@@ -541,6 +556,8 @@ private:
     void pad_button_down(std::int32_t button);
     void pad_button_up(std::int32_t button);
     bool pad_modal_button(std::int32_t button);
+    // Carries out a button's command of plain play (`button` tells the D-pad's directions apart).
+    void run_pad_command(PadCommand command, std::int32_t button);
     bool pad_answer_button(std::int32_t button);
     void release_pad();
 };

@@ -9,6 +9,9 @@
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/key_bindings.h"
+#include "gamemode/pad_bindings.h"
+#include "gamemode/pointer_bindings.h"
 #include "gamedata/game_data.h"
 #include "world/world.h"
 
@@ -22,18 +25,9 @@ constexpr std::int32_t kKeyX = 8, kDescriptionX = 88, kTitleTop = 7, kTextRight 
 constexpr std::int32_t kColumnGap = 6, kWidestKeyColumn = 130;
 constexpr std::int32_t kHelpFont = 1;
 
-const HelpRow kMouse[] = {
-    {"Right button held", "walk / run toward the pointer (longer arrow = faster)"},
-    {"Right click", "one step; double click on the Avatar: combat on / off"},
-    {"Left click", "look (shows the name); double click: use, talk, open"},
-    {"Left drag", "move an item; onto the Avatar = into the backpack"},
-    {"Both buttons", "jump toward the pointer (Classic: standing = jump to"},
-    {"", "the spot pointed at, if it is ground in reach (v2.12))"},
-    {"Middle click", "walk there (pathfinder)"},
-    {"Wheel", "zoom the view in / out"},
-    {"In combat", "left double click attack, left held block, right double kick"},
-    {"Click (speech)", "ends a speech line (in a scene: anywhere); hold: faster"},
-    {"Windows", "drag the frame to move; click look, double click use"},
+// The Mouse section's notes after the pointer's table: what the movement assist and the Responsive
+// controls add to walking and jumping.
+const HelpRow kMovementNotes[] = {
     {"", ""},
     {"Movement assist", "pushing at a doorway or a narrow path lines him up"},
     {"", "(Responsive): walking never takes him into water, lava"},
@@ -45,59 +39,6 @@ const HelpRow kMouse[] = {
     {"", "walks him to it, jump-grab-pull-up); catches falling ones."},
     {"Open doors", "(Responsive) do not block; a door opens even when he"},
     {"", "stands in its way, and never closes on anyone."},
-};
-
-const HelpRow kKeyboard[] = {
-    {"Arrows", "forward, turn round, turn left / right"},
-    {"Shift / Ctrl", "run / careful step;  Space: jump, climb"},
-    {"M or Tab", "world map (atlas); M / Tab / Esc back to the game"},
-    {"+ / -", "zoom in / out"},
-    {"F1", "this help"},
-    {"C", "combat mode on / off"},
-    {"I  Z", "backpack, paperdoll"},
-    {"B  R  K", "use the bedroll, the recall item, the keyring"},
-    {"G", "the spellbook (double-click a spell to cast it)"},
-    {"F7  F8", "quick-save, quick-load (one slot outside the diary)"},
-    {"1  2  3", "level-up prompt: a point to STR, DEX, INT"},
-    {"O", "options (controls, smooth scrolling, sound...)"},
-    {"Esc", "main menu (Map, Controls, Quit...); closes books"},
-    {"Backspace", "close all item windows"},
-    {"1-9", "choose an answer (arrows + Enter: the highlighted one)"},
-    {"P", "party bar on / off (companions: double click one to talk)"},
-    {"Enter", "end a line of speech (hold: fast-forward a scene)"},
-    {"Space (scene)", "the same while the Avatar waits in a scene"},
-    {"H  Shift+R", "status line, roof hiding"},
-    {"Home", "camera back to the Avatar"},
-    {"Alt+X", "quit box (also the main menu's Quit)"},
-    {"F9 F11", "scale mode, fullscreen (F10: 4:3)"},
-    {"F10", "debug menu (debug mode only; 4:3 is then Shift+F10)"},
-};
-
-const HelpRow kController[] = {
-    {"Left stick", "move (walk; run when pushed further)"},
-    {"A", "click the target / pointer: tap look, tap twice use / talk"},
-    {"", "(combat: attack), hold + right stick: drag; scene: next line"},
-    {"X", "jump (forward); hold: grab a ledge and climb;"},
-    {"", "pointer on a container: sort"},
-    {"B", "close the window under the pointer, else the newest one"},
-    {"Y", "backpack"},
-    {"LB  RB", "paperdoll, combat mode on / off"},
-    {"LB + D-pad L / R", "pick a party member on the bar; A or Y: his windows"},
-    {"LB + Up / Down", "quick-save, quick-load"},
-    {"LB + B / Y / X", "use the bedroll, the recall item, the keyring"},
-    {"LT  RT", "block, attack (RT in a scene: fast-forward)"},
-    {"D-pad Left / Right", "next / previous target (nearest in front)"},
-    {"D-pad Up / Down", "zoom in / out"},
-    {"Answers", "stick / D-pad: the answer above, below, left, right;"},
-    {"", "A answers, B: bye / back (the hint under the answers)"},
-    {"Right stick", "the pointer (A is its left button)"},
-    {"R3 (press it)", "side panel: D-pad moves, A press, LB / RB scroll"},
-    {"L3 (press it)", "level-up prompt: D-pad picks, A chooses, B leaves"},
-    {"Start", "main menu (hold 1 s: debug menu, in debug mode)"},
-    {"Back", "world map; hold 1 s: this help"},
-    {"Menus, books", "pointer + A; B: back; D-pad: arrows; LB / RB: pages"},
-    {"Movies", "Start / A / B: skip prompt; then A yes, B no"},
-    {"Atlas", "left stick pans, D-pad / triggers zoom, B closes"},
 };
 
 bool continues(const HelpRow& row) { return row.key.empty() && !row.description.empty(); }
@@ -159,10 +100,12 @@ struct HelpSection {
 
 std::vector<HelpSection> help_sections(const HelpState& state) {
     std::vector<HelpSection> sections;
-    sections.push_back({"Mouse", {std::begin(kMouse), std::end(kMouse)}});
-    sections.push_back({"Keyboard", {std::begin(kKeyboard), std::end(kKeyboard)}});
+    std::vector<HelpRow> mouse = help_rows_of(world_pointer_gestures());
+    mouse.insert(mouse.end(), std::begin(kMovementNotes), std::end(kMovementNotes));
+    sections.push_back({"Mouse", std::move(mouse)});
+    sections.push_back({"Keyboard", help_rows_of(game_keys())});
 
-    std::vector<HelpRow> controller(std::begin(kController), std::end(kController));
+    std::vector<HelpRow> controller = help_rows_of(game_pad_buttons());
     controller.push_back({"", ""});
     controller.push_back(
         {state.controllers > 0 ? "Connected: " + state.controller_name : "No controller connected", ""});

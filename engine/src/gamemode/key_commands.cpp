@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gamemode/game_mode.h"
+#include "gamemode/key_bindings.h"
 #include "gamemode/turn_combat_ui.h"
 #include "gumps/container_sort.h"
 #include "gumps/menu_gump.h"
@@ -147,158 +148,162 @@ void GameMode::key_down(const InputEvent& e) {
         world->gumps.purge();
         return;
     }
-    const bool answers_shown = world->ask_menu && !world->ask_menu->answers.empty();
-    if (answers_shown && !ctrl_or_alt(e)) {
+    if (answers_shown() && !ctrl_or_alt(e)) {
         refresh_answer_focus();
-        if (const int arrow = arrow_index(e.key); arrow >= 0) {
-            if (answer_focus < 0)
-                answer_focus = 0;
-            else
-                move_answer_focus(arrow);
-            keyboard_answers = true;
-            return;
-        }
-        if (e.key == kKeyEnter && !e.repeat && keyboard_answers && answer_focus >= 0) {
-            // A menu that has only just come up is not answered by a press meant for what was before.
-            if (world->ask_menu->ticks >= 4) choose_focused_answer();
-            return;
-        }
+        if (run_key_table(answer_keys(), e)) return;
     }
+    run_key_table(game_keys(), e);
+}
 
-    const bool plain = !e.repeat && !ctrl_or_alt(e);
-    switch (e.key) {
-        case kKeyBackspace:
-            world->gumps.close_transient();
-            return;
-        case kKeyTab:
-        case 'm':
-            if (plain) open_atlas();
-            return;
-        case kKeyEnter:
+bool GameMode::run_key_table(std::span<const KeyBinding> table, const InputEvent& e) {
+    for (const KeyBinding& binding : table) {
+        if (!key_binding_matches(binding, e.key, e.mods)) continue;
+        if (!key_binding_runs(binding, e) || run_key_command(binding.command, e)) return true;
+    }
+    return false;
+}
+
+bool GameMode::answers_shown() const { return world->ask_menu && !world->ask_menu->answers.empty(); }
+
+bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
+    SteeringState& s = world->steering;
+    const Item* avatar = world->objects.find(kAvatar);
+    const bool avatar_free = avatar && !world->avatar_stasis;
+    switch (command) {
+        case KeyCommand::none:
+            return true;
+        case KeyCommand::walk:
+            scroll_keys[arrow_index(e.key)] = false;
+            set_arrow(s, arrow_index(e.key), true);
+            return true;
+        case KeyCommand::scroll_camera:
+            scroll_keys[arrow_index(e.key)] = true;
+            return true;
+        case KeyCommand::jump_or_read_on:
+            // In a scene Space reads on as Enter does; the Avatar cannot jump there anyway.
+            if (in_scene() && world->click_text && !world->barks.empty())
+                return run_key_command(KeyCommand::skip_barks, e);
+            s.key_jump = true;
+            if (!e.repeat) s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
+            return true;
+        case KeyCommand::skip_barks:
             if (world->click_text && !world->barks.empty()) {
                 if (!e.repeat) skip_barks(true);
                 skip_key_held = true;
             }
-            return;
-        case ' ':
-            // In a scene Space reads on as Enter does; the Avatar cannot jump there anyway.
-            if (in_scene() && world->click_text && !world->barks.empty()) {
-                if (!e.repeat) skip_barks(true);
-                skip_key_held = true;
-                return;
-            }
-            s.key_jump = true;
-            if (!e.repeat) s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
-            return;
-        case kKeyEscape:
-            // Esc first lets go of what the pointer carries.
-            if (drag.state != kDragNone) {
-                cancel_drag();
-                return;
-            }
-            if (world->notify_pid != 0) {
-                if (Process* p = world->kernel.get_process(world->notify_pid)) {
-                    p->result = 0;
-                    p->terminate();
-                }
-                return;
-            }
-            if (!e.repeat) world->open_menu(0);
-            return;
-        case '+':
-        case '=':
-            if (!ctrl_or_alt(e)) zoom_step(-1);
-            return;
-        case '-':
-            if (!ctrl_or_alt(e)) zoom_step(1);
-            return;
-        case kKeyF1:
-            if (!e.repeat) help_page = 0;
-            return;
-        case kKeyF1 + 6:
-            if (!e.repeat) quick_save();
-            return;
-        case kKeyF1 + 7:
-            if (!e.repeat) quick_load();
-            return;
-        default:
-            break;
-    }
-    if (const int arrow = arrow_index(e.key); arrow >= 0) {
-        if (e.mods & kModAlt) {
-            scroll_keys[arrow] = true;
-        } else {
-            scroll_keys[arrow] = false;
-            set_arrow(s, arrow, true);
-        }
-        return;
-    }
-    if (e.repeat) return;
-    if ((e.mods & kModAlt) && e.key == 'x') {
-        open_quit_box();
-        return;
-    }
-    if (ctrl_or_alt(e)) return;
-
-    const Item* avatar = world->objects.find(kAvatar);
-    const bool avatar_free = avatar && !world->avatar_stasis;
-    switch (e.key) {
-        case kKeyHome:
+            return true;
+        case KeyCommand::open_atlas:
+            open_atlas();
+            return true;
+        case KeyCommand::zoom_in:
+        case KeyCommand::zoom_out:
+            zoom_step(command == KeyCommand::zoom_in ? -1 : 1);
+            return true;
+        case KeyCommand::open_help:
+            help_page = 0;
+            return true;
+        case KeyCommand::quick_save:
+            quick_save();
+            return true;
+        case KeyCommand::quick_load:
+            quick_load();
+            return true;
+        case KeyCommand::escape:
+            escape_key(e.repeat);
+            return true;
+        case KeyCommand::close_windows:
+            world->gumps.close_transient();
+            return true;
+        case KeyCommand::quit_box:
+            open_quit_box();
+            return true;
+        case KeyCommand::camera_home:
             world->camera_follow(kAvatar);
-            break;
-        case 'h':
+            return true;
+        case KeyCommand::status_line:
             debug_info = !debug_info;
-            break;
-        case 'r':
-            if (e.mods & kModShift)
-                hide_roofs = !hide_roofs;
-            else
-                use_first_item(kRecallShape);
-            break;
-        case 'c':
-            if (!e.repeat && !(e.mods & (kModCtrl | kModAlt))) toggle_combat(false);
-            break;
-        case 'e':
+            return true;
+        case KeyCommand::roofs:
+            hide_roofs = !hide_roofs;
+            return true;
+        case KeyCommand::eggs:
             show_editor_items = !show_editor_items;
-            break;
-        case 'b':
-            use_first_item(kBedrollShape);
-            break;
-        case 'k':
-            use_first_item(kKeyringShape);
-            break;
-        case 'o':
-            world->open_menu(4);
-            break;
-        case 'g':
-            if (!world->gumps.top_modal() && avatar_free) world->gumps.add(std::make_unique<SpellbookGump>(*world));
-            break;
-        case 'p':
-            if (Party* party = party_of(*world); party && party->enabled) {
-                party->bar_enabled = !party->bar_enabled;
-                party->sync_party_bar();
-            }
-            break;
-        case 'z':
+            return true;
+        case KeyCommand::combat:
+            toggle_combat(false);
+            return true;
+        case KeyCommand::backpack:
+            if (avatar_free)
+                if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
+                    world->call_usecode_event(pack, kUseEvent);
+            return true;
+        case KeyCommand::paperdoll:
             if (Gump* doll = world->gumps.container_window_for(kAvatar))
                 world->gumps.raise(*doll);
             else if (avatar_free)
                 world->open_container_gump(kAvatar, kPaperdollShape);
-            break;
-        case 'i':
-            if (avatar_free)
-                if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
-                    world->call_usecode_event(pack, kUseEvent);
-            break;
-        case 's':
+            return true;
+        case KeyCommand::bedroll:
+            use_first_item(kBedrollShape);
+            return true;
+        case KeyCommand::recall:
+            use_first_item(kRecallShape);
+            return true;
+        case KeyCommand::keyring:
+            use_first_item(kKeyringShape);
+            return true;
+        case KeyCommand::options:
+            world->open_menu(4);
+            return true;
+        case KeyCommand::spellbook:
+            if (!world->gumps.top_modal() && avatar_free)
+                world->gumps.add(std::make_unique<SpellbookGump>(*world));
+            return true;
+        case KeyCommand::party_bar:
+            if (Party* party = party_of(*world); party && party->enabled) {
+                party->bar_enabled = !party->bar_enabled;
+                party->sync_party_bar();
+            }
+            return true;
+        case KeyCommand::sort_window:
             if (drag.state == kDragNone) sort_window_under_pointer();
-            break;
-        default:
-            if (level_prompt_key(e, answers_shown)) break;
-            if (e.key >= '1' && e.key <= '9' && answers_shown)
-                world->answer_ask(static_cast<std::uint32_t>(e.key - '1'));
-            break;
+            return true;
+        case KeyCommand::level_point:
+            return level_prompt_key(e, answers_shown());
+        case KeyCommand::answer:
+            if (answers_shown()) world->answer_ask(static_cast<std::uint32_t>(e.key - '1'));
+            return true;
+        case KeyCommand::focus_answer:
+            if (answer_focus < 0)
+                answer_focus = 0;
+            else
+                move_answer_focus(arrow_index(e.key));
+            keyboard_answers = true;
+            return true;
+        case KeyCommand::give_focused_answer:
+            // Only a fresh press answers, and only while the keys drive the focus; else Enter goes on.
+            if (e.repeat || !keyboard_answers || answer_focus < 0) return false;
+            // A menu that has only just come up is not answered by a press meant for what was before.
+            if (world->ask_menu->ticks >= 4) choose_focused_answer();
+            return true;
     }
+    return true;
+}
+
+void GameMode::escape_key(bool repeat) {
+    // Esc first lets go of what the pointer carries.
+    if (drag.state != kDragNone) {
+        cancel_drag();
+        return;
+    }
+    if (world->notify_pid != 0) {
+        if (Process* p = world->kernel.get_process(world->notify_pid)) {
+            p->result = 0;
+            p->terminate();
+        }
+        return;
+    }
+    if (!repeat) world->open_menu(0);
 }
 
 std::uint16_t GameMode::use_first_item(std::uint32_t shape) {

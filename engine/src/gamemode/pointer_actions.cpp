@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "gamemode/game_mode.h"
+#include "gamemode/pointer_bindings.h"
 #include "world/actor.h"
 #include "world/gump.h"
 #include "world/world.h"
@@ -94,25 +95,39 @@ void GameMode::button_down(int index) {
         return;
     }
 
-    const std::uint16_t p = pick_item_at(pointer_x, pointer_y);
-    b.item = p;
-    if (index == 0) {
-        selected_object = p;
-        if (p) world->clear_bark_hold(p);
-        if (pairs && !avatar_fighting(*world) && !buttons[2].down) {
+    b.item = pick_item_at(pointer_x, pointer_y);
+    for (const PointerBinding& binding : world_pointer_gestures())
+        if (pointer_binding_matches(binding, index, pairs)) run_pointer_command(binding.command, b);
+}
+
+void GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
+    const std::uint16_t p = b.item;
+    switch (command) {
+        case PointerCommand::none:
+            return;
+        case PointerCommand::select:
+            selected_object = p;
+            if (p) world->clear_bark_hold(p);
+            return;
+        case PointerCommand::use:
+            // A fighting Avatar's mover takes the double click as a strike; with the right button down
+            // the press belongs to the jump.
+            if (avatar_fighting(*world) || buttons[2].down) return;
             b.handled = b.is_double = true;
             // An item out of reach is walked to first; one in reach, or with no way there, is used
             // (or refused) at once.
             if (!world->avatar_stasis && p && !walk_to_act(kActUse, p, nullptr)) world->use_item(p);
-        }
-    } else if (index == 1) {
-        if (!world->avatar_stasis) {
+            return;
+        case PointerCommand::walk_there:
+            if (world->avatar_stasis) return;
             b.handled = true;
             walk_to_pointer();
-        }
-    } else if (pairs && p == kAvatar && !world->avatar_stasis) {
-        b.handled = b.is_double = true;
-        toggle_combat(true);
+            return;
+        case PointerCommand::combat_on_avatar:
+            if (p != kAvatar || world->avatar_stasis) return;
+            b.handled = b.is_double = true;
+            toggle_combat(true);
+            return;
     }
 }
 

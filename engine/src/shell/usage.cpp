@@ -1,11 +1,14 @@
 #include "shell/usage.h"
 
 #include <cstdio>
+#include <string>
+
+#include "gamemode/input_doc.h"
 
 namespace vr {
 
 std::string_view usage_text() {
-    // Printed as it stands; the caller adds the final newline.
+    // Printed as it stands; the caller adds the final newline. Made once, on the first call.
     static constexpr std::string_view kText = R"USAGE(
 U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --version             print the version and exit
@@ -91,32 +94,22 @@ Data files: each is looked up in --data DIR, then data/ beside the program (a bu
       working folder, then the folder edits go to when it is none of these. Edits (editor Ctrl+S,
       atlas S) go to --data DIR, else data/ beside the program, else ~/.voren/data, unless a layout
       file was found elsewhere.
-Game keys: arrows walk (Shift runs, Ctrl careful), Space jumps and climbs, Esc menu (first it
-      drops a dragged item or lets a waiting scene go on), F1 help (Left/Right pages), M or Tab map,
-      O options, C combat, Z paperdoll, I backpack, G spellbook, P party bar, R/B/K recall, bedroll,
-      keyring, S sorts the window under the pointer, Backspace closes item windows, Home camera back
-      to the Avatar, Alt+arrows move the camera, +/- zoom, H status line, Shift+R roofs, E eggs,
-      F7 quick save, F8 quick load, Alt+X quit box, F9 scale mode, F10 4:3, F11 or Alt+Enter
-      fullscreen; answers: 1-9, or arrows and Enter; Enter (in a scene Space too) ends a bark
-      (held: fast-forward); level-up prompt: 1-3
+)USAGE";
+    // The game's keys, mouse and controller come from the game mode's input tables.
+    static constexpr std::string_view kViewers = R"USAGE(
 Turn-based fight keys: arrows or 1-9 choose, Enter confirms, Esc back, A party auto, Space held
       fast-forwards the others' turns
 Debug mode keys: F10 debug menu (Shift+F10 4:3), Ctrl+letter hotkeys (Ctrl+D world speed,
       Ctrl+Z pause, Ctrl+S one step, Ctrl+G god mode, Ctrl+C no clipping, Ctrl+V warp by click ...)
-Game mouse: click look, double click use, drag moves items, right button held walks, both buttons
-      jump, middle click walks there, double right click on the Avatar: combat, wheel zoom; a click
-      on an answer chooses it, on a bark ends it (held in a scene: fast-forward)
-Game pad: left stick walks, right stick the pointer, A click, X jump, B close, Y backpack,
-      LB paperdoll, RB combat, LT/RT block/attack, Start menu (held: debug menu in debug mode),
-      Back map (held: help), R3 side panel, LB with the D-pad party bar, quick save and load;
-      answers: stick or D-pad move the focus, A chooses, B bye or back; A in a scene ends a bark
 Viewer keys: arrows scroll (Shift faster), PgUp/PgDn height, N/P map, R roofs, E eggs,
       T test pattern, Home start point, wheel or +/- zoom, M atlas, F9 scale mode, F10 4:3,
       F11 fullscreen, Esc quit
 Atlas keys: wheel or +/- zoom, arrows or drag pan, click opens the map there, Ctrl+drag or
       right-drag moves a group, S saves the layout, G re-derives it, L labels, Home all, M back
 )USAGE";
-    return kText.substr(1, kText.size() - 2);
+    static const std::string text = std::string(kText.substr(1)) + game_input_usage() + "\n" +
+                                    std::string(kViewers.substr(1, kViewers.size() - 2));
+    return text;
 }
 
 void print_usage(std::FILE* out) {

@@ -1,0 +1,60 @@
+// The controller's table for plain play: which button runs which command, and how the help page and
+// the usage text tell it.
+#include "gamemode/pad_bindings.h"
+
+#include "gamemode/controller_rules.h"
+
+namespace vr {
+
+namespace {
+
+using enum PadCommand;
+constexpr std::int32_t kNone = -1;
+
+// In the order of the help page, the usage text's words in the same order. The rows without a button
+// tell of the sticks and triggers (read each update), of the buttons that a window, the atlas, an
+// answer menu, the side panel or the level-up prompt take first, and of Back, which every context
+// shares.
+// clang-format off
+constexpr PadBinding kGamePad[] = {
+    // button, last button, with LB held, command, {help key, help, help's second line, usage}
+    {kNone, kNone, false, none, {"Left stick", "move (walk; run when pushed further)", "", "left stick walks"}},
+    {kNone, kNone, false, none, {"", "", "", "right stick the pointer"}},
+    {kPadA, kPadA, false, click, {"A", "click the target / pointer: tap look, tap twice use / talk", "(combat: attack), hold + right stick: drag; scene: next line", "A click"}},
+    {kPadX, kPadX, false, jump, {"X", "jump (forward); hold: grab a ledge and climb;", "pointer on a container: sort", "X jump"}},
+    {kPadB, kPadB, false, close_window, {"B", "close the window under the pointer, else the newest one", "", "B close"}},
+    {kPadY, kPadY, false, backpack, {"Y", "backpack", "", "Y backpack"}},
+    {kPadLB, kPadLB, false, hold_lb, {"LB  RB", "paperdoll, combat mode on / off", "", "LB paperdoll"}},
+    {kPadRB, kPadRB, false, combat, {"", "", "", "RB combat"}},
+    {kNone, kNone, true, none, {"LB + D-pad L / R", "pick a party member on the bar; A or Y: his windows"}},
+    {kPadUp, kPadUp, true, quick_save, {"LB + Up / Down", "quick-save, quick-load"}},
+    {kPadDown, kPadDown, true, quick_load},
+    {kPadB, kPadB, true, bedroll, {"LB + B / Y / X", "use the bedroll, the recall item, the keyring"}},
+    {kPadY, kPadY, true, recall},
+    {kPadX, kPadX, true, keyring},
+    {kNone, kNone, false, none, {"LT  RT", "block, attack (RT in a scene: fast-forward)", "", "LT/RT block/attack"}},
+    {kPadLeft, kPadRight, false, pick_target, {"D-pad Left / Right", "next / previous target (nearest in front)"}},
+    {kPadUp, kPadDown, false, zoom, {"D-pad Up / Down", "zoom in / out"}},
+    {kNone, kNone, false, none, {"Answers", "stick / D-pad: the answer above, below, left, right;", "A answers, B: bye / back (the hint under the answers)"}},
+    {kNone, kNone, false, none, {"Right stick", "the pointer (A is its left button)"}},
+    {kNone, kNone, false, none, {"R3 (press it)", "side panel: D-pad moves, A press, LB / RB scroll"}},
+    {kNone, kNone, false, none, {"L3 (press it)", "level-up prompt: D-pad picks, A chooses, B leaves"}},
+    {kPadStart, kPadStart, false, start_press, {"Start", "main menu (hold 1 s: debug menu, in debug mode)", "", "Start menu (held: debug menu in debug mode)"}},
+    {kNone, kNone, false, none, {"Back", "world map; hold 1 s: this help", "", "Back map (held: help)"}},
+    {kNone, kNone, false, none, {"Menus, books", "pointer + A; B: back; D-pad: arrows; LB / RB: pages"}},
+    {kNone, kNone, false, none, {"Movies", "Start / A / B: skip prompt; then A yes, B no"}},
+    {kNone, kNone, false, none, {"Atlas", "left stick pans, D-pad / triggers zoom, B closes"}},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const PadBinding> game_pad_buttons() { return kGamePad; }
+
+const PadBinding* find_pad_binding(std::span<const PadBinding> table, std::int32_t button, bool lb_held) {
+    for (const PadBinding& b : table)
+        if (b.button != kNone && button >= b.button && button <= b.last_button && b.with_lb == lb_held) return &b;
+    return nullptr;
+}
+
+}  // namespace vr
