@@ -31,6 +31,7 @@ struct KeyBinding;
 enum class KeyCommand : std::uint8_t;
 enum class PadCommand : std::uint8_t;
 enum class PointerCommand : std::uint8_t;
+enum class PointerContext : std::uint8_t;
 class GameData;
 class MapTiles;
 class SidePanel;
@@ -467,8 +468,11 @@ private:
     // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
     void button_down(int index);
     void button_up(int index);
-    // Carries out a press's command on the world; `press` holds the item pressed.
-    void run_pointer_command(PointerCommand command, ButtonPress& press);
+    // Runs every binding of the context that the press of button `index` (a double click when `pairs`)
+    // matches; true when one took the press.
+    bool run_pointer_gestures(PointerContext context, ButtonPress& press, int index, bool pairs);
+    // Carries out a press's command (`press` holds the world item pressed); false when it declined.
+    bool run_pointer_command(PointerCommand command, ButtonPress& press);
     // The middle click: the pathfinder walks the Avatar to the spot under the pointer.
     void walk_to_pointer();
     void pointer_move();

@@ -100,7 +100,7 @@ struct HelpSection {
 
 std::vector<HelpSection> help_sections(const HelpState& state) {
     std::vector<HelpSection> sections;
-    std::vector<HelpRow> mouse = help_rows_of(world_pointer_gestures());
+    std::vector<HelpRow> mouse = help_rows_of(pointer_gestures());
     mouse.insert(mouse.end(), std::begin(kMovementNotes), std::end(kMovementNotes));
     sections.push_back({"Mouse", std::move(mouse)});
     sections.push_back({"Keyboard", help_rows_of(game_keys())});

@@ -14,7 +14,8 @@ constexpr std::size_t kUsageWidth = 100;
 
 }  // namespace
 
-std::string usage_paragraph(std::string_view title, const std::vector<std::string>& phrases, std::size_t width) {
+std::string usage_paragraph(std::string_view title, const std::vector<std::string>& phrases,
+                            std::size_t width) {
     std::string text(title);
     text += ":";
     std::size_t line_start = 0;
@@ -33,7 +34,7 @@ std::string usage_paragraph(std::string_view title, const std::vector<std::strin
 
 std::string game_input_usage() {
     return usage_paragraph("Game keys", usage_phrases_of(game_keys()), kUsageWidth) + "\n" +
-           usage_paragraph("Game mouse", usage_phrases_of(world_pointer_gestures()), kUsageWidth) + "\n" +
+           usage_paragraph("Game mouse", usage_phrases_of(pointer_gestures()), kUsageWidth) + "\n" +
            usage_paragraph("Game pad", usage_phrases_of(game_pad_buttons()), kUsageWidth);
 }
 

@@ -60,24 +60,11 @@ void GameMode::button_down(int index) {
 
     const bool pairs = b.previous_down_time != 0 && b.down_time - b.previous_down_time <= kDoubleClickMs;
     Gump* g = world->gumps.gump_at(pointer_x, pointer_y);
-    if (index == 0 && !world->gumps.top_modal() && world->ask_menu && !world->ask_menu->answers.empty()) {
-        // A press on a menu that has only just come up was meant for what was there before.
-        std::int32_t answer = -1;
-        if (answer_at(pointer_x, pointer_y, answer) && world->ask_menu->ticks >= kFreshMenuSteps)
-            world->answer_ask(static_cast<std::uint32_t>(answer));
-        b.handled = b.is_double = true;
-        return;
-    }
-    if (index == 0 && !world->gumps.top_modal() && world->click_text && !world->barks.empty() &&
-        !(g && !in_scene())) {
-        const bool scene = in_scene();
-        if (skip_barks(scene)) {
-            // Holding the button on then fast-forwards the scene.
-            b.handled = b.is_double = true;
-            skip_by_mouse = true;
-            skip_key_held = scene;
+    if (!world->gumps.top_modal()) {
+        if (answers_shown() && run_pointer_gestures(PointerContext::answers, b, index, pairs)) return;
+        if (world->click_text && !world->barks.empty() && !(g && !in_scene()) &&
+            run_pointer_gestures(PointerContext::speech, b, index, pairs))
             return;
-        }
     }
     if (g) {
         b.gump = g;
@@ -96,39 +83,63 @@ void GameMode::button_down(int index) {
     }
 
     b.item = pick_item_at(pointer_x, pointer_y);
-    for (const PointerBinding& binding : world_pointer_gestures())
-        if (pointer_binding_matches(binding, index, pairs)) run_pointer_command(binding.command, b);
+    run_pointer_gestures(PointerContext::world, b, index, pairs);
 }
 
-void GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
+bool GameMode::run_pointer_gestures(PointerContext context, ButtonPress& b, int index, bool pairs) {
+    bool taken = false;
+    for (const PointerBinding& binding : pointer_gestures())
+        if (pointer_binding_matches(binding, context, index, pairs))
+            taken = run_pointer_command(binding.command, b) || taken;
+    return taken;
+}
+
+bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
     const std::uint16_t p = b.item;
     switch (command) {
         case PointerCommand::none:
-            return;
+            return false;
+        case PointerCommand::answer_pointed: {
+            std::int32_t answer = -1;
+            if (answer_at(pointer_x, pointer_y, answer) && world->ask_menu->ticks >= kFreshMenuSteps)
+                world->answer_ask(static_cast<std::uint32_t>(answer));
+            b.handled = b.is_double = true;
+            return true;
+        }
+        case PointerCommand::skip_barks: {
+            const bool scene = in_scene();
+            if (!skip_barks(scene)) return false;
+            // Holding the button on then fast-forwards the scene.
+            b.handled = b.is_double = true;
+            skip_by_mouse = true;
+            skip_key_held = scene;
+            return true;
+        }
         case PointerCommand::select:
             selected_object = p;
             if (p) world->clear_bark_hold(p);
-            return;
+            return true;
         case PointerCommand::use:
             // A fighting Avatar's mover takes the double click as a strike; with the right button down
             // the press belongs to the jump.
-            if (avatar_fighting(*world) || buttons[2].down) return;
+            if (avatar_fighting(*world) || buttons[2].down) return false;
             b.handled = b.is_double = true;
             // An item out of reach is walked to first; one in reach, or with no way there, is used
             // (or refused) at once.
             if (!world->avatar_stasis && p && !walk_to_act(kActUse, p, nullptr)) world->use_item(p);
-            return;
+            return true;
         case PointerCommand::walk_there:
-            if (world->avatar_stasis) return;
+            if (world->avatar_stasis) return false;
             b.handled = true;
             walk_to_pointer();
-            return;
+            return true;
         case PointerCommand::combat_on_avatar:
-            if (p != kAvatar || world->avatar_stasis) return;
+            if (p != kAvatar || world->avatar_stasis) return false;
             b.handled = b.is_double = true;
             toggle_combat(true);
-            return;
+            return true;
     }
+    return false;
 }
 
 void GameMode::walk_to_pointer() {

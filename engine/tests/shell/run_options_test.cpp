@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gamemode/input_doc.h"
 #include "shell/run_options.h"
 #include "shell/usage.h"
 
@@ -239,6 +240,11 @@ TEST(RunOptions, ReportWritesWhatEachOutcomeAsks) {
     }
     EXPECT_EQ(usage_text().substr(0, 13), "U8 Lumen Arch");
     EXPECT_NE(usage_text().back(), '\n');
+    // The game's input lines come from its tables, between the data files and the viewer's keys.
+    const std::string text(usage_text());
+    const std::size_t game = text.find("\n" + game_input_usage() + "\nViewer keys: ");
+    EXPECT_NE(game, std::string::npos);
+    EXPECT_LT(text.find("\nData files: "), game);
 }
 
 TEST(RunOptions, HeadlessAndAudioAreDerivedWhenParsed) {

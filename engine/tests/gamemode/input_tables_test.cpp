@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamemode/input_doc.h"
+#include "gamemode/key_bindings.h"
+#include "gamemode/pad_bindings.h"
+#include "gamemode/pointer_bindings.h"
+
+namespace vr {
+namespace {
+
+InputEvent key_event(std::int32_t key, std::int32_t mods, bool repeat) {
+    InputEvent e;
+    e.key = key;
+    e.mods = mods;
+    e.repeat = repeat;
+    return e;
+}
+
+// A new line in a table must not quietly take a key from a binding further down: every key with
+// every modifier matches one binding at most, save the digits 1 to 3, which the level-up prompt may
+// decline to the answers.
+TEST(InputTables, EachKeyAndModifiersMatchOneBindingAtMost) {
+    for (std::int32_t key = 1; key <= kKeyF12; ++key)
+        for (std::int32_t mods = 0; mods <= (kModShift | kModCtrl | kModAlt); ++mods) {
+            std::vector<KeyCommand> matched;
+            for (const KeyBinding& b : game_keys())
+                if (key_binding_matches(b, key, mods)) matched.push_back(b.command);
+            if (key >= '1' && key <= '3')
+                EXPECT_EQ(matched, (std::vector{KeyCommand::level_point, KeyCommand::answer})) << key;
+            else
+                EXPECT_LE(matched.size(), 1u) << "key " << key << " mods " << mods;
+        }
+    for (const KeyBinding& b : game_keys())
+        if (b.key == kKeyNone) EXPECT_EQ(b.command, KeyCommand::none) << b.doc.help_key;
+}
+
+TEST(InputTables, ModifiersAndRepeatsDecideWhetherABoundKeyRuns) {
+    const auto runs = [](std::int32_t key, std::int32_t mods, bool repeat) {
+        for (const KeyBinding& b : game_keys())
+            if (key_binding_matches(b, key, mods))
+                return std::string(key_binding_runs(b, key_event(key, mods, repeat)) ? "runs" : "taken");
+        return std::string("free");
+    };
+    struct Case {
+        std::int32_t key, mods;
+        bool repeat;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{'c', 0, false, "runs"}, Case{'c', kModShift, false, "runs"}, Case{'c', kModCtrl, false, "taken"},
+             Case{'c', 0, true, "taken"}, Case{'+', 0, true, "runs"}, Case{'+', kModAlt, false, "taken"},
+             Case{kKeyF1, kModCtrl, false, "runs"}, Case{kKeyF1, 0, true, "taken"},
+             Case{kKeyEscape, kModCtrl, true, "runs"}, Case{kKeyTab, kModCtrl, false, "taken"},
+             Case{'x', kModAlt, false, "runs"}, Case{'x', 0, false, "free"}, Case{'q', 0, false, "free"},
+         })
+        EXPECT_EQ(runs(c.key, c.mods, c.repeat), c.expected) << c.key << " " << c.mods << " " << c.repeat;
+    // Shift turns R from the recall item into the roof switch; Alt turns the arrows from walking to
+    // scrolling.
+    const auto command = [](std::int32_t key, std::int32_t mods) {
+        for (const KeyBinding& b : game_keys())
+            if (key_binding_matches(b, key, mods)) return b.command;
+        return KeyCommand::none;
+    };
+    EXPECT_EQ(command('r', 0), KeyCommand::recall);
+    EXPECT_EQ(command('r', kModShift), KeyCommand::roofs);
+    EXPECT_EQ(command(kKeyLeft, kModShift), KeyCommand::walk);
+    EXPECT_EQ(command(kKeyLeft, kModAlt | kModCtrl), KeyCommand::scroll_camera);
+}
+
+TEST(InputTables, EachPadButtonHasOneBindingWithAndOneWithoutLB) {
+    for (std::int32_t button = 0; button <= kMaxControllerButton; ++button)
+        for (const bool lb : {false, true}) {
+            std::int32_t matched = 0;
+            for (const PadBinding& b : game_pad_buttons())
+                matched += b.button >= 0 && button >= b.button && button <= b.last_button && b.with_lb == lb;
+            EXPECT_LE(matched, 1) << "button " << button << " lb " << lb;
+        }
+    EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, true)->command, PadCommand::quick_load);
+    EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, false)->command, PadCommand::zoom);
+    EXPECT_EQ(find_pad_binding(game_pad_buttons(), 4, false), nullptr);  // Back: every context's own
+}
+
+TEST(InputTables, APressMatchesItsContextAndADoubleClickAlsoItsPress) {
+    std::vector<PointerCommand> left_double, middle, right_press;
+    for (const PointerBinding& b : pointer_gestures()) {
+        if (pointer_binding_matches(b, PointerContext::world, 0, true)) left_double.push_back(b.command);
+        if (pointer_binding_matches(b, PointerContext::world, 1, false)) middle.push_back(b.command);
+        if (pointer_binding_matches(b, PointerContext::world, 2, false)) right_press.push_back(b.command);
+    }
+    EXPECT_EQ(left_double, (std::vector{PointerCommand::select, PointerCommand::use}));
+    EXPECT_EQ(middle, std::vector{PointerCommand::walk_there});
+    EXPECT_TRUE(right_press.empty());
+}
+
+TEST(UsageParagraph, WrapsBetweenPhrasesAndIndentsTheFollowingLines) {
+    struct Case {
+        std::vector<std::string> phrases;
+        std::size_t width;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{{}, 20, "Keys:"},
+             Case{{"a b", "c"}, 20, "Keys: a b, c"},
+             Case{{"one two", "three four", "five"}, 18, "Keys: one two,\n      three four,\n      five"},
+             // A phrase wider than a line stands alone rather than being cut.
+             Case{{"x", "a phrase far too wide", "y"}, 12, "Keys: x,\n      a phrase far too wide,\n      y"},
+         })
+        EXPECT_EQ(usage_paragraph("Keys", c.phrases, c.width), c.expected);
+}
+
+}  // namespace
+}  // namespace vr
