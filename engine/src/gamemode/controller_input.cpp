@@ -13,7 +13,6 @@
 #include "gumps/menu_gump.h"
 #include "gumps/movie_gump.h"
 #include "gumps/quit_gump.h"
-#include "usecode/process.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/gump.h"
@@ -291,10 +290,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             } else if (Gump* latest = world->gumps.latest_window()) {
                 latest->closed = true;
             } else if (world->notify_pid != 0) {
-                if (Process* p = world->kernel.get_process(world->notify_pid)) {
-                    p->result = 0;
-                    p->terminate();
-                }
+                end_notify_wait();
             }
             world->gumps.purge();
             return;

@@ -455,6 +455,8 @@ private:
     bool run_key_command(KeyCommand command, const InputEvent& event);
     // Esc: lets go of a drag, else ends the waiting the World's notify process does, else opens the menu.
     void escape_key(bool repeat);
+    // The World's notify process gets result 0 and ends: the window or scene it waits on goes on.
+    void end_notify_wait();
     bool answers_shown() const;
     // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
     void open_quit_box();

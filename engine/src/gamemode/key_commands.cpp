@@ -297,13 +297,17 @@ void GameMode::escape_key(bool repeat) {
         return;
     }
     if (world->notify_pid != 0) {
-        if (Process* p = world->kernel.get_process(world->notify_pid)) {
-            p->result = 0;
-            p->terminate();
-        }
+        end_notify_wait();
         return;
     }
     if (!repeat) world->open_menu(0);
+}
+
+void GameMode::end_notify_wait() {
+    if (Process* p = world->kernel.get_process(world->notify_pid)) {
+        p->result = 0;
+        p->terminate();
+    }
 }
 
 std::uint16_t GameMode::use_first_item(std::uint32_t shape) {

@@ -153,6 +153,18 @@ private:
     std::int32_t bar_maximum(std::uint16_t id, std::int32_t side, std::int32_t hp);
     void draw_label(Surface8& s, std::uint16_t id, bool clamp_whole_width, std::int32_t& label_y,
                     std::int32_t& centre_x);
+    // The parts of the fight's panel, in the order `draw` lays them: the auto-mode banner in the
+    // corner; the initiative bar at `top` with the round line and the Party Auto button under it
+    // (not while the side panel shows the order); the status and announcement lines; in the
+    // player's turn the action menu (its header at or below `line_y`), the spell or item list beside
+    // it, the hint of aiming at a spot or a target, and the aimed target's label.
+    void draw_auto_banner(Surface8& s);
+    void draw_initiative_bar(Surface8& s, TurnCombat& t, std::int32_t top);
+    void draw_status_lines(Surface8& s, const TurnCombat& t);
+    void draw_action_menu(Surface8& s, TurnCombat& t, std::int32_t line_y);
+    void draw_choice_list(Surface8& s, TurnCombat& t);
+    void draw_aim_hint(Surface8& s);
+    void draw_aimed_target(Surface8& s, TurnCombat& t);
 
     struct ScreenXY {
         std::int32_t x = 0, y = 0;

@@ -7,17 +7,10 @@
 #include "gamemode/key_bindings.h"
 #include "gamemode/pad_bindings.h"
 #include "gamemode/pointer_bindings.h"
+#include "input_events.h"
 
 namespace vr {
 namespace {
-
-InputEvent key_event(std::int32_t key, std::int32_t mods, bool repeat) {
-    InputEvent e;
-    e.key = key;
-    e.mods = mods;
-    e.repeat = repeat;
-    return e;
-}
 
 // A new line in a table must not quietly take a key from a binding further down: every key with
 // every modifier matches one binding at most, save the digits 1 to 3, which the level-up prompt may
@@ -41,7 +34,7 @@ TEST(InputTables, ModifiersAndRepeatsDecideWhetherABoundKeyRuns) {
     const auto runs = [](std::int32_t key, std::int32_t mods, bool repeat) {
         for (const KeyBinding& b : game_keys())
             if (key_binding_matches(b, key, mods))
-                return std::string(key_binding_runs(b, key_event(key, mods, repeat)) ? "runs" : "taken");
+                return std::string(key_binding_runs(b, test::key(key, mods, repeat)) ? "runs" : "taken");
         return std::string("free");
     };
     struct Case {
