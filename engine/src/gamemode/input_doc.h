@@ -39,11 +39,13 @@ std::vector<std::string> usage_phrases_of(std::span<const Binding> table) {
     return phrases;
 }
 
-// "Title: phrase, phrase, ..." wrapped between phrases at `width` columns (a phrase longer than a line
-// stands alone on one), the lines after the first indented by six spaces, without a final newline.
+// "Title: phrase, phrase, ..." wrapped at `width` columns between words, a phrase's first two words
+// kept together, the lines after the first indented by six spaces, without a final newline.
 std::string usage_paragraph(std::string_view title, const std::vector<std::string>& phrases, std::size_t width);
 
 // The usage text's paragraphs on the game's keys, mouse and controller, written from their tables.
-std::string game_input_usage();
+std::string game_keys_usage();
+std::string game_mouse_usage();
+std::string game_pad_usage();
 
 }  // namespace vr

@@ -28,7 +28,7 @@ constexpr KeyBinding kGameKeys[] = {
     {'+', '+', 0, 0, kNoCtrlAlt, zoom_in, {"+ / -", "zoom in / out", "", "+/- zoom"}},
     {'=', '=', 0, 0, kNoCtrlAlt, zoom_in},
     {'-', '-', 0, 0, kNoCtrlAlt, zoom_out},
-    {kKeyF1, kKeyF1, 0, 0, kNoRepeat, open_help, {"F1", "this help", "", "F1 help"}},
+    {kKeyF1, kKeyF1, 0, 0, kNoRepeat, open_help, {"F1", "this help", "", "F1 help (Left/Right pages)"}},
     {'c', 'c', 0, 0, kPlain, combat, {"C", "combat mode on / off", "", "C combat"}},
     {'i', 'i', 0, 0, kPlain, backpack, {"I  Z", "backpack, paperdoll", "", "I backpack"}},
     {'z', 'z', 0, 0, kPlain, paperdoll, {"", "", "", "Z paperdoll"}},
@@ -40,11 +40,11 @@ constexpr KeyBinding kGameKeys[] = {
     {kF8, kF8, 0, 0, kNoRepeat, quick_load, {"", "", "", "F8 quick load"}},
     {'1', '3', 0, 0, kPlain, level_point, {"1  2  3", "level-up prompt: a point to STR, DEX, INT", "", "level-up prompt: 1-3"}},
     {'o', 'o', 0, 0, kPlain, options, {"O", "options (controls, smooth scrolling, sound...)", "", "O options"}},
-    {kKeyEscape, kKeyEscape, 0, 0, kAlways, escape, {"Esc", "main menu (Map, Controls, Quit...); closes books", "", "Esc menu"}},
+    {kKeyEscape, kKeyEscape, 0, 0, kAlways, escape, {"Esc", "main menu (Map, Controls, Quit...); closes books", "", "Esc menu (first it drops a dragged item or lets a waiting scene go on)"}},
     {kKeyBackspace, kKeyBackspace, 0, 0, kAlways, close_windows, {"Backspace", "close all item windows", "", "Backspace closes item windows"}},
     {'1', '9', 0, 0, kPlain, answer, {"1-9", "choose an answer (arrows + Enter: the highlighted one)", "", "answers: 1-9 or arrows and Enter"}},
     {'p', 'p', 0, 0, kPlain, party_bar, {"P", "party bar on / off (companions: double click one to talk)", "", "P party bar"}},
-    {kKeyEnter, kKeyEnter, 0, 0, kAlways, skip_barks, {"Enter", "end a line of speech (hold: fast-forward a scene)", "", "Enter ends a bark (held: fast-forward)"}},
+    {kKeyEnter, kKeyEnter, 0, 0, kAlways, skip_barks, {"Enter", "end a line of speech (hold: fast-forward a scene)", "", "Enter (in a scene Space too) ends a bark (held: fast-forward)"}},
     {' ', ' ', 0, 0, kAlways, jump_or_read_on, {"Space (scene)", "the same while the Avatar waits in a scene", "", "Space jumps and climbs"}},
     {'h', 'h', 0, 0, kPlain, status_line, {"H  Shift+R", "status line, roof hiding", "", "H status line"}},
     {'r', 'r', kModShift, 0, kPlain, roofs, {"", "", "", "Shift+R roofs"}},
@@ -52,8 +52,8 @@ constexpr KeyBinding kGameKeys[] = {
     {'s', 's', 0, 0, kPlain, sort_window, {"", "", "", "S sorts the window under the pointer"}},
     {kKeyHome, kKeyHome, 0, 0, kPlain, camera_home, {"Home", "camera back to the Avatar", "", "Home camera back to the Avatar"}},
     {'x', 'x', kModAlt, 0, kNoRepeat, quit_box, {"Alt+X", "quit box (also the main menu's Quit)", "", "Alt+X quit box"}},
-    {kNone, kNone, 0, 0, kAlways, none, {"F9 F11", "scale mode, fullscreen (F10: 4:3)", "", "F9 scale mode, F11 fullscreen"}},
-    {kNone, kNone, 0, 0, kAlways, none, {"F10", "debug menu (debug mode only; 4:3 is then Shift+F10)", "", "F10 debug menu (debug mode; else 4:3)"}},
+    {kNone, kNone, 0, 0, kAlways, none, {"F9 F11", "scale mode, fullscreen (F10: 4:3)", "", "F9 scale mode, F10 4:3, F11 or Alt+Enter fullscreen"}},
+    {kNone, kNone, 0, 0, kAlways, none, {"F10", "debug menu (debug mode only; 4:3 is then Shift+F10)"}},
 };
 // clang-format on
 

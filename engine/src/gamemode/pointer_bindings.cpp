@@ -18,7 +18,6 @@ constexpr PointerContext kAnswers = PointerContext::answers, kSpeech = PointerCo
 // clang-format off
 constexpr PointerBinding kPointer[] = {
     // context, button, gesture, command, {help key, help, help's second line, usage}
-    {kAnswers, kLeft, kPress, answer_pointed},
     {kWorld, kNone, kPress, none, {"Right button held", "walk / run toward the pointer (longer arrow = faster)", "", "right button held walks"}},
     {kWorld, kRight, kDouble, combat_on_avatar, {"Right click", "one step; double click on the Avatar: combat on / off", "", "double right click on the Avatar: combat"}},
     {kWorld, kLeft, kPress, select, {"Left click", "look (shows the name); double click: use, talk, open", "", "click look"}},
@@ -28,7 +27,8 @@ constexpr PointerBinding kPointer[] = {
     {kWorld, kMiddle, kPress, walk_there, {"Middle click", "walk there (pathfinder)", "", "middle click walks there"}},
     {kWorld, kNone, kPress, none, {"Wheel", "zoom the view in / out", "", "wheel zoom"}},
     {kWorld, kNone, kPress, none, {"In combat", "left double click attack, left held block, right double kick"}},
-    {kSpeech, kLeft, kPress, skip_barks, {"Click (speech)", "ends a speech line (in a scene: anywhere); hold: faster"}},
+    {kAnswers, kLeft, kPress, answer_pointed, {"", "", "", "a click on an answer chooses it"}},
+    {kSpeech, kLeft, kPress, skip_barks, {"Click (speech)", "ends a speech line (in a scene: anywhere); hold: faster", "", "on a bark ends it (held in a scene: fast-forward)"}},
     {kWorld, kNone, kPress, none, {"Windows", "drag the frame to move; click look, double click use"}},
 };
 // clang-format on

@@ -95,19 +95,24 @@ Data files: each is looked up in --data DIR, then data/ beside the program (a bu
       atlas S) go to --data DIR, else data/ beside the program, else ~/.voren/data, unless a layout
       file was found elsewhere.
 )USAGE";
-    // The game's keys, mouse and controller come from the game mode's input tables.
-    static constexpr std::string_view kViewers = R"USAGE(
+    // The game's keys, mouse and controller come from the game mode's input tables, with the fight's
+    // and the debug tools' keys between them.
+    static constexpr std::string_view kFightAndDebug = R"USAGE(
 Turn-based fight keys: arrows or 1-9 choose, Enter confirms, Esc back, A party auto, Space held
       fast-forwards the others' turns
 Debug mode keys: F10 debug menu (Shift+F10 4:3), Ctrl+letter hotkeys (Ctrl+D world speed,
       Ctrl+Z pause, Ctrl+S one step, Ctrl+G god mode, Ctrl+C no clipping, Ctrl+V warp by click ...)
+)USAGE";
+    static constexpr std::string_view kViewers = R"USAGE(
 Viewer keys: arrows scroll (Shift faster), PgUp/PgDn height, N/P map, R roofs, E eggs,
       T test pattern, Home start point, wheel or +/- zoom, M atlas, F9 scale mode, F10 4:3,
       F11 fullscreen, Esc quit
 Atlas keys: wheel or +/- zoom, arrows or drag pan, click opens the map there, Ctrl+drag or
       right-drag moves a group, S saves the layout, G re-derives it, L labels, Home all, M back
 )USAGE";
-    static const std::string text = std::string(kText.substr(1)) + game_input_usage() + "\n" +
+    static const std::string text = std::string(kText.substr(1)) + game_keys_usage() + "\n" +
+                                    std::string(kFightAndDebug.substr(1)) + game_mouse_usage() + "\n" +
+                                    game_pad_usage() + "\n" +
                                     std::string(kViewers.substr(1, kViewers.size() - 2));
     return text;
 }

@@ -43,8 +43,8 @@ TEST(InputTables, ModifiersAndRepeatsDecideWhetherABoundKeyRuns) {
         const char* expected;
     };
     for (const Case& c : {
-             Case{'c', 0, false, "runs"}, Case{'c', kModShift, false, "runs"}, Case{'c', kModCtrl, false, "taken"},
-             Case{'c', 0, true, "taken"}, Case{'+', 0, true, "runs"}, Case{'+', kModAlt, false, "taken"},
+             Case{'c', 0, false, "runs"}, Case{'c', kModShift, false, "runs"},
+             Case{'c', kModCtrl, false, "taken"}, Case{'c', 0, true, "taken"}, Case{'+', 0, true, "runs"}, Case{'+', kModAlt, false, "taken"},
              Case{kKeyF1, kModCtrl, false, "runs"}, Case{kKeyF1, 0, true, "taken"},
              Case{kKeyEscape, kModCtrl, true, "runs"}, Case{kKeyTab, kModCtrl, false, "taken"},
              Case{'x', kModAlt, false, "runs"}, Case{'x', 0, false, "free"}, Case{'q', 0, false, "free"},
@@ -88,7 +88,7 @@ TEST(InputTables, APressMatchesItsContextAndADoubleClickAlsoItsPress) {
     EXPECT_TRUE(right_press.empty());
 }
 
-TEST(UsageParagraph, WrapsBetweenPhrasesAndIndentsTheFollowingLines) {
+TEST(UsageParagraph, WrapsBetweenWordsKeepingEachKeyWithItsFirstWord) {
     struct Case {
         std::vector<std::string> phrases;
         std::size_t width;
@@ -97,9 +97,13 @@ TEST(UsageParagraph, WrapsBetweenPhrasesAndIndentsTheFollowingLines) {
     for (const Case& c : {
              Case{{}, 20, "Keys:"},
              Case{{"a b", "c"}, 20, "Keys: a b, c"},
-             Case{{"one two", "three four", "five"}, 18, "Keys: one two,\n      three four,\n      five"},
-             // A phrase wider than a line stands alone rather than being cut.
-             Case{{"x", "a phrase far too wide", "y"}, 12, "Keys: x,\n      a phrase far too wide,\n      y"},
+             Case{{"F1 help", "Home camera back to it"}, 20,
+                  "Keys: F1 help,\n      Home camera\n      back to it"},
+             // "+/- zoom" does not break after the key, even where the line has room for the key alone.
+             Case{{"abcdefgh", "+/- zoom"}, 19, "Keys: abcdefgh,\n      +/- zoom"},
+             // A key and word wider than a line stand alone rather than being cut.
+             Case{{"x", "k averyveryverylongword", "y"}, 12,
+                  "Keys: x,\n      k averyveryverylongword,\n      y"},
          })
         EXPECT_EQ(usage_paragraph("Keys", c.phrases, c.width), c.expected);
 }

@@ -242,9 +242,11 @@ TEST(RunOptions, ReportWritesWhatEachOutcomeAsks) {
     EXPECT_NE(usage_text().back(), '\n');
     // The game's input lines come from its tables, between the data files and the viewer's keys.
     const std::string text(usage_text());
-    const std::size_t game = text.find("\n" + game_input_usage() + "\nViewer keys: ");
-    EXPECT_NE(game, std::string::npos);
-    EXPECT_LT(text.find("\nData files: "), game);
+    const std::size_t keys = text.find("\n" + game_keys_usage() + "\nTurn-based fight keys: ");
+    EXPECT_NE(keys, std::string::npos);
+    EXPECT_LT(text.find("\nData files: "), keys);
+    const std::string mouse_and_pad = game_mouse_usage() + "\n" + game_pad_usage();
+    EXPECT_NE(text.find("\n" + mouse_and_pad + "\nViewer keys: "), std::string::npos);
 }
 
 TEST(RunOptions, HeadlessAndAudioAreDerivedWhenParsed) {
