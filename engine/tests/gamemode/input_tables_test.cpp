@@ -44,7 +44,8 @@ TEST(InputTables, ModifiersAndRepeatsDecideWhetherABoundKeyRuns) {
     };
     for (const Case& c : {
              Case{'c', 0, false, "runs"}, Case{'c', kModShift, false, "runs"},
-             Case{'c', kModCtrl, false, "taken"}, Case{'c', 0, true, "taken"}, Case{'+', 0, true, "runs"}, Case{'+', kModAlt, false, "taken"},
+             Case{'c', kModCtrl, false, "taken"}, Case{'c', 0, true, "taken"},
+             Case{'+', 0, true, "runs"}, Case{'+', kModAlt, false, "taken"},
              Case{kKeyF1, kModCtrl, false, "runs"}, Case{kKeyF1, 0, true, "taken"},
              Case{kKeyEscape, kModCtrl, true, "runs"}, Case{kKeyTab, kModCtrl, false, "taken"},
              Case{'x', kModAlt, false, "runs"}, Case{'x', 0, false, "free"}, Case{'q', 0, false, "free"},
