@@ -41,7 +41,8 @@ std::vector<std::string> usage_phrases_of(std::span<const Binding> table) {
 
 // "Title: phrase, phrase, ..." wrapped at `width` columns between words, a phrase's first two words
 // kept together, the lines after the first indented by six spaces, without a final newline.
-std::string usage_paragraph(std::string_view title, const std::vector<std::string>& phrases, std::size_t width);
+std::string usage_paragraph(std::string_view title, const std::vector<std::string>& phrases,
+                            std::size_t width);
 
 // The usage text's paragraphs on the game's keys, mouse and controller, written from their tables.
 std::string game_keys_usage();
