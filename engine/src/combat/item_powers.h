@@ -83,7 +83,7 @@ bool cooling_text(World& world, std::uint16_t id, std::string& text);
 // Appends the cooldown to a look bark of a quiet item, in place.
 void status_text(World& world, UCProcess& script, std::string& text);
 // The world steps left of the power's cooldown; 0 when it is ready.
-std::uint32_t cooldown_left(const World& world, const std::string& id);
+std::uint32_t cooldown_left(const WorldFeatures& world, const std::string& id);
 // "less than a minute", or the whole minutes rounded up ("2 minutes").
 std::string minutes_text(std::uint32_t ticks);
 

@@ -64,6 +64,8 @@ public:
     std::function<void(const std::string&)> toast_hook;
     LandingMarker landing_marker;
     FadeState fade;
+    // The screen inversion, 0 (none) to 32768 (whole).
+    std::int32_t inversion = 0;
     MenuRequest menu_request;
     std::vector<Font> fonts;
     // What the game mode records of the player's input for the Avatar mover.

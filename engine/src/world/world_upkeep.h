@@ -20,7 +20,6 @@ public:
     // Storage for the walks over the fast area's items that each step makes: a walk takes it and puts
     // it back, so that a steady step allocates nothing (and a nested walk just gets a fresh vector).
     std::vector<std::uint16_t> fast_area_ids;
-    std::int32_t inversion = 0;
     // Per shape: -1 not asked yet, 0 not a door, 1 a door; empty until the first question.
     mutable std::vector<std::int8_t> door_cache;
 
