@@ -13,7 +13,8 @@ namespace vr {
 class GameData;
 
 // The world's processes: the kernel that runs them, the usecode machine, the factory of the
-// processes the world starts, the camera and the characters' processes, and the world's generator.
+// processes the world starts, the camera and the characters' processes, the game clock (which runs on
+// the kernel's frames) and the world's generator.
 class WorldProcesses {
 public:
     static constexpr std::uint32_t rng_seed = 12345;
