@@ -64,7 +64,7 @@ bool is_enemy(const Actor& a, const Actor& b) {
     return (b.alignment & a.enemy_alignment) != 0;
 }
 
-bool wears_equipment(const World& world, std::uint16_t actor) {
+bool wears_equipment(const WorldFeatures& world, std::uint16_t actor) {
     return actor == avatar_id || (world.party && world.party->in_party(actor));
 }
 
@@ -143,7 +143,7 @@ std::int32_t total_armour(const World& world, std::uint16_t actor) {
     return armour;
 }
 
-std::int32_t armour_value(const World& world, std::uint16_t item) {
+std::int32_t armour_value(const WorldObjects& world, std::uint16_t item) {
     const Item* it = world.objects.find(item);
     if (!it) return 0;
     if (const auto armour = armour_entry(it->shape, it->frame)) return armour->armour;

@@ -11,6 +11,8 @@ namespace vr {
 
 class Actor;
 class World;
+class WorldFeatures;
+class WorldObjects;
 
 // Damage type and resistance bits.
 namespace damage_bit {
@@ -28,7 +30,7 @@ inline constexpr std::uint16_t explosion = 0x000C;
 // True when a treats b as a foe: b's alignment meets a's enemy mask. Not symmetric.
 bool is_enemy(const Actor& a, const Actor& b);
 // The Avatar and the party's members wear equipment; everyone else fights by its creature record.
-bool wears_equipment(const World& world, std::uint16_t actor);
+bool wears_equipment(const WorldFeatures& world, std::uint16_t actor);
 // The record of the weapon in slot 6 of the Avatar or a party member; none for monsters.
 std::optional<WeaponRecord> wielded_weapon(const World& world, std::uint16_t actor);
 // The raw damage of one blow.
@@ -37,7 +39,7 @@ std::uint16_t attack_damage_type(const World& world, std::uint16_t actor);
 std::uint16_t defence_type(const World& world, std::uint16_t actor);
 std::int32_t total_armour(const World& world, std::uint16_t actor);
 // One item's armour as the paperdoll shows it.
-std::int32_t armour_value(const World& world, std::uint16_t item);
+std::int32_t armour_value(const WorldObjects& world, std::uint16_t item);
 // The damage the defender takes from a blow: 0 for a miss or a dodge. `attacker` 0 for none.
 std::int32_t damage_against(World& world, std::int32_t damage, std::uint16_t damage_type,
                             std::uint16_t defender, std::uint16_t attacker);

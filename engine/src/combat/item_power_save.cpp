@@ -42,14 +42,14 @@ void register_options() {
     register_options_once(registered, {powers_row});
 }
 
-void reset(World& world) {
+void reset(WorldFeatures& world) {
     world.item_power_cooldowns.clear();
     world.pending_item_power.clear();
     world.power_quake_ticks = 0;
     world.power_quake_strength = 0;
 }
 
-void save(const World& world, SaveWriter& out) {
+void save(const WorldFeatures& world, SaveWriter& out) {
     if (world.item_power_cooldowns.empty() && world.power_quake_ticks == 0) return;
     out.put_tag("ITPW");
     // The reader takes no more than the cap, so no image holds more; a table that large is no
@@ -67,7 +67,7 @@ void save(const World& world, SaveWriter& out) {
     out.put_u32(static_cast<std::uint32_t>(world.power_quake_strength));
 }
 
-void load(World& world, SaveReader& in) {
+void load(WorldFeatures& world, SaveReader& in) {
     reset(world);
     if (in.bad() || !in.peek_tag("ITPW")) return;
     in.expect_tag("ITPW");

@@ -44,7 +44,7 @@ std::string quiet_words(const ItemPower& power, std::uint32_t left) {
 
 }  // namespace
 
-std::uint32_t cooldown_left(const World& world, const std::string& id) {
+std::uint32_t cooldown_left(const WorldFeatures& world, const std::string& id) {
     const auto it = world.item_power_cooldowns.find(id);
     return it == world.item_power_cooldowns.end() ? 0 : it->second;
 }

@@ -13,6 +13,7 @@ class SaveReader;
 class SaveWriter;
 class UCProcess;
 class World;
+class WorldFeatures;
 
 // Powers that items carry: using such an item shakes the earth, hurts every foe in a cylinder around
 // the Avatar and leaves the item quiet for a while. The table is process-wide (the built-in Skull of
@@ -82,7 +83,7 @@ bool cooling_text(World& world, std::uint16_t id, std::string& text);
 // Appends the cooldown to a look bark of a quiet item, in place.
 void status_text(World& world, UCProcess& script, std::string& text);
 // The world steps left of the power's cooldown; 0 when it is ready.
-std::uint32_t cooldown_left(const World& world, const std::string& id);
+std::uint32_t cooldown_left(const WorldFeatures& world, const std::string& id);
 // "less than a minute", or the whole minutes rounded up ("2 minutes").
 std::string minutes_text(std::uint32_t ticks);
 
@@ -93,12 +94,12 @@ void load_setting();
 // Appends the "Item powers:" row to the option registry, once per process.
 void register_options();
 // Empties the World's power state.
-void reset(World& world);
+void reset(WorldFeatures& world);
 // Writes "ITPW" when a power cools down or shakes.
-void save(const World& world, SaveWriter& out);
+void save(const WorldFeatures& world, SaveWriter& out);
 // Empties the power state, then reads "ITPW" when its tag is next; damage sets the reader's bad flag
 // (a count above `max_saved_cooldowns` counts as damage).
-void load(World& world, SaveReader& in);
+void load(WorldFeatures& world, SaveReader& in);
 
 }  // namespace item_powers
 

@@ -105,7 +105,7 @@ bool read_text_file(const std::string& path, std::string& text) {
     return true;
 }
 
-std::int16_t roll_stat(World& world, std::int32_t lo, std::int32_t hi) {
+std::int16_t roll_stat(WorldProcesses& world, std::int32_t lo, std::int32_t hi) {
     std::int64_t value = lo;
     if (lo < hi) {
         const std::int64_t span = static_cast<std::int64_t>(hi) - lo + 1;

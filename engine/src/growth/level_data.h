@@ -51,7 +51,7 @@ bool read_text_file(const std::string& path, std::string& text);
 
 // A roll in [lo, hi] from the world's generator, computed in 64 bits (a range may span the whole
 // 32-bit range), then held to the 16-bit signed range the actor fields keep.
-class World;
-std::int16_t roll_stat(World& world, std::int32_t lo, std::int32_t hi);
+class WorldProcesses;
+std::int16_t roll_stat(WorldProcesses& world, std::int32_t lo, std::int32_t hi);
 
 }  // namespace vr

@@ -167,7 +167,7 @@ void relayout_container(World& world, ContainerGump& window) {
     sort_container_items(world, window, ignored);
 }
 
-ContainerGump* container_gump_at(World& world, std::int32_t x, std::int32_t y) {
+ContainerGump* container_gump_at(WorldScreen& world, std::int32_t x, std::int32_t y) {
     if (Gump* under = world.gumps.gump_at(x, y); under && under->is_container_window()) return under->as_container();
     for (auto it = world.gumps.gumps.rbegin(); it != world.gumps.gumps.rend(); ++it)
         if (!(*it)->closed && (*it)->is_container_window()) return (*it)->as_container();

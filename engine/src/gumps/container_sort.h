@@ -8,6 +8,7 @@ namespace vr {
 
 class ContainerGump;
 class World;
+class WorldScreen;
 
 // What one sort request did; the callers only log it.
 struct SortResult {
@@ -26,6 +27,6 @@ void sort_container_items(World& world, ContainerGump& window, SortResult& resul
 // Lays the contents out again once the scripts started by a sort have run.
 void relayout_container(World& world, ContainerGump& window);
 // The window the S key sorts: the container window under the point, else the topmost open one.
-ContainerGump* container_gump_at(World& world, std::int32_t x, std::int32_t y);
+ContainerGump* container_gump_at(WorldScreen& world, std::int32_t x, std::int32_t y);
 
 }  // namespace vr

@@ -8,7 +8,7 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
 #include "world/item.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -53,7 +53,7 @@ std::int32_t frame_group(std::uint16_t shape, std::uint16_t frame) {
     return frame;
 }
 
-std::int64_t frame_area(const World& world, const Item& item) {
+std::int64_t frame_area(const WorldObjects& world, const Item& item) {
     const Shape* shape = world.game_data.shapes.shape(item.shape);
     const ShapeFrame* frame = shape ? shape->frame(item.frame) : nullptr;
     return frame ? std::int64_t{frame->width} * frame->height : 0;
@@ -84,12 +84,12 @@ std::int32_t sort_category(const GameData& data, std::uint16_t shape) {
     return misc;
 }
 
-bool has_quantity(const World& world, const Item& item) {
+bool has_quantity(const WorldObjects& world, const Item& item) {
     const std::uint8_t family = family_of(world.game_data, item.shape);
     return family == family_money || family == family_reagent;
 }
 
-bool can_stack(const World& world, const Item& a, const Item& b) {
+bool can_stack(const WorldObjects& world, const Item& a, const Item& b) {
     if (a.shape != b.shape || a.objid == b.objid) return false;
     if ((a.flags & item_flag::held_by_avatar) != (b.flags & item_flag::held_by_avatar)) return false;
     const std::uint8_t family = family_of(world.game_data, a.shape);
@@ -102,7 +102,7 @@ bool can_stack(const World& world, const Item& a, const Item& b) {
     return frame_group(a.shape, a.frame) == frame_group(b.shape, b.frame);
 }
 
-bool sort_order_less(const World& world, std::uint16_t a, std::uint16_t b) {
+bool sort_order_less(const WorldObjects& world, std::uint16_t a, std::uint16_t b) {
     const Item* ia = world.objects.find(a);
     const Item* ib = world.objects.find(b);
     if (!ia || !ib) return ia != nullptr ? true : (ib == nullptr && a < b);

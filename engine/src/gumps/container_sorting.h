@@ -7,7 +7,7 @@ namespace vr {
 
 class GameData;
 class Item;
-class World;
+class WorldObjects;
 
 // Item categories in sort order.
 namespace sort_category_id {
@@ -28,14 +28,14 @@ inline constexpr std::int32_t misc = 10;
 std::int32_t sort_category(const GameData& data, std::uint16_t shape);
 
 // Whether the item is a pile with a quantity (family 2 or 9).
-bool has_quantity(const World& world, const Item& item);
+bool has_quantity(const WorldObjects& world, const Item& item);
 
 // Whether pile b may be merged into pile a: same shape, different objects, both in or both out of
 // the Avatar's keeping, and for family 9 frames of the same group.
-bool can_stack(const World& world, const Item& a, const Item& b);
+bool can_stack(const WorldObjects& world, const Item& a, const Item& b);
 
 // The listing order of two items of a container: category, larger frame, shape, frame, larger
 // quantity, then object id.
-bool sort_order_less(const World& world, std::uint16_t a, std::uint16_t b);
+bool sort_order_less(const WorldObjects& world, std::uint16_t a, std::uint16_t b);
 
 }  // namespace vr

@@ -52,7 +52,8 @@ std::vector<std::string> split_stars(const std::string& line) {
 
 }  // namespace
 
-CreditsLayout layout_credits(const World& world, const std::vector<std::string>& lines, std::int32_t gap) {
+CreditsLayout layout_credits(const WorldScreen& world, const std::vector<std::string>& lines,
+                             std::int32_t gap) {
     CreditsLayout out;
     std::int32_t y = start_y;
     bool have_header = false;

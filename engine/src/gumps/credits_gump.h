@@ -9,6 +9,8 @@
 
 namespace vr {
 
+class WorldScreen;
+
 // One laid-out record of a scrolling text: a line of text or a rule.
 struct CreditsRecord {
     std::int32_t kind = 0;  // 0 text, 1 rule
@@ -34,7 +36,8 @@ struct CreditsLayout {
 // Lays out the marked-up lines: "+" title lines, "*"-separated segments with the style codes
 // "&", "}", "~" and the end mark "@", "%%" for "%", and a gap after each line (24 for the credits and
 // epilogues, 80 for the quotes).
-CreditsLayout layout_credits(const World& world, const std::vector<std::string>& lines, std::int32_t gap);
+CreditsLayout layout_credits(const WorldScreen& world, const std::vector<std::string>& lines,
+                             std::int32_t gap);
 
 // The credits, the quotes or an epilogue scrolling up full screen under a title; a key or a click asks
 // whether to skip. Watching the credits to their end marks the quotes as seen.

@@ -9,14 +9,15 @@
 #include "gamedata/game_data.h"
 #include "gamedata/shape.h"
 #include "gumps/ui_colours.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 namespace {
 
 constexpr IndexRange icon_range{16, 254};
 
-std::unique_ptr<ShapeFrame> shrink(const World& world, const ShapeFrame& f, std::int32_t max_w, std::int32_t max_h) {
+std::unique_ptr<ShapeFrame> shrink(const WorldObjects& world, const ShapeFrame& f, std::int32_t max_w,
+                                   std::int32_t max_h) {
     const double s = std::min({1.0, static_cast<double>(max_h) / f.height, static_cast<double>(max_w) / f.width});
     auto icon = std::make_unique<ShapeFrame>();
     icon->width = std::max(1, static_cast<std::int32_t>(std::floor(f.width * s + 0.5)));
@@ -54,8 +55,8 @@ std::unique_ptr<ShapeFrame> shrink(const World& world, const ShapeFrame& f, std:
 
 }  // namespace
 
-const ShapeFrame* scaled_icon(const World& world, std::uint32_t shape, std::uint32_t frame, std::int32_t max_w,
-                              std::int32_t max_h) {
+const ShapeFrame* scaled_icon(const WorldObjects& world, std::uint32_t shape, std::uint32_t frame,
+                              std::int32_t max_w, std::int32_t max_h) {
     using Key = std::tuple<const void*, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t>;
     static std::map<Key, std::unique_ptr<ShapeFrame>> cache;
     const Key key{&world.game_data, shape, frame, max_w, max_h};

@@ -4,17 +4,17 @@
 
 #include "gamedata/blend_table.h"
 #include "gamedata/game_data.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
-std::uint8_t ui_colour(const World& world, Rgb colour, IndexRange range, bool opaque_only) {
+std::uint8_t ui_colour(const WorldObjects& world, Rgb colour, IndexRange range, bool opaque_only) {
     const GameData& data = world.game_data;
     const XformTables* tables = opaque_only && data.xform_loaded ? &data.xform_tables : nullptr;
     return nearest_palette_index(data.palette8, colour, tables, ColourWeights{3, 4, 2}, range);
 }
 
-const BlendTable& ui_blend_table(const World& world) {
+const BlendTable& ui_blend_table(const WorldObjects& world) {
     static PaletteColours built_for{};
     static std::unique_ptr<BlendTable> table;
     if (!table || built_for != world.game_data.palette8) {

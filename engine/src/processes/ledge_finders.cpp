@@ -237,7 +237,7 @@ ActionTrial LedgeSearch::play(std::int32_t action, std::int32_t direction, const
     return trial(world, avatar, action, direction, &from, true);
 }
 
-bool suitable_surface(const World& world, std::uint16_t item) {
+bool suitable_surface(const WorldObjects& world, std::uint16_t item) {
     if (!world.objects.find(item)) return false;
     const TypeFlagRecord& r = world.type_flags_of(item);
     if ((r.bytes[0] & damaging_bit) || (r.bytes[0] & wet_bits) == water || (r.bytes[1] & roof_bit))

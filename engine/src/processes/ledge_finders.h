@@ -17,6 +17,7 @@
 namespace vr {
 
 class World;
+class WorldObjects;
 
 // A climb to start: actions 19 to 26 lift by 8 x (n - 17); with a landing it is steered to end there.
 struct LedgeClimb {
@@ -125,6 +126,6 @@ bool test_ledge_climb(LedgeSearch& search, std::int32_t action, std::int32_t dir
                       const LedgePlaces& places, LedgeClimb& out);
 // Whether the item's shape can carry a climber: not water, not damaging, no roof; and thin (less
 // than 32 high) or broad (both sides above 32).
-bool suitable_surface(const World& world, std::uint16_t item);
+bool suitable_surface(const WorldObjects& world, std::uint16_t item);
 
 }  // namespace vr

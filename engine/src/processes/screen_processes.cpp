@@ -4,7 +4,7 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "world/world.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -25,7 +25,7 @@ void read_transform(SaveReader& in, PaletteTransform& t) {
 
 }  // namespace
 
-FadeProcess::FadeProcess(World& w, const PaletteTransform& start, const PaletteTransform& target,
+FadeProcess::FadeProcess(WorldScreen& w, const PaletteTransform& start, const PaletteTransform& target,
                          std::int32_t d)
     : world(w), from(start), to(target), duration(d), steps_left(d) {}
 

@@ -8,13 +8,13 @@
 
 namespace vr {
 
-class World;
+class WorldScreen;
 
 // Moves the world's current palette transform from one transform to another over `duration` runs;
 // a fade of duration n takes n + 1 runs, the first showing the start.
 class FadeProcess : public Process {
 public:
-    FadeProcess(World& world, const PaletteTransform& from, const PaletteTransform& to,
+    FadeProcess(WorldScreen& world, const PaletteTransform& from, const PaletteTransform& to,
                 std::int32_t duration);
     void run() override;
     // Clears the world's fade bookkeeping when it names this process.
@@ -24,7 +24,7 @@ public:
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldScreen& world;
     PaletteTransform from;
     PaletteTransform to;
     std::int32_t duration;
@@ -36,14 +36,14 @@ class InvertProcess : public Process {
 public:
     static constexpr std::int32_t inverted = 32768;
 
-    InvertProcess(World& world, std::int32_t target) : world(world), target(target) {}
+    InvertProcess(WorldScreen& world, std::int32_t target) : world(world), target(target) {}
     void run() override;
     const char* name() const override { return "inverter"; }
     const char* save_tag() const override { return "invert"; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldScreen& world;
     std::int32_t target;
     std::int32_t step = 0;
 };

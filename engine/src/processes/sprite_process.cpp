@@ -4,13 +4,13 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
-SpriteProcess::SpriteProcess(World& w, std::uint16_t shape, std::int32_t first_frame, std::int32_t last_frame,
-                             std::int32_t repeat_count, std::int32_t frame_delay, std::int32_t at_x,
-                             std::int32_t at_y, std::int32_t at_z)
+SpriteProcess::SpriteProcess(WorldObjects& w, std::uint16_t shape, std::int32_t first_frame,
+                             std::int32_t last_frame, std::int32_t repeat_count, std::int32_t frame_delay,
+                             std::int32_t at_x, std::int32_t at_y, std::int32_t at_z)
     : world(w),
       first(first_frame),
       last(last_frame),

@@ -5,14 +5,14 @@
 
 namespace vr {
 
-class World;
+class WorldObjects;
 
 // A short animation at a point: creates a temporary sprite item at once (unseen by searches and
 // collision scans), places it on its first run, steps its frames from first to last `repeats` times,
 // one frame every `delay` world steps, and destroys it when it ends.
 class SpriteProcess : public Process {
 public:
-    SpriteProcess(World& world, std::uint16_t shape, std::int32_t first, std::int32_t last,
+    SpriteProcess(WorldObjects& world, std::uint16_t shape, std::int32_t first, std::int32_t last,
                   std::int32_t repeats, std::int32_t delay, std::int32_t x, std::int32_t y, std::int32_t z);
     void run() override;
     void on_terminate() override;
@@ -21,7 +21,7 @@ public:
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldObjects& world;
     std::uint16_t sprite = 0;
     std::int32_t first;
     std::int32_t last;

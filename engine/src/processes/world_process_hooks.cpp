@@ -11,6 +11,7 @@
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
 #include "processes/world_processes.h"
+#include "world/world.h"
 
 namespace vr {
 

@@ -27,7 +27,8 @@ constexpr int deepest_level = 8;
 
 constexpr std::uint16_t avatar_id = 1;
 
-bool contents_have(const World& world, const Item& holder, std::uint16_t shape, std::uint16_t frame, int level) {
+bool contents_have(const WorldObjects& world, const Item& holder, std::uint16_t shape, std::uint16_t frame,
+                   int level) {
     if (level > deepest_level) return false;
     for (std::uint16_t id : holder.contents) {
         const Item* item = world.objects.find(id);
@@ -38,16 +39,16 @@ bool contents_have(const World& world, const Item& holder, std::uint16_t shape, 
     return false;
 }
 
-bool global_set(const World& world, std::uint32_t bit) {
+bool global_set(const WorldProcesses& world, std::uint32_t bit) {
     return world.usecode.get_globals(bit, 1) != 0;
 }
 
-bool in_tenebrae(const World& world) {
+bool in_tenebrae(const WorldMap& world) {
     const std::uint32_t m = world.map.map_number;
     return m >= first_tenebrae_map && m <= last_tenebrae_map;
 }
 
-void stop_quake(World& world) {
+void stop_quake(WorldScreen& world) {
     if (world.quake_countdown <= 0) return;
     world.quake_strength = 0;
     world.quake_countdown = 0;
@@ -87,18 +88,18 @@ void earthquake(World& world, std::int64_t t) {
 
 }  // namespace
 
-bool avatar_has(const World& world, std::uint16_t shape, std::uint16_t frame) {
+bool avatar_has(const WorldObjects& world, std::uint16_t shape, std::uint16_t frame) {
     if (world.objects.size() < 2) return false;
     const Item* avatar = world.objects.find(avatar_id);
     if (!avatar || !avatar->as_actor()) return false;
     return contents_have(world, *avatar, shape, frame, 0);
 }
 
-bool flag_set(const World& world) {
+bool flag_set(const WorldProcesses& world) {
     return global_set(world, invasion_flag);
 }
 
-void clear_flag(World& world) {
+void clear_flag(WorldProcesses& world) {
     world.usecode.set_globals(invasion_flag, 1, 0);
 }
 

@@ -4,6 +4,8 @@
 namespace vr {
 
 class World;
+class WorldObjects;
+class WorldProcesses;
 
 // The restored undead invasion of Tenebrae. It drives the game's invasion flag G[58:1]: set while the
 // Avatar carries the Heart of Earth, cleared once the story has moved past it; while the flag is set,
@@ -13,11 +15,11 @@ namespace invasion {
 
 // Whether the Avatar carries an item of the shape and frame, in its own contents or in containers
 // down to eight levels below them.
-bool avatar_has(const World& world, std::uint16_t shape, std::uint16_t frame);
+bool avatar_has(const WorldObjects& world, std::uint16_t shape, std::uint16_t frame);
 
 // The flag G[58:1].
-bool flag_set(const World& world);
-void clear_flag(World& world);
+bool flag_set(const WorldProcesses& world);
+void clear_flag(WorldProcesses& world);
 
 // One world step: the story check on every fifteenth step, then the earthquake's start or count.
 void tick(World& world);

@@ -2,10 +2,10 @@
 
 namespace vr {
 
-class World;
+class WorldMap;
 
 // Brings the current map in line with the map patches: adds the missing items of enabled patches,
 // destroys those of disabled ones and moves the moved items.
-void apply_map_patches(World& world);
+void apply_map_patches(WorldMap& world);
 
 }  // namespace vr

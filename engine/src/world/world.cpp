@@ -19,20 +19,17 @@ void note(const char* step) {
 }
 
 // The camera process while it runs; null without one or without the processes to ask about it.
-const Process* live_camera(const World& world) {
+const Process* live_camera(const WorldProcesses& world) {
     const Process* camera = world.processes ? world.kernel.get_process(world.camera_pid) : nullptr;
     return camera && !camera->terminated ? camera : nullptr;
 }
 
 }  // namespace
 
+WorldProcesses::WorldProcesses(const GameData& data) : usecode(&data.usecode, kernel, &StoryPatches::instance()) {}
+
 World::World(const GameData& data)
-    : gumps(*this),
-      rng(rng_seed),
-      game_data(data),
-      usecode(&data.usecode, kernel, &StoryPatches::instance()),
-      map(data, objects),
-      saved_items(map_count) {
+    : WorldScreen(*this), WorldProcesses(data), WorldObjects(data), WorldMap(data, objects) {
     note("members");
     map.hooks = this;
     usecode.host = this;
@@ -149,28 +146,28 @@ WorldPoint World::view_center() const {
     return center;
 }
 
-std::uint16_t World::camera_position() const {
+std::uint16_t WorldProcesses::camera_position() const {
     const Process* camera = live_camera(*this);
     return camera ? processes->camera_followed(*camera) : 0;
 }
 
-std::int32_t World::random(std::int32_t n) {
+std::int32_t WorldProcesses::random(std::int32_t n) {
     if (n < 2) return 0;
     if (scripted_random) return ((scripted_random(n) % n) + n) % n;
     return static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n));
 }
 
-const Font& World::font(std::int32_t index) const {
+const Font& WorldScreen::font(std::int32_t index) const {
     static const Font default_font;
     if (index < 0 || static_cast<std::size_t>(index) >= fonts.size()) return default_font;
     return fonts[static_cast<std::size_t>(index)];
 }
 
-bool World::in_same_party(std::uint16_t a, std::uint16_t b) const {
+bool WorldFeatures::in_same_party(std::uint16_t a, std::uint16_t b) const {
     return party && party->enabled && party->are_allies(a, b);
 }
 
-bool World::party_lets_pass(std::uint16_t mover, std::uint16_t other) const {
+bool WorldFeatures::party_lets_pass(std::uint16_t mover, std::uint16_t other) const {
     return party && party->enabled && party->pass_through(mover, other);
 }
 

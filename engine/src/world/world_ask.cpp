@@ -94,7 +94,7 @@ void World::answer_ask(std::uint32_t index) {
     ask_menu.reset();
 }
 
-void World::clear_ask_menu() {
+void WorldTalk::clear_ask_menu() {
     ask_menu.reset();
 }
 

@@ -138,7 +138,7 @@ void World::clear_bark_hold(std::uint16_t id) {
         }
 }
 
-void World::clear_barks() {
+void WorldTalk::clear_barks() {
     for (Bark& bark : barks) destroy_bark_lines(bark.pages);
     barks.clear();
 }

@@ -17,7 +17,7 @@ bool World::object_exists(std::uint16_t id) const {
     return objects.find(id) != nullptr;
 }
 
-std::int32_t World::usecode_class(std::uint16_t id) const {
+std::int32_t WorldObjects::usecode_class(std::uint16_t id) const {
     const Item* item = objects.find(id);
     return item ? usecode_class_of(*item, game_data.type_flags) : -1;
 }

@@ -96,28 +96,28 @@ std::uint16_t World::create_monster(std::uint16_t shape, std::uint16_t frame) {
     return id;
 }
 
-std::uint16_t World::root_container(std::uint16_t id) const {
+std::uint16_t WorldObjects::root_container(std::uint16_t id) const {
     return root_holder(objects, id);
 }
 
-std::optional<WorldPoint> World::item_position(std::uint16_t id) const {
+std::optional<WorldPoint> WorldObjects::item_position(std::uint16_t id) const {
     const Item* root = objects.find(root_container(id));
     if (!root) return std::nullopt;
     return WorldPoint{root->x, root->y, root->z};
 }
 
-const TypeFlagRecord& World::type_flags_of(std::uint16_t id) const {
+const TypeFlagRecord& WorldObjects::type_flags_of(std::uint16_t id) const {
     static const TypeFlagRecord none;
     const Item* item = objects.find(id);
     return item ? game_data.type_flags.lookup(item->shape) : none;
 }
 
-Footprint World::item_footprint(std::uint16_t id) const {
+Footprint WorldObjects::item_footprint(std::uint16_t id) const {
     const Item* item = objects.find(id);
     return item ? vr::item_footprint(*item, game_data.type_flags) : Footprint{};
 }
 
-bool World::is_container(std::uint16_t id) const {
+bool WorldObjects::is_container(std::uint16_t id) const {
     const Item* item = objects.find(id);
     return item && (item->as_actor() || type_flags_of(id).family() == container_family);
 }
@@ -258,7 +258,7 @@ void World::push_ethereal(std::uint16_t id) {
     ether.push_back(id);
 }
 
-std::uint16_t World::pop_ethereal() {
+std::uint16_t WorldObjects::pop_ethereal() {
     if (ether.empty()) return 0;
     const std::uint16_t id = ether.back();
     if (objects.find(id)) return id;

@@ -42,11 +42,11 @@ MapRecord record_of(const Item& item) {
 
 }  // namespace
 
-std::int64_t World::game_time() const {
+std::int64_t WorldProcesses::game_time() const {
     return std::int64_t{clock_offset} + kernel.frame / 2;
 }
 
-void World::set_time_hours(std::int32_t hours) {
+void WorldProcesses::set_time_hours(std::int32_t hours) {
     clock_offset = static_cast<std::int32_t>(std::int64_t{hours} * steps_per_hour - kernel.frame / 2);
 }
 
@@ -200,7 +200,7 @@ bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
     return false;
 }
 
-bool World::in_bounds(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t m) {
+bool WorldMap::in_bounds(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t m) {
     const auto within = [](std::int32_t v, std::int32_t high) { return v >= 0 && v <= high; };
     return within(x, CurrentMap::max_grid_coordinate) && within(y, CurrentMap::max_grid_coordinate) &&
            within(z, max_height) && within(m, static_cast<std::int32_t>(map_count) - 1);

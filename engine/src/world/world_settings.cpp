@@ -88,7 +88,7 @@ void World::save_settings() {
     if (sound) sound->apply_volumes();
 }
 
-void World::register_bugfix_option() {
+void WorldSettings::register_bugfix_option() {
     static bool registered = false;
     register_options_once(registered, {bugfix_row});
 }

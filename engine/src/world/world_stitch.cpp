@@ -7,6 +7,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/store_setting.h"
 #include "world/actor.h"
+#include "world/neighbour_cache.h"
 #include "world/option_registry.h"
 #include "world/stitched_world.h"
 #include "world/world.h"
@@ -48,6 +49,10 @@ OptionRow world_row(World& world) {
 
 }  // namespace
 
+// Out of line, where the stitched model and the neighbour cache are complete types.
+WorldStitch::WorldStitch() = default;
+WorldStitch::~WorldStitch() = default;
+
 bool World::load_world_layout(bool stitched_mode, const std::string& path) {
     pending_seam_teleport = {};
     if (!stitched_mode) {
@@ -79,7 +84,7 @@ bool World::load_world_layout(bool stitched_mode, const std::string& path) {
     return true;
 }
 
-void World::register_world_options() {
+void WorldStitch::register_world_options() {
     static bool registered = false;
     register_options_once(registered, {world_row});
 }

@@ -88,7 +88,7 @@ void World::end_talk(const std::string& reason) {
     }
 }
 
-std::uint16_t World::notify() {
+std::uint16_t WorldProcesses::notify() {
     if (Process* old = kernel.get_process(notify_pid)) old->terminate();
     std::unique_ptr<Process> process = processes ? processes->notify(0) : nullptr;
     notify_pid = kernel.add_process(process);
