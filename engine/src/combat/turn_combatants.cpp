@@ -9,6 +9,7 @@
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/current_map.h"
+#include "world/insertion_sort.h"
 #include "world/process_types.h"
 #include "world/world.h"
 
@@ -207,19 +208,12 @@ void TurnCombat::targets_of(std::uint16_t id, std::vector<std::uint16_t>& out) c
             continue;
         out.push_back(c.objid);
     }
-    // Nearest first, ties in fight order: an insertion sort, as stable as stable_sort without the
-    // buffer it asks the heap for, over the few foes of a fight.
-    const auto distance = [&](std::uint16_t t) {
-        const Actor* at = actor(t);
-        return sq_distance(at->x, at->y, a->x, a->y);
-    };
-    for (std::size_t i = 1; i < out.size(); ++i) {
-        const std::uint16_t moving = out[i];
-        const auto d = distance(moving);
-        std::size_t j = i;
-        for (; j > 0 && d < distance(out[j - 1]); --j) out[j] = out[j - 1];
-        out[j] = moving;
-    }
+    // Nearest first, ties in fight order.
+    insertion_sort(out, [&](std::uint16_t l, std::uint16_t r) {
+        const Actor* al = actor(l);
+        const Actor* ar = actor(r);
+        return sq_distance(al->x, al->y, a->x, a->y) < sq_distance(ar->x, ar->y, a->x, a->y);
+    });
 }
 
 Stance TurnCombat::stance_of(const Actor& a) const {
