@@ -2,7 +2,7 @@
 // through operator new (which allocates with malloc) and through malloc, calloc, realloc and the
 // aligned forms called directly. Kept in a file of its own so that no inlined caller sees the
 // replacements. Under the address sanitizer, which owns the C library's allocator, only operator new
-// is counted.
+// is counted (the tests count with it so).
 #include "alloc_count.h"
 
 #include <atomic>
@@ -26,15 +26,76 @@ std::size_t heap_allocations() {
 
 #if defined(__SANITIZE_ADDRESS__)
 
-void* operator new(std::size_t size) {
+// Every form of operator new and delete is replaced together: the sanitizer's own forms must not
+// free a block that these made, nor these one of its.
+namespace {
+
+void* counted(std::size_t size, std::size_t alignment) noexcept {
     count();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void* counted_or_throw(std::size_t size, std::size_t alignment) {
+    if (void* p = counted(size, alignment)) return p;
     throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return counted_or_throw(size, 0);
+}
+void* operator new[](std::size_t size) {
+    return counted_or_throw(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return counted_or_throw(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return counted_or_throw(size, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted(size, static_cast<std::size_t>(a));
 }
 void operator delete(void* p) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 

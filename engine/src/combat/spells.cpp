@@ -86,9 +86,17 @@ void Spells::learn(std::int32_t key) {
 
 std::vector<std::uint16_t> Spells::carried_items() const {
     std::vector<std::uint16_t> items;
-    std::vector<std::uint16_t> holders = {avatar_id};
+    carried_items(items);
+    return items;
+}
+
+void Spells::carried_items(std::vector<std::uint16_t>& items) const {
+    items.clear();
+    std::vector<std::uint16_t>& holders = m_holders;
     // A holder chain that loops can only come from damaged data; it must not loop here.
-    std::set<std::uint16_t> seen = {avatar_id};
+    std::vector<std::uint16_t>& seen = m_seen;
+    holders.assign(1, avatar_id);
+    seen.assign(1, avatar_id);
     while (!holders.empty()) {
         const Item* holder = world.objects.find(holders.back());
         holders.pop_back();
@@ -97,10 +105,12 @@ std::vector<std::uint16_t> Spells::carried_items() const {
             const Item* item = world.objects.find(id);
             if (!item) continue;
             items.push_back(id);
-            if (!item->contents.empty() && seen.insert(id).second) holders.push_back(id);
+            if (!item->contents.empty() && std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                seen.push_back(id);
+                holders.push_back(id);
+            }
         }
     }
-    return items;
 }
 
 std::uint16_t Spells::find_spell_item(const SpellRecord& spell, const std::vector<std::uint16_t>& items) const {
@@ -251,22 +261,44 @@ CastCheck Spells::check_cast(const SpellRecord& spell) {
     return q;
 }
 
-std::vector<const SpellRecord*> Spells::available_spells() {
-    std::vector<const SpellRecord*> spells;
-    std::vector<std::uint16_t> items;
+namespace {
+
+// Calls `take` with each spell the book offers now, in table order, until it answers false; the
+// carried items are gathered only when a scroll asks for them, into `items`.
+template <typename Take>
+void each_available_spell(const Spells& spells, std::vector<std::uint16_t>& items, Take&& take) {
     bool items_read = false;
     for (const SpellRecord& spell : spell_table()) {
-        if (unlimited) {
-            spells.push_back(&spell);
-        } else if (spell.school != spell_school::scrolls) {
-            if (book.count(spell.key())) spells.push_back(&spell);
-        } else {
-            if (!items_read) items = carried_items();
+        bool offered = spells.unlimited;
+        if (!offered && spell.school != spell_school::scrolls) {
+            offered = spells.book.count(spell.key()) != 0;
+        } else if (!offered) {
+            if (!items_read) spells.carried_items(items);
             items_read = true;
-            if (find_spell_item(spell, items)) spells.push_back(&spell);
+            offered = spells.find_spell_item(spell, items) != 0;
         }
+        if (offered && !take(spell)) return;
     }
+}
+
+}  // namespace
+
+std::vector<const SpellRecord*> Spells::available_spells() {
+    std::vector<const SpellRecord*> spells;
+    each_available_spell(*this, m_items, [&](const SpellRecord& spell) {
+        spells.push_back(&spell);
+        return true;
+    });
     return spells;
+}
+
+bool Spells::any_available_spell() {
+    bool any = false;
+    each_available_spell(*this, m_items, [&](const SpellRecord&) {
+        any = true;
+        return false;
+    });
+    return any;
 }
 
 std::uint16_t Spells::use_for_cast(std::uint16_t item) {

@@ -77,6 +77,7 @@ public:
     // Empties the book and the pending records (new game, before a load).
     void reset() override;
     std::vector<const SpellRecord*> available_spells() override;
+    bool any_available_spell() override;
     CastCheck check_cast(const SpellRecord& spell) override;
     bool cast(const SpellRecord& spell, std::string& message) override;
     void save(SaveWriter& out) const override;
@@ -91,6 +92,7 @@ public:
     // Every item the Avatar carries at any depth: its own contents in order, then the contents of
     // each container met, the most recently met first.
     std::vector<std::uint16_t> carried_items() const;
+    void carried_items(std::vector<std::uint16_t>& items) const;
     // The first of `items` that is the spell's item; 0 for none. A sorcery focus counts only with
     // charges, and one of frame 20 only when no other is charged.
     std::uint16_t find_spell_item(const SpellRecord& spell, const std::vector<std::uint16_t>& items) const;
@@ -106,6 +108,10 @@ public:
     std::vector<std::unique_ptr<PendingSpell>> pending;
 
 private:
+    // Storage the checks made every frame of a fight reuse.
+    mutable std::vector<std::uint16_t> m_holders, m_seen;
+    std::vector<std::uint16_t> m_items;
+
     std::int32_t now() const;
     std::int32_t avatar_mana() const;
     bool waiting_for_window() const;

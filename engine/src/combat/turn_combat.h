@@ -153,10 +153,13 @@ public:
     bool within_view(std::uint16_t a, std::uint16_t b, std::int32_t margin) const;
     bool in_view_range(std::uint16_t a, std::uint16_t b) const { return within_view(a, b, 64); }
     std::vector<std::uint16_t> allies_near() const;
+    void allies_near(std::vector<std::uint16_t>& out) const;
     bool hostile_target(std::uint16_t id) const override;
     std::vector<std::uint16_t> new_foes_near() const;
     bool scripted_fight(std::uint16_t id, std::string& reason) const;
     std::vector<std::uint16_t> targets_of(std::uint16_t id) const;
+    // The same, nearest first, into `out`.
+    void targets_of(std::uint16_t id, std::vector<std::uint16_t>& out) const;
     Stance stance_of(const Actor& actor) const;
     bool can_attack_from(std::uint16_t attacker, const Stance& stance, std::uint16_t target) const;
     bool can_attack_here(std::uint16_t attacker, std::uint16_t target) const;
@@ -191,6 +194,10 @@ public:
     std::vector<CastOption> avatar_spells() const;
     bool spell_in_range(std::uint16_t caster, const CastOption& option, std::uint16_t target) const;
     std::vector<std::uint16_t> usable_items(std::uint16_t id) const;
+    // Whether castable_spells and usable_items would offer anything, asked by the panel every frame
+    // without making the lists.
+    bool has_castable_spell(std::uint16_t id) const;
+    bool has_usable_item(std::uint16_t id) const;
     bool can_attack(std::uint16_t target);
     bool has_more_to_do(std::uint16_t id);
     void attack(std::uint16_t attacker, std::uint16_t target);
@@ -251,6 +258,8 @@ public:
     bool foe_seen = false;
     std::int32_t no_foe_ticks = 0;
     std::set<std::uint16_t> scripted_foes;
+    // The allies the end check of every step looks at, kept from step to step.
+    std::vector<std::uint16_t> m_allies;
     // ---- Companions joining a fight (turn_join.cpp) ----
     // Brings every joined companion that is off screen, on another map or out of the world to a free
     // spot at the screen's edge; how many arrived.

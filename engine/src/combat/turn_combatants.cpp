@@ -9,6 +9,7 @@
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/current_map.h"
+#include "world/insertion_sort.h"
 #include "world/process_types.h"
 #include "world/world.h"
 
@@ -112,10 +113,16 @@ bool TurnCombat::within_view(std::uint16_t a, std::uint16_t b, std::int32_t marg
 
 std::vector<std::uint16_t> TurnCombat::allies_near() const {
     std::vector<std::uint16_t> out;
+    allies_near(out);
+    return out;
+}
+
+void TurnCombat::allies_near(std::vector<std::uint16_t>& out) const {
+    out.clear();
     const Actor* avatar = actor(1);
-    if (!avatar || (avatar->actor_flags & actor_flag::dead)) return out;
+    if (!avatar || (avatar->actor_flags & actor_flag::dead)) return;
     out.push_back(1);
-    if (!party_on() || !party) return out;
+    if (!party_on() || !party) return;
     const auto stands_near = [&](std::uint16_t id, bool same_map) {
         const Actor* a = actor(id);
         return a && !(a->actor_flags & actor_flag::dead) && a->grid_cell >= 0 &&
@@ -125,7 +132,6 @@ std::vector<std::uint16_t> TurnCombat::allies_near() const {
         if (stands_near(id, true)) out.push_back(id);
     for (std::uint16_t id : party->summoned_actors())
         if (stands_near(id, false) && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
-    return out;
 }
 
 bool TurnCombat::hostile_target(std::uint16_t id) const {
@@ -184,10 +190,16 @@ bool TurnCombat::scripted_fight(std::uint16_t id, std::string& reason) const {
 
 std::vector<std::uint16_t> TurnCombat::targets_of(std::uint16_t id) const {
     std::vector<std::uint16_t> out;
+    targets_of(id, out);
+    return out;
+}
+
+void TurnCombat::targets_of(std::uint16_t id, std::vector<std::uint16_t>& out) const {
+    out.clear();
     const Combatant* me = find_combatant(id);
     const Actor* a = actor(id);
     const Actor* avatar = actor(1);
-    if (!me || !a || !avatar) return out;
+    if (!me || !a || !avatar) return;
     for (const Combatant& c : order) {
         if (c.party_side == me->party_side) continue;
         const Actor* t = actor(c.objid);
@@ -196,12 +208,12 @@ std::vector<std::uint16_t> TurnCombat::targets_of(std::uint16_t id) const {
             continue;
         out.push_back(c.objid);
     }
-    std::stable_sort(out.begin(), out.end(), [&](std::uint16_t l, std::uint16_t r) {
+    // Nearest first, ties in fight order.
+    insertion_sort(out, [&](std::uint16_t l, std::uint16_t r) {
         const Actor* al = actor(l);
         const Actor* ar = actor(r);
         return sq_distance(al->x, al->y, a->x, a->y) < sq_distance(ar->x, ar->y, a->x, a->y);
     });
-    return out;
 }
 
 Stance TurnCombat::stance_of(const Actor& a) const {

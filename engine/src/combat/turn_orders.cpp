@@ -34,6 +34,29 @@ std::int32_t truncated_distance(std::int32_t ax, std::int32_t ay, std::int32_t b
     return static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy));
 }
 
+// Calls `take` with each item the fighter carries that it could use in its turn, depth first, until
+// it answers false: potions for a companion; for the Avatar also the items with a power.
+template <typename Take>
+void each_usable_item(const World& world, std::uint16_t id, Take&& take) {
+    const auto usable = [&](std::uint16_t shape) {
+        if (id != avatar_id) return shape == potion_shape;
+        return std::find(std::begin(avatar_usable), std::end(avatar_usable), shape) != std::end(avatar_usable) ||
+               item_powers::shape_has_power(shape);
+    };
+    const auto walk = [&](auto&& self, std::uint16_t holder, std::int32_t level) -> bool {
+        const Item* h = world.objects.find(holder);
+        if (!h || level > max_nesting) return true;
+        for (std::uint16_t child : h->contents) {
+            const Item* item = world.objects.find(child);
+            if (!item) continue;
+            if (usable(item->shape) && !take(child)) return false;
+            if (!self(self, child, level + 1)) return false;
+        }
+        return true;
+    };
+    walk(walk, id, 0);
+}
+
 }  // namespace
 
 std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
@@ -99,23 +122,27 @@ bool TurnCombat::spell_in_range(std::uint16_t caster, const CastOption& option, 
 std::vector<std::uint16_t> TurnCombat::usable_items(std::uint16_t id) const {
     std::vector<std::uint16_t> out;
     if (!actor(id)) return out;
-    const auto usable = [&](std::uint16_t shape) {
-        if (id != avatar_id) return shape == potion_shape;
-        return std::find(std::begin(avatar_usable), std::end(avatar_usable), shape) != std::end(avatar_usable) ||
-               item_powers::shape_has_power(shape);
-    };
-    const auto walk = [&](auto&& self, std::uint16_t holder, std::int32_t level) -> void {
-        const Item* h = world.objects.find(holder);
-        if (!h || level > max_nesting) return;
-        for (std::uint16_t child : h->contents) {
-            const Item* item = world.objects.find(child);
-            if (!item) continue;
-            if (usable(item->shape)) out.push_back(child);
-            self(self, child, level + 1);
-        }
-    };
-    walk(walk, id, 0);
+    each_usable_item(world, id, [&](std::uint16_t item) {
+        out.push_back(item);
+        return true;
+    });
     return out;
+}
+
+bool TurnCombat::has_usable_item(std::uint16_t id) const {
+    bool any = false;
+    if (!actor(id)) return false;
+    each_usable_item(world, id, [&](std::uint16_t) {
+        any = true;
+        return false;
+    });
+    return any;
+}
+
+bool TurnCombat::has_castable_spell(std::uint16_t id) const {
+    if (!actor(id)) return false;
+    if (id == avatar_id) return world.spells && world.spells->any_available_spell();
+    return !castable_spells(id).empty();
 }
 
 bool TurnCombat::can_attack(std::uint16_t target) {

@@ -217,8 +217,9 @@ void TurnCombat::end_action() {
 }
 
 bool TurnCombat::check_end() {
+    allies_near(m_allies);
+    const std::vector<std::uint16_t>& allies = m_allies;
     const auto foe_in = [&](const std::vector<Combatant>& list, bool& any, bool& near) {
-        const std::vector<std::uint16_t> allies = allies_near();
         for (const Combatant& c : list) {
             if (c.party_side != 0 || !can_take_part(c.objid)) continue;
             any = true;

@@ -101,6 +101,7 @@ public:
 
     // ---- Supporting operations ----
     std::vector<std::uint16_t> target_list() const;
+    void target_list(std::vector<std::uint16_t>& out) const;
     std::vector<std::uint16_t> pick_candidates() const;
     bool spot_screen_pos(std::int32_t spot, std::int32_t& x, std::int32_t& y) const;
     void world_to_screen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx,
@@ -170,9 +171,23 @@ private:
         std::int32_t x = 0, y = 0;
     };
     // The n + 1 screen points of a circle round the item's footprint centre at its base, the radius
-    // widened by half the footprint with `round_footprint`; none for an item gone or off the map.
-    std::vector<ScreenXY> circle_points(std::uint16_t id, double radius, bool round_footprint,
-                                        std::int32_t n) const;
+    // widened by half the footprint with `round_footprint`, into `out`; none for an item gone or off
+    // the map.
+    void circle_points(std::uint16_t id, double radius, bool round_footprint, std::int32_t n,
+                       std::vector<ScreenXY>& out) const;
+    // Storage the markers drawn every frame reuse: the points of a circle, the targets ringed, and
+    // whether each could be struck, worked out again only when the attacker or the target moves.
+    std::vector<ScreenXY> m_circle;
+    std::vector<std::uint16_t> m_ringed;
+    mutable std::vector<std::uint16_t> m_targets;
+    struct KnownReach {
+        std::uint16_t attacker = 0, target = 0;
+        bool moved = false;
+        std::int32_t ax = 0, ay = 0, az = 0, tx = 0, ty = 0, tz = 0;
+        bool reach = false;
+    };
+    std::vector<KnownReach> m_reach;
+    bool attack_reaches(std::uint16_t target);
 
     struct SeenFoe {
         std::uint16_t id = 0;

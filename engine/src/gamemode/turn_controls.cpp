@@ -84,11 +84,12 @@ bool TurnCombatUI::action_available(std::int32_t a) const {
         case 0:
             return !t->moved && t->reachable_area().size() >= 2;
         case 1:
-            return !t->targets_of(c).empty();
+            t->targets_of(c, m_targets);
+            return !m_targets.empty();
         case 2:
-            return !t->castable_spells(c).empty();
+            return t->has_castable_spell(c);
         default:
-            return !t->usable_items(c).empty();
+            return t->has_usable_item(c);
     }
 }
 
@@ -197,15 +198,40 @@ std::int32_t TurnCombatUI::nearest_spot(std::int32_t x, std::int32_t y) const {
 }
 
 std::vector<std::uint16_t> TurnCombatUI::target_list() const {
+    std::vector<std::uint16_t> out;
+    target_list(out);
+    return out;
+}
+
+void TurnCombatUI::target_list(std::vector<std::uint16_t>& out) const {
+    out.clear();
     const TurnCombat* t = turns();
-    if (!t) return {};
+    if (!t) return;
     if (target_kind == 1 && aimed_spell.heals) {
-        std::vector<std::uint16_t> out;
         for (const Combatant& c : t->order)
             if (c.party_side == 1) out.push_back(c.objid);
-        return out;
+        return;
     }
-    return t->targets_of(t->current_actor());
+    t->targets_of(t->current_actor(), out);
+}
+
+bool TurnCombatUI::attack_reaches(std::uint16_t target) {
+    TurnCombat* t = turns();
+    const std::uint16_t attacker = t ? t->current_actor() : 0;
+    const Item* a = world().objects.find(attacker);
+    const Item* b = world().objects.find(target);
+    if (!t || !a || !b) return false;
+    const auto same = [&](const KnownReach& k) {
+        return k.attacker == attacker && k.target == target && k.moved == t->moved && k.ax == a->x &&
+               k.ay == a->y && k.az == a->z && k.tx == b->x && k.ty == b->y && k.tz == b->z;
+    };
+    for (const KnownReach& k : m_reach)
+        if (same(k)) return k.reach;
+    // Few targets are ringed at once; a list that outgrows them holds answers no longer asked for.
+    if (m_reach.size() >= 32) m_reach.clear();
+    const bool reach = t->can_attack(target);
+    m_reach.push_back({attacker, target, t->moved, a->x, a->y, a->z, b->x, b->y, b->z, reach});
+    return reach;
 }
 
 std::uint16_t TurnCombatUI::target_at(std::int32_t x, std::int32_t y) const {

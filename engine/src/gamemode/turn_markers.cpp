@@ -83,11 +83,11 @@ void TurnCombatUI::draw_line(Surface8& s, std::int32_t x0, std::int32_t y0, std:
     }
 }
 
-std::vector<TurnCombatUI::ScreenXY> TurnCombatUI::circle_points(std::uint16_t id, double radius,
-                                                                bool round_footprint, std::int32_t n) const {
-    std::vector<ScreenXY> out;
+void TurnCombatUI::circle_points(std::uint16_t id, double radius, bool round_footprint, std::int32_t n,
+                                 std::vector<ScreenXY>& out) const {
+    out.clear();
     const Item* item = world().objects.find(id);
-    if (!item || item->grid_cell < 0) return out;
+    if (!item || item->grid_cell < 0) return;
     const ItemBox b = world().item_box(id);
     const double cx = b.x - b.dx / 2.0, cy = b.y - b.dy / 2.0;
     if (round_footprint) radius += std::max(b.dx, b.dy) / 2.0;
@@ -98,19 +98,20 @@ std::vector<TurnCombatUI::ScreenXY> TurnCombatUI::circle_points(std::uint16_t id
                         static_cast<std::int32_t>(cy + radius * std::sin(angle)), b.z, p.x, p.y);
         out.push_back(p);
     }
-    return out;
 }
 
 void TurnCombatUI::draw_ring(Surface8& s, std::uint16_t id, std::uint8_t colour, std::int32_t extra,
                              bool dashed) {
-    const std::vector<ScreenXY> points = circle_points(id, extra, true, kRingPoints);
+    circle_points(id, extra, true, kRingPoints, m_circle);
+    const std::vector<ScreenXY>& points = m_circle;
     for (std::size_t k = 1; k < points.size(); ++k)
         if (!(dashed && k % 2 == 0))
             draw_line(s, points[k - 1].x, points[k - 1].y, points[k].x, points[k].y, colour, false);
 }
 
 void TurnCombatUI::draw_range_circle(Surface8& s, std::uint16_t id, std::int32_t radius) {
-    const std::vector<ScreenXY> points = circle_points(id, radius, false, kRangePoints);
+    circle_points(id, radius, false, kRangePoints, m_circle);
+    const std::vector<ScreenXY>& points = m_circle;
     if (points.empty()) return;
     const std::uint8_t colour = nearest_colour(214, 220, 232);
     const auto near_screen = [](std::int32_t x, std::int32_t y) {
@@ -187,9 +188,9 @@ void TurnCombatUI::draw_markers(Surface8& s, std::uint16_t current, std::int32_t
     if (player_turn && mode == kTarget) {
         const std::uint16_t highlighted = armed_target != 0 ? armed_target : selected_target;
         const bool friendly = target_kind == 1 && aimed_spell.heals;
-        for (std::uint16_t target : target_list()) {
-            const bool reach =
-                target_kind == 1 ? t->spell_in_range(current, aimed_spell, target) : t->can_attack(target);
+        target_list(m_ringed);
+        for (std::uint16_t target : m_ringed) {
+            const bool reach = target_kind == 1 ? t->spell_in_range(current, aimed_spell, target) : attack_reaches(target);
             const bool lit = target == highlighted;
             const std::uint8_t colour = colours[lit && blink == 1 ? kWhite : friendly ? kGreen : kRed];
             draw_ring(s, target, colour, lit ? 10 : 6, !reach);

@@ -50,6 +50,15 @@ void frame_box(Surface8& s, const TurnCombatUI::Box& b, std::uint8_t fill, std::
     s.fill_rect(b.x + b.w - 1, b.y, 1, b.h, frame);
 }
 
+// The text as it stands when it fits the width, else shortened into `shortened`: the panel is drawn
+// every frame of a turn, and a fitting line costs no copy.
+const std::string& fitted(const Font& f, const std::string& text, std::int32_t width,
+                          std::string& shortened) {
+    if (f.text_width(text) <= width) return text;
+    shortened = shorten_text(f, text, width);
+    return shortened;
+}
+
 // A text with its top at y.
 void text_at(Surface8& s, const Font& f, std::int32_t x, std::int32_t y, const std::string& t,
              const RemapTable* remap = nullptr) {
@@ -109,7 +118,8 @@ void TurnCombatUI::draw_label(Surface8& s, std::uint16_t id, bool clamp_whole_wi
     std::int32_t sx = 0, sy = 0;
     world_to_screen(b.x - b.dx / 2, b.y - b.dy / 2, b.z + b.dz, sx, sy);
     std::string label = short_name(id);
-    if (const Actor* a = actor_of(w, id)) label.append(" ").append(std::to_string(a->hit_points)).append(" HP");
+    if (const Actor* a = actor_of(w, id))
+        label.append(" ").append(std::to_string(a->hit_points)).append(" HP");
     const std::int32_t width = f0.text_width(label);
     const std::int32_t right = clamp_whole_width ? 318 - width : 318 - std::min(width, 316);
     const std::int32_t lx = std::min(right, std::max(1, sx - width / 2));
@@ -173,8 +183,7 @@ void TurnCombatUI::draw_auto_banner(Surface8& s) {
     if (hovered) {
         const std::string tip = "Click, Esc or B: Auto off";
         const std::int32_t bx = auto_banner.x, by = auto_banner.y;
-        frame_box(s, {bx, by - h1 - 5, f1.text_width(tip) + 6, h1 + 4}, colours[kParchment],
-                  colours[kBlack]);
+        frame_box(s, {bx, by - h1 - 5, f1.text_width(tip) + 6, h1 + 4}, colours[kParchment], colours[kBlack]);
         text_at(s, f1, bx + 3, by - h1 - 3, tip);
     }
 }
@@ -214,7 +223,8 @@ void TurnCombatUI::draw_initiative_bar(Surface8& s, TurnCombat& t, std::int32_t 
     }
     const std::string r = "Round " + std::to_string(t.round);
     text_at(s, f0, 3, v + 2, r);
-    const std::string b = std::string("A: Party Auto ") + (t.party_auto ? "ON" : "off");
+    static const std::string auto_on = "A: Party Auto ON", auto_off = "A: Party Auto off";
+    const std::string& b = t.party_auto ? auto_on : auto_off;
     party_auto_button = {f0.text_width(r) + 10, v + 1, f0.text_width(b) + 6, h0 + 3};
     frame_box(s, party_auto_button, colours[t.party_auto ? kGold : kBlack], colours[kGold]);
     text_at(s, f0, party_auto_button.x + 3, party_auto_button.y + 2, b);
@@ -228,13 +238,15 @@ void TurnCombatUI::draw_status_lines(Surface8& s, const TurnCombat& t) {
         std::int32_t x = std::max(2, (320 - f1.text_width(t.status)) / 2);
         if (auto_banner.w > 0) x = std::max(x, auto_banner.x + auto_banner.w + 6);
         x = std::min(x, 300);
-        const std::string shown = shorten_text(f1, t.status, 317 - x);
+        std::string shortened;
+        const std::string& shown = fitted(f1, t.status, 317 - x, shortened);
         const std::int32_t tw = f1.text_width(shown);
         s.fill_rect(x - 3, 186 - h1, tw + 6, h1 + 4, colours[kParchment]);
         text_at(s, f1, x, 188 - h1, shown);
     }
     if (!t.flash.empty()) {
-        const std::string shown = shorten_text(f1, t.flash, 314);
+        std::string shortened;
+        const std::string& shown = fitted(f1, t.flash, 314, shortened);
         const std::int32_t tw = f1.text_width(shown);
         const std::int32_t x = std::max(3, (320 - tw) / 2);
         frame_box(s, {x - 3, 178 - 2 * h1, tw + 6, h1 + 4}, colours[kParchment], colours[kDarkRed]);
@@ -271,8 +283,10 @@ void TurnCombatUI::draw_action_menu(Surface8& s, TurnCombat& t, std::int32_t lin
         menu_rows.push_back({menu_box.x + 2, ry, menu_w - 4, row_h});
         if ((mode == kMenu && r == cursor) || r == active)
             s.fill_rect(menu_box.x + 2, ry - 1, menu_w - 4, row_h, colours[kBrown]);
-        const std::string text = rows[r] + (r == 7 && is_auto ? " *" : "");
-        text_at(s, f1, menu_box.x + 4, ry, text);
+        if (r == 7 && is_auto)
+            text_at(s, f1, menu_box.x + 4, ry, rows[r] + " *");
+        else
+            text_at(s, f1, menu_box.x + 4, ry, rows[r]);
         if (!action_available(r))
             s.fill_rect(menu_box.x + 4, ry + h1 / 2, f1.text_width(rows[r]), 1, colours[kGrey]);
     }
@@ -327,8 +341,7 @@ void TurnCombatUI::draw_choice_list(Surface8& s, TurnCombat& t) {
         list_rows.push_back({list_box.x + 2, ry, list_w - 4, row_h});
         if (e == cursor) s.fill_rect(list_box.x + 2, ry - 1, list_w - 4, row_h, colours[kBrown]);
         const std::string& text = entries[static_cast<std::size_t>(e)];
-        text_at(s, f1, list_box.x + 4, ry, text,
-                greyed[static_cast<std::size_t>(e)] ? &grey_remap : nullptr);
+        text_at(s, f1, list_box.x + 4, ry, text, greyed[static_cast<std::size_t>(e)] ? &grey_remap : nullptr);
         if (struck[static_cast<std::size_t>(e)])
             s.fill_rect(list_box.x + 4, ry + h1 / 2, f1.text_width(text), 1, colours[kGrey]);
     }
@@ -337,11 +350,12 @@ void TurnCombatUI::draw_choice_list(Surface8& s, TurnCombat& t) {
 void TurnCombatUI::draw_aim_hint(Surface8& s) {
     const Font& f0 = world().font(0);
     const std::int32_t h0 = f0.height();
-    const std::string hint =
-        mode == kSpot
-            ? (armed_spot == -1 ? "Pick a spot (click, arrows)"
-                                : "Click again / Enter: go   Right click / Esc: back")
-            : (armed_target == 0 ? "Pick a target: Enter or A fires" : "Click again, Enter or A: fire");
+    static const std::string pick_spot = "Pick a spot (click, arrows)",
+                             go = "Click again / Enter: go   Right click / Esc: back",
+                             pick_target = "Pick a target: Enter or A fires",
+                             fire = "Click again, Enter or A: fire";
+    const std::string& hint =
+        mode == kSpot ? (armed_spot == -1 ? pick_spot : go) : (armed_target == 0 ? pick_target : fire);
     const Box& m = menu_box;
     s.fill_rect(m.x + m.w + 3, m.y + m.h - h0 - 4, f0.text_width(hint) + 6, h0 + 4, colours[kBlack]);
     text_at(s, f0, m.x + m.w + 6, m.y + m.h - h0 - 2, hint);
@@ -357,7 +371,7 @@ void TurnCombatUI::draw_aimed_target(Surface8& s, TurnCombat& t) {
     std::int32_t ly = 0, sx = 0;
     draw_label(s, target, true, ly, sx);
     const bool reach =
-        target_kind == 1 ? t.spell_in_range(current, aimed_spell, target) : t.can_attack(target);
+        target_kind == 1 ? t.spell_in_range(current, aimed_spell, target) : attack_reaches(target);
     if (reach) return;
     const std::string out = "out of range";
     const std::int32_t w2 = f1.text_width(out);

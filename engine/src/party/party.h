@@ -235,6 +235,8 @@ public:
     // ---- The party bar (party_bar.cpp) ----
     // The Avatar (1), then the actor of each joined companion in join order.
     std::vector<std::uint16_t> bar_actors() const;
+    // The same into `out`, for the bar's steps and pictures every frame.
+    void bar_actors(std::vector<std::uint16_t>& out) const;
     // The feature and the bar are on, the companions are out, someone joined and the side panel is
     // hidden.
     bool bar_visible() const;

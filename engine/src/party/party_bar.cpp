@@ -14,10 +14,15 @@ constexpr std::uint32_t use_event = 1;
 }  // namespace
 
 std::vector<std::uint16_t> Party::bar_actors() const {
-    std::vector<std::uint16_t> out{avatar_id};
+    std::vector<std::uint16_t> out;
+    bar_actors(out);
+    return out;
+}
+
+void Party::bar_actors(std::vector<std::uint16_t>& out) const {
+    out.assign(1, avatar_id);
     for (const std::uint32_t index : joined)
         if (index < records.size()) out.push_back(records[index].actor);
-    return out;
 }
 
 bool Party::bar_visible() const {

@@ -22,10 +22,6 @@ constexpr std::int32_t bar_width = 24;
 constexpr std::uint32_t stand_action = 2;
 constexpr std::uint32_t facing_viewer = 3;
 
-std::vector<std::uint16_t> bar_actors_of(World& world) {
-    const Party* party = party_of(world);
-    return party ? party->bar_actors() : std::vector<std::uint16_t>{avatar_id};
-}
 
 // The palette index nearest to the colour among those the transforms leave alone; 0 when none is.
 std::uint8_t bar_colour(const GameData& data, Rgb colour) {
@@ -47,14 +43,14 @@ std::int32_t signed16(std::uint16_t v) {
 PartyBarGump::PartyBarGump(World& world) : Gump(world) {
     x = left;
     y = top;
-    w = cell_step * static_cast<std::int32_t>(bar_actors_of(world).size());
+    w = cell_step * static_cast<std::int32_t>(bar_actors().size());
     h = cell_h;
 }
 
 std::int32_t PartyBarGump::cell_at(std::int32_t lx, std::int32_t ly) const {
     if (ly > cell_h - 1 || lx < 0 || lx % cell_step > cell_w - 1) return -1;
     const std::int32_t cell = lx / cell_step;
-    return cell < static_cast<std::int32_t>(bar_actors_of(world).size()) ? cell : -1;
+    return cell < static_cast<std::int32_t>(bar_actors().size()) ? cell : -1;
 }
 
 bool PartyBarGump::hit_test(std::int32_t lx, std::int32_t ly) {
@@ -73,6 +69,14 @@ void PartyBarGump::double_click(std::int32_t, std::int32_t lx, std::int32_t ly) 
     on_click(lx, ly);
 }
 
+const std::vector<std::uint16_t>& PartyBarGump::bar_actors() const {
+    if (const Party* party = party_of(world))
+        party->bar_actors(m_actors);
+    else
+        m_actors.assign(1, avatar_id);
+    return m_actors;
+}
+
 void PartyBarGump::on_click(std::int32_t lx, std::int32_t ly) {
     const std::int32_t cell = cell_at(lx, ly);
     if (cell < 0) return;
@@ -80,7 +84,7 @@ void PartyBarGump::on_click(std::int32_t lx, std::int32_t ly) {
 }
 
 void PartyBarGump::tick() {
-    w = cell_step * static_cast<std::int32_t>(bar_actors_of(world).size());
+    w = cell_step * static_cast<std::int32_t>(bar_actors().size());
     h = cell_h;
 }
 
@@ -95,7 +99,7 @@ void PartyBarGump::update_colours() {
 
 void PartyBarGump::paint(Surface8& surface) {
     if (!colours_ready) update_colours();
-    const std::vector<std::uint16_t> actors = bar_actors_of(world);
+    const std::vector<std::uint16_t>& actors = bar_actors();
     for (std::size_t i = 0; i < actors.size(); ++i) paint_cell(surface, static_cast<std::int32_t>(i), actors[i]);
 }
 

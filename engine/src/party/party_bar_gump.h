@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "world/gump.h"
 
@@ -34,6 +35,9 @@ public:
 
 private:
     void paint_cell(Surface8& surface, std::int32_t cell, std::uint16_t id);
+    // The bar's characters, the Avatar first, into storage kept from frame to frame.
+    const std::vector<std::uint16_t>& bar_actors() const;
+    mutable std::vector<std::uint16_t> m_actors;
 };
 
 }  // namespace vr

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "processes/anim_tracker.h"
+#include "processes/recycled_blocks.h"
 #include "usecode/process.h"
 #include "world/process_types.h"
 
@@ -27,6 +28,8 @@ public:
     const char* save_tag() const override { return "anim"; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
+    static void* operator new(std::size_t size) { return RecycledBlocks<ActorAnimProcess>::take(size); }
+    static void operator delete(void* p, std::size_t size) { RecycledBlocks<ActorAnimProcess>::give(p, size); }
 
     World& world;
     std::int32_t action;

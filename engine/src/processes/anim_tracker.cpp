@@ -40,11 +40,27 @@ bool overlaps(std::int32_t lo1, std::int32_t hi1, std::int32_t lo2, std::int32_t
     return lo1 < hi2 && hi1 > lo2;
 }
 
+// Frame lists of trackers that ended, which the next trackers take: characters play actions and
+// searches simulate them all through a game. Never destroyed, so that a tracker ending after the
+// program's statics still has somewhere to leave its list.
+std::vector<std::vector<std::uint32_t>>& spare_sequences() {
+    static auto* spare = new std::vector<std::vector<std::uint32_t>>();
+    return *spare;
+}
+
 }  // namespace
+
+AnimTracker::~AnimTracker() {
+    if (sequence.capacity() > 0) spare_sequences().push_back(std::move(sequence));
+}
 
 bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, const AnimState* state,
                        std::uint32_t max_frames) {
     action_record = nullptr;
+    if (sequence.capacity() == 0 && !spare_sequences().empty()) {
+        sequence = std::move(spare_sequences().back());
+        spare_sequences().pop_back();
+    }
     sequence.clear();
     position = 0;
     blocked = falling = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamedata/anim_data.h"
+#include "processes/recycled_blocks.h"
 #include "world/collision.h"
 
 namespace vr {
@@ -49,6 +50,11 @@ public:
     static constexpr std::size_t max_extra_frames = 256;
 
     explicit AnimTracker(World& world) : world(world) {}
+    // Leaves its frame list for the next tracker.
+    ~AnimTracker();
+    // The trackers of animation processes come and go with each action played.
+    static void* operator new(std::size_t size) { return RecycledBlocks<AnimTracker>::take(size); }
+    static void operator delete(void* p, std::size_t size) { RecycledBlocks<AnimTracker>::give(p, size); }
 
     // Starts afresh on the actor's action in a direction (8 or more: the start state's own), from
     // `state` or else from the actor as it is; `max_frames` > 0 cuts the sequence. False, leaving the

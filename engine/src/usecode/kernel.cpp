@@ -26,12 +26,15 @@ std::uint16_t Kernel::link(std::unique_ptr<Process>& process, bool at_end) {
     p.pid = pid;
     p.sequence = ++last_sequence;
     table[pid] = &p;
-    if (at_end) {
-        p.run_node = run_list.insert(run_list.end(), std::move(process));
-    } else if (in_pass) {
-        p.run_node = run_list.insert(std::next(pass_position), std::move(process));
+    const RunList::iterator where =
+        at_end ? run_list.end() : in_pass ? std::next(pass_position) : run_list.begin();
+    // A node of an ended process is used again: processes start and end all through a game.
+    if (spare_nodes.empty()) {
+        p.run_node = run_list.insert(where, std::move(process));
     } else {
-        p.run_node = run_list.insert(run_list.begin(), std::move(process));
+        p.run_node = spare_nodes.begin();
+        *p.run_node = std::move(process);
+        run_list.splice(where, spare_nodes, p.run_node);
     }
     p.on_added();
     return pid;
@@ -103,7 +106,8 @@ void Kernel::run_pass() {
 
         if (!paused && p.terminated) {
             std::unique_ptr<Process> removed = std::move(*pass_position);
-            pass_position = run_list.erase(pass_position);
+            const RunList::iterator ended = pass_position++;
+            spare_nodes.splice(spare_nodes.end(), run_list, ended);
             table[removed->pid] = nullptr;
             pids.free(removed->pid);
             forget_waiter(removed->pid);

@@ -89,6 +89,9 @@ public:
 private:
     friend class Process;
 
+    // Emptied nodes of ended processes, which the next linked processes take.
+    RunList spare_nodes;
+
     std::uint16_t link(std::unique_ptr<Process>& process, bool at_end);
     // Places a woken process so that the running pass visits it next.
     void move_after_pass_position(Process& process);

@@ -133,6 +133,8 @@ public:
 
     // The spells the book offers now, in table order.
     virtual std::vector<const SpellRecord*> available_spells() { return {}; }
+    // Whether the book offers any spell now, without listing them.
+    virtual bool any_available_spell() { return !available_spells().empty(); }
     // What casting the spell would come to now.
     virtual CastCheck check_cast(const SpellRecord&) { return {}; }
     // Casts the spell; false with the refusal in `message`.

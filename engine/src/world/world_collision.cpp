@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gamedata/game_data.h"
+#include "world/insertion_sort.h"
 #include "world/item_footprint.h"
 #include "world/world.h"
 
@@ -329,7 +330,7 @@ void World::sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end
             if (axes[axis].entry == first) hit.dirs |= 1 << axis;
         hits.push_back(hit);
     });
-    std::stable_sort(hits.begin(), hits.end(), [](const SweepHit& a, const SweepHit& b) {
+    insertion_sort(hits, [](const SweepHit& a, const SweepHit& b) {
         return a.hit_time != b.hit_time ? a.hit_time < b.hit_time : a.end_time < b.end_time;
     });
 }

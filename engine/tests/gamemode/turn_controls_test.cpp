@@ -14,6 +14,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/side_panel.h"
 #include "gamemode/turn_combat_ui.h"
+#include "alloc_count.h"
 #include "kit/fight_fixture.h"
 #include "started_game.h"
 #include "usecode/process.h"
@@ -479,6 +480,32 @@ TEST(TurnDrawing, TheBarStopsBeforeTheEdgeAndTheStatusGivesWayToTheAnnouncement)
     Surface8 again(320, 200);
     ui.draw(again);
     EXPECT_FALSE(band_drawn(again));
+}
+
+// A fight frame that waits for the player's orders is drawn every frame for as long as the player
+// thinks: it must reuse its storage, in the menu and while picking a target with its rings alike.
+TEST(TurnDrawing, AWaitingFrameAsksTheHeapForNothing) {
+    FightMode f;
+    ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
+    f.game.run_script_command("give:766");  // a potion: the item row is open
+    Surface8 s(320, 200);
+    const auto allocations_of_frames = [&] {
+        for (int i = 0; i < 30; ++i) {
+            f.game.tick();
+            f.game.render(s);
+        }
+        const std::size_t before = heap_allocations();
+        for (int i = 0; i < 60; ++i) {
+            f.game.tick();
+            f.game.render(s);
+        }
+        return heap_allocations() - before;
+    };
+    EXPECT_EQ(allocations_of_frames(), 0u) << "the menu";
+    ASSERT_TRUE(f.send(key('2')));
+    ASSERT_EQ(f.ui.mode, TurnCombatUI::kTarget);
+    EXPECT_EQ(allocations_of_frames(), 0u) << "picking a target";
+    EXPECT_TRUE(f.ui.is_player_turn());
 }
 
 }  // namespace

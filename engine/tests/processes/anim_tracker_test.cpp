@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "alloc_count.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "kit/world_fixture.h"
@@ -121,6 +122,24 @@ TEST_F(Anim, ProcessMovesTheActorAndHoldsTheLock) {
     EXPECT_FALSE(a.actor_flags & actor_flag::animating);
     EXPECT_EQ(a.last_anim, 0);
     EXPECT_EQ(a.direction, 2);
+}
+
+// A character plays one action after another all through a game (the Avatar's idle fidgets, every
+// walker's steps): once the first few have ended, the next ones reuse their storage.
+TEST_F(Anim, ActionsAfterTheFirstAskTheHeapForNothing) {
+    Actor& a = t.add_actor(2, walker, 8000, 8000, 0);
+    const auto walk_there_and_back = [&] {
+        for (std::int32_t dir : {2, 6}) {
+            ASSERT_NE(w.start_actor_anim(2, 0, dir, 0), 0);
+            t.steps(20);
+        }
+    };
+    walk_there_and_back();
+    const std::size_t before = heap_allocations();
+    for (int i = 0; i < 3; ++i) walk_there_and_back();
+    EXPECT_EQ(heap_allocations() - before, 0u);
+    EXPECT_EQ(a.x, 8000) << "each walk ended where it began";
+    EXPECT_EQ(w.kernel.process_count(), 0u);
 }
 
 TEST_F(Anim, TwoHalvesFlipTheFirstStepFlag) {

@@ -272,6 +272,20 @@ TEST_F(Routes, StairsAndATeleporter) {
     EXPECT_FALSE(crossed_on_foot);
 }
 
+// A search that finds no way has expanded every node it made, each once: a cheaper way to a node
+// already expanded is dropped, even where the weighted estimate would have it tried again.
+TEST_F(Routes, ASearchExpandsEachNodeOnce) {
+    wall_along_y(base + 544, base, 8, 3);
+    for (std::int32_t i = 0; i < 4; ++i)
+        for (std::int32_t k = 0; k <= i; ++k) t.place(slab, base + 320 + 64 * i, base + 640, 8 * k);
+    // The goal lies off the floor: the search tries every cell it can walk to.
+    RouteSearch s(w);
+    const RouteResult r = search_with(s, base + 1600, base + 1600, 0);
+    ASSERT_NE(r.status, RouteResult::found) << r.text;
+    EXPECT_GT(s.expanded, 100);
+    EXPECT_LE(static_cast<std::size_t>(s.expanded), s.node_count());
+}
+
 TEST_F(Routes, ASliceOverrunsByOneNodeAtMost) {
     RouteSearch s(w);
     s.start(w.map.map_number, base + 128, base + 128, 0, base + 900, base + 900, 0);
