@@ -295,12 +295,21 @@ void DebugTools::draw_crit_route(Surface8& s) {
     if (length < 1.0) return;
     const double ux = vx / length, uy = vy / length;
     const std::int32_t tx = whole(x1), ty = whole(y1);
-    draw_height_label(s, std::clamp(tx - whole(30 * ux), 10, 290), std::clamp(ty - whole(30 * uy), 16, 150), dz);
-    draw_edge_arrow(s, tx, ty, ux, uy);
     // World distances reach 65535 a side: squared, they need more than 32 bits.
     const WorldPoint foot = foot_centre(box);
     const double dxw = static_cast<double>(guide.x) - foot.x, dyw = static_cast<double>(guide.y) - foot.y;
-    draw_distance_label(s, tx, ty, ux, uy, std::to_string(static_cast<std::int64_t>(std::sqrt(dxw * dxw + dyw * dyw))));
+    draw_edge_labels(s, tx, ty, ux, uy, std::to_string(static_cast<std::int64_t>(std::sqrt(dxw * dxw + dyw * dyw))),
+                     dz);
+}
+
+void DebugTools::draw_edge_labels(Surface8& s, std::int32_t tx, std::int32_t ty, double ux, double uy,
+                                  const std::string& distance, std::int32_t dz) {
+    draw_edge_arrow(s, tx, ty, ux, uy);
+    // The height label keeps a line above the distance, or below it near the top, off its text.
+    const LabelBox label = draw_distance_label(s, tx, ty, ux, uy, distance);
+    const std::int32_t hx = std::clamp(label.x + label.w / 2, 40, 280) - 40;
+    const std::int32_t hy = label.y >= 80 ? label.y - 10 : label.y + label.h + 12;
+    draw_height_label(s, hx, hy, dz);
 }
 
 std::vector<DebugTools::ScreenF> smooth_route(std::vector<DebugTools::ScreenF> p) {
@@ -402,11 +411,7 @@ bool DebugTools::draw_planned_route(Surface8& s) {
     if (left_view && length >= 1e-6) {
         const double ux = exit_direction.x / length, uy = exit_direction.y / length;
         const std::int32_t tx = whole(exit_point.x), ty = whole(exit_point.y);
-        draw_edge_arrow(s, tx, ty, ux, uy);
-        const LabelBox label = draw_distance_label(s, tx, ty, ux, uy, std::to_string(near.remaining));
-        const std::int32_t hx = std::clamp(label.x + label.w / 2, 40, 280) - 40;
-        const std::int32_t hy = label.y >= 80 ? label.y - 10 : label.y + label.h + 12;
-        draw_height_label(s, hx, hy, dz);
+        draw_edge_labels(s, tx, ty, ux, uy, std::to_string(near.remaining), dz);
     } else {
         const std::int32_t px = whole(screen.back().x), py = whole(screen.back().y);
         draw_height_label(s, px, py, dz);

@@ -183,6 +183,9 @@ public:
     // A text on a black box set back 18 pixels from the tip against (ux, uy); returns its box.
     LabelBox draw_distance_label(Surface8& surface, std::int32_t tx, std::int32_t ty, double ux, double uy,
                                  const std::string& text);
+    // The edge arrow with the distance left and the height label placed off it.
+    void draw_edge_labels(Surface8& surface, std::int32_t tx, std::int32_t ty, double ux, double uy,
+                          const std::string& distance, std::int32_t dz);
     // A world point on the game screen: through the world's view hook when one is set.
     ScreenXY screen_point(std::int32_t x, std::int32_t y, std::int32_t z) const;
     // The same around a view centre found once for a whole drawing.

@@ -164,6 +164,12 @@ void outline(RgbCanvas& canvas, const Corners& k, std::uint32_t colour, std::int
 }  // namespace
 
 void EditMode::draw_areas(RgbCanvas& canvas) const {
+    std::vector<ViewLabel> labels;
+    draw_areas(canvas, labels);
+    draw_view_labels(canvas, labels);
+}
+
+void EditMode::draw_areas(RgbCanvas& canvas, std::vector<ViewLabel>& labels) const {
     const Font& font = ui_font();
     const std::int32_t u = ui_scale, lh = font.line_spacing();
     for (const std::int32_t layer : {current_layer - 1, current_layer, current_layer + 1}) {
@@ -184,18 +190,28 @@ void EditMode::draw_areas(RgbCanvas& canvas) const {
                 const bool below = layer < current_layer;
                 outline(canvas, box, below ? kGhostBelow : kGhostAbove, 230);
                 outline(canvas, box, below ? kGhostBelow : kGhostAbove, 140, 1);
-                const std::string label = name + (below ? " (layer below)" : " (layer above)");
-                const std::int32_t tw = font.text_width(label);
-                canvas.draw_text(font, trunc32(box.x[2]) + (tw / -2) * u, trunc32(box.y[2]) + 2 * u, label, u);
+                ViewLabel label;
+                label.text = name + (below ? " (layer below)" : " (layer above)");
+                const std::int32_t tw = font.text_width(label.text);
+                label.x = trunc32(box.x[2]) + (tw / -2) * u - 3 * u;
+                label.y = trunc32(box.y[2]) + u;
+                label.w = (tw + 6) * u;
+                label.h = (lh + 3) * u;
+                labels.push_back(std::move(label));
                 continue;
             }
             const bool selected = a.id == selected_area;
             outline(canvas, box, selected ? kSelectedOutline : kOutline, selected ? 255 : 150);
-            const std::string label = name + " (" + a.theme + ")";
-            const std::int32_t bw = (font.text_width(label) + 6) * u;
-            const std::int32_t left = trunc32(box.x[0]) - bw / 2, top = trunc32(box.y[0]) - (lh + 6) * u;
-            canvas.blend_rect(left, top, bw, (lh + 3) * u, kBlack, selected ? 200 : 130);
-            canvas.draw_text(font, left + 3 * u, top + u, label, u);
+            ViewLabel label;
+            label.text = name + " (" + a.theme + ")";
+            label.w = (font.text_width(label.text) + 6) * u;
+            label.h = (lh + 3) * u;
+            label.x = trunc32(box.x[0]) - label.w / 2;
+            label.y = trunc32(box.y[0]) - (lh + 6) * u;
+            label.colour = kBlack;
+            label.alpha = selected ? 200 : 130;
+            label.rank = selected ? 0 : 1;
+            labels.push_back(std::move(label));
             for (const AreaPoi& p : a.pois) draw_marker(canvas, a, p);
         }
     }

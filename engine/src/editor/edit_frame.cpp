@@ -8,6 +8,7 @@
 #include "editor/text_fields.h"
 #include "gamedata/game_data.h"
 #include "gamedata/rgb_canvas.h"
+#include "gamedata/text_box.h"
 
 namespace vr {
 
@@ -66,9 +67,11 @@ void EditMode::render(std::vector<std::uint32_t>& frame, std::int32_t& width, st
     // The selection moved on: the preview belongs to the area that was selected.
     if (dresser_preview && dresser_preview->area_id != selected_area) dresser_preview.reset();
     if (dresser_preview) draw_dresser_preview(canvas);
-    draw_groups(canvas);
+    std::vector<ViewLabel> labels;
+    draw_groups(canvas, labels);
     if (drag == DragMode::box) draw_select_box(canvas);
-    draw_areas(canvas);
+    draw_areas(canvas, labels);
+    draw_view_labels(canvas, labels);
     draw_tool_preview(canvas);
     layout_ui();
     draw_interface(canvas);
@@ -97,7 +100,10 @@ void EditMode::draw_interface(RgbCanvas& canvas) {
         const std::string heading = areas_panel ? "Areas (" + std::to_string(doc.areas.size()) + ")"
                                                 : "Layers (current: " + std::to_string(current_layer) +
                                                       ")  - groups (g), areas (a)";
-        canvas.draw_text(font, panel_left + 5 * u, work_top + 4 * u, heading, u);
+        draw_text_box(canvas, font, heading,
+                      {panel_left + 5 * u, work_top + 4 * u, view_w - panel_left - 7 * u, font.height() * u,
+                       TextAlign::left, TextFit::ellipsis},
+                      u);
     }
     draw_controls(canvas);
     if (dialog) return;

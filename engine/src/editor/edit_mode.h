@@ -19,6 +19,7 @@
 #include "editor/dresser_preview.h"
 #include "editor/editor_storage.h"
 #include "editor/layout_document.h"
+#include "editor/layout_view.h"
 #include "gamedata/font.h"
 #include "layout/world_layout.h"
 #include "platform/input_event.h"
@@ -138,8 +139,9 @@ public:
     std::int32_t draw_layer_maps(std::vector<std::uint32_t>& frame, std::int32_t layer, std::int32_t alpha,
                                  double deadline);
 
-    // Painted areas.
+    // Painted areas with their labels; the second adds the labels to `labels` instead.
     void draw_areas(RgbCanvas& canvas) const;
+    void draw_areas(RgbCanvas& canvas, std::vector<ViewLabel>& labels) const;
     void draw_cell_grid(RgbCanvas& canvas) const;
     // One area's cells, at the given fill and edge alphas.
     void draw_area_cells(RgbCanvas& canvas, const Area& area, std::int32_t layer_alpha,
@@ -250,7 +252,10 @@ public:
     // too large to paint shows only its border.
     void draw_tool_preview(RgbCanvas& canvas) const;
     // The layout view: the snap grid, then every map group's outline and label.
-    void draw_groups(RgbCanvas& canvas) const;
+    // The labels are added to `labels`, for `draw_view_labels`.
+    void draw_groups(RgbCanvas& canvas, std::vector<ViewLabel>& labels) const;
+    // The labels in rank order, each kept inside the canvas and off the ones placed before it.
+    void draw_view_labels(RgbCanvas& canvas, std::vector<ViewLabel>& labels) const;
     void draw_snap_grid(RgbCanvas& canvas) const;
     void draw_select_box(RgbCanvas& canvas) const;
     // The strip naming the current layer, and the help overlay.

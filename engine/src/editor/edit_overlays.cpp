@@ -8,6 +8,7 @@
 #include "editor/edit_mode.h"
 #include "editor/text_fields.h"
 #include "gamedata/rgb_canvas.h"
+#include "gamedata/text_box.h"
 
 namespace vr {
 
@@ -130,18 +131,29 @@ void EditMode::draw_help(RgbCanvas& canvas) const {
     if (!help_shown || dialog) return;
     const std::int32_t u = ui_scale;
     const Font& font = ui_font();
-    const std::vector<std::string>& lines = help_lines();
     const std::int32_t hl = (font.line_spacing() + 3) * u;
     std::int32_t widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, (font.text_width(line) + 12) * u);
+    for (const std::string& line : help_lines()) widest = std::max(widest, (font.text_width(line) + 12) * u);
     const std::int32_t bw = std::min(view_w - 8 * u, widest);
+    // A line wider than the view wraps; lines past the view's foot are left out.
+    std::vector<std::string> lines;
+    for (const std::string& line : help_lines()) {
+        const std::vector<std::string> wrapped = wrap_lines(font, line, bw / u - 12);
+        if (wrapped.empty()) lines.emplace_back();
+        lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+    }
+    const std::int32_t room = std::max((view_h - work_top - 18 * u) / std::max(hl, 1), 0);
+    if (static_cast<std::int32_t>(lines.size()) > room) lines.resize(static_cast<std::size_t>(room));
     const std::int32_t bh = static_cast<std::int32_t>(lines.size()) * hl + 10 * u;
     const std::int32_t left = (view_w - bw) / 2;
     const std::int32_t top = std::max((view_h - bh) / 2, work_top + 4 * u);
     canvas.blend_rect(left, top, bw, bh, kBlack, 215);
     outline(canvas, left, top, bw, bh, kOutline);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        canvas.draw_text(font, left + 6 * u, top + 5 * u + static_cast<std::int32_t>(i) * hl, lines[i], u);
+        draw_text_box(canvas, font, lines[i],
+                      {left + 6 * u, top + 5 * u + static_cast<std::int32_t>(i) * hl, bw - 12 * u, font.height() * u,
+                       TextAlign::left, TextFit::ellipsis},
+                      u);
 }
 
 }  // namespace vr

@@ -6,7 +6,9 @@
 
 #include "editor/area_drawing.h"
 #include "editor/edit_mode.h"
+#include "gamedata/font.h"
 #include "gamedata/rgb_canvas.h"
+#include "gamedata/text_box.h"
 
 namespace vr {
 
@@ -77,7 +79,7 @@ void EditMode::draw_snap_grid(RgbCanvas& canvas) const {
     for (std::int64_t j = j0; j <= j1; ++j) line(xmin, double(snap) * j, xmax, double(snap) * j, grid_line_alpha(j));
 }
 
-void EditMode::draw_groups(RgbCanvas& canvas) const {
+void EditMode::draw_groups(RgbCanvas& canvas, std::vector<ViewLabel>& labels) const {
     draw_snap_grid(canvas);
     const std::vector<MapGroup>& groups = doc.file.layout.groups;
     const std::set<std::int32_t>& overlapping = overlapping_groups();
@@ -138,17 +140,47 @@ void EditMode::draw_groups(RgbCanvas& canvas) const {
         }
         const bool near = zoom <= 8 && std::abs(state.dl) <= 1 && (zoom < 8 || state.dl == 0);
         if (!state.selected && !state.hovered && !near) continue;
-        const std::string text = group_view_label(group.label, state);
-        const std::int32_t width = (font.text_width(text) + 6) * u, height = (lh + 3) * u;
+        ViewLabel label;
+        label.text = group_view_label(group.label, state);
+        label.w = (font.text_width(label.text) + 6) * u;
+        label.h = (lh + 3) * u;
         const double f = std::min(std::ldexp(1.0, -zoom) * 64, 1.0);
         const std::int32_t s = state.dl < 0 ? 10 : state.dl > 0 ? -10 : 0;
-        const std::int32_t left = static_cast<std::int32_t>((qx[0] + qx[2]) / 2) - width / 2;
-        const std::int32_t top = static_cast<std::int32_t>((qy[1] + qy[3]) / 2 + s * u * f) - height / 2;
-        if (state.dl == 0)
-            canvas.blend_rect(left, top, width, height, 0xFF000000u, 150);
-        else
-            canvas.blend_rect(left, top, width, height, state.dl < 0 ? 0xFF102040u : 0xFF103020u, 190);
-        canvas.draw_text(font, left + 3 * u, top + u, text, u);
+        label.x = static_cast<std::int32_t>((qx[0] + qx[2]) / 2) - label.w / 2;
+        label.y = static_cast<std::int32_t>((qy[1] + qy[3]) / 2 + s * u * f) - label.h / 2;
+        label.colour = state.dl == 0 ? 0xFF000000u : state.dl < 0 ? 0xFF102040u : 0xFF103020u;
+        label.alpha = state.dl == 0 ? 150 : 190;
+        label.rank = state.selected ? 0 : state.hovered ? 1 : 2;
+        labels.push_back(std::move(label));
+    }
+}
+
+void EditMode::draw_view_labels(RgbCanvas& canvas, std::vector<ViewLabel>& labels) const {
+    // The selected and hovered ones name themselves first; a label that would lie on one already
+    // placed moves a line or two down or up, and is left out when that does not free it; one at the
+    // canvas's edge is pushed inside it.
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const ViewLabel& a, const ViewLabel& b) { return a.rank < b.rank; });
+    const Font& font = ui_font();
+    const std::int32_t u = ui_scale;
+    std::vector<const ViewLabel*> placed;
+    for (ViewLabel& l : labels) {
+        if (l.x + l.w <= 0 || l.x >= canvas.width() || l.y + l.h <= 0 || l.y >= canvas.height()) continue;
+        l.x = std::clamp(l.x, 0, std::max(canvas.width() - l.w, 0));
+        const std::int32_t wanted_y = l.y;
+        bool free = false;
+        for (const std::int32_t shift : {0, 1, -1, 2, -2}) {
+            l.y = std::clamp(wanted_y + shift * l.h, 0, std::max(canvas.height() - l.h, 0));
+            free = std::none_of(placed.begin(), placed.end(), [&](const ViewLabel* p) {
+                return l.x < p->x + p->w && p->x < l.x + l.w && l.y < p->y + p->h && p->y < l.y + l.h;
+            });
+            if (free) break;
+        }
+        if (!free) continue;
+        placed.push_back(&l);
+        if (l.alpha > 0) canvas.blend_rect(l.x, l.y, l.w, l.h, l.colour, l.alpha);
+        draw_text_box(canvas, font, l.text,
+                      {l.x + 3 * u, l.y + u, l.w - 6 * u, font.height() * u, TextAlign::left, TextFit::ellipsis}, u);
     }
 }
 

@@ -26,6 +26,17 @@ struct GroupViewState {
     std::int32_t layer = 0;  // the shown layer
 };
 
+// A map group's or area's label as the view would place it: its text, its box on the canvas, the
+// box's blend (none at alpha 0) and its rank (0 the selected group or area, 1 the hovered group and the
+// current layer's areas, 2 the others), the lower placed first.
+struct ViewLabel {
+    std::string text;
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    std::uint32_t colour = 0;
+    std::int32_t alpha = 0;
+    std::int32_t rank = 2;
+};
+
 // Whether the derivation left the group out of its plan: the mark it writes among the group's other
 // keys.
 bool group_unplaced(const MapGroup& group);

@@ -13,6 +13,8 @@ namespace vr {
 
 namespace {
 
+// Blends at least this opaque hide what lies under them.
+constexpr std::uint8_t kHidingAlpha = 200;
 // How far beyond an edge a line's two ends may both lie before it is skipped unseen.
 constexpr std::int64_t kLineMargin = 4096;
 // The most points one line visits; enough for any picture the engine draws on.
@@ -127,6 +129,10 @@ void RgbCanvas::blend_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::
     const std::int64_t x0 = std::max(x, 0), x1 = std::min<std::int64_t>(std::int64_t{x} + w, m_width);
     const std::int64_t y0 = std::max(y, 0), y1 = std::min<std::int64_t>(std::int64_t{y} + h, m_height);
     const std::uint32_t keep = 255u - alpha;
+    // A blend this dark hides the texts under it: they no longer count as drawn on what comes next.
+    if (alpha >= kHidingAlpha && x0 < x1 && y0 < y1)
+        report_cover(m_pixels.data(), ClipRect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
+                                               static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y1)});
     for (std::int64_t row = y0; row < y1; ++row) {
         for (std::int64_t col = x0; col < x1; ++col) {
             std::uint32_t& p = m_pixels[row * m_width + col];

@@ -274,6 +274,8 @@ public:
     // The short message at the top of the view, for `frames` game updates; a text that differs
     // from the last one also goes to the message feed.
     void toast(const std::string& text, std::int32_t frames);
+    // Whether an open window lies on any pixel of the screen rectangle.
+    bool window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const;
     std::string toast_text, last_toast;
     std::int32_t toast_frames = 0;
     // The boxes of the barks drawn in the last frame (a click on one skips it) and the corner of the

@@ -8,6 +8,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/turn_combat_ui.h"
 #include "growth/leveling.h"
 #include "gumps/container_gump.h"
 #include "processes/avatar_mover.h"
@@ -102,7 +103,10 @@ void GameMode::draw_float_notes(Surface8& surface) {
         world->screen_position(world->root_container(note.actor), ax, ay);
         // A note rises a pixel every few steps of its life, for its first second or two.
         const std::int32_t rise = std::max(0, kNoteRiseSteps - note.ticks) / 3;
-        const std::int32_t top = ay - shape_height(*world, note.actor) - kAboveItem - rise;
+        // It never rises into the fight's bar over the view, where it would lie on the names.
+        const std::int32_t top =
+            std::max(ay - shape_height(*world, note.actor) - kAboveItem - rise,
+                     turn_combat_ui->free_top() + font.height());
         const OverlayPoint at = place_above(ax, top, font.text_width(note.text), font.height());
         font.draw_text(surface, at.x, at.y + font.y_offset(), note.text);
     }
@@ -145,6 +149,16 @@ void GameMode::draw_answer_menu(Surface8& surface) {
     small.draw_text(surface, hx, hy + small.y_offset(), hint);
 }
 
+bool GameMode::window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const {
+    for (const std::unique_ptr<Gump>& g : world->gumps.gumps) {
+        if (g->closed) continue;
+        // A modal window without a size of its own takes the whole screen.
+        const bool whole = g->modal && (g->w <= 0 || g->h <= 0);
+        if (whole || (g->x < x + w && x < g->x + g->w && g->y < y + h && y < g->y + g->h)) return true;
+    }
+    return false;
+}
+
 void GameMode::draw_hud(Surface8& surface) {
     const OverlayColours& c = colours();
     // The sideways probes of the movement assist, while its trace is on.
@@ -182,8 +196,15 @@ void GameMode::draw_hud(Surface8& surface) {
         const std::string shown = shorten_text(font, toast_text, kScreenW - 10);
         const std::int32_t w = font.text_width(shown);
         const std::int32_t x = (kScreenW - w) / 2;
-        surface.fill_rect(x - 3, kToastTop, w + 6, font.height() + 4, c.parchment);
-        draw_text_box(surface, font, shown, {x, kToastTop + 2, w, font.height()});
+        const std::int32_t h = font.height() + 4;
+        // A notice never lies on an open window's texts: it goes to the foot of the screen, and
+        // waits unseen (its time running, its text in the message feed) when windows fill both places.
+        for (const std::int32_t top : {kToastTop, kScreenH - kToastTop - h}) {
+            if (window_meets(x - 3, top, w + 6, h)) continue;
+            surface.fill_rect(x - 3, top, w + 6, h, c.parchment);
+            draw_text_box(surface, font, shown, {x, top + 2, w, font.height()});
+            break;
+        }
     }
 }
 

@@ -127,6 +127,8 @@ public:
     std::array<bool, 3> press_taken{};  // left, middle, right
     bool space_held = false, pad_a_held = false, mouse_held = false;
     std::int32_t stick_x = 0, stick_y = 0, stick_repeat = 0;
+    // The first screen row below the fight's bar and round line in the last frame drawn (0 with none).
+    std::int32_t free_top() const { return m_free_top; }
     Box menu_box, list_box, party_auto_button, auto_banner;
     std::int32_t spot_cursor_x = 0, spot_cursor_y = 0;
     std::vector<Box> menu_rows, list_rows;
@@ -194,6 +196,8 @@ private:
         std::int32_t most = 0;
     };
     std::vector<SeenFoe> m_foe_hp;
+    // The first screen row below the initiative bar and the round line: labels over targets stay below it.
+    std::int32_t m_free_top = 0;
 };
 
 }  // namespace vr

@@ -3,6 +3,8 @@
 // menu, the spell or item list and the hint line.
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
@@ -123,7 +125,7 @@ void TurnCombatUI::draw_label(Surface8& s, std::uint16_t id, bool clamp_whole_wi
     const std::int32_t width = f0.text_width(label);
     const std::int32_t right = clamp_whole_width ? 318 - width : 318 - std::min(width, 316);
     const std::int32_t lx = std::min(right, std::max(1, sx - width / 2));
-    const std::int32_t ly = std::clamp(sy, 15, 204);
+    const std::int32_t ly = std::clamp(sy, std::max(15, m_free_top + 15), 204);
     s.fill_rect(lx - 2, ly - 15, width + 4, f0.height() + 2, colours[kBlack]);
     text_at(s, f0, lx, ly - 14, label);
     label_y = ly;
@@ -134,6 +136,7 @@ void TurnCombatUI::draw(Surface8& s) {
     menu_rows.clear();
     list_rows.clear();
     menu_box = list_box = party_auto_button = auto_banner = Box{};
+    m_free_top = 0;
     TurnCombat* t = turns();
     if (!t) return;
     init_colours();
@@ -156,8 +159,16 @@ void TurnCombatUI::draw(Surface8& s) {
 
     if (!is_player_turn()) {
         if (!t->party_auto) {
-            const std::string hint = "Hold Space / A: faster";
-            text_at(s, f0, 318 - f0.text_width(hint), line_y, hint);
+            // Right of the Party Auto button, shortened where a wide font leaves no room; a hint
+            // that fits is drawn as it is, so that the others' turns ask the heap for nothing.
+            static const std::string hint = "Hold Space / A: faster";
+            const std::int32_t left = panel ? 2 : party_auto_button.x + party_auto_button.w + 6;
+            const std::int32_t width = f0.text_width(hint);
+            if (width <= 318 - left)
+                text_at(s, f0, 318 - width, line_y, hint);
+            else
+                draw_text_box(s, f0, hint,
+                              {left, line_y, 318 - left, f0.height(), TextAlign::right, TextFit::ellipsis});
         }
         return;
     }
@@ -228,6 +239,7 @@ void TurnCombatUI::draw_initiative_bar(Surface8& s, TurnCombat& t, std::int32_t 
     party_auto_button = {f0.text_width(r) + 10, v + 1, f0.text_width(b) + 6, h0 + 3};
     frame_box(s, party_auto_button, colours[t.party_auto ? kGold : kBlack], colours[kGold]);
     text_at(s, f0, party_auto_button.x + 3, party_auto_button.y + 2, b);
+    m_free_top = party_auto_button.y + party_auto_button.h + 1;
 }
 
 void TurnCombatUI::draw_status_lines(Surface8& s, const TurnCombat& t) {
@@ -356,9 +368,22 @@ void TurnCombatUI::draw_aim_hint(Surface8& s) {
                              fire = "Click again, Enter or A: fire";
     const std::string& hint =
         mode == kSpot ? (armed_spot == -1 ? pick_spot : go) : (armed_target == 0 ? pick_target : fire);
+    // Beside the menu, its last line level with the menu's foot; it wraps where the screen ends.
     const Box& m = menu_box;
-    s.fill_rect(m.x + m.w + 3, m.y + m.h - h0 - 4, f0.text_width(hint) + 6, h0 + 4, colours[kBlack]);
-    text_at(s, f0, m.x + m.w + 6, m.y + m.h - h0 - 2, hint);
+    const std::int32_t left = m.x + m.w + 6, room = 317 - left;
+    const std::int32_t width = f0.text_width(hint);
+    if (width <= room) {
+        s.fill_rect(left - 3, m.y + m.h - h0 - 4, width + 6, h0 + 4, colours[kBlack]);
+        text_at(s, f0, left, m.y + m.h - h0 - 2, hint);
+        return;
+    }
+    const std::vector<std::string> lines = wrap_lines(f0, hint, room);
+    std::int32_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, f0.text_width(line));
+    const std::int32_t text_h = lines_height(f0, static_cast<std::int32_t>(lines.size()));
+    const std::int32_t text_top = m.y + m.h - 2 - text_h;
+    s.fill_rect(left - 3, text_top - 2, widest + 6, text_h + 4, colours[kBlack]);
+    draw_text_box(s, f0, hint, {left, text_top, room, text_h});
 }
 
 void TurnCombatUI::draw_aimed_target(Surface8& s, TurnCombat& t) {
@@ -376,7 +401,9 @@ void TurnCombatUI::draw_aimed_target(Surface8& s, TurnCombat& t) {
     const std::string out = "out of range";
     const std::int32_t w2 = f1.text_width(out);
     const std::int32_t x2 = std::min(317 - w2, std::max(2, sx - w2 / 2));
-    const std::int32_t y2 = std::max(3, ly - 14 - h1);
+    std::int32_t y2 = std::max(3, ly - 14 - h1);
+    // With no room above the label, the note goes under it.
+    if (y2 - 2 < m_free_top) y2 = ly - 11 + w.font(0).height();
     s.fill_rect(x2 - 1, y2 - 2, w2 + 2, h1, colours[kParchment]);
     text_at(s, f1, x2, y2 - 2, out);
 }

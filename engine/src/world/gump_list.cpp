@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gamedata/surface8.h"
+#include "gamedata/text_draw_log.h"
 #include "usecode/kernel.h"
 #include "world/world.h"
 
@@ -87,6 +88,8 @@ void GumpList::paint(Surface8& surface, std::int32_t lo, std::int32_t hi) {
         Gump& g = *gumps[i];
         if (g.closed || g.layer < lo || g.layer > hi) continue;
         surface.set_clip(0, 0, surface.width(), surface.height());
+        // The window hides the texts of the windows under it, for the check of texts drawn on each other.
+        if (g.w > 0 && g.h > 0) report_cover(&surface, ClipRect{g.x, g.y, g.x + g.w, g.y + g.h});
         g.paint(surface);
     }
     surface.set_clip(0, 0, surface.width(), surface.height());

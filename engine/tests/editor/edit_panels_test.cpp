@@ -8,6 +8,7 @@
 #include "editor/memory_storage.h"
 #include "editor_fixture.h"
 #include "gamedata/png_file.h"
+#include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
 
 namespace vr {
@@ -669,6 +670,11 @@ TEST_F(EditPanels, PanelsAsDrawn) {
         std::int32_t w = 0, h = 0;
         quietly([&] { editor->render(frame, w, h, 1); });
         quietly([&] { editor->render(frame, w, h, 1); });  // the hovered control of the first frame shows
+        // The last frame's texts stay in their boxes and off each other.
+        TextDrawLog texts;
+        quietly([&] { editor->render(frame, w, h, 1); });
+        texts.check();
+        EXPECT_TRUE(texts.faults().empty()) << name << ": " << texts.faults().front();
         const std::string path = (dir.path() / (name + ".png")).string();
         ASSERT_TRUE(write_png(path, frame, w, h, 1));
         kit::expect_golden(path, name);

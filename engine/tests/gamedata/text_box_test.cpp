@@ -130,6 +130,14 @@ TEST(TextDrawLog, CanvasTextsReportTheirEnlargedPlace) {
     canvas.draw_text(f.font, 160, 0, "Avatar", 2);
     ASSERT_FALSE(log.check());
     EXPECT_NE(log.faults()[0].find("at 160,0 48x16 leaves its box 0,0 200x100"), std::string::npos) << log.faults()[0];
+
+    // A dark panel blended over a text hides it from the texts drawn on the panel; a light one does not.
+    for (const std::uint8_t alpha : {215, 150}) {
+        canvas.draw_text(f.font, 10, 10, "Label", 2);
+        canvas.blend_rect(0, 0, 100, 40, 0xFF000000u, alpha);
+        canvas.draw_text(f.font, 12, 12, "Help", 2);
+        EXPECT_EQ(log.check(), alpha == 215) << static_cast<int>(alpha);
+    }
 }
 
 }  // namespace

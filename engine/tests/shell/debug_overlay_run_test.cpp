@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
 #include "shell/program_run.h"
 
@@ -37,9 +38,12 @@ TEST_F(DebugOverlayRun, TheGuideAndTheEdgeArrowShowOnlyInDebugMode) {
     // The straight line: the route planner's search is cut into slices of wall-clock time, so how far
     // it has come by a given frame is not the same from run to run.
     write("saves.cfg", "crit_route=0\n");
+    TextDrawLog texts;
     const RunOutput on = run(args({"--debug", "--show-crit", "--critpath", crit, "--screenshot", path("crit.png"),
                                    "--frames", "40"}));
     EXPECT_EQ(on.exit_code, 0) << on.err;
+    texts.check();
+    EXPECT_TRUE(texts.faults().empty()) << texts.faults().front() << "\nthe height and distance labels keep apart";
     kit::expect_golden(path("crit.png"), "debug_crit_guide");
 
     const RunOutput off = run(args({"--show-crit", "--critpath", crit, "--screenshot", path("off.png"), "--frames", "40"}));

@@ -11,6 +11,7 @@
 #include "editor/edit_mode.h"
 #include "editor/file_storage.h"
 #include "gamedata/png_file.h"
+#include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
 #include "kit/loaded_sample.h"
 #include "kit/png_pixels.h"
@@ -66,9 +67,13 @@ TEST_F(EditorRun, OpensOnTheWorldWithTheStoredAreas) {
         << R"({"groups": [{"name": "start", "maps": [40, 41]}, {"name": "west", "maps": [7], "offset": [40000, 0]}]})";
     const std::string shot = (folder.path() / "e.png").string();
     const std::string atlas = (data / "atlas_layout.json").string();
+    // Every label and bar text stays in its box and off the others.
+    TextDrawLog texts;
     RunOutput r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--view-map", "40", "--at",
                        "8600,8600,0", "--screenshot", shot, "--frames", "5"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+    texts.check();
+    EXPECT_TRUE(texts.faults().empty()) << texts.faults().front();
     EXPECT_TRUE(has_line(r.err, "editor: 2 areas, 2 map groups, layout loaded (storage files " + data.string() +
                                     "/areas)"))
         << r.err;
@@ -111,9 +116,13 @@ TEST_F(EditorRun, OpensWithItsBarsAroundOnePaintedArea) {
     std::ofstream(data / "areas" / "crypt.json") << write_area(area("crypt", 8600 - 256, 8600 - 256));
     const std::string shot = (folder.path() / "e.png").string();
     const std::string atlas = (data / "atlas_layout.json").string();
+    // Every label and bar text stays in its box and off the others.
+    TextDrawLog texts;
     RunOutput r = run({"--game", layout_game, "--edit", "--atlas-layout", atlas, "--view-map", "40", "--at",
                        "8600,8600,0", "--screenshot", shot, "--frames", "5"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+    texts.check();
+    EXPECT_TRUE(texts.faults().empty()) << texts.faults().front();
     EXPECT_TRUE(has_line(r.err, "screenshot: " + shot + " (edit mode, 1 areas)")) << r.err;
     const kit::RgbPicture picture = kit::decoded_png(shot);
     ASSERT_EQ(picture.width, 640);

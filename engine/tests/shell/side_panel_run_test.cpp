@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
 #include "kit/png_size.h"
 #include "shell/program_run.h"
@@ -19,10 +20,13 @@ TEST_F(SidePanelRun, AWindowShotShowsThePanelBesideTheGame) {
     // the Avatar's slot and leaves the panel for the game picture.
     const std::string script = std::string("2:key:-;3:keyup:-;6:key:+;7:keyup:+;40:move:400,20;") +
                                "52:shot:" + shot("hover.png") + ";54:move:200,60;56:shot:" + shot("panel.png");
+    TextDrawLog texts;
     const RunOutput r = run({"--game", game_dir, "--config", (folder.path() / "voren.cfg").string(), "--saves",
                              (folder.path() / "saves").string(), "--skip-opening", "--hud", "panel", "--window",
                              "960x600", "--play", script, "--frames", "58", "--screenshot", shot("end.png")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    texts.check();
+    EXPECT_TRUE(texts.faults().empty()) << texts.faults().front();
     EXPECT_EQ(kit::decoded_png_size(shot("panel.png")), std::make_pair(960, 600));
     kit::expect_golden(shot("panel.png"), "side_panel_messages");
     kit::expect_golden(shot("hover.png"), "side_panel_slot_description");

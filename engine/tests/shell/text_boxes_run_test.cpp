@@ -1,107 +1,190 @@
-// Every window and overlay of the game, opened one after another in a headless run with a log of the
+// Every window and overlay of the game, opened one after another in headless runs with a log of the
 // texts drawn: no text leaves its box and no two texts are drawn on each other, with the sample
-// game's fonts and with a narrower and a wider font.
+// game's fonts and with a narrower and a wider font. The tours cover the sample game's windows, every
+// page of the debug menu, the spellbook with spells in it and the turn-combat panel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
+#include "samples/sample_fight.h"
+#include "samples/sample_magic.h"
 #include "shell/program_run.h"
 
 namespace vr {
 namespace {
 
+// A --play script built step by step: a key takes three frames, a screenshot is taken just before
+// the frame the next step would come at, unless given its own frame.
+class Script {
+public:
+    Script(std::int32_t first_frame, std::string shots_dir) : frame(first_frame), m_dir(std::move(shots_dir)) {}
+
+    void key(const std::string& k, std::int32_t times = 1) {
+        for (std::int32_t i = 0; i < times; ++i) {
+            step(frame, "key:" + k);
+            step(frame + 1, "keyup:" + k);
+            frame += 3;
+        }
+    }
+    void shot(const std::string& name, std::int32_t at = -1) {
+        names.push_back(name);
+        if (!m_dir.empty()) step(frame + at, "shot:" + m_dir + "/" + name + ".png");
+    }
+    void step(std::int32_t at, const std::string& what) { m_steps.push_back(std::to_string(at) + ":" + what); }
+    std::string text() const {
+        std::string s;
+        for (const std::string& step : m_steps) s += step + ";";
+        if (!s.empty()) s.pop_back();
+        return s;
+    }
+
+    std::int32_t frame;
+    // The screenshots, in order; the same with and without a folder for them.
+    std::vector<std::string> names;
+
+private:
+    std::string m_dir;
+    std::vector<std::string> m_steps;
+};
+
+// One headless run: the sample it plays, its options before --play, its script and its length.
+struct Tour {
+    std::function<kit::SampleGameDesc()> sample;
+    std::vector<std::string> options;
+    std::function<void(Script&)> steps;
+    std::int32_t first_frame = 0;
+    std::int32_t frames = 0;
+};
+
+// The game's windows; the tour ends with a quick save, over which a second run starts at the start menu.
+const Tour kWindows = {kit::sample_game,
+                       {"--debug", "--skip-opening"},
+                       [](Script& s) {
+                           s.key("h");
+                           s.shot("status_line");
+                           s.key("h");
+                           s.key("f1");
+                           for (int page = 1; page <= 10; ++page) {
+                               s.shot("help_" + std::to_string(page));
+                               s.key("right");
+                           }
+                           s.key("esc");
+                           s.key("g");
+                           s.shot("spellbook_empty");
+                           s.key("esc");
+                           s.key("z");
+                           s.shot("paperdoll");
+                           s.key("backspace");
+                           s.key("esc");
+                           s.shot("menu");
+                           s.key("esc");
+                           s.key("m");
+                           s.shot("atlas", 4);
+                           s.frame += 6;
+                           s.key("m");
+                           s.key("f10");
+                           s.shot("debug_menu_root");
+                           s.key("esc");
+                           s.key("f7");
+                       },
+                       // After the start-up hint "F10: debug menu" has gone.
+                       130, 240};
+
+const Tour kStartMenu = {kit::sample_game, {"--debug", "--start-menu"},
+                         [](Script& s) { s.shot("start_menu", 0); }, 130, 132};
+
+// Every page of the debug menu, opened while the start-up hint "F10: debug menu" still shows, then the
+// root page's last rows.
+const Tour kDebugPages = {kit::sample_game,
+                          {"--debug", "--skip-opening"},
+                          [](Script& s) {
+                              s.key("f10");
+                              s.shot("debug_menu_hint");
+                              // The rows are counted from the first one, down or up (up goes round
+                              // from the first row to the last).
+                              struct Page {
+                                  const char* name;
+                                  const char* key;
+                                  std::int32_t rows;
+                              };
+                              for (const Page& p :
+                                   {Page{"steps", "down", 7}, Page{"globals", "down", 9}, Page{"story", "down", 10},
+                                    Page{"levels", "down", 11}, Page{"give", "down", 18}, Page{"maps", "down", 21},
+                                    Page{"npcs", "down", 22}, Page{"companions", "up", 9},
+                                    Page{"virtues", "up", 8}}) {
+                                  s.key(p.key, p.rows);
+                                  s.key("enter");
+                                  s.shot(std::string("debug_page_") + p.name);
+                                  s.key("esc");
+                                  s.key(p.key[0] == 'd' ? "up" : "down", p.rows);
+                              }
+                              s.key("up");
+                              s.shot("debug_menu_end");
+                          },
+                          8, 0};
+
+// The magic sample's pouch dragged onto the Avatar and its sorcery focus used: the book holds "Flash".
+const Tour kSpellbook = {kit::sample_magic,
+                         {"--skip-opening", "--leveling", "off", "--combat", "realtime"},
+                         [](Script& s) {
+                             for (const char* step : {"1:move:144,90", "2:ldown", "4:move:150,95", "6:move:160,100",
+                                                      "8:lup", "12:move:136,119", "13:ldown", "14:lup", "16:ldown",
+                                                      "17:lup"}) {
+                                 const std::string t(step);
+                                 const auto colon = t.find(':');
+                                 s.step(std::stoi(t.substr(0, colon)), t.substr(colon + 1));
+                             }
+                             s.key("g");
+                             s.shot("spellbook_spells");
+                         },
+                         30, 0};
+
+// The fight sample's ghouls come, combat mode goes up, and the Avatar's turn picks an attack's target.
+const Tour kTurnCombat = {kit::sample_fight,
+                          {"--skip-opening"},
+                          [](Script& s) {
+                              s.step(5, "spawn:119,256,0");
+                              s.step(5, "spawn:119,-256,0");
+                              s.step(6, "key:c");
+                              s.step(7, "keyup:c");
+                              s.shot("turn_menu", -2);
+                              s.key("2");
+                              s.shot("turn_target");
+                          },
+                          183, 0};
+
+const Tour* const kTours[] = {&kWindows, &kStartMenu, &kDebugPages, &kSpellbook, &kTurnCombat};
+
 class TextBoxesRun : public SampleGameRun {
 protected:
-    void use_font_spacing(int spacing) {
-        kit::SampleGameDesc g = kit::sample_game();
+    // Plays the tour with the game's fonts `spacing` columns apart at `scale`; `shots_dir` takes its
+    // screenshots. Gives the screenshots' names.
+    std::vector<std::string> play(const Tour& tour, int spacing, const std::string& scale,
+                                  const std::string& shots_dir = "") {
+        kit::SampleGameDesc g = tour.sample();
         kit::set_font_spacing(g, spacing);
         std::string error;
         EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(g), error)) << error;
-    }
-
-    // The windows the tour opens, by the name of their screenshot.
-    static std::vector<std::string> shot_names() {
-        std::vector<std::string> names = {"status_line"};
-        for (int page = 1; page <= kHelpPages; ++page) names.push_back("help_" + std::to_string(page));
-        for (const char* n : {"spellbook_empty", "paperdoll", "menu", "atlas", "debug_menu_root", "start_menu"})
-            names.push_back(n);
-        return names;
-    }
-    static constexpr int kHelpPages = 10;
-    static constexpr int kTourFrames = 240;
-
-    // Opens the windows one after another; `shots` adds a screenshot of each.
-    static std::string tour(const std::string& shots_dir) {
-        std::vector<std::string> steps;
-        // After the start-up hint "F10: debug menu" has gone.
-        std::int32_t frame = 130;
-        auto key = [&](const std::string& k) {
-            steps.push_back(std::to_string(frame) + ":key:" + k);
-            steps.push_back(std::to_string(frame + 1) + ":keyup:" + k);
-            frame += 3;
-        };
-        auto shot = [&](const std::string& name, std::int32_t at = -1) {
-            if (!shots_dir.empty())
-                steps.push_back(std::to_string(frame + at) + ":shot:" + shots_dir + "/" + name + ".png");
-        };
-        key("h");
-        shot("status_line");
-        key("h");
-        key("f1");
-        for (int page = 0; page < kHelpPages; ++page) {
-            shot("help_" + std::to_string(page + 1));
-            key("right");
-        }
-        key("esc");
-        key("g");
-        shot("spellbook_empty");
-        key("esc");
-        key("z");
-        shot("paperdoll");
-        key("backspace");
-        key("esc");
-        shot("menu");
-        key("esc");
-        key("m");
-        shot("atlas", 4);
-        frame += 6;
-        key("m");
-        key("f10");
-        shot("debug_menu_root");
-        key("esc");
-        key("f7");
-        std::string script;
-        for (const std::string& s : steps) script += s + ";";
-        script.pop_back();
-        return script;
-    }
-
-    // The tour ends with a quick save, over which a second run starts at the start menu.
-    RunOutput run_tour(const std::string& shots_dir, const std::string& scale) {
-        std::filesystem::remove_all(folder.path() / "saves");
-        const std::vector<std::string> common = {"--game", game_dir, "--saves", (folder.path() / "saves").string(),
-                                                 "--config", (folder.path() / "voren.cfg").string(), "--no-video",
-                                                 "--debug", "--frame-scale", scale};
-        std::vector<std::string> args = common;
-        for (const char* a : {"--skip-opening", "--play"}) args.push_back(a);
-        args.push_back(tour(shots_dir));
-        args.push_back("--frames");
-        args.push_back(std::to_string(kTourFrames));
-        const RunOutput r = run(args);
-        if (r.exit_code != 0) return r;
-        args = common;
-        args.push_back("--start-menu");
-        if (!shots_dir.empty()) {
+        Script script(tour.first_frame, shots_dir);
+        tour.steps(script);
+        std::vector<std::string> args = {"--game", game_dir, "--saves", (folder.path() / "saves").string(),
+                                         "--config", (folder.path() / "voren.cfg").string(), "--no-video",
+                                         "--frame-scale", scale};
+        args.insert(args.end(), tour.options.begin(), tour.options.end());
+        if (!script.text().empty()) {
             args.push_back("--play");
-            args.push_back("130:shot:" + shots_dir + "/start_menu.png");
+            args.push_back(script.text());
         }
         args.push_back("--frames");
-        args.push_back("132");
-        return run(args);
+        args.push_back(std::to_string(tour.frames > 0 ? tour.frames : script.frame + 2));
+        const RunOutput r = run(args);
+        EXPECT_EQ(r.exit_code, 0) << script.text() << "\n" << r.err;
+        return script.names;
     }
 };
 
@@ -111,26 +194,36 @@ std::string first_faults(const TextDrawLog& log) {
     return out;
 }
 
-TEST_F(TextBoxesRun, EveryTextStaysInItsBoxWithEachFont) {
-    for (const int spacing : {1, 0, 4}) {
-        use_font_spacing(spacing);
-        TextDrawLog log;
-        const RunOutput r = run_tour("", spacing == 1 ? "2" : "1");
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        log.check();
-        EXPECT_TRUE(log.faults().empty()) << "spacing " << spacing << ", " << log.faults().size() << " faults:\n"
-                                          << first_faults(log);
+TEST_F(TextBoxesRun, EveryTextStaysInItsBoxWithANarrowAndAWideFont) {
+    for (const int spacing : {0, 4}) {
+        std::filesystem::remove_all(folder.path() / "saves");
+        for (const Tour* tour : kTours) {
+            TextDrawLog log;
+            const std::vector<std::string> shots = play(*tour, spacing, "1");
+            log.check();
+            EXPECT_TRUE(log.faults().empty()) << "spacing " << spacing << ", the tour from " << shots.front() << ", "
+                                              << log.faults().size() << " faults:\n"
+                                              << first_faults(log);
+        }
     }
 }
 
+// With the sample game's fonts, the windows keep their texts in their boxes too, and show as stored.
 TEST_F(TextBoxesRun, TheWindowsAtTheGamesSizeAndTwiceItAreTheStoredPictures) {
     for (const char* scale : {"1", "2"}) {
+        std::filesystem::remove_all(folder.path() / "saves");
         const std::string dir = (folder.path() / (std::string("x") + scale)).string();
         std::filesystem::create_directories(dir);
-        const RunOutput r = run_tour(dir, scale);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        for (const std::string& name : shot_names())
-            kit::expect_golden(dir + "/" + name + ".png", "boxed_" + name + (scale[0] == '2' ? "_x2" : ""));
+        for (const Tour* tour : kTours) {
+            TextDrawLog log;
+            const std::vector<std::string> shots = play(*tour, 1, scale, dir);
+            log.check();
+            EXPECT_TRUE(log.faults().empty()) << "scale " << scale << ", the tour from " << shots.front() << ", "
+                                              << log.faults().size() << " faults:\n"
+                                              << first_faults(log);
+            for (const std::string& name : shots)
+                kit::expect_golden(dir + "/" + name + ".png", "boxed_" + name + (scale[0] == '2' ? "_x2" : ""));
+        }
     }
 }
 
