@@ -20,8 +20,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
-constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kBackpackSlot = 7;
 constexpr std::uint16_t kPaperdollShape = 1;
@@ -105,7 +103,7 @@ void GameMode::handle_event(const InputEvent& e) {
             break;
         case kInputWheel:
             // The wheel scrolls the menu when it is open, and zooms in (forward) and out otherwise.
-            if (auto* menu = dynamic_cast<MenuGump*>(world->gumps.top_modal()))
+            if (auto* menu = gump_as<MenuGump>(world->gumps.top_modal()))
                 menu->on_wheel(e.wheel);
             else if (!world->gumps.top_modal() && e.wheel != 0)
                 zoom_step(e.wheel > 0 ? -1 : 1);
@@ -240,11 +238,11 @@ void GameMode::key_down(const InputEvent& e) {
     }
     if (ctrl_or_alt(e)) return;
 
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     const bool avatar_free = avatar && !world->avatar_stasis;
     switch (e.key) {
         case kKeyHome:
-            world->camera_follow(kAvatar);
+            world->camera_follow(avatar_id);
             break;
         case 'h':
             debug_info = !debug_info;
@@ -280,14 +278,14 @@ void GameMode::key_down(const InputEvent& e) {
             }
             break;
         case 'z':
-            if (Gump* doll = world->gumps.container_window_for(kAvatar))
+            if (Gump* doll = world->gumps.container_window_for(avatar_id))
                 world->gumps.raise(*doll);
             else if (avatar_free)
-                world->open_container_gump(kAvatar, kPaperdollShape);
+                world->open_container_gump(avatar_id, kPaperdollShape);
             break;
         case 'i':
             if (avatar_free)
-                if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
+                if (const std::uint16_t pack = equipped_item(*world, avatar_id, kBackpackSlot))
                     world->call_usecode_event(pack, kUseEvent);
             break;
         case 's':
@@ -302,9 +300,9 @@ void GameMode::key_down(const InputEvent& e) {
 }
 
 std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
-    if (!actor || world->avatar_stasis || (actor->actor_flags & kActorDead)) return 0;
+    if (!actor || world->avatar_stasis || (actor->actor_flags & actor_flag::dead)) return 0;
     const std::uint16_t id = find_carried(*world, *avatar, shape, 0);
     if (!id) return 0;
     std::fprintf(stderr, "hotkey: use item %u (shape %u)\n", id, shape);
@@ -326,10 +324,9 @@ void GameMode::toggle_combat(bool animate) {
     Item* item = world->objects.find(1);
     Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar || world->avatar_stasis || (avatar->actor_flags & actor_flag::dead)) return;
-    constexpr std::uint32_t stance_put_away = 0x8000;
     std::int32_t action = 5;
-    if (avatar->actor_flags & (actor_flag::in_combat | stance_put_away)) {
-        avatar->actor_flags &= ~stance_put_away;
+    if (avatar->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) {
+        avatar->actor_flags &= ~actor_flag::combat_held;
         world->clear_in_combat(1);
         action = 6;
         std::fprintf(stderr, "combat: the Avatar leaves combat mode\n");
