@@ -6,13 +6,13 @@
 
 #include "atlas/map_footprint.h"
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/item_list.h"
 
 namespace vr {
 
 namespace {
 
-constexpr std::uint8_t teleport_egg_family = 8;
 constexpr std::uint8_t destination_frame = 1;
 constexpr std::int32_t vote_window = 768;
 
@@ -41,7 +41,7 @@ std::vector<EggLink> collect_map_eggs(const GameData& game_data) {
     for (std::uint32_t map : maps) {
         items.push_back(map_items(game_data, map));
         for (const MapRecord& r : items.back()) {
-            if (game_data.type_flags.lookup(r.shape).family() != teleport_egg_family) continue;
+            if (game_data.type_flags.lookup(r.shape).family() != item_family::teleport_egg) continue;
             (r.frame == destination_frame ? destinations : teleporters).push_back({map, &r});
         }
     }

@@ -6,6 +6,7 @@
 #include "audio/audio_mixer.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "world/feature_of.h"
 #include "world/story_hooks.h"
 #include "world/world.h"
 
@@ -187,11 +188,11 @@ void SoundPlayer::load(SaveReader& in) {
 }
 
 SoundPlayer* sound_player_of(World& world) {
-    return dynamic_cast<SoundPlayer*>(world.sound.get());
+    return feature_of(world.sound);
 }
 
 const SoundPlayer* sound_player_of(const World& world) {
-    return dynamic_cast<const SoundPlayer*>(world.sound.get());
+    return feature_of(world.sound);
 }
 
 }  // namespace vr

@@ -39,6 +39,7 @@ struct SoundSlot {
 // game's set-up (game/game_world.h) gives the World one.
 class SoundPlayer : public SoundHooks {
 public:
+    SoundPlayer* implementation() override { return this; }
     static constexpr std::size_t slot_count = 20;
     // Group 0 sounds use slots 0..15; group 1 (the loops) slots 16..19.
     static constexpr std::size_t group1_first = 16;

@@ -12,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t feet_slot = 5;
 constexpr std::int32_t weapon_slot = 6;
 constexpr std::uint16_t kick_action = 58;
@@ -25,11 +24,6 @@ constexpr std::int32_t sure_rise_practice = 649;
 constexpr std::int32_t rise_sound = 54;
 constexpr std::int32_t rise_priority = 96;
 constexpr std::int32_t rise_volume = 128;
-
-const Actor* actor_of(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
 
 // Stats are signed 16-bit values.
 std::int32_t stat(std::uint16_t value) {

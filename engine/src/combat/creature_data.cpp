@@ -11,6 +11,7 @@
 #include "combat/creatures.h"
 #include "gamedata/json_field.h"
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/world.h"
 
 namespace vr {
@@ -332,8 +333,7 @@ void Creatures::log_event(std::string line) {
 }
 
 Actor* Creatures::actor(std::uint16_t id) const {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, id);
 }
 
 bool Creatures::fight_running() const {
@@ -345,10 +345,10 @@ void Creatures::push(std::uint32_t channel, std::int32_t kind, std::string text,
 }
 
 Creatures* creatures_of(World& world) {
-    return dynamic_cast<Creatures*>(world.creatures.get());
+    return feature_of(world.creatures);
 }
 const Creatures* creatures_of(const World& world) {
-    return dynamic_cast<const Creatures*>(world.creatures.get());
+    return feature_of(world.creatures);
 }
 
 }  // namespace vr

@@ -19,7 +19,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t weapon_slot = 6;
 constexpr std::int32_t arc_height_window = 64;
 constexpr std::int32_t shield_search = 160;

@@ -17,7 +17,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t last_actor_id = 255;
 constexpr std::int64_t leash_squared = 1400LL * 1400LL;
 constexpr std::int32_t step_length = 8;

@@ -12,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // A dead creature stays this many steps (its sinking picture plays), then is taken away.
 constexpr std::int32_t last_dead_tick = 43;
 constexpr std::int64_t steps_per_second = 30;

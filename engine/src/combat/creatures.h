@@ -128,6 +128,7 @@ struct CreatureState {
 // game's. Main thread only.
 class Creatures : public CreatureHooks {
 public:
+    Creatures* implementation() override { return this; }
     // Newest event lines kept; readers only ask whether there is any.
     static constexpr std::size_t max_event_lines = 256;
     // A reader's caps on the counts of a saved section. Places are one per kind and place of the data

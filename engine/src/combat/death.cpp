@@ -20,7 +20,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t die_action = 14;
 constexpr std::int32_t knocked_down_action = 44;
 constexpr std::uint16_t body_flag = 0x8000;
@@ -30,18 +29,13 @@ constexpr std::int32_t piece_gravity = 4;
 constexpr std::int32_t rise_least_runs = 150;
 constexpr std::int32_t rise_run_steps = 26;  // 30-run steps up to 900
 
-Actor* actor_of(World& world, std::uint16_t id) {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
-
 // Ends everything the actor was doing but its death animation; true when that one was found.
 bool stop_all_but_dying(World& world, std::uint16_t id) {
     std::vector<std::uint16_t> doomed;
     bool dying = false;
     for (const auto& p : world.kernel.run_list) {
         if (!p->live() || p->item != id) continue;
-        const auto* anim = dynamic_cast<const ActorAnimProcess*>(p.get());
+        const auto* anim = process_as<ActorAnimProcess>(p.get());
         if (anim && anim->action == die_action) {
             dying = true;
             continue;

@@ -17,7 +17,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // The Avatar's casting animations: the two before the pick and the one after it.
 constexpr std::int32_t anim_raise = 27;
 constexpr std::int32_t anim_gesture = 29;

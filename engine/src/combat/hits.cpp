@@ -19,9 +19,7 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t got_hit_event = 0x06;
-constexpr std::uint8_t breakable_family = 5;
 // A hit object flies away from the blow at this speed.
 constexpr std::int32_t knock_speed = 16;
 constexpr std::int32_t knock_gravity = 4;
@@ -58,11 +56,6 @@ constexpr std::uint16_t kick_action = 58;
 constexpr std::uint32_t spared_flags = actor_flag::invincible | actor_flag::immortal;
 constexpr std::uint32_t unkillable_flags = spared_flags | actor_flag::withstands_death;
 
-Actor* actor_of(World& world, std::uint16_t id) {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
-
 // Objects on the map (not in a container) within the blast's reach of p, the exploding item aside.
 std::vector<std::uint16_t> blast_victims(const World& world, const WorldPoint& p, std::uint16_t source) {
     std::vector<std::uint16_t> victims;
@@ -87,7 +80,7 @@ std::vector<std::uint16_t> blast_victims(const World& world, const WorldPoint& p
 // The action of the actor's running animation; -1 when none runs.
 std::int32_t running_action(const World& world, std::uint16_t actor) {
     const auto* anim =
-        dynamic_cast<const ActorAnimProcess*>(world.kernel.find_process(actor, process_type::actor_anim));
+        process_as<ActorAnimProcess>(world.kernel.find_process(actor, process_type::actor_anim));
     return anim ? anim->action : -1;
 }
 
@@ -114,7 +107,7 @@ void CombatHits::hit_object(std::uint16_t target, std::uint16_t attacker, std::i
         world.explode_item(target, true, true);
         return;
     }
-    if (flags.family() == breakable_family) {
+    if (flags.family() == item_family::breakable) {
         world.destroy_item_keep_contents(target, true);
         return;
     }

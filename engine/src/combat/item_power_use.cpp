@@ -14,7 +14,6 @@ namespace vr::item_powers {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t first_foe_id = 2;
 constexpr std::uint16_t last_foe_id = 255;
 constexpr std::uint32_t look_event = 0;
@@ -69,7 +68,7 @@ void on_target_pick(World& world, UCProcess& script, std::uint16_t pid) {
     if (!item || !enabled_flag()) return;
     const ItemPower* power = find_for_item(*item);
     if (!power || power->game_use_quality < 0 || script.entry_class != item->shape) return;
-    auto* notify = dynamic_cast<NotifyProcess*>(world.kernel.get_process(pid));
+    auto* notify = process_as<NotifyProcess>(world.kernel.get_process(pid));
     if (!notify) return;
     World* w = &world;
     notify->callback = [w, id = power->id, target_shape = power->game_use_target_shape](std::uint32_t picked) {

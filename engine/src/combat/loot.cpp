@@ -6,6 +6,7 @@
 
 #include "combat/combat_tables.h"
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/world.h"
 
 namespace vr {
@@ -15,8 +16,6 @@ namespace {
 constexpr std::uint16_t made_in_play = 0x0002;
 constexpr std::uint32_t new_stack_event = 0x0C;
 // Families whose quality is a count: one item carries the whole stack.
-constexpr std::uint8_t quantity_family = 2;
-constexpr std::uint8_t reagent_family = 9;
 constexpr std::uint8_t two_look_frame = 4;  // kinds that come in frames 0 and 4 only
 
 constexpr std::array<LootKind, 10> kinds = {{
@@ -67,7 +66,7 @@ void add_kind(World& world, std::uint16_t body, const LootKind& kind, std::int32
     const std::int32_t count = high > low ? low + world.random(high - low + 1) : low;
     if (count < 1) return;
     const std::uint8_t family = world.game_data.type_flags.lookup(kind.shape).family();
-    if (family == quantity_family || family == reagent_family) {
+    if (family == item_family::quantity || family == item_family::reagent) {
         put_into(world, body, kind.shape, kind.first_frame, static_cast<std::uint16_t>(count), true);
         return;
     }

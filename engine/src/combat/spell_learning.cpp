@@ -12,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t charged_thaumaturgy_frame = 11;
 constexpr std::uint16_t spent_charm_kit_frame = 3;
 constexpr std::uint16_t last_charm_frame = 8;

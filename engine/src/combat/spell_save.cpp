@@ -13,7 +13,6 @@ namespace vr {
 namespace {
 
 constexpr std::uint8_t spbk_version = 1;
-constexpr std::uint16_t avatar_id = 1;
 
 // Takes `id` out of its holder's contents; its place, or -1 when it was not there.
 std::ptrdiff_t unlist(Item& holder, std::uint16_t id) {

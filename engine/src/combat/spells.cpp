@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/process_types.h"
 #include "world/world.h"
 
@@ -13,7 +14,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t use_event = 1;
 // Usecode global bits the casts look at: the theurgy god's silence, and the two marks of a sorcerer.
 constexpr std::uint32_t zezezod_silent_bit = 56;
@@ -27,8 +27,7 @@ constexpr std::uint16_t sorcery_focus_frame = 12;
 constexpr std::int32_t unlimited_mana = 99;
 
 Actor* avatar_of(World& world) {
-    Item* item = world.objects.find(avatar_id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, avatar_id);
 }
 
 std::string need_mana(std::int32_t cost) {
@@ -486,7 +485,7 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
 }
 
 Spells* spells_of(World& world) {
-    return dynamic_cast<Spells*>(world.spells.get());
+    return feature_of(world.spells);
 }
 
 }  // namespace vr

@@ -53,6 +53,7 @@ struct PendingSpell {
 // spell item and uses it as the player would. The World owns it; its state is the "SPBK" section.
 class Spells : public SpellHooks {
 public:
+    Spells* implementation() override { return this; }
     // Highest number of keys a "SPBK" section may hold: far more than the table's 39, so that no
     // genuine image comes near it.
     static constexpr std::uint32_t max_saved_keys = 10000;

@@ -9,6 +9,7 @@
 #include "gamedata/settings.h"
 #include "usecode/process.h"
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/option_registry.h"
 #include "world/process_types.h"
 #include "world/world.h"
@@ -18,7 +19,6 @@ namespace vr {
 namespace {
 
 // Actor flag the Avatar mover sets while it has put the combat stance away.
-constexpr std::uint32_t stance_put_away = 0x8000;
 
 // Processes that keep the game itself going and never wait for a turn.
 bool always_runs(const Process& p) {
@@ -37,13 +37,11 @@ TurnCombat::TurnCombat(World& w) : world(w) {
 }
 
 const Actor* TurnCombat::actor(std::uint16_t id) const {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, id);
 }
 
 Actor* TurnCombat::actor(std::uint16_t id) {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, id);
 }
 
 bool TurnCombat::party_on() const {
@@ -57,7 +55,7 @@ std::uint32_t TurnCombat::world_time() const {
 bool TurnCombat::avatar_ready() const {
     const Actor* a = actor(1);
     return a && (a->actor_flags & actor_flag::in_combat) && !(a->actor_flags & actor_flag::dead) &&
-           !(a->actor_flags & stance_put_away);
+           !(a->actor_flags & actor_flag::combat_held);
 }
 
 void TurnCombat::load_setting() {
@@ -233,7 +231,7 @@ void TurnCombat::pre_tick() {
         attacked = false;
         if (start_fight("attacked")) return;
     }
-    if (actor(1) && (actor(1)->actor_flags & stance_put_away)) return;
+    if (actor(1) && (actor(1)->actor_flags & actor_flag::combat_held)) return;
     if (now % 3 == 0) start_fight("combat mode");
 }
 
@@ -292,9 +290,9 @@ bool TurnCombat::start_fight(const std::string& reason) {
     joiners.clear();
     avatar = actor(1);
     if (!avatar) return false;
-    if (!(avatar->actor_flags & actor_flag::in_combat) || (avatar->actor_flags & stance_put_away)) {
+    if (!(avatar->actor_flags & actor_flag::in_combat) || (avatar->actor_flags & actor_flag::combat_held)) {
         was_in_combat_mode = false;
-        avatar->actor_flags &= ~stance_put_away;
+        avatar->actor_flags &= ~actor_flag::combat_held;
         if (!(avatar->actor_flags & actor_flag::in_combat)) world.set_in_combat(1);
         stance_anim(1, 5);
     } else {
@@ -375,7 +373,7 @@ void TurnCombat::leave_combat_mode() {
     }
     avatar = actor(1);
     if (!avatar) return;
-    avatar->actor_flags &= ~stance_put_away;
+    avatar->actor_flags &= ~actor_flag::combat_held;
     world.clear_in_combat(1);
     put_away_pending = true;
     avatar = actor(1);
@@ -444,11 +442,11 @@ void TurnCombat::drop_fight() {
 }
 
 TurnCombat* turn_combat_of(World& world) {
-    return dynamic_cast<TurnCombat*>(world.turn_combat.get());
+    return feature_of(world.turn_combat);
 }
 
 const TurnCombat* turn_combat_of(const World& world) {
-    return dynamic_cast<const TurnCombat*>(world.turn_combat.get());
+    return feature_of(world.turn_combat);
 }
 
 }  // namespace vr

@@ -97,6 +97,7 @@ std::vector<EdgeCandidate> edge_candidates(const EdgeRadii& radii, double away_x
 // of a fight is saved.
 class TurnCombat : public TurnCombatHooks {
 public:
+    TurnCombat* implementation() override { return this; }
     // Installs the kernel's process filter. The world's kernel is destroyed before its features, so
     // the filter is not taken back.
     explicit TurnCombat(World& world);

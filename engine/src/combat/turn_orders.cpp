@@ -18,7 +18,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t potion_shape = 766;
 constexpr std::uint16_t potion_like_shape = 228;
 constexpr std::int32_t avatar_spell_range = 448;

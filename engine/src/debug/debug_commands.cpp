@@ -19,8 +19,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
-constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::int32_t kStepsPerHour = 27000;
 constexpr std::int32_t kSnapshotSlot = SaveSlots::debug_slot;
 constexpr std::int32_t kClickFrames = 300;
@@ -142,14 +140,14 @@ bool DebugTools::command(std::string_view name) {
 
 bool DebugTools::warp(std::uint32_t map, std::int32_t x, std::int32_t y, std::int32_t z) {
     if (!avatar()) return false;
-    world.teleport_npc(kAvatar, x, y, z, map);
+    world.teleport_npc(avatar_id, x, y, z, map);
     // A map without any items cannot be entered; the Avatar stays where he was.
     if (world.map.map_number != map) {
         status("Cannot warp to map " + std::to_string(map) + ": it holds nothing");
         return false;
     }
     const bool found = free_spot(x, y, z);
-    world.camera_follow(kAvatar);
+    world.camera_follow(avatar_id);
     const Actor* a = avatar();
     char text[160];
     std::snprintf(text, sizeof text, "Warped to map %u at %d,%d,%d%s", map, a ? a->x : x, a ? a->y : y,
@@ -160,15 +158,15 @@ bool DebugTools::warp(std::uint32_t map, std::int32_t x, std::int32_t y, std::in
 
 bool DebugTools::free_spot(std::int32_t x, std::int32_t y, std::int32_t z) {
     if (!avatar()) return false;
-    const Footprint fp = world.item_footprint(kAvatar);
-    const std::uint16_t flags = world.shape_flags(kAvatar);
+    const Footprint fp = world.item_footprint(avatar_id);
+    const std::uint16_t flags = world.shape_flags(avatar_id);
     for (const bool exact : {true, false})
         for (const std::int32_t dz : kHeightSteps) {
             const std::int32_t zz = std::clamp(z + dz, 0, 255);
             for (const auto& [ox, oy] : kOffsets) {
-                const SurfaceInfo s = world.surface_scan(x + ox, y + oy, zz, fp.x, fp.y, fp.z, flags, kAvatar);
+                const SurfaceInfo s = world.surface_scan(x + ox, y + oy, zz, fp.x, fp.y, fp.z, flags, avatar_id);
                 if (!s.free || !s.supported || (exact && s.top != zz)) continue;
-                world.move_item(kAvatar, x + ox, y + oy, zz, true);
+                world.move_item(avatar_id, x + ox, y + oy, zz, true);
                 return true;
             }
         }
@@ -176,10 +174,10 @@ bool DebugTools::free_spot(std::int32_t x, std::int32_t y, std::int32_t z) {
 }
 
 bool DebugTools::kill(std::uint16_t id) {
-    if (id == kAvatar) return false;
+    if (id == avatar_id) return false;
     Item* item = world.objects.find(id);
     Actor* actor = item ? item->as_actor() : nullptr;
-    if (!actor || (actor->actor_flags & kActorDead)) return false;
+    if (!actor || (actor->actor_flags & actor_flag::dead)) return false;
     const std::string name = actor->name.empty() ? "actor " + std::to_string(id) : actor->name;
     world.kill_actor(id, 0);
     status("Killed " + name);
@@ -221,7 +219,7 @@ bool DebugTools::load_snapshot() {
 }
 
 bool DebugTools::teleport_to_npc(std::uint16_t id) {
-    Item* item = id == kAvatar ? nullptr : world.objects.find(id);
+    Item* item = id == avatar_id ? nullptr : world.objects.find(id);
     const Actor* actor = item ? item->as_actor() : nullptr;
     std::int32_t map = 0, x = 0, y = 0, z = 0;
     if (!actor || !crit_ctx.item_position(id, map, x, y, z)) return false;

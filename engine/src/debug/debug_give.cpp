@@ -16,7 +16,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::int32_t kBackpackSlot = 7;
 // The most one stack holds.
 constexpr std::int32_t kMaxStack = 666;
@@ -96,7 +95,7 @@ bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quant
         return true;
     };
 
-    const std::uint16_t pack_id = equipped_item(world, kAvatar, kBackpackSlot);
+    const std::uint16_t pack_id = equipped_item(world, avatar_id, kBackpackSlot);
     Item* pack = pack_id ? world.objects.find(pack_id) : nullptr;
     if (!pack) return drop("No backpack");
 

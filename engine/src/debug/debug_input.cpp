@@ -12,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint32_t kDead = 0x1000;
 constexpr std::int32_t kMenuRequestLoad = 2;
 // Controller buttons.
 constexpr std::int32_t kPadA = 0, kPadB = 1, kPadBack = 4, kPadStart = 6, kPadShoulderLeft = 9,
@@ -37,10 +36,10 @@ bool DebugTools::handle(const InputEvent& e) {
         const MenuGump* menu = nullptr;
         for (const auto& g : world.gumps.gumps)
             if (!g->closed)
-                if ((menu = dynamic_cast<const MenuGump*>(g.get()))) break;
+                if ((menu = gump_as<MenuGump>(g.get()))) break;
         const Actor* a = avatar();
         const std::int32_t slot = game.host_save_slots().latest_autosave();
-        if (menu && menu->start_menu && a && (a->actor_flags & kDead) && slot > 0) {
+        if (menu && menu->start_menu && a && (a->actor_flags & actor_flag::dead) && slot > 0) {
             world.menu_request = {kMenuRequestLoad, slot, {}};
             std::fprintf(stderr, "death menu: load last autosave (slot %d)\n", slot);
             return true;

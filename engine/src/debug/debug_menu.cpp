@@ -340,7 +340,7 @@ void DebugMenuGump::paint(Surface8& s) {
 DebugMenuGump* DebugTools::find_menu() const {
     for (const auto& g : world.gumps.gumps)
         if (!g->closed)
-            if (auto* menu = dynamic_cast<DebugMenuGump*>(g.get())) return menu;
+            if (auto* menu = gump_as<DebugMenuGump>(g.get())) return menu;
     return nullptr;
 }
 

@@ -40,7 +40,8 @@ public:
 
     DebugMenuGump(World& world, DebugPage root);
 
-    const char* kind() const override { return "debugmenu"; }
+    static constexpr char kind_name[] = "debugmenu";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool hit_test(std::int32_t, std::int32_t) override { return true; }
     void tick() override;

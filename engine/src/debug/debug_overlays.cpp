@@ -24,7 +24,6 @@ constexpr std::int32_t kMaxLinePoints = 4000;
 constexpr std::int32_t kMaxBoxes = 1500;
 // Height differences below this get no label and no marker.
 constexpr std::int32_t kHeightStep = 16;
-constexpr std::uint16_t kAvatar = 1;
 // Items left out of collision tests are left out here too.
 constexpr std::uint16_t kExtIgnoreCollision = 0x10;
 
@@ -187,7 +186,7 @@ std::int32_t DebugTools::draw_boxes(Surface8& s) {
                     corner[k] = screen_point(c, k & 1 ? b.x : b.x - b.dx, k & 2 ? b.y : b.y - b.dy, k & 4 ? b.z + b.dz : b.z);
                 static constexpr std::int32_t edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
                                                               {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-                const std::uint8_t c = id == kAvatar ? ink.cyan : actor ? ink.yellow : ink.red;
+                const std::uint8_t c = id == avatar_id ? ink.cyan : actor ? ink.yellow : ink.red;
                 for (const auto& e : edges)
                     thin_line(s, corner[e[0]].x, corner[e[0]].y, corner[e[1]].x, corner[e[1]].y, c);
                 if (drawn++ == kMaxBoxes) return drawn;
@@ -200,7 +199,7 @@ void DebugTools::draw_routes(Surface8& s) {
     const WorldPoint c = world.view_center();
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
     for (const auto& p : world.kernel.run_list) {
-        const auto* walk = dynamic_cast<const PathfindProcess*>(p.get());
+        const auto* walk = process_as<PathfindProcess>(p.get());
         if (!walk || !walk->live()) continue;
         const Item* item = world.objects.find(walk->item);
         if (!item || item->grid_cell < 0) continue;
@@ -276,7 +275,7 @@ void DebugTools::draw_crit_route(Surface8& s) {
     if (!a || !guide.has_point) return;
     if (crit_route_on() && draw_planned_route(s)) return;
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
-    const ItemBox box = world.item_box(kAvatar);
+    const ItemBox box = world.item_box(avatar_id);
     const WorldPoint c = world.view_center();
     const WorldPoint centre = box_centre(box);
     const ScreenXY from = screen_point(c, centre.x, centre.y, centre.z);
@@ -340,7 +339,7 @@ bool DebugTools::draw_planned_route(Surface8& s) {
     if ((result.status != RouteResult::found && result.status != RouteResult::near) || result.points.size() < 2)
         return false;
     const OverlayInk ink = overlay_ink(world.game_data.palette8);
-    const WorldPoint foot = foot_centre(world.item_box(kAvatar));
+    const WorldPoint foot = foot_centre(world.item_box(avatar_id));
     const NearestPoint near = route_planner->nearest_point(foot.x, foot.y, foot.z);
 
     std::vector<WorldPoint> points{foot};

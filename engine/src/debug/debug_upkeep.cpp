@@ -18,9 +18,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint32_t kInvulnerable = 0x1;
-constexpr std::uint32_t kInCombat = 0x800 | 0x8000;
-constexpr std::uint32_t kDead = 0x1000;
 constexpr std::int32_t kHintFrames = 120;
 constexpr std::int32_t kCheckEvery = 10;
 constexpr double kRouteBudgetMs = 2.0;
@@ -34,7 +31,7 @@ constexpr std::int32_t kBarkNear = 384;
 constexpr std::uint32_t kStepsPerHour = 27000, kStepsPerDay = 648000;
 constexpr std::size_t kMaxDescription = 199;
 
-bool actor_dead(const Actor* a) { return !a || (a->actor_flags & kDead); }
+bool actor_dead(const Actor* a) { return !a || (a->actor_flags & actor_flag::dead); }
 
 std::string local_time_text() {
     const std::time_t now = std::time(nullptr);
@@ -87,12 +84,12 @@ void DebugTools::tick() {
         if (god && on) {
             const auto full = static_cast<std::uint16_t>(2 * a->strength);
             a->hit_points = std::max(a->hit_points, full);
-            if (!(a->actor_flags & kInvulnerable)) {
-                a->actor_flags |= kInvulnerable;
+            if (!(a->actor_flags & actor_flag::invincible)) {
+                a->actor_flags |= actor_flag::invincible;
                 god_made_invulnerable = true;
             }
         } else if (god_made_invulnerable) {
-            a->actor_flags &= ~kInvulnerable;
+            a->actor_flags &= ~actor_flag::invincible;
             god_made_invulnerable = false;
         }
         if (infinite_mana && on) {
@@ -178,7 +175,7 @@ std::string DebugTools::save_blocked_reason() const {
         if (!at) return "speech";
         if (std::abs(at->x - a->x) + std::abs(at->y - a->y) < kBarkNear) return "speech";
     }
-    if (a->actor_flags & kInCombat) return "combat";
+    if (a->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) return "combat";
     if (a->gravity_pid != 0) return "falling or jumping";
     if (world.gumps.top_modal()) return "a window";
     if (paused) return "paused";

@@ -14,14 +14,8 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 // One Enter spends at most this many points, so that a broken count cannot hold the frame.
 constexpr std::int32_t kMostPointsPerEnter = 64;
-
-const Actor* actor_at(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
 
 }  // namespace
 
@@ -54,7 +48,7 @@ DebugPage DebugTools::levels_page() {
             DebugRow stats;
             stats.label = "  ";
             stats.text = [this, id] {
-                const Actor* a = actor_at(world, id);
+                const Actor* a = actor_of(world, id);
                 if (!a) return std::string();
                 char text[96];
                 std::snprintf(text, sizeof text, "STR %d DEX %d INT %d  HP %d  mana %d", a->strength, a->dexterity,
@@ -66,7 +60,7 @@ DebugPage DebugTools::levels_page() {
 
         if (!leveling->started) rows.push_back(heading_row("Levels start with the next frame (an older game)"));
         rows.push_back(heading_row("The Avatar"));
-        actor_rows(kAvatar, "Avatar");
+        actor_rows(avatar_id, "Avatar");
         {
             DebugRow row;
             row.label = "Unspent chosen points (Enter spreads)";
@@ -79,7 +73,7 @@ DebugPage DebugTools::levels_page() {
             rows.push_back(std::move(row));
         }
         rows.push_back(action_row("Rebuild his stats from his level", [leveling] {
-            leveling->set_level(kAvatar, leveling->level_of(kAvatar), true, leveling->xp_of(kAvatar));
+            leveling->set_level(avatar_id, leveling->level_of(avatar_id), true, leveling->xp_of(avatar_id));
         }));
 
         Party* party = party_of(world);
@@ -87,7 +81,7 @@ DebugPage DebugTools::levels_page() {
         rows.push_back(heading_row("Companions (those spawned)"));
         for (std::size_t i = 0; i < party->definitions.size() && i < party->records.size(); ++i) {
             const PartyMember& m = party->records[i];
-            if (m.state == member_state::absent || !actor_at(world, m.actor)) continue;
+            if (m.state == member_state::absent || !actor_of(world, m.actor)) continue;
             std::string label = party->definitions[i].name;
             if (party->find_joined(static_cast<std::int32_t>(i)))
                 label += " (party)";
@@ -103,7 +97,7 @@ DebugPage DebugTools::levels_page() {
                 if (index < party->records.size()) f(party->records[index].actor);
         };
         rows.push_back(action_row("Party to the Avatar's level", [leveling, each_joined] {
-            const std::int32_t level = leveling->level_of(kAvatar), xp = leveling->xp_of(kAvatar);
+            const std::int32_t level = leveling->level_of(avatar_id), xp = leveling->xp_of(avatar_id);
             each_joined([&](std::uint16_t actor) { leveling->set_level(actor, level, false, xp); });
         }));
         rows.push_back(action_row("Rebuild the party's stats from their levels", [leveling, each_joined] {

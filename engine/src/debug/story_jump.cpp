@@ -17,9 +17,7 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kInvulnerable = 0x1;
-constexpr std::uint32_t kInCombat = 0x800;
 constexpr std::int32_t kBackpackSlot = 7;
 constexpr std::uint32_t kQuantityEvent = 0x0C;
 constexpr std::int32_t kJumpMessageFrames = 150;
@@ -62,7 +60,7 @@ void remove_items(World& world, const std::vector<ChapterItem>& remove) {
             const Item* item = world.objects.find(static_cast<std::uint32_t>(id));
             if (!item || item->shape != r.shape || (r.frame >= 0 && item->frame != r.frame) || item->parent == 0)
                 continue;
-            if (world.root_container(static_cast<std::uint16_t>(id)) == kAvatar)
+            if (world.root_container(static_cast<std::uint16_t>(id)) == avatar_id)
                 doomed.push_back(static_cast<std::uint16_t>(id));
         }
     for (const std::uint16_t id : doomed)
@@ -157,7 +155,7 @@ bool DebugTools::jump_to_chapter(std::int32_t index) {
 
     std::string message = "Story: " + chapter.title;
     if (const Leveling* leveling = leveling_of(world); leveling && leveling->enabled)
-        message += " (level " + std::to_string(leveling->level_of(kAvatar)) + ")";
+        message += " (level " + std::to_string(leveling->level_of(avatar_id)) + ")";
     if (message.size() > kMaxJumpMessage) message.resize(kMaxJumpMessage);
     status(message, kJumpMessageFrames);
     return true;
@@ -175,15 +173,15 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
         Actor& a = *avatar();
         if (!(god && enabled())) a.actor_flags &= ~kInvulnerable;
         god_made_invulnerable = false;
-        a.actor_flags &= ~kInCombat;
+        a.actor_flags &= ~actor_flag::in_combat;
 
         remove_items(world, chapter.remove);
-        const std::uint16_t backpack = equipped_item(world, kAvatar, kBackpackSlot);
+        const std::uint16_t backpack = equipped_item(world, avatar_id, kBackpackSlot);
         for (const ChapterItem& e : chapter.equip) {
             // Put on straight away: the world will not equip an item its wearer already holds. One
             // that cannot be worn goes into the backpack.
             const std::uint16_t id = make_item(world, e);
-            if (!id || world.equip_item(kAvatar, id)) continue;
+            if (!id || world.equip_item(avatar_id, id)) continue;
             std::fprintf(stderr, "story jump: could not equip shape %d\n", e.shape);
             if (backpack) into_backpack(world, id, backpack);
         }
@@ -252,7 +250,7 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
 
     const Actor* a = avatar();
     std::fprintf(stderr, "story jump: %s (%s), level %d, STR %d DEX %d INT %d\n", chapter.id.c_str(),
-                 checkpoint ? chapter.checkpoint.c_str() : "a new game", leveling ? leveling->level_of(kAvatar) : 1,
+                 checkpoint ? chapter.checkpoint.c_str() : "a new game", leveling ? leveling->level_of(avatar_id) : 1,
                  a ? a->strength : 0, a ? a->dexterity : 0, a ? a->intelligence : 0);
 }
 

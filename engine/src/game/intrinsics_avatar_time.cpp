@@ -22,7 +22,6 @@ namespace {
 
 using namespace intrinsic;
 
-constexpr std::uint16_t avatar_id = 1;
 // The scroll that camera_scroll_to starts takes this many camera runs.
 constexpr std::int32_t camera_scroll_steps = 25;
 // The Avatar's shape; the only shape whose placement test may ignore a door.
@@ -64,7 +63,7 @@ std::uint16_t set_stasis(World& world, IntrinsicArgs& args) {
 }
 
 std::uint16_t feed_avatar(World& world, IntrinsicArgs& args) {
-    auto* heal = dynamic_cast<HealProcess*>(world.kernel.find_process(0, process_type::heal));
+    auto* heal = process_as<HealProcess>(world.kernel.find_process(0, process_type::heal));
     Actor* avatar = actor(world, avatar_id);
     if (!heal || !avatar) return 0;
     const std::uint32_t store = heal->hunger;

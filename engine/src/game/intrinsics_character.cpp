@@ -24,7 +24,6 @@ using intrinsic::object;
 using intrinsic::u16;
 using intrinsic::u8;
 
-constexpr std::uint16_t avatar_id = 1;
 // The script that summons a monster for a trap; the monster it makes must not outlive the map.
 constexpr std::uint16_t trap_summon_class = 1413;
 // The Avatar's summoning spell, and the offset of its body that makes the creature.

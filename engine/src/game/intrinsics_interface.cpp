@@ -21,7 +21,6 @@ using namespace intrinsic;
 constexpr std::uint16_t dead_body_gump_shape = 12;
 constexpr std::uint16_t book_gump_shape = 6;
 constexpr std::uint16_t scroll_gump_shape = 19;
-constexpr std::uint8_t monster_egg_family = 7;
 // Monster eggs keep the monster's shape in the low 11 bits of their quality.
 constexpr std::uint16_t monster_shape_mask = 0x7FF;
 // Hatched monsters are kept across map changes and go when they leave the fast area.
@@ -52,7 +51,7 @@ Body with_item(Fn fn) {
 }
 
 std::uint16_t hatch_monster(World& world, Item& egg) {
-    if (family_of(world, egg) != monster_egg_family) return 0;
+    if (family_of(world, egg) != item_family::monster_egg) return 0;
     const std::uint16_t shape = egg.quality & monster_shape_mask;
     if (shape == 0) return 0;
     if (world.stages && world.stages->empty_egg_hatch(egg)) return 0;
@@ -192,7 +191,7 @@ void register_eggs(World& world) {
         with_item([](World& w, IntrinsicArgs&, Item& egg) { return hatch_monster(w, egg); }));
     add(world, 0x7A, "monster_egg_get_mon_id",
         with_item([](World& w, IntrinsicArgs&, Item& egg) -> std::uint16_t {
-            return family_of(w, egg) == monster_egg_family ? egg.mapnum >> 3 : 0;
+            return family_of(w, egg) == item_family::monster_egg ? egg.mapnum >> 3 : 0;
         }));
 }
 

@@ -19,11 +19,6 @@ namespace {
 using intrinsic::add;
 using intrinsic::item_arg;
 using intrinsic::u16;
-
-constexpr std::uint8_t quality_family = 1;
-constexpr std::uint8_t amount_family = 2;
-constexpr std::uint8_t egg_family = 4;
-constexpr std::uint8_t reagent_family = 9;
 // A shape the scripts weigh at a fixed 300 unless its family counts amounts.
 constexpr std::uint16_t fixed_weight_shape = 115;
 constexpr std::int32_t fixed_weight = 300;
@@ -39,7 +34,7 @@ std::uint8_t family_of(const World& world, const Item& item) {
 }
 
 bool counts_amount(std::uint8_t family) {
-    return family == amount_family || family == reagent_family;
+    return family == item_family::quantity || family == item_family::reagent;
 }
 
 // The weight of one item as the scripts see it: the inventory's rule, but a fixed 300 for shape 115
@@ -111,10 +106,10 @@ void register_fields(World& world) {
     add(world, 0x0F, "item_get_frame", read([](const World&, const Item& i) { return i.frame; }));
     add(world, 0x10, "item_set_frame", write([](World&, Item& i, std::uint16_t v) { i.frame = v; }));
     add(world, 0x11, "item_get_quality", read([](const World& w, const Item& i) {
-            return family_of(w, i) == quality_family ? i.quality : 0;
+            return family_of(w, i) == item_family::quality ? i.quality : 0;
         }));
     add(world, 0x12, "item_get_unkegg_type",
-        read([](const World& w, const Item& i) { return family_of(w, i) == egg_family ? i.quality : 0; }));
+        read([](const World& w, const Item& i) { return family_of(w, i) == item_family::egg ? i.quality : 0; }));
     add(world, 0x13, "item_get_quantity",
         read([](const World& w, const Item& i) { return counts_amount(family_of(w, i)) ? i.quality : 0; }));
     add(world, 0x15, "item_get_container", read([](const World&, const Item& i) { return i.parent; }));

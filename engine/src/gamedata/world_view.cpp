@@ -1,6 +1,7 @@
 #include "gamedata/world_view.h"
 
 #include "gamedata/blend_table.h"
+#include "gamedata/world_ids.h"
 
 #include <cstdio>
 
@@ -10,7 +11,6 @@ namespace {
 
 // Object ids up to this are characters (and the Avatar, 1): the hooks apply to them only.
 constexpr std::uint16_t last_character_id = 255;
-constexpr std::uint16_t avatar_id = 1;
 
 // World positions are small in the game's maps, but extra sprites may come from anywhere: the
 // projection is formed in 64 bits and the result kept in 32 as the records hold it.

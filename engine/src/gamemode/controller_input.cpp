@@ -22,10 +22,8 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kBackpackSlot = 7;
-constexpr std::uint32_t kInCombat = 0x800;
 // Trigger travel past which LT blocks and RT strikes.
 constexpr std::int32_t kTriggerOn = 12000;
 constexpr std::int32_t kToastFrames = 120;
@@ -33,9 +31,9 @@ constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape =
 constexpr std::int32_t kPointerInUse = 150;
 
 bool avatar_in_combat(const World& world) {
-    const Item* item = world.objects.find(kAvatar);
+    const Item* item = world.objects.find(avatar_id);
     const Actor* a = item ? item->as_actor() : nullptr;
-    return a && (a->actor_flags & kInCombat);
+    return a && (a->actor_flags & actor_flag::in_combat);
 }
 
 std::int32_t arrow_of(std::int32_t button) {
@@ -192,8 +190,8 @@ bool GameMode::pad_modal_button(std::int32_t b) {
     Gump* modal = world->gumps.top_modal();
     if (!modal) return false;
     SkipPrompt* prompt = nullptr;
-    if (auto* movie = dynamic_cast<MovieGump*>(modal)) prompt = &movie->prompt;
-    if (auto* credits = dynamic_cast<CreditsGump*>(modal)) prompt = &credits->prompt;
+    if (auto* movie = gump_as<MovieGump>(modal)) prompt = &movie->prompt;
+    if (auto* credits = gump_as<CreditsGump>(modal)) prompt = &credits->prompt;
     if (prompt) {
         if (prompt->showing) {
             if (b == kPadA) press_key('y');
@@ -206,7 +204,7 @@ bool GameMode::pad_modal_button(std::int32_t b) {
     if (b == kPadLB || b == kPadRB) {
         press_key(b == kPadLB ? kKeyPageUp : kKeyPageDown);
     } else if (b == kPadA) {
-        if (dynamic_cast<QuitGump*>(modal))
+        if (gump_as<QuitGump>(modal))
             press_key('y');
         else if (std::string_view(modal->kind()) == "reader")
             press_key(' ');
@@ -300,7 +298,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             return;
         case PadCommand::backpack:
             if (!world->avatar_stasis)
-                if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
+                if (const std::uint16_t pack = equipped_item(*world, avatar_id, kBackpackSlot))
                     world->call_usecode_event(pack, kUseEvent);
             return;
         case PadCommand::start_press:
@@ -369,7 +367,7 @@ void GameMode::pad_button_up(std::int32_t b) {
             return;
         case kPadLB:
             if (lb_held && !lb_combo_used && !modal && !atlas_open && help_page < 0 && !world->avatar_stasis)
-                world->call_usecode_event(kAvatar, kUseEvent);
+                world->call_usecode_event(avatar_id, kUseEvent);
             lb_held = false;
             return;
         case kPadA:

@@ -14,8 +14,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
-constexpr std::uint32_t kInCombat = 0x800, kDead = 0x1000, kCombatHeld = 0x8000;
 // A long press of Back or Start: more than this many updates.
 constexpr std::int64_t kLongHold = 29;
 constexpr std::uint32_t kJumpHoldMs = 300;
@@ -27,8 +25,7 @@ constexpr std::int32_t kIdleCap = 100000;
 constexpr std::uint32_t kUseEvent = 1;
 
 const Actor* avatar_of(const World& world) {
-    const Item* item = world.objects.find(kAvatar);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, avatar_id);
 }
 
 }  // namespace
@@ -104,7 +101,7 @@ void GameMode::controller_tick() {
         s.stick_reach = std::hypot(static_cast<double>(lx), static_cast<double>(ly)) > kRunPush ? 2 : 1;
     }
     const Actor* avatar = avatar_of(*world);
-    s.block_held = avatar && (avatar->actor_flags & kInCombat) && help_page < 0 && !modal && axis[kAxisLT] > kTriggerOn;
+    s.block_held = avatar && (avatar->actor_flags & actor_flag::in_combat) && help_page < 0 && !modal && axis[kAxisLT] > kTriggerOn;
     if (button_held[kPadA] && in_scene() && !world->barks.empty() && !pointer_in_use() && drag.state == kDragNone)
         skip_key_held = true;
     s.pad_target = target;
@@ -118,7 +115,7 @@ void GameMode::gamepad_aim() {
         target = 0;
         return;
     }
-    const bool fighting = (avatar->actor_flags & kInCombat) && !(avatar->actor_flags & kCombatHeld);
+    const bool fighting = (avatar->actor_flags & actor_flag::in_combat) && !(avatar->actor_flags & actor_flag::combat_held);
     std::vector<std::uint16_t> found;
     world->area_search(avatar->x, avatar->y, kAimRange, false, found);
     static constexpr std::int32_t dir_x[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -132,12 +129,12 @@ void GameMode::gamepad_aim() {
     std::vector<Candidate> candidates;
     for (std::uint16_t id : found) {
         const Item* item = world->objects.find(id);
-        if (!item || id == kAvatar || item->parent != 0 || item->grid_cell < 0) continue;
+        if (!item || id == avatar_id || item->parent != 0 || item->grid_cell < 0) continue;
         if (!(item->flags & item_flag::fast_area) || (item->flags & item_flag::invisible)) continue;
         if (m_game_data.type_flags.lookup(item->shape).editor()) continue;
         const Actor* actor = item->as_actor();
         if (actor) {
-            if (fighting && (actor->actor_flags & kDead)) continue;
+            if (fighting && (actor->actor_flags & actor_flag::dead)) continue;
         } else if (fighting || m_game_data.usecode.event_offset(static_cast<std::uint32_t>(world->usecode_class(id)), kUseEvent) == 0) {
             continue;
         }

@@ -24,10 +24,8 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::int32_t kBackpackSlot = 7;
 constexpr std::int32_t kReach = 128;
-constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint16_t kBackpackShape = 529;
 
 constexpr std::int32_t kThrowGravity = 4;
@@ -36,7 +34,6 @@ constexpr std::int32_t kHandHeight = 24;
 constexpr std::uint32_t kActorBusy = 0x8;
 constexpr std::int32_t kThrowAnimation = 2;
 // Shape families whose items come in piles: amounts and reagents.
-constexpr std::uint8_t kFamilyQuantity = 2, kFamilyReagent = 9;
 // The flags a piece split off a pile keeps of the pile's.
 constexpr std::uint16_t kSplitKeptFlags = 0x40b6;
 
@@ -55,12 +52,12 @@ bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
 // How fast the Avatar throws the item, in world units a step: the lighter, the faster. Strength is
 // the Avatar's own; levelling adds nothing to it yet.
 std::int32_t throw_speed(const World& world, std::uint16_t item) {
-    const Item* avatar = world.objects.find(kAvatar);
+    const Item* avatar = world.objects.find(avatar_id);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     std::int64_t strength = actor ? actor->strength : 0;
     // Levelling lets a weak Avatar throw as if it were of middling strength.
     if (actor && world.leveling)
-        strength = world.leveling->effective_strength(kAvatar, static_cast<std::int32_t>(strength));
+        strength = world.leveling->effective_strength(avatar_id, static_cast<std::int32_t>(strength));
     const std::int64_t weight = item_total_weight(world.objects, item, world.game_data.type_flags);
     return static_cast<std::int32_t>(std::max<std::int64_t>(strength - weight + 64, 1));
 }
@@ -113,9 +110,9 @@ void GameMode::begin_drag() {
         const TypeFlagRecord* types = item ? &world->type_flags_of(press.item) : nullptr;
         const bool movable = types && !(types->bytes[0] & 1) && types->bytes[6] != 0;
         if (!item || world->avatar_stasis || world->ask_menu || world->gumps.top_modal() || !movable ||
-            press.item == kAvatar || (actor && !(actor->actor_flags & kActorDead)))
+            press.item == avatar_id || (actor && !(actor->actor_flags & actor_flag::dead)))
             return;
-        const bool reachable = world->can_reach(kAvatar, press.item, kReach);
+        const bool reachable = world->can_reach(avatar_id, press.item, kReach);
         if (!reachable && !(can_reach_for_act(press.item) && safe_path_exists(press.item))) return;
         drag.from_afar = !reachable;
         std::int32_t sx = 0, sy = 0;
@@ -177,13 +174,13 @@ void GameMode::drag_over() {
     drag.target = o;
     if (o == 0 || o == drag.item) return;
     const Item* target = world->objects.find(o);
-    if (o == kAvatar || (world->party && world->party->in_party(o))) {
+    if (o == avatar_id || (world->party && world->party->in_party(o))) {
         const std::uint16_t pack = equipped_item(*world, o, kBackpackSlot);
         drag.refusal = pack ? world->move_into_container_check(drag.item, pack) : "No backpack";
         if (drag.refusal.empty()) drag.world_verdict = kVerdictBackpack;
         return;
     }
-    if (may_merge(*world, drag.item, o) && world->can_reach(kAvatar, o, kReach)) {
+    if (may_merge(*world, drag.item, o) && world->can_reach(avatar_id, o, kReach)) {
         drag.world_verdict = kVerdictMerge;
         return;
     }
@@ -198,7 +195,7 @@ void GameMode::drag_over() {
         return;
     }
     const ItemBox box{drag.drop.x, drag.drop.y, drag.drop.z, f.x, f.y, f.z};
-    if (world->line_of_reach(kAvatar, box, 0, kReach, drag.item)) {
+    if (world->line_of_reach(avatar_id, box, 0, kReach, drag.item)) {
         drag.world_verdict = kVerdictPlace;
         return;
     }
@@ -206,13 +203,13 @@ void GameMode::drag_over() {
     const std::int32_t speed = throw_speed(*world, drag.item);
     const auto range =
         static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{speed} * speed / 2, INT32_MAX));
-    if (!world->line_of_reach(kAvatar, box, 0, range, drag.item)) {
+    if (!world->line_of_reach(avatar_id, box, 0, range, drag.item)) {
         drag.refusal = "Too far to throw it there";
         return;
     }
-    const std::optional<WorldPoint> hands = world->item_position(kAvatar);
+    const std::optional<WorldPoint> hands = world->item_position(avatar_id);
     if (hands && world->trace_throw(drag.item, hands->x, hands->y, hands->z + kHandHeight, drag.drop.x,
-                                    drag.drop.y, drag.drop.z, speed, kThrowGravity, kAvatar))
+                                    drag.drop.y, drag.drop.z, speed, kThrowGravity, avatar_id))
         drag.world_verdict = kVerdictThrow;
     else
         drag.refusal = "Something is in the way";
@@ -291,7 +288,7 @@ void GameMode::drop_now(std::uint16_t id, DropAt at) {
     if (at.verdict == kVerdictMerge) at.gump = nullptr;
     const std::uint8_t family = world->type_flags_of(id).family();
     const std::int32_t count = item->quality;
-    if (ask_quantity && (family == kFamilyQuantity || family == kFamilyReagent) && count > 1) {
+    if (ask_quantity && (family == item_family::quantity || family == item_family::reagent) && count > 1) {
         // How many go is asked first; the rest stays where it was.
         auto slider = std::make_unique<SliderGump>(*world, 0, count, 1, proposed_amount(id, at, count));
         slider->callback = [this, id, at](std::int32_t n) { drop_part(id, at, n); };
@@ -333,7 +330,7 @@ void GameMode::drop_part(std::uint16_t id, const DropAt& at, std::int32_t n) {
 
 bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
     Item* item = world->objects.find(id);
-    if (!item || !world->objects.find(kAvatar)) return false;
+    if (!item || !world->objects.find(avatar_id)) return false;
     // A piece just split off a pile lies nowhere yet.
     const bool from_world = item->parent == 0 && item->grid_cell != -1;
     if (d.verdict == kVerdictMerge) {
@@ -360,7 +357,7 @@ bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
         throw_item(id, d.drop);
         return true;
     }
-    if (d.verdict == kVerdictBackpack && d.target > kAvatar && d.target != id) {
+    if (d.verdict == kVerdictBackpack && d.target > avatar_id && d.target != id) {
         if (from_world) world->grab_item(id);
         const std::uint16_t pack = equipped_item(*world, d.target, kBackpackSlot);
         if (pack && world->move_to_container(id, pack, true, false)) {
@@ -384,7 +381,7 @@ bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
             if (from_world) world->messages.push(0, 3, "Taken: " + name + ".");
             return true;
         }
-        const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot);
+        const std::uint16_t pack = equipped_item(*world, avatar_id, kBackpackSlot);
         std::string text = pack ? world->move_into_container_check(id, pack) : "No backpack";
         if (text.empty()) text = "Too heavy for you to carry";
         world->show_pointer_message(text);
@@ -394,7 +391,7 @@ bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
 }
 
 void GameMode::throw_item(std::uint16_t id, const WorldPoint& to) {
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     if (!actor) return;
     const std::int32_t speed = throw_speed(*world, id);
@@ -407,7 +404,7 @@ void GameMode::throw_item(std::uint16_t id, const WorldPoint& to) {
     const ShotVelocity v = shot_velocity(from.x, from.y, from.z, aim.x, aim.y, aim.z, speed, kThrowGravity);
     world->hurl_item(id, v.dx, v.dy, v.dz, kThrowGravity);
     if (!(actor->actor_flags & kActorBusy))
-        world->start_actor_anim(kAvatar, kThrowAnimation, direction_of(aim.x - avatar->x, aim.y - avatar->y),
+        world->start_actor_anim(avatar_id, kThrowAnimation, direction_of(aim.x - avatar->x, aim.y - avatar->y),
                                 0);
 }
 

@@ -9,6 +9,7 @@
 #include "atlas/map_tiles.h"
 #include "gamedata/game_data.h"
 #include "gamedata/shape.h"
+#include "gamedata/world_ids.h"
 #include "gamemode/game_mode.h"
 #include "world/world.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 // The tile cache may hold this many bytes of pixels.
 constexpr std::int64_t kFarTileBudget = 100663296;
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint16_t kLastActor = 255;
 constexpr std::int32_t kChunks = 64;
 
@@ -120,7 +120,7 @@ void GameMode::draw_far_view(std::vector<std::uint32_t>& pixels, std::int32_t sc
                 if (!item || item->origin == item_origin::fixed_data || item->origin == item_origin::glob) continue;
                 if (id == dragged) continue;
                 if (m_game_data.type_flags.lookup(item->shape).editor() && !show_editor_items) continue;
-                if (id != kAvatar && (item->flags & item_flag::invisible)) continue;
+                if (id != avatar_id && (item->flags & item_flag::invisible)) continue;
                 FarSprite s{0, id, item->x, item->y, item->z};
                 WorldPoint smoothed;
                 if (id <= kLastActor && (smooth_all || id == followed) && smoothed_position(id, smoothed)) {

@@ -5,6 +5,7 @@
 
 #include "atlas/atlas_view.h"
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "gamemode/game_mode.h"
 #include "world/world.h"
 
@@ -13,7 +14,6 @@ namespace vr {
 namespace {
 
 // The Avatar's object id, and the zoom the atlas opens at around him.
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::int32_t kOpenZoom = 3;
 constexpr const char* kFallbackLayout = "data/atlas_layout.json";
 constexpr std::int32_t kAtlasWidth = AtlasView::width, kAtlasHeight = AtlasView::height;
@@ -36,7 +36,7 @@ void GameMode::open_atlas() {
         atlas_path = path;
         atlas->browse_only = true;
     }
-    const WorldPoint at = world->item_position(kAvatar).value_or(WorldPoint{});
+    const WorldPoint at = world->item_position(avatar_id).value_or(WorldPoint{});
     const std::uint32_t map = world->map.map_number;
     atlas->centre_on(map, at.x, at.y, at.z, kOpenZoom);
     atlas->marker_on = true;

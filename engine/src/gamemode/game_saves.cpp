@@ -61,7 +61,7 @@ void GameMode::serve_world_request() {
             // The new game deletes every window without its close handling; the menu that asked for
             // it must still end the music pause and give back the picture's colours first.
             for (auto& gump : world->gumps.gumps)
-                if (dynamic_cast<MenuGump*>(gump.get())) gump->closed = true;
+                if (gump_as<MenuGump>(gump.get())) gump->closed = true;
             world->gumps.purge();
             world->fade.current = PaletteTransform{};
             world->new_game();

@@ -21,8 +21,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
-constexpr std::uint32_t kActorDead = 0x1000;
 constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kBackpackSlot = 7;
 constexpr std::uint16_t kPaperdollShape = 1;
@@ -106,7 +104,7 @@ void GameMode::handle_event(const InputEvent& e) {
             break;
         case kInputWheel:
             // The wheel scrolls the menu when it is open, and zooms in (forward) and out otherwise.
-            if (auto* menu = dynamic_cast<MenuGump*>(world->gumps.top_modal()))
+            if (auto* menu = gump_as<MenuGump>(world->gumps.top_modal()))
                 menu->on_wheel(e.wheel);
             else if (!world->gumps.top_modal() && e.wheel != 0)
                 zoom_step(e.wheel > 0 ? -1 : 1);
@@ -167,7 +165,7 @@ bool GameMode::answers_shown() const { return world->ask_menu && !world->ask_men
 
 bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
     SteeringState& s = world->steering;
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     const bool avatar_free = avatar && !world->avatar_stasis;
     switch (command) {
         case KeyCommand::none:
@@ -218,7 +216,7 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             open_quit_box();
             return true;
         case KeyCommand::camera_home:
-            world->camera_follow(kAvatar);
+            world->camera_follow(avatar_id);
             return true;
         case KeyCommand::status_line:
             debug_info = !debug_info;
@@ -234,14 +232,14 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             return true;
         case KeyCommand::backpack:
             if (avatar_free)
-                if (const std::uint16_t pack = equipped_item(*world, kAvatar, kBackpackSlot))
+                if (const std::uint16_t pack = equipped_item(*world, avatar_id, kBackpackSlot))
                     world->call_usecode_event(pack, kUseEvent);
             return true;
         case KeyCommand::paperdoll:
-            if (Gump* doll = world->gumps.container_window_for(kAvatar))
+            if (Gump* doll = world->gumps.container_window_for(avatar_id))
                 world->gumps.raise(*doll);
             else if (avatar_free)
-                world->open_container_gump(kAvatar, kPaperdollShape);
+                world->open_container_gump(avatar_id, kPaperdollShape);
             return true;
         case KeyCommand::bedroll:
             use_first_item(kBedrollShape);
@@ -311,9 +309,9 @@ void GameMode::end_notify_wait() {
 }
 
 std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
-    if (!actor || world->avatar_stasis || (actor->actor_flags & kActorDead)) return 0;
+    if (!actor || world->avatar_stasis || (actor->actor_flags & actor_flag::dead)) return 0;
     const std::uint16_t id = find_carried(*world, *avatar, shape, 0);
     if (!id) return 0;
     std::fprintf(stderr, "hotkey: use item %u (shape %u)\n", id, shape);
@@ -335,10 +333,9 @@ void GameMode::toggle_combat(bool animate) {
     Item* item = world->objects.find(1);
     Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar || world->avatar_stasis || (avatar->actor_flags & actor_flag::dead)) return;
-    constexpr std::uint32_t stance_put_away = 0x8000;
     std::int32_t action = 5;
-    if (avatar->actor_flags & (actor_flag::in_combat | stance_put_away)) {
-        avatar->actor_flags &= ~stance_put_away;
+    if (avatar->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) {
+        avatar->actor_flags &= ~actor_flag::combat_held;
         world->clear_in_combat(1);
         action = 6;
         std::fprintf(stderr, "combat: the Avatar leaves combat mode\n");

@@ -12,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 // A second press this soon after the first makes a double click; a press left alone this long
 // becomes a single click.
 constexpr std::int64_t kDoubleClickMs = 400;
@@ -23,7 +22,7 @@ constexpr std::uint32_t kLookEvent = 0;
 constexpr std::int32_t kFreshMenuSteps = 4;
 
 bool avatar_fighting(const World& world) {
-    const Item* avatar = world.objects.find(kAvatar);
+    const Item* avatar = world.objects.find(avatar_id);
     const Actor* a = avatar ? avatar->as_actor() : nullptr;
     return a && (a->actor_flags & 0x800) && !(a->actor_flags & 0x8000);
 }
@@ -134,7 +133,7 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
             walk_to_pointer();
             return true;
         case PointerCommand::combat_on_avatar:
-            if (p != kAvatar || world->avatar_stasis) return false;
+            if (p != avatar_id || world->avatar_stasis) return false;
             b.handled = b.is_double = true;
             toggle_combat(true);
             return true;
@@ -144,11 +143,11 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
 
 void GameMode::walk_to_pointer() {
     WorldPoint at;
-    if (!world->objects.find(kAvatar) || !pick_at(pointer_x, pointer_y, at)) return;
+    if (!world->objects.find(avatar_id) || !pick_at(pointer_x, pointer_y, at)) return;
     // The Avatar's middle stands on the spot.
-    const Footprint f = world->item_footprint(kAvatar);
+    const Footprint f = world->item_footprint(avatar_id);
     const WorldPoint to{at.x + f.x / 2, at.y + f.y / 2, at.z};
-    const std::uint16_t pid = world->pathfind_to(kAvatar, to.x, to.y, to.z, 0);
+    const std::uint16_t pid = world->pathfind_to(avatar_id, to.x, to.y, to.z, 0);
     std::fprintf(stderr, "walk: the Avatar %s %d,%d,%d\n", pid ? "walks to" : "finds no way to", to.x, to.y, to.z);
 }
 

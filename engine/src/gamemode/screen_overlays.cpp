@@ -35,7 +35,6 @@ constexpr std::int32_t kNoteFont = 0, kNoteRiseSteps = 60;
 constexpr std::int32_t kMarkerReach = 28;
 constexpr std::int32_t kMarkerDx[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr std::int32_t kMarkerDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kMessageChannel = 0;
 constexpr std::int32_t kNoticeKind = 3;
 
@@ -116,9 +115,9 @@ void GameMode::draw_answer_menu(Surface8& surface) {
     if (!world->ask_menu) return;
     const AskMenu& menu = *world->ask_menu;
     std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
-    if (world->objects.find(kAvatar)) {
-        world->screen_position(kAvatar, ax, ay);
-        ay -= shape_height(*world, kAvatar) + kAboveItem;
+    if (world->objects.find(avatar_id)) {
+        world->screen_position(avatar_id, ax, ay);
+        ay -= shape_height(*world, avatar_id) + kAboveItem;
     }
     const OverlayPoint origin = place_above(ax, ay, menu.width, menu.height);
     answer_origin_x = origin.x;
@@ -214,7 +213,7 @@ void GameMode::draw_cursor(Surface8& surface) {
     // Over the side panel the panel's own picture draws the pointer.
     if (panel_width >= 1 && pointer_x >= 320 && !cursor_in_panel) return;
     const Gump* modal = world->gumps.top_modal();
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     CursorSituation s;
     s.drag_refused = drag.state == kDragRefused;

@@ -11,7 +11,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 // Flags a scripted monster gets, as one placed by the game would have.
 constexpr std::uint16_t kSpawnFlags = 0x80 | 0x02;
 // Save descriptions are held to what the slot label shows.
@@ -35,16 +34,16 @@ bool GameMode::warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::
     };
     if (!World::in_bounds(x, y, z, map))
         return refuse("outside the world (x and y 0 to 32767, z 0 to 255, map 0 to 255)");
-    if (!world->objects.find(kAvatar)) return refuse("no Avatar");
-    world->teleport_npc(kAvatar, x, y, z, static_cast<std::uint32_t>(map));
-    const Item* avatar = world->objects.find(kAvatar);
+    if (!world->objects.find(avatar_id)) return refuse("no Avatar");
+    world->teleport_npc(avatar_id, x, y, z, static_cast<std::uint32_t>(map));
+    const Item* avatar = world->objects.find(avatar_id);
     if (!avatar || avatar->mapnum != map) return refuse("the map has no items");
-    world->camera_follow(kAvatar);
+    world->camera_follow(avatar_id);
     return true;
 }
 
 void GameMode::run_script_command(const std::string& text) {
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     if (!avatar || !avatar->as_actor()) return;
     std::int32_t n[4];
     std::string_view arg = text;
@@ -59,7 +58,7 @@ void GameMode::run_script_command(const std::string& text) {
         }
     } else if (arg = text; strip(arg, "equip:") && parse_int_list(arg, 1, n)) {
         const std::uint16_t id = world->create_item(static_cast<std::uint16_t>(n[0]), 0);
-        if (id && !world->equip_item(kAvatar, id)) world->destroy_item(id);
+        if (id && !world->equip_item(avatar_id, id)) world->destroy_item(id);
     } else if (arg = text; strip(arg, "give:") && (parse_int_list(arg, 2, n) || parse_int_list(arg, 1, n))) {
         const bool counted = arg.find(',') != std::string_view::npos;
         const std::uint16_t id = world->create_item(static_cast<std::uint16_t>(n[0]), 0);

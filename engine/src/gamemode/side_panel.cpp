@@ -17,7 +17,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kPanelFont = 1;
 constexpr std::int32_t kSlotBase = 100;
@@ -39,16 +38,16 @@ bool SidePanel::fight_running() const { return world().turn_combat && world().tu
 
 bool SidePanel::fight_view() const {
     if (fight_running()) return true;
-    const Item* item = world().objects.find(kAvatar);
+    const Item* item = world().objects.find(avatar_id);
     const Actor* a = item ? item->as_actor() : nullptr;
     return a && (a->actor_flags & 0x9800) == 0x800;
 }
 
 std::vector<std::uint16_t> SidePanel::members() const {
-    std::vector<std::uint16_t> out{kAvatar};
+    std::vector<std::uint16_t> out{avatar_id};
     if (world().party && world().party->enabled)
         for (std::uint16_t id : world().party->members)
-            if (id != kAvatar) out.push_back(id);
+            if (id != avatar_id) out.push_back(id);
     return out;
 }
 
@@ -118,7 +117,7 @@ std::int32_t SidePanel::max_hp(std::uint16_t id) {
     const Item* item = world().objects.find(id);
     const Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return 1;
-    if (id == kAvatar) return std::max(2 * static_cast<std::int32_t>(a->strength), 1);
+    if (id == avatar_id) return std::max(2 * static_cast<std::int32_t>(a->strength), 1);
     const Party* party = party_of(world());
     if (party && party->member_index(id) >= 0) return std::max(party->max_hp(id), 1);
     std::int32_t& seen = max_hp_seen[id];
@@ -135,7 +134,7 @@ std::uint16_t SidePanel::actor_at(std::int32_t x, std::int32_t y) const {
 void SidePanel::press_slot(std::size_t index) {
     if (world().avatar_stasis || index >= slots.size()) return;
     // The party bar's windows come with the companions; until then a slot opens the Avatar's paperdoll.
-    if (slots[index].id == kAvatar) world().call_usecode_event(kAvatar, kUseEvent);
+    if (slots[index].id == avatar_id) world().call_usecode_event(avatar_id, kUseEvent);
 }
 
 bool SidePanel::mouse_down(std::int32_t button, std::int32_t x, std::int32_t y) {

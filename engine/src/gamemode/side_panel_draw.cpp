@@ -24,8 +24,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
-constexpr std::uint32_t kDead = 0x1000;
 constexpr std::int32_t kPanelFont = 1;
 constexpr std::int32_t kSlotBase = 100;
 constexpr std::int32_t kTooltipDelay = 8;
@@ -72,10 +70,7 @@ const char* const kIcons[SidePanel::kActions][12] = {
      "############", "....#ss#....", "...#s##s#...", "...#s##s#...", "....#ss#...."},
 };
 
-// The world's own lookup: the character an object id names, or null.
-const Actor* actor_of(World& world, std::uint16_t id) { return intrinsic::actor(world, id); }
-
-bool dead(const Actor& a) { return (a.actor_flags & kDead) != 0; }
+bool dead(const Actor& a) { return (a.actor_flags & actor_flag::dead) != 0; }
 
 // Levelling is shown only while it runs in this game.
 const Leveling* running_leveling(World& world) {
@@ -132,7 +127,7 @@ void SidePanel::outline(Surface8& s, const PanelRect& r, std::uint8_t colour) co
 std::int32_t SidePanel::highest_mana(std::uint16_t id) const {
     const Actor* a = actor_of(*game_mode.world, id);
     if (!a) return 0;
-    if (id == kAvatar) return std::max(2 * static_cast<std::int32_t>(a->intelligence), 0);
+    if (id == avatar_id) return std::max(2 * static_cast<std::int32_t>(a->intelligence), 0);
     const Party* party = party_of(*game_mode.world);
     return party ? party->max_mana(id) : 0;
 }
@@ -388,7 +383,7 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
         title = fitted_name(id, 1000);
         char line[200];
         std::snprintf(line, sizeof line, "HP %d/%d  Mana %d/%d. Click: %s", dead(*a) ? 0 : a->hit_points, max_hp(id),
-                      static_cast<std::int16_t>(a->mana), highest_mana(id), id == kAvatar ? "paperdoll" : "inventory");
+                      static_cast<std::int16_t>(a->mana), highest_mana(id), id == avatar_id ? "paperdoll" : "inventory");
         body = line;
         if (const Leveling* leveling = running_leveling(world)) {
             const std::int32_t level = leveling->level_of(id);

@@ -1,11 +1,12 @@
 #include "gamemode/stacking.h"
 
+#include "gamedata/world_ids.h"
+
 namespace vr {
 
 namespace {
 
 constexpr std::uint32_t kReagentShape = 395, kGemShape = 398;
-constexpr std::uint32_t kStackFamily = 2, kFrameStackFamily = 9;
 
 // The frame group of a shape whose frames stack in groups; frames that stand alone are their own.
 std::uint32_t frame_group(std::uint32_t shape, std::uint32_t frame) {
@@ -27,8 +28,8 @@ std::uint32_t frame_group(std::uint32_t shape, std::uint32_t frame) {
 bool can_merge(std::uint32_t shape_a, std::uint32_t frame_a, std::uint32_t shape_b, std::uint32_t frame_b,
                std::uint32_t family, bool frame_20_alone) {
     if (shape_a != shape_b) return false;
-    if (family == kStackFamily) return true;
-    if (family != kFrameStackFamily) return false;
+    if (family == item_family::quantity) return true;
+    if (family != item_family::reagent) return false;
     if (frame_20_alone && shape_a == kReagentShape && (frame_a == 20) != (frame_b == 20)) return false;
     return frame_group(shape_a, frame_a) == frame_group(shape_b, frame_b);
 }

@@ -14,7 +14,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::int32_t kBackpackSlot = 7;
 constexpr std::uint32_t kStackGrewEvent = 12;
 // The message feed's game channel and its kind for takes.
@@ -24,9 +23,9 @@ constexpr std::int32_t kTakenKind = 3;
 }  // namespace
 
 bool GameMode::take_item(std::uint16_t id) {
-    const Item* avatar = world->objects.find(kAvatar);
+    const Item* avatar = world->objects.find(avatar_id);
     if (!world->objects.find(id) || !avatar || !avatar->as_actor()) return false;
-    const std::uint16_t backpack = equipped_item(*world, kAvatar, kBackpackSlot);
+    const std::uint16_t backpack = equipped_item(*world, avatar_id, kBackpackSlot);
     std::string refusal = backpack ? world->move_into_container_check(id, backpack) : "No backpack";
     if (refusal.empty() && !world->move_to_container(id, backpack, true, true))
         refusal = "It won't go in your backpack";

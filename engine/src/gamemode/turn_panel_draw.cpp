@@ -20,18 +20,12 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::size_t kShortName = 8;
 // The foes whose highest hit points the bar remembers; the oldest goes first.
 constexpr std::size_t kFoesRemembered = 64;
 // Boxes of the initiative bar start left of this.
 constexpr std::int32_t kBarEnd = 300;
-constexpr std::uint8_t kQuantityFamily = 2;
 
-const Actor* actor_of(const World& w, std::uint16_t id) {
-    const Item* item = w.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
 
 bool is_dead(const Actor& a) {
     return (a.actor_flags & actor_flag::dead) != 0;
@@ -77,7 +71,7 @@ std::string TurnCombatUI::short_name(std::uint16_t id) const {
     const Party* party = party_of(const_cast<World&>(w));
     if (party && party->member_index(id) >= 0)
         name = party->display_name(id);
-    else if (id == kAvatar)
+    else if (id == avatar_id)
         name = "Avatar";
     else
         name = title_case(w.game_data.usecode.class_name(a->shape));
@@ -96,7 +90,7 @@ std::int32_t TurnCombatUI::bar_maximum(std::uint16_t id, std::int32_t side, std:
     std::int32_t m = 1;
     if (party && party->member_index(id) >= 0)
         m = party->max_hp(id);
-    else if (id == kAvatar && a)
+    else if (id == avatar_id && a)
         m = std::max(2 * static_cast<std::int32_t>(a->strength), 1);
     else
         m = hp == 0 ? 1 : hp;
@@ -321,7 +315,7 @@ void TurnCombatUI::draw_choice_list(Surface8& s, TurnCombat& t) {
             if (item) {
                 e = title_case(w.game_data.usecode.class_name(item->shape));
                 if (item->quality > 1 &&
-                    w.game_data.type_flags.lookup(item->shape).family() == kQuantityFamily)
+                    w.game_data.type_flags.lookup(item->shape).family() == item_family::quantity)
                     e += " x" + std::to_string(item->quality);
             }
             entries.push_back(e);

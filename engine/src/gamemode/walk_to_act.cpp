@@ -20,10 +20,8 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t kAvatar = 1;
 constexpr std::int32_t kReach = 128;
 constexpr std::int32_t kBackpackSlot = 7;
-constexpr std::uint32_t kInCombat = 0x800, kDead = 0x1000, kCombatHeld = 0x8000;
 // A walk may climb or descend this much to its target.
 constexpr std::int32_t kHeightRange = 64;
 // Walks that stop short may start anew this often; a walk gives up after this many updates.
@@ -31,8 +29,7 @@ constexpr std::int32_t kMaxRetries = 2;
 constexpr std::int32_t kMaxSteps = 600;
 
 const Actor* avatar_of(const World& world) {
-    const Item* item = world.objects.find(kAvatar);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, avatar_id);
 }
 
 bool in_party(const World& world, std::uint16_t id) {
@@ -49,20 +46,20 @@ std::int32_t gap(std::int32_t a, std::int32_t a_extent, std::int32_t b, std::int
 bool GameMode::can_reach_for_act(std::uint16_t target) const {
     const Actor* avatar = avatar_of(*world);
     if (walk_range <= 0 || world->avatar_stasis || atlas_open || help_page >= 0 || !avatar ||
-        (avatar->actor_flags & (kInCombat | kDead | kCombatHeld)) || world->gumps.top_modal() ||
-        world->ask_menu || target == kAvatar || !world->objects.find(target))
+        (avatar->actor_flags & (actor_flag::in_combat | actor_flag::dead | actor_flag::combat_held)) || world->gumps.top_modal() ||
+        world->ask_menu || target == avatar_id || !world->objects.find(target))
         return false;
     const std::uint16_t root_id = world->root_container(target);
     const Item* root = world->objects.find(root_id);
-    if (!root || root_id == kAvatar || root->as_actor() || root->grid_cell == -1) return false;
-    const ItemBox a = world->item_box(kAvatar), r = world->item_box(root_id);
+    if (!root || root_id == avatar_id || root->as_actor() || root->grid_cell == -1) return false;
+    const ItemBox a = world->item_box(avatar_id), r = world->item_box(root_id);
     return gap(a.x, a.dx, r.x, r.dx) <= walk_range && gap(a.y, a.dy, r.y, r.dy) <= walk_range &&
            std::abs(r.z - a.z) <= kHeightRange;
 }
 
 bool GameMode::safe_path_exists(std::uint16_t target) const {
     Pathfinder finder(*world);
-    finder.set_actor(kAvatar, nullptr);
+    finder.set_actor(avatar_id, nullptr);
     finder.set_hazard_check(true);
     finder.set_target_item(target, false);
     std::vector<PathMove> plan;
@@ -70,7 +67,7 @@ bool GameMode::safe_path_exists(std::uint16_t target) const {
 }
 
 std::uint16_t GameMode::start_walker(std::uint16_t target) {
-    auto walk = std::make_unique<PathfindProcess>(*world, kAvatar, 0, 0, 0, target, 0);
+    auto walk = std::make_unique<PathfindProcess>(*world, avatar_id, 0, 0, 0, target, 0);
     walk->hazard_check = 1;
     std::unique_ptr<Process> process = std::move(walk);
     return world->kernel.add_process(process);
@@ -79,7 +76,7 @@ std::uint16_t GameMode::start_walker(std::uint16_t target) {
 bool GameMode::walk_to_act(std::int32_t action, std::uint16_t target, const DropAt* request) {
     const Item* item = world->objects.find(target);
     if (!item) return false;
-    if (action == kActUse && (item->as_actor() || world->can_reach(kAvatar, target, kReach))) return false;
+    if (action == kActUse && (item->as_actor() || world->can_reach(avatar_id, target, kReach))) return false;
     const bool reachable = can_reach_for_act(target);
     if (reachable && safe_path_exists(target)) {
         const std::uint16_t pid = start_walker(target);
@@ -100,12 +97,12 @@ bool GameMode::walk_to_act(std::int32_t action, std::uint16_t target, const Drop
 
 bool GameMode::walker_alive() const {
     const Process* p = world->kernel.get_process(walk_act.walker);
-    return p && p->live() && p->type == process_type::pathfind && p->item == kAvatar;
+    return p && p->live() && p->type == process_type::pathfind && p->item == avatar_id;
 }
 
 void GameMode::cancel_walk_to_act(const char* reason) {
     if (walk_act.action == kActNone) return;
-    if (walker_alive()) world->kernel.kill_processes(kAvatar, process_type::pathfind);
+    if (walker_alive()) world->kernel.kill_processes(avatar_id, process_type::pathfind);
     std::fprintf(stderr, "walk to act: %u cancelled (%s)\n", walk_act.target, reason);
     walk_act = PendingAct{};
 }
@@ -123,9 +120,9 @@ void GameMode::walk_to_act_tick() {
     const SteeringState& s = world->steering;
     const bool too_long = walk_act.steps++ >= kMaxSteps;
     const char* reason = nullptr;
-    if (!avatar || (avatar->actor_flags & kDead))
+    if (!avatar || (avatar->actor_flags & actor_flag::dead))
         reason = "no Avatar";
-    else if (avatar->actor_flags & (kInCombat | kCombatHeld))
+    else if (avatar->actor_flags & (actor_flag::in_combat | actor_flag::combat_held))
         reason = "combat";
     else if (buttons[2].down || s.key_up || s.key_down || s.careful_held || s.stick_active)
         reason = "movement";
@@ -149,7 +146,7 @@ void GameMode::walk_to_act_tick() {
     if (walker_alive()) return;
 
     const std::uint16_t target = walk_act.target;
-    if (world->can_reach(kAvatar, target, kReach)) {
+    if (world->can_reach(avatar_id, target, kReach)) {
         const PendingAct done = walk_act;
         walk_act = PendingAct{};
         std::fprintf(stderr, "walk to act: arrived at %u after %d frames\n", target, done.steps);
@@ -182,7 +179,7 @@ void GameMode::drag_over_from_afar() {
     if (g) {
         // Only a window on what the party carries may take it from here.
         const std::uint16_t root = world->objects.find(g->owner) ? world->root_container(g->owner) : 0;
-        if (root == 0 || (root != kAvatar && !in_party(*world, root))) {
+        if (root == 0 || (root != avatar_id && !in_party(*world, root))) {
             refused = true;
             g = nullptr;
         }
@@ -198,7 +195,7 @@ void GameMode::drag_over_from_afar() {
     if (refused) return;
     WorldPoint at;
     const std::uint16_t o = pick_item_at(pointer_x, pointer_y);
-    if (!pick_at(pointer_x, pointer_y, at) || !(o == kAvatar || (o != drag.item && in_party(*world, o))))
+    if (!pick_at(pointer_x, pointer_y, at) || !(o == avatar_id || (o != drag.item && in_party(*world, o))))
         return;
     const std::uint16_t pack = equipped_item(*world, o, kBackpackSlot);
     drag.refusal = pack ? world->move_into_container_check(drag.item, pack) : "No backpack";

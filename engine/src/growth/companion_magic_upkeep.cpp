@@ -17,14 +17,8 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t warn_reach = 700;  // |dx| + |dy| between a companion and the Avatar
 constexpr std::size_t max_part = 159;  // characters of one purchase in the trade's message
-
-const Actor* actor_of(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
 
 bool alive(const Actor& a) {
     return !(a.actor_flags & actor_flag::dead);

@@ -113,7 +113,7 @@ void LevelPromptGump::controller_button(std::int32_t button) {
 LevelPromptGump* Leveling::find_prompt() const {
     for (const auto& g : world.gumps.gumps)
         if (!g->closed)
-            if (auto* prompt = dynamic_cast<LevelPromptGump*>(g.get())) return prompt;
+            if (auto* prompt = gump_as<LevelPromptGump>(g.get())) return prompt;
     return nullptr;
 }
 

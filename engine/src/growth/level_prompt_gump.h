@@ -18,7 +18,8 @@ public:
     static constexpr std::int32_t box_x = 7, box_y = 13, box_w = 50, box_h = 13, box_step = 53;
 
     LevelPromptGump(World& world, Leveling& leveling);
-    const char* kind() const override { return "levelprompt"; }
+    static constexpr char kind_name[] = "levelprompt";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool hit_test(std::int32_t lx, std::int32_t ly) override;
     void mouse_up(std::int32_t, std::int32_t, std::int32_t) override {}

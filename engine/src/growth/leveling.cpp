@@ -12,6 +12,7 @@
 #include "party/party.h"
 #include "story/crit_path.h"
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/option_registry.h"
 #include "world/world.h"
 
@@ -101,8 +102,7 @@ std::int32_t Leveling::level_from_xp(std::int32_t xp) {
 }
 
 Actor* Leveling::actor(std::uint16_t id) const {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, id);
 }
 
 std::int32_t Leveling::now() const {
@@ -124,8 +124,8 @@ void Leveling::start() {
     if (!enabled) return;
     started = true;
     growth.start();
-    records[avatar] = LevelRecord{};
-    if (Actor* a = actor(avatar)) {
+    records[avatar_id] = LevelRecord{};
+    if (Actor* a = actor(avatar_id)) {
         a->strength = 11;
         a->dexterity = 10;
         a->intelligence = 10;
@@ -191,7 +191,7 @@ std::vector<std::uint16_t> Leveling::earning_companions() const {
 }
 
 void Leveling::add_xp(std::int32_t amount) {
-    if (alive(actor(avatar))) add_actor_xp(avatar, amount);
+    if (alive(actor(avatar_id))) add_actor_xp(avatar_id, amount);
     for (const std::uint16_t id : earning_companions()) add_actor_xp(id, amount);
 }
 
@@ -227,7 +227,7 @@ void Leveling::level_up(std::uint16_t id) {
     const std::int32_t level = r.level;
     Actor* a = actor(id);
     if (!a) return;
-    if (id == avatar) {
+    if (id == avatar_id) {
         grow(*a, 1, 1, 1, 1);
     } else if (Party* party = party_of(world); party && party->member_index(id) >= 0) {
         const StatGain& gain =
@@ -246,11 +246,11 @@ void Leveling::level_up(std::uint16_t id) {
 }
 
 bool Leveling::spend_point(std::int32_t stat) {
-    Actor* a = actor(avatar);
+    Actor* a = actor(avatar_id);
     if (stat < 0 || stat > 2 || pending_points <= 0 || !a) return false;
     grow(*a, stat == 0, stat == 1, stat == 2, 0);
     --pending_points;
-    play_level_sound(avatar);
+    play_level_sound(avatar_id);
     return true;
 }
 
@@ -273,7 +273,7 @@ void Leveling::award_kill_xp(std::int32_t victim_level, std::int32_t kill_xp, st
 
 void Leveling::on_kill(std::uint16_t victim_id, std::uint16_t killer) {
     Actor* victim = actor(victim_id);
-    const Actor* av = actor(avatar);
+    const Actor* av = actor(avatar_id);
     const MonsterLevel* entry = nullptr;
     std::optional<LevelVariant> variant;
     if (victim) {
@@ -285,25 +285,25 @@ void Leveling::on_kill(std::uint16_t victim_id, std::uint16_t killer) {
     }
     if (Virtues* virtues = virtues_of(world); virtues && virtues->enabled && victim) {
         const bool levelled = enabled && started && variant.has_value();
-        virtues->on_kill(victim_id, killer, levelled ? variant->level : -1, levelled ? level_of(avatar) : -1);
+        virtues->on_kill(victim_id, killer, levelled ? variant->level : -1, levelled ? level_of(avatar_id) : -1);
     }
     if (!enabled || !started) return;
-    if (!victim || !av || victim_id == avatar || (victim->ext_flags & kill_paid_bit)) return;
-    if (world.in_same_party(avatar, victim_id) || !variant || variant->xp <= 0) return;
+    if (!victim || !av || victim_id == avatar_id || (victim->ext_flags & kill_paid_bit)) return;
+    if (world.in_same_party(avatar_id, victim_id) || !variant || variant->xp <= 0) return;
     if (!is_enemy(*victim, *av)) return;
     if (killer == 0) {
         const std::int64_t dx = static_cast<std::int64_t>(victim->x) - av->x;
         const std::int64_t dy = static_cast<std::int64_t>(victim->y) - av->y;
         if (victim->mapnum != av->mapnum || dx * dx + dy * dy > unowned_kill_reach * unowned_kill_reach)
             return;
-    } else if (killer != avatar && !world.in_same_party(avatar, killer)) {
+    } else if (killer != avatar_id && !world.in_same_party(avatar_id, killer)) {
         return;
     }
     victim->ext_flags |= kill_paid_bit;
-    if (alive(av)) award_kill_xp(variant->level, variant->xp, avatar);
+    if (alive(av)) award_kill_xp(variant->level, variant->xp, avatar_id);
     if (world.stages && alive(av)) {
         const std::int32_t bonus =
-            world.stages->frontier_share(level_scaled(variant->xp, variant->level, level_of(avatar)));
+            world.stages->frontier_share(level_scaled(variant->xp, variant->level, level_of(avatar_id)));
         if (bonus > 0) add_xp(bonus);
     }
     for (const std::uint16_t id : earning_companions()) award_kill_xp(variant->level, variant->xp, id);
@@ -341,7 +341,7 @@ void Leveling::on_companion_spawned(std::uint16_t id) {
 void Leveling::on_companion_joined(std::uint16_t id) {
     if (!enabled || !started) return;
     LevelRecord& r = record(id);
-    const auto avatar_record = records.find(avatar);
+    const auto avatar_record = records.find(avatar_id);
     const std::int32_t target =
         std::clamp(avatar_record == records.end() ? 0 : avatar_record->second.level - 1, 1, 5);
     if (r.level >= target) return;
@@ -366,19 +366,19 @@ void Leveling::float_note(std::uint16_t id, const std::string& text) {
 }
 
 bool Leveling::is_calm() const {
-    const Actor* av = actor(avatar);
+    const Actor* av = actor(avatar_id);
     if (!alive(av) || world.game_over || world.avatar_stasis || world.conversation_blocks()) return false;
     if (av->actor_flags & actor_flag::in_combat) return false;
     if (world.turn_combat && world.turn_combat->fight_running()) return false;
     auto near = world.search_lists.lend();
     world.area_search(av->x, av->y, calm_reach, false, *near);
     for (const std::uint16_t id : *near) {
-        if (id == avatar) continue;
+        if (id == avatar_id) continue;
         const Actor* a = actor(id);
         if (!a || (a->actor_flags & (actor_flag::in_combat | actor_flag::dead)) != actor_flag::in_combat)
             continue;
-        if (a->target == 0 || (a->target != avatar && !world.in_same_party(avatar, a->target))) continue;
-        if (!world.in_same_party(avatar, id)) return false;
+        if (a->target == 0 || (a->target != avatar_id && !world.in_same_party(avatar_id, a->target))) continue;
+        if (!world.in_same_party(avatar_id, id)) return false;
     }
     return true;
 }
@@ -412,7 +412,7 @@ CompanionMagicHooks* Leveling::companion_magic() const {
 }
 
 Leveling* leveling_of(World& world) {
-    return dynamic_cast<Leveling*>(world.leveling.get());
+    return feature_of(world.leveling);
 }
 
 }  // namespace vr

@@ -44,8 +44,8 @@ struct LevelRecord {
 // is saved with it.
 class Leveling : public LevelingHooks {
 public:
+    Leveling* implementation() override { return this; }
     static constexpr std::int32_t max_level = 8;
-    static constexpr std::uint16_t avatar = 1;
     static constexpr std::uint16_t kill_paid_bit = 0x100;  // in the extended flags
     static constexpr std::int32_t max_saved_records = 512;
     static constexpr std::int32_t max_saved_steps = 4096;

@@ -73,7 +73,7 @@ std::int32_t Leveling::heavy_weapon_shortfall(std::uint16_t id) const {
     const Actor* a = actor(id);
     if (!a) return 0;
     const Party* party = party_of(world);
-    if (id != avatar && !(party && party->member_index(id) >= 0)) return 0;
+    if (id != avatar_id && !(party && party->member_index(id) >= 0)) return 0;
     const Item* weapon = world.objects.find(equipped_item(world, id, weapon_slot));
     if (!weapon) return 0;
     return std::max(0, heavy_weapon_need(weapon->shape) - stat(a->strength));
@@ -96,7 +96,7 @@ void Leveling::warn_heavy_weapon(std::uint16_t actor_id, std::uint16_t item_id) 
     const Actor* a = actor(actor_id);
     const Item* item = world.objects.find(item_id);
     const Party* party = party_of(world);
-    if (!a || !item || (actor_id != avatar && !(party && party->member_index(actor_id) >= 0))) return;
+    if (!a || !item || (actor_id != avatar_id && !(party && party->member_index(actor_id) >= 0))) return;
     const HeavyWeapon* w = heavy_weapon(item->shape);
     if (!w || stat(a->strength) >= w->need) return;
     char line[160];
@@ -116,7 +116,7 @@ std::int32_t Leveling::attack_speed_percent(std::uint16_t id, std::uint32_t acti
         percent -= std::min(6 * heavy_weapon_shortfall(id), 30);
     }
     const std::int32_t str = stat(a->strength);
-    if (id == avatar && action >= 19 && action <= 22 && str > 10) percent += std::min((5 * str - 50) / 2, 50);
+    if (id == avatar_id && action >= 19 && action <= 22 && str > 10) percent += std::min((5 * str - 50) / 2, 50);
     return percent;
 }
 
@@ -142,7 +142,7 @@ std::int32_t Leveling::turn_move_bonus(std::uint16_t id) const {
 }
 
 void Leveling::spot_traps() {
-    const Actor* av = actor(avatar);
+    const Actor* av = actor(avatar_id);
     if (!alive(av)) return;
     if (av->mapnum != searched_map) {
         searched_map = av->mapnum;
@@ -168,9 +168,9 @@ void Leveling::spot_traps() {
         const std::int32_t chance = dex >= 11 ? std::min(10 * dex, 200) - 100 : 0;
         if (world.random(100) >= chance) continue;
         world.destroy_item_keep_contents(trap, true);
-        float_note(avatar, "Trap!");
-        world.messages.push(0, 3, display_name(world, avatar, false) + " spots a trap on a chest and disarms it.",
-                            avatar);
+        float_note(avatar_id, "Trap!");
+        world.messages.push(0, 3, display_name(world, avatar_id, false) + " spots a trap on a chest and disarms it.",
+                            avatar_id);
         std::fprintf(stderr, "leveling: trap in chest %u disarmed (DEX %d)\n", id, dex);
     }
 }

@@ -66,8 +66,7 @@ StatGrowth::StatGrowth(World& world, Leveling& leveling) : world(world), levelin
 StatGrowth::~StatGrowth() = default;
 
 Actor* StatGrowth::actor(std::uint16_t id) const {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, id);
 }
 
 bool StatGrowth::running() const {

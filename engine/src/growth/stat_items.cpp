@@ -12,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar = 1;
 constexpr std::int32_t reader_book = 0;
 constexpr std::uint16_t reader_gump_shape = 6;
 constexpr std::int32_t intelligence = 2;
@@ -58,7 +57,7 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
     Actor* a = actor(reader);
     if (!found || !a || (a->actor_flags & actor_flag::dead)) return false;
     const GrowthItem record = *found;
-    const bool by_avatar = reader == avatar;
+    const bool by_avatar = reader == avatar_id;
     if (record.kind == "tome") {
         if (!running()) {
             if (by_avatar) show_pages(record, item, "");
@@ -67,7 +66,7 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
         auto tell = [&](const char* key) {
             const std::string own = key;
             if (by_avatar)
-                show_pages(record, item, std::string("*").append(word(own, avatar, record.name, -1, 0)));
+                show_pages(record, item, std::string("*").append(word(own, avatar_id, record.name, -1, 0)));
             else
                 world.item_bark(reader, word(own + "_companion", reader, record.name, -1, 0));
         };
@@ -77,7 +76,7 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
         }
         if (actor_stat(*a, intelligence) < min_int) {
             if (by_avatar) {
-                const std::string text = word("tome_beyond", avatar, record.name, -1, 0);
+                const std::string text = word("tome_beyond", avatar_id, record.name, -1, 0);
                 world.open_reader_gump(reader_book, item, reader_gump_shape,
                                        record.text.empty() ? text : pages_of(record) + "*" + text);
             } else {
@@ -98,7 +97,7 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
     raise(*a, record.stat, record.gain);
     used.insert(record.id);
     announce_rise(reader, record.stat, record.gain, record.name);
-    const std::string line = by_avatar ? word("elixir", avatar, record.name, record.stat, 0)
+    const std::string line = by_avatar ? word("elixir", avatar_id, record.name, record.stat, 0)
                                        : word("elixir_companion", reader, record.name, record.stat, 0);
     if (!line.empty()) world.item_bark(reader, line);
     world.destroy_item(item);
@@ -113,12 +112,12 @@ bool StatGrowth::on_item_event(std::uint16_t item, bool use) {
         world.item_bark(item, record->name + (read ? " (read)" : ""));
         return true;
     }
-    std::uint16_t reader = avatar;
+    std::uint16_t reader = avatar_id;
     const Item* it = world.objects.find(item);
     if (it && it->parent != 0) {
         const std::uint16_t root = world.root_container(item);
         const Item* carrier = world.objects.find(root);
-        if (carrier && carrier->as_actor() && root != avatar) {
+        if (carrier && carrier->as_actor() && root != avatar_id) {
             if (!is_companion(world, root)) return true;
             reader = root;
         }

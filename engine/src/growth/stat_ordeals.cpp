@@ -11,7 +11,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar = 1;
 constexpr std::uint16_t ordeal_blocked_flag = 0x1000;  // set by the game's scripts
 constexpr std::uint32_t ordeal_interval = 10;
 constexpr std::uint32_t quest_check_interval = 30;
@@ -37,7 +36,7 @@ void StatGrowth::tick() {
 }
 
 void StatGrowth::ordeal_step() {
-    Actor* av = actor(avatar);
+    Actor* av = actor(avatar_id);
     if (!alive(av) || (av->flags & ordeal_blocked_flag) || av->parent != 0) return;
     const std::uint32_t map = world.map.map_number;
     for (const Ordeal& o : ordeals) {
@@ -47,8 +46,8 @@ void StatGrowth::ordeal_step() {
             continue;
         ordeals_done.insert(o.id);
         raise(*av, o.stat, o.gain);
-        if (!o.line.empty()) world.messages.push(0, 3, o.line, avatar);
-        announce_rise(avatar, o.stat, o.gain, o.name);
+        if (!o.line.empty()) world.messages.push(0, 3, o.line, avatar_id);
+        announce_rise(avatar_id, o.stat, o.gain, o.name);
     }
 }
 
@@ -65,15 +64,15 @@ void StatGrowth::quest_stats_step() {
         const std::int32_t index = path->find_step(q.step);
         if (index < 0 || static_cast<std::size_t>(index) >= settled.size() || !settled[index]) continue;
         if (!quest_paid.insert(q.step).second) continue;
-        Actor* av = actor(avatar);
+        Actor* av = actor(avatar_id);
         if (q.avatar > 0 && alive(av)) {
             raise(*av, q.avatar_stat, q.avatar);
-            announce_rise(avatar, q.avatar_stat, q.avatar, "the quest");
+            announce_rise(avatar_id, q.avatar_stat, q.avatar, "the quest");
         }
         if (q.companions <= 0) continue;
         for (const std::uint16_t id : trainees()) {
             Actor* a = actor(id);
-            if (id == avatar || !a) continue;
+            if (id == avatar_id || !a) continue;
             const std::int32_t stat = main_stat(id);
             raise(*a, stat, q.companions);
             announce_rise(id, stat, q.companions, "the quest");

@@ -17,7 +17,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar = 1;
 constexpr std::uint32_t event_quantity_changed = 0x0C;
 
 bool alive(const Actor* a) {
@@ -81,11 +80,11 @@ bool StatGrowth::pay_own(std::uint16_t id, std::int32_t amount) {
 
 bool StatGrowth::pay(std::uint16_t id, std::int32_t amount) {
     const std::int64_t own = obsidian(id);
-    const std::int64_t extra = id == avatar ? 0 : obsidian(avatar);
+    const std::int64_t extra = id == avatar_id ? 0 : obsidian(avatar_id);
     if (amount <= 0 || own + extra < amount) return false;
     bool paid = true;
     if (own > 0) paid = pay_own(id, static_cast<std::int32_t>(std::min<std::int64_t>(own, amount)));
-    if (paid && own < amount) paid = pay_own(avatar, static_cast<std::int32_t>(amount - own));
+    if (paid && own < amount) paid = pay_own(avatar_id, static_cast<std::int32_t>(amount - own));
     return paid;
 }
 
@@ -100,8 +99,8 @@ std::int32_t StatGrowth::price(std::int32_t value) const {
 }
 
 std::vector<std::uint16_t> StatGrowth::trainees() const {
-    std::vector<std::uint16_t> out{avatar};
-    const Actor* av = actor(avatar);
+    std::vector<std::uint16_t> out{avatar_id};
+    const Actor* av = actor(avatar_id);
     const Party* party = party_of(world);
     if (!av || !party || !party->enabled) return out;
     for (const std::uint32_t index : party->joined) {
@@ -123,7 +122,7 @@ bool StatGrowth::train(std::int32_t npc, std::uint16_t trainee, std::int32_t sta
     const Trainer* trainer = npc > 0 && npc <= 0xffff ? find_trainer(static_cast<std::uint16_t>(npc)) : nullptr;
     Actor* a = actor(trainee);
     if (stat < 0 || stat > 2 || !trainer || !a) return false;
-    const std::string who = trainee == avatar ? std::string("you") : display_name(world, trainee, false);
+    const std::string who = trainee == avatar_id ? std::string("you") : display_name(world, trainee, false);
     const std::int32_t value = actor_stat(*a, stat);
     if (value >= cap) {
         text = trainer_line(*trainer, "capped", who, 0, stat);
@@ -131,7 +130,7 @@ bool StatGrowth::train(std::int32_t npc, std::uint16_t trainee, std::int32_t sta
     }
     const std::int32_t cost = price(value);
     const std::int64_t money =
-        static_cast<std::int64_t>(obsidian(trainee)) + (trainee == avatar ? 0 : obsidian(avatar));
+        static_cast<std::int64_t>(obsidian(trainee)) + (trainee == avatar_id ? 0 : obsidian(avatar_id));
     // A payment that fails raises nothing, whatever the count said.
     if (money < cost || !pay(trainee, cost)) {
         text = trainer_line(*trainer, "poor", who, cost, stat);
@@ -142,7 +141,7 @@ bool StatGrowth::train(std::int32_t npc, std::uint16_t trainee, std::int32_t sta
     ++counts[static_cast<std::size_t>(stat)];
     world.messages.push(0, 3, "Paid " + std::to_string(cost) + " obsidian.", trainee);
     announce_rise(trainee, stat, 1, "training");
-    text = trainer_line(*trainer, trainee == avatar ? "done" : "done_other", who, cost, stat);
+    text = trainer_line(*trainer, trainee == avatar_id ? "done" : "done_other", who, cost, stat);
     return true;
 }
 
@@ -160,7 +159,7 @@ void StatGrowth::trainer_offer(const Trainer& trainer, std::uint16_t trainee, Di
         out.topics.push_back(std::move(topic));
     }
     if (out.topics.empty()) {
-        const std::string who = trainee == avatar ? std::string("you") : display_name(world, trainee, false);
+        const std::string who = trainee == avatar_id ? std::string("you") : display_name(world, trainee, false);
         add_say_line(out, trainer_line(trainer, "capped", who, 0, -1));
     }
 }
@@ -177,7 +176,7 @@ DialogTopicSet StatGrowth::trainer_action(std::uint16_t npc, std::string_view ac
     if (action == "train") {
         if (list.size() == 1) {
             add_say_line(out, trainer_line(*trainer, "intro_alone", "you", 0, -1));
-            trainer_offer(*trainer, avatar, out);
+            trainer_offer(*trainer, avatar_id, out);
             return out;
         }
         add_say_line(out, trainer_line(*trainer, "intro", "", 0, -1));
@@ -185,7 +184,7 @@ DialogTopicSet StatGrowth::trainer_action(std::uint16_t npc, std::string_view ac
             DialogTopic topic;
             topic.id = "trainee_" + std::to_string(id);
             topic.action = "trainee:" + std::to_string(id);
-            if (id == avatar) {
+            if (id == avatar_id) {
                 topic.label = trainer_line(*trainer, "label_self", "", 0, -1);
                 if (topic.label.empty()) topic.label = "Me.";
             } else {
@@ -200,7 +199,7 @@ DialogTopicSet StatGrowth::trainer_action(std::uint16_t npc, std::string_view ac
     if (action.size() >= trainee_prefix.size() && action.starts_with(trainee_prefix)) {
         const std::uint16_t id = id_after(action, trainee_prefix.size());
         if (!listed(id)) return out;
-        if (id == avatar)
+        if (id == avatar_id)
             add_say_line(out, trainer_line(*trainer, "pick", "you", 0, -1));
         else
             add_say_line(out, trainer_line(*trainer, "pick_other", display_name(world, id, false), 0, -1));

@@ -45,7 +45,7 @@ void Leveling::adopt_old_save() {
     started = true;
     const std::int32_t level = story_level();
     const std::int32_t xp = threshold(level);
-    records[avatar] = LevelRecord{level, xp, true};
+    records[avatar_id] = LevelRecord{level, xp, true};
     if (const Party* party = party_of(world)) {
         for (std::size_t i = 0; i < party->definitions.size() && i < party->records.size(); ++i) {
             const PartyMember& m = party->records[i];
@@ -73,16 +73,16 @@ void Leveling::level_for_story(std::int32_t level, std::int32_t xp) {
             if (done[i]) paid_steps.insert(story_path->steps[i].id);
     }
     growth.prime_quest_stats();
-    records[avatar] = LevelRecord{1, 0, false};
-    set_level(avatar, level, true, xp);
+    records[avatar_id] = LevelRecord{1, 0, false};
+    set_level(avatar_id, level, true, xp);
     std::fprintf(stderr, "leveling: put at level %d (%d XP) for a point of the story; %zu steps paid\n", level,
-                 xp_of(avatar), paid_steps.size());
+                 xp_of(avatar_id), paid_steps.size());
 }
 
 bool Leveling::stats_for_level(std::uint16_t id, std::int32_t level, std::int32_t& str, std::int32_t& dex,
                                std::int32_t& intel) const {
     const std::int32_t l = clamp_level(level);
-    if (id == avatar) {
+    if (id == avatar_id) {
         std::int32_t extra[3] = {0, 0, 0};
         for (std::int32_t k = 2; k <= l; ++k) ++extra[extra_point_stat(k)];
         str = l + 10 + extra[0];
@@ -121,16 +121,16 @@ void Leveling::set_level(std::uint16_t id, std::int32_t level, bool rebuild, std
     Party* party = party_of(world);
     const std::int32_t index = party ? party->member_index(id) : -1;
     std::int32_t str = 0, dex = 0, intel = 0;
-    if (rebuild && (id == avatar || index >= 0) && stats_for_level(id, l, str, dex, intel)) {
+    if (rebuild && (id == avatar_id || index >= 0) && stats_for_level(id, l, str, dex, intel)) {
         a->strength = stat_value(str);
         a->dexterity = stat_value(dex);
         a->intelligence = stat_value(intel);
         r.stats_kept = false;
-        if (id == avatar) pending_points = 0;
+        if (id == avatar_id) pending_points = 0;
     } else {
         std::int64_t delta[3] = {0, 0, 0};
         std::int64_t step[3] = {0, 0, 0};
-        if (id == avatar) {
+        if (id == avatar_id) {
             step[0] = step[1] = step[2] = 1;
             for (std::int32_t p = 0; p < pending_points; ++p) ++delta[p % 3];
             pending_points = 0;
@@ -142,11 +142,11 @@ void Leveling::set_level(std::uint16_t id, std::int32_t level, bool rebuild, std
         }
         for (std::int32_t k = old_level + 1; k <= l; ++k) {
             for (int s = 0; s < 3; ++s) delta[s] += step[s];
-            if (id == avatar) ++delta[extra_point_stat(k)];
+            if (id == avatar_id) ++delta[extra_point_stat(k)];
         }
         for (std::int32_t k = old_level; k > l; --k) {
             for (int s = 0; s < 3; ++s) delta[s] -= step[s];
-            if (id == avatar) --delta[extra_point_stat(k)];
+            if (id == avatar_id) --delta[extra_point_stat(k)];
         }
         a->strength = stat_value(static_cast<std::int16_t>(a->strength) + delta[0], 1);
         a->dexterity = stat_value(static_cast<std::int16_t>(a->dexterity) + delta[1], 1);
@@ -156,7 +156,7 @@ void Leveling::set_level(std::uint16_t id, std::int32_t level, bool rebuild, std
         a->hit_points = stat_value(party->max_hp(id));
         a->mana = stat_value(party->max_mana(id));
     }
-    if (id == avatar) close_prompt();
+    if (id == avatar_id) close_prompt();
 }
 
 }  // namespace vr

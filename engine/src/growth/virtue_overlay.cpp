@@ -9,13 +9,13 @@
 #include "growth/leveling.h"
 #include "growth/virtues.h"
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/world.h"
 
 namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // A label lives this many world steps, the next follows at least this many after the previous, and
 // a waiting gain appears only after showing has been allowed this many steps in a row.
 constexpr std::int32_t label_life = 84;
@@ -100,7 +100,7 @@ bool Virtues::overlay_allowed() const {
     }
     for (const Bark& bark : world.barks)
         if (bark.objid == avatar_id) return false;
-    if (const auto* leveling = dynamic_cast<const Leveling*>(world.leveling.get()))
+    if (const auto* leveling = feature_of(world.leveling))
         for (const FloatNote& note : leveling->float_notes)
             if (note.actor == avatar_id) return false;
     return true;

@@ -7,6 +7,7 @@
 
 #include "gamedata/store_setting.h"
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/message_feed.h"
 #include "world/option_registry.h"
 #include "world/world.h"
@@ -16,7 +17,6 @@ namespace vr {
 namespace {
 
 constexpr std::int32_t valor = 2;
-constexpr std::uint16_t avatar_id = 1;
 // Victims below this id are the game's own people; shape 708 is a townsperson of no fixed id.
 constexpr std::uint16_t first_creature_id = 256;
 constexpr std::uint16_t townsperson_shape = 708;
@@ -271,11 +271,11 @@ void Virtues::register_options() {
 }
 
 Virtues* virtues_of(World& world) {
-    return dynamic_cast<Virtues*>(world.virtues.get());
+    return feature_of(world.virtues);
 }
 
 const Virtues* virtues_of(const World& world) {
-    return dynamic_cast<const Virtues*>(world.virtues.get());
+    return feature_of(world.virtues);
 }
 
 }  // namespace vr

@@ -60,6 +60,7 @@ struct VirtueLabelArt {
 // "mark/<name>" for a story mark and "Vice/<kind>/<amount>" for a vice.
 class Virtues : public VirtueHooks {
 public:
+    Virtues* implementation() override { return this; }
     explicit Virtues(World& world) : world(world) {}
     Virtues(const Virtues&) = delete;
     Virtues& operator=(const Virtues&) = delete;

@@ -17,12 +17,10 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t hidden_flags = item_flag::equipped | item_flag::invisible;
 constexpr std::int32_t max_place = 254;  // a place byte; 255 is kept for "no place yet"
 constexpr std::uint16_t no_place = 0xFFFF;
 constexpr std::int32_t reach_range = 128;
-constexpr std::uint8_t container_family = 6;
 constexpr char not_now[] = "Not now";
 constexpr char too_far[] = "Too far away: walk closer to it first";
 
@@ -47,7 +45,7 @@ const BlendTable& blend_table(const World& world) {
 }
 
 bool is_bag(const World& world, std::uint16_t id) {
-    return world.type_flags_of(id).family() == container_family;
+    return world.type_flags_of(id).family() == item_family::container;
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ public:
     // rectangle of that shape, else an 8-pixel border.
     ContainerGump(World& world, std::uint16_t owner, std::uint32_t gump_shape);
 
-    const char* kind() const override { return "container"; }
+    static constexpr char kind_name[] = "container";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool hit_test(std::int32_t lx, std::int32_t ly) override;
     // Closes when the owner is gone or holds nothing; else follows it, places new items and waits out

@@ -6,6 +6,7 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/shape.h"
+#include "gamedata/world_ids.h"
 #include "gumps/container_gump.h"
 #include "gumps/container_packing.h"
 #include "gumps/container_sorting.h"
@@ -14,7 +15,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t reach = 128;
 constexpr std::int32_t pile_limit = 666;
 constexpr std::uint32_t quantity_changed_event = 0x0C;

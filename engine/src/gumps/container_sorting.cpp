@@ -7,6 +7,7 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/item.h"
 #include "world/world_objects.h"
 
@@ -14,9 +15,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint8_t family_money = 2;
-constexpr std::uint8_t family_container = 6;
-constexpr std::uint8_t family_reagent = 9;
 constexpr std::uint16_t reagent_shape = 395;
 constexpr std::uint16_t bloodmoss_shape = 398;
 
@@ -69,11 +67,11 @@ std::int32_t sort_category(const GameData& data, std::uint16_t shape) {
     const std::string name = data.usecode.class_name(shape);
     if (equip == 6) return weapons;
     if (equip >= 1 && equip <= 5) return armour;
-    if (family == family_money) return money;
-    if (family == family_reagent) return reagents;
+    if (family == item_family::quantity) return money;
+    if (family == item_family::reagent) return reagents;
     if (name.size() > 3 && ends_with(name, "REAG")) return reagents;
     if (contains(name, "KEY")) return keys;
-    if (family == family_container) return containers;
+    if (family == item_family::container) return containers;
     if (name == "POTION") return potions;
     if (ends_with(name, "FOCUS") || ends_with(name, "ITEM") || name == "GEMOFPRO" || name == "RECALL")
         return magic;
@@ -86,15 +84,15 @@ std::int32_t sort_category(const GameData& data, std::uint16_t shape) {
 
 bool has_quantity(const WorldObjects& world, const Item& item) {
     const std::uint8_t family = family_of(world.game_data, item.shape);
-    return family == family_money || family == family_reagent;
+    return family == item_family::quantity || family == item_family::reagent;
 }
 
 bool can_stack(const WorldObjects& world, const Item& a, const Item& b) {
     if (a.shape != b.shape || a.objid == b.objid) return false;
     if ((a.flags & item_flag::held_by_avatar) != (b.flags & item_flag::held_by_avatar)) return false;
     const std::uint8_t family = family_of(world.game_data, a.shape);
-    if (family == family_money) return true;
-    if (family != family_reagent) return false;
+    if (family == item_family::quantity) return true;
+    if (family != item_family::reagent) return false;
     // The original usecode treats frame 20 of this reagent as a different reagent.
     if (fix_switches().bug_fixes && GameCopy::usecode_unchanged() && a.shape == reagent_shape &&
         ((a.frame == 20) != (b.frame == 20)))

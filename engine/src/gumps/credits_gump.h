@@ -53,7 +53,8 @@ public:
     CreditsGump(World& world, std::vector<std::string> lines, std::int32_t music_track);
     // The game's credits (quotes 0) or quotes (1), after a black lead-in of that many steps.
     CreditsGump(World& world, std::int32_t quotes, std::int32_t lead_in);
-    const char* kind() const override { return "credits"; }
+    static constexpr char kind_name[] = "credits";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     void tick() override;
     bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;

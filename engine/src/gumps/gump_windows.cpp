@@ -7,15 +7,16 @@
 #include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "gamedata/world_ids.h"
 #include "gumps/paperdoll_gump.h"
 #include "gumps/windows.h"
 #include "processes/world_processes.h"
+#include "world/feature_of.h"
 #include "world/world.h"
 
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t menu_movie_transition = 30;
 constexpr std::int32_t epilogue_music_track = 51;
 
@@ -31,13 +32,13 @@ std::uint16_t add_window_handle(Kernel& kernel, std::uint16_t item, bool while_p
 }  // namespace
 
 GrowthView& growth_view(World& world) {
-    if (auto* windows = dynamic_cast<GumpWindows*>(world.windows.get())) return windows->growth;
+    if (auto* windows = feature_of(world.windows)) return windows->growth;
     static GrowthView none;
     return none;
 }
 
 SlotView& slot_view(World& world) {
-    if (auto* windows = dynamic_cast<GumpWindows*>(world.windows.get())) return windows->slots;
+    if (auto* windows = feature_of(world.windows)) return windows->slots;
     static SlotView none;
     return none;
 }
@@ -46,7 +47,7 @@ std::uint16_t GumpWindows::open_reader(std::int32_t kind, std::uint16_t item, st
                                        const std::string& text) {
     GumpList& gumps = world.gumps;
     for (auto& gump : gumps.gumps)
-        if (dynamic_cast<ReaderGump*>(gump.get()) && !gump->closed) {
+        if (gump_as<ReaderGump>(gump.get()) && !gump->closed) {
             gump->closed = true;
             break;
         }
@@ -107,7 +108,7 @@ void GumpWindows::show_epilogue() {
 
 MenuGump& GumpWindows::open_menu(std::int32_t page) {
     for (auto& gump : world.gumps.gumps)
-        if (auto* menu = dynamic_cast<MenuGump*>(gump.get()); menu && !menu->closed) {
+        if (auto* menu = gump_as<MenuGump>(gump.get()); menu && !menu->closed) {
             menu->build(page);
             return *menu;
         }
@@ -118,7 +119,8 @@ void GumpWindows::save_windows(SaveWriter& out) const {
     std::vector<const Gump*> saved;
     for (const auto& g : world.gumps.gumps)
         if (!g->closed && !g->modal &&
-            (dynamic_cast<const ContainerGump*>(g.get()) || dynamic_cast<const MiniStatsGump*>(g.get())))
+            (gump_as<ContainerGump>(g.get()) || gump_as<PaperdollGump>(g.get()) ||
+             gump_as<MiniStatsGump>(g.get())))
             saved.push_back(g.get());
     out.put_u16(static_cast<std::uint16_t>(saved.size()));
     for (const Gump* g : saved) {

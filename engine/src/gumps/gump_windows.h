@@ -14,6 +14,7 @@ class World;
 // window kinds into the World's gump list.
 class GumpWindows : public WindowHooks {
 public:
+    GumpWindows* implementation() override { return this; }
     explicit GumpWindows(World& world) : world(world) {}
 
     std::uint16_t open_reader(std::int32_t kind, std::uint16_t item, std::uint16_t gump_shape,

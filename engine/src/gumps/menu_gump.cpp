@@ -20,8 +20,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
-constexpr std::uint32_t actor_dead = 0x1000;
 constexpr std::int32_t text_font = 4;
 constexpr std::int32_t name_font = 6;
 constexpr std::int32_t menu_pointer = 36;
@@ -101,7 +99,7 @@ void MenuGump::build(std::int32_t new_page) {
 bool MenuGump::avatar_dead() const {
     const Item* item = world.objects.find(avatar_id);
     const Actor* actor = item ? item->as_actor() : nullptr;
-    return actor && (actor->actor_flags & actor_dead);
+    return actor && (actor->actor_flags & actor_flag::dead);
 }
 
 std::int32_t MenuGump::offered_autosave() const {

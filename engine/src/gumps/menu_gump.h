@@ -58,7 +58,8 @@ public:
     static constexpr std::int32_t new_game_entry = 31;
 
     MenuGump(World& world, std::int32_t page);
-    const char* kind() const override { return "menu"; }
+    static constexpr char kind_name[] = "menu";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     void tick() override;
     bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;

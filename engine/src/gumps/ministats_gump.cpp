@@ -11,7 +11,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t bar_base = 20;  // the row below the bars
 constexpr std::array<std::uint8_t, 3> hit_point_colours{41, 39, 37};
 constexpr std::array<std::uint8_t, 3> mana_colours{138, 139, 141};

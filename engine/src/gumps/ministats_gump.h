@@ -11,7 +11,8 @@ public:
     static constexpr std::int32_t bar_max = 14;
 
     explicit MiniStatsGump(World& world);
-    const char* kind() const override { return "ministats"; }
+    static constexpr char kind_name[] = "ministats";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
     // Left double click: the Avatar's use event (unless its paperdoll is open), then the box closes.

@@ -41,7 +41,7 @@ MovieGump::MovieGump(World& w, const Flex& movie, bool keep, std::int32_t lead)
             sound->play_sfx(n, sample_priority, 0, 0, full_volume, SoundHooks::pitch_normal, 0);
         };
         player.stop_sfx = [sound](std::int32_t n) { sound->stop_sound(n); };
-        if (auto* full = dynamic_cast<SoundPlayer*>(sound)) {
+        if (auto* full = sound_player_of(world)) {
             const std::int32_t tag = sound_tag;
             player.play_sample = [full, tag](std::shared_ptr<const Sample> s) {
                 full->play_sample(std::move(s), sample_priority, full_volume, tag);
@@ -50,7 +50,7 @@ MovieGump::MovieGump(World& w, const Flex& movie, bool keep, std::int32_t lead)
         sound->stop_all(false);
         sound->play_music_now(0);
         // The window blocks the world, but its own sounds play on.
-        if (auto* full = dynamic_cast<SoundPlayer*>(sound)) full->movie_mode = true;
+        if (auto* full = sound_player_of(world)) full->movie_mode = true;
     }
 }
 
@@ -113,7 +113,7 @@ bool MovieGump::key_down(std::int32_t key, std::int32_t) {
 
 void MovieGump::on_close() {
     prompt.close(world);
-    auto* full = dynamic_cast<SoundPlayer*>(world.sound.get());
+    auto* full = sound_player_of(world);
     if (full) full->stop_tagged(sound_tag);
     if (world.sound) {
         world.sound->stop_all(true);

@@ -19,7 +19,8 @@ public:
     // The intro of a new game keeps its last music playing into the game; a start from the menu has a
     // lead-in of that many steps in which the picture darkens.
     MovieGump(World& world, const Flex& movie, bool keep_music, std::int32_t lead_in);
-    const char* kind() const override { return "movie"; }
+    static constexpr char kind_name[] = "movie";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     void tick() override;
     bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;

@@ -9,6 +9,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
+#include "gamedata/world_ids.h"
 #include "gumps/growth_view.h"
 #include "gumps/paperdoll_gump.h"
 #include "gumps/ui_colours.h"
@@ -17,7 +18,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t top_level = 8;
 constexpr std::int32_t bar_length = 24;
 // The level label starts at x 86 and the XP bar's trough at x 120.

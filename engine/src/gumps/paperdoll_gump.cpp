@@ -23,7 +23,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t backpack_shape = 529;
 // The backpack's square on the figure, both ends included.
 constexpr std::int32_t pack_x0 = 56;
@@ -365,7 +364,7 @@ void PaperdollGump::mouse_up(std::int32_t, std::int32_t lx, std::int32_t ly) {
     if (!on_status_button(content_x(lx), ly)) return;
     Gump* stats = nullptr;
     for (auto& g : world.gumps.gumps)
-        if (dynamic_cast<MiniStatsGump*>(g.get()) && !g->closed) stats = g.get();
+        if (gump_as<MiniStatsGump>(g.get()) && !g->closed) stats = g.get();
     if (!stats) stats = &world.gumps.add(std::make_unique<MiniStatsGump>(world));
     stats->x = 315 - stats->w;
     stats->y = 195 - stats->h;

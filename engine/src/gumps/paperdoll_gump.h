@@ -27,7 +27,8 @@ public:
     static constexpr std::int32_t slot_y[7] = {0, 60, 50, 26, 63, 92, 18};
 
     PaperdollGump(World& world, std::uint16_t actor);
-    const char* kind() const override { return "paperdoll"; }
+    static constexpr char kind_name[] = "paperdoll";
+    const char* kind() const override { return kind_name; }
     bool is_container_window() const override { return false; }
 
     void paint(Surface8& surface) override;

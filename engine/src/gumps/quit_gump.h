@@ -7,7 +7,8 @@ namespace vr {
 class QuitGump : public Gump {
 public:
     explicit QuitGump(World& world);
-    const char* kind() const override { return "quit"; }
+    static constexpr char kind_name[] = "quit";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
     void mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly) override;

@@ -20,7 +20,8 @@ public:
     ReaderGump(World& world, std::int32_t reader_type, std::uint16_t item, std::uint32_t gump_shape,
                const std::string& text);
 
-    const char* kind() const override { return "reader"; }
+    static constexpr char kind_name[] = "reader";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     void tick() override;
     bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;

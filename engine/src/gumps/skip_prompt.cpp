@@ -37,7 +37,7 @@ Box box_of(const World& world) {
 // The question holds the sound with the picture: the effects at the player's next step, the
 // music at once.
 void set_sound_paused(World& world, bool paused) {
-    if (auto* player = dynamic_cast<SoundPlayer*>(world.sound.get())) {
+    if (auto* player = sound_player_of(world)) {
         player->movie_paused = paused;
         if (AudioMixer* mixer = player->attached_mixer()) mixer->set_music_paused(paused);
     }

@@ -130,7 +130,7 @@ bool SliderGump::key_down(std::int32_t key, std::int32_t) {
 }
 
 void SliderGump::on_close() {
-    if (auto* script = dynamic_cast<UCProcess*>(world.kernel.get_process(waiting_pid));
+    if (auto* script = process_as<UCProcess>(world.kernel.get_process(waiting_pid));
         script && script->live()) {
         script->retval = static_cast<std::uint16_t>(value);
         script->wake(static_cast<std::uint16_t>(value));

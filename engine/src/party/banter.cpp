@@ -18,7 +18,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // World steps between two looks for a banter point.
 constexpr std::uint32_t check_interval = 10;
 // World steps between one speaker's bark going and the next line.
@@ -28,11 +27,6 @@ constexpr std::uint32_t idle_quiet = 600;
 // How far from the Avatar a companion still takes part, by |dx| + |dy|.
 constexpr std::int32_t present_reach = 640;
 constexpr std::int32_t point_height = 96;
-
-const Actor* actor_of(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
 
 std::string with_avatar_name(std::string text, const std::string& name) {
     static constexpr std::string_view mark = "{avatar}";

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/growth_hooks.h"
 #include "world/world.h"
 
@@ -11,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t last_actor_id = 255;
 
 bool actor_id(std::uint16_t id) {
@@ -21,7 +21,7 @@ bool actor_id(std::uint16_t id) {
 }  // namespace
 
 Party* party_of(World& world) {
-    return dynamic_cast<Party*>(world.party.get());
+    return feature_of(world.party);
 }
 
 std::uint32_t Party::now() const {
@@ -29,8 +29,7 @@ std::uint32_t Party::now() const {
 }
 
 const Actor* Party::find_actor(std::uint16_t id) const {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, id);
 }
 
 std::int32_t Party::member_index(std::uint16_t actor) const {

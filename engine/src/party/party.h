@@ -47,6 +47,7 @@ struct EquipmentRule {
 // Lookups take actor ids; ids outside 1 to 255 never name a companion.
 class Party : public PartyHooks {
 public:
+    Party* implementation() override { return this; }
     // companions.json may define no more: the save image's reader takes at most this many records.
     static constexpr std::size_t max_companions = 64;
     // The most companions in the party at once.

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string_view>
 
+#include "gamedata/world_ids.h"
 #include "party/party.h"
 #include "party/party_bar_gump.h"
 #include "world/world.h"
@@ -9,7 +10,6 @@
 namespace vr {
 
 namespace {
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t use_event = 1;
 }  // namespace
 

@@ -14,7 +14,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint8_t hit_point_colour = 39;
 constexpr std::uint8_t mana_colour = 139;
 constexpr std::uint8_t combat_mark_colour = 39;

@@ -18,7 +18,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t stand_action = 2;
 // How near the Avatar must come for a companion at home to notice it.
 constexpr std::int32_t notice_range = 383;

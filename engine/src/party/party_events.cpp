@@ -13,7 +13,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // How far around the Avatar people may see a theft.
 constexpr std::int32_t theft_witness_range = 512;
 // The farthest (squared) a companion may stand to draw an attacker to itself.

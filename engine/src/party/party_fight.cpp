@@ -20,7 +20,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t stand_action = 2;
 constexpr std::int32_t attack_action = 7;
 constexpr std::uint8_t hit_frame_bits = 0x1C;

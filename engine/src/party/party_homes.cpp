@@ -16,7 +16,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t beach_map = 3;
 constexpr std::uint32_t stand_action = 2;
 constexpr std::uint32_t dying_action = 14;

@@ -14,7 +14,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t idle_reach = 700;
 
 }  // namespace

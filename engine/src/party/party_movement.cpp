@@ -22,7 +22,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t walk_action = 0, run_action = 1, stand_action = 2, combat_walk_action = 8;
 constexpr std::uint16_t gravity_type = process_type::gravity;
 constexpr std::uint16_t pathfind_type = process_type::pathfind;

@@ -19,7 +19,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // A field reaches at least this far, and only actors within this height of its point.
 constexpr std::int32_t field_min_reach = 64;
 constexpr std::int32_t field_height = 63;

@@ -19,7 +19,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // How far (|dx| + |dy|) the Avatar may walk from the companion before the talk ends.
 constexpr std::int32_t talk_reach = 900;
 // The most topics one menu offers; the closing entry comes on top.

@@ -13,7 +13,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t locked = 0x0400;
 constexpr std::uint16_t hard_lock = 0x0200;
 // A door is in reach within 320 of the companion or 256 of the Avatar; squared, and compared

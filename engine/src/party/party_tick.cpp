@@ -14,7 +14,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // World steps after a new game's reset before the companions are created.
 constexpr std::uint32_t spawn_delay = 30;
 // World steps the window arrangement waits for both windows.

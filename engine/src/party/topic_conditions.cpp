@@ -11,7 +11,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // A fallen companion closer than this (x and y distances added) lies beside the one asked.
 constexpr std::int32_t dead_ally_reach = 640;
 constexpr std::size_t full_party = 6;

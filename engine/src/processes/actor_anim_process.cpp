@@ -12,7 +12,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t first_step_flag = 0x0400;
 // The item flag that follows the action's flag 0x80.
 constexpr std::uint16_t action_mark_flag = 0x1000;

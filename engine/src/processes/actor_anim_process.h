@@ -25,7 +25,8 @@ public:
     // whose action says so.
     void on_terminate() override;
     const char* name() const override { return "actor anim"; }
-    const char* save_tag() const override { return "anim"; }
+    static constexpr char tag[] = "anim";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
     static void* operator new(std::size_t size) { return RecycledBlocks<ActorAnimProcess>::take(size); }

@@ -14,7 +14,6 @@ constexpr std::int32_t combat_stance = 15;
 constexpr std::int32_t turn_counter_clockwise = 32;
 constexpr std::int32_t turn_clockwise = 33;
 // Combat mode set aside for a run: the actor turns like one out of combat.
-constexpr std::uint32_t combat_set_aside = 0x8000;
 
 ActionTrial simulate_action(World& world, std::uint16_t actor, std::int32_t action, std::int32_t direction,
                             const TrialStart* from, bool check_landing) {
@@ -57,7 +56,7 @@ std::uint16_t turn_actor_to(World& world, std::uint16_t id, std::int32_t directi
     const std::int32_t sense = (target - current + 8) % 8;
     const std::int32_t step = sense <= 4 ? 1 : -1;
     const bool combat =
-        (actor->actor_flags & (actor_flag::in_combat | combat_set_aside)) == actor_flag::in_combat;
+        (actor->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) == actor_flag::in_combat;
     const std::int32_t turning = combat ? combat_stance : step > 0 ? turn_clockwise : turn_counter_clockwise;
     const std::int32_t final_stance = combat ? combat_stance : stand_action;
 
@@ -86,12 +85,12 @@ AvatarAnimationLink default_animation_link() {
     link.simulate = simulate_action;
     link.turn_to = turn_actor_to;
     link.frames_played = [](const Process& p) -> std::int32_t {
-        const auto* anim = dynamic_cast<const ActorAnimProcess*>(&p);
+        const auto* anim = process_as<ActorAnimProcess>(&p);
         if (!anim || !anim->tracker) return 0;
         return static_cast<std::int32_t>(anim->tracker->position);
     };
     link.configure = [](Process& p, std::int32_t skip, const WorldPoint* aim) {
-        auto* anim = dynamic_cast<ActorAnimProcess*>(&p);
+        auto* anim = process_as<ActorAnimProcess>(&p);
         if (!anim) return;
         anim->skip = skip > 0 ? skip : 0;
         if (aim) {

@@ -6,7 +6,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // The music that plays while the Avatar runs with combat mode set aside.
 constexpr std::int32_t running_music_track = 110;
 
@@ -116,7 +115,7 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
 
     if (dir >= 0) {
         if (fast) {
-            a.actor_flags = (a.actor_flags & ~actor_flag::in_combat) | combat_set_aside;
+            a.actor_flags = (a.actor_flags & ~actor_flag::in_combat) | actor_flag::combat_held;
             if (world.sound) world.sound->play_override_music(running_music_track);
             start_avatar_action(responsive() ? running : walk, dir, 0);
             return;

@@ -12,7 +12,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // A standing jump lands this far ahead.
 constexpr std::int32_t standing_jump_length = 96;
 // The room a jump needs in front of the Avatar.

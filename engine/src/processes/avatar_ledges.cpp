@@ -13,7 +13,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // The marker at a ledge about to be taken is drawn for this many world steps.
 constexpr std::int32_t marker_frames = 24;
 // The message shows once the jump input has been held this long, and not again for a while.

@@ -10,7 +10,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t unit_x[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr std::int32_t unit_y[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 // Bit n set: action n needs the weapon out (5, 7, 8, 9, 15, 58, 59, 60).
@@ -56,8 +55,7 @@ bool AvatarMoverProcess::armed_action(std::int32_t action) {
 }
 
 Actor* AvatarMoverProcess::avatar() const {
-    Item* item = world.objects.find(avatar_id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, avatar_id);
 }
 
 bool AvatarMoverProcess::busy(const Actor& a) const {
@@ -142,7 +140,7 @@ std::uint16_t AvatarMoverProcess::turn_avatar(std::int32_t direction) {
     if (!responsive()) return animation.turn_to(world, avatar_id, direction);
     if (direction == a->direction) return 0;
     const bool combat =
-        (a->actor_flags & (actor_flag::in_combat | combat_set_aside)) == actor_flag::in_combat;
+        (a->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) == actor_flag::in_combat;
     return start_avatar_action(combat ? stance : stand, direction, 0);
 }
 
@@ -162,7 +160,7 @@ bool AvatarMoverProcess::may_interrupt() {
     Actor* a = avatar();
     if (!a) return false;
     auto* anim =
-        dynamic_cast<ActorAnimProcess*>(world.kernel.find_process(avatar_id, process_type::actor_anim));
+        process_as<ActorAnimProcess>(world.kernel.find_process(avatar_id, process_type::actor_anim));
     if (!anim || !anim->live()) return false;
     if (live_process(world, a->gravity_pid) || world.avatar_stasis || (a->flags & hanging_flag)) return false;
     const bool moving = one_of(anim->action, {walk, running, advance, retreat, careful});
@@ -182,7 +180,7 @@ bool AvatarMoverProcess::may_interrupt() {
         dir = last_walk_direction >= 0 ? last_walk_direction : a->direction;
     }
     const bool combat =
-        (a->actor_flags & (actor_flag::in_combat | combat_set_aside)) == actor_flag::in_combat;
+        (a->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) == actor_flag::in_combat;
     const std::int32_t speed = s.careful_held ? 0 : s.run_held ? 2 : reach;
     const std::int32_t wanted = speed == 0 ? careful : speed == 2 ? running : combat ? advance : walk;
 
@@ -266,7 +264,7 @@ void AvatarMoverProcess::run() {
     }
     if (ledge_state == approaching && approach_ledge()) return;
 
-    if ((a->actor_flags & (actor_flag::in_combat | combat_set_aside)) == actor_flag::in_combat)
+    if ((a->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) == actor_flag::in_combat)
         combat_steering(*a);
     else
         normal_steering(*a);
@@ -277,11 +275,11 @@ void AvatarMoverProcess::normal_steering(Actor& a) {
     const std::int32_t last = a.last_anim;
     const std::int32_t facing = a.direction;
 
-    if (a.actor_flags & combat_set_aside) {
+    if (a.actor_flags & actor_flag::combat_held) {
         const bool keeps_running =
             (s.right_down && s.right_used) || s.key_up || s.key_down || s.careful_held || s.stick_active;
         if (!keeps_running) {
-            a.actor_flags &= ~combat_set_aside;
+            a.actor_flags &= ~actor_flag::combat_held;
             world.set_in_combat(avatar_id);
             const std::uint16_t w =
                 (last == running || last == running_jump) ? start_avatar_action(walk, facing, 0) : 0;

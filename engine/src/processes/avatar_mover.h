@@ -68,7 +68,6 @@ public:
         block_down = 60,
     };
     // Actor flags only the mover reads.
-    static constexpr std::uint32_t combat_set_aside = 0x8000;
     static constexpr std::uint32_t gestures_after_getting_up = 0x200000;
     static constexpr std::uint32_t alternate_jump = 0x10000;
     static constexpr std::uint16_t hanging_flag = 0x1000;  // item flag set while a hanging action plays

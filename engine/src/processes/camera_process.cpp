@@ -4,13 +4,13 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "gamedata/world_ids.h"
 #include "world/world.h"
 
 namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t view_height_above_feet = 20;
 
 void put_point(SaveWriter& out, const WorldPoint& p) {

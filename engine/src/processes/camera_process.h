@@ -21,7 +21,8 @@ public:
 
     void run() override;
     const char* name() const override { return "camera"; }
-    const char* save_tag() const override { return "camera"; }
+    static constexpr char tag[] = "camera";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

@@ -22,7 +22,6 @@ namespace {
 constexpr std::int32_t attack_action = 7;
 constexpr std::uint32_t stand_action = 2;
 constexpr std::uint32_t combat_stance = 15;
-constexpr std::uint32_t combat_stance_away = 0x8000;
 constexpr std::int32_t lunge_action = 47;
 constexpr std::int32_t swing_action = 48;
 // A DEX of this or more attacks again at once; each point below adds three runs of pause.
@@ -32,11 +31,6 @@ constexpr std::int32_t regroup_base = 15;
 constexpr std::int32_t regroup_spread = 30;
 // This kind sees through feigned death like the undead.
 constexpr std::uint16_t sharp_eyed_shape = 96;
-
-Actor* actor_of(World& world, std::uint16_t id) {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
 
 std::optional<CreatureRecord> record_of(const World& world, std::uint16_t shape) {
     return world.creatures ? world.creatures->record(shape) : std::nullopt;
@@ -124,7 +118,7 @@ void CombatProcess::run() {
     if (facing != self->direction) {
         // A turn that cannot play would end at once and wake this process in the same pass, again
         // and again: a shape without the stance turns where it stands.
-        const bool stance_away = self->actor_flags & combat_stance_away;
+        const bool stance_away = self->actor_flags & actor_flag::combat_held;
         const std::uint32_t stance = stance_away ? stand_action : combat_stance;
         const std::uint16_t turn =
             world.game_data.anim.action(self->shape, stance) ? turn_actor_to(world, item, facing) : 0;

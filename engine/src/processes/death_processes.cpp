@@ -13,7 +13,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t grave_stone_reader = 2;
 constexpr std::uint16_t grave_stone_gump = 27;
 constexpr const char* epitaph_text = "HERE LIES*THE AVATAR*REST IN PEACE";

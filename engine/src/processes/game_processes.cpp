@@ -8,6 +8,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "gamedata/world_ids.h"
 #include "processes/world_processes.h"
 #include "world/world.h"
 
@@ -15,7 +16,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t steps_per_hour = 27000;
 constexpr std::uint32_t schedule_time_unit = 1800;
 constexpr std::uint32_t schedule_event = 0x08;

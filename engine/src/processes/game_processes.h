@@ -23,7 +23,8 @@ public:
     explicit HealProcess(World& world) : world(world) { type = process_type::heal; }
     void run() override;
     const char* name() const override { return "heal"; }
-    const char* save_tag() const override { return "heal"; }
+    static constexpr char tag[] = "heal";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

@@ -20,7 +20,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Item flag of an item that is bouncing.
 constexpr std::uint16_t bouncing_flag = 0x0400;
 // Actor flag of a character whose landing is left alone.
@@ -254,7 +253,7 @@ void GravityProcess::land() {
         if (!actor || (actor->actor_flags & actor_flag::dead)) return;
     }
     if ((actor->actor_flags & no_landing_flag) || actor->last_anim == action_fall) return;
-    if (const auto* anim = dynamic_cast<const ActorAnimProcess*>(
+    if (const auto* anim = process_as<ActorAnimProcess>(
             world.kernel.find_process(item, process_type::actor_anim))) {
         const ActionRecord* record =
             world.game_data.anim.action(actor->shape, static_cast<std::uint32_t>(anim->action));

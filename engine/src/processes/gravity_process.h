@@ -31,7 +31,8 @@ public:
     // Clears the item's gravity pid and its bouncing flag when they are still this process's.
     void on_terminate() override;
     const char* name() const override { return "gravity"; }
-    const char* save_tag() const override { return "gravity"; }
+    static constexpr char tag[] = "gravity";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

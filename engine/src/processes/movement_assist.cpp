@@ -11,7 +11,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Sideways offsets tried, in 4-unit steps out to the widest doorway slack worth lining up with.
 constexpr std::int32_t offset_step = 4;
 constexpr std::int32_t offset_limit = 56;

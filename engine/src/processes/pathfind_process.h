@@ -31,7 +31,8 @@ public:
     void run() override;
     void on_terminate() override;
     const char* name() const override { return "pathfind"; }
-    const char* save_tag() const override { return "pathfind"; }
+    static constexpr char tag[] = "pathfind";
+    const char* save_tag() const override { return tag; }
     // A process saved while it plans is written as not started, so that its loaded copy plans anew.
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;

@@ -27,11 +27,6 @@ constexpr double no_best = 1e18;
 constexpr std::int32_t freeze_margin = 512;
 constexpr std::int32_t freeze_limit = 2048;
 
-const Actor* find_actor(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
-
 }  // namespace
 
 double octile_distance(std::int32_t ax, std::int32_t ay) {
@@ -42,7 +37,7 @@ double octile_distance(std::int32_t ax, std::int32_t ay) {
 
 void Pathfinder::set_actor(std::uint16_t id, const AnimState* from) {
     actor = id;
-    const Actor* a = find_actor(world, id);
+    const Actor* a = actor_of(world, id);
     if (from) {
         start = *from;
     } else if (a) {
@@ -165,7 +160,7 @@ int Pathfinder::run_search(std::int32_t budget, const std::chrono::steady_clock:
     span(start.x, centre_x, xlo, xhi);
     span(start.y, centre_y, ylo, yhi);
     const FrozenScans frozen(world, actor, chunk_window(xlo, xhi, ylo, yhi));
-    if (!find_actor(world, actor)) return search_state = failed;
+    if (!actor_of(world, actor)) return search_state = failed;
     if (nodes.size() == 1 && expanded_count == 0 && is_goal(start)) return search_state = found;
     if (open.empty()) return search_state = failed;
     for (;;) {

@@ -9,13 +9,13 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
+#include "world/feature_of.h"
 #include "world/world.h"
 
 namespace vr::rock_flesh {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Two minutes of world steps, or twelve rounds of a turn-based fight.
 constexpr std::int32_t stone_frames = 3600;
 constexpr std::int32_t stone_rounds = 12;
@@ -45,11 +45,11 @@ bool fight_running(const World& world) {
 }  // namespace
 
 StatueSet* statues_of(World& world) {
-    return dynamic_cast<StatueSet*>(world.statues.get());
+    return feature_of(world.statues);
 }
 
 const StatueSet* statues_of(const World& world) {
-    return dynamic_cast<const StatueSet*>(world.statues.get());
+    return feature_of(world.statues);
 }
 
 void StatueSet::save(SaveWriter& out) const {

@@ -26,6 +26,7 @@ struct Statue {
 // The statues of one World, by actor object id.
 class StatueSet : public StatueHooks {
 public:
+    StatueSet* implementation() override { return this; }
     void clear() override { statues.clear(); }
     // The section "RKFL": version 1, a count, then each statue's id, frames, rounds and flag.
     void save(SaveWriter& out) const override;

@@ -13,7 +13,6 @@ namespace vr::rock_flesh {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // The necromancy reagent that stands for the spell.
 constexpr std::uint16_t reagent_shape = 746;
 constexpr std::uint16_t reagent_frame = 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/world.h"
 
 namespace vr {
@@ -14,8 +15,6 @@ constexpr std::int32_t buckets_per_chunk = CurrentMap::chunk_size / WalkGrid::bu
 constexpr std::uint32_t hash_basis = 2166136261u;
 constexpr std::uint32_t hash_prime = 16777619u;
 constexpr std::uint16_t transient_flag = 0x80;
-constexpr std::uint8_t family_glob = 3;
-constexpr std::uint8_t family_teleport = 8;
 constexpr std::uint8_t skipped_byte5_bit = 0x10;
 constexpr std::int32_t trigger_band = 48;
 constexpr std::int32_t trigger_margin = 8;
@@ -184,7 +183,7 @@ void WalkGrid::index_chunk(std::int32_t chunk) {
         if (!counts(id)) continue;
         const Item& item = *world.objects.find(id);
         const std::uint8_t family = world.game_data.type_flags.lookup(item.shape).family();
-        if (family == family_teleport && item.frame != 1) {
+        if (family == item_family::teleport_egg && item.frame != 1) {
             const std::int32_t xr = item.npcnum >> 4, yr = item.npcnum & 0x0F;
             WalkBox box;
             box.x = item.x + 32 * xr;
@@ -195,7 +194,7 @@ void WalkGrid::index_chunk(std::int32_t chunk) {
             box.trigger = 1;
             box.chunk = static_cast<std::int16_t>(chunk);
             store(box);
-        } else if (family == family_glob) {
+        } else if (family == item_family::glob_egg) {
             for (const GlobItem& g : world.game_data.glob(item.quality))
                 add_item_box(chunk, g.shape, (item.x & ~0x1FF) | (2 * g.x + 1),
                              (item.y & ~0x1FF) | (2 * g.y + 1), item.z + g.z, false);

@@ -12,15 +12,13 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t goal_drift_xy = 32;
 constexpr std::int32_t goal_drift_z = 16;
 constexpr std::int32_t strayed = 64;
 constexpr std::int32_t worth_refreshing = 49;
 
 const Actor* avatar_of(const World& world) {
-    const Item* item = world.objects.find(avatar_id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, avatar_id);
 }
 
 double length_2d(double ax, double ay, double bx, double by) {

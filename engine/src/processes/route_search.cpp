@@ -13,7 +13,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t cell = WalkGrid::cell_size;
 constexpr std::int32_t last_cell = WalkGrid::cells_per_side - 1;
 constexpr std::int32_t goal_reach_sq = 3136;  // 56 units
@@ -66,8 +65,7 @@ std::int32_t centre(std::int32_t c) {
 }
 
 const Actor* avatar_of(const World& world) {
-    const Item* item = world.objects.find(avatar_id);
-    return item ? item->as_actor() : nullptr;
+    return actor_of(world, avatar_id);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::uint16_t avatar_id = 1;
 // The spell's script and the place in it where it asks for the target's weight.
 constexpr std::uint16_t spell_class = 1430;
 constexpr std::uint16_t weight_check_offset = 0x1093;

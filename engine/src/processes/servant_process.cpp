@@ -15,7 +15,6 @@ namespace vr::servant {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // The Avatar's actions: the summoning gesture and letting go once the servant is at the foe.
 constexpr std::int32_t action_summon = 29;
 constexpr std::int32_t action_release = 28;
@@ -40,11 +39,6 @@ constexpr std::uint32_t unharmed_flags = actor_flag::immortal | 0x1;
 constexpr std::uint32_t vanished_flag = 0x1;
 constexpr std::int32_t sound_priority = 96;
 constexpr std::int32_t sound_volume = 128;
-
-Actor* actor_of(World& world, std::uint16_t id) {
-    Item* item = id ? world.objects.find(id) : nullptr;
-    return item ? item->as_actor() : nullptr;
-}
 
 // A foe worth flying to: alive and on the map.
 Actor* live_foe(World& world, std::uint16_t id) {

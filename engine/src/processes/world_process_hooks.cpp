@@ -133,19 +133,19 @@ std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag
 }
 
 std::optional<WorldPoint> WorldProcessFactory::camera_point(const Process& process) const {
-    const auto* camera = dynamic_cast<const CameraProcess*>(&process);
+    const auto* camera = process_as<CameraProcess>(&process);
     if (!camera) return std::nullopt;
     return camera->position();
 }
 
 std::uint16_t WorldProcessFactory::camera_followed(const Process& process) const {
-    const auto* camera = dynamic_cast<const CameraProcess*>(&process);
+    const auto* camera = process_as<CameraProcess>(&process);
     return camera ? camera->followed : 0;
 }
 
 bool WorldProcessFactory::speed_up_flight(Process& process, std::int32_t dx, std::int32_t dy, std::int32_t dz,
                                           std::int32_t gravity) {
-    auto* flight = dynamic_cast<GravityProcess*>(&process);
+    auto* flight = process_as<GravityProcess>(&process);
     if (!flight) return false;
     flight->velocity_x += dx;
     flight->velocity_y += dy;
@@ -155,14 +155,14 @@ bool WorldProcessFactory::speed_up_flight(Process& process, std::int32_t dx, std
 }
 
 bool WorldProcessFactory::make_gesture(Process& process) {
-    auto* anim = dynamic_cast<ActorAnimProcess*>(&process);
+    auto* anim = process_as<ActorAnimProcess>(&process);
     if (!anim) return false;
     anim->gesture = 1;
     return true;
 }
 
 bool WorldProcessFactory::is_egg_hatcher(const Process& process) const {
-    return dynamic_cast<const EggHatcherProcess*>(&process) != nullptr;
+    return process_as<EggHatcherProcess>(&process) != nullptr;
 }
 
 std::uint16_t WorldProcessFactory::rock_flesh_use(std::uint16_t item) {

@@ -31,7 +31,8 @@ public:
     void run() override {}
     void on_terminate() override;
     const char* name() const override { return "gump notify"; }
-    const char* save_tag() const override { return "notify"; }
+    static constexpr char tag[] = "notify";
+    const char* save_tag() const override { return tag; }
 
     // Not saved: a loaded handle comes back without it.
     std::function<void(std::uint32_t)> callback;
@@ -54,7 +55,8 @@ public:
     explicit EggHatcherProcess(World& world) : world(world) {}
     void run() override;
     const char* name() const override { return "egg hatcher"; }
-    const char* save_tag() const override { return "egghatch"; }
+    static constexpr char tag[] = "egghatch";
+    const char* save_tag() const override { return tag; }
 
     World& world;
 };

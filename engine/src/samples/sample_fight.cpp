@@ -105,7 +105,7 @@ void add_fighters(SampleGameDesc& g) {
     wolf_look.tunic = colour(Ramp::leather, 6);
     g.shapes.set(wolf, character_shape(wolf_look));
 
-    for (std::uint16_t shape : {sample::avatar, sample::villager, ghoul, wolf}) {
+    for (std::uint16_t shape : {sample::avatar_shape, sample::villager, ghoul, wolf}) {
         g.anim.shapes[shape] = fighter_actions();
         g.type_flags.set(shape, fighter_flags());
     }

@@ -28,7 +28,7 @@ ShapeDesc one_frame(FrameDesc frame) {
 }
 
 void add_shapes(SampleGameDesc& g) {
-    g.shapes.set(avatar, character_shape({}));
+    g.shapes.set(avatar_shape, character_shape({}));
     CharacterLook villager_look;
     villager_look.hair = colour(Ramp::grey, 6);
     villager_look.tunic = colour(Ramp::green, 8);
@@ -105,7 +105,7 @@ void add_type_flags(SampleGameDesc& g) {
     // Light enough that the Avatar's body and backpack stay within what strength 11 carries: a new
     // game with levelling on starts the Avatar there.
     character.weight = 30;
-    t.set(avatar, character);
+    t.set(avatar_shape, character);
 
     TypeFlagDesc floor;
     floor.fixed = floor.solid = floor.land = true;
@@ -189,7 +189,7 @@ void add_anim(SampleGameDesc& g) {
     actions.actions[0] = action(1, 4, 8);   // walk
     actions.actions[1] = action(1, 4, 12);  // run
     actions.actions[2] = action(0, 1, 0);   // stand
-    g.anim.shapes[avatar] = actions;
+    g.anim.shapes[avatar_shape] = actions;
     g.anim.shapes[villager] = actions;
 }
 
@@ -267,7 +267,7 @@ NpcDesc standing(std::uint8_t number, std::uint16_t shape, std::int32_t x, std::
 }
 
 void add_npcs(SampleGameDesc& g) {
-    NpcDesc hero = standing(1, avatar, room_x + 384, room_y + 448, 4, 20, 40);
+    NpcDesc hero = standing(1, avatar_shape, room_x + 384, room_y + 448, 4, 20, 40);
     hero.mana = 20;
     g.npcs.push_back(hero);
     NpcDesc other = standing(2, villager, room_x + 256, room_y + 256, 2, 12, 20);

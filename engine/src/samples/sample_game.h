@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/world_ids.h"
 #include "samples/anim_writer.h"
 #include "samples/flex_writer.h"
 #include "samples/game_files_writer.h"
@@ -17,7 +18,7 @@ namespace vr::kit {
 
 // Numbers the sample game uses: world shapes, gump shapes, the start map and the room's corner.
 namespace sample {
-inline constexpr std::uint16_t avatar = 1;
+inline constexpr std::uint16_t avatar_shape = 1;  // the Avatar's body; object 1 is avatar_id
 inline constexpr std::uint16_t villager = 2;
 inline constexpr std::uint16_t floor_tile = 10;
 inline constexpr std::uint16_t wall_x = 11;  // runs along x

@@ -135,7 +135,7 @@ SampleGameDesc sample_magic() {
     body.footprint_x = body.footprint_y = 2;
     body.footprint_z = 5;
     body.weight = 25;
-    g.type_flags.set(sample::avatar, body);
+    g.type_flags.set(sample::avatar_shape, body);
     g.usecode.classes[sorcery_focus] = use_class("SFOCUS", destroy_this());
     g.usecode.classes[thaumaturgy_item] = use_class("THAUM", {});
     g.usecode.classes[scroll] = use_class("SCROLL", {});

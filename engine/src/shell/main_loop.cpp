@@ -128,7 +128,7 @@ FramePath choose_frame_path(App& app, bool headless) {
 
 // A movie playing draws its own picture, in its own palette, over the game picture.
 void draw_movie(App& app, std::vector<std::uint32_t>& pixels, std::int32_t scale) {
-    if (const auto* movie = dynamic_cast<const MovieGump*>(app.game_mode->world->gumps.top_modal()))
+    if (const auto* movie = gump_as<MovieGump>(app.game_mode->world->gumps.top_modal()))
         movie->render_rgb(pixels, scale);
 }
 

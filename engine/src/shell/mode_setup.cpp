@@ -25,6 +25,7 @@
 #include "story/npc_dialog.h"
 #include "story/variant_options.h"
 #include "story/world_stages.h"
+#include "world/feature_of.h"
 #include "world/world.h"
 
 namespace vr {
@@ -257,7 +258,7 @@ void set_up_world_stages(const App& app, World& world) {
 // whether they are on. A failed file never switches them off: what loaded is used.
 void set_up_dialog(const App& app, World& world) {
     NpcDialog::register_options();
-    auto* dialog = dynamic_cast<NpcDialog*>(world.npc_dialog.get());
+    auto* dialog = feature_of(world.npc_dialog);
     if (!dialog) return;
     const std::string index = find_data_file(app.data_places(), "dialog/index.json");
     if (index.empty()) {

@@ -13,8 +13,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
-
 std::int32_t first_stage_named(const DialogNpc& npc, const std::string& id) {
     for (std::size_t i = 0; i < npc.stages.size(); ++i)
         if (npc.stages[i].id == id) return static_cast<std::int32_t>(i);
@@ -173,7 +171,7 @@ std::uint16_t NpcDialog::asker_item(std::uint16_t pid) const {
     const Process* menu = world.kernel.get_process(pid);
     if (!menu) return 0;
     for (std::uint16_t waiter : menu->waiters) {
-        const auto* script = dynamic_cast<const UCProcess*>(world.kernel.get_process(waiter));
+        const auto* script = process_as<UCProcess>(world.kernel.get_process(waiter));
         if (script && script->live()) return script->item;
     }
     return 0;

@@ -14,7 +14,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // The engine's own menu shows at most this many topics, and its exit entry after them.
 constexpr std::size_t max_menu_topics = 8;
 

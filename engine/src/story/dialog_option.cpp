@@ -1,6 +1,7 @@
 // The "New Dialogue:" row of the options page.
 #include "gamedata/store_setting.h"
 #include "story/npc_dialog.h"
+#include "world/feature_of.h"
 #include "world/option_registry.h"
 #include "world/world.h"
 
@@ -8,7 +9,7 @@ namespace vr {
 namespace {
 
 OptionRow dialog_row(World& world) {
-    auto* dialog = dynamic_cast<NpcDialog*>(world.npc_dialog.get());
+    auto* dialog = feature_of(world.npc_dialog);
     OptionRow row;
     row.label = "New Dialogue:";
     row.section = "Game";

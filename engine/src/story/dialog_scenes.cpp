@@ -4,6 +4,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "story/npc_dialog.h"
 #include "usecode/uc_process.h"
 #include "world/world.h"
@@ -11,7 +12,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Class numbers past the usecode file's table have no name.
 constexpr std::uint32_t usecode_class_count = 1431;
 
@@ -19,7 +19,7 @@ constexpr std::uint32_t usecode_class_count = 1431;
 
 std::uint16_t NpcDialog::scene_patch(std::uint16_t speaker, const std::string& text) {
     if (own_bark) return 0;
-    auto* script = dynamic_cast<UCProcess*>(world.kernel.current);
+    auto* script = process_as<UCProcess>(world.kernel.current);
     if (script && silenced_processes.contains(script->sequence)) {
         std::unique_ptr<Process> delay = world.processes ? world.processes->delay(1) : nullptr;
         return delay ? world.kernel.add_process(delay) : 0;

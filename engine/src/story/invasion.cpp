@@ -4,6 +4,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
+#include "gamedata/world_ids.h"
 #include "world/item.h"
 #include "world/world.h"
 
@@ -24,8 +25,6 @@ constexpr std::int32_t quake_strength = 2;
 constexpr std::int32_t quake_steps = 75;
 // The Avatar's own contents are level 0; deeper containers are not searched.
 constexpr int deepest_level = 8;
-
-constexpr std::uint16_t avatar_id = 1;
 
 bool contents_have(const WorldObjects& world, const Item& holder, std::uint16_t shape, std::uint16_t frame,
                    int level) {

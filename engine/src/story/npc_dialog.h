@@ -52,6 +52,7 @@ struct DialogSession {
 // is known. The World owns the one object and drives it through `DialogHooks`; main thread only.
 class NpcDialog : public DialogHooks {
 public:
+    NpcDialog* implementation() override { return this; }
     explicit NpcDialog(World& world);
     // Empties the interpreter's text hook when this object installed it. (The World empties it too,
     // before anything is destroyed, as its usecode machine dies before its features.)

@@ -17,11 +17,6 @@ constexpr std::uint16_t kLastGreeter = 255;
 constexpr std::int64_t kGreetHeight = 48;
 constexpr std::uint32_t kUnwillingFlags = actor_flag::in_combat | actor_flag::dead | actor_flag::feign_death;
 
-const Actor* actor_at(const World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
-
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -35,7 +30,7 @@ std::uint16_t WorldStages::greet(bool forced) {
     if (greeting.lines.empty() || !in_set(greeting.maps, world.map.map_number)) return 0;
     if (world.avatar_stasis || world.conversation_blocks() || !world.barks.empty()) return 0;
     if (world.turn_combat && world.turn_combat->fight_running()) return 0;
-    const Actor* avatar = actor_at(world, 1);
+    const Actor* avatar = actor_of(world, 1);
     if (!avatar || (avatar->actor_flags & (actor_flag::in_combat | actor_flag::dead))) return 0;
     if (!forced) {
         if (greeted && tick_count - last_greeting_tick < static_cast<std::uint32_t>(greeting.wait)) return 0;
@@ -76,7 +71,7 @@ std::uint16_t WorldStages::greet(bool forced) {
 }
 
 bool WorldStages::may_greet(std::uint16_t id, std::int32_t ax, std::int32_t ay, std::int32_t az) const {
-    const Actor* person = actor_at(world, id);
+    const Actor* person = actor_of(world, id);
     if (!person || person->parent != 0 || !(person->ext_flags & item_ext_flag::listed)) return false;
     if (person->mapnum != world.map.map_number) return false;
     if ((person->actor_flags & kUnwillingFlags) || (person->flags & item_flag::invisible)) return false;
@@ -95,7 +90,7 @@ bool WorldStages::may_greet(std::uint16_t id, std::int32_t ax, std::int32_t ay, 
 
 std::vector<const GreetingLine*> WorldStages::lines_for(std::uint16_t id) const {
     std::vector<const GreetingLine*> out;
-    const Actor* person = actor_at(world, id);
+    const Actor* person = actor_of(world, id);
     if (!person) return out;
     const bool guard = greeting.guard_shapes.count(person->shape) != 0;
     const std::int32_t s = stage();

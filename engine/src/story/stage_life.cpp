@@ -28,11 +28,6 @@ constexpr std::array<std::pair<std::int32_t, std::int32_t>, 9> kSpawnOffsets{{
     {0, 0}, {64, 0}, {0, 64}, {-64, 0}, {0, -64}, {128, 128}, {-128, -128}, {128, -128}, {-128, 128}}};
 constexpr std::array<std::int32_t, 3> kSpawnHeights{0, 8, 16};
 
-Actor* actor_at(World& world, std::uint16_t id) {
-    Item* item = world.objects.find(id);
-    return item ? item->as_actor() : nullptr;
-}
-
 // A leading whole number of the text, held to the 32-bit range; 0 when the text starts otherwise.
 std::int32_t leading_number(std::string_view text) {
     const bool negative = text.starts_with('-');
@@ -124,7 +119,7 @@ void WorldStages::update_life() {
         life_map = map;
     }
     const std::int32_t s = stage();
-    const Actor* avatar = actor_at(world, 1);
+    const Actor* avatar = actor_of(world, 1);
     if (!avatar || world.avatar_stasis) return;
     const std::optional<WorldPoint> at = world.item_position(1);
     if (!at) return;
@@ -139,7 +134,7 @@ void WorldStages::update_life() {
         for (std::size_t t = 0; t < entry.spots.size(); ++t) {
             const LifeSpot& spot = entry.spots[t];
             if (ids[t] != 0) {
-                const Actor* creature = actor_at(world, ids[t]);
+                const Actor* creature = actor_of(world, ids[t]);
                 if (!creature || creature->shape != entry.shape) {
                     ids[t] = 0;
                 } else if (creature->actor_flags & actor_flag::dead) {
@@ -170,7 +165,7 @@ void WorldStages::update_life() {
             }
             if (!place) continue;
             const std::uint16_t id = world.create_monster(shape, 0);
-            Actor* creature = actor_at(world, id);
+            Actor* creature = actor_of(world, id);
             if (!creature) continue;
             creature->flags |= kHatchedFlags;
             if (entry.no_xp) creature->ext_flags |= kKillPaid;

@@ -45,7 +45,7 @@ std::uint32_t WorldStages::avatar_obsidian() const {
 
 std::uint16_t WorldStages::merchant_of(std::uint32_t pid) const {
     if (pid == 0) return 0;
-    const auto* process = dynamic_cast<const UCProcess*>(world.kernel.get_process(pid));
+    const auto* process = process_as<UCProcess>(world.kernel.get_process(pid));
     if (!process || !process->live()) return 0;
     const auto listed_class = [this](std::uint32_t code_class) -> std::uint16_t {
         if (code_class < kNpcClasses || code_class >= kNpcClassesEnd) return 0;

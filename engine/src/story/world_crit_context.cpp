@@ -15,17 +15,9 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Type-flag families whose quality is the size of the stack.
-constexpr std::uint8_t family_quantity = 2;
-constexpr std::uint8_t family_reagent = 9;
 // How far a placed item may have been nudged and still count as there.
 constexpr std::int32_t placed_item_slack = 32;
-
-const Actor* actor_of(const World& world, std::uint32_t id) {
-    const Item* item = world.objects.find(id & 0xFFFF);
-    return item ? item->as_actor() : nullptr;
-}
 
 }  // namespace
 
@@ -50,7 +42,7 @@ std::int32_t WorldCritContext::item_count(std::uint32_t shape, std::int32_t fram
         seen[id] = true;
         if (item->shape == shape && (frame < 0 || item->frame == frame) && (quality < 0 || item->quality == quality)) {
             const std::uint8_t family = world.game_data.type_flags.lookup(item->shape).family();
-            const bool stack = family == family_quantity || family == family_reagent;
+            const bool stack = family == item_family::quantity || family == item_family::reagent;
             count += stack && item->quality != 0 ? item->quality : 1;
         }
         open.insert(open.end(), item->contents.rbegin(), item->contents.rend());
@@ -75,7 +67,7 @@ bool WorldCritContext::visited_map(std::int32_t map) {
 }
 
 bool WorldCritContext::npc_dead(std::int32_t id) {
-    const Actor* actor = actor_of(world, static_cast<std::uint32_t>(id));
+    const Actor* actor = actor_of(world, static_cast<std::uint16_t>(id & 0xFFFF));
     return actor && (actor->actor_flags & actor_flag::dead) != 0;
 }
 
@@ -105,7 +97,7 @@ std::int32_t WorldCritContext::item_gone(std::int32_t shape, std::int32_t map, s
 
 bool WorldCritContext::item_position(std::int32_t id, std::int32_t& map, std::int32_t& x, std::int32_t& y,
                                      std::int32_t& z) {
-    const Actor* actor = actor_of(world, static_cast<std::uint32_t>(id));
+    const Actor* actor = actor_of(world, static_cast<std::uint16_t>(id & 0xFFFF));
     if (!actor) return false;
     const auto at = world.item_position(actor->objid);
     if (!at) return false;

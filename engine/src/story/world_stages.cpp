@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "world/feature_of.h"
 #include "world/world.h"
 
 namespace vr {
@@ -139,11 +140,11 @@ float WorldStages::white_level() const {
 }
 
 WorldStages* stages_of(World& world) {
-    return dynamic_cast<WorldStages*>(world.stages.get());
+    return feature_of(world.stages);
 }
 
 const WorldStages* stages_of(const World& world) {
-    return dynamic_cast<const WorldStages*>(world.stages.get());
+    return feature_of(world.stages);
 }
 
 }  // namespace vr

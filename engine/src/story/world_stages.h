@@ -198,6 +198,7 @@ inline constexpr std::string_view stage_pool_prefix = "stages/pool/";
 // nothing else is saved. Main thread only.
 class WorldStages : public StageHooks {
 public:
+    WorldStages* implementation() override { return this; }
     explicit WorldStages(World& world) : world(world) {}
     WorldStages(const WorldStages&) = delete;
     WorldStages& operator=(const WorldStages&) = delete;

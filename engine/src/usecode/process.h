@@ -67,4 +67,16 @@ public:
     RunList::iterator run_node{};        // valid while kernel is set
 };
 
+// The process as the class T, or null when it is of another class. A class looked up this way names
+// itself by `T::tag`, the text its save_tag() returns; the match is on that pointer, so no other
+// class matches, not even one derived from T with a tag of its own.
+template <class T>
+T* process_as(Process* process) {
+    return process && process->save_tag() == T::tag ? static_cast<T*>(process) : nullptr;
+}
+template <class T>
+const T* process_as(const Process* process) {
+    return process && process->save_tag() == T::tag ? static_cast<const T*>(process) : nullptr;
+}
+
 }  // namespace vr

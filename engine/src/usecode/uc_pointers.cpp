@@ -23,7 +23,7 @@ PointerKind kind_of(std::uint32_t pointer) {
 
 std::uint8_t* UCMachine::resolve(std::uint32_t pointer, std::uint32_t width) const {
     if (kind_of(pointer) != PointerKind::process) return nullptr;
-    auto* owner = dynamic_cast<UCProcess*>(kernel->get_process(pointer >> 16));
+    auto* owner = process_as<UCProcess>(kernel->get_process(pointer >> 16));
     const std::uint32_t offset = pointer & 0xFFFF;
     if (!owner || !fits(offset, width, UCProcess::stack_size)) return nullptr;
     return owner->stack.data() + offset;

@@ -33,7 +33,8 @@ public:
     // the end-of-script return frame.
     void on_added() override;
     const char* name() const override { return "usecode"; }
-    const char* save_tag() const override { return "usecode"; }
+    static constexpr char tag[] = "usecode";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     // Reads the registers, the used stack and the owned ids, which it claims from the machine (so
     // the machine's section must be loaded first). Sets the bad flag when the stack block disagrees

@@ -2,9 +2,12 @@
 #include <cstdint>
 #include <string>
 
+#include "gamedata/world_ids.h"
 #include "world/item.h"
 
 namespace vr {
+
+class World;
 
 // A character or monster: an Item numbered from the character ids (1 to 255).
 class Actor : public Item {
@@ -30,17 +33,9 @@ public:
     std::string name;
 };
 
-// Bits of `Actor::actor_flags`.
-namespace actor_flag {
-inline constexpr std::uint32_t invincible = 0x0001;
-inline constexpr std::uint32_t animating = 0x0008;
-inline constexpr std::uint32_t in_combat = 0x0800;
-inline constexpr std::uint32_t dead = 0x1000;
-inline constexpr std::uint32_t air_walk = 0x10000;
-inline constexpr std::uint32_t immortal = 0x40000;
-inline constexpr std::uint32_t withstands_death = 0x80000;
-inline constexpr std::uint32_t feign_death = 0x100000;
-inline constexpr std::uint32_t knocked_down = 0x200000;
-}  // namespace actor_flag
+// The character an id names, or null: an id that names no object, or an object that is not a
+// character, finds none.
+Actor* actor_of(World& world, std::uint16_t id);
+const Actor* actor_of(const World& world, std::uint16_t id);
 
 }  // namespace vr

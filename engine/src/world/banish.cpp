@@ -10,7 +10,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Where the banishing spell's script lives: its class and the code range of the banishing itself.
 constexpr std::uint16_t spell_class = 1417;
 constexpr std::uint32_t banish_code_first = 2776;

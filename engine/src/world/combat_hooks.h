@@ -77,8 +77,12 @@ struct CreatureDrawOverride {
 
 // What the world asks of the new creatures. The combat library implements it; the World owns the one
 // object and may have none.
+class Creatures;
 class CreatureHooks {
 public:
+    // The engine's own Creatures behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual Creatures* implementation() { return nullptr; }
     virtual ~CreatureHooks() = default;
 
     // True when the look at a new creature was handled (the look event is then not sent).
@@ -118,8 +122,12 @@ public:
 };
 
 // What the world and the windows ask of the spellbook.
+class Spells;
 class SpellHooks {
 public:
+    // The engine's own Spells behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual Spells* implementation() { return nullptr; }
     virtual ~SpellHooks() = default;
 
     // Told of every newly created item (0 when the creation failed).
@@ -197,8 +205,12 @@ public:
 };
 
 // What the world asks of turn-based combat.
+class TurnCombat;
 class TurnCombatHooks {
 public:
+    // The engine's own TurnCombat behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual TurnCombat* implementation() { return nullptr; }
     static constexpr std::int32_t outcome_escaped = 3;
 
     virtual ~TurnCombatHooks() = default;

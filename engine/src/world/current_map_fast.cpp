@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/current_map.h"
 #include "world/item_footprint.h"
 #include "world/map_hooks.h"
@@ -10,7 +11,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint8_t glob_egg_family = 3;
 constexpr std::uint16_t glob_item_flags = item_flag::transient | item_flag::glob_part;
 
 std::size_t cell_of(std::int32_t cx, std::int32_t cy) {
@@ -60,7 +60,7 @@ void CurrentMap::enter_pass(std::int32_t cx, std::int32_t cy) {
         const std::uint16_t id = list[i];
         Item* item = table.find(id);
         if (!item || (item->flags & item_flag::fast_area)) continue;
-        if (family_of(*item) == glob_egg_family) expand_glob(id);
+        if (family_of(*item) == item_family::glob_egg) expand_glob(id);
         if (hooks && (item = table.find(id))) hooks->on_enter_fast_area(*item);
         if ((item = table.find(id))) item->flags |= item_flag::fast_area;
     }

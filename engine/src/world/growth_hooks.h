@@ -16,8 +16,12 @@ struct DialogTopicSet;  // story/dialog_topic.h
 
 // What the world asks of character levels. The growth library implements it; the World owns the one
 // object and may have none.
+class Leveling;
 class LevelingHooks {
 public:
+    // The engine's own Leveling behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual Leveling* implementation() { return nullptr; }
     virtual ~LevelingHooks() = default;
 
     // The actor whose intelligence scales a chest trap's hit, read from the calling script's stack;
@@ -143,8 +147,12 @@ struct VirtueEnding {
 
 // What the world asks of the Avatar's virtues. The growth library implements it; the World owns the
 // one object and may have none.
+class Virtues;
 class VirtueHooks {
 public:
+    // The engine's own Virtues behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual Virtues* implementation() { return nullptr; }
     static constexpr std::int32_t virtue_count = 8;
     static constexpr std::int32_t spirituality = 6;
 

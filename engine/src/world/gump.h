@@ -99,4 +99,16 @@ public:
 // The size of frame 0 of a gump shape; false when it is missing.
 bool gump_shape_size(const World& world, std::uint32_t shape, std::int32_t& w, std::int32_t& h);
 
+// The window as the class T, or null when it is of another kind. A class looked up this way names
+// itself by `T::kind_name`, the text its kind() returns; the match is on that pointer, so a class
+// derived from T with a kind of its own (a paperdoll from a container) is not taken for a T.
+template <class T>
+T* gump_as(Gump* gump) {
+    return gump && gump->kind() == T::kind_name ? static_cast<T*>(gump) : nullptr;
+}
+template <class T>
+const T* gump_as(const Gump* gump) {
+    return gump && gump->kind() == T::kind_name ? static_cast<const T*>(gump) : nullptr;
+}
+
 }  // namespace vr

@@ -7,13 +7,13 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/type_flags.h"
+#include "gamedata/world_ids.h"
 
 namespace vr {
 
 namespace {
 
 // The shape family whose items hold other items.
-constexpr std::uint8_t container_family = 6;
 // One saved record: x, y, z, shape, frame, flags, quality, npcnum, mapnum, container.
 constexpr std::uint64_t saved_record_bytes = 2 + 2 + 1 + 2 + 1 + 2 + 2 + 1 + 1 + 4;
 
@@ -52,7 +52,7 @@ std::vector<NestedRecord> nest_item_list(const std::vector<MapRecord>& records, 
         while (!open.empty() && open.size() != r.x) open.pop_back();
         const std::int32_t index = static_cast<std::int32_t>(list.size());
         list.push_back({r, open.empty() ? -1 : open.back()});
-        if (types.lookup(r.shape).family() == container_family) open.push_back(index);
+        if (types.lookup(r.shape).family() == item_family::container) open.push_back(index);
     }
     return list;
 }

@@ -11,9 +11,6 @@
 namespace vr {
 
 namespace {
-constexpr std::uint8_t amount_family = 2;
-constexpr std::uint8_t container_family = 6;
-constexpr std::uint8_t reagent_family = 9;
 // A shape whose contents the game never weighs with it.
 constexpr std::uint16_t weightless_holder_shape = 79;
 constexpr std::int64_t load_per_strength = 40;
@@ -23,9 +20,9 @@ std::int32_t item_weight(const Item& item, const TypeFlags& types) {
     const std::int32_t w = types.lookup(item.shape).weight();
     const std::int32_t q = item.quality;
     switch (types.lookup(item.shape).family()) {
-        case reagent_family:
+        case item_family::reagent:
             return w * q;
-        case amount_family:
+        case item_family::quantity:
             return (w * q + 9) / 10;
         default:
             return w * 10;
@@ -62,11 +59,11 @@ std::int32_t item_bulk(const Item& item, const TypeFlags& types) {
     const std::int32_t v = types.lookup(item.shape).volume();
     const std::int32_t q = item.quality;
     switch (types.lookup(item.shape).family()) {
-        case amount_family:
+        case item_family::quantity:
             return (v * q + 99) / 100;
-        case container_family:
+        case item_family::container:
             return v == 0 ? 1 : v;
-        case reagent_family:
+        case item_family::reagent:
             return (v * q + 9) / 10;
         default:
             return v;

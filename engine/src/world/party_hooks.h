@@ -14,8 +14,12 @@ struct ShapeFrame;
 
 // What the world asks of the Avatar's party. The party library implements it; the World owns the one
 // object and may have none. The state here is what the conversation and movement services read.
+class Party;
 class PartyHooks {
 public:
+    // The engine's own Party behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual Party* implementation() { return nullptr; }
     virtual ~PartyHooks() = default;
 
     // True when both are distinct actors on the party's side.

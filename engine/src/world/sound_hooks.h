@@ -21,8 +21,12 @@ struct SoundRecord {
 // What the world and the usecode's sound calls ask of the sound player. The audio library implements
 // it; the World owns the one object and may have none, and is then silent. The music state here is
 // what the saved game records.
+class SoundPlayer;
 class SoundHooks {
 public:
+    // The engine's own SoundPlayer behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual SoundPlayer* implementation() { return nullptr; }
     // Pitches are 16.16 fixed point; 0 counts as this.
     static constexpr std::uint32_t pitch_normal = 0x10000;
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/item_list.h"
 
 namespace vr {
 
 namespace {
 
-constexpr std::uint8_t glob_egg_family = 3;
 // Glob parts are transient items belonging to a glob (the flags the current map gives them too).
 constexpr std::uint16_t glob_part_flags = item_flag::transient | item_flag::glob_part;
 // Records at or beyond this x or y are off the map grid.
@@ -172,7 +172,7 @@ MapCells StitchedWorld::place_map(const GameData& game_data, std::uint32_t map) 
         if (nested.container >= 0) continue;
         const MapRecord& r = nested.record;
         const TypeFlagRecord& flags = types.lookup(r.shape);
-        if (flags.family() == glob_egg_family) {
+        if (flags.family() == item_family::glob_egg) {
             for (const MapRecord& part : glob_records(game_data, r)) {
                 const TypeFlagRecord& pf = types.lookup(part.shape);
                 mark_cells(cells, part.x, part.y, pf.footprint(Flipped::no), pf.land() || pf.roof());
@@ -204,7 +204,7 @@ const ChunkItemLists& StitchedWorld::chunk_items(std::uint32_t map) {
         const MapRecord& r = nested.record;
         if (nested.container >= 0 || r.x >= grid_limit || r.y >= grid_limit) continue;
         const TypeFlagRecord& flags = types.lookup(r.shape);
-        if (flags.family() == glob_egg_family) {
+        if (flags.family() == item_family::glob_egg) {
             std::vector<MapRecord>& list = lists[chunk_of(r)];
             for (const MapRecord& part : glob_records(m_game_data, r)) list.push_back(part);
             continue;

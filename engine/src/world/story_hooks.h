@@ -11,8 +11,12 @@ struct AskMenu;
 
 // What the world asks of the engine's own conversation topics. The story library implements it; the
 // World owns the one object and may have none.
+class NpcDialog;
 class DialogHooks {
 public:
+    // The engine's own NpcDialog behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual NpcDialog* implementation() { return nullptr; }
     virtual ~DialogHooks() = default;
 
     // Appends the engine's topics for the item to a new menu.
@@ -34,8 +38,12 @@ public:
 };
 
 // What the world asks of the world's stages.
+class WorldStages;
 class StageHooks {
 public:
+    // The engine's own WorldStages behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual WorldStages* implementation() { return nullptr; }
     virtual ~StageHooks() = default;
 
     // Counts a hatch attempt of a monster egg; true when this attempt is to stay empty.

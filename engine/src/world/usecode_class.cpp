@@ -1,6 +1,7 @@
 #include "world/usecode_class.h"
 
 #include "gamedata/type_flags.h"
+#include "gamedata/world_ids.h"
 #include "world/item.h"
 #include "world/object_table.h"
 
@@ -8,7 +9,6 @@ namespace vr {
 
 namespace {
 constexpr std::int32_t npc_class_bit = 0x400;
-constexpr std::uint8_t quality_class_family = 4;
 constexpr std::int32_t quality_class_base = 1151;
 }  // namespace
 
@@ -18,7 +18,7 @@ std::int32_t usecode_class_of(const Item& item, const TypeFlags& types) {
         if (item.flags & item_flag::transient) return item.shape;
         return -1;
     }
-    if (types.lookup(item.shape).family() == quality_class_family) return item.quality + quality_class_base;
+    if (types.lookup(item.shape).family() == item_family::egg) return item.quality + quality_class_base;
     return item.shape;
 }
 

@@ -11,8 +11,12 @@ class SaveWriter;
 // What the world asks of its windows where the kind of window matters: the gumps library implements
 // it and builds the windows into the World's gump list. The World owns the one object and may have
 // none; it then opens no window.
+class GumpWindows;
 class WindowHooks {
 public:
+    // The engine's own GumpWindows behind these hooks, or null for a stand-in: how the world's slot
+    // is read as its class.
+    virtual GumpWindows* implementation() { return nullptr; }
     virtual ~WindowHooks() = default;
 
     // Opens a reading window (0 book, 1 scroll, 2 grave stone, 3 plaque), closing an open one; the pid

@@ -1,6 +1,7 @@
 #include "world/world.h"
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "usecode/story_patches.h"
 #include "world/stitched_world.h"
 #include "world/world_trace.h"
@@ -9,7 +10,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t view_height_above_feet = 20;
 // Where the view rests when there is neither a camera nor an Avatar on the map.
 constexpr WorldPoint default_view_center{8192, 8192, 64};

@@ -8,7 +8,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::int32_t combat_music_track = 98;
 constexpr std::uint32_t event_combat_start = 0x11;
 // Activities with a meaning of their own: wandering about, fighting, standing.

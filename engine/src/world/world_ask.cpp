@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "gamedata/world_ids.h"
 #include "world/world.h"
 
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Answers run left to right and wrap once a row would pass this width.
 constexpr std::int32_t ask_row_width = 160;
 constexpr std::int32_t ask_answer_gap = 4;

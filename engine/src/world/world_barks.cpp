@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "usecode/uc_process.h"
 #include "world/process_types.h"
 #include "world/world.h"
@@ -14,7 +15,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Only scripts of this type (an NPC's loitering script) have their ambient barks thinned.
 constexpr std::uint16_t ambient_script_type = process_type::loiter;
 // Each world step ages a bark by this many kernel frames (two passes a step).
@@ -105,7 +105,7 @@ std::uint16_t World::pace_bark(UCProcess& caller, std::uint16_t id, const std::s
     if (avatar_stasis || ask_menu) return 0;
     if (npc_dialog && npc_dialog->in_conversation()) return 0;
     if (party && party->talk_index >= 0) return 0;
-    if (talk_pid != 0 && dynamic_cast<const UCProcess*>(kernel.get_process(talk_pid)) &&
+    if (talk_pid != 0 && process_as<UCProcess>(kernel.get_process(talk_pid)) &&
         live_process(kernel, talk_pid))
         return 0;
     if (id == avatar_id || id > 255 || id != caller.item) return 0;
@@ -147,7 +147,7 @@ bool World::conversation_blocks() const {
     if (ask_menu) return true;
     if (npc_dialog && npc_dialog->in_conversation()) return true;
     if (party && party->talk_index >= 0) return true;
-    return talk_pid != 0 && dynamic_cast<const UCProcess*>(kernel.get_process(talk_pid)) &&
+    return talk_pid != 0 && process_as<UCProcess>(kernel.get_process(talk_pid)) &&
            live_process(kernel, talk_pid);
 }
 

@@ -11,7 +11,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t event_saw_theft = 0x13;
 // Witnesses to a theft are looked for this far around the Avatar.
 constexpr std::int32_t witness_range = 512;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/insertion_sort.h"
 #include "world/item_footprint.h"
 #include "world/world.h"
@@ -10,7 +11,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // Bits of the type-flag word (byte 0 low, byte 1 high) the scans look at.
 constexpr std::uint16_t scanned_bits = 0x044A;     // solid, land, bit 6, roof
 constexpr std::uint16_t top_bits = 0x040A;         // items whose top counts as the box's ground

@@ -5,15 +5,13 @@
 #include <utility>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/world.h"
 
 namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
-constexpr std::uint8_t egg_family = 4;
-constexpr std::uint8_t teleport_egg_family = 8;
 // A teleport egg of this frame is where teleports arrive; any other frame sends.
 constexpr std::uint16_t destination_frame = 1;
 constexpr std::uint32_t event_hatch = 0x07;
@@ -40,14 +38,14 @@ void World::hatch_egg() {
         const Item* egg = objects.find(id);
         if (!egg) continue;
         const std::uint8_t family = type_flags_of(id).family();
-        if (family != egg_family && family != teleport_egg_family) continue;
+        if (family != item_family::egg && family != item_family::teleport_egg) continue;
         const std::int32_t rx = (egg->npcnum >> 4) * egg_range_unit;
         const std::int32_t ry = (egg->npcnum & 0x0F) * egg_range_unit;
         const bool in_range = egg->x - rx <= ax && ax < egg->x + rx + fp.x && egg->y - ry <= ay &&
                               ay < egg->y + ry + fp.y && egg->z - egg_reach_z < az &&
                               az <= egg->z + egg_reach_z;
         if (!in_range) continue;
-        if (family == egg_family) {
+        if (family == item_family::egg) {
             if (!egg->hatched) taken.push_back(id);
             continue;
         }
@@ -65,7 +63,7 @@ void World::hatch_egg() {
         Item* egg = objects.find(id);
         if (!egg) continue;
         egg->hatched = 1;
-        if (type_flags_of(id).family() == egg_family) {
+        if (type_flags_of(id).family() == item_family::egg) {
             call_usecode_event(id, event_hatch);
             continue;
         }

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/usecode_class.h"
 #include "world/world.h"
 
 namespace vr {
 
 namespace {
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t stand_action = 2;
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/containment.h"
 #include "world/item_footprint.h"
 #include "world/item_weight.h"
@@ -16,9 +17,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
-constexpr std::uint8_t container_family = 6;
-constexpr std::uint8_t glob_egg_family = 3;
 // The mark of a contained item that has no place in its container's window yet.
 constexpr std::int32_t unplaced_y = 65535;
 constexpr std::uint16_t stand_action = 2;
@@ -119,7 +117,7 @@ Footprint WorldObjects::item_footprint(std::uint16_t id) const {
 
 bool WorldObjects::is_container(std::uint16_t id) const {
     const Item* item = objects.find(id);
-    return item && (item->as_actor() || type_flags_of(id).family() == container_family);
+    return item && (item->as_actor() || type_flags_of(id).family() == item_family::container);
 }
 
 void World::unlink_item(std::uint16_t id) {
@@ -153,7 +151,7 @@ void World::move_item(std::uint16_t id, std::int32_t x, std::int32_t y, std::int
     if (!item) return;
     if (map.in_fast_area(item->x, item->y)) {
         if (item->flags & item_flag::fast_area) return;
-        if (game_data.type_flags.lookup(item->shape).family() == glob_egg_family) map.expand_glob(id);
+        if (game_data.type_flags.lookup(item->shape).family() == item_family::glob_egg) map.expand_glob(id);
         if (!(item = objects.find(id))) return;
         on_enter_fast_area(*item);
         if ((item = objects.find(id))) item->flags |= item_flag::fast_area;

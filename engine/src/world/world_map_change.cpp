@@ -5,6 +5,7 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
 #include "world/world.h"
@@ -13,11 +14,9 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint32_t start_map_without_avatar = 3;
 constexpr std::uint16_t backpack_shape = 529;
 constexpr std::int32_t backpack_slot = 7;
-constexpr std::uint8_t teleport_egg_family = 8;
 constexpr std::uint16_t destination_frame = 1;
 // The schedule event's argument counts game time in steps of this many world steps (a game minute).
 constexpr std::int64_t steps_per_minute = 1800;
@@ -184,7 +183,7 @@ bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
     for (std::uint32_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
         const Item* item = objects.find(id);
         if (!item || item->grid_cell < 0 || item->frame != destination_frame) continue;
-        if (game_data.type_flags.lookup(item->shape).family() != teleport_egg_family) continue;
+        if (game_data.type_flags.lookup(item->shape).family() != item_family::teleport_egg) continue;
         if ((item->quality & 0xFF) != egg) continue;
         const WorldPoint to{item->x, item->y, item->z};
         push_ethereal(avatar_id);

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "gamedata/fix_switches.h"
+#include "gamedata/world_ids.h"
 #include "world/world.h"
 
 namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // The inversion of a full flash.
 constexpr std::int32_t inverted = 32768;
 constexpr std::int32_t spark_count = 24;

@@ -14,9 +14,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
-constexpr std::uint8_t egg_family = 4;
-constexpr std::uint8_t teleport_egg_family = 8;
 constexpr std::uint16_t arrival_frame = 1;
 constexpr std::uint32_t event_hatch = 0x07;
 constexpr std::int32_t egg_reach_z = 48;
@@ -58,7 +55,7 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
         for (std::size_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
             const Item* item = objects.find(static_cast<std::uint32_t>(id));
             if (!item || item->grid_cell < 0 ||
-                type_flags_of(static_cast<std::uint16_t>(id)).family() != teleport_egg_family)
+                type_flags_of(static_cast<std::uint16_t>(id)).family() != item_family::teleport_egg)
                 continue;
             if ((item->frame == arrival_frame) == arrival && fn(*item)) return;
         }
@@ -175,7 +172,7 @@ void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int
     for (std::size_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
         const Item* item = objects.find(static_cast<std::uint32_t>(id));
         if (!item || item->grid_cell < 0 || item->frame != arrival_frame ||
-            type_flags_of(static_cast<std::uint16_t>(id)).family() != teleport_egg_family)
+            type_flags_of(static_cast<std::uint16_t>(id)).family() != item_family::teleport_egg)
             continue;
         const std::uint8_t number = item->quality & 0xFF;
         const bool wanted =
@@ -197,7 +194,7 @@ void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int
     for (std::size_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
         const auto oid = static_cast<std::uint16_t>(id);
         const Item* e = objects.find(oid);
-        if (!e || e->grid_cell < 0 || e->hatched || type_flags_of(oid).family() != egg_family) continue;
+        if (!e || e->grid_cell < 0 || e->hatched || type_flags_of(oid).family() != item_family::egg) continue;
         const std::int32_t rx = egg_range_unit * (e->npcnum >> 4);
         const std::int32_t ry = egg_range_unit * (e->npcnum & 0x0F);
         const bool near_arrival = ex + 32 >= e->x - rx && ex - fp.x - 32 < e->x + rx &&

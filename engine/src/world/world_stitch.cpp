@@ -16,7 +16,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // How far the Avatar may be from where it last stood on its own map's ground for a step off that
 // ground to count as walking across a seam (a long fall does not).
 constexpr std::int32_t near_inside_xy = 256;

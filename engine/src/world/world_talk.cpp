@@ -4,17 +4,16 @@
 #include <memory>
 #include <utility>
 
+#include "gamedata/world_ids.h"
 #include "usecode/uc_process.h"
 #include "world/world.h"
 
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
-
 // The usecode process under the pid when it is neither terminated nor asked to end; else null.
 const UCProcess* live_script(const Kernel& kernel, std::uint16_t pid) {
-    const auto* script = pid ? dynamic_cast<const UCProcess*>(kernel.get_process(pid)) : nullptr;
+    const auto* script = pid ? process_as<UCProcess>(kernel.get_process(pid)) : nullptr;
     return script && script->live() ? script : nullptr;
 }
 
@@ -37,7 +36,7 @@ bool World::end_talk_for_fight(std::uint16_t actor, const std::string& reason) {
     }
     if (!ask_menu && !(party && party->talk_index >= 0)) {
         if (actor != 0 && actor == talk_item) return false;
-        if (dynamic_cast<const UCProcess*>(running)) return false;
+        if (process_as<UCProcess>(running)) return false;
     }
     end_talk(reason);
     return true;

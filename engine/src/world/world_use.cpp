@@ -11,7 +11,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 constexpr std::uint16_t dead_body_gump_shape = 12;
 constexpr std::int32_t use_reach = 128;
 constexpr std::uint8_t last_wearable_slot = 6;

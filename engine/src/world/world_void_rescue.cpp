@@ -13,7 +13,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint16_t avatar_id = 1;
 // A move longer than this between two steps is a jump (a teleport), not a fall.
 constexpr std::int32_t jump_distance = 129;
 // The rescue only reaches back to a safe spot this close in x and y.

@@ -10,12 +10,6 @@
 #include "world/world.h"
 
 namespace vr {
-namespace {
-
-constexpr std::uint16_t avatar_id = 1;
-
-}  // namespace
-
 std::uint16_t World::open_reader_gump(std::int32_t kind, std::uint16_t item, std::uint16_t gump_shape,
                                       const std::string& text) {
     return windows ? windows->open_reader(kind, item, gump_shape, text) : 0;

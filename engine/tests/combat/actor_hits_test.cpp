@@ -9,6 +9,7 @@
 #include "audio/sound_player.h"
 #include "combat/creatures.h"
 #include "combat/turn_combat.h"
+#include "gamedata/world_ids.h"
 #include "kit/fight_fixture.h"
 #include "processes/actor_anim_process.h"
 #include "processes/sprite_process.h"
@@ -38,7 +39,7 @@ struct ActorHits : testing::Test {
     Actor* other = nullptr;
 
     void SetUp() override {
-        avatar = &t.fighter(1, kit::sample::avatar, 2000, 2000, 40, 10, 10);
+        avatar = &t.fighter(1, kit::sample::avatar_shape, 2000, 2000, 40, 10, 10);
         villager = &t.fighter(3, villager_shape, 2100, 2000, 30, 10, 10);
         other = &t.fighter(4, villager_shape, 2000, 2100, 30, 10, 10);
     }

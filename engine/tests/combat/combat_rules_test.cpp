@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/combat_rules.h"
+#include "gamedata/world_ids.h"
 #include "kit/fight_fixture.h"
 #include "world/equipment.h"
 
@@ -124,7 +125,7 @@ TEST_F(CombatRules, AttackValues) {
 }
 
 TEST_F(CombatRules, TheAvatarKicksWithItsBootsStrikesWithItsWeaponOrBareHanded) {
-    Actor& avatar = t.fighter(1, kit::sample::avatar, 2000, 2000, 30, 10, 1);
+    Actor& avatar = t.fighter(1, kit::sample::avatar_shape, 2000, 2000, 30, 10, 1);
     EXPECT_EQ(attack_value(w, 1), 1) << "bare hands, STR below 2";
     avatar.strength = 10;
     t.script_rolls({3});
@@ -146,7 +147,7 @@ TEST_F(CombatRules, TheAvatarKicksWithItsBootsStrikesWithItsWeaponOrBareHanded) 
 }
 
 TEST_F(CombatRules, PracticeRaisesTheAvatarsStatsUpTo25) {
-    Actor& avatar = t.fighter(1, kit::sample::avatar, 2000, 2000, 30, 10, 20);
+    Actor& avatar = t.fighter(1, kit::sample::avatar_shape, 2000, 2000, 30, 10, 20);
     w.practice[0] = 650;
     t.script_rolls({1});  // a roll that would not raise it
     testing::internal::CaptureStderr();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/loot.h"
+#include "gamedata/world_ids.h"
 #include "gumps/reader_gump.h"
 #include "kit/fight_fixture.h"
 #include "processes/death_processes.h"
@@ -173,7 +174,7 @@ TEST_F(Deaths, AKilledMonsterHoldsItsKindsLoot) {
 }
 
 TEST_F(Deaths, AFoeOfTheFightingAvatarDiesToItsMusic) {
-    Actor& avatar = t.fighter(1, kit::sample::avatar, 2000, 2000);
+    Actor& avatar = t.fighter(1, kit::sample::avatar_shape, 2000, 2000);
     avatar.alignment = avatar_alignment;
     t.fighter(10, ghoul, 2100, 2000);
     t.fighter(11, ghoul, 2200, 2000);
@@ -185,7 +186,7 @@ TEST_F(Deaths, AFoeOfTheFightingAvatarDiesToItsMusic) {
 }
 
 TEST_F(Deaths, TheAvatarsDeathEndsInTheEpitaphAndGameOver) {
-    t.fighter(1, kit::sample::avatar, 2000, 2000, 10);
+    t.fighter(1, kit::sample::avatar_shape, 2000, 2000, 10);
     t.fighter(10, ghoul, 2100, 2000);
     w.kill_actor(1, 1);
     EXPECT_TRUE(w.avatar_dead);

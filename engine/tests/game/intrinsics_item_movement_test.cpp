@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/world_ids.h"
 #include "kit/intrinsic_calls.h"
 #include "kit/world_fixture.h"
 #include "processes/gravity_process.h"
@@ -22,7 +23,6 @@ constexpr std::uint16_t crate = 42;  // solid, 32 x 32 x 16
 constexpr std::uint16_t cup = 45;    // 32 x 32 x 8, weighs 1
 constexpr std::uint16_t bag = 46;    // a container
 constexpr std::uint16_t person = 50;
-constexpr std::uint16_t avatar = 1;
 
 using Args = kit::ArgBytes;
 
@@ -222,9 +222,9 @@ TEST_F(ItemMovement, PopHomeReturnsItemsWhereTheyWerePushedFrom) {
 }
 
 TEST_F(ItemMovement, DestroyIsDeferredKeepsContentsAndSparesTheAvatar) {
-    t.add_actor(avatar, person, 1000, 1000, 0);
-    EXPECT_EQ(call(0x3A, Args().item(avatar)), 0);
-    EXPECT_NE(item(avatar), nullptr);
+    t.add_actor(avatar_id, person, 1000, 1000, 0);
+    EXPECT_EQ(call(0x3A, Args().item(avatar_id)), 0);
+    EXPECT_NE(item(avatar_id), nullptr);
 
     const std::uint16_t sack = t.place(bag, 2000, 2100, 8);
     const std::uint16_t inside = in_bag(sack);
@@ -242,7 +242,7 @@ TEST_F(ItemMovement, DestroyBySpellOfBanishingLogsTheDaemon) {
     UCProcess spell(w.usecode, 1417, 0, false, {}, {});
     spell.code_class = 1417;
     spell.ip = 3000;
-    spell.item = avatar;
+    spell.item = avatar_id;
     const struct {
         std::uint16_t ext;
         const char* line;
@@ -264,13 +264,13 @@ TEST_F(ItemMovement, DestroyBySpellOfBanishingLogsTheDaemon) {
 }
 
 TEST_F(ItemMovement, RemoveContentsGoesToTheHolderOrTheContainersPlace) {
-    t.add_actor(avatar, person, 1000, 1000, 0);
-    const std::uint16_t pack = in_bag(avatar, bag);
+    t.add_actor(avatar_id, person, 1000, 1000, 0);
+    const std::uint16_t pack = in_bag(avatar_id, bag);
     const std::uint16_t a = in_bag(pack), b = in_bag(pack);
     call(0x3B, Args().item(pack));
     EXPECT_TRUE(item(pack)->contents.empty());
-    EXPECT_EQ(item(a)->parent, avatar);
-    EXPECT_EQ(item(b)->parent, avatar);
+    EXPECT_EQ(item(a)->parent, avatar_id);
+    EXPECT_EQ(item(b)->parent, avatar_id);
 
     const std::uint16_t sack = t.place(bag, 3000, 3100, 16);
     const std::uint16_t c = in_bag(sack), d = in_bag(sack);

@@ -72,7 +72,7 @@ TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     ASSERT_EQ(data.npcs.size(), 3u);
     const NpcRecord& avatar = data.npcs[0];
     EXPECT_EQ(avatar.number, 1);
-    EXPECT_EQ(avatar.shape, kit::sample::avatar);
+    EXPECT_EQ(avatar.shape, kit::sample::avatar_shape);
     EXPECT_EQ(avatar.map_num, kit::sample::start_map);
     EXPECT_EQ(avatar.npc_num, 1);
     const NpcRecord& p = data.npcs[2];
@@ -112,9 +112,9 @@ TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     EXPECT_GT(data.fonts.shape(0)->frame('~')->width, 0);
     EXPECT_EQ(data.type_flags.lookup(kit::sample::chest).family(), 6);
     EXPECT_EQ(data.type_flags.lookup(kit::sample::floor_tile).footprint(Flipped::no).x, 128);
-    ASSERT_NE(data.anim.action(kit::sample::avatar, 0), nullptr);
-    EXPECT_EQ(data.anim.action(kit::sample::avatar, 0)->frames_per_dir, 4u);
-    ASSERT_NE(data.anim.action(kit::sample::avatar, 2), nullptr);
+    ASSERT_NE(data.anim.action(kit::sample::avatar_shape, 0), nullptr);
+    EXPECT_EQ(data.anim.action(kit::sample::avatar_shape, 0)->frames_per_dir, 4u);
+    ASSERT_NE(data.anim.action(kit::sample::avatar_shape, 2), nullptr);
     EXPECT_EQ(data.glob(0).size(), 3u);
     EXPECT_TRUE(data.glob(1).empty());
     EXPECT_GT(data.fixed.entry(kit::sample::start_map).size(), 0u);

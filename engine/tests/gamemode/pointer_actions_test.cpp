@@ -148,7 +148,7 @@ TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
     std::int32_t kx, ky, ax, ay;
     std::uint16_t rock_id, avatar;
     ASSERT_TRUE(find(kit::sample::rock, kx, ky, rock_id));
-    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    ASSERT_TRUE(find(kit::sample::avatar_shape, ax, ay, avatar));
     ASSERT_FALSE(game.world->can_reach(1, rock_id, 128));
     const std::uint16_t pack = equipped_item(*game.world, 1, 7);
 
@@ -316,7 +316,7 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
     std::int32_t fx, fy, ax, ay;
     std::uint16_t avatar;
     ASSERT_TRUE(point_of(small, fx, fy));
-    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    ASSERT_TRUE(find(kit::sample::avatar_shape, ax, ay, avatar));
     const std::string log = drag_to(fx, fy, ax, ay);
     EXPECT_NE(log.find("drop " + std::to_string(small) + ": world into the backpack at 0,0,0 (target 1)\n"),
               std::string::npos)
@@ -387,7 +387,7 @@ TEST_F(DragFromAWindow, AHeavyPileIsThrownOnlyAsFarAsStrengthAllows) {
     ASSERT_NE(window, nullptr);
     std::int32_t px, py, ax, ay;
     std::uint16_t avatar;
-    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    ASSERT_TRUE(find(kit::sample::avatar_shape, ax, ay, avatar));
     const struct {
         std::uint16_t strength;
         const char* line;
@@ -419,7 +419,7 @@ TEST_F(DragFromAWindow, APileDroppedInAWindowedRunAsksHowManyGo) {
     std::int32_t fx, fy, ax, ay;
     std::uint16_t avatar;
     ASSERT_TRUE(point_of(small, fx, fy));
-    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    ASSERT_TRUE(find(kit::sample::avatar_shape, ax, ay, avatar));
     drag_to(fx, fy, ax, ay);
     auto* slider = dynamic_cast<SliderGump*>(game.world->gumps.top_modal());
     ASSERT_NE(slider, nullptr);
@@ -453,7 +453,7 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
     std::int32_t fx, fy, ax, ay;
     std::uint16_t avatar;
     ASSERT_TRUE(point_of(small, fx, fy));
-    ASSERT_TRUE(find(kit::sample::avatar, ax, ay, avatar));
+    ASSERT_TRUE(find(kit::sample::avatar_shape, ax, ay, avatar));
     // A spot of floor just left of the Avatar, clear of the window.
     std::int32_t tx = ax - 24, ty = ay + 8;
     const Item* floor = game.world->objects.find(game.pick_item_at(tx, ty));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/world_ids.h"
 #include "kit/intrinsic_calls.h"
 #include "party/party.h"
 #include "party/party_fixture.h"
@@ -13,7 +14,6 @@
 namespace vr {
 namespace {
 
-constexpr std::uint16_t avatar = 1;
 constexpr std::uint16_t mira = 10;  // companion 0, gear "caster"
 constexpr std::uint16_t bram = 11;  // companion 1, gear "warrior"
 constexpr std::uint16_t mace = 600, halberd = 601, sling = 650;  // weapons
@@ -40,7 +40,7 @@ struct EquipWorld : kit::PartyWorld {
         for (const std::uint16_t shape : {mace, halberd, sling}) slot(shape, 6);
         for (const std::uint16_t shape : {plate, robe}) slot(shape, 2);
         slot(stone, 0);
-        t.add_actor(avatar, 1, 900, 900, 0).strength = 50;
+        t.add_actor(avatar_id, 1, 900, 900, 0).strength = 50;
         member(0, mira).strength = 50;
         member(1, bram).strength = 50;
     }
@@ -80,7 +80,7 @@ TEST(EquipmentRules, RefusalsFollowTheGearClassAndTheItemsGrade) {
         {"an item worn nowhere", bram, stone, 0, nullptr, ""},
         {"a gear class the file does not know", bram, halberd, 0, "monk", ""},
         {"a gear class without weapons", bram, halberd, 0, "rogue", "Bram can't wield the halberd"},
-        {"the Avatar", avatar, halberd, 0, nullptr, ""},
+        {"the Avatar", avatar_id, halberd, 0, nullptr, ""},
     };
     for (const Case& c : cases) {
         EquipWorld e;
@@ -104,7 +104,7 @@ TEST(EquipmentRules, NamesAndSlotsAndKeysThatWouldCollide) {
     EXPECT_TRUE(e.party.has_gear_for_slot(mira, 2));
     EXPECT_FALSE(e.party.has_gear_for_slot(mira, 3)) << "nothing listed is worn there";
     for (const std::int32_t slot : {0, 7}) EXPECT_TRUE(e.party.has_gear_for_slot(mira, slot)) << slot;
-    EXPECT_TRUE(e.party.has_gear_for_slot(avatar, 3));
+    EXPECT_TRUE(e.party.has_gear_for_slot(avatar_id, 3));
     e.party.definitions[1].gear = "rogue";
     EXPECT_FALSE(e.party.has_gear_for_slot(bram, 6)) << "an empty weapon list";
     e.party.definitions[1].gear = "monk";
@@ -144,7 +144,7 @@ TEST(EquipmentRules, TheWorldsEquipTestAndTheIntrinsicRefuseWhatTheGearForbids) 
     const std::uint16_t halberd_item = e.item(halberd);
     EXPECT_EQ(e.party.equip_refusal(mira, halberd_item), "Mira only carries a dagger or a mace");
     EXPECT_FALSE(e.w.can_equip(mira, halberd_item));
-    EXPECT_TRUE(e.w.can_equip(avatar, halberd_item));
+    EXPECT_TRUE(e.w.can_equip(avatar_id, halberd_item));
     EXPECT_TRUE(e.w.can_equip(mira, e.item(mace)));
 
     const auto set_equip = [&](std::uint16_t actor, std::uint16_t id) {
@@ -152,8 +152,8 @@ TEST(EquipmentRules, TheWorldsEquipTestAndTheIntrinsicRefuseWhatTheGearForbids) 
     };
     EXPECT_EQ(set_equip(mira, halberd_item), 0);
     EXPECT_EQ(e.w.objects.find(halberd_item)->parent, 0);
-    EXPECT_EQ(set_equip(avatar, halberd_item), 1);
-    EXPECT_EQ(e.w.objects.find(halberd_item)->parent, avatar);
+    EXPECT_EQ(set_equip(avatar_id, halberd_item), 1);
+    EXPECT_EQ(e.w.objects.find(halberd_item)->parent, avatar_id);
     testing::internal::GetCapturedStderr();
 }
 

@@ -7,6 +7,7 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "gamedata/world_ids.h"
 #include "party/companion_world.h"
 #include "party/party_fixture.h"
 #include "samples/sample_art.h"
@@ -206,14 +207,14 @@ TEST(PartySave, ReorderedDefinitionsOldSavesAndChangedShapes) {
     EXPECT_EQ(p.party.records[0].strike_due, 0u);
 
     // A definition that now names another shape (one with animations) gives it to the actor.
-    p.party.definitions[0].shape = kit::sample::avatar;
+    p.party.definitions[0].shape = kit::sample::avatar_shape;
     kit::CompanionWorld c;
     c.spawn();
     c.actor(0).direction = 3;
     image = saved(c.party);
-    c.party.definitions[0].shape = kit::sample::avatar;
+    c.party.definitions[0].shape = kit::sample::avatar_shape;
     ASSERT_TRUE(load(c.party, image));
-    EXPECT_EQ(c.actor(0).shape, kit::sample::avatar);
+    EXPECT_EQ(c.actor(0).shape, kit::sample::avatar_shape);
     EXPECT_EQ(c.actor(0).frame, 3 * kit::kCharacterFramesPerDir) << "standing, facing its old way";
 }
 

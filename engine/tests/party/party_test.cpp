@@ -1,5 +1,6 @@
 // The Party's lookups and its answers to the world: allies, passing, events, hits, the critical
 // path's steps, the status line, and hiding the companions.
+#include "gamedata/world_ids.h"
 #include "party/party.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ namespace {
 
 using kit::PartyWorld;
 
-constexpr std::uint16_t avatar = 1;
 constexpr std::uint16_t mira = 10;  // companion 0
 constexpr std::uint16_t bram = 11;  // companion 1
 constexpr std::uint16_t monster = 20;
@@ -26,7 +26,7 @@ constexpr std::uint16_t summon = 30;
 
 TEST(Party, LookupsAnswerOnlyForLiveRecordsInTheActorRange) {
     PartyWorld p;
-    EXPECT_TRUE(p.party.in_party(avatar)) << "no companion has an actor yet";
+    EXPECT_TRUE(p.party.in_party(avatar_id)) << "no companion has an actor yet";
     p.member(0, mira);
     p.party.records[1].actor = bram;  // a record still absent
     EXPECT_EQ(p.party.member_index(mira), 0);
@@ -38,7 +38,7 @@ TEST(Party, LookupsAnswerOnlyForLiveRecordsInTheActorRange) {
     EXPECT_EQ(p.party.display_name(256 + mira), "");
     p.party.records[0].actor = mira;
     EXPECT_EQ(p.party.display_name(mira), "Mira");
-    EXPECT_EQ(p.party.display_name(avatar), p.w.avatar_name);
+    EXPECT_EQ(p.party.display_name(avatar_id), p.w.avatar_name);
     EXPECT_EQ(p.party.member_actor(0), mira);
     EXPECT_EQ(p.party.member_actor(2), 0);
     EXPECT_EQ(p.party.member_actor(-1), 0);
@@ -52,7 +52,7 @@ TEST(Party, AlliesAndPassing) {
         bool allies, passes;  // are_allies (a, b), pass_through (mover a, other b)
     };
     const auto dead_avatar = [](PartyWorld& p) {
-        p.w.objects.find(avatar)->as_actor()->actor_flags |= actor_flag::dead;
+        p.w.objects.find(avatar_id)->as_actor()->actor_flags |= actor_flag::dead;
     };
     const auto summoned = [](PartyWorld& p) {
         p.t.add_actor(summon, 60, 1100, 1100, 0);
@@ -63,20 +63,20 @@ TEST(Party, AlliesAndPassing) {
         p.w.objects.find(mira)->as_actor()->actor_flags |= actor_flag::dead;
     };
     const std::vector<Case> cases = {
-        {"the Avatar and a companion never recruited", nullptr, avatar, mira, true, true},
-        {"a companion through the Avatar", nullptr, mira, avatar, true, true},
-        {"a dead companion", dead_mira, avatar, mira, true, true},
+        {"the Avatar and a companion never recruited", nullptr, avatar_id, mira, true, true},
+        {"a companion through the Avatar", nullptr, mira, avatar_id, true, true},
+        {"a dead companion", dead_mira, avatar_id, mira, true, true},
         {"two companions", nullptr, mira, bram, true, true},
         {"one actor with itself", nullptr, mira, mira, false, false},
         {"a monster and a companion", nullptr, monster, mira, false, false},
         {"a monster once the Avatar has died", dead_avatar, monster, mira, false, true},
-        {"a summoned ally and the Avatar", summoned, summon, avatar, true, false},
-        {"the Avatar through a summoned ally", summoned, avatar, summon, true, false},
+        {"a summoned ally and the Avatar", summoned, summon, avatar_id, true, false},
+        {"the Avatar through a summoned ally", summoned, avatar_id, summon, true, false},
         {"id 0", nullptr, 0, mira, false, false},
     };
     for (const Case& c : cases) {
         PartyWorld p;
-        p.t.add_actor(avatar, 1, 900, 900, 0);
+        p.t.add_actor(avatar_id, 1, 900, 900, 0);
         p.t.add_actor(monster, 70, 1200, 1200, 0);
         p.member(0, mira);
         p.member(1, bram, member_state::in_world, 1050, 1000);
@@ -85,8 +85,8 @@ TEST(Party, AlliesAndPassing) {
         EXPECT_EQ(p.party.pass_through(c.a, c.b), c.passes) << c.what;
     }
     PartyWorld none("{\"companions\": []}");
-    EXPECT_FALSE(none.party.are_allies(avatar, mira)) << "no records";
-    EXPECT_FALSE(none.party.pass_through(avatar, mira)) << "no records";
+    EXPECT_FALSE(none.party.are_allies(avatar_id, mira)) << "no records";
+    EXPECT_FALSE(none.party.pass_through(avatar_id, mira)) << "no records";
 }
 
 TEST(Party, UnrecruitedOnlyWhileTheFeatureIsOnAndBeforeTheFirstJoin) {
@@ -95,7 +95,7 @@ TEST(Party, UnrecruitedOnlyWhileTheFeatureIsOnAndBeforeTheFirstJoin) {
     EXPECT_FALSE(p.party.is_unrecruited(mira)) << "feature off";
     p.party.enabled = true;
     EXPECT_TRUE(p.party.is_unrecruited(mira));
-    EXPECT_FALSE(p.party.is_unrecruited(avatar));
+    EXPECT_FALSE(p.party.is_unrecruited(avatar_id));
     EXPECT_FALSE(p.party.in_party(mira));
     p.join(0);
     EXPECT_TRUE(p.party.in_party(mira));
@@ -150,7 +150,7 @@ TEST(Party, CompanionEventsAreHandledInsteadOfUsecode) {
     EXPECT_EQ(p.last_message(), before);
     EXPECT_FALSE(p.party.on_actor_event(monster, World::event_look)) << "not a companion";
     m.actor_flags = 0;
-    p.t.add_actor(avatar, 1, 1100, 1000, 0);
+    p.t.add_actor(avatar_id, 1, 1100, 1000, 0);
     EXPECT_TRUE(p.party.on_actor_event(mira, World::event_use));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(p.party.talk.member, 0) << "using a companion starts a talk";
@@ -159,7 +159,7 @@ TEST(Party, CompanionEventsAreHandledInsteadOfUsecode) {
 
 TEST(Party, HitsMarkFoesTargetsAndVictims) {
     PartyWorld p;
-    Actor& a = p.t.add_actor(avatar, 1, 900, 900, 0);
+    Actor& a = p.t.add_actor(avatar_id, 1, 900, 900, 0);
     a.alignment = 1;
     Actor& foe = p.t.add_actor(monster, 70, 1200, 1200, 0);
     foe.enemy_alignment = 1;
@@ -170,15 +170,15 @@ TEST(Party, HitsMarkFoesTargetsAndVictims) {
     p.member(1, bram);
     p.join(1);
 
-    EXPECT_FALSE(p.party.on_actor_hit(monster, avatar, 5));
+    EXPECT_FALSE(p.party.on_actor_hit(monster, avatar_id, 5));
     EXPECT_EQ(p.party.party_foe, monster);
     EXPECT_EQ(p.party.innocent_victim, 0) << "the foe counts as an enemy";
-    EXPECT_FALSE(p.party.on_actor_hit(monster + 1, avatar, 5));
+    EXPECT_FALSE(p.party.on_actor_hit(monster + 1, avatar_id, 5));
     EXPECT_EQ(p.party.innocent_victim, monster + 1);
     EXPECT_EQ(p.party.party_foe, monster + 1);
     villager.actor_flags |= actor_flag::dead;
     p.party.party_foe = 0;
-    EXPECT_FALSE(p.party.on_actor_hit(monster + 1, avatar, 5));
+    EXPECT_FALSE(p.party.on_actor_hit(monster + 1, avatar_id, 5));
     EXPECT_EQ(p.party.party_foe, 0) << "the dead are no foes";
 
     testing::internal::CaptureStderr();
@@ -209,7 +209,7 @@ TEST(Party, ACompanionMaySpeakUpWhenTheAvatarStealsInSightOfPeople) {
                           Case{"only the dead around", true, true, true, false},
                           Case{"nobody in the party", false, true, false, false}}) {
         PartyWorld p;
-        p.t.add_actor(avatar, 1, 1000, 1000, 0);
+        p.t.add_actor(avatar_id, 1, 1000, 1000, 0);
         p.member(0, mira, member_state::following, 1050, 1000);
         if (c.joined) p.join(0);
         if (c.witness) {
@@ -231,7 +231,7 @@ TEST(Party, ACompanionMaySpeakUpWhenTheAvatarStealsInSightOfPeople) {
 TEST(Party, AnAttackerTurnsToTheNearestCompanionThatIsItsFoe) {
     PartyWorld p;
     p.party.enabled = true;
-    p.t.add_actor(avatar, 1, 1000, 1000, 0);
+    p.t.add_actor(avatar_id, 1, 1000, 1000, 0);
     Actor& orc = p.t.add_actor(monster, 70, 1000, 1000, 0);
     orc.enemy_alignment = 2;
     for (const auto& [index, id, x] : {std::tuple{0, mira, 1100}, std::tuple{1, bram, 1300}}) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "gamedata/world_ids.h"
 #include "growth/virtues.h"
 #include "kit/usecode_assembler.h"
 #include "party/companion_world.h"
@@ -21,7 +22,7 @@ constexpr std::uint16_t door_shape = 70;
 constexpr std::uint16_t pack_shape = 529;
 constexpr std::uint16_t person = 50;
 constexpr std::uint16_t obsidian = 143;
-constexpr std::uint16_t mira = 20, bram = 21, avatar = 1;
+constexpr std::uint16_t mira = 20, bram = 21;
 
 // World::random answers these values in turn (each taken modulo the range), then 1.
 void script_rolls(World& w, std::vector<std::int32_t> rolls) {
@@ -34,7 +35,7 @@ void script_rolls(World& w, std::vector<std::int32_t> rolls) {
 // backpack. Doors are shape 70.
 struct Rogues : kit::PartyWorld {
     Rogues() {
-        t.add_actor(avatar, person, 5000, 5000, 0).strength = 20;
+        t.add_actor(avatar_id, person, 5000, 5000, 0).strength = 20;
         Actor& thief = member(0, mira, member_state::following, 5100, 5000);
         thief.dexterity = 20;
         thief.strength = 20;
@@ -156,7 +157,7 @@ TEST(PartyLocks, ADoorIsInReachOfTheCompanionWithin320OrOfTheAvatarWithin256) {
         Rogues r;
         const std::uint16_t d = r.door(5100, 2000);
         r.w.move_item(mira, 5100, 2000 + k.from_mira, 0, false);
-        r.w.move_item(avatar, 5100 + k.from_avatar, 2000, 0, false);
+        r.w.move_item(avatar_id, 5100 + k.from_avatar, 2000, 0, false);
         script_rolls(r.w, {0});
         std::string outcome;
         r.party.pick_lock(0, d, outcome);
@@ -183,7 +184,7 @@ TEST(PartyTheft, WhoCannotBeRobbed) {
         std::uint16_t victim;
         const char* outcome;
     };
-    for (const Case k : {Case{avatar, "no_victim"}, Case{bram, "no_victim"}, Case{pebble, "no_victim"},
+    for (const Case k : {Case{avatar_id, "no_victim"}, Case{bram, "no_victim"}, Case{pebble, "no_victim"},
                          Case{4000, "no_victim"}, Case{40, "dead"}, Case{41, "too_far"}}) {
         std::string outcome;
         EXPECT_FALSE(r.party.steal(0, k.victim, outcome)) << k.victim;

@@ -1,6 +1,7 @@
 // The real-time fight of a character in combat mode: choosing, approaching and striking its foe.
 #include <gtest/gtest.h>
 
+#include "gamedata/world_ids.h"
 #include "kit/fight_fixture.h"
 #include "processes/combat_process.h"
 #include "processes/pathfind_process.h"
@@ -17,7 +18,7 @@ struct Fights : testing::Test {
     Actor* avatar = nullptr;
 
     void SetUp() override {
-        avatar = &t.fighter(1, kit::sample::avatar, 2100, 2000, 200, 10);
+        avatar = &t.fighter(1, kit::sample::avatar_shape, 2100, 2000, 200, 10);
         avatar->alignment = avatar_alignment;
         // The fast area around the Avatar first: coming into it takes an actor out of combat.
         t.steps(1);
@@ -41,7 +42,7 @@ TEST_F(Fights, TheQuickStrikeAgainAtOnceTheSlowWait) {
     for (const Case c : {Case{25, 0}, Case{30, 0}, Case{24, 3}, Case{10, 45}}) {
         SCOPED_TRACE(c.dexterity);
         kit::FightWorld fresh;
-        Actor& target = fresh.fighter(1, kit::sample::avatar, 2100, 2000, 200, 10);
+        Actor& target = fresh.fighter(1, kit::sample::avatar_shape, 2100, 2000, 200, 10);
         target.alignment = avatar_alignment;
         fresh.steps(1);
         Actor& a = fresh.fighter(10, ghoul, 2000, 2000, 40, c.dexterity);
@@ -72,7 +73,7 @@ TEST_F(Fights, OneAttackInFiveIsALungeForKindsThatHaveOne) {
     for (const Case c : {Case{0, lunge}, Case{1, attack}, Case{4, attack}}) {
         SCOPED_TRACE(c.roll);
         kit::FightWorld fresh;
-        fresh.fighter(1, kit::sample::avatar, 2100, 2000, 200, 10).alignment = avatar_alignment;
+        fresh.fighter(1, kit::sample::avatar_shape, 2100, 2000, 200, 10).alignment = avatar_alignment;
         fresh.steps(1);
         Actor& a = fresh.fighter(10, wolf, 2000, 2000, 40, 15);
         a.direction = 2;

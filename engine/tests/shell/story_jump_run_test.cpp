@@ -51,7 +51,7 @@ protected:
         body.footprint_x = body.footprint_y = 2;
         body.footprint_z = 5;
         body.weight = 30;
-        game.type_flags.set(kit::sample::avatar, body);
+        game.type_flags.set(kit::sample::avatar_shape, body);
         EXPECT_TRUE(kit::write_game_files(game_dir, kit::game_files(game), error)) << error;
         fs::create_directories(folder.path() / "work");
         fs::current_path(folder.path() / "work");

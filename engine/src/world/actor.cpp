@@ -1,0 +1,17 @@
+#include "world/actor.h"
+
+#include "world/world.h"
+
+namespace vr {
+
+Actor* actor_of(World& world, std::uint16_t id) {
+    Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
+const Actor* actor_of(const World& world, std::uint16_t id) {
+    const Item* item = world.objects.find(id);
+    return item ? item->as_actor() : nullptr;
+}
+
+}  // namespace vr
