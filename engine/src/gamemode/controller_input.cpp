@@ -189,38 +189,12 @@ void GameMode::controller_event(const InputEvent& e) {
 bool GameMode::pad_modal_button(std::int32_t b) {
     Gump* modal = world->gumps.top_modal();
     if (!modal) return false;
-    SkipPrompt* prompt = nullptr;
-    if (auto* movie = gump_as<MovieGump>(modal)) prompt = &movie->prompt;
-    if (auto* credits = gump_as<CreditsGump>(modal)) prompt = &credits->prompt;
-    if (prompt) {
-        if (prompt->showing) {
-            if (b == kPadA) press_key('y');
-            if (b == kPadB) press_key('n');
-        } else if (b == kPadA || b == kPadB || b == kPadStart) {
-            press_key(kKeyEscape);
-        }
-        return true;
-    }
-    if (b == kPadLB || b == kPadRB) {
-        press_key(b == kPadLB ? kKeyPageUp : kKeyPageDown);
-    } else if (b == kPadA) {
-        if (gump_as<QuitGump>(modal))
-            press_key('y');
-        else if (std::string_view(modal->kind()) == "reader")
-            press_key(' ');
-        else if (pointer_idle >= kPointerInUse || pointer_on_target)
-            press_key(kKeyEnter);
-        else {
-            a_as_left_button = true;
-            send_button(kButtonLeft, true);
-        }
-    } else if (b == kPadB || b == kPadStart) {
-        press_key(kKeyEscape);
-    } else if (b == kPadY) {
-        press_key(kKeyEnter);
-    } else if (const std::int32_t key = arrow_of(b); key != kKeyNone) {
-        press_key(key);
-    }
+    std::span<const PadBinding> table = modal_pad_buttons();
+    if (auto* movie = gump_as<MovieGump>(modal))
+        table = movie->prompt.showing ? skip_question_pad_buttons() : skip_prompt_pad_buttons();
+    if (auto* credits = gump_as<CreditsGump>(modal))
+        table = credits->prompt.showing ? skip_question_pad_buttons() : skip_prompt_pad_buttons();
+    if (const PadBinding* binding = find_pad_binding(table, b, false)) run_pad_command(binding->command, b);
     return true;
 }
 
@@ -231,16 +205,13 @@ void GameMode::pad_button_down(std::int32_t b) {
         return;
     }
     if (atlas_open) {
-        if (atlas && (b == kPadDown || b == kPadUp)) atlas->zoom_at(atlas->zoom() + (b == kPadDown ? 1 : -1), 320, 200);
-        if (b == kPadB) close_atlas();
+        if (const PadBinding* binding = find_pad_binding(atlas_pad_buttons(), b, false))
+            run_pad_command(binding->command, b);
         return;
     }
     if (help_page >= 0) {
-        const std::int32_t count = std::max(help_page_count(), 1);
-        if (b == kPadA || b == kPadRB || b == kPadRight)
-            help_page = (help_page + 1) % count;
-        else if (b == kPadLB || b == kPadLeft)
-            help_page = (help_page + count - 1) % count;
+        if (const PadBinding* binding = find_pad_binding(help_pad_buttons(), b, false))
+            run_pad_command(binding->command, b);
         else
             help_page = -1;
         return;
@@ -340,6 +311,54 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             return;
         case PadCommand::keyring:
             use_first_item(kKeyringShape);
+            return;
+        case PadCommand::key_yes:
+            press_key('y');
+            return;
+        case PadCommand::key_no:
+            press_key('n');
+            return;
+        case PadCommand::key_escape:
+            press_key(kKeyEscape);
+            return;
+        case PadCommand::key_enter:
+            press_key(kKeyEnter);
+            return;
+        case PadCommand::key_page_up:
+            press_key(kKeyPageUp);
+            return;
+        case PadCommand::key_page_down:
+            press_key(kKeyPageDown);
+            return;
+        case PadCommand::key_arrow:
+            press_key(arrow_of(b));
+            return;
+        case PadCommand::modal_click: {
+            // The quit box's A is its yes and a book's its page turn; elsewhere A confirms the
+            // window's focus unless the player steers the pointer, which A then clicks.
+            Gump* modal = world->gumps.top_modal();
+            if (!modal) return;
+            if (gump_as<QuitGump>(modal))
+                press_key('y');
+            else if (std::string_view(modal->kind()) == "reader")
+                press_key(' ');
+            else if (pointer_idle >= kPointerInUse || pointer_on_target)
+                press_key(kKeyEnter);
+            else {
+                a_as_left_button = true;
+                send_button(kButtonLeft, true);
+            }
+            return;
+        }
+        case PadCommand::zoom_atlas:
+            if (atlas) atlas->zoom_at(atlas->zoom() + (b == kPadDown ? 1 : -1), 320, 200);
+            return;
+        case PadCommand::close_atlas:
+            close_atlas();
+            return;
+        case PadCommand::previous_help_page:
+        case PadCommand::next_help_page:
+            turn_help_page(command == PadCommand::next_help_page ? 1 : -1);
             return;
     }
 }

@@ -7,6 +7,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/world_ids.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/key_bindings.h"
 #include "world/world.h"
 
 namespace vr {
@@ -67,10 +68,11 @@ void GameMode::close_atlas() {
 
 void GameMode::atlas_event(const InputEvent& e) {
     if (!atlas) return;
-    if (e.type == kInputKeyDown && !e.repeat && (e.key == kKeyTab || e.key == kKeyEscape || e.key == 'm')) {
-        close_atlas();
-        return;
-    }
+    if (e.type == kInputKeyDown)
+        if (const KeyBinding* binding = running_key_binding(atlas_keys(), e)) {
+            run_key_command(binding->command, e);
+            return;
+        }
     AtlasInput in = atlas_input(e);
     if (e.x == kNoPosition || e.y == kNoPosition) {
         in.x = pointer_x;

@@ -373,6 +373,8 @@ public:
     void draw_help(Surface8& surface);
     // Pages or closes the help; true (every event is taken) while a page is open.
     bool help_event(const InputEvent& event);
+    // Turns the open help one page on (1) or back (-1), round from the last page to the first.
+    void turn_help_page(std::int32_t step);
 
     // ---- Game controllers (controller_input.cpp, controller_tick.cpp) ----
     static constexpr std::int32_t kPadButtons = 15, kPadAxes = 6;

@@ -242,12 +242,19 @@ void GameMode::draw_help(Surface8& surface) {
     }
 }
 
+void GameMode::turn_help_page(std::int32_t step) {
+    const std::int32_t count = std::max(help_page_count(), 1);
+    help_page = (help_page + count + step) % count;
+}
+
 bool GameMode::help_event(const InputEvent& e) {
     if (help_page < 0) return false;
-    const std::int32_t count = std::max(help_page_count(), 1);
     switch (e.type) {
         case kInputButtonDown:
-            help_page = e.button == kButtonLeft ? (help_page + 1) % count : -1;
+            if (e.button == kButtonLeft)
+                turn_help_page(1);
+            else
+                help_page = -1;
             break;
         case kInputPointerMove:
             if (e.x != kNoPosition) {
@@ -256,10 +263,8 @@ bool GameMode::help_event(const InputEvent& e) {
             }
             break;
         case kInputKeyDown:
-            if (e.key == kKeyLeft || e.key == kKeyPageUp)
-                help_page = (help_page + count - 1) % count;
-            else if (e.key == kKeyRight || e.key == kKeyPageDown || e.key == ' ')
-                help_page = (help_page + 1) % count;
+            if (const KeyBinding* binding = running_key_binding(help_keys(), e))
+                run_key_command(binding->command, e);
             else if (!e.repeat)
                 help_page = -1;
             break;

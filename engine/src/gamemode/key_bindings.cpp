@@ -62,10 +62,37 @@ constexpr KeyBinding kAnswerKeys[] = {
     {kKeyEnter, kKeyEnter, 0, 0, kAlways, give_focused_answer},
 };
 
+// Space both ends a held skip and lands the jump it began.
+constexpr KeyBinding kKeyReleases[] = {
+    {kKeyUp, kKeyRight, 0, 0, kAlways, release_arrow},
+    {' ', ' ', 0, 0, kAlways, end_skip_hold},
+    {' ', ' ', 0, 0, kAlways, release_jump},
+    {kKeyEnter, kKeyEnter, 0, 0, kAlways, end_skip_hold},
+};
+
+// Held, the paging keys go on paging.
+constexpr KeyBinding kHelpKeys[] = {
+    {kKeyLeft, kKeyLeft, 0, 0, kAlways, previous_help_page},
+    {kKeyPageUp, kKeyPageUp, 0, 0, kAlways, previous_help_page},
+    {kKeyRight, kKeyRight, 0, 0, kAlways, next_help_page},
+    {kKeyPageDown, kKeyPageDown, 0, 0, kAlways, next_help_page},
+    {' ', ' ', 0, 0, kAlways, next_help_page},
+};
+
+// The keys that open the atlas close it again; their repeats go to the atlas.
+constexpr KeyBinding kAtlasKeys[] = {
+    {kKeyTab, kKeyTab, 0, 0, kNoRepeat, close_atlas},
+    {kKeyEscape, kKeyEscape, 0, 0, kNoRepeat, close_atlas},
+    {'m', 'm', 0, 0, kNoRepeat, close_atlas},
+};
+
 }  // namespace
 
 std::span<const KeyBinding> game_keys() { return kGameKeys; }
 std::span<const KeyBinding> answer_keys() { return kAnswerKeys; }
+std::span<const KeyBinding> key_releases() { return kKeyReleases; }
+std::span<const KeyBinding> help_keys() { return kHelpKeys; }
+std::span<const KeyBinding> atlas_keys() { return kAtlasKeys; }
 
 bool key_binding_matches(const KeyBinding& b, std::int32_t key, std::int32_t mods) {
     return b.key != kKeyNone && key >= b.key && key <= b.last_key && (mods & b.held) == b.held &&
@@ -81,6 +108,12 @@ bool key_binding_runs(const KeyBinding& b, const InputEvent& e) {
         case KeyWhen::plain: return !e.repeat && !ctrl_alt;
     }
     return false;
+}
+
+const KeyBinding* running_key_binding(std::span<const KeyBinding> table, const InputEvent& e) {
+    for (const KeyBinding& b : table)
+        if (key_binding_matches(b, e.key, e.mods) && key_binding_runs(b, e)) return &b;
+    return nullptr;
 }
 
 }  // namespace vr

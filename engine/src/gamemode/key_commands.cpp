@@ -119,14 +119,10 @@ void GameMode::handle_event(const InputEvent& e) {
 
 void GameMode::key_up(const InputEvent& e) {
     SteeringState& s = world->steering;
-    if (e.key == ' ' || e.key == kKeyEnter) skip_key_held = false;
     s.run_held = (e.mods & kModShift) != 0;
     s.careful_held = (e.mods & kModCtrl) != 0;
-    if (const int arrow = arrow_index(e.key); arrow >= 0) {
-        set_arrow(s, arrow, false);
-        scroll_keys[arrow] = false;
-    }
-    if (e.key == ' ') s.key_jump = false;
+    for (const KeyBinding& binding : key_releases())
+        if (key_binding_matches(binding, e.key, e.mods)) run_key_command(binding.command, e);
 }
 
 void GameMode::open_quit_box() {
@@ -283,6 +279,23 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             if (e.repeat || !keyboard_answers || answer_focus < 0) return false;
             // A menu that has only just come up is not answered by a press meant for what was before.
             if (world->ask_menu->ticks >= 4) choose_focused_answer();
+            return true;
+        case KeyCommand::release_arrow:
+            set_arrow(s, arrow_index(e.key), false);
+            scroll_keys[arrow_index(e.key)] = false;
+            return true;
+        case KeyCommand::release_jump:
+            s.key_jump = false;
+            return true;
+        case KeyCommand::end_skip_hold:
+            skip_key_held = false;
+            return true;
+        case KeyCommand::previous_help_page:
+        case KeyCommand::next_help_page:
+            turn_help_page(command == KeyCommand::next_help_page ? 1 : -1);
+            return true;
+        case KeyCommand::close_atlas:
+            close_atlas();
             return true;
     }
     return true;

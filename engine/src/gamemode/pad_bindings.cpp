@@ -1,4 +1,4 @@
-// The controller's table for plain play: which button runs which command, and how the help page and
+// The controller's tables, one a context: which button runs which command, and how the help page and
 // the usage text tell it.
 #include "gamemode/pad_bindings.h"
 
@@ -48,9 +48,49 @@ constexpr PadBinding kGamePad[] = {
 };
 // clang-format on
 
+// The buttons stand for the keys a window knows: the shoulders page, the D-pad moves, B and Start
+// go back, Y confirms; A presses what the pointer or the window's focus points at.
+constexpr PadBinding kModalPad[] = {
+    {kPadLB, kPadLB, false, key_page_up},
+    {kPadRB, kPadRB, false, key_page_down},
+    {kPadA, kPadA, false, modal_click},
+    {kPadB, kPadB, false, key_escape},
+    {kPadStart, kPadStart, false, key_escape},
+    {kPadY, kPadY, false, key_enter},
+    {kPadUp, kPadRight, false, key_arrow},
+};
+
+// Before the prompt asks, A, B and Start call it up as Esc does; then A answers yes and B no.
+constexpr PadBinding kSkipPromptPad[] = {
+    {kPadA, kPadB, false, key_escape},
+    {kPadStart, kPadStart, false, key_escape},
+};
+constexpr PadBinding kSkipQuestionPad[] = {
+    {kPadA, kPadA, false, key_yes},
+    {kPadB, kPadB, false, key_no},
+};
+
+constexpr PadBinding kAtlasPad[] = {
+    {kPadUp, kPadDown, false, zoom_atlas},
+    {kPadB, kPadB, false, close_atlas},
+};
+
+constexpr PadBinding kHelpPad[] = {
+    {kPadA, kPadA, false, next_help_page},
+    {kPadRB, kPadRB, false, next_help_page},
+    {kPadRight, kPadRight, false, next_help_page},
+    {kPadLB, kPadLB, false, previous_help_page},
+    {kPadLeft, kPadLeft, false, previous_help_page},
+};
+
 }  // namespace
 
 std::span<const PadBinding> game_pad_buttons() { return kGamePad; }
+std::span<const PadBinding> modal_pad_buttons() { return kModalPad; }
+std::span<const PadBinding> skip_prompt_pad_buttons() { return kSkipPromptPad; }
+std::span<const PadBinding> skip_question_pad_buttons() { return kSkipQuestionPad; }
+std::span<const PadBinding> atlas_pad_buttons() { return kAtlasPad; }
+std::span<const PadBinding> help_pad_buttons() { return kHelpPad; }
 
 const PadBinding* find_pad_binding(std::span<const PadBinding> table, std::int32_t button, bool lb_held) {
     for (const PadBinding& b : table)

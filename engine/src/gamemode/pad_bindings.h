@@ -6,11 +6,15 @@
 
 namespace vr {
 
-// What a controller button does in plain play, by name; `GameMode::run_pad_command` carries each out.
+// What a controller button does, by name; `GameMode::run_pad_command` carries each out.
 enum class PadCommand : std::uint8_t {
     none,  // a row that only documents (sticks, triggers, and buttons other contexts take first)
     click, close_window, jump, backpack, start_press, hold_lb, combat, zoom, pick_target,
     quick_save, quick_load, bedroll, recall, keyring,
+    // A modal window or a skip prompt: the key the button stands for, or A's click.
+    key_yes, key_no, key_escape, key_enter, key_page_up, key_page_down, key_arrow, modal_click,
+    // The atlas and the help pages.
+    zoom_atlas, close_atlas, previous_help_page, next_help_page,
 };
 
 // One binding: the buttons `button` to `last_button` (-1 for a row that only documents), whether LB
@@ -24,6 +28,15 @@ struct PadBinding {
 
 // The buttons of plain play, in the order of the help page's Controller section.
 std::span<const PadBinding> game_pad_buttons();
+// The buttons of a modal window (a menu, a book, the quit box); it takes the others too, unused.
+std::span<const PadBinding> modal_pad_buttons();
+// The buttons of a movie's or the credits' skip prompt, before it asks and while it asks.
+std::span<const PadBinding> skip_prompt_pad_buttons();
+std::span<const PadBinding> skip_question_pad_buttons();
+// The buttons of the atlas shown over the game; it takes the others too, unused.
+std::span<const PadBinding> atlas_pad_buttons();
+// The help pages' paging buttons; any other button closes the help.
+std::span<const PadBinding> help_pad_buttons();
 
 // The binding of the button, pressed with LB held or not; null for none.
 const PadBinding* find_pad_binding(std::span<const PadBinding> table, std::int32_t button, bool lb_held);

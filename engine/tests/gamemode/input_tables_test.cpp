@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,64 @@ TEST(InputTables, EachPadButtonHasOneBindingWithAndOneWithoutLB) {
     EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, true)->command, PadCommand::quick_load);
     EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, false)->command, PadCommand::zoom);
     EXPECT_EQ(find_pad_binding(game_pad_buttons(), 4, false), nullptr);  // Back: every context's own
+}
+
+// The contexts that take every key (the help, the atlas) or every release decide by table too; a
+// binding that declines a repeat leaves it to the atlas.
+TEST(InputTables, ReleasesHelpAndAtlasKeysRunTheirContextsCommands) {
+    const auto released = [](std::int32_t key, std::int32_t mods) {
+        std::vector<KeyCommand> matched;
+        for (const KeyBinding& b : key_releases())
+            if (key_binding_matches(b, key, mods)) matched.push_back(b.command);
+        return matched;
+    };
+    EXPECT_EQ(released(' ', kModShift), (std::vector{KeyCommand::end_skip_hold, KeyCommand::release_jump}));
+    EXPECT_EQ(released(kKeyLeft, kModAlt), std::vector{KeyCommand::release_arrow});
+    EXPECT_EQ(released(kKeyEnter, 0), std::vector{KeyCommand::end_skip_hold});
+    EXPECT_TRUE(released('c', 0).empty());
+
+    struct Case {
+        std::span<const KeyBinding> table;
+        std::int32_t key, mods;
+        bool repeat;
+        KeyCommand expected;  // none: no binding runs
+    };
+    for (const Case& c : {
+             Case{atlas_keys(), kKeyTab, 0, false, KeyCommand::close_atlas},
+             Case{atlas_keys(), 'm', kModCtrl, false, KeyCommand::close_atlas},
+             Case{atlas_keys(), kKeyEscape, 0, true, KeyCommand::none},
+             Case{atlas_keys(), kKeyLeft, 0, false, KeyCommand::none},
+             Case{help_keys(), kKeyLeft, 0, true, KeyCommand::previous_help_page},
+             Case{help_keys(), kKeyPageDown, kModShift, false, KeyCommand::next_help_page},
+             Case{help_keys(), ' ', 0, false, KeyCommand::next_help_page},
+             Case{help_keys(), kKeyEscape, 0, false, KeyCommand::none},
+         }) {
+        const KeyBinding* b = running_key_binding(c.table, test::key(c.key, c.mods, c.repeat));
+        EXPECT_EQ(b ? b->command : KeyCommand::none, c.expected) << c.key << " " << c.mods << " " << c.repeat;
+    }
+}
+
+TEST(InputTables, EachPadContextBindsAButtonOnceAndLeavesTheRestToItsFallback) {
+    const std::span<const PadBinding> tables[] = {modal_pad_buttons(), skip_prompt_pad_buttons(),
+                                                  skip_question_pad_buttons(), atlas_pad_buttons(),
+                                                  help_pad_buttons()};
+    for (std::size_t t = 0; t < std::size(tables); ++t)
+        for (std::int32_t button = 0; button <= kMaxControllerButton; ++button) {
+            std::int32_t matched = 0;
+            for (const PadBinding& b : tables[t]) matched += button >= b.button && button <= b.last_button;
+            EXPECT_LE(matched, 1) << "table " << t << " button " << button;
+        }
+    const auto command = [](std::span<const PadBinding> table, std::int32_t button) {
+        const PadBinding* b = find_pad_binding(table, button, false);
+        return b ? b->command : PadCommand::none;
+    };
+    EXPECT_EQ(command(modal_pad_buttons(), 14), PadCommand::key_arrow);
+    EXPECT_EQ(command(modal_pad_buttons(), 2), PadCommand::none);  // X: a window has no use for it
+    EXPECT_EQ(command(skip_prompt_pad_buttons(), 1), PadCommand::key_escape);
+    EXPECT_EQ(command(skip_question_pad_buttons(), 6), PadCommand::none);
+    EXPECT_EQ(command(atlas_pad_buttons(), 11), PadCommand::zoom_atlas);
+    EXPECT_EQ(command(help_pad_buttons(), 9), PadCommand::previous_help_page);
+    EXPECT_EQ(command(help_pad_buttons(), 1), PadCommand::none);  // B closes the help
 }
 
 TEST(InputTables, APressMatchesItsContextAndADoubleClickAlsoItsPress) {
