@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +14,14 @@
 #include "alloc_count.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "party/party.h"
 #include "samples/sample_fight.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "usecode/kernel.h"
+#include "world/process_types.h"
 #include "world/world.h"
 
 namespace vr {
@@ -119,6 +123,67 @@ void BM_FarViewFrames(benchmark::State& state) {
     count_steady_frames(state, run, false);
 }
 
+// Three companions who spawn round the Avatar of the sample game.
+constexpr const char* three_companions = R"({"companions": [
+  {"id": "mira", "name": "Mira", "art": {"shape": 2}, "stats": {"hp": 20}, "spawn": {"x": 4200, "y": 4700, "z": 0, "dir": 2}},
+  {"id": "bram", "name": "Bram", "art": {"shape": 2}, "stats": {"hp": 20}, "spawn": {"x": 4300, "y": 4700, "z": 0, "dir": 4}},
+  {"id": "cora", "name": "Cora", "art": {"shape": 2}, "stats": {"hp": 20}, "spawn": {"x": 4250, "y": 4750, "z": 0, "dir": 4}}
+]})";
+
+// The Avatar walks a square of three steps a side, again and again, and three companions follow him,
+// planning their walks after him as he turns: the allocations a frame makes with them.
+void BM_HeadlessCompanionFrames(benchmark::State& state) {
+    kit::TempDir data;
+    {
+        std::ofstream out(data.path() / "companions.json");
+        out << three_companions;
+    }
+    const std::string folder = data.path().string();
+    HeadlessRun run(0, {"--data", folder.c_str()});
+    if (!run.error().empty()) {
+        state.SkipWithError(run.error().c_str());
+        return;
+    }
+    World& world = run.world();
+    Party* party = party_of(world);
+    if (!party || !party->spawned) {
+        state.SkipWithError("the companions did not come");
+        return;
+    }
+    for (std::int32_t i = 0; i < 3; ++i)
+        if (!party->join(i)) {
+            state.SkipWithError("a companion did not join");
+            return;
+        }
+    std::int64_t frame = 0;
+    const auto walk = [&](std::int32_t frames) {
+        static constexpr std::int32_t square[] = {2, 2, 2, 4, 4, 4, 6, 6, 6, 0, 0, 0};
+        for (std::int32_t i = 0; i < frames; ++i, ++frame) {
+            if (frame % 30 == 0) world.start_actor_anim(1, 0, square[(frame / 30) % 12], 0);
+            run.run_frames(1);
+        }
+    };
+    // Rounds of the square grow what the walks and plans keep: the followers come to new highs of
+    // walks alive at once and of ended pids for a while.
+    walk(20 * 12 * 30);
+    std::int64_t walking = 0;
+    const std::size_t before = heap_allocations();
+    for (auto _ : state) {
+        walk(1);
+        for (std::uint32_t index : party->joined)
+            walking += world.kernel.count_exact(party->member_actor(static_cast<std::int32_t>(index)),
+                                                process_type::pathfind);
+    }
+    const std::size_t allocations = heap_allocations() - before;
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["following"] = static_cast<double>(party->joined.size());
+    // The share of the companions' frames spent on a planned walk.
+    state.counters["walking"] = static_cast<double>(walking) / (3.0 * static_cast<double>(state.iterations()));
+}
+
 std::vector<std::uint8_t> saved_game(World& world) {
     SaveWriter out;
     world.save_game(out, "bench");
@@ -147,6 +212,7 @@ void BM_GameSaveLoad(benchmark::State& state) {
 
 BENCHMARK(BM_HeadlessFrames)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessFightFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessCompanionFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FarViewFrames)->Arg(0)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameSaveLoad)->Unit(benchmark::kMicrosecond);
 

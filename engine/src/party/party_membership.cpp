@@ -1,6 +1,7 @@
 // A companion's place in the party (joining, waiting, following, parting), its spoken lines with
 // their timers and chances, the placeholders of every companion text, and idle remarks.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "party/actor_state.h"
@@ -145,18 +146,20 @@ void Party::idle_step() {
     idle_due = tick + 600 + static_cast<std::uint32_t>(world.random(900));
     const Item* avatar = world.objects.find(avatar_id);
     if (!avatar) return;
-    std::vector<std::int32_t> candidates;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    // At most one per record: kept off the heap, as a walking party's steps are.
+    std::array<std::int32_t, max_companions> candidates{};
+    std::size_t candidate_count = 0;
+    for (std::size_t i = 0; i < records.size() && i < max_companions; ++i) {
         const auto index = static_cast<std::int32_t>(i);
         const PartyMember& m = records[i];
         const Actor* a = member_actor_of(index);
         if (!a || m.hidden || !is_alive(*a) || a->grid_cell < 0 || a->mapnum != world.map.map_number) continue;
         if (std::abs(a->x - avatar->x) + std::abs(a->y - avatar->y) > idle_reach) continue;
         if (m.state == member_state::in_world || m.state == member_state::following || m.state == member_state::waiting)
-            candidates.push_back(index);
+            candidates[candidate_count++] = index;
     }
-    if (candidates.empty()) return;
-    const std::int32_t index = candidates[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(candidates.size())))];
+    if (candidate_count == 0) return;
+    const std::int32_t index = candidates[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(candidate_count)))];
     if (avatar_in_combat()) return;
     const PartyMember& m = records[static_cast<std::size_t>(index)];
     const char* key = m.state == member_state::following ? "idle"

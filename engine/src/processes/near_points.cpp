@@ -36,6 +36,11 @@ void NearPoints::grow() {
         if (s.head >= 0) slots[find_slot(s.cx, s.cy)] = s;
 }
 
+void NearPoints::reserve(std::size_t count) {
+    points.reserve(count);
+    while (slots.size() < 2 * (count + 1)) grow();
+}
+
 void NearPoints::add(std::int32_t x, std::int32_t y, std::int32_t z) {
     if (2 * (used + 1) > slots.size()) grow();
     Slot& slot = slots[find_slot(x >> cell_shift, y >> cell_shift)];

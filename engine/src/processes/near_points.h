@@ -12,6 +12,8 @@ class NearPoints {
 public:
     void clear();
     void add(std::int32_t x, std::int32_t y, std::int32_t z);
+    // Room for `count` points in as many cells, so that adding them asks the heap for nothing.
+    void reserve(std::size_t count);
     bool near(std::int32_t x, std::int32_t y, std::int32_t z) const;
     std::size_t size() const { return points.size(); }
 

@@ -35,6 +35,33 @@ FrameShare frame_share;
 // The deadline of a run that may not plan at all.
 constexpr std::chrono::steady_clock::time_point no_time = std::chrono::steady_clock::time_point::min();
 
+// The move lists of ended walks. Never destroyed, so that a walk ending after the program's statics
+// still has somewhere to leave its lists.
+std::vector<std::vector<PathMove>>& spare_move_lists() {
+    static auto* spare = [] {
+        auto* lists = new std::vector<std::vector<PathMove>>();
+        lists->reserve(32);
+        return lists;
+    }();
+    return *spare;
+}
+
+void take_spare(std::vector<PathMove>& list) {
+    std::vector<std::vector<PathMove>>& spare = spare_move_lists();
+    if (!spare.empty()) {
+        list = std::move(spare.back());
+        list.clear();
+        spare.pop_back();
+    }
+    // A plan holds a move for each node of its search's path and a closing stance.
+    list.reserve(Pathfinder::max_expansions + 2);
+}
+
+void give_spare(std::vector<PathMove>&& list) {
+    std::vector<std::vector<PathMove>>& spare = spare_move_lists();
+    if (spare.size() < spare.capacity() && list.capacity() > 0) spare.push_back(std::move(list));
+}
+
 }  // namespace
 
 PathfindProcess::PathfindProcess(World& w, std::uint16_t actor, std::int32_t to_x, std::int32_t to_y,
@@ -42,6 +69,13 @@ PathfindProcess::PathfindProcess(World& w, std::uint16_t actor, std::int32_t to_
     : world(w), x(to_x), y(to_y), z(to_z), target(target_item), hit_mode(hit ? 1 : 0) {
     item = actor;
     type = process_type::pathfind;
+    take_spare(moves);
+    take_spare(planned);
+}
+
+PathfindProcess::~PathfindProcess() {
+    give_spare(std::move(moves));
+    give_spare(std::move(planned));
 }
 
 Actor* PathfindProcess::actor() const {
@@ -76,7 +110,7 @@ bool PathfindProcess::begin_plan() {
 }
 
 int PathfindProcess::continue_plan(std::optional<std::chrono::steady_clock::time_point> deadline) {
-    std::vector<PathMove> out;
+    std::vector<PathMove>& out = planned;
     int outcome = Pathfinder::searching;
     if (!deadline) {
         outcome = planner->search(-1, out);
@@ -94,7 +128,7 @@ int PathfindProcess::continue_plan(std::optional<std::chrono::steady_clock::time
             const bool combat = a && (a->actor_flags & actor_flag::in_combat);
             out.push_back(PathMove{combat ? combat_stance_action : stand_action, out.back().direction, 0});
         }
-        moves = std::move(out);
+        moves.swap(out);
         next_move = 0;
     }
     return outcome;

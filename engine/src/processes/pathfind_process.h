@@ -1,12 +1,14 @@
 #pragma once
 // Walks a character to a point or an item along a plan of its own walk actions.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "processes/pathfinder.h"
+#include "processes/recycled_blocks.h"
 #include "usecode/process.h"
 #include "world/current_map.h"
 #include "world/process_types.h"
@@ -28,6 +30,11 @@ public:
     // `hit_mode` non-zero: reach the target item with an attack (only while in combat).
     PathfindProcess(World& world, std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
                     std::uint16_t target, std::uint32_t hit_mode);
+    // Followers start a walk and plan it anew at every turn of their leader: the blocks and lists of
+    // ended walks serve the next ones.
+    ~PathfindProcess() override;
+    static void* operator new(std::size_t size) { return RecycledBlocks<PathfindProcess>::take(size); }
+    static void operator delete(void* p, std::size_t size) { RecycledBlocks<PathfindProcess>::give(p, size); }
     void run() override;
     void on_terminate() override;
     const char* name() const override { return "pathfind"; }
@@ -77,6 +84,7 @@ private:
     Actor* actor() const;
 
     std::unique_ptr<Pathfinder> planner;
+    std::vector<PathMove> planned;  // a search's plan before it replaces `moves`
     Why planning_for = Why::first;
     bool play_untested = false;
 };

@@ -113,6 +113,12 @@ void Pathfinder::begin() {
     visited.clear();
     nodes.clear();
     open.clear();
+    // The most a search can make: the start and eight walks from each node it expands. Kept across
+    // searches, so that a later, longer one does not grow them.
+    constexpr std::size_t most_nodes = 1 + 8 * static_cast<std::size_t>(max_expansions);
+    nodes.reserve(most_nodes);
+    open.reserve(most_nodes);
+    visited.reserve(most_nodes);
     expanded_count = 0;
     search_state = searching;
     if (target_item != 0) {
@@ -132,6 +138,33 @@ void Pathfinder::begin() {
     nodes.push_back(first);
     heap_push(0);
     visited.add(start.x, start.y, start.z);
+}
+
+// Never destroyed, so that a search ending after the program's statics still has somewhere to leave
+// its lists.
+std::vector<Pathfinder::Lists>& Pathfinder::spare_lists() {
+    static auto* spare = [] {
+        auto* lists = new std::vector<Lists>();
+        lists->reserve(16);
+        return lists;
+    }();
+    return *spare;
+}
+
+Pathfinder::Pathfinder(World& w) : world(w) {
+    std::vector<Lists>& spare = spare_lists();
+    if (spare.empty()) return;
+    visited = std::move(spare.back().visited);
+    nodes = std::move(spare.back().nodes);
+    open = std::move(spare.back().open);
+    spare.pop_back();
+}
+
+Pathfinder::~Pathfinder() {
+    // A few serve: the searches alive at once are the characters planning in one frame.
+    std::vector<Lists>& spare = spare_lists();
+    if (spare.size() < spare.capacity() && nodes.capacity() > 0)
+        spare.push_back(Lists{std::move(visited), std::move(nodes), std::move(open)});
 }
 
 bool Pathfinder::find(std::vector<PathMove>& out) {

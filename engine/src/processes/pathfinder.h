@@ -2,11 +2,13 @@
 // Plans a character's way to a point or an item out of its own walk actions, each simulated against
 // the world, so that every move of a plan is one the character can really play.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "processes/anim_tracker.h"
 #include "processes/near_points.h"
+#include "processes/recycled_blocks.h"
 
 namespace vr {
 
@@ -29,7 +31,14 @@ public:
     static constexpr int searching = 0;
     static constexpr int failed = -1;
 
-    explicit Pathfinder(World& world) : world(world) {}
+    // A new search takes the lists of one that ended: followers plan again and again as their
+    // leader walks, and a steady game should not ask the heap for each plan.
+    explicit Pathfinder(World& world);
+    ~Pathfinder();
+    Pathfinder(const Pathfinder&) = delete;
+    Pathfinder& operator=(const Pathfinder&) = delete;
+    static void* operator new(std::size_t size) { return RecycledBlocks<Pathfinder>::take(size); }
+    static void operator delete(void* p, std::size_t size) { RecycledBlocks<Pathfinder>::give(p, size); }
 
     // From the given state, or the actor as it stands. Party members avoid hazards unless they start
     // on one; everyone else walks anywhere.
@@ -64,6 +73,13 @@ private:
         PathMove move;
         std::int32_t depth = 0;
     };
+    // The storage a search grows, handed from an ended search to the next.
+    struct Lists {
+        NearPoints visited;
+        std::vector<Node> nodes;
+        std::vector<std::int32_t> open;
+    };
+    static std::vector<Lists>& spare_lists();
 
     // The search proper; `deadline` (when given) ends it after the node that passes it.
     int run_search(std::int32_t budget, const std::chrono::steady_clock::time_point* deadline,

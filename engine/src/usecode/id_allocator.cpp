@@ -39,13 +39,21 @@ void IdAllocator::push_back(std::uint32_t begin, std::uint32_t end) {
             return;
         }
     }
-    if (m_run_count == m_runs.size()) {
-        std::vector<Run> grown(std::max(first_ring_size, 2 * m_runs.size()));
-        for (std::size_t i = 0; i < m_run_count; ++i) grown[i] = run_at(i);
-        m_runs = std::move(grown);
-        m_head = 0;
-    }
+    if (m_run_count == m_runs.size()) grow_ring(std::max(first_ring_size, 2 * m_runs.size()));
     run_at(m_run_count++) = {begin, end};
+}
+
+void IdAllocator::grow_ring(std::size_t size) {
+    std::vector<Run> grown(size);
+    for (std::size_t i = 0; i < m_run_count; ++i) grown[i] = run_at(i);
+    m_runs = std::move(grown);
+    m_head = 0;
+}
+
+void IdAllocator::reserve_runs(std::size_t count) {
+    std::size_t size = std::max<std::size_t>(m_runs.size(), first_ring_size);
+    while (size < count) size *= 2;
+    if (size != m_runs.size()) grow_ring(size);
 }
 
 void IdAllocator::reset(std::uint32_t first, std::uint32_t last) {

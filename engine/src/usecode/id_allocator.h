@@ -28,6 +28,8 @@ public:
     std::uint16_t alloc();
     // Gives a used number of the range back at the back of the queue; anything else changes nothing.
     void free(std::uint32_t id);
+    // Room for `count` runs in the queue without growing it; it never shrinks.
+    void reserve_runs(std::size_t count);
     // Frees every used number of begin..end - 1 for which `unclaimed(id)` holds, as `free` would one by
     // one in rising order, but queued as runs and with whole bytes of unused numbers stepped over: what
     // a load does for the numbers that its saved objects did not take back.
@@ -85,6 +87,7 @@ private:
 
     // Queues begin..end - 1 at the back, extending the last run when it ends at `begin`.
     void push_back(std::uint32_t begin, std::uint32_t end);
+    void grow_ring(std::size_t size);
     void clear_queue();
     void clear_used(std::uint32_t id) {
         m_used[(id - m_first) / 8] &= static_cast<std::uint8_t>(~(1u << ((id - m_first) % 8)));

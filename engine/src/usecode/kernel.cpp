@@ -9,6 +9,10 @@ namespace vr {
 
 Kernel::Kernel() : table(table_size, nullptr) {
     pids.reset(first_pid, last_pid);
+    doomed_scratch.reserve(64);
+    // Pids end in any order, each freed one a run of its own until its neighbours follow: room for
+    // the most runs the range can split into keeps a long game from growing the ring in a frame.
+    pids.reserve_runs(table_size / 2);
 }
 
 Kernel::~Kernel() {
@@ -151,12 +155,14 @@ std::uint32_t Kernel::count_exact(std::uint16_t item, std::uint16_t type) const 
 template <typename Match>
 std::uint32_t Kernel::terminate_matching(Match match) {
     // Collected first: terminating may add or wake processes, which would disturb the walk.
-    std::vector<std::uint16_t> doomed;
+    const std::size_t first = doomed_scratch.size();
     for (const auto& p : run_list)
-        if (p->live() && p->item != 0 && match(*p)) doomed.push_back(p->pid);
-    for (std::uint16_t pid : doomed)
-        if (Process* p = get_process(pid)) p->terminate();
-    return static_cast<std::uint32_t>(doomed.size());
+        if (p->live() && p->item != 0 && match(*p)) doomed_scratch.push_back(p->pid);
+    const std::size_t end = doomed_scratch.size();
+    for (std::size_t i = first; i < end; ++i)
+        if (Process* p = get_process(doomed_scratch[i])) p->terminate();
+    doomed_scratch.resize(first);
+    return static_cast<std::uint32_t>(end - first);
 }
 
 std::uint32_t Kernel::kill_processes(std::uint16_t item, std::uint16_t type) {

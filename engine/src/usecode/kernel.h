@@ -76,6 +76,8 @@ public:
     // Optional: a process for which it returns true does not run in the current pass.
     std::function<bool(const Process&)> filter;
     RunList run_list;
+    // The pids terminate_matching collects; a nested call appends after and trims back to its own.
+    std::vector<std::uint16_t> doomed_scratch;
     std::vector<Process*> table;  // table_size entries, indexed by pid
     IdAllocator pids;
     RunList::iterator pass_position{};

@@ -21,7 +21,8 @@ public:
     Process() = default;
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
-    virtual ~Process() = default;
+    // Leaves its list of waiters for a process still to come.
+    virtual ~Process();
 
     // One slice of work; called by the kernel.
     virtual void run() = 0;

@@ -100,8 +100,14 @@ public:
         return id == mover && !starts.empty() && w.cx0 >= window.cx0 && w.cx1 <= window.cx1 &&
                w.cy0 >= window.cy0 && w.cy1 <= window.cy1;
     }
+    // Empties the snapshot for a new window and mover, keeping its storage.
+    void reset(const ChunkWindow& w, std::uint16_t id);
     // Files every record under the cells its box touches; call once the records are complete.
     void index_cells();
+    // A snapshot with the storage of one given back, if any: freezes come and go with every search
+    // and every step a walker tests, and a steady game should not ask the heap for each.
+    static ScanSnapshot take_spare();
+    static void give_spare(ScanSnapshot&& spent);
     // The records of the chunks of `query` whose boxes touch the closed rectangle xlo..xhi by
     // ylo..yhi, each once and in record order (the order of a scan over the query's chunks). Valid
     // until the next call.
@@ -113,7 +119,8 @@ public:
     struct Memo {
         static constexpr std::size_t max_blockers = 3;
         std::int32_t x = 0, y = 0, z = 0;
-        std::uint32_t box = 0;  // 0: an empty slot
+        std::uint32_t box = 0;
+        std::uint32_t round = 0;  // the slot is empty unless it equals the snapshot's memo_round
         std::int32_t top = -1000, centre_top = -1000;
         std::uint16_t support = 0;
         std::uint8_t blocker_count = 0;
@@ -132,6 +139,7 @@ private:
     std::int32_t cells_x = 0, cells_y = 0;
     std::vector<std::uint32_t> cell_starts;  // per cell, rows then columns, and the end
     std::vector<std::uint32_t> cell_records;
+    std::vector<std::uint32_t> fill;  // scratch of index_cells
     std::vector<std::uint32_t> record_chunk;  // chunk column in the low half, row in the high half
     // Scratch of `near`: kept between calls so that a scan allocates nothing.
     mutable std::vector<std::uint32_t> seen;
@@ -139,7 +147,10 @@ private:
     mutable std::vector<std::uint32_t> found;
     // Scans repeat: the walks a search tries cross the same points over and over.
     mutable std::vector<Memo> memos;
+    mutable std::vector<Memo> old_memos;  // scratch of grow_memo
     mutable std::size_t memo_count = 0;
+    // Emptying the memo table is a new round, not a pass over it.
+    mutable std::uint32_t memo_round = 1;
     mutable std::vector<std::array<std::int32_t, 4>> memo_boxes;  // box sizes and mover flags
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A scope in which one mover's fit-and-support scans read a frozen copy of the items around it.
 #include <cstdint>
+#include <utility>
 
 #include "world/collision.h"
 #include "world/world.h"
@@ -13,10 +14,14 @@ namespace vr {
 class FrozenScans {
 public:
     FrozenScans(World& world, std::uint16_t mover, const ChunkWindow& window)
-        : m_world(world), m_before(world.scan_snapshot), m_snapshot(world.snapshot_scans(mover, window)) {
+        : m_world(world), m_before(world.scan_snapshot), m_snapshot(ScanSnapshot::take_spare()) {
+        m_world.snapshot_scans(mover, window, m_snapshot);
         m_world.scan_snapshot = &m_snapshot;
     }
-    ~FrozenScans() { m_world.scan_snapshot = m_before; }
+    ~FrozenScans() {
+        m_world.scan_snapshot = m_before;
+        ScanSnapshot::give_spare(std::move(m_snapshot));
+    }
     FrozenScans(const FrozenScans&) = delete;
     FrozenScans& operator=(const FrozenScans&) = delete;
 

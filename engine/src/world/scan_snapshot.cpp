@@ -19,6 +19,49 @@ std::int32_t ScanSnapshot::cell_of(std::int32_t v, std::int32_t origin, std::int
     return static_cast<std::int32_t>(std::min<std::int64_t>(offset / cell_size, count - 1));
 }
 
+namespace {
+
+// Never destroyed, so that a freeze ending after the program's statics still has somewhere to leave
+// its storage.
+std::vector<ScanSnapshot>& spare_snapshots() {
+    static auto* spare = [] {
+        auto* snapshots = new std::vector<ScanSnapshot>();
+        snapshots->reserve(4);
+        return snapshots;
+    }();
+    return *spare;
+}
+
+}  // namespace
+
+ScanSnapshot ScanSnapshot::take_spare() {
+    std::vector<ScanSnapshot>& spare = spare_snapshots();
+    if (spare.empty()) return {};
+    ScanSnapshot snap = std::move(spare.back());
+    spare.pop_back();
+    return snap;
+}
+
+void ScanSnapshot::give_spare(ScanSnapshot&& spent) {
+    // A handful serves: freezes nest at most a few deep.
+    std::vector<ScanSnapshot>& spare = spare_snapshots();
+    if (spare.size() < spare.capacity()) spare.push_back(std::move(spent));
+}
+
+void ScanSnapshot::reset(const ChunkWindow& w, std::uint16_t id) {
+    window = w;
+    mover = id;
+    starts.clear();
+    records.clear();
+    cell_starts.clear();
+    memo_boxes.clear();
+    memo_count = 0;
+    if (++memo_round == 0) {
+        std::fill(memos.begin(), memos.end(), Memo{});
+        memo_round = 1;
+    }
+}
+
 void ScanSnapshot::index_cells() {
     const std::int32_t chunks_x = window.cx1 - window.cx0 + 1;
     const std::int32_t chunks_y = window.cy1 - window.cy0 + 1;
@@ -48,7 +91,7 @@ void ScanSnapshot::index_cells() {
     for (const ScanRecord& r : records) for_cells(r, [&](std::size_t c) { ++cell_starts[c + 1]; });
     for (std::size_t c = 0; c < cells; ++c) cell_starts[c + 1] += cell_starts[c];
     cell_records.assign(cell_starts[cells], 0);
-    std::vector<std::uint32_t> fill(cell_starts.begin(), cell_starts.end() - 1);
+    fill.assign(cell_starts.begin(), cell_starts.end() - 1);
     for (std::size_t i = 0; i < records.size(); ++i)
         for_cells(records[i], [&](std::size_t c) { cell_records[fill[c]++] = static_cast<std::uint32_t>(i); });
 
@@ -100,15 +143,16 @@ std::size_t memo_hash(std::int32_t x, std::int32_t y, std::int32_t z, std::uint3
 }  // namespace
 
 void ScanSnapshot::grow_memo() const {
-    std::vector<Memo> old = std::move(memos);
-    memos.assign(old.empty() ? 4096 : old.size() * 2, Memo{});
+    std::swap(old_memos, memos);
+    memos.assign(old_memos.empty() ? 4096 : old_memos.size() * 2, Memo{});
     const std::size_t mask = memos.size() - 1;
-    for (const Memo& m : old) {
-        if (m.box == 0) continue;
+    for (const Memo& m : old_memos) {
+        if (m.round != memo_round) continue;
         std::size_t i = memo_hash(m.x, m.y, m.z, m.box) & mask;
-        while (memos[i].box != 0) i = (i + 1) & mask;
+        while (memos[i].round == memo_round) i = (i + 1) & mask;
         memos[i] = m;
     }
+    old_memos.clear();
 }
 
 ScanSnapshot::Memo& ScanSnapshot::memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
@@ -127,12 +171,13 @@ ScanSnapshot::Memo& ScanSnapshot::memo(std::int32_t x, std::int32_t y, std::int3
     const std::size_t mask = memos.size() - 1;
     for (std::size_t i = memo_hash(x, y, z, box) & mask;; i = (i + 1) & mask) {
         Memo& m = memos[i];
-        if (m.box == 0) {
+        if (m.round != memo_round) {
             m = Memo{};
             m.x = x;
             m.y = y;
             m.z = z;
             m.box = box;
+            m.round = memo_round;
             ++memo_count;
             found_it = false;
             return m;

@@ -171,7 +171,7 @@ public:
     SurfaceInfo surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy,
                              std::int32_t dz, std::uint16_t mover_flags, std::uint16_t skip,
                              const ItemBox* current = nullptr) const override;
-    ScanSnapshot snapshot_scans(std::uint16_t mover, const ChunkWindow& window) const override;
+    void snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanSnapshot& into) const override;
     SurfaceInfo shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
                               std::uint16_t skip) const override;
     void sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,

@@ -142,10 +142,8 @@ ScanRecord scan_record(const Item& item, const TypeFlagRecord& flags) {
 
 }  // namespace
 
-ScanSnapshot World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window) const {
-    ScanSnapshot snap;
-    snap.window = window;
-    snap.mover = mover;
+void World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanSnapshot& snap) const {
+    snap.reset(window, mover);
     // Neighbours in a chunk list often share a shape (a heap of one kind of thing): its flags are
     // looked up once for the run.
     std::uint32_t last_shape = ~0u;
@@ -169,7 +167,6 @@ ScanSnapshot World::snapshot_scans(std::uint16_t mover, const ChunkWindow& windo
         }
     snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
     snap.index_cells();
-    return snap;
 }
 
 SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,

@@ -32,9 +32,10 @@ public:
     virtual SurfaceInfo surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
                                      std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags,
                                      std::uint16_t skip, const ItemBox* current = nullptr) const = 0;
-    // The items the scans of `mover` see in the window, frozen. While `scan_snapshot` points at one,
-    // the scans of its mover inside its window read it; whoever sets it clears it before anything moves.
-    virtual ScanSnapshot snapshot_scans(std::uint16_t mover, const ChunkWindow& window) const = 0;
+    // Freezes into `into` (reusing its storage) the items the scans of `mover` see in the window.
+    // While `scan_snapshot` points at one, the scans of its mover inside its window read it; whoever
+    // sets it clears it before anything moves.
+    virtual void snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanSnapshot& into) const = 0;
     const ScanSnapshot* scan_snapshot = nullptr;
     // The scan of the shape's unflipped footprint at the point, with its type byte 0 as mover flags.
     virtual SurfaceInfo shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,

@@ -6,7 +6,9 @@
 
 #include "alloc_count.h"
 #include "party/companion_world.h"
+#include "usecode/kernel.h"
 #include "world/actor.h"
+#include "world/process_types.h"
 
 namespace vr {
 namespace {
@@ -22,36 +24,59 @@ std::string three_companions() {
     return json;
 }
 
-TEST(PartyFollowFrames, AWalkingAvatarWithThreeCompanionsAsksTheHeapForNothing) {
-    kit::CompanionWorld c(three_companions());
-    c.spawn();
-    // They wait where they stand: a follower's new walk plan still makes its search's lists.
-    for (std::int32_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(c.party.join(i)) << i;
-        c.party.wait(i);
-    }
+// Counts the heap blocks of a third walk there and back, once two have grown the storage.
+struct WalkCount {
+    std::size_t blocks = 0;
     std::int32_t moves = 0;
+    std::size_t plans = 0;  // walks the followers started during the counted walk
+    std::string log;
+};
+
+WalkCount third_walk(kit::CompanionWorld& c) {
+    WalkCount count;
+    bool counting = false;
     const auto walk_there_and_back = [&] {
-        for (std::int32_t dir : {2, 2, 2, 6, 6, 6}) {
+        for (std::int32_t dir : {2, 2, 2, 4, 4, 4, 6, 6, 6, 0, 0, 0}) {
             c.w.start_actor_anim(1, 0, dir, 0);
             for (int i = 0; i < 30; ++i) {
                 const std::int32_t x = c.avatar().x;
                 c.w.tick();
-                moves += c.avatar().x != x;
+                if (!counting) continue;
+                count.moves += c.avatar().x != x;
+                for (std::uint32_t index : c.party.joined)
+                    count.plans += c.w.kernel.count_exact(c.party.member_actor(static_cast<std::int32_t>(index)),
+                                                          process_type::pathfind);
             }
         }
     };
     testing::internal::CaptureStderr();
     walk_there_and_back();
     walk_there_and_back();
-    moves = 0;
+    counting = true;
     const std::size_t before = heap_allocations();
     walk_there_and_back();
-    const std::size_t made = heap_allocations() - before;
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(made, 0u) << log;
-    EXPECT_EQ(c.party.joined.size(), 3u);
-    EXPECT_GT(moves, 20) << "he walked";
+    count.blocks = heap_allocations() - before;
+    count.log = testing::internal::GetCapturedStderr();
+    return count;
+}
+
+TEST(PartyFollowFrames, AWalkingAvatarWithThreeCompanionsAsksTheHeapForNothing) {
+    // Waiting where they stand, and following him: then they plan their walks after him again and
+    // again, and each plan reuses the storage of the ones before it.
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow ? "following" : "waiting");
+        kit::CompanionWorld c(three_companions());
+        c.spawn();
+        for (std::int32_t i = 0; i < 3; ++i) {
+            ASSERT_TRUE(c.party.join(i)) << i;
+            if (!follow) c.party.wait(i);
+        }
+        const WalkCount count = third_walk(c);
+        EXPECT_EQ(count.blocks, 0u) << count.log;
+        EXPECT_EQ(c.party.joined.size(), 3u);
+        EXPECT_GT(count.moves, 20) << "he walked";
+        if (follow) EXPECT_GT(count.plans, 0u) << "they walked after him";
+    }
 }
 
 }  // namespace
