@@ -484,7 +484,7 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
     return true;
 }
 
-Spells* spells_of(World& world) {
+Spells* spells_of(WorldFeatures& world) {
     return feature_of(world.spells);
 }
 

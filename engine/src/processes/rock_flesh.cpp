@@ -44,11 +44,11 @@ bool fight_running(const World& world) {
 
 }  // namespace
 
-StatueSet* statues_of(World& world) {
+StatueSet* statues_of(WorldFeatures& world) {
     return feature_of(world.statues);
 }
 
-const StatueSet* statues_of(const World& world) {
+const StatueSet* statues_of(const WorldFeatures& world) {
     return feature_of(world.statues);
 }
 
