@@ -50,7 +50,7 @@ std::int32_t reagent_units(const Item& item) {
     return std::max<std::int32_t>(1, item.quality);
 }
 
-bool global_bit(const World& world, std::uint32_t bit) {
+bool global_bit(const WorldProcesses& world, std::uint32_t bit) {
     return world.usecode.get_globals(bit, 1) != 0;
 }
 
