@@ -187,11 +187,11 @@ void SoundPlayer::load(SaveReader& in) {
     for (const SoundRecord& r : records) play_sfx(r.sound, r.priority, r.item, r.loops, r.volume, r.pitch, r.group);
 }
 
-SoundPlayer* sound_player_of(World& world) {
+SoundPlayer* sound_player_of(WorldFeatures& world) {
     return feature_of(world.sound);
 }
 
-const SoundPlayer* sound_player_of(const World& world) {
+const SoundPlayer* sound_player_of(const WorldFeatures& world) {
     return feature_of(world.sound);
 }
 

@@ -11,6 +11,7 @@ namespace vr {
 
 class AudioMixer;
 class World;
+class WorldFeatures;
 
 // One playing sound of the player; slot i always plays on mixer channel i.
 struct SoundSlot {
@@ -148,7 +149,7 @@ private:
 };
 
 // The World's sound player; null when the World has none or another kind of sound.
-SoundPlayer* sound_player_of(World& world);
-const SoundPlayer* sound_player_of(const World& world);
+SoundPlayer* sound_player_of(WorldFeatures& world);
+const SoundPlayer* sound_player_of(const WorldFeatures& world);
 
 }  // namespace vr

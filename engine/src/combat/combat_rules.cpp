@@ -30,7 +30,7 @@ std::int32_t stat(std::uint16_t value) {
     return static_cast<std::int16_t>(value);
 }
 
-std::int32_t draw_in(World& world, std::int32_t low, std::int32_t high) {
+std::int32_t draw_in(WorldProcesses& world, std::int32_t low, std::int32_t high) {
     return high > low ? low + world.random(high - low + 1) : low;
 }
 

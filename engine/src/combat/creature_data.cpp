@@ -344,10 +344,10 @@ void Creatures::push(std::uint32_t channel, std::int32_t kind, std::string text,
     world.messages.push(channel, kind, std::move(text), item);
 }
 
-Creatures* creatures_of(World& world) {
+Creatures* creatures_of(WorldFeatures& world) {
     return feature_of(world.creatures);
 }
-const Creatures* creatures_of(const World& world) {
+const Creatures* creatures_of(const WorldFeatures& world) {
     return feature_of(world.creatures);
 }
 

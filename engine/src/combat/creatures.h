@@ -22,6 +22,7 @@ class Actor;
 class SaveReader;
 class SaveWriter;
 class World;
+class WorldFeatures;
 
 // How a creature is drawn in one of its modes: a frame range of a shape, or the body's own standing
 // frame. An unset spec has shape 0, frames 0, 4 ticks per frame.
@@ -259,7 +260,7 @@ private:
 };
 
 // The World's Creatures, or null.
-Creatures* creatures_of(World& world);
-const Creatures* creatures_of(const World& world);
+Creatures* creatures_of(WorldFeatures& world);
+const Creatures* creatures_of(const WorldFeatures& world);
 
 }  // namespace vr

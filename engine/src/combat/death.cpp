@@ -30,7 +30,7 @@ constexpr std::int32_t rise_least_runs = 150;
 constexpr std::int32_t rise_run_steps = 26;  // 30-run steps up to 900
 
 // Ends everything the actor was doing but its death animation; true when that one was found.
-bool stop_all_but_dying(World& world, std::uint16_t id) {
+bool stop_all_but_dying(WorldProcesses& world, std::uint16_t id) {
     std::vector<std::uint16_t> doomed;
     bool dying = false;
     for (const auto& p : world.kernel.run_list) {
@@ -47,7 +47,7 @@ bool stop_all_but_dying(World& world, std::uint16_t id) {
     return dying;
 }
 
-void add(World& world, std::unique_ptr<Process> process) {
+void add(WorldProcesses& world, std::unique_ptr<Process> process) {
     world.kernel.add_process(process);
 }
 

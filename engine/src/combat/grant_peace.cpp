@@ -57,7 +57,7 @@ bool is_undead(const Item& item) {
     return record && record->undead();
 }
 
-Actor* living_actor(World& world, std::uint16_t id) {
+Actor* living_actor(WorldObjects& world, std::uint16_t id) {
     Item* item = world.objects.find(id);
     Actor* actor = item ? item->as_actor() : nullptr;
     return actor && !(actor->actor_flags & actor_flag::dead) ? actor : nullptr;

@@ -78,7 +78,7 @@ std::vector<std::uint16_t> blast_victims(const World& world, const WorldPoint& p
 }
 
 // The action of the actor's running animation; -1 when none runs.
-std::int32_t running_action(const World& world, std::uint16_t actor) {
+std::int32_t running_action(const WorldProcesses& world, std::uint16_t actor) {
     const auto* anim =
         process_as<ActorAnimProcess>(world.kernel.find_process(actor, process_type::actor_anim));
     return anim ? anim->action : -1;

@@ -7,7 +7,7 @@
 #include "gamedata/settings.h"
 #include "gamedata/store_setting.h"
 #include "world/option_registry.h"
-#include "world/world.h"
+#include "world/world_features.h"
 
 namespace vr::item_powers {
 
@@ -88,31 +88,3 @@ void load(WorldFeatures& world, SaveReader& in) {
 }
 
 }  // namespace vr::item_powers
-
-namespace vr {
-
-void ItemPowers::load_setting() {
-    item_powers::load_setting();
-}
-
-bool ItemPowers::on_use(std::uint16_t id) {
-    return item_powers::on_use(world, id);
-}
-
-void ItemPowers::tick() {
-    item_powers::tick(world);
-}
-
-void ItemPowers::reset() {
-    item_powers::reset(world);
-}
-
-void ItemPowers::save(SaveWriter& out) const {
-    item_powers::save(world, out);
-}
-
-void ItemPowers::load(SaveReader& in) {
-    item_powers::load(world, in);
-}
-
-}  // namespace vr

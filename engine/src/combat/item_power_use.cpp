@@ -1,5 +1,6 @@
 // What item powers do in play: the use hook, the wrong target of a pick, the quake itself, the
-// cooldowns counted down each step, and the texts that tell how long a power stays quiet.
+// cooldowns counted down each step, the texts that tell how long a power stays quiet, and the
+// world's hooks object, which hands each call to these functions.
 #include <cstdio>
 
 #include "combat/item_powers.h"
@@ -189,3 +190,31 @@ void status_text(World& world, UCProcess& script, std::string& text) {
 }
 
 }  // namespace vr::item_powers
+
+namespace vr {
+
+void ItemPowers::load_setting() {
+    item_powers::load_setting();
+}
+
+bool ItemPowers::on_use(std::uint16_t id) {
+    return item_powers::on_use(world, id);
+}
+
+void ItemPowers::tick() {
+    item_powers::tick(world);
+}
+
+void ItemPowers::reset() {
+    item_powers::reset(world);
+}
+
+void ItemPowers::save(SaveWriter& out) const {
+    item_powers::save(world, out);
+}
+
+void ItemPowers::load(SaveReader& in) {
+    item_powers::load(world, in);
+}
+
+}  // namespace vr

@@ -22,7 +22,7 @@ constexpr std::int32_t bowl_min_steps = 30;
 // The charm kit's script has made its charm after this long.
 constexpr std::int32_t kit_min_steps = 61;
 
-bool process_alive(const World& world, std::uint16_t pid) {
+bool process_alive(const WorldProcesses& world, std::uint16_t pid) {
     const Process* p = pid ? world.kernel.get_process(pid) : nullptr;
     return p && p->live();
 }

@@ -23,7 +23,7 @@ std::ptrdiff_t unlist(Item& holder, std::uint16_t id) {
     return place;
 }
 
-void relist(World& world, std::uint16_t holder_id, std::uint16_t id, std::ptrdiff_t place) {
+void relist(WorldObjects& world, std::uint16_t holder_id, std::uint16_t id, std::ptrdiff_t place) {
     Item* holder = world.objects.find(holder_id);
     if (!holder || place < 0) return;
     const auto size = static_cast<std::ptrdiff_t>(holder->contents.size());

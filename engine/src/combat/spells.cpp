@@ -50,7 +50,7 @@ std::int32_t reagent_units(const Item& item) {
     return std::max<std::int32_t>(1, item.quality);
 }
 
-bool global_bit(const World& world, std::uint32_t bit) {
+bool global_bit(const WorldProcesses& world, std::uint32_t bit) {
     return world.usecode.get_globals(bit, 1) != 0;
 }
 
@@ -484,7 +484,7 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
     return true;
 }
 
-Spells* spells_of(World& world) {
+Spells* spells_of(WorldFeatures& world) {
     return feature_of(world.spells);
 }
 

@@ -14,6 +14,7 @@
 namespace vr {
 
 class World;
+class WorldFeatures;
 
 // A spell waiting to be learned, or a cast from the book waiting to finish.
 struct PendingSpell {
@@ -127,6 +128,6 @@ private:
 };
 
 // The World's spellbook; null when it has none.
-Spells* spells_of(World& world);
+Spells* spells_of(WorldFeatures& world);
 
 }  // namespace vr

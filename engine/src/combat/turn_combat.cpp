@@ -441,11 +441,11 @@ void TurnCombat::drop_fight() {
     seen_avatar = nullptr;
 }
 
-TurnCombat* turn_combat_of(World& world) {
+TurnCombat* turn_combat_of(WorldFeatures& world) {
     return feature_of(world.turn_combat);
 }
 
-const TurnCombat* turn_combat_of(const World& world) {
+const TurnCombat* turn_combat_of(const WorldFeatures& world) {
     return feature_of(world.turn_combat);
 }
 

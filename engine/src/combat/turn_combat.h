@@ -16,6 +16,7 @@ class Actor;
 class GameData;
 class Process;
 class World;
+class WorldFeatures;
 
 // One combatant of a fight: an entry of this round's order or of those waiting for the next round.
 struct Combatant {
@@ -299,7 +300,7 @@ private:
 };
 
 // The World's turn-based combat, or null when it has none.
-TurnCombat* turn_combat_of(World& world);
-const TurnCombat* turn_combat_of(const World& world);
+TurnCombat* turn_combat_of(WorldFeatures& world);
+const TurnCombat* turn_combat_of(const WorldFeatures& world);
 
 }  // namespace vr

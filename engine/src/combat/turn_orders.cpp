@@ -36,7 +36,7 @@ std::int32_t truncated_distance(std::int32_t ax, std::int32_t ay, std::int32_t b
 // Calls `take` with each item the fighter carries that it could use in its turn, depth first, until
 // it answers false: potions for a companion; for the Avatar also the items with a power.
 template <typename Take>
-void each_usable_item(const World& world, std::uint16_t id, Take&& take) {
+void each_usable_item(const WorldObjects& world, std::uint16_t id, Take&& take) {
     const auto usable = [&](std::uint16_t shape) {
         if (id != avatar_id) return shape == potion_shape;
         return std::find(std::begin(avatar_usable), std::end(avatar_usable), shape) != std::end(avatar_usable) ||

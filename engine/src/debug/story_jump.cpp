@@ -27,13 +27,13 @@ std::uint16_t held_16(std::int64_t value) { return static_cast<std::uint16_t>(st
 
 // A chapter item made for the Avatar; 0 when its shape lies outside the shape table (or is
 // negative) or no object id is free.
-std::uint16_t make_item(World& world, const ChapterItem& item) {
+std::uint16_t make_item(WorldObjects& world, const ChapterItem& item) {
     if (item.shape < 0 || static_cast<std::uint32_t>(item.shape) >= world.game_data.shapes.count()) return 0;
     return world.create_item(static_cast<std::uint16_t>(item.shape), held_16(item.frame));
 }
 
 // Puts a new item at the end of the backpack; an item that will not go in is not left lying nowhere.
-bool into_backpack(World& world, std::uint16_t id, std::uint16_t backpack) {
+bool into_backpack(WorldObjects& world, std::uint16_t id, std::uint16_t backpack) {
     if (world.move_to_container(id, backpack, false, true)) return true;
     world.destroy_item(id);
     return false;
@@ -53,7 +53,7 @@ void fill_health(World& world, Actor& a) {
 // Removes what the chapter takes from the Avatar. Every match is gathered first, as an id, and each
 // id is looked up again before it goes: a bag removed takes its contents with it, and an item in it
 // that was named too must not go a second time.
-void remove_items(World& world, const std::vector<ChapterItem>& remove) {
+void remove_items(WorldObjects& world, const std::vector<ChapterItem>& remove) {
     std::vector<std::uint16_t> doomed;
     for (const ChapterItem& r : remove)
         for (std::size_t id = 2; id < world.objects.size(); ++id) {

@@ -34,7 +34,7 @@ constexpr std::uint32_t steps_per_second = 30;
 constexpr std::uint16_t stasis_fix_class = 1163;
 
 // The game clock in world steps, wrapping in 32 bits like the scripts expect.
-std::uint32_t clock_steps(const World& world) {
+std::uint32_t clock_steps(const WorldProcesses& world) {
     return (world.kernel.frame >> 1) + static_cast<std::uint32_t>(world.clock_offset);
 }
 
@@ -87,7 +87,7 @@ std::uint16_t can_exist_at(World& world, IntrinsicArgs& args) {
     return fit.free ? 1 : 0;
 }
 
-std::uint16_t rand_range(World& world, IntrinsicArgs& args) {
+std::uint16_t rand_range(WorldProcesses& world, IntrinsicArgs& args) {
     if (args.count < 2) return 0;
     const std::int32_t low = i16(args, 0);
     const std::int32_t high = i16(args, 2);
@@ -100,7 +100,7 @@ std::uint16_t teleport_to_egg(World& world, IntrinsicArgs& args) {
     return world.kernel.add_process(teleport);
 }
 
-void train(World& world, std::int32_t stat, IntrinsicArgs& args) {
+void train(WorldFeatures& world, std::int32_t stat, IntrinsicArgs& args) {
     world.train_stat(stat, u16(args, 0));
 }
 

@@ -58,7 +58,7 @@ constexpr std::array<ActorFlagRow, 4> actor_flag_rows = {{
 
 // The equipment slot of a shape: 0 to 5 from its type flags, 6 for the backpack, no_slot when it
 // cannot be worn.
-std::int32_t equip_slot_of(const World& world, std::uint16_t shape) {
+std::int32_t equip_slot_of(const WorldObjects& world, std::uint16_t shape) {
     if (shape == backpack_shape) return backpack_slot;
     const std::uint8_t n = world.game_data.type_flags.lookup(shape).equip_slot();
     return n == 0 ? no_slot : n - 1;

@@ -28,7 +28,7 @@ constexpr std::uint16_t hatched_monster_flags = 0x0002 | item_flag::kept | item_
 
 enum ReaderKind : std::int32_t { reader_book = 0, reader_scroll = 1, reader_grave = 2, reader_plaque = 3 };
 
-std::uint8_t family_of(const World& world, const Item& item) {
+std::uint8_t family_of(const WorldObjects& world, const Item& item) {
     return world.game_data.type_flags.lookup(item.shape).family();
 }
 

@@ -39,7 +39,7 @@ std::uint16_t create_at(World& world, const IntrinsicArgs& args, std::uint16_t s
 }
 
 // Puts the item with events at the root position of another object.
-void put_at_root_of(World& world, std::uint16_t id, std::uint16_t other) {
+void put_at_root_of(WorldObjects& world, std::uint16_t id, std::uint16_t other) {
     if (const std::optional<WorldPoint> at = world.item_position(other))
         world.move_item(id, at->x, at->y, at->z, true);
 }

@@ -29,7 +29,7 @@ constexpr std::int32_t enemy_range = 2048;
 // Below this many items stacked on one another the surface weight stops looking further up.
 constexpr int surface_depth_limit = 16;
 
-std::uint8_t family_of(const World& world, const Item& item) {
+std::uint8_t family_of(const WorldObjects& world, const Item& item) {
     return world.game_data.type_flags.lookup(item.shape).family();
 }
 
@@ -45,7 +45,7 @@ std::int32_t script_weight(const Item& item, const TypeFlags& types) {
     return item_weight(item, types);
 }
 
-std::uint32_t total_weight(const World& world, std::uint16_t id) {
+std::uint32_t total_weight(const WorldObjects& world, std::uint16_t id) {
     return item_total_weight(world.objects, id, world.game_data.type_flags, script_weight);
 }
 

@@ -62,7 +62,7 @@ std::uint16_t lightning_flash(World& world, IntrinsicArgs& args) {
     return fade(world, world.fade.base, flash_runs, flash_strength, &flash);
 }
 
-std::uint16_t play_endgame(World& world, IntrinsicArgs&) {
+std::uint16_t play_endgame(WorldScreen& world, IntrinsicArgs&) {
     Settings& settings = Settings::instance();
     settings.set_string("endgame_seen", "1");
     settings.set_string("quotes_seen", "1");
@@ -74,17 +74,17 @@ std::uint16_t play_endgame(World& world, IntrinsicArgs&) {
     return 0;
 }
 
-std::uint16_t play(World& world, std::int32_t sound, std::int32_t priority, std::uint16_t item) {
+std::uint16_t play(WorldFeatures& world, std::int32_t sound, std::int32_t priority, std::uint16_t item) {
     if (world.sound) world.sound->play_sfx(sound, priority, item, 0, sfx_volume, SoundHooks::pitch_normal, 0);
     return 0;
 }
 
-std::uint16_t loop(World& world, std::int32_t sound, std::int32_t priority, std::uint16_t item) {
+std::uint16_t loop(WorldFeatures& world, std::int32_t sound, std::int32_t priority, std::uint16_t item) {
     if (world.sound) world.sound->start_loop(sound, priority, item);
     return 0;
 }
 
-std::uint16_t kill_processes(World& world, IntrinsicArgs& args) {
+std::uint16_t kill_processes(WorldProcesses& world, IntrinsicArgs& args) {
     world.kernel.kill_processes(u16(args, 0), u16(args, 2));
     return 0;
 }

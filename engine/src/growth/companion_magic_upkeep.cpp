@@ -25,7 +25,7 @@ bool alive(const Actor& a) {
 }
 
 // Whether the item or anything inside it, at any depth, has the shape and frame of one pair.
-bool holds_any(const World& world, std::uint16_t id, const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs) {
+bool holds_any(const WorldObjects& world, std::uint16_t id, const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs) {
     std::vector<std::uint16_t> open{id};
     while (!open.empty()) {
         const Item* item = world.objects.find(open.back());

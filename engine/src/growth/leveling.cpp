@@ -411,7 +411,7 @@ CompanionMagicHooks* Leveling::companion_magic() const {
     return active() && companion_magic_on && magic->loaded ? magic.get() : nullptr;
 }
 
-Leveling* leveling_of(World& world) {
+Leveling* leveling_of(WorldFeatures& world) {
     return feature_of(world.leveling);
 }
 

@@ -19,6 +19,7 @@ class Actor;
 class CritPath;
 class LevelPromptGump;
 class World;
+class WorldFeatures;
 
 // A short text shown above a character for a while ("Level up" and the like). A character has at
 // most one: a new note for it replaces the old one.
@@ -219,7 +220,7 @@ private:
 };
 
 // The World's Leveling, or null.
-Leveling* leveling_of(World& world);
+Leveling* leveling_of(WorldFeatures& world);
 
 // Switches levelling on or off and stores the choice under `leveling`, saving the settings file
 // when the store has a path.

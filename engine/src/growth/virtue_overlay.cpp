@@ -54,7 +54,7 @@ constexpr std::array<std::array<std::int32_t, 4>, 4> bayer = {{
     {15, 7, 13, 5},
 }};
 
-const Actor* avatar_on_map(const World& world) {
+const Actor* avatar_on_map(const WorldObjects& world) {
     const Item* item = world.objects.find(avatar_id);
     const Actor* avatar = item ? item->as_actor() : nullptr;
     return avatar && avatar->grid_cell >= 0 ? avatar : nullptr;

@@ -270,11 +270,11 @@ void Virtues::register_options() {
     register_options_once(registered, {virtues_row});
 }
 
-Virtues* virtues_of(World& world) {
+Virtues* virtues_of(WorldFeatures& world) {
     return feature_of(world.virtues);
 }
 
-const Virtues* virtues_of(const World& world) {
+const Virtues* virtues_of(const WorldFeatures& world) {
     return feature_of(world.virtues);
 }
 

@@ -14,6 +14,7 @@
 namespace vr {
 
 class World;
+class WorldFeatures;
 
 // One payment of a deed: points to one virtue.
 struct DeedPay {
@@ -186,7 +187,7 @@ private:
 
 // The world's virtues object with its whole interface; null when the world has none (or a stand-in
 // of another class, as a test may install).
-Virtues* virtues_of(World& world);
-const Virtues* virtues_of(const World& world);
+Virtues* virtues_of(WorldFeatures& world);
+const Virtues* virtues_of(const WorldFeatures& world);
 
 }  // namespace vr

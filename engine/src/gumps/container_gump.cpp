@@ -24,7 +24,7 @@ constexpr std::int32_t reach_range = 128;
 constexpr char not_now[] = "Not now";
 constexpr char too_far[] = "Too far away: walk closer to it first";
 
-const ShapeFrame* item_frame(const World& world, const Item& item) {
+const ShapeFrame* item_frame(const WorldObjects& world, const Item& item) {
     const Shape* s = world.game_data.shapes.shape(item.shape);
     return s ? s->frame(item.frame) : nullptr;
 }
@@ -39,12 +39,12 @@ std::int32_t hot_x(const ShapeFrame& f, bool mirrored) {
 }
 
 // Kept for the run: building it is costly and the palette never changes.
-const BlendTable& blend_table(const World& world) {
+const BlendTable& blend_table(const WorldObjects& world) {
     static std::unique_ptr<BlendTable> table = build_blend_table(world.game_data.palette8);
     return *table;
 }
 
-bool is_bag(const World& world, std::uint16_t id) {
+bool is_bag(const WorldObjects& world, std::uint16_t id) {
     return world.type_flags_of(id).family() == item_family::container;
 }
 
@@ -397,7 +397,7 @@ void ContainerGump::drag_leave() {
 namespace {
 
 // Moves an item to the end of its holder's list, so it is drawn above the others.
-void move_to_end(World& world, std::uint16_t container, std::uint16_t id) {
+void move_to_end(WorldObjects& world, std::uint16_t container, std::uint16_t id) {
     Item* holder = world.objects.find(container);
     if (!holder) return;
     auto& list = holder->contents;

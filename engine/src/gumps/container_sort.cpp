@@ -29,7 +29,7 @@ std::int32_t quantity(const Item& item) {
     return std::max<std::int32_t>(item.quality, 1);
 }
 
-const ShapeFrame* current_frame(const World& world, const Item& item) {
+const ShapeFrame* current_frame(const WorldObjects& world, const Item& item) {
     const Shape* s = world.game_data.shapes.shape(item.shape);
     return s ? s->frame(item.frame) : nullptr;
 }

@@ -7,7 +7,7 @@
 
 namespace vr {
 
-class World;
+class WorldScreen;
 
 struct GrowthView {
     std::function<std::int32_t(std::uint16_t actor)> level_of;  // empty: level 1
@@ -26,6 +26,6 @@ struct GrowthView {
 };
 
 // The readers of the world's windows; an empty set for a world whose windows are not this library's.
-GrowthView& growth_view(World& world);
+GrowthView& growth_view(WorldScreen& world);
 
 }  // namespace vr

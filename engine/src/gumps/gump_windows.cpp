@@ -31,13 +31,13 @@ std::uint16_t add_window_handle(Kernel& kernel, std::uint16_t item, bool while_p
 
 }  // namespace
 
-GrowthView& growth_view(World& world) {
+GrowthView& growth_view(WorldScreen& world) {
     if (auto* windows = feature_of(world.windows)) return windows->growth;
     static GrowthView none;
     return none;
 }
 
-SlotView& slot_view(World& world) {
+SlotView& slot_view(WorldScreen& world) {
     if (auto* windows = feature_of(world.windows)) return windows->slots;
     static SlotView none;
     return none;

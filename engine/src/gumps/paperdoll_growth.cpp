@@ -88,7 +88,7 @@ struct MarkerState {
     std::int32_t glow = 0;
 };
 
-MarkerState marker_state(const World& world, GrowthView& growth, std::int32_t i) {
+MarkerState marker_state(const WorldFeatures& world, GrowthView& growth, std::int32_t i) {
     const std::int32_t maximum = std::max(1, growth.maximum());
     MarkerState m;
     if (i < centre_marker) {

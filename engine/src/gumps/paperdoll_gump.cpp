@@ -32,7 +32,7 @@ constexpr std::int32_t pack_y1 = 83;
 constexpr std::int32_t pack_preview_x = 85;
 constexpr std::int32_t pack_preview_y = 59;
 
-const ShapeFrame* worn_frame(const World& world, const Item& item, std::int32_t extra) {
+const ShapeFrame* worn_frame(const WorldObjects& world, const Item& item, std::int32_t extra) {
     const Shape* s = world.game_data.shapes.shape(item.shape);
     return s ? s->frame(item.frame + extra) : nullptr;
 }

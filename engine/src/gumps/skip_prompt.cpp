@@ -18,7 +18,7 @@ constexpr std::int32_t margin = 16;
 constexpr std::int32_t buttons_y = 38;
 constexpr char question[] = "Are you sure you'd like to skip this?";
 
-const ShapeFrame* frame_of(const World& world, std::uint32_t shape, std::uint32_t frame) {
+const ShapeFrame* frame_of(const WorldObjects& world, std::uint32_t shape, std::uint32_t frame) {
     const Shape* s = world.game_data.gumps.shape(shape);
     return s ? s->frame(frame) : nullptr;
 }

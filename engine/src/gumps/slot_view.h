@@ -7,7 +7,7 @@
 
 namespace vr {
 
-class World;
+class WorldScreen;
 
 struct SlotView {
     static constexpr std::int32_t last_diary_slot = 96;
@@ -29,6 +29,6 @@ struct SlotView {
 };
 
 // The readers of the world's windows; an empty set for a world whose windows are not this library's.
-SlotView& slot_view(World& world);
+SlotView& slot_view(WorldScreen& world);
 
 }  // namespace vr

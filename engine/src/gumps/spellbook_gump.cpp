@@ -40,7 +40,7 @@ std::string plural(std::int32_t n, const char* one, const char* many) {
     return std::to_string(n) + (n == 1 ? one : many);
 }
 
-std::int32_t mana_of(const World& world) {
+std::int32_t mana_of(const WorldObjects& world) {
     const Item* item = world.objects.find(1);
     const Actor* avatar = item ? item->as_actor() : nullptr;
     return avatar ? static_cast<std::int16_t>(avatar->mana) : 0;

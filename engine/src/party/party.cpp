@@ -20,7 +20,7 @@ bool actor_id(std::uint16_t id) {
 
 }  // namespace
 
-Party* party_of(World& world) {
+Party* party_of(WorldFeatures& world) {
     return feature_of(world.party);
 }
 

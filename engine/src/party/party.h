@@ -24,6 +24,7 @@ class Actor;
 class SaveReader;
 class SaveWriter;
 class World;
+class WorldFeatures;
 
 // Where a companion belongs: a map, a point and the direction it faces.
 struct HomeSpot {
@@ -435,6 +436,6 @@ private:
 std::uint32_t paired_map(std::uint32_t map);
 
 // The World's Party, or null when it has none.
-Party* party_of(World& world);
+Party* party_of(WorldFeatures& world);
 
 }  // namespace vr

@@ -10,7 +10,7 @@ namespace vr {
 
 namespace {
 
-CompanionMagicHooks* magic_of(const World& world) {
+CompanionMagicHooks* magic_of(const WorldFeatures& world) {
     return world.leveling ? world.leveling->companion_magic() : nullptr;
 }
 

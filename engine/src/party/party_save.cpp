@@ -7,7 +7,6 @@
 #include "gamedata/save_writer.h"
 #include "party/party.h"
 #include "world/actor.h"
-#include "world/world.h"
 
 namespace vr {
 

@@ -20,7 +20,7 @@ constexpr std::uint32_t spawn_delay = 30;
 constexpr std::int32_t arrange_patience = 60;
 constexpr std::int32_t screen_w = 320, screen_h = 200;
 
-ContainerGump* window_of(World& world, std::uint16_t owner) {
+ContainerGump* window_of(WorldScreen& world, std::uint16_t owner) {
     return world.gumps.container_gump_for(owner);
 }
 

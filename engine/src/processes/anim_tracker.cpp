@@ -27,7 +27,7 @@ constexpr std::int32_t homing_z_limit = 16;
 constexpr std::int32_t hit_search_range = 320;
 constexpr std::int32_t landing_drop = 8;
 
-Footprint shape_footprint(const World& world, std::uint32_t shape, bool flipped) {
+Footprint shape_footprint(const WorldObjects& world, std::uint32_t shape, bool flipped) {
     return world.game_data.type_flags.lookup(shape).footprint(flipped ? Flipped::yes : Flipped::no);
 }
 

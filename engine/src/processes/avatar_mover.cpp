@@ -25,7 +25,7 @@ bool within(std::uint32_t now, std::uint32_t then, std::uint32_t span) {
     return then <= now && now - then <= span;
 }
 
-bool live_process(const World& world, std::uint16_t pid) {
+bool live_process(const WorldProcesses& world, std::uint16_t pid) {
     const Process* p = pid ? world.kernel.get_process(pid) : nullptr;
     return p && p->live();
 }

@@ -1,7 +1,6 @@
 // The mover's walk step: the wanted action and its neighbours, slowing down, teetering and turning.
 #include "processes/avatar_mover.h"
 #include "world/actor.h"
-#include "world/world.h"
 
 namespace vr {
 

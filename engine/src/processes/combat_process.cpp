@@ -32,13 +32,13 @@ constexpr std::int32_t regroup_spread = 30;
 // This kind sees through feigned death like the undead.
 constexpr std::uint16_t sharp_eyed_shape = 96;
 
-std::optional<CreatureRecord> record_of(const World& world, std::uint16_t shape) {
+std::optional<CreatureRecord> record_of(const WorldFeatures& world, std::uint16_t shape) {
     return world.creatures ? world.creatures->record(shape) : std::nullopt;
 }
 
 // The middle of the item's footprint, in 64 bits so that far coordinates cannot overflow what
 // is computed from them.
-void footprint_centre(const World& world, std::uint16_t id, std::int64_t& x, std::int64_t& y) {
+void footprint_centre(const WorldMotion& world, std::uint16_t id, std::int64_t& x, std::int64_t& y) {
     const ItemBox box = world.item_box(id);
     x = std::int64_t{box.x} - box.dx / 2;
     y = std::int64_t{box.y} - box.dy / 2;

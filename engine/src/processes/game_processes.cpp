@@ -43,13 +43,13 @@ constexpr std::int32_t pause_unit = 30;
 constexpr std::int32_t pause_base = 120;
 constexpr std::int32_t idle_action = 47;
 
-Actor* live_actor(World& world, std::uint16_t id) {
+Actor* live_actor(WorldObjects& world, std::uint16_t id) {
     Item* item = world.objects.find(id);
     Actor* actor = item ? item->as_actor() : nullptr;
     return actor && !(actor->actor_flags & actor_flag::dead) ? actor : nullptr;
 }
 
-std::uint32_t game_time(const World& world) {
+std::uint32_t game_time(const WorldProcesses& world) {
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(world.kernel.frame / 2) + world.clock_offset);
 }
 

@@ -32,23 +32,23 @@ constexpr std::uint8_t section_version = 1;
 constexpr std::uint64_t record_bytes = 2 + 4 + 4 + 1;
 constexpr std::uint32_t max_records = 256;
 
-Actor* living_actor(World& world, std::uint16_t id) {
+Actor* living_actor(WorldObjects& world, std::uint16_t id) {
     Item* item = world.objects.find(id);
     Actor* actor = item ? item->as_actor() : nullptr;
     return actor && !(actor->actor_flags & actor_flag::dead) ? actor : nullptr;
 }
 
-bool fight_running(const World& world) {
+bool fight_running(const WorldFeatures& world) {
     return world.turn_combat && world.turn_combat->fight_running();
 }
 
 }  // namespace
 
-StatueSet* statues_of(World& world) {
+StatueSet* statues_of(WorldFeatures& world) {
     return feature_of(world.statues);
 }
 
-const StatueSet* statues_of(const World& world) {
+const StatueSet* statues_of(const WorldFeatures& world) {
     return feature_of(world.statues);
 }
 

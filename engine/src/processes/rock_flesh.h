@@ -9,6 +9,7 @@
 namespace vr {
 
 class World;
+class WorldFeatures;
 
 // The rock-flesh spell, one of the engine's fixes: the Avatar or a companion turned to stone for a
 // while, unkillable and drawn in grey. Cast by using its reagent while the bug fixes are on.
@@ -36,8 +37,8 @@ public:
 };
 
 // The world's statue set; null for a world without one (or with a stand-in).
-StatueSet* statues_of(World& world);
-const StatueSet* statues_of(const World& world);
+StatueSet* statues_of(WorldFeatures& world);
+const StatueSet* statues_of(const WorldFeatures& world);
 
 // The pid of the casting process that the use started, or 0 when the use is not a cast (the game's
 // own script then runs).

@@ -38,7 +38,7 @@ constexpr std::int32_t sparkle_first = 66, sparkle_last = 80;
 // The step after which the process only ends.
 constexpr std::int32_t step_end = 4;
 
-Actor* living_actor(World& world, std::uint16_t id) {
+Actor* living_actor(WorldObjects& world, std::uint16_t id) {
     Item* item = world.objects.find(id);
     Actor* actor = item ? item->as_actor() : nullptr;
     return actor && !(actor->actor_flags & actor_flag::dead) ? actor : nullptr;

@@ -46,7 +46,7 @@ Actor* live_foe(World& world, std::uint16_t id) {
     return foe && !(foe->actor_flags & actor_flag::dead) && foe->grid_cell >= 0 ? foe : nullptr;
 }
 
-void play(World& world, std::int32_t sound, std::uint16_t item) {
+void play(WorldFeatures& world, std::int32_t sound, std::uint16_t item) {
     if (world.sound)
         world.sound->play_sfx(sound, sound_priority, item, 0, sound_volume, SoundHooks::pitch_normal, 0);
 }

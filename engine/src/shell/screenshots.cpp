@@ -27,7 +27,7 @@ void log_write_failure(const std::string& path) {
     std::fprintf(stderr, "could not write %s\n", path.c_str());
 }
 
-void dump_actors(const World& world) {
+void dump_actors(const WorldObjects& world) {
     for (std::uint16_t id = kFirstActorId; id <= kLastActorId; ++id) {
         const Item* item = world.objects.find(id);
         const Actor* actor = item ? item->as_actor() : nullptr;

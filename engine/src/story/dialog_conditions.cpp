@@ -19,7 +19,7 @@ std::int32_t first_stage_named(const DialogNpc& npc, const std::string& id) {
     return -1;
 }
 
-bool virtues_on(const World& world) {
+bool virtues_on(const WorldFeatures& world) {
     return world.virtues && world.virtues->enabled;
 }
 

@@ -22,7 +22,7 @@ void append_id(UCList& list, std::uint16_t id) {
     list.bytes.push_back(static_cast<std::uint8_t>(id >> 8));
 }
 
-const Actor* living_actor(const World& world, std::uint16_t id) {
+const Actor* living_actor(const WorldObjects& world, std::uint16_t id) {
     const Item* item = world.objects.find(id);
     const Actor* actor = item ? item->as_actor() : nullptr;
     return actor && !(actor->actor_flags & actor_flag::dead) ? actor : nullptr;

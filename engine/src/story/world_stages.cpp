@@ -139,11 +139,11 @@ float WorldStages::white_level() const {
     return static_cast<float>(white.r + white.g + white.b) / 765.0f;
 }
 
-WorldStages* stages_of(World& world) {
+WorldStages* stages_of(WorldFeatures& world) {
     return feature_of(world.stages);
 }
 
-const WorldStages* stages_of(const World& world) {
+const WorldStages* stages_of(const WorldFeatures& world) {
     return feature_of(world.stages);
 }
 

@@ -16,6 +16,7 @@ namespace vr {
 
 class Item;
 class World;
+class WorldFeatures;
 
 // One value per stage, for stages 0 to 3.
 using StageFloats = std::array<float, 4>;
@@ -371,7 +372,7 @@ public:
 };
 
 // The world's stages with their whole interface; null when the world has none (or a stand-in).
-WorldStages* stages_of(World& world);
-const WorldStages* stages_of(const World& world);
+WorldStages* stages_of(WorldFeatures& world);
+const WorldStages* stages_of(const WorldFeatures& world);
 
 }  // namespace vr

@@ -4,12 +4,12 @@
 
 namespace vr {
 
-Actor* actor_of(World& world, std::uint16_t id) {
+Actor* actor_of(WorldObjects& world, std::uint16_t id) {
     Item* item = world.objects.find(id);
     return item ? item->as_actor() : nullptr;
 }
 
-const Actor* actor_of(const World& world, std::uint16_t id) {
+const Actor* actor_of(const WorldObjects& world, std::uint16_t id) {
     const Item* item = world.objects.find(id);
     return item ? item->as_actor() : nullptr;
 }

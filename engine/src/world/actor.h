@@ -8,6 +8,7 @@
 namespace vr {
 
 class World;
+class WorldObjects;
 
 // A character or monster: an Item numbered from the character ids (1 to 255).
 class Actor : public Item {
@@ -35,7 +36,7 @@ public:
 
 // The character an id names, or null: an id that names no object, or an object that is not a
 // character, finds none.
-Actor* actor_of(World& world, std::uint16_t id);
-const Actor* actor_of(const World& world, std::uint16_t id);
+Actor* actor_of(WorldObjects& world, std::uint16_t id);
+const Actor* actor_of(const WorldObjects& world, std::uint16_t id);
 
 }  // namespace vr

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "world/collision.h"
-#include "world/world.h"
+#include "world/world_motion.h"
 
 namespace vr {
 
@@ -13,7 +13,7 @@ namespace vr {
 // else can run. Scans of other movers and scans outside the window read the items themselves.
 class FrozenScans {
 public:
-    FrozenScans(World& world, std::uint16_t mover, const ChunkWindow& window)
+    FrozenScans(WorldMotion& world, std::uint16_t mover, const ChunkWindow& window)
         : m_world(world), m_before(world.scan_snapshot), m_snapshot(ScanSnapshot::take_spare()) {
         m_world.snapshot_scans(mover, window, m_snapshot);
         m_world.scan_snapshot = &m_snapshot;
@@ -26,7 +26,7 @@ public:
     FrozenScans& operator=(const FrozenScans&) = delete;
 
 private:
-    World& m_world;
+    WorldMotion& m_world;
     const ScanSnapshot* m_before;
     ScanSnapshot m_snapshot;
 };

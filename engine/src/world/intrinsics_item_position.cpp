@@ -19,12 +19,12 @@ constexpr std::uint16_t low16(std::int32_t v) {
     return static_cast<std::uint16_t>(v);
 }
 
-Footprint footprint_of(const World& world, const Item& item) {
+Footprint footprint_of(const WorldObjects& world, const Item& item) {
     return item_footprint(item, world.game_data.type_flags);
 }
 
 // The root position of a found item (the item's own when it lies in no container).
-WorldPoint root_point(const World& world, const Item& item) {
+WorldPoint root_point(const WorldObjects& world, const Item& item) {
     return world.item_position(item.objid).value_or(WorldPoint{item.x, item.y, item.z});
 }
 

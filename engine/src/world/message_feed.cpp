@@ -11,7 +11,7 @@ bool is_separator(char c) {
 }
 
 // The game clock as the feed keeps it; differences are taken unsigned, so wrapping is harmless.
-std::uint32_t clock_of(const World& world) {
+std::uint32_t clock_of(const WorldProcesses& world) {
     return static_cast<std::uint32_t>(world.game_time());
 }
 
@@ -20,7 +20,7 @@ std::string capitalised(std::string s) {
     return s;
 }
 
-bool on_avatar_side(const World& world, std::uint16_t id) {
+bool on_avatar_side(const WorldFeatures& world, std::uint16_t id) {
     return id == 1 || world.in_same_party(1, id);
 }
 

@@ -7,7 +7,7 @@ namespace vr {
 
 namespace {
 
-void replace_camera(World& world, std::unique_ptr<Process> camera) {
+void replace_camera(WorldProcesses& world, std::unique_ptr<Process> camera) {
     if (Process* old = world.kernel.get_process(world.camera_pid); old && !old->terminated) old->terminate();
     world.camera_pid = world.kernel.add_process(camera);
 }

@@ -23,7 +23,7 @@ constexpr std::size_t save_magic_size = 8;
 
 // The party's record and its extension; a world without a party writes those of an empty party
 // (nothing created, no counts, the five party-wide values 0) and reads back only such.
-void save_party(const World& world, SaveWriter& out) {
+void save_party(const WorldFeatures& world, SaveWriter& out) {
     if (world.party) return world.party->save(out);
     out.put_tag("PRTY");
     out.put_u8(0);
@@ -33,7 +33,7 @@ void save_party(const World& world, SaveWriter& out) {
     out.put_u16(0);
     out.put_tag("PRT2");
 }
-bool load_party(World& world, SaveReader& in) {
+bool load_party(WorldFeatures& world, SaveReader& in) {
     if (world.party) return world.party->load(in);
     if (!in.expect_tag("PRTY")) return false;
     if (in.peek_tag("PRT2")) return in.expect_tag("PRT2");  // the first engines' bare tags
@@ -47,13 +47,13 @@ bool load_party(World& world, SaveReader& in) {
 
 // Levelling's section; a world without levelling writes the section of a game without levels
 // (not running, no points, no records, no steps) and reads back only that.
-void save_levels(const World& world, SaveWriter& out) {
+void save_levels(const WorldFeatures& world, SaveWriter& out) {
     if (world.leveling) return world.leveling->save(out);
     out.put_tag("LVL1");
     out.put_u8(0);
     for (int field = 0; field < 3; ++field) out.put_u32(0);
 }
-bool load_levels(World& world, SaveReader& in) {
+bool load_levels(WorldFeatures& world, SaveReader& in) {
     if (world.leveling) return world.leveling->load_state(in);
     if (!in.expect_tag("LVL1")) return false;
     std::uint32_t any = in.read_u8();
@@ -63,7 +63,7 @@ bool load_levels(World& world, SaveReader& in) {
 
 // The word of the first section that would leave behind state a feature holds, because its owner
 // cannot write that state yet; null when the image can carry everything.
-const char* unwritable_section(const World& world) {
+const char* unwritable_section(const WorldScreen& world) {
     if (!world.windows)
         for (const auto& g : world.gumps.gumps)
             if (!g->closed && !g->modal) {
@@ -75,7 +75,7 @@ const char* unwritable_section(const World& world) {
 
 // Reads the open windows after the barks. A World without the window library cannot rebuild one,
 // so an image that holds windows fails there.
-bool load_windows(World& world, SaveReader& in) {
+bool load_windows(WorldScreen& world, SaveReader& in) {
     if (world.windows) return world.windows->load_windows(in);
     return in.read_u16() == 0 && !in.bad();
 }

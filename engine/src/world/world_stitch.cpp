@@ -25,7 +25,7 @@ bool on_map_grid(std::int32_t x, std::int32_t y) {
     return x >= 0 && y >= 0 && x <= 0x7FFF && y <= 0x7FFF;
 }
 
-void drop_stitched(World& world) {
+void drop_stitched(WorldStitch& world) {
     world.stitched.reset();
     world.neighbour_cache.reset();
 }

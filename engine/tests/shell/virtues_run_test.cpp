@@ -14,6 +14,7 @@
 #include "growth/virtues.h"
 #include "samples/sample_start_script.h"
 #include "shell/program_run.h"
+#include "world/world.h"
 
 namespace vr {
 namespace {
