@@ -108,7 +108,7 @@ void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
         world.avatar_dead = true;
         if (world.sound) world.sound->play_avatar_death_music();
         if (world.death_pid == 0) {
-            std::unique_ptr<Process> death = std::make_unique<AvatarDeathProcess>(world);
+            std::unique_ptr<Process> death = std::make_unique<AvatarDeathProcess>(world, world, world, world);
             world.death_pid = world.kernel.add_process(death);
         }
         return;
@@ -126,14 +126,14 @@ void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
 
     fill_with_loot(world, id, record->loot);
     if (!(damage_type & damage_bit::armour_piercing) && record->resurrects)
-        add(world, std::make_unique<ResurrectProcess>(world, id,
+        add(world, std::make_unique<ResurrectProcess>(world, world, world, id,
                                                       rise_least_runs + 30 * world.random(rise_run_steps)));
     if (record->body_part_shape != 0) burst(world, id, record->body_part_shape);
 }
 
 std::unique_ptr<Process> CombatHits::saved_process(std::string_view tag) {
-    if (tag == "death") return std::make_unique<AvatarDeathProcess>(world);
-    if (tag == "resurrect") return std::make_unique<ResurrectProcess>(world, 0, 0);
+    if (tag == "death") return std::make_unique<AvatarDeathProcess>(world, world, world, world);
+    if (tag == "resurrect") return std::make_unique<ResurrectProcess>(world, world, world, 0, 0);
     return nullptr;
 }
 

@@ -164,7 +164,7 @@ bool GrantPeaceProcess::lay_undead_to_rest(std::uint16_t target_id) {
         world.hurl_item(id, (r1 + 5) * away.x, (r2 + 5) * away.y, r3 + 5, throw_gravity);
         after = world.objects.find(id);
         if (marker && after && after->shape == ghost_shape) {
-            start_sprite(world, rest_sprite_shape, 0, 9, 1, 1, after->x, after->y, after->z);
+            start_sprite(world, world, rest_sprite_shape, 0, 9, 1, 1, after->x, after->y, after->z);
             if (Item* m = world.objects.find(marker)) m->frame = 1;
         }
     }

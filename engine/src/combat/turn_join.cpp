@@ -178,7 +178,7 @@ std::int32_t TurnCombat::bring_companions(const std::vector<std::uint16_t>& foes
         if (const ActionRecord* stand = world.game_data.anim.action(c->shape, stand_action))
             if (const ActionFrame* f = stand->frame_at(static_cast<std::uint32_t>(spot->dir), 0)) c->frame = f->frame;
         party->arrived(id);
-        start_sprite(world, sparkle_shape, 66, 80, 1, 1, spot->x, spot->y, spot->z);
+        start_sprite(world, world, sparkle_shape, 66, 80, 1, 1, spot->x, spot->y, spot->z);
         placed.emplace_back(spot->x, spot->y);
         log(display_name(id) + " joins you");
         ++count;

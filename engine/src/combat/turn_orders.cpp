@@ -205,7 +205,7 @@ void TurnCombat::attack(std::uint16_t attacker, std::uint16_t target) {
     const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (ab.x - ab.dx / 2), (tb.y - tb.dy / 2) - (ab.y - ab.dy / 2));
     mark = world.kernel.last_sequence;
     std::uint16_t turn_pid = 0;
-    if (dir != a->direction) turn_pid = turn_actor_to(world, attacker, dir);
+    if (dir != a->direction) turn_pid = turn_actor_to(world, world, attacker, dir);
     const std::uint16_t attack_pid = world.start_actor_anim(attacker, attack_action, dir, 0);
     if (turn_pid != 0 && attack_pid != 0)
         if (Process* p = world.kernel.get_process(attack_pid)) p->wait_for(turn_pid);

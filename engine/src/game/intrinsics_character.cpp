@@ -136,7 +136,7 @@ void register_life_and_death(World& world) {
         Actor* a = actor_arg(w, args);
         if (!a || (a->actor_flags & actor_flag::feign_death)) return 0;
         a->actor_flags |= actor_flag::feign_death;
-        std::unique_ptr<Process> rise = std::make_unique<ClearFeignProcess>(w, a->objid);
+        std::unique_ptr<Process> rise = std::make_unique<ClearFeignProcess>(w, w, a->objid);
         w.kernel.add_process(rise);
         return 0;
     });

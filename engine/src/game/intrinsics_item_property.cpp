@@ -149,7 +149,7 @@ void register_weights(World& world) {
     add(world, 0x2C, "item_get_weight", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Item* item = item_arg(w, args);
         if (!item) return 0;
-        if (args.process && servant::summon(w, *args.process, item->objid)) return 0;
+        if (args.process && servant::summon(w, w, w, *args.process, item->objid)) return 0;
         return static_cast<std::uint16_t>(script_weight(*item, w.game_data.type_flags));
     });
     add(world, 0x2D, "item_get_total_weight",

@@ -114,11 +114,11 @@ void register_screen_sound_intrinsics(World& world) {
 
     // Sprites and the screen.
     add(world, 0xD6, "sprite_create", [](World& w, IntrinsicArgs& a) {
-        return start_sprite(w, u16(a, 0), u16(a, 2), u16(a, 4), 1, u16(a, 6), u16(a, 8), u16(a, 10),
+        return start_sprite(w, w, u16(a, 0), u16(a, 2), u16(a, 4), 1, u16(a, 6), u16(a, 8), u16(a, 10),
                             u8(a, 12));
     });
     add(world, 0xD5, "sprite_create_ex", [](World& w, IntrinsicArgs& a) {
-        return start_sprite(w, u16(a, 0), u16(a, 2), u16(a, 4), u16(a, 8), u16(a, 10), u16(a, 12), u16(a, 14),
+        return start_sprite(w, w, u16(a, 0), u16(a, 2), u16(a, 4), u16(a, 8), u16(a, 10), u16(a, 12), u16(a, 14),
                             u8(a, 16));
     });
     add(world, 0xC8, "screen_invert",

@@ -58,7 +58,7 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
     if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
     // A companion turned to stone shows the stone; otherwise its own colours while the feature is on.
     options.remap_hook = [this](std::uint16_t id) -> const RemapTable* {
-        if (const RemapTable* stone = rock_flesh::stone_remap(*world, id)) return stone;
+        if (const RemapTable* stone = rock_flesh::stone_remap(*world, *world, id)) return stone;
         const Party* party = party_of(*world);
         return party && party->enabled ? party->world_recolour(id) : nullptr;
     };

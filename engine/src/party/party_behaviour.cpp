@@ -56,7 +56,7 @@ void Party::combat_step(std::int32_t index) {
     if (talk.member == index) {
         if (is_busy(id) || !avatar) return;
         const std::int32_t dir = direction_of(avatar->x - a->x, avatar->y - a->y);
-        if (dir != a->direction) turn_actor_to(world, id, dir);
+        if (dir != a->direction) turn_actor_to(world, world, id, dir);
         return;
     }
     if (m.state == member_state::waiting) {
@@ -104,7 +104,7 @@ void Party::parted_step(std::int32_t index) {
         dir = direction_of(avatar->x - a->x, avatar->y - a->y);
     else if (world.random(3) == 0)
         dir = world.random(8);
-    if (dir != a->direction) turn_actor_to(world, a->objid, dir);
+    if (dir != a->direction) turn_actor_to(world, world, a->objid, dir);
 }
 
 }  // namespace vr

@@ -189,7 +189,7 @@ bool Party::place_near(std::int32_t index, View view, Fallback fallback, Effect 
     }
     if (!spot) return false;
     put_down(a->objid, *spot, avatar->direction);
-    if (effect == Effect::shown) start_sprite(world, effect_shape, effect_first, effect_last, 1, 1, spot->x, spot->y, spot->z);
+    if (effect == Effect::shown) start_sprite(world, world, effect_shape, effect_first, effect_last, 1, 1, spot->x, spot->y, spot->z);
     PartyMember& m = records[static_cast<std::size_t>(index)];
     m.stuck_count = m.far_steps = m.hazard_tick = 0;
     m.away = false;
@@ -226,7 +226,7 @@ bool Party::regroup(std::int32_t index) {
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         PartyMember& m = records[static_cast<std::size_t>(candidates[k])];
         put_down(m.actor, chosen[k], avatar->direction);
-        start_sprite(world, effect_shape, effect_first, effect_last, 1, 1, chosen[k].x, chosen[k].y, chosen[k].z);
+        start_sprite(world, world, effect_shape, effect_first, effect_last, 1, 1, chosen[k].x, chosen[k].y, chosen[k].z);
         m.stuck_count = m.far_steps = m.hazard_tick = 0;
         m.last_x = chosen[k].x;
         m.last_y = chosen[k].y;
@@ -338,7 +338,7 @@ void Party::follow_step(std::int32_t index) {
         if (avatar_moving || tick < m.act_due) return;
         m.act_due = tick + 90;
         const std::int32_t dir = direction_of(avatar->x - a->x, avatar->y - a->y);
-        if (h >= 65 && dir != a->direction) turn_actor_to(world, id, dir);
+        if (h >= 65 && dir != a->direction) turn_actor_to(world, world, id, dir);
         return;
     }
     const bool run = h > 280 || avatar->last_anim == run_action;

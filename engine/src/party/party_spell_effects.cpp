@@ -93,7 +93,7 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
     const CompanionSpell s = spells[static_cast<std::size_t>(spell)];
     world.messages.attack_label = s.name;
     if (s.effect_shape != 0)
-        start_sprite(world, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, x, y, z);
+        start_sprite(world, world, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, x, y, z);
     play_sound_at(s.sound, target);
     if (s.flash) world.flash = true;
     const Actor* c = caster ? find_actor(caster) : nullptr;
@@ -119,7 +119,7 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
             for (std::int32_t i = 0; i < count; ++i) {
                 const std::int32_t sx = x - half + world.random(2 * half + 1);
                 const std::int32_t sy = y - half + world.random(2 * half + 1);
-                start_sprite(world, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, sx,
+                start_sprite(world, world, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, sx,
                              sy, z);
             }
         }
@@ -262,7 +262,7 @@ void Party::summon_expiry() {
             ++i;
             continue;
         }
-        start_sprite(world, appear_shape, appear_first, appear_last, 1, 1, item->x, item->y, item->z);
+        start_sprite(world, world, appear_shape, appear_first, appear_last, 1, 1, item->x, item->y, item->z);
         world.destroy_item_keep_contents(s.actor, true);
         summoned.erase(summoned.begin() + static_cast<std::ptrdiff_t>(i));
     }

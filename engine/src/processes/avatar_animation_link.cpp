@@ -45,8 +45,9 @@ ActionTrial simulate_action(World& world, std::uint16_t actor, std::int32_t acti
 
 }  // namespace
 
-std::uint16_t turn_actor_to(World& world, std::uint16_t id, std::int32_t direction) {
-    Item* item = direction >= 0 ? world.objects.find(id) : nullptr;
+std::uint16_t turn_actor_to(WorldObjects& objects, WorldProcesses& processes, std::uint16_t id,
+                            std::int32_t direction) {
+    Item* item = direction >= 0 ? objects.objects.find(id) : nullptr;
     Actor* actor = item ? item->as_actor() : nullptr;
     if (!actor) return 0;
     const std::int32_t target = direction & 7;
@@ -60,13 +61,13 @@ std::uint16_t turn_actor_to(World& world, std::uint16_t id, std::int32_t directi
     const std::int32_t turning = combat ? combat_stance : step > 0 ? turn_clockwise : turn_counter_clockwise;
     const std::int32_t final_stance = combat ? combat_stance : stand_action;
 
-    if (!world.game_data.anim.action(actor->shape, static_cast<std::uint32_t>(turning)))
-        return world.start_actor_anim(id, final_stance, target, 0);
+    if (!objects.game_data.anim.action(actor->shape, static_cast<std::uint32_t>(turning)))
+        return processes.start_actor_anim(id, final_stance, target, 0);
 
     std::uint16_t last = 0;
     const auto start_after = [&](std::int32_t action, std::int32_t dir) {
-        const std::uint16_t pid = world.start_actor_anim(id, action, dir, 0);
-        Process* p = pid ? world.kernel.get_process(pid) : nullptr;
+        const std::uint16_t pid = processes.start_actor_anim(id, action, dir, 0);
+        Process* p = pid ? processes.kernel.get_process(pid) : nullptr;
         if (!p) return;
         if (last) p->wait_for(last);
         last = pid;
@@ -83,7 +84,9 @@ std::uint16_t turn_actor_to(World& world, std::uint16_t id, std::int32_t directi
 AvatarAnimationLink default_animation_link() {
     AvatarAnimationLink link;
     link.simulate = simulate_action;
-    link.turn_to = turn_actor_to;
+    link.turn_to = [](World& world, std::uint16_t actor, std::int32_t direction) {
+        return turn_actor_to(world, world, actor, direction);
+    };
     link.frames_played = [](const Process& p) -> std::int32_t {
         const auto* anim = process_as<ActorAnimProcess>(&p);
         if (!anim || !anim->tracker) return 0;

@@ -10,6 +10,8 @@ namespace vr {
 
 class Process;
 class World;
+class WorldObjects;
+class WorldProcesses;
 
 // Where a trial starts when it is not the actor's present state.
 struct TrialStart {
@@ -49,6 +51,7 @@ AvatarAnimationLink default_animation_link();
 // stance in combat), each step waiting for the one before, and ends in the stance facing it; only
 // the stance when the shape has no turning animation. The pid of the last one started; 0 for a
 // negative direction, a missing actor, or one already facing that way.
-std::uint16_t turn_actor_to(World& world, std::uint16_t actor, std::int32_t direction);
+std::uint16_t turn_actor_to(WorldObjects& objects, WorldProcesses& processes, std::uint16_t actor,
+                            std::int32_t direction);
 
 }  // namespace vr

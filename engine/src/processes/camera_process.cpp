@@ -5,7 +5,9 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/world_ids.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -28,12 +30,17 @@ std::int32_t between(std::int32_t from, std::int32_t to, std::int64_t done, std:
 
 }  // namespace
 
-CameraProcess::CameraProcess(World& w, std::uint16_t follow) : world(w), followed(follow) {}
+CameraProcess::CameraProcess(WorldObjects& o, WorldProcesses& p, WorldScreen& s, std::uint16_t follow)
+    : objects(o), processes(p), screen(s), followed(follow) {}
 
-CameraProcess::CameraProcess(World& w, WorldPoint at) : world(w), point(at) {}
+CameraProcess::CameraProcess(WorldObjects& o, WorldProcesses& p, WorldScreen& s, WorldPoint at)
+    : objects(o), processes(p), screen(s), point(at) {}
 
-CameraProcess::CameraProcess(World& w, WorldPoint from, WorldPoint to, std::int32_t steps)
-    : world(w),
+CameraProcess::CameraProcess(WorldObjects& o, WorldProcesses& p, WorldScreen& s, WorldPoint from,
+                             WorldPoint to, std::int32_t steps)
+    : objects(o),
+      processes(p),
+      screen(s),
       point(from),
       start(from),
       target(to),
@@ -41,18 +48,18 @@ CameraProcess::CameraProcess(World& w, WorldPoint from, WorldPoint to, std::int3
       steps_total(std::max(1, steps)) {}
 
 void CameraProcess::run() {
-    const std::int32_t q = world.quake_strength;
+    const std::int32_t q = screen.quake_strength;
     if (q >= 1) {
-        const std::int32_t u = world.random(2 * q + 1) - q;
-        const std::int32_t v = world.random(2 * q + 1) - q;
-        world.shake_x = 4 * v + 2 * u;
-        world.shake_y = 4 * v - 2 * u;
+        const std::int32_t u = processes.random(2 * q + 1) - q;
+        const std::int32_t v = processes.random(2 * q + 1) - q;
+        screen.shake_x = 4 * v + 2 * u;
+        screen.shake_y = 4 * v - 2 * u;
     } else {
-        world.shake_x = 0;
-        world.shake_y = 0;
+        screen.shake_x = 0;
+        screen.shake_y = 0;
     }
     if (followed != 0) {
-        if (!world.objects.find(followed)) followed = avatar_id;
+        if (!objects.objects.find(followed)) followed = avatar_id;
         return;
     }
     if (steps_left <= 0) return;
@@ -62,12 +69,12 @@ void CameraProcess::run() {
     point = {between(start.x, target.x, done, total), between(start.y, target.y, done, total),
              between(start.z, target.z, done, total)};
     // The scroll ends in a stationary camera at the target, which replaces this one.
-    if (steps_left == 0) world.camera_move_to(target.x, target.y, target.z);
+    if (steps_left == 0) processes.camera_move_to(target.x, target.y, target.z);
 }
 
 WorldPoint CameraProcess::position() const {
     if (followed != 0) {
-        if (auto at = world.item_position(followed)) return {at->x, at->y, at->z + view_height_above_feet};
+        if (auto at = objects.item_position(followed)) return {at->x, at->y, at->z + view_height_above_feet};
     }
     return point;
 }

@@ -6,18 +6,22 @@
 
 namespace vr {
 
-class World;
+class WorldObjects;
+class WorldProcesses;
+class WorldScreen;
 
 // Centres the view: on an object it follows, on a fixed point, or along a scroll to a target. Each
 // run also sets the world's screen shake from the quake strength.
 class CameraProcess : public Process {
 public:
     // Follows an object (its points start at zero).
-    CameraProcess(World& world, std::uint16_t follow);
+    CameraProcess(WorldObjects& objects, WorldProcesses& processes, WorldScreen& screen,
+                  std::uint16_t follow);
     // Stays at a point.
-    CameraProcess(World& world, WorldPoint at);
+    CameraProcess(WorldObjects& objects, WorldProcesses& processes, WorldScreen& screen, WorldPoint at);
     // Scrolls from `start` to `target` over `steps` runs (at least 1).
-    CameraProcess(World& world, WorldPoint start, WorldPoint target, std::int32_t steps);
+    CameraProcess(WorldObjects& objects, WorldProcesses& processes, WorldScreen& screen, WorldPoint start,
+                  WorldPoint target, std::int32_t steps);
 
     void run() override;
     const char* name() const override { return "camera"; }
@@ -31,7 +35,9 @@ public:
     // Starts a scroll from its stored point to the target over n steps (at least 1).
     void scroll_to(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t steps);
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldScreen& screen;
     std::uint16_t followed = 0;
     WorldPoint point;
     WorldPoint start;

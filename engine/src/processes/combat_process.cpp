@@ -103,7 +103,7 @@ void CombatProcess::run() {
         self->target = find_target();
         if (self->target == 0) {
             state = idle;
-            std::unique_ptr<Process> loiter = std::make_unique<LoiterProcess>(world, item, 1);
+            std::unique_ptr<Process> loiter = std::make_unique<LoiterProcess>(world, world, item, 1);
             if (const std::uint16_t pid = world.kernel.add_process(loiter)) wait_for(pid);
             return;
         }
@@ -121,7 +121,7 @@ void CombatProcess::run() {
         const bool stance_away = self->actor_flags & actor_flag::combat_held;
         const std::uint32_t stance = stance_away ? stand_action : combat_stance;
         const std::uint16_t turn =
-            world.game_data.anim.action(self->shape, stance) ? turn_actor_to(world, item, facing) : 0;
+            world.game_data.anim.action(self->shape, stance) ? turn_actor_to(world, world, item, facing) : 0;
         if (turn) {
             wait_for(turn);
             return;

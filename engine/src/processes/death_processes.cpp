@@ -7,7 +7,11 @@
 #include "processes/world_processes.h"
 #include "world/actor.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -25,23 +29,23 @@ constexpr std::uint16_t body_flag = 0x8000;
 void AvatarDeathProcess::run() {
     switch (stage) {
         case dying: {
-            if (world.kernel.count_exact(avatar_id, process_type::actor_anim) != 0) return;
+            if (processes.kernel.count_exact(avatar_id, process_type::actor_anim) != 0) return;
             stage = pausing;
             std::unique_ptr<Process> pause = std::make_unique<DelayProcess>(pause_runs);
-            if (const std::uint16_t pid = world.kernel.add_process(pause)) wait_for(pid);
+            if (const std::uint16_t pid = processes.kernel.add_process(pause)) wait_for(pid);
             return;
         }
         case pausing: {
             stage = epitaph;
-            world.fade.current = PaletteTransform{};
+            screen.fade.current = PaletteTransform{};
             if (const std::uint16_t pid =
-                    world.open_reader_gump(grave_stone_reader, 0, grave_stone_gump, epitaph_text))
+                    screen.open_reader_gump(grave_stone_reader, 0, grave_stone_gump, epitaph_text))
                 wait_for(pid);
             return;
         }
         default:
-            if (world.sound) world.sound->stop_music();
-            world.game_over = true;
+            if (features.sound) features.sound->stop_music();
+            world_save.game_over = true;
             terminate();
             return;
     }
@@ -59,22 +63,23 @@ void AvatarDeathProcess::load(SaveReader& in) {
 void ResurrectProcess::run() {
     const std::int32_t before = countdown--;
     if (before >= 2) return;
-    Item* item_record = world.objects.find(item);
+    Item* item_record = objects.objects.find(item);
     Actor* actor = item_record ? item_record->as_actor() : nullptr;
     if (actor && (actor->actor_flags & actor_flag::dead)) {
         actor->flags &= static_cast<std::uint16_t>(~(item_flag::gump_open | body_flag));
         actor->actor_flags &= ~(actor_flag::dead | actor_flag::withstands_death);
-        if (const auto record = world.creatures ? world.creatures->record(actor->shape) : std::nullopt) {
+        if (const auto record =
+                features.creatures ? features.creatures->record(actor->shape) : std::nullopt) {
             auto draw = [this](std::int32_t low, std::int32_t high) {
-                return high > low ? low + world.random(high - low + 1) : low;
+                return high > low ? low + processes.random(high - low + 1) : low;
             };
             actor->hit_points =
                 static_cast<std::uint16_t>(draw(record->hit_points_min, record->hit_points_max));
             actor->dexterity = static_cast<std::uint16_t>(draw(record->dexterity_min, record->dexterity_max));
         }
-        if (world.leveling) world.leveling->reroll_stats(item);
-        world.set_in_combat(item);
-        world.start_actor_anim(item, stand_up_action, -1, 0);
+        if (features.leveling) features.leveling->reroll_stats(item);
+        processes.set_in_combat(item);
+        processes.start_actor_anim(item, stand_up_action, -1, 0);
     }
     terminate();
 }

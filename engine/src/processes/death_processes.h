@@ -6,7 +6,11 @@
 
 namespace vr {
 
-class World;
+class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
 
 // The Avatar's death: waits for the death animation, pauses, shows the epitaph, then ends the game.
 class AvatarDeathProcess : public Process {
@@ -16,7 +20,11 @@ public:
     // What it waits for: the death animation, the pause, the epitaph.
     enum Stage : std::int32_t { dying = 0, pausing = 1, epitaph = 2 };
 
-    explicit AvatarDeathProcess(World& world) : world(world) { type = process_type; }
+    AvatarDeathProcess(WorldProcesses& processes, WorldFeatures& features, WorldSave& world_save,
+                       WorldScreen& screen)
+        : processes(processes), features(features), world_save(world_save), screen(screen) {
+        type = process_type;
+    }
     void run() override;
     const char* name() const override { return "avatar death"; }
     const char* save_tag() const override { return "death"; }
@@ -24,7 +32,11 @@ public:
     // A stage it cannot be in marks the reader bad.
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    // Not `save`: that is the process's own record.
+    WorldSave& world_save;
+    WorldScreen& screen;
     std::int32_t stage = dying;
 };
 
@@ -33,8 +45,9 @@ class ResurrectProcess : public Process {
 public:
     static constexpr std::uint16_t process_type = 553;
 
-    ResurrectProcess(World& world, std::uint16_t actor, std::int32_t countdown)
-        : world(world), countdown(countdown) {
+    ResurrectProcess(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                     std::uint16_t actor, std::int32_t countdown)
+        : objects(objects), processes(processes), features(features), countdown(countdown) {
         item = actor;
         type = process_type;
     }
@@ -44,7 +57,9 @@ public:
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
     std::int32_t countdown;
 };
 

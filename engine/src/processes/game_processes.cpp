@@ -10,7 +10,12 @@
 #include "gamedata/save_writer.h"
 #include "gamedata/world_ids.h"
 #include "processes/world_processes.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -83,7 +88,7 @@ void HealProcess::load(SaveReader& in) {
 
 void SchedulerProcess::run() {
     if (next == 0) {
-        const std::uint32_t hour = game_time(world) / steps_per_hour;
+        const std::uint32_t hour = game_time(processes) / steps_per_hour;
         if (hour <= last_hour) return;
         last_hour = hour;
         next = 1;
@@ -94,12 +99,13 @@ void SchedulerProcess::run() {
     }
     while (next <= last_character) {
         const auto id = static_cast<std::uint16_t>(next++);
-        if (!live_actor(world, id)) continue;
-        const std::uint32_t time = game_time(world) / schedule_time_unit;
+        if (!live_actor(objects, id)) continue;
+        const std::uint32_t time = game_time(processes) / schedule_time_unit;
         const std::array<std::uint8_t, 4> arg = {static_cast<std::uint8_t>(time),
                                                  static_cast<std::uint8_t>(time >> 8),
                                                  static_cast<std::uint8_t>(time >> 16), 0};
-        if (const std::uint16_t script = world.call_usecode_event(id, schedule_event, arg)) wait_for(script);
+        if (const std::uint16_t script = objects.call_usecode_event(id, schedule_event, arg))
+            wait_for(script);
         break;
     }
     if (next > last_character) next = 0;
@@ -116,86 +122,87 @@ void SchedulerProcess::load(SaveReader& in) {
 }
 
 void StartupProcess::run() {
-    if (world.intro_now && !intro_started && !world.skip_opening) {
+    if (processes.intro_now && !intro_started && !settings.skip_opening) {
         intro_started = 1;
-        if (const std::uint16_t movie = world.play_movie(World::movie_intro, false)) {
+        if (const std::uint16_t movie = screen.play_movie(WorldScreen::movie_intro, false)) {
             wait_for(movie);
             return;
         }
     }
-    if (world.skip_opening) {
+    if (settings.skip_opening) {
         start_without_opening();
-        world.startup_done = 1;
+        map.startup_done = 1;
         terminate();
         return;
     }
-    Item* first = world.map.find_shape_near(first_egg_shape, first_egg_quality, first_egg_x, first_egg_y,
-                                            egg_search_range);
+    Item* first = map.map.find_shape_near(first_egg_shape, first_egg_quality, first_egg_x, first_egg_y,
+                                          egg_search_range);
     if (!first) {
         // Nothing would ever free the Avatar: the game goes on as if the opening had been skipped,
         // and the player is told why there was none.
         std::fprintf(stderr, "startup: FIRST egg not found; the opening is skipped\n");
-        if (world.toast_hook) world.toast_hook(no_opening_toast);
+        if (screen.toast_hook) screen.toast_hook(no_opening_toast);
         start_without_opening();
-        world.startup_done = 99;
+        map.startup_done = 99;
         terminate();
         return;
     }
     const std::uint16_t egg = first->objid;
-    world.camera_move_to(first->x, first->y, first->z);
+    processes.camera_move_to(first->x, first->y, first->z);
     first->hatched = 1;
-    const std::uint16_t hatch_pid = world.call_usecode_event(egg, event_hatch);
+    const std::uint16_t hatch_pid = objects.call_usecode_event(egg, event_hatch);
     std::fprintf(stderr, "startup: hatched FIRST egg %u (pid %u)\n", unsigned{egg}, unsigned{hatch_pid});
     if (Item* music =
-            world.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range)) {
+            map.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range)) {
         const std::uint16_t music_id = music->objid;
-        const std::uint16_t music_pid = world.call_usecode_event(music_id, event_cache_in);
+        const std::uint16_t music_pid = objects.call_usecode_event(music_id, event_cache_in);
         std::fprintf(stderr, "startup: MUSIC egg %u cachein (pid %u)\n", unsigned{music_id},
                      unsigned{music_pid});
     }
-    if (world.name_entry_at_start) world.open_menu(name_entry_page);
-    world.startup_done = 1;
+    if (settings.name_entry_at_start) screen.open_menu(name_entry_page);
+    map.startup_done = 1;
     terminate();
 }
 
 void StartupProcess::start_without_opening() {
     if (Item* music =
-            world.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range))
-        world.call_usecode_event(music->objid, event_cache_in);
-    world.avatar_stasis = false;
-    world.start_actor_anim(avatar_id, stand_action, -1, 0);
+            map.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range))
+        objects.call_usecode_event(music->objid, event_cache_in);
+    talk.avatar_stasis = false;
+    processes.start_actor_anim(avatar_id, stand_action, -1, 0);
 }
 
-LoiterProcess::LoiterProcess(World& w, std::uint16_t actor, std::int32_t count) : world(w), rounds(count) {
+LoiterProcess::LoiterProcess(WorldObjects& o, WorldProcesses& p, std::uint16_t actor, std::int32_t count)
+    : objects(o), processes(p), rounds(count) {
     item = actor;
     type = process_type::loiter;
 }
 
 void LoiterProcess::run() {
-    Actor* actor = live_actor(world, item);
+    Actor* actor = live_actor(objects, item);
     if (!actor || rounds == 0) {
         terminate();
         return;
     }
     switch (phase) {
         case 0: {
-            const std::int32_t x = actor->x + loiter_grid * world.random(loiter_cells) - loiter_reach;
-            const std::int32_t y = actor->y + loiter_grid * world.random(loiter_cells) - loiter_reach;
+            const std::int32_t x = actor->x + loiter_grid * processes.random(loiter_cells) - loiter_reach;
+            const std::int32_t y = actor->y + loiter_grid * processes.random(loiter_cells) - loiter_reach;
             phase = 1;
-            if (const std::uint16_t walk = world.pathfind_to(item, x, y, actor->z, 0)) wait_for(walk);
+            if (const std::uint16_t walk = processes.pathfind_to(item, x, y, actor->z, 0)) wait_for(walk);
             return;
         }
         case 1: {
             phase = 2;
-            const bool has_idle = world.game_data.anim.action(actor->shape, idle_action) != nullptr;
-            if (!has_idle || world.random(3) != 0) {
+            const bool has_idle = objects.game_data.anim.action(actor->shape, idle_action) != nullptr;
+            if (!has_idle || processes.random(3) != 0) {
                 std::unique_ptr<Process> pause =
-                    std::make_unique<DelayProcess>(pause_unit * world.random(4) + pause_base);
-                if (const std::uint16_t pid = world.kernel.add_process(pause)) wait_for(pid);
+                    std::make_unique<DelayProcess>(pause_unit * processes.random(4) + pause_base);
+                if (const std::uint16_t pid = processes.kernel.add_process(pause)) wait_for(pid);
                 return;
             }
-            const std::int32_t idle = idle_action + world.random(2);
-            if (const std::uint16_t anim = world.start_actor_anim(item, idle, actor->direction, 0))
+            const std::int32_t idle = idle_action + processes.random(2);
+            if (const std::uint16_t anim = processes.start_actor_anim(item, idle, actor->direction, 0))
                 wait_for(anim);
             return;
         }

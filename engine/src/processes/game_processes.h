@@ -11,7 +11,12 @@
 
 namespace vr {
 
-class World;
+class WorldMap;
+class WorldObjects;
+class WorldProcesses;
+class WorldScreen;
+class WorldSettings;
+class WorldTalk;
 
 // Regenerates the Avatar's mana and hit points and counts hunger; ends when the Avatar is gone or dead.
 class HealProcess : public Process {
@@ -20,7 +25,7 @@ public:
     static constexpr std::int32_t mana_step = 900;
     static constexpr std::int32_t heal_step = 1800;
 
-    explicit HealProcess(World& world) : world(world) { type = process_type::heal; }
+    explicit HealProcess(WorldObjects& world) : world(world) { type = process_type::heal; }
     void run() override;
     const char* name() const override { return "heal"; }
     static constexpr char tag[] = "heal";
@@ -29,7 +34,7 @@ public:
     void load(SaveReader& in) override;
 
     std::uint32_t hunger = 0;  // lowered by feeding
-    World& world;
+    WorldObjects& world;
     std::int32_t counter = 0;
 };
 
@@ -37,7 +42,10 @@ public:
 // character in turn, the next only after the previous one's script has ended.
 class SchedulerProcess : public Process {
 public:
-    explicit SchedulerProcess(World& world) : world(world) { type = process_type::scheduler; }
+    SchedulerProcess(WorldObjects& objects, WorldProcesses& processes)
+        : objects(objects), processes(processes) {
+        type = process_type::scheduler;
+    }
     void run() override;
     const char* name() const override { return "scheduler"; }
     const char* save_tag() const override { return "scheduler"; }
@@ -45,7 +53,8 @@ public:
     void load(SaveReader& in) override;
 
     std::uint32_t last_hour = 0;
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
     std::int32_t next = 0;  // next character to visit; 0 = idle
 };
 
@@ -57,12 +66,21 @@ class StartupProcess : public Process {
 public:
     static constexpr const char* no_opening_toast = "Opening skipped: no FIRST egg";
 
-    explicit StartupProcess(World& world) : world(world) { blocks_player = true; }
+    StartupProcess(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk,
+                   WorldScreen& screen, WorldSettings& settings)
+        : objects(objects), map(map), processes(processes), talk(talk), screen(screen), settings(settings) {
+        blocks_player = true;
+    }
     void run() override;
     const char* name() const override { return "startup"; }
     const char* save_tag() const override { return "startup"; }
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldProcesses& processes;
+    WorldTalk& talk;
+    WorldScreen& screen;
+    WorldSettings& settings;
     std::uint8_t intro_started = 0;
 
 private:
@@ -74,14 +92,15 @@ private:
 // rounds, or without end when negative.
 class LoiterProcess : public Process {
 public:
-    LoiterProcess(World& world, std::uint16_t actor, std::int32_t count);
+    LoiterProcess(WorldObjects& objects, WorldProcesses& processes, std::uint16_t actor, std::int32_t count);
     void run() override;
     const char* name() const override { return "loiter"; }
     const char* save_tag() const override { return "loiter"; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
     std::int32_t rounds;
     std::int32_t phase = 0;
 };

@@ -10,7 +10,8 @@
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
 #include "world/feature_of.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
 
 namespace vr::rock_flesh {
 
@@ -83,17 +84,17 @@ void StatueSet::load(SaveReader& in) {
     }
 }
 
-bool turn_to_stone(World& world, std::uint16_t id) {
-    StatueSet* set = statues_of(world);
-    Actor* actor = living_actor(world, id);
-    if (!set || !actor || (id != avatar_id && !world.in_same_party(avatar_id, id))) return false;
+bool turn_to_stone(WorldObjects& objects, WorldFeatures& features, std::uint16_t id) {
+    StatueSet* set = statues_of(features);
+    Actor* actor = living_actor(objects, id);
+    if (!set || !actor || (id != avatar_id && !features.in_same_party(avatar_id, id))) return false;
     const auto found = set->statues.find(id);
     Statue statue;
     statue.was_immortal =
         found != set->statues.end() ? found->second.was_immortal : (actor->actor_flags & actor_flag::immortal) != 0;
     statue.frames = stone_frames;
     statue.rounds = stone_rounds;
-    statue.last_round = fight_running(world) ? world.turn_combat->round : -1;
+    statue.last_round = fight_running(features) ? features.turn_combat->round : -1;
     set->statues[id] = statue;
     actor->actor_flags = (actor->actor_flags & ~stone_clears) | actor_flag::immortal;
     std::fprintf(stderr, "rock flesh: actor %u turned to stone (%d frames / %d rounds)\n", id, stone_frames,
@@ -101,14 +102,14 @@ bool turn_to_stone(World& world, std::uint16_t id) {
     return true;
 }
 
-void tick(World& world) {
-    StatueSet* set = statues_of(world);
+void tick(WorldObjects& objects, WorldFeatures& features) {
+    StatueSet* set = statues_of(features);
     if (!set) return;
-    const bool fight = fight_running(world);
+    const bool fight = fight_running(features);
     for (auto it = set->statues.begin(); it != set->statues.end();) {
         Statue& statue = it->second;
         if (fight) {
-            const std::int32_t round = world.turn_combat->round;
+            const std::int32_t round = features.turn_combat->round;
             if (statue.last_round == -1) {
                 statue.last_round = round;
             } else if (statue.last_round != round) {
@@ -120,7 +121,7 @@ void tick(World& world) {
             statue.last_round = -1;
         }
         const std::uint16_t id = it->first;
-        Item* item = world.objects.find(id);
+        Item* item = objects.objects.find(id);
         Actor* actor = item ? item->as_actor() : nullptr;
         const bool alive = actor && !(actor->actor_flags & actor_flag::dead);
         if (alive && statue.frames >= 1 && statue.rounds >= 1) {
@@ -129,8 +130,9 @@ void tick(World& world) {
         }
         if (actor) {
             if (!statue.was_immortal) actor->actor_flags &= ~actor_flag::immortal;
-            if (world.sound)
-                world.sound->play_sfx(stone_sound, sound_priority, 0, 0, sound_volume, SoundHooks::pitch_normal, 0);
+            if (features.sound)
+                features.sound->play_sfx(stone_sound, sound_priority, 0, 0, sound_volume,
+                                         SoundHooks::pitch_normal, 0);
         }
         std::fprintf(stderr, "rock flesh: actor %u is flesh again\n", id);
         it = set->statues.erase(it);
@@ -167,15 +169,16 @@ RemapTable grey_remap_of(const PaletteColours& palette) {
 
 }  // namespace
 
-const RemapTable* stone_remap(const World& world, std::uint16_t actor) {
-    const StatueSet* set = statues_of(world);
+const RemapTable* stone_remap(const WorldObjects& objects, const WorldFeatures& features,
+                              std::uint16_t actor) {
+    const StatueSet* set = statues_of(features);
     if (!set || !set->statues.contains(actor)) return nullptr;
     // One table for the run, made again only for another game's colours.
     static std::optional<PaletteColours> made_from;
     static RemapTable remap{};
-    if (made_from != world.game_data.palette8) {
-        remap = grey_remap_of(world.game_data.palette8);
-        made_from = world.game_data.palette8;
+    if (made_from != objects.game_data.palette8) {
+        remap = grey_remap_of(objects.game_data.palette8);
+        made_from = objects.game_data.palette8;
     }
     return &remap;
 }

@@ -8,8 +8,10 @@
 
 namespace vr {
 
-class World;
 class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldTalk;
 
 // The rock-flesh spell, one of the engine's fixes: the Avatar or a companion turned to stone for a
 // while, unkillable and drawn in grey. Cast by using its reagent while the bug fixes are on.
@@ -42,23 +44,29 @@ const StatueSet* statues_of(const WorldFeatures& world);
 
 // The pid of the casting process that the use started, or 0 when the use is not a cast (the game's
 // own script then runs).
-std::uint16_t on_use(World& world, std::uint16_t item);
+std::uint16_t on_use(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                     WorldTalk& talk, std::uint16_t item);
 // Turns a living Avatar or party member to stone, or renews a statue's time; false for anyone else.
-bool turn_to_stone(World& world, std::uint16_t actor);
+bool turn_to_stone(WorldObjects& objects, WorldFeatures& features, std::uint16_t actor);
 // Counts the statues down, once per world step, and turns back those whose time is out.
-void tick(World& world);
+void tick(WorldObjects& objects, WorldFeatures& features);
 // The grey colours to draw a statue with; null when the actor is not stone.
-const RemapTable* stone_remap(const World& world, std::uint16_t actor);
+const RemapTable* stone_remap(const WorldObjects& objects, const WorldFeatures& features,
+                              std::uint16_t actor);
 
 // The casting: the gestures, the target pick, the price and the stoning. Not saved; a load ends a
 // cast in progress.
 class RockFleshProcess : public Process {
 public:
-    RockFleshProcess(World& world, std::uint16_t reagent, bool learn);
+    RockFleshProcess(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                     WorldTalk& talk, std::uint16_t reagent, bool learn);
     void run() override;
     const char* name() const override { return "rock_flesh"; }
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldTalk& talk;
     std::uint16_t reagent;
     std::uint16_t target = 0;
     bool learn;

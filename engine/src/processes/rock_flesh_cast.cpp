@@ -7,7 +7,10 @@
 #include "processes/rock_flesh.h"
 #include "processes/sprite_start.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr::rock_flesh {
 
@@ -46,18 +49,21 @@ Actor* living_actor(WorldObjects& world, std::uint16_t id) {
 
 }  // namespace
 
-std::uint16_t on_use(World& world, std::uint16_t id) {
-    const Item* used = world.objects.find(id);
+std::uint16_t on_use(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                     WorldTalk& talk, std::uint16_t id) {
+    const Item* used = objects.objects.find(id);
     if (!used || !fix_switches().bug_fixes || used->shape != reagent_shape || used->frame != reagent_frame)
         return 0;
-    if (!living_actor(world, avatar_id)) return 0;
-    const bool learn = !(world.spells && world.spells->casting_from_book);
-    std::unique_ptr<Process> cast = std::make_unique<RockFleshProcess>(world, id, learn);
-    return world.kernel.add_process(cast);
+    if (!living_actor(objects, avatar_id)) return 0;
+    const bool learn = !(features.spells && features.spells->casting_from_book);
+    std::unique_ptr<Process> cast =
+        std::make_unique<RockFleshProcess>(objects, processes, features, talk, id, learn);
+    return processes.kernel.add_process(cast);
 }
 
-RockFleshProcess::RockFleshProcess(World& w, std::uint16_t reagent_id, bool learn_spell)
-    : world(w), reagent(reagent_id), learn(learn_spell) {
+RockFleshProcess::RockFleshProcess(WorldObjects& o, WorldProcesses& p, WorldFeatures& f, WorldTalk& t,
+                                   std::uint16_t reagent_id, bool learn_spell)
+    : objects(o), processes(p), features(f), talk(t), reagent(reagent_id), learn(learn_spell) {
     item = avatar_id;
     type = 0;
     // The player waits for the cast like for any other spell.
@@ -65,17 +71,17 @@ RockFleshProcess::RockFleshProcess(World& w, std::uint16_t reagent_id, bool lear
 }
 
 void RockFleshProcess::gesture(std::int32_t action) {
-    const std::uint16_t anim = world.start_actor_anim(avatar_id, action, -1, 0);
+    const std::uint16_t anim = processes.start_actor_anim(avatar_id, action, -1, 0);
     if (anim != 0) wait_for(anim);
 }
 
 void RockFleshProcess::sound(std::int32_t number) {
-    if (world.sound)
-        world.sound->play_sfx(number, sound_priority, 0, 0, sound_volume, SoundHooks::pitch_normal, 0);
+    if (features.sound)
+        features.sound->play_sfx(number, sound_priority, 0, 0, sound_volume, SoundHooks::pitch_normal, 0);
 }
 
 void RockFleshProcess::run() {
-    Item* avatar_item = world.objects.find(avatar_id);
+    Item* avatar_item = objects.objects.find(avatar_id);
     Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     if (!avatar) {
         terminate();
@@ -85,17 +91,17 @@ void RockFleshProcess::run() {
         case 0:
             if (avatar->mana > 1) {
                 sound(sound_cast);
-                world.item_bark(avatar_id, "Rel Sanct Ylem");
+                talk.item_bark(avatar_id, "Rel Sanct Ylem");
                 gesture(action_raise);
             } else {
                 sound(sound_fizzle);
-                world.destroy_item_keep_contents(reagent, false);
+                objects.destroy_item_keep_contents(reagent, false);
                 gesture(action_release);
                 step = step_end;
             }
             return;
         case 1: {
-            const std::uint16_t pick = world.notify();
+            const std::uint16_t pick = processes.notify();
             result = 0;
             // Without a cursor nothing would wake the cast; it goes on as if nothing was picked.
             if (pick != 0) wait_for(pick);
@@ -105,11 +111,11 @@ void RockFleshProcess::run() {
             cast_on(static_cast<std::uint16_t>(result));
             return;
         case 3:
-            if (const Item* stoned = world.objects.find(target); stoned && stoned->as_actor()) {
-                start_sprite(world, sparkle_shape, sparkle_first, sparkle_last, 1, 1, stoned->x, stoned->y,
-                             stoned->z);
+            if (const Item* stoned = objects.objects.find(target); stoned && stoned->as_actor()) {
+                start_sprite(objects, processes, sparkle_shape, sparkle_first, sparkle_last, 1, 1, stoned->x,
+                             stoned->y, stoned->z);
                 sound(sound_stone);
-                turn_to_stone(world, target);
+                turn_to_stone(objects, features, target);
             }
             gesture(action_release);
             return;
@@ -125,20 +131,20 @@ void RockFleshProcess::cast_on(std::uint16_t picked) {
         step = step_end;
         return;
     }
-    Item* picked_item = world.objects.find(picked);
+    Item* picked_item = objects.objects.find(picked);
     const bool is_actor = picked_item && picked_item->as_actor();
-    if (living_actor(world, picked) && (picked == avatar_id || world.in_same_party(avatar_id, picked))) {
+    if (living_actor(objects, picked) && (picked == avatar_id || features.in_same_party(avatar_id, picked))) {
         target = picked;
-        Actor& avatar = *world.objects.find(avatar_id)->as_actor();
+        Actor& avatar = *objects.objects.find(avatar_id)->as_actor();
         avatar.mana = static_cast<std::uint16_t>(avatar.mana - std::min<std::uint16_t>(avatar.mana, mana_cost));
-        world.train_stat(stat_intelligence, practice_base + world.random(practice_spread));
-        world.destroy_item_keep_contents(reagent, false);
-        if (learn && world.spells) world.spells->learn(spell_key);
+        features.train_stat(stat_intelligence, practice_base + processes.random(practice_spread));
+        objects.destroy_item_keep_contents(reagent, false);
+        if (learn && features.spells) features.spells->learn(spell_key);
         gesture(action_point);
         return;
     }
     sound(sound_fizzle);
-    world.item_bark(avatar_id, is_actor ? "Not on a foe!" : "That has no flesh to harden.");
+    talk.item_bark(avatar_id, is_actor ? "Not on a foe!" : "That has no flesh to harden.");
     gesture(action_release);
     step = step_end;
 }

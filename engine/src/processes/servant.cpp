@@ -11,7 +11,9 @@
 #include "gamedata/game_copy.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr::servant {
 
@@ -118,35 +120,38 @@ bool load_config(const std::string& path, std::string& error) {
     return parse_config(text.str(), error);
 }
 
-bool valid_target(World& world, std::uint16_t id) {
+bool valid_target(WorldObjects& objects, WorldFeatures& features, std::uint16_t id) {
     if (id == avatar_id) return false;
-    Item* item = world.objects.find(id);
+    Item* item = objects.objects.find(id);
     const Actor* actor = item ? item->as_actor() : nullptr;
-    Item* avatar_item = world.objects.find(avatar_id);
+    Item* avatar_item = objects.objects.find(avatar_id);
     if (!actor || !avatar_item || !avatar_item->as_actor()) return false;
     if ((actor->actor_flags & actor_flag::dead) || actor->grid_cell < 0) return false;
-    if (world.in_same_party(avatar_id, id) || (world.party && world.party->is_unrecruited(id))) return false;
+    if (features.in_same_party(avatar_id, id) || (features.party && features.party->is_unrecruited(id)))
+        return false;
     if (actor->shape == config().shape) return false;
 
-    const bool fights_party = (actor->actor_flags & actor_flag::in_combat) && actor->target != 0 &&
-                              (actor->target == avatar_id || world.in_same_party(avatar_id, actor->target));
+    const bool fights_party =
+        (actor->actor_flags & actor_flag::in_combat) && actor->target != 0 &&
+        (actor->target == avatar_id || features.in_same_party(avatar_id, actor->target));
     if (actor->alignment & 1) return fights_party;
-    if (world.turn_combat) return world.turn_combat->hostile_target(id);
+    if (features.turn_combat) return features.turn_combat->hostile_target(id);
     if (fights_party) return true;
     const Actor& avatar = *avatar_item->as_actor();
     if (!(actor->enemy_alignment & avatar.alignment)) return false;
-    return world.creatures && world.creatures->record(actor->shape).has_value();
+    return features.creatures && features.creatures->record(actor->shape).has_value();
 }
 
-bool summon(World& world, UCProcess& caller, std::uint16_t target) {
+bool summon(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, UCProcess& caller,
+            std::uint16_t target) {
     if (caller.entry_class != spell_class || caller.entry_offset != weight_check_offset ||
         caller.code_class != spell_class)
         return false;
-    if (!config().fights || !world.item_powers || !world.item_powers->switched_on() ||
-        !GameCopy::class_unchanged(spell_class) || !valid_target(world, target))
+    if (!config().fights || !features.item_powers || !features.item_powers->switched_on() ||
+        !GameCopy::class_unchanged(spell_class) || !valid_target(objects, features, target))
         return false;
-    std::unique_ptr<Process> process = std::make_unique<ServantProcess>(world, target);
-    if (world.kernel.add_process(process) == 0) return false;
+    std::unique_ptr<Process> process = std::make_unique<ServantProcess>(objects, processes, features, target);
+    if (processes.kernel.add_process(process) == 0) return false;
     std::fprintf(stderr, "aerial servant: cast on hostile %u, the fighting servant instead of the refusal\n",
                  target);
     if (!caller.terminated) caller.terminate_requested = true;

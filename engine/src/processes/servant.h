@@ -7,7 +7,9 @@
 namespace vr {
 
 class UCProcess;
-class World;
+class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
 
 // The aerial servant: where the game's spell refuses a hostile target, a flying servant is summoned
 // above the Avatar that flies to the foe, strikes it a few times and vanishes.
@@ -41,10 +43,11 @@ bool parse_config(const std::string& text, std::string& error);
 
 // Whether the object is a foe the servant may fight: a living actor on the map, not of the party or
 // a companion yet to join, that fights the party or is its enemy.
-bool valid_target(World& world, std::uint16_t id);
+bool valid_target(WorldObjects& objects, WorldFeatures& features, std::uint16_t id);
 // Starts a fighting servant against a hostile target when the calling script is the servant spell's
 // weight check; true when it did (the script is then ended and the weight not computed).
-bool summon(World& world, UCProcess& caller, std::uint16_t target);
+bool summon(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, UCProcess& caller,
+            std::uint16_t target);
 
 // The servant's life: summoned, flying to the foe, fighting, vanishing. Saved, so that a load does not
 // leave the servant standing in the world for good.
@@ -53,7 +56,8 @@ public:
     static constexpr std::uint16_t process_type = 0x26A;
     enum State : std::int32_t { summoning = 0, flying = 1, fighting = 2, vanishing = 3 };
 
-    ServantProcess(World& world, std::uint16_t target);
+    ServantProcess(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                   std::uint16_t target);
     void run() override;
     void on_terminate() override;
     const char* name() const override { return "aerial servant"; }
@@ -61,7 +65,9 @@ public:
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
     std::int32_t state = summoning;
     std::uint16_t target;
     std::uint16_t servant = 0;  // the servant actor, 0 before it exists

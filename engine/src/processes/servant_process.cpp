@@ -9,7 +9,9 @@
 #include "processes/sprite_start.h"
 #include "world/actor.h"
 #include "world/current_map.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr::servant {
 
@@ -41,7 +43,7 @@ constexpr std::int32_t sound_priority = 96;
 constexpr std::int32_t sound_volume = 128;
 
 // A foe worth flying to: alive and on the map.
-Actor* live_foe(World& world, std::uint16_t id) {
+Actor* live_foe(WorldObjects& world, std::uint16_t id) {
     Actor* foe = actor_of(world, id);
     return foe && !(foe->actor_flags & actor_flag::dead) && foe->grid_cell >= 0 ? foe : nullptr;
 }
@@ -53,16 +55,17 @@ void play(WorldFeatures& world, std::int32_t sound, std::uint16_t item) {
 
 }  // namespace
 
-ServantProcess::ServantProcess(World& w, std::uint16_t foe) : world(w), target(foe) {
+ServantProcess::ServantProcess(WorldObjects& o, WorldProcesses& p, WorldFeatures& f, std::uint16_t foe)
+    : objects(o), processes(p), features(f), target(foe) {
     type = process_type;
 }
 
 void ServantProcess::run() {
-    if (!actor_of(world, avatar_id)) {
+    if (!actor_of(objects, avatar_id)) {
         terminate();
         return;
     }
-    Actor* self = actor_of(world, servant);
+    Actor* self = actor_of(objects, servant);
     if (!self && state != summoning) {
         terminate();
         return;
@@ -84,17 +87,17 @@ void ServantProcess::run() {
             summon_servant();
             return;
         case flying:
-            if (!live_foe(world, target)) {
+            if (!live_foe(objects, target)) {
                 vanish();
             } else if (fly_to_foe()) {
                 state = fighting;
                 strike_countdown = config().first_strike;
                 duration_countdown = config().duration;
-                world.start_actor_anim(avatar_id, action_release, -1, 0);
+                processes.start_actor_anim(avatar_id, action_release, -1, 0);
             }
             return;
         case fighting:
-            if (!live_foe(world, target) || strikes_done >= config().strikes || duration_countdown-- <= 1) {
+            if (!live_foe(objects, target) || strikes_done >= config().strikes || duration_countdown-- <= 1) {
                 vanish();
                 return;
             }
@@ -111,11 +114,11 @@ void ServantProcess::run() {
 
 void ServantProcess::summon_servant() {
     const Config& c = config();
-    const Actor& avatar = *actor_of(world, avatar_id);
-    world.start_actor_anim(avatar_id, action_summon, -1, 0);
-    play(world, c.sfx_appear, avatar_id);
-    servant = world.create_monster(static_cast<std::uint16_t>(c.shape), first_frame);
-    Actor* self = actor_of(world, servant);
+    const Actor& avatar = *actor_of(objects, avatar_id);
+    processes.start_actor_anim(avatar_id, action_summon, -1, 0);
+    play(features, c.sfx_appear, avatar_id);
+    servant = objects.create_monster(static_cast<std::uint16_t>(c.shape), first_frame);
+    Actor* self = actor_of(objects, servant);
     if (!self) {
         servant = 0;
         terminate();
@@ -130,26 +133,26 @@ void ServantProcess::summon_servant() {
     self->enemy_alignment = avatar.enemy_alignment;
     self->direction = avatar.direction;
     const std::int32_t z = avatar.z >= appear_limit ? top_z : avatar.z + appear_height;
-    world.move_item(servant, avatar.x, avatar.y, z, true);
+    objects.move_item(servant, avatar.x, avatar.y, z, true);
     std::fprintf(stderr, "aerial servant: summoned (actor %u) against %u\n", servant, target);
     state = flying;
 }
 
 bool ServantProcess::fly_to_foe() {
-    const Item& foe = *world.objects.find(target);
-    const Footprint foe_box = world.item_footprint(target);
-    const Footprint own_box = servant ? world.item_footprint(servant) : Footprint{};
+    const Item& foe = *objects.objects.find(target);
+    const Footprint foe_box = objects.item_footprint(target);
+    const Footprint own_box = servant ? objects.item_footprint(servant) : Footprint{};
     const std::int32_t sx = servant ? own_box.x : default_footprint;
     const std::int32_t sy = servant ? own_box.y : default_footprint;
     const std::int32_t cx = foe.x - foe_box.x / 2, cy = foe.y - foe_box.y / 2;
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = objects.objects.find(avatar_id);
     const std::int32_t side = avatar ? direction_of(avatar->x - 32 - cx, avatar->y - 32 - cy) : direction_of(1, 0);
     const WorldPoint step = direction_step(side);
     const std::int32_t px = cx + sx / 2 + (foe_box.x / 2 + sx / 2 - overlap) * step.x;
     const std::int32_t py = cy + sy / 2 + (foe_box.y / 2 + sy / 2 - overlap) * step.y;
     const std::int32_t pz = foe.z + config().hover;
 
-    Item* self = world.objects.find(servant);
+    Item* self = objects.objects.find(servant);
     if (!self) return false;
     const std::int64_t dx = px - self->x, dy = py - self->y;
     const std::int64_t m = std::max(std::llabs(dx), std::llabs(dy));
@@ -163,31 +166,31 @@ bool ServantProcess::fly_to_foe() {
     const std::int32_t rise = std::abs(dz) / 20 + 1;
     std::int32_t z = rise < std::abs(dz) ? self->z + (dz < 0 ? -rise : rise) : pz;
     z = std::clamp(z, 0, top_z);
-    world.move_item(servant, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), z, true);
+    objects.move_item(servant, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), z, true);
     return m <= s && std::abs(z - pz) <= 1;
 }
 
 void ServantProcess::strike() {
     const Config& c = config();
-    Actor& self = *actor_of(world, servant);
-    Actor& foe = *actor_of(world, target);
+    Actor& self = *actor_of(objects, servant);
+    Actor& foe = *actor_of(objects, target);
     const std::int32_t facing = direction_of(foe.x - self.x, foe.y - self.y);
     self.direction = static_cast<std::uint8_t>(facing);
-    const std::int32_t rolled =
-        std::max(1, c.damage_max == c.damage_min ? c.damage_min
-                                                 : c.damage_min + world.random(c.damage_max - c.damage_min + 1));
-    play(world, c.sfx_strike, servant);
-    start_sprite(world, effect_shape, strike_frame, strike_frame, 1, strike_delay, foe.x - 16, foe.y - 16,
-                 foe.z + 24);
+    const std::int32_t rolled = std::max(
+        1, c.damage_max == c.damage_min ? c.damage_min
+                                        : c.damage_min + processes.random(c.damage_max - c.damage_min + 1));
+    play(features, c.sfx_strike, servant);
+    start_sprite(objects, processes, effect_shape, strike_frame, strike_frame, 1, strike_delay, foe.x - 16,
+                 foe.y - 16, foe.z + 24);
     // Armour and resistances are the combat rules' to apply; those spare only the unharmable yet.
     const std::int32_t dealt = (foe.actor_flags & unharmed_flags) ? 0 : rolled;
     if (dealt < foe.hit_points) {
         foe.hit_points = static_cast<std::uint16_t>(foe.hit_points - dealt);
-        if (!(foe.actor_flags & actor_flag::in_combat)) world.set_in_combat(target);
+        if (!(foe.actor_flags & actor_flag::in_combat)) processes.set_in_combat(target);
         foe.target = servant;
     } else {
-        world.receive_hit(target, servant, facing, static_cast<std::int16_t>(std::min(rolled, 0x7FFF)),
-                          strike_damage_type);
+        features.receive_hit(target, servant, facing, static_cast<std::int16_t>(std::min(rolled, 0x7FFF)),
+                             strike_damage_type);
     }
     ++strikes_done;
     std::fprintf(stderr, "aerial servant: strike %d on %u for %d\n", strikes_done, target, rolled);
@@ -196,16 +199,17 @@ void ServantProcess::strike() {
 void ServantProcess::vanish() {
     if (state == vanishing) return;
     state = vanishing;
-    if (Actor* self = actor_of(world, servant)) {
-        play(world, config().sfx_vanish, servant);
-        start_sprite(world, effect_shape, vanish_frame, vanish_frame, 1, vanish_delay, self->x, self->y, self->z + 10);
+    if (Actor* self = actor_of(objects, servant)) {
+        play(features, config().sfx_vanish, servant);
+        start_sprite(objects, processes, effect_shape, vanish_frame, vanish_frame, 1, vanish_delay, self->x,
+                     self->y, self->z + 10);
         self->actor_flags |= vanished_flag;
     }
     frame_counter = std::max(frame_counter, last_loop_frame);
 }
 
 void ServantProcess::on_terminate() {
-    if (actor_of(world, servant)) world.destroy_item_keep_contents(servant, false);
+    if (actor_of(objects, servant)) objects.destroy_item_keep_contents(servant, false);
     servant = 0;
 }
 

@@ -26,7 +26,7 @@ std::unique_ptr<Process> WorldProcessFactory::pathfind(std::uint16_t actor, std:
 }
 
 std::unique_ptr<Process> WorldProcessFactory::loiter(std::uint16_t actor, std::int32_t count) {
-    return std::make_unique<LoiterProcess>(world, actor, count);
+    return std::make_unique<LoiterProcess>(world, world, actor, count);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::combat(std::uint16_t actor) {
@@ -81,11 +81,11 @@ std::unique_ptr<Process> WorldProcessFactory::heal() {
 }
 
 std::unique_ptr<Process> WorldProcessFactory::scheduler() {
-    return std::make_unique<SchedulerProcess>(world);
+    return std::make_unique<SchedulerProcess>(world, world);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::startup() {
-    return std::make_unique<StartupProcess>(world);
+    return std::make_unique<StartupProcess>(world, world, world, world, world, world);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::avatar_mover() {
@@ -93,25 +93,25 @@ std::unique_ptr<Process> WorldProcessFactory::avatar_mover() {
 }
 
 std::unique_ptr<Process> WorldProcessFactory::camera_follow(std::uint16_t id, WorldPoint at) {
-    auto camera = std::make_unique<CameraProcess>(world, id);
+    auto camera = std::make_unique<CameraProcess>(world, world, world, id);
     camera->point = at;
     return camera;
 }
 
 std::unique_ptr<Process> WorldProcessFactory::camera_at(WorldPoint at) {
-    return std::make_unique<CameraProcess>(world, at);
+    return std::make_unique<CameraProcess>(world, world, world, at);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::camera_scroll(WorldPoint from, WorldPoint to,
                                                             std::int32_t steps) {
-    return std::make_unique<CameraProcess>(world, from, to, steps);
+    return std::make_unique<CameraProcess>(world, world, world, from, to, steps);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag) {
     World& w = world;
     if (tag == "heal") return std::make_unique<HealProcess>(w);
     if (tag == "anim") return std::make_unique<ActorAnimProcess>(w, 0, 0, 0, 0);
-    if (tag == "startup") return std::make_unique<StartupProcess>(w);
+    if (tag == "startup") return std::make_unique<StartupProcess>(w, w, w, w, w, w);
     if (tag == "fade") return std::make_unique<FadeProcess>(w, PaletteTransform{}, PaletteTransform{}, 0);
     if (tag == "destroy") return std::make_unique<DestroyItemProcess>(w, 0);
     if (tag == "delay") return std::make_unique<DelayProcess>(0);
@@ -119,16 +119,16 @@ std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag
     if (tag == "egghatch") return std::make_unique<EggHatcherProcess>(w);
     if (tag == "mover") return std::make_unique<AvatarMoverProcess>(w);
     if (tag == "teleport") return std::make_unique<TeleportProcess>(w, 0, 0);
-    if (tag == "camera") return std::make_unique<CameraProcess>(w, std::uint16_t{0});
+    if (tag == "camera") return std::make_unique<CameraProcess>(w, w, w, std::uint16_t{0});
     if (tag == "pathfind") return std::make_unique<PathfindProcess>(w, 0, 0, 0, 0, 0, 0);
-    if (tag == "loiter") return std::make_unique<LoiterProcess>(w, 0, 0);
-    if (tag == "scheduler") return std::make_unique<SchedulerProcess>(w);
+    if (tag == "loiter") return std::make_unique<LoiterProcess>(w, w, 0, 0);
+    if (tag == "scheduler") return std::make_unique<SchedulerProcess>(w, w);
     if (tag == "sprite") return std::make_unique<SpriteProcess>(w, 0, 0, 0, 1, 1, 0, 0, 0);
     if (tag == "notify") return std::make_unique<NotifyProcess>();
-    if (tag == "clearfeign") return std::make_unique<ClearFeignProcess>(w, 0);
+    if (tag == "clearfeign") return std::make_unique<ClearFeignProcess>(w, w, 0);
     if (tag == "invert") return std::make_unique<InvertProcess>(w, 0);
     if (tag == "combat") return std::make_unique<CombatProcess>(w, 0);
-    if (tag == "servant") return std::make_unique<servant::ServantProcess>(w, 0);
+    if (tag == "servant") return std::make_unique<servant::ServantProcess>(w, w, w, 0);
     return nullptr;
 }
 
@@ -166,11 +166,11 @@ bool WorldProcessFactory::is_egg_hatcher(const Process& process) const {
 }
 
 std::uint16_t WorldProcessFactory::rock_flesh_use(std::uint16_t item) {
-    return rock_flesh::on_use(world, item);
+    return rock_flesh::on_use(world, world, world, world, item);
 }
 
 void WorldProcessFactory::rock_flesh_tick() {
-    rock_flesh::tick(world);
+    rock_flesh::tick(world, world);
 }
 
 }  // namespace vr

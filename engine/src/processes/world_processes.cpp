@@ -3,7 +3,9 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_upkeep.h"
 
 namespace vr {
 
@@ -31,7 +33,7 @@ void NotifyProcess::on_terminate() {
     if (callback) callback(result);
 }
 
-DestroyItemProcess::DestroyItemProcess(World& w, std::uint16_t id) : world(w) {
+DestroyItemProcess::DestroyItemProcess(WorldObjects& w, std::uint16_t id) : world(w) {
     item = id;
     type = process_type::destroy_item;
 }
@@ -49,7 +51,7 @@ void EggHatcherProcess::run() {
     world.hatch_egg();
 }
 
-TeleportProcess::TeleportProcess(World& w, std::int32_t to_map, std::int32_t to_egg)
+TeleportProcess::TeleportProcess(WorldUpkeep& w, std::int32_t to_map, std::int32_t to_egg)
     : world(w), map(to_map), egg(to_egg) {
     type = process_type::teleport;
 }
@@ -69,13 +71,14 @@ void TeleportProcess::load(SaveReader& in) {
     egg = static_cast<std::int32_t>(in.read_u32());
 }
 
-ClearFeignProcess::ClearFeignProcess(World& w, std::uint16_t actor) : world(w) {
+ClearFeignProcess::ClearFeignProcess(WorldObjects& o, WorldProcesses& p, std::uint16_t actor)
+    : objects(o), processes(p) {
     item = actor;
     type = process_type::clear_feign;
 }
 
 void ClearFeignProcess::run() {
-    Item* object = world.objects.find(item);
+    Item* object = objects.objects.find(item);
     Actor* actor = object ? object->as_actor() : nullptr;
     if (!actor) {
         terminate();
@@ -85,13 +88,13 @@ void ClearFeignProcess::run() {
     if (p < 2) {
         // Getting up: two animations, each after the previous one.
         const std::int32_t action = p == 0 ? rise_action : stand_up_action;
-        if (const std::uint16_t pid = world.start_actor_anim(item, action, actor->direction, 0))
+        if (const std::uint16_t pid = processes.start_actor_anim(item, action, actor->direction, 0))
             wait_for(pid);
         return;
     }
     if (p == 2) {
         std::unique_ptr<Process> delay = std::make_unique<DelayProcess>(pause_runs);
-        if (const std::uint16_t pid = world.kernel.add_process(delay)) wait_for(pid);
+        if (const std::uint16_t pid = processes.kernel.add_process(delay)) wait_for(pid);
         return;
     }
     actor->actor_flags &= ~actor_flag::feign_death;

@@ -8,7 +8,9 @@
 
 namespace vr {
 
-class World;
+class WorldObjects;
+class WorldProcesses;
+class WorldUpkeep;
 
 // Waits a count of runs: a count of k ends on its k-th run, 0 or less on its first.
 class DelayProcess : public Process {
@@ -41,37 +43,37 @@ public:
 // Destroys its item on its turn (the deferred destruction of an item).
 class DestroyItemProcess : public Process {
 public:
-    DestroyItemProcess(World& world, std::uint16_t id);
+    DestroyItemProcess(WorldObjects& world, std::uint16_t id);
     void run() override;
     const char* name() const override { return "destroy item"; }
     const char* save_tag() const override { return "destroy"; }
 
-    World& world;
+    WorldObjects& world;
 };
 
 // Runs the world's egg pass on every turn; a map change ends it.
 class EggHatcherProcess : public Process {
 public:
-    explicit EggHatcherProcess(World& world) : world(world) {}
+    explicit EggHatcherProcess(WorldUpkeep& world) : world(world) {}
     void run() override;
     const char* name() const override { return "egg hatcher"; }
     static constexpr char tag[] = "egghatch";
     const char* save_tag() const override { return tag; }
 
-    World& world;
+    WorldUpkeep& world;
 };
 
 // Teleports the Avatar to an egg of a map on its first run, then ends.
 class TeleportProcess : public Process {
 public:
-    TeleportProcess(World& world, std::int32_t map, std::int32_t egg);
+    TeleportProcess(WorldUpkeep& world, std::int32_t map, std::int32_t egg);
     void run() override;
     const char* name() const override { return "teleport"; }
     const char* save_tag() const override { return "teleport"; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldUpkeep& world;
     std::int32_t map;
     std::int32_t egg;
 };
@@ -81,14 +83,15 @@ class ClearFeignProcess : public Process {
 public:
     static constexpr std::int32_t pause_runs = 900;
 
-    ClearFeignProcess(World& world, std::uint16_t actor);
+    ClearFeignProcess(WorldObjects& objects, WorldProcesses& processes, std::uint16_t actor);
     void run() override;
     const char* name() const override { return "clear feign death"; }
     const char* save_tag() const override { return "clearfeign"; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
     std::int32_t phase = 0;
 };
 

@@ -17,12 +17,12 @@ TEST(StatueView, AStoneAvatarIsDrawnThroughTheGreyColours) {
     game.start(false);
     Surface8 flesh(320, 200);
     game.render(flesh);
-    ASSERT_TRUE(rock_flesh::turn_to_stone(*game.world, 1));
+    ASSERT_TRUE(rock_flesh::turn_to_stone(*game.world, *game.world, 1));
     testing::internal::GetCapturedStderr();
     Surface8 stone(320, 200);
     game.render(stone);
 
-    const RemapTable& grey = *rock_flesh::stone_remap(*game.world, 1);
+    const RemapTable& grey = *rock_flesh::stone_remap(*game.world, *game.world, 1);
     const auto before = flesh.pixels();
     const auto after = stone.pixels();
     int changed = 0;

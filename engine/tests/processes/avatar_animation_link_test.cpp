@@ -109,12 +109,12 @@ TEST_F(LinkFixture, TurnStepsRoundTheShorterWay) {
         w.kernel.kill_processes(1, process_type::actor_anim);
         avatar->actor_flags &= ~actor_flag::animating;
         avatar->direction = static_cast<std::uint8_t>(c.from);
-        const std::uint16_t last = turn_actor_to(w, 1, c.to);
+        const std::uint16_t last = turn_actor_to(w, w, 1, c.to);
         EXPECT_EQ(anims(), c.want) << c.from << " to " << c.to;
         EXPECT_EQ(last != 0, !c.want.empty());
     }
-    EXPECT_EQ(turn_actor_to(w, 1, -1), 0);
-    EXPECT_EQ(turn_actor_to(w, 77, 3), 0);
+    EXPECT_EQ(turn_actor_to(w, w, 1, -1), 0);
+    EXPECT_EQ(turn_actor_to(w, w, 77, 3), 0);
 }
 
 TEST_F(LinkFixture, HandsSkipAndAimToTheProcessAndCountsItsFrames) {

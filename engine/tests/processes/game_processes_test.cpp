@@ -51,7 +51,7 @@ TEST(SchedulerProcess, EachHourVisitsTheLiveCharactersOneScriptAtATime) {
     ASSERT_TRUE(t.data.usecode.open(kit::usecode_bytes(code)));
     for (std::uint16_t id : {3, 5, 6}) t.add_actor(id, 1, 100, 100, 0).ext_flags |= item_ext_flag::npc;
     t.world->objects.find(5)->as_actor()->actor_flags |= actor_flag::dead;
-    auto* scheduler = t.start<SchedulerProcess>(*t.world);
+    auto* scheduler = t.start<SchedulerProcess>(*t.world, *t.world);
     t.steps(3);
     EXPECT_EQ(t.world->events_spawned, 0u);  // hour 0 has been seen
     t.world->clock_offset = 27000;
@@ -80,7 +80,7 @@ TEST(StartupProcess, WithoutAFirstEggTheAvatarGoesFreeAndThePlayerIsTold) {
     t.world->name_entry_at_start = true;
     std::vector<std::string> toasts;
     t.world->toast_hook = [&](const std::string& text) { toasts.push_back(text); };
-    auto* startup = t.start<StartupProcess>(*t.world);
+    auto* startup = t.start<StartupProcess>(*t.world, *t.world, *t.world, *t.world, *t.world, *t.world);
     EXPECT_TRUE(startup->blocks_player);
     testing::internal::CaptureStderr();
     t.steps(1);

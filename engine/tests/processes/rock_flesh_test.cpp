@@ -75,8 +75,8 @@ TEST(RockFlesh, TheCastTurnsTheAvatarToAGreyUnkillableStatueUntilItsTimeRunsOut)
     EXPECT_EQ(w.avatar().actor_flags & 0x40001, 0x40000u);
     ASSERT_EQ(w.statues().size(), 1u);
     EXPECT_FALSE(w.statues()[1].was_immortal);
-    EXPECT_NE(rock_flesh::stone_remap(*w.world, 1), nullptr);
-    EXPECT_EQ(rock_flesh::stone_remap(*w.world, 10), nullptr);
+    EXPECT_NE(rock_flesh::stone_remap(*w.world, *w.world, 1), nullptr);
+    EXPECT_EQ(rock_flesh::stone_remap(*w.world, *w.world, 10), nullptr);
 
     w.statues()[1].frames = 3;
     testing::internal::CaptureStderr();
@@ -86,7 +86,7 @@ TEST(RockFlesh, TheCastTurnsTheAvatarToAGreyUnkillableStatueUntilItsTimeRunsOut)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "rock flesh: actor 1 is flesh again\n");
     EXPECT_TRUE(w.statues().empty());
     EXPECT_EQ(w.avatar().actor_flags & 0x40000, 0u);
-    EXPECT_EQ(rock_flesh::stone_remap(*w.world, 1), nullptr);
+    EXPECT_EQ(rock_flesh::stone_remap(*w.world, *w.world, 1), nullptr);
 }
 
 TEST(RockFlesh, OnlyTheReagentUsedWithTheFixesOnIsACast) {
@@ -105,7 +105,7 @@ TEST(RockFlesh, OnlyTheReagentUsedWithTheFixesOnIsACast) {
         used.shape = c.shape;
         used.frame = c.frame;
         if (c.dead) w.avatar().actor_flags |= 0x1000;
-        const std::uint16_t pid = rock_flesh::on_use(*w.world, w.reagent);
+        const std::uint16_t pid = rock_flesh::on_use(*w.world, *w.world, *w.world, *w.world, w.reagent);
         EXPECT_EQ(pid != 0, c.cast) << c.fixes << ' ' << c.shape << ' ' << c.frame << ' ' << c.dead;
         if (!c.cast) EXPECT_EQ(w.world->kernel.process_count(), 0u);
     }
@@ -154,15 +154,15 @@ TEST(RockFlesh, TheGreyOfAColourIsTheNearestGreyOfThePalette) {
     palette[19] = {255, 255, 255};
     palette[20] = {121, 121, 121};  // a tie goes to the first
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, 1));
+    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, *w.world, 1));
     testing::internal::GetCapturedStderr();
-    const RemapTable& grey = *rock_flesh::stone_remap(*w.world, 1);
+    const RemapTable& grey = *rock_flesh::stone_remap(*w.world, *w.world, 1);
     EXPECT_EQ(grey[0], 18);
     EXPECT_EQ(grey[1], 19);
     EXPECT_EQ(grey[16], 17) << "red's brightness is 60: grey 80, nearest 118";
     EXPECT_EQ(grey[255], 255);
     palette[17] = {255, 0, 0};
-    EXPECT_EQ((*rock_flesh::stone_remap(*w.world, 1))[16], 18) << "other colours, a new table";
+    EXPECT_EQ((*rock_flesh::stone_remap(*w.world, *w.world, 1))[16], 18) << "other colours, a new table";
 }
 
 TEST(RockFlesh, WithoutManaTheReagentFizzlesAwayAndNoTargetIsAsked) {
@@ -199,11 +199,11 @@ TEST(RockFlesh, ARenewedStatueKeepsWhatItWasAndAnImmortalStaysSo) {
     StoneWorld w;
     w.avatar().actor_flags = 0x40000;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, 1));
+    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, *w.world, 1));
     w.statues()[1].frames = 5;
-    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, 1));
+    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, *w.world, 1));
     EXPECT_EQ(w.statues()[1], (Statue{3600, 12, -1, true}));
-    EXPECT_FALSE(rock_flesh::turn_to_stone(*w.world, 10)) << "not on the Avatar's side";
+    EXPECT_FALSE(rock_flesh::turn_to_stone(*w.world, *w.world, 10)) << "not on the Avatar's side";
     w.statues()[1].frames = 1;
     w.steps(1);
     testing::internal::GetCapturedStderr();
@@ -226,7 +226,7 @@ TEST(RockFlesh, InATurnBasedFightAStatueCountsRoundsNotFrames) {
     testing::internal::CaptureStderr();
     set_running(true);
     fight.round = 4;
-    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, 1));
+    ASSERT_TRUE(rock_flesh::turn_to_stone(*w.world, *w.world, 1));
     w.steps(3);
     EXPECT_EQ(w.statues()[1], (Statue{3600, 12, 4, false}));
     fight.round = 7;
@@ -316,7 +316,7 @@ TEST(RockFleshSection, AStoneAvatarRoundTripsThroughTheSaveImage) {
     testing::internal::CaptureStderr();
     first->new_game();
     first->tick();
-    ASSERT_TRUE(rock_flesh::turn_to_stone(*first, 1));
+    ASSERT_TRUE(rock_flesh::turn_to_stone(*first, *first, 1));
     first->tick();
     SaveWriter out;
     first->save_game(out, "stone");

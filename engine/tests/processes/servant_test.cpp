@@ -120,7 +120,7 @@ int count_of(const std::string& text, const std::string& part) {
 
 TEST(AerialServant, IsSummonedAboveTheAvatarFliesToTheFoeStrikesAndVanishes) {
     ServantWorld w;
-    ServantProcess* p = w.start<ServantProcess>(*w.world, ServantWorld::foe_id);
+    ServantProcess* p = w.start<ServantProcess>(*w.world, *w.world, *w.world, ServantWorld::foe_id);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->type, 0x26A);
     testing::internal::CaptureStderr();
@@ -154,7 +154,7 @@ TEST(AerialServant, EndsEarlyWhenTheFoeFallsOrTheServantIsStruckDown) {
     {
         ServantWorld w;
         servant::config().damage_min = servant::config().damage_max = 3;
-        ServantProcess* p = w.start<ServantProcess>(*w.world, ServantWorld::foe_id);
+        ServantProcess* p = w.start<ServantProcess>(*w.world, *w.world, *w.world, ServantWorld::foe_id);
         testing::internal::CaptureStderr();
         for (int i = 0; i < 200 && p->strikes_done == 0; ++i) w.steps(1);
         testing::internal::GetCapturedStderr();
@@ -168,7 +168,7 @@ TEST(AerialServant, EndsEarlyWhenTheFoeFallsOrTheServantIsStruckDown) {
     }
     {
         ServantWorld w;
-        ServantProcess* p = w.start<ServantProcess>(*w.world, ServantWorld::foe_id);
+        ServantProcess* p = w.start<ServantProcess>(*w.world, *w.world, *w.world, ServantWorld::foe_id);
         testing::internal::CaptureStderr();
         w.steps(3);
         testing::internal::GetCapturedStderr();
@@ -182,7 +182,7 @@ TEST(AerialServant, EndsEarlyWhenTheFoeFallsOrTheServantIsStruckDown) {
     {
         ServantWorld w;
         servant::config().strikes = 0;
-        w.start<ServantProcess>(*w.world, ServantWorld::foe_id);
+        w.start<ServantProcess>(*w.world, *w.world, *w.world, ServantWorld::foe_id);
         const std::string log = w.run_out(200);
         EXPECT_EQ(w.process(), nullptr);
         EXPECT_EQ(count_of(log, "strike"), 0) << "no strikes: it vanishes on arrival";
@@ -212,7 +212,7 @@ TEST(AerialServant, TheSpellsWeightCheckOnAFoeSummonsInsteadOfTheScript) {
         UCProcess script(w.world->usecode, 1430, c.offset, false, {}, {});
         script.code_class = 1430;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(servant::summon(*w.world, script, c.target), c.summons) << c.what;
+        EXPECT_EQ(servant::summon(*w.world, *w.world, *w.world, script, c.target), c.summons) << c.what;
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(script.terminate_requested, c.summons) << c.what;
         EXPECT_EQ(w.process() != nullptr, c.summons) << c.what;
@@ -239,21 +239,21 @@ TEST(AerialServant, TheWeightIntrinsicAnswersZeroWhenTheServantIsSummoned) {
 TEST(AerialServant, AFoeIsOneThatFightsTheParty) {
     ServantWorld w;
     Actor& foe = w.actor(ServantWorld::foe_id);
-    EXPECT_TRUE(servant::valid_target(*w.world, ServantWorld::foe_id));
+    EXPECT_TRUE(servant::valid_target(*w.world, *w.world, ServantWorld::foe_id));
     foe.actor_flags = 0;
-    EXPECT_FALSE(servant::valid_target(*w.world, ServantWorld::foe_id)) << "a bystander";
+    EXPECT_FALSE(servant::valid_target(*w.world, *w.world, ServantWorld::foe_id)) << "a bystander";
     foe.alignment = 1;
     foe.actor_flags = actor_flag::in_combat;
-    EXPECT_TRUE(servant::valid_target(*w.world, ServantWorld::foe_id));
+    EXPECT_TRUE(servant::valid_target(*w.world, *w.world, ServantWorld::foe_id));
     foe.actor_flags |= actor_flag::dead;
-    EXPECT_FALSE(servant::valid_target(*w.world, ServantWorld::foe_id));
+    EXPECT_FALSE(servant::valid_target(*w.world, *w.world, ServantWorld::foe_id));
     foe.actor_flags = actor_flag::in_combat;
     foe.shape = 481;
-    EXPECT_FALSE(servant::valid_target(*w.world, ServantWorld::foe_id)) << "another servant";
+    EXPECT_FALSE(servant::valid_target(*w.world, *w.world, ServantWorld::foe_id)) << "another servant";
     foe.shape = 77;
     w.world->unlink_item(ServantWorld::foe_id);
-    EXPECT_FALSE(servant::valid_target(*w.world, ServantWorld::foe_id)) << "off the map";
-    EXPECT_FALSE(servant::valid_target(*w.world, 999));
+    EXPECT_FALSE(servant::valid_target(*w.world, *w.world, ServantWorld::foe_id)) << "off the map";
+    EXPECT_FALSE(servant::valid_target(*w.world, *w.world, 999));
 }
 
 TEST(AerialServant, AServantInFlightGoesOnAfterASaveAndALoad) {
@@ -268,7 +268,7 @@ TEST(AerialServant, AServantInFlightGoesOnAfterASaveAndALoad) {
     first->move_item(foe_id, avatar.x + 300, avatar.y, avatar.z, false);
     Actor& foe = *first->objects.find(foe_id)->as_actor();
     foe.hit_points = 30;
-    auto owned = std::make_unique<ServantProcess>(*first, foe_id);
+    auto owned = std::make_unique<ServantProcess>(*first, *first, *first, foe_id);
     ServantProcess& p = *owned;
     std::unique_ptr<Process> process = std::move(owned);
     const std::uint16_t pid = first->kernel.add_process(process);
@@ -302,12 +302,12 @@ TEST(AerialServant, AServantInFlightGoesOnAfterASaveAndALoad) {
     {
         SaveWriter record;
         again = nullptr;
-        ServantProcess sample(*second, foe_id);
+        ServantProcess sample(*second, *second, *second, foe_id);
         sample.state = 7;
         sample.save(record);
         bad_state = record.take();
     }
-    ServantProcess reader(*second, 0);
+    ServantProcess reader(*second, *second, *second, 0);
     SaveReader bad(bad_state.data(), bad_state.size());
     reader.load(bad);
     EXPECT_TRUE(bad.bad());

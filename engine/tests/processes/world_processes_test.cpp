@@ -85,12 +85,12 @@ TEST(ClearFeignProcess, EndsTheFeignedDeathAfterItsPause) {
     kit::TestWorld t;
     Actor& actor = t.add_actor(7, 1, 500, 500, 0);
     actor.actor_flags |= actor_flag::feign_death;
-    const std::uint16_t pid = t.start<ClearFeignProcess>(*t.world, 7)->pid;
+    const std::uint16_t pid = t.start<ClearFeignProcess>(*t.world, *t.world, 7)->pid;
     const int steps = steps_until_ended(t, pid);
     EXPECT_GE(steps, ClearFeignProcess::pause_runs);
     EXPECT_EQ(actor.actor_flags & actor_flag::feign_death, 0u);
     // Without an actor it ends at once.
-    const std::uint16_t lone = t.start<ClearFeignProcess>(*t.world, 9)->pid;
+    const std::uint16_t lone = t.start<ClearFeignProcess>(*t.world, *t.world, 9)->pid;
     EXPECT_EQ(steps_until_ended(t, lone), 1);
 }
 
@@ -186,11 +186,11 @@ TEST(CameraProcess, ScrollEndsInAStationaryCameraAtTheTarget) {
 
 TEST(CameraProcess, SaveRoundTrip) {
     kit::TestWorld t;
-    CameraProcess camera(*t.world, WorldPoint{1, 2, 3}, WorldPoint{4, 5, 6}, 9);
+    CameraProcess camera(*t.world, *t.world, *t.world, WorldPoint{1, 2, 3}, WorldPoint{4, 5, 6}, 9);
     camera.followed = 77;
     SaveWriter out;
     camera.save(out);
-    CameraProcess back(*t.world, std::uint16_t{0});
+    CameraProcess back(*t.world, *t.world, *t.world, std::uint16_t{0});
     SaveReader in(out.bytes());
     back.load(in);
     EXPECT_FALSE(in.bad());
