@@ -81,10 +81,13 @@ std::uint16_t turn_actor_to(WorldObjects& objects, WorldProcesses& processes, st
     return last;
 }
 
-AvatarAnimationLink default_animation_link() {
+AvatarAnimationLink default_animation_link(World& world) {
     AvatarAnimationLink link;
-    link.simulate = simulate_action;
-    link.turn_to = [](World& world, std::uint16_t actor, std::int32_t direction) {
+    link.simulate = [&world](std::uint16_t actor, std::int32_t action, std::int32_t direction,
+                             const TrialStart* from, bool check_landing) {
+        return simulate_action(world, actor, action, direction, from, check_landing);
+    };
+    link.turn_to = [&world](std::uint16_t actor, std::int32_t direction) {
         return turn_actor_to(world, world, actor, direction);
     };
     link.frames_played = [](const Process& p) -> std::int32_t {

@@ -32,20 +32,20 @@ struct ActionTrial {
 struct AvatarAnimationLink {
     // Plays `action` in `direction` ahead for the actor, from its own state or from `from`, with or
     // without the landing check.
-    std::function<ActionTrial(World&, std::uint16_t actor, std::int32_t action, std::int32_t direction,
+    std::function<ActionTrial(std::uint16_t actor, std::int32_t action, std::int32_t direction,
                               const TrialStart* from, bool check_landing)>
         simulate;
     // Turns the actor to the direction with its turning animation; the pid of the last one, 0 when none.
-    std::function<std::uint16_t(World&, std::uint16_t actor, std::int32_t direction)> turn_to;
+    std::function<std::uint16_t(std::uint16_t actor, std::int32_t direction)> turn_to;
     // How many frames the running animation process has played so far.
     std::function<std::int32_t(const Process&)> frames_played;
     // Hands a new animation process the frames to skip from its front and, when not null, its aim.
     std::function<void(Process&, std::int32_t skip, const WorldPoint* aim)> configure;
 };
 
-// The engine's link: trials played by an animation tracker, the turn of `turn_actor_to`, and the
-// frames and aim of an `ActorAnimProcess`.
-AvatarAnimationLink default_animation_link();
+// The engine's link in one world, which must outlive it: trials played by an animation tracker, the
+// turn of `turn_actor_to`, and the frames and aim of an `ActorAnimProcess`.
+AvatarAnimationLink default_animation_link(World& world);
 
 // Turns the actor round to the direction one step at a time with its turning animation (the combat
 // stance in combat), each step waiting for the one before, and ends in the stance facing it; only

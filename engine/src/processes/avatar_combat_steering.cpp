@@ -16,8 +16,7 @@ bool within(std::uint32_t now, std::uint32_t then, std::uint32_t span) {
 }  // namespace
 
 void AvatarMoverProcess::attack_with(Actor& a, std::int32_t action, std::int32_t direction, bool turn_first) {
-    const std::uint16_t turn =
-        turn_first && !responsive() ? animation.turn_to(world, avatar_id, direction) : 0;
+    const std::uint16_t turn = turn_first && !responsive() ? animation.turn_to(avatar_id, direction) : 0;
     start_avatar_action(action, direction, turn);
     (void)a;
     world.steering.last_attack_step = world_step();
@@ -48,7 +47,7 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
     if (world.avatar_stasis) return;
     if (s.left_down && !s.left_used && s.now_ms - s.left_pressed_ms > double_click_ms) {
         s.left_used = true;
-        const std::uint16_t turn = responsive() ? 0 : animation.turn_to(world, avatar_id, s.pointer_dir);
+        const std::uint16_t turn = responsive() ? 0 : animation.turn_to(avatar_id, s.pointer_dir);
         start_avatar_action(block_up, s.pointer_dir, turn);
         return;
     }
@@ -134,7 +133,7 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
         last_walk_direction = dir;
         last_walk_action = advance;
         if (!responsive() && direction_angle(dir, facing) >= 2) {
-            animation.turn_to(world, avatar_id, dir);
+            animation.turn_to(avatar_id, dir);
             return;
         }
         for (std::int32_t d : {dir, turn_by(dir, 1), turn_by(dir, -1)}) {

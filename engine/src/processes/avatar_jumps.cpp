@@ -91,7 +91,7 @@ void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
         std::uint16_t turn = 0;
         if (s.left_down || toward_pointer) {
             direction = s.pointer_dir;
-            turn = animation.turn_to(world, avatar_id, direction);
+            turn = animation.turn_to(avatar_id, direction);
         }
         if (turn == 0 && climb(direction)) return;
         if (s.pointer_reach == 0 || s.careful_held) {
@@ -158,7 +158,7 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
                     const WorldPoint at{a->x + f * dx, a->y + f * dy, a->z + h};
                     if (!fits(at.x, at.y, at.z)) continue;
                     const TrialStart from{at, hang_action};
-                    if (animation.simulate(world, avatar_id, hang_climb, direction, &from, true).result != 2)
+                    if (animation.simulate(avatar_id, hang_climb, direction, &from, true).result != 2)
                         continue;
                     lift_dz = h;
                     lift_direction = direction;
@@ -184,7 +184,7 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
         action = (last == running || last == running_jump) ? running_jump
                  : (a->actor_flags & alternate_jump)       ? forward_jump_alt
                                                            : forward_jump;
-        const ActionTrial natural = animation.simulate(world, avatar_id, action, direction, nullptr, true);
+        const ActionTrial natural = animation.simulate(avatar_id, action, direction, nullptr, true);
         if (!natural.started) {
             start_avatar_action(action, direction, 0);
             return;

@@ -46,7 +46,7 @@ std::int32_t direction_angle(std::int32_t a, std::int32_t b) {
     return d > 4 ? 8 - d : d;
 }
 
-AvatarMoverProcess::AvatarMoverProcess(World& w) : world(w), animation(default_animation_link()) {
+AvatarMoverProcess::AvatarMoverProcess(World& w) : world(w), animation(default_animation_link(w)) {
     type = process_type::avatar_mover;
 }
 
@@ -137,7 +137,7 @@ std::uint16_t AvatarMoverProcess::start_avatar_action(std::int32_t action, std::
 std::uint16_t AvatarMoverProcess::turn_avatar(std::int32_t direction) {
     Actor* a = avatar();
     if (direction < 0 || !a) return 0;
-    if (!responsive()) return animation.turn_to(world, avatar_id, direction);
+    if (!responsive()) return animation.turn_to(avatar_id, direction);
     if (direction == a->direction) return 0;
     const bool combat =
         (a->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) == actor_flag::in_combat;
@@ -145,7 +145,7 @@ std::uint16_t AvatarMoverProcess::turn_avatar(std::int32_t direction) {
 }
 
 std::int32_t AvatarMoverProcess::try_action(std::int32_t action, std::int32_t direction, bool check_landing) {
-    return animation.simulate(world, avatar_id, action, direction, nullptr, check_landing).result;
+    return animation.simulate(avatar_id, action, direction, nullptr, check_landing).result;
 }
 
 bool AvatarMoverProcess::attack_ready() const {

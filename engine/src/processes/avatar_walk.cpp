@@ -56,7 +56,7 @@ void AvatarMoverProcess::start_in(Actor& a, std::int32_t action, std::int32_t di
     } else if (action == running && last == running) {
         start_avatar_action(walk, a.direction, 0);
     } else {
-        animation.turn_to(world, 1, direction);
+        animation.turn_to(1, direction);
     }
 }
 
@@ -64,7 +64,7 @@ void AvatarMoverProcess::turn_toward(Actor&, std::int32_t direction) {
     if (responsive())
         turn_avatar(direction);
     else
-        animation.turn_to(world, 1, direction);
+        animation.turn_to(1, direction);
 }
 
 void AvatarMoverProcess::teeter_rule(Actor& a, std::int32_t toward, bool all_blocked) {

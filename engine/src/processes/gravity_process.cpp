@@ -129,7 +129,7 @@ bool GravityProcess::avatar_catch(Item& object) {
     const bool steered = (s.right_down && s.right_used && s.right_steering) || s.key_up || s.key_down ||
                          s.careful_held || s.stick_active || (world.controls_responsive && s.jump_held);
     if (!steered) return false;
-    const ClimbTrial trial = default_animation_link().simulate;
+    const ClimbTrial trial = default_animation_link(world).simulate;
     const std::int32_t direction = a->direction;
     const auto hang_at = [&](const WorldPoint& at, std::int32_t facing) {
         terminate();
@@ -141,11 +141,12 @@ bool GravityProcess::avatar_catch(Item& object) {
         return true;
     };
     const WorldPoint here{a->x, a->y, a->z};
-    if (trial(world, item, catch_climb, direction, nullptr, true).result == AnimTracker::end_safe)
+    if (trial(item, catch_climb, direction, nullptr, true).result == AnimTracker::end_safe)
         return hang_at(here, direction);
     if (!world.controls_responsive) return false;
     if (world.easy_ledges && s.jump_held) {
-        LedgeSearch search(world, item, trial, LedgeSearch::catch_climb_limit, LedgeSearch::catch_work_limit);
+        LedgeSearch search(world, world, world, world, item, trial, LedgeSearch::catch_climb_limit,
+                           LedgeSearch::catch_work_limit);
         LedgeCatch grab;
         if (catch_finder(search, -velocity_z, grab)) {
             world.steering.ledge_marker =
@@ -160,7 +161,7 @@ bool GravityProcess::avatar_catch(Item& object) {
         if (!world.surface_scan(here.x, here.y, here.z + h, box.dx, box.dy, box.dz, flags, item, &box).free)
             break;
         const TrialStart from{{here.x, here.y, here.z + h}, action_hang};
-        if (trial(world, item, catch_climb, direction, &from, true).result == AnimTracker::end_safe)
+        if (trial(item, catch_climb, direction, &from, true).result == AnimTracker::end_safe)
             return hang_at(from.point, direction);
     }
     return false;

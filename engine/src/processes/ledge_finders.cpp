@@ -9,7 +9,10 @@
 #include "gamedata/game_data.h"
 #include "processes/anim_tracker.h"
 #include "processes/avatar_mover.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_upkeep.h"
 
 namespace vr {
 namespace {
@@ -163,13 +166,16 @@ bool plan_at_spot(LedgeSearch& search, const WorldPoint& spot, std::int32_t dire
 
 }  // namespace
 
-LedgeSearch::LedgeSearch(World& w, std::uint16_t id, ClimbTrial t, std::int32_t climbs_allowed,
-                         std::int64_t work_allowed)
-    : world(w),
+LedgeSearch::LedgeSearch(WorldObjects& o, WorldMap& m, WorldMotion& mo, WorldUpkeep& u, std::uint16_t id,
+                         ClimbTrial t, std::int32_t climbs_allowed, std::int64_t work_allowed)
+    : objects(o),
+      map(m),
+      motion(mo),
+      upkeep(u),
       avatar(id),
       trial(std::move(t)),
-      box(w.item_box(id)),
-      flags(w.shape_flags(id)),
+      box(mo.item_box(id)),
+      flags(mo.shape_flags(id)),
       climb_limit(climbs_allowed),
       work_limit(work_allowed) {}
 
@@ -179,14 +185,14 @@ void LedgeSearch::charge(std::int32_t x0, std::int32_t x1, std::int32_t y0, std:
     const ChunkWindow w = chunk_window(x0, x1, y0, y1);
     std::int64_t items = 0;
     for (std::int32_t cy = w.cy0; cy <= w.cy1; ++cy)
-        for (std::int32_t cx = w.cx0; cx <= w.cx1; ++cx) items += world.map.chunk(cx, cy).size();
+        for (std::int32_t cx = w.cx0; cx <= w.cx1; ++cx) items += map.map.chunk(cx, cy).size();
     work += std::max<std::int64_t>(1, items) * weight;
 }
 
 SurfaceInfo LedgeSearch::scan(std::int32_t x, std::int32_t y, std::int32_t z) {
     if (spent()) return SurfaceInfo{false, false, -1000, 0, 0};
     charge(x - box.dx, x, y - box.dy, y, 1);
-    return world.surface_scan(x, y, z, box.dx, box.dy, box.dz, flags, avatar, &box);
+    return motion.surface_scan(x, y, z, box.dx, box.dy, box.dz, flags, avatar, &box);
 }
 
 bool LedgeSearch::fits(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -203,8 +209,8 @@ std::int32_t LedgeSearch::top_under(std::int32_t x, std::int32_t y, std::int32_t
     if (spent()) return -1000;
     charge(x, x, y, y, 1);
     // The probe finds tops up to 8 above the height it starts from.
-    const SupportInfo s = world.support_below(x, y, highest - 8, avatar);
-    if (!s.found || s.top <= lowest || s.top > highest || !suitable_surface(world, s.item)) return -1000;
+    const SupportInfo s = motion.support_below(x, y, highest - 8, avatar);
+    if (!s.found || s.top <= lowest || s.top > highest || !suitable_surface(objects, s.item)) return -1000;
     return s.top;
 }
 
@@ -218,9 +224,9 @@ bool LedgeSearch::roof_near(std::int32_t x, std::int32_t y, std::int32_t z) {
     const ChunkWindow w = chunk_window(x0, x1, y0, y1);
     for (std::int32_t cy = w.cy0; cy <= w.cy1; ++cy) {
         for (std::int32_t cx = w.cx0; cx <= w.cx1; ++cx) {
-            for (std::uint16_t id : world.map.chunk(cx, cy)) {
-                if (id == avatar || !(world.type_flags_of(id).bytes[1] & roof_bit)) continue;
-                const ItemBox b = world.item_box(id);
+            for (std::uint16_t id : map.map.chunk(cx, cy)) {
+                if (id == avatar || !(objects.type_flags_of(id).bytes[1] & roof_bit)) continue;
+                const ItemBox b = motion.item_box(id);
                 if (b.x <= x0 || b.x - b.dx >= x1 || b.y <= y0 || b.y - b.dy >= y1) continue;
                 if (b.z + b.dz < z - roof_below || b.z > z + roof_above) continue;
                 return true;
@@ -234,7 +240,7 @@ ActionTrial LedgeSearch::play(std::int32_t action, std::int32_t direction, const
     if (spent() || !trial) return ActionTrial{0, from.point, false};
     ++climbs;
     charge(from.point.x - box.dx, from.point.x, from.point.y - box.dy, from.point.y, trial_weight);
-    return trial(world, avatar, action, direction, &from, true);
+    return trial(avatar, action, direction, &from, true);
 }
 
 bool suitable_surface(const WorldObjects& world, std::uint16_t item) {
@@ -281,7 +287,7 @@ LedgePlaces ledge_places(LedgeSearch& search, const WorldPoint& at, std::int32_t
             if (out.count == out.places.size() || search.spent()) return out;
             const WorldPoint p = at_height(moved(at, direction, ahead, side), top);
             const SurfaceInfo s = search.scan(p.x, p.y, p.z);
-            if (!s.free || !s.supported || s.top != top || !suitable_surface(search.world, s.support))
+            if (!s.free || !s.supported || s.top != top || !suitable_surface(search.objects, s.support))
                 continue;
             if (search.roof_near(p.x, p.y, top)) continue;
             out.places[out.count++] = p;
@@ -298,7 +304,7 @@ bool test_ledge_climb(LedgeSearch& search, std::int32_t action, std::int32_t dir
     const auto lands_well = [&](const ActionTrial& t) {
         if (t.result != AnimTracker::end_safe) return false;
         const SurfaceInfo end = search.scan(t.end.x, t.end.y, t.end.z);
-        return suitable_surface(search.world, end.support) && !search.roof_near(t.end.x, t.end.y, t.end.z);
+        return suitable_surface(search.objects, end.support) && !search.roof_near(t.end.x, t.end.y, t.end.z);
     };
     if (natural_top >= top && natural_top <= top + 8) {
         if (!lands_well(search.play(action, direction, start))) return false;
@@ -328,7 +334,7 @@ bool test_ledge_climb(LedgeSearch& search, std::int32_t action, std::int32_t dir
 }
 
 bool ledge_finder(LedgeSearch& search, std::int32_t direction, bool standing, bool steered, LedgePlan& out) {
-    const std::optional<WorldPoint> here = search.world.item_position(search.avatar);
+    const std::optional<WorldPoint> here = search.objects.item_position(search.avatar);
     if (!here) return false;
     const std::size_t directions = steered ? 1 : standing ? 8 : 3;
     std::int32_t best = INT_MAX;
@@ -394,12 +400,12 @@ bool pull_up_finder(LedgeSearch& search, const WorldPoint& at, std::int32_t dire
 }
 
 bool catch_finder(LedgeSearch& search, std::int32_t drop, LedgeCatch& out) {
-    const Item* item = search.world.objects.find(search.avatar);
-    const std::optional<WorldPoint> here = search.world.item_position(search.avatar);
+    const Item* item = search.objects.objects.find(search.avatar);
+    const std::optional<WorldPoint> here = search.objects.item_position(search.avatar);
     if (!item || !here) return false;
     drop = std::max(0, drop);
     const std::int32_t z = here->z;
-    const VoidRescueState& rescue = search.world.rescue;
+    const VoidRescueState& rescue = search.upkeep.rescue;
     for (std::int32_t turn : {0, 1, -1}) {
         const std::int32_t d = turn_by(item->as_actor() ? item->as_actor()->direction : 0, turn);
         for (std::int32_t offset : {0, 8, -8, 16, -16}) {

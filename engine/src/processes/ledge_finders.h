@@ -16,8 +16,10 @@
 
 namespace vr {
 
-class World;
+class WorldMap;
+class WorldMotion;
 class WorldObjects;
+class WorldUpkeep;
 
 // A climb to start: actions 19 to 26 lift by 8 x (n - 17); with a landing it is steered to end there.
 struct LedgeClimb {
@@ -46,9 +48,8 @@ struct LedgeCatch {
 };
 
 // Plays an action ahead for the actor (as `AvatarAnimationLink::simulate`).
-using ClimbTrial =
-    std::function<ActionTrial(World&, std::uint16_t actor, std::int32_t action, std::int32_t direction,
-                              const TrialStart* from, bool check_landing)>;
+using ClimbTrial = std::function<ActionTrial(std::uint16_t actor, std::int32_t action, std::int32_t direction,
+                                             const TrialStart* from, bool check_landing)>;
 
 // One search's context and its budget. Construct one per search.
 class LedgeSearch {
@@ -61,8 +62,8 @@ public:
     static constexpr std::int64_t catch_work_limit = 250'000;
     static constexpr std::int64_t pull_up_work_limit = 250'000;
 
-    LedgeSearch(World& world, std::uint16_t avatar, ClimbTrial trial, std::int32_t climb_limit,
-                std::int64_t work_limit);
+    LedgeSearch(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldUpkeep& upkeep,
+                std::uint16_t avatar, ClimbTrial trial, std::int32_t climb_limit, std::int64_t work_limit);
 
     // The probes, each charged to the budget; once it is spent they answer "nothing here".
     bool fits(std::int32_t x, std::int32_t y, std::int32_t z);
@@ -78,7 +79,10 @@ public:
     // The budget is spent: no further probe or climb answers.
     bool spent() const { return climbs >= climb_limit || work >= work_limit; }
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldUpkeep& upkeep;
     std::uint16_t avatar;
     ClimbTrial trial;
     ItemBox box;  // the Avatar's box as it stands

@@ -43,7 +43,7 @@ bool AvatarMoverProcess::safe_support(std::int32_t x, std::int32_t y, std::int32
 
 std::int32_t AvatarMoverProcess::walk_test(std::int32_t action, std::int32_t direction) {
     if (!assisting()) return try_action(action, direction, false);
-    const ActionTrial trial = animation.simulate(world, avatar_id, action, direction, nullptr, false);
+    const ActionTrial trial = animation.simulate(avatar_id, action, direction, nullptr, false);
     if (trial.result == 0) return 0;
     const auto at = world.item_position(avatar_id);
     if (at && !safe_support(trial.end.x, trial.end.y, trial.end.z) && safe_support(at->x, at->y, at->z)) {
@@ -89,7 +89,7 @@ bool AvatarMoverProcess::sideways_assist(std::int32_t action, std::int32_t direc
             std::int32_t walked = 0;
             bool taken = false;
             for (int step = 1; step <= trial_steps; ++step) {
-                const ActionTrial t = animation.simulate(world, avatar_id, action, direction, &from, false);
+                const ActionTrial t = animation.simulate(avatar_id, action, direction, &from, false);
                 const std::int32_t moved =
                     std::max(std::abs(t.end.x - from.point.x), std::abs(t.end.y - from.point.y));
                 if (t.result != 2 || !safe_support(t.end.x, t.end.y, t.end.z) || moved == 0) break;

@@ -82,13 +82,13 @@ TEST_F(LinkFixture, AvatarWalksWhenToldAndIsStoppedByAWall) {
 }
 
 TEST_F(LinkFixture, TrialFromAnotherPointAndMissingAction) {
-    const AvatarAnimationLink link = default_animation_link();
+    const AvatarAnimationLink link = default_animation_link(w);
     const TrialStart from{{600, 460, 8}, AvatarMoverProcess::stand};
-    const ActionTrial moved = link.simulate(w, 1, AvatarMoverProcess::walk, 2, &from, true);
+    const ActionTrial moved = link.simulate(1, AvatarMoverProcess::walk, 2, &from, true);
     EXPECT_TRUE(moved.started);
     EXPECT_EQ(moved.result, AnimTracker::end_safe);
     EXPECT_GT(moved.end.x, 600);
-    const ActionTrial none = link.simulate(w, 1, 40, 2, nullptr, true);
+    const ActionTrial none = link.simulate(1, 40, 2, nullptr, true);
     EXPECT_FALSE(none.started);
     EXPECT_EQ(none.result, AnimTracker::end_blocked);
     EXPECT_EQ(none.end.x, avatar->x);
@@ -118,7 +118,7 @@ TEST_F(LinkFixture, TurnStepsRoundTheShorterWay) {
 }
 
 TEST_F(LinkFixture, HandsSkipAndAimToTheProcessAndCountsItsFrames) {
-    const AvatarAnimationLink link = default_animation_link();
+    const AvatarAnimationLink link = default_animation_link(w);
     const std::uint16_t pid = w.start_actor_anim(1, AvatarMoverProcess::walk, 2, 0);
     auto* p = dynamic_cast<ActorAnimProcess*>(w.kernel.get_process(pid));
     ASSERT_NE(p, nullptr);

@@ -35,7 +35,7 @@ struct MoverFixture : ::testing::Test {
         avatar = &tw.add_actor(1, 1, 400, 400, 8);
         avatar->last_anim = AvatarMoverProcess::stand;
         mover = tw.start<AvatarMoverProcess>(*tw.world);
-        mover->animation.simulate = [this](World&, std::uint16_t, std::int32_t action, std::int32_t dir,
+        mover->animation.simulate = [this](std::uint16_t, std::int32_t action, std::int32_t dir,
                                            const TrialStart* from, bool) {
             ActionTrial t;
             WorldPoint p = from ? from->point : WorldPoint{avatar->x, avatar->y, avatar->z};
@@ -231,8 +231,8 @@ TEST_F(MoverFixture, HazardStepIsRefusedAndTheAvatarTeeters) {
     // Ground ends at x 512: a step east from the edge ends over a deep drop.
     avatar->direction = 2;
     tw.world->move_item(1, 504, 400, 8, false);
-    mover->animation.simulate = [](World&, std::uint16_t, std::int32_t, std::int32_t dir,
-                                   const TrialStart* from, bool) {
+    mover->animation.simulate = [](std::uint16_t, std::int32_t, std::int32_t dir, const TrialStart* from,
+                                   bool) {
         ActionTrial t{2, {}};
         WorldPoint p = from ? from->point : WorldPoint{504, 400, 8};
         t.end = {p.x + step_x(dir) * 96, p.y + step_y(dir) * 96, 100};
@@ -252,7 +252,7 @@ struct AssistFixture : MoverFixture {
         tw.world->move_item(1, 440, 440, 8, false);
         avatar->direction = 2;
         tw.world->steering.key_up = true;
-        mover->animation.simulate = [this](World&, std::uint16_t, std::int32_t, std::int32_t dir,
+        mover->animation.simulate = [this](std::uint16_t, std::int32_t, std::int32_t dir,
                                            const TrialStart* from, bool) {
             const WorldPoint p = from ? from->point : WorldPoint{avatar->x, avatar->y, avatar->z};
             ActionTrial t;
