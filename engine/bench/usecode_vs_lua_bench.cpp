@@ -180,8 +180,8 @@ int run() {
     print_row("Lua 5.4", lua_figures);
     // Both sides' time per iteration and per instruction keep one proportion within a run.
     const double ratio = median(ratios);
-    const double instruction_ratio = ratio * (static_cast<double>(lua_loop.per_turn) /
-                                              static_cast<double>(script.per_turn));
+    const double instruction_ratio =
+        ratio * (static_cast<double>(lua_loop.per_turn) / static_cast<double>(script.per_turn));
     std::printf("%-10s %13.2fx %15.2fx\n", "ratio", ratio, instruction_ratio);
 #else
     for (int r = 0; r < runs; ++r) engine.run();

@@ -141,12 +141,11 @@ std::uint32_t widen(std::uint16_t v) {
 
 // A turn runs in two gears. The fast one dispatches on the steps of the class body's translation,
 // going on to the next step in memory, with the registers, the stack pointer and the instruction
-// budget in locals; a step first checks
-// everything that could make its instructions fault and otherwise runs them all without further
-// tests. Whatever it does not cover (a fault, the end of the budget or of the body, an opcode
-// outside the set) it hands to the careful gear, which runs one instruction with every check of
-// a turn in the order the instruction tables give, so that errors come with the same texts at the
-// same instructions.
+// budget in locals; a step first checks everything that could make its instructions fault and
+// otherwise runs them all without further tests. Whatever it does not cover (a fault, the end of
+// the budget or of the body, an opcode outside the set) it hands to the careful gear, which runs
+// one instruction with every check of a turn in the order the instruction tables give, so that
+// errors come with the same texts at the same instructions.
 // A fused step writes the same stack bytes as its instructions, intermediate values included.
 void UCMachine::run(UCProcess& process) {
     DepthGuard depth(run_depth);
@@ -270,12 +269,12 @@ void UCMachine::run(UCProcess& process) {
         VR_DISPATCH(); \
     } while (false)
 // Ends the run and continues at next + distance, leaving the translation when that lies past it.
-#define VR_JUMP(distance)                                                                                   \
-    do {                                                                                                    \
-        remaining -= s->upto - run_base;                                                                    \
+#define VR_JUMP(distance)                                                                                    \
+    do {                                                                                                     \
+        remaining -= s->upto - run_base;                                                                     \
         ip = (s->ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
-        if (ip >= limit) goto leave;                                                                        \
-        goto enter;                                                                                         \
+        if (ip >= limit) goto leave;                                                                         \
+        goto enter;                                                                                          \
     } while (false)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
 // the careful gear runs the step's first instruction, which faults.
@@ -462,27 +461,27 @@ nop:
 // checks and the pushes of the operands and set `slot`, where the operation pushes its result,
 // and `r`, the result. Then the result stays pushed, or is popped into local b, or is popped by a
 // jump taken when it is 0.
-#define VR_FUSED(f, shape, ...)                                \
-    f##_##shape##_push : {                                     \
-        __VA_ARGS__;                                           \
-        store16(mem, slot, r);                                 \
-        sp = slot;                                             \
-        VR_NEXT();                                             \
-    }                                                          \
-    f##_##shape##_local : {                                    \
-        VR_LOCAL(to, s->b, 2);                                 \
-        __VA_ARGS__;                                           \
-        store16(mem, slot, r);                                 \
-        sp = slot + 2;                                         \
-        store16(mem, to, r);                                   \
-        VR_NEXT();                                             \
-    }                                                          \
-    f##_##shape##_jump : {                                     \
-        __VA_ARGS__;                                           \
-        store16(mem, slot, r);                                 \
-        sp = slot + 2;                                         \
+#define VR_FUSED(f, shape, ...)                                    \
+    f##_##shape##_push : {                                         \
+        __VA_ARGS__;                                               \
+        store16(mem, slot, r);                                     \
+        sp = slot;                                                 \
+        VR_NEXT();                                                 \
+    }                                                              \
+    f##_##shape##_local : {                                        \
+        VR_LOCAL(to, s->b, 2);                                     \
+        __VA_ARGS__;                                               \
+        store16(mem, slot, r);                                     \
+        sp = slot + 2;                                             \
+        store16(mem, to, r);                                       \
+        VR_NEXT();                                                 \
+    }                                                              \
+    f##_##shape##_jump : {                                         \
+        __VA_ARGS__;                                               \
+        store16(mem, slot, r);                                     \
+        sp = slot + 2;                                             \
         if (r == 0) VR_JUMP(load16(base, s->ip + s->length - 2u)); \
-        VR_NEXT();                                             \
+        VR_NEXT();                                                 \
     }
 
 // The shapes. b on top, a below it; the result replaces a.

@@ -83,7 +83,7 @@ struct Step {
     // The constant, the distance of a plain jump, a 32-bit opcode, or (its low byte) the second
     // local operand. A fused jump reads its distance from the code: the run's last two bytes.
     std::uint16_t k = 0;
-    std::uint16_t ip = 0;    // the code offset of its first instruction
+    std::uint16_t ip = 0;  // the code offset of its first instruction
     // The instructions of the translation's steps up to this one, itself included, in their
     // order in memory: what a run has executed is the difference of two of these.
     std::uint32_t upto = 0;
