@@ -235,7 +235,9 @@ void UCMachine::run(UCProcess& process) {
         &&f##_ll_push, &&f##_ll_local, &&f##_ll_jump,
     static const void* const kinds[] = {
 #define VR_UC_LABEL(k) &&k,
-        VR_UC_STEP_KINDS(VR_UC_LABEL)
+#define VR_UC_WIDE_LABEL(op, f) &&f,
+        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY32(VR_UC_WIDE_LABEL) VR_UC_COMPARE32(VR_UC_WIDE_LABEL)
+#undef VR_UC_WIDE_LABEL
 #undef VR_UC_LABEL
         VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
 #undef VR_UC_FUSED_LABELS
@@ -245,7 +247,10 @@ void UCMachine::run(UCProcess& process) {
 #define VR_UC_FUSED_LABELS(op, f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
     VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
     VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f)
-        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
+#define VR_UC_WIDE_LABEL(op, f) VR_UC_LABEL(f)
+        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY32(VR_UC_WIDE_LABEL) VR_UC_COMPARE32(VR_UC_WIDE_LABEL)
+            VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
+#undef VR_UC_WIDE_LABEL
 #undef VR_UC_FUSED_LABELS
 #undef VR_UC_LABEL
     static_assert(std::size(kinds) == std::size(counted_kinds));
@@ -399,20 +404,27 @@ pop_local32 : {
     store32(mem, at, v);
     VR_NEXT();
 }
-binary32 : {
-    if (sp > stack_end - 8) goto bail;
-    const std::uint32_t v = arith::binary32(static_cast<std::uint8_t>(s->k), load32(mem, sp + 4), load32(mem, sp));
-    sp += 4;
-    store32(mem, sp, v);
-    VR_NEXT();
-}
-compare32 : {
-    if (sp > stack_end - 8) goto bail;
-    const std::uint32_t v = arith::binary32(static_cast<std::uint8_t>(s->k), load32(mem, sp + 4), load32(mem, sp));
-    sp += 6;
-    store16(mem, sp, static_cast<std::uint16_t>(v));
-    VR_NEXT();
-}
+// The 32-bit operations: b on top, a below it. A result replaces a, a truth the low half of it.
+#define VR_WIDE(op, f)                                                          \
+    f : {                                                                       \
+        if (sp > stack_end - 8) goto bail;                                      \
+        const std::uint32_t v = arith::f(load32(mem, sp + 4), load32(mem, sp)); \
+        sp += 4;                                                                \
+        store32(mem, sp, v);                                                    \
+        VR_NEXT();                                                              \
+    }
+#define VR_COMPARE(op, f)                                                                    \
+    f : {                                                                                    \
+        if (sp > stack_end - 8) goto bail;                                                   \
+        const std::uint16_t v = arith::truth(arith::f(load32(mem, sp + 4), load32(mem, sp))); \
+        sp += 6;                                                                             \
+        store16(mem, sp, v);                                                                 \
+        VR_NEXT();                                                                           \
+    }
+    VR_UC_BINARY32(VR_WIDE)
+    VR_UC_COMPARE32(VR_COMPARE)
+#undef VR_WIDE
+#undef VR_COMPARE
 not16:
     if (sp > stack_end - 2) goto bail;
     store16(mem, sp, arith::truth(load16(mem, sp) == 0));

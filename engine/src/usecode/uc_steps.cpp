@@ -177,15 +177,12 @@ Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t
         return step;
     }
     switch (i.op) {
-#define VR_UC_CASE(op, f) case op:
+#define VR_UC_CASE(op, f)        \
+    case op:                     \
+        step.kind = StepKind::f; \
+        break;
         VR_UC_BINARY32(VR_UC_CASE)
-        step.kind = StepKind::binary32;
-        step.k = i.op;
-        break;
         VR_UC_COMPARE32(VR_UC_CASE)
-        step.kind = StepKind::compare32;
-        step.k = i.op;
-        break;
 #undef VR_UC_CASE
         default:
             break;

@@ -28,7 +28,6 @@ class UsecodeFile;
 //   push16, push32      0x0A and 0x0B (k), 0x0C (the operand in the code)
 //   push_local...       0x3E, 0x3F, 0x40: local a
 //   pop_local...        0x00, 0x01, 0x02: local a
-//   binary32, compare32 the 32-bit operations, opcode k
 //   move_sp             by a
 //   jump, jump_if_zero  by k
 //   push_local_extend   0x3F and 0x60: local a
@@ -38,12 +37,13 @@ class UsecodeFile;
     X(link) X(careful) X(generic)                                        \
     X(push16) X(push32) X(push_local_byte) X(push_local) X(push_local32) \
     X(pop_local_byte) X(pop_local) X(pop_local32)                        \
-    X(binary32) X(compare32) X(not16) X(bit_not) X(extend) X(truncate)   \
+    X(not16) X(bit_not) X(extend) X(truncate)                            \
     X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop)                 \
     X(push_local_extend) X(truncate_pop_local)
 // clang-format on
 
-// The fused kinds follow, one for every 16-bit two-operand operation (the order of
+// The 32-bit two-operand operations follow, a kind for each named after it (VR_UC_BINARY32, then
+// VR_UC_COMPARE32), so that the kind fixes the operator. Then the fused kinds, one for every 16-bit two-operand operation (the order of
 // VR_UC_BINARY16), shape of its operands and end, so that a step's kind fixes its operator too.
 // A shape is named by where its operands come from, s the stack, l a local and k a constant (a
 // first, then b); the end says what becomes of the result: pushed, popped into local b or popped
@@ -64,6 +64,9 @@ enum class StepKind : std::uint16_t {
 #define VR_UC_KIND(k) k,
     VR_UC_STEP_KINDS(VR_UC_KIND)
 #undef VR_UC_KIND
+#define VR_UC_WIDE_KIND(op, f) f,
+    VR_UC_BINARY32(VR_UC_WIDE_KIND) VR_UC_COMPARE32(VR_UC_WIDE_KIND)
+#undef VR_UC_WIDE_KIND
     first_fused
 };
 
@@ -80,8 +83,8 @@ struct Step {
     std::uint8_t length = 0;  // bytes of code it covers: the next step lies at ip + length
     std::int8_t a = 0;        // the local operand, the first of two
     std::int8_t b = 0;        // the local a result is stored in
-    // The constant, the distance of a plain jump, a 32-bit opcode, or (its low byte) the second
-    // local operand. A fused jump reads its distance from the code: the run's last two bytes.
+    // The constant, the distance of a plain jump, or (its low byte) the second local operand. A
+    // fused jump reads its distance from the code: the run's last two bytes.
     std::uint16_t k = 0;
     std::uint16_t ip = 0;  // the code offset of its first instruction
     // The instructions of the translation's steps up to this one, itself included, in their
