@@ -1,9 +1,10 @@
 // The interpreter's arithmetic loop against the same loop in Lua 5.4, the usual yardstick of a
-// small embedded interpreter. Each side runs turns of the loop (1000 rounds each) for a while; the
-// program reports the median of several such runs as time per loop iteration and per executed VM
-// instruction, and the engine's figures as multiples of Lua's. Lua's instruction count comes from
-// a count hook in an untimed turn. Built without Lua (liblua5.4-dev, found with pkg-config), it
-// times the engine's side alone. Run a Release build for figures.
+// small embedded interpreter. Each side runs turns of the loop (1000 rounds each) for a while, the
+// two taking turns run by run so that a machine busy with other work slows both alike; the
+// program reports the median of the runs as time per loop iteration and per executed VM
+// instruction, and the engine's figures as the median of the runs' multiples of Lua's. Lua's
+// instruction count comes from a count hook in an untimed turn. Built without Lua (liblua5.4-dev,
+// found with pkg-config), it times the engine's side alone. Run a Release build for figures.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "usecode_loop.h"
@@ -31,35 +33,51 @@ struct Figures {
     double instructions_per_iteration = 0;
 };
 
-// The median over `runs` runs of the time per turn, each run as many turns as fill run_seconds.
-double median_turn_ns(const std::function<void()>& turn) {
-    using Clock = std::chrono::steady_clock;
-    // Warm up and size the runs.
-    const auto t0 = Clock::now();
-    std::uint64_t n = 0;
-    while (Clock::now() - t0 < std::chrono::duration<double>(run_seconds / 4)) {
-        turn();
-        ++n;
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One side's loop: its turn, the turns a run takes and the time per turn of each run so far.
+struct Side {
+    explicit Side(std::function<void()> turn) : turn(std::move(turn)) {}
+
+    std::function<void()> turn;
+    std::uint64_t turns = 1;
+    std::vector<double> per_turn_ns;
+
+    // Warms up and sizes the runs to fill run_seconds.
+    void size_runs() {
+        const auto t0 = Clock::now();
+        std::uint64_t n = 0;
+        while (Clock::now() - t0 < std::chrono::duration<double>(run_seconds / 4)) {
+            turn();
+            ++n;
+        }
+        turns = std::max<std::uint64_t>(1, n * 4);
     }
-    const std::uint64_t turns = std::max<std::uint64_t>(1, n * 4);
-    std::vector<double> per_turn;
-    for (int r = 0; r < runs; ++r) {
+    // Times one run; returns its time per turn.
+    double run() {
         const auto start = Clock::now();
         for (std::uint64_t i = 0; i < turns; ++i) turn();
         const std::chrono::duration<double, std::nano> took = Clock::now() - start;
-        per_turn.push_back(took.count() / static_cast<double>(turns));
+        per_turn_ns.push_back(took.count() / static_cast<double>(turns));
+        return per_turn_ns.back();
     }
-    std::sort(per_turn.begin(), per_turn.end());
-    return per_turn[per_turn.size() / 2];
+};
+
+// Figures of one side from the median time of its runs' turns.
+Figures figures(const Side& side, std::uint64_t instructions_per_turn, double per_round) {
+    const double turn_ns = median(side.per_turn_ns);
+    return {turn_ns / loop_rounds, turn_ns / static_cast<double>(instructions_per_turn), per_round};
 }
 
-Figures usecode_side() {
-    LoopScript s(arithmetic_work);
-    const double turn_ns = median_turn_ns([&s] {
+Side usecode_side(LoopScript& s) {
+    return Side([&s] {
         if (!s.turn()) throw std::runtime_error("the usecode script failed");
     });
-    return {turn_ns / loop_rounds, turn_ns / static_cast<double>(s.per_turn),
-            static_cast<double>(s.per_round)};
 }
 
 #ifdef VOREN_HAVE_LUA
@@ -95,28 +113,42 @@ void lua_turn(lua_State* L, int rounds) {
     lua_pop(L, 3);
 }
 
-Figures lua_side() {
-    lua_State* L = luaL_newstate();
-    if (!L) throw std::runtime_error("no Lua state");
-    if (luaL_loadstring(L, lua_loop) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
-        const std::runtime_error e(lua_tostring(L, -1));
-        lua_close(L);
-        throw e;
+// A Lua state holding the loop's turn function, with the instructions of one turn and of one round.
+class LuaLoop {
+public:
+    LuaLoop() : m_state(luaL_newstate()) {
+        if (!m_state) throw std::runtime_error("no Lua state");
+        if (luaL_loadstring(m_state, lua_loop) != LUA_OK || lua_pcall(m_state, 0, 1, 0) != LUA_OK) {
+            const std::runtime_error e(lua_tostring(m_state, -1));
+            lua_close(m_state);
+            throw e;
+        }
+        // One round's instructions as the difference of two turn lengths.
+        per_turn = counted(loop_rounds);
+        per_round = static_cast<double>(per_turn - counted(loop_rounds - 1));
     }
-    // Instructions of one turn, and of one round as the difference of two turn lengths.
-    auto counted = [L](int rounds) {
+    ~LuaLoop() { lua_close(m_state); }
+    LuaLoop(const LuaLoop&) = delete;
+    LuaLoop& operator=(const LuaLoop&) = delete;
+
+    Side side() {
+        return Side([L = m_state] { lua_turn(L, loop_rounds); });
+    }
+
+    std::uint64_t per_turn = 0;
+    double per_round = 0;
+
+private:
+    std::uint64_t counted(int rounds) {
         lua_counted = 0;
-        lua_sethook(L, count_instruction, LUA_MASKCOUNT, 1);
-        lua_turn(L, rounds);
-        lua_sethook(L, nullptr, 0, 0);
+        lua_sethook(m_state, count_instruction, LUA_MASKCOUNT, 1);
+        lua_turn(m_state, rounds);
+        lua_sethook(m_state, nullptr, 0, 0);
         return lua_counted;
-    };
-    const std::uint64_t per_turn = counted(loop_rounds);
-    const double per_round = static_cast<double>(per_turn - counted(loop_rounds - 1));
-    const double turn_ns = median_turn_ns([L] { lua_turn(L, loop_rounds); });
-    lua_close(L);
-    return {turn_ns / loop_rounds, turn_ns / static_cast<double>(per_turn), per_round};
-}
+    }
+
+    lua_State* m_state;
+};
 #endif
 
 void print_row(const char* name, const Figures& f) {
@@ -130,13 +162,30 @@ int run() {
 #endif
     std::printf("arithmetic loop, %d rounds a turn, median of %d runs\n", loop_rounds, runs);
     std::printf("%-10s %14s %16s %18s\n", "", "ns/iteration", "ns/instruction", "instructions/iter");
-    const Figures engine = usecode_side();
-    print_row("usecode", engine);
+    LoopScript script(arithmetic_work);
+    Side engine = usecode_side(script);
+    engine.size_runs();
 #ifdef VOREN_HAVE_LUA
-    const Figures lua = lua_side();
-    print_row("Lua 5.4", lua);
-    std::printf("%-10s %13.2fx %15.2fx\n", "ratio", engine.per_iteration_ns / lua.per_iteration_ns,
-                engine.per_instruction_ns / lua.per_instruction_ns);
+    LuaLoop lua_loop;
+    Side lua = lua_loop.side();
+    lua.size_runs();
+    std::vector<double> ratios;
+    for (int r = 0; r < runs; ++r) {
+        const double engine_ns = engine.run();
+        ratios.push_back(engine_ns / lua.run());
+    }
+    const Figures engine_figures = figures(engine, script.per_turn, static_cast<double>(script.per_round));
+    const Figures lua_figures = figures(lua, lua_loop.per_turn, lua_loop.per_round);
+    print_row("usecode", engine_figures);
+    print_row("Lua 5.4", lua_figures);
+    // Both sides' time per iteration and per instruction keep one proportion within a run.
+    const double ratio = median(ratios);
+    const double instruction_ratio =
+        ratio * (static_cast<double>(lua_loop.per_turn) / static_cast<double>(script.per_turn));
+    std::printf("%-10s %13.2fx %15.2fx\n", "ratio", ratio, instruction_ratio);
+#else
+    for (int r = 0; r < runs; ++r) engine.run();
+    print_row("usecode", figures(engine, script.per_turn, static_cast<double>(script.per_round)));
 #endif
     return 0;
 }

@@ -140,12 +140,12 @@ std::uint32_t widen(std::uint16_t v) {
 }  // namespace
 
 // A turn runs in two gears. The fast one dispatches on the steps of the class body's translation,
-// with the registers, the stack pointer and the instruction budget in locals; a step first checks
-// everything that could make its instructions fault and otherwise runs them all without further
-// tests. Whatever it does not cover (a fault, the end of the budget or of the body, an opcode
-// outside the set) it hands to the careful gear, which runs one instruction with every check of
-// a turn in the order the instruction tables give, so that errors come with the same texts at the
-// same instructions.
+// going on to the next step in memory, with the registers, the stack pointer and the instruction
+// budget in locals; a step first checks everything that could make its instructions fault and
+// otherwise runs them all without further tests. Whatever it does not cover (a fault, the end of
+// the budget or of the body, an opcode outside the set) it hands to the careful gear, which runs
+// one instruction with every check of a turn in the order the instruction tables give, so that
+// errors come with the same texts at the same instructions.
 // A fused step writes the same stack bytes as its instructions, intermediate values included.
 void UCMachine::run(UCProcess& process) {
     DepthGuard depth(run_depth);
@@ -191,8 +191,9 @@ void UCMachine::run(UCProcess& process) {
             code_class = process.code_class;
         }
     };
-    // One instruction at the process's ip with every check; false when the turn is over.
-    auto careful_step = [&]() {
+    // One instruction at the process's ip with every check; false when the turn is over. The
+    // budget is the caller's to count, so that it never has an address and stays in a register.
+    auto careful_step = [&](bool within_budget) {
         const std::uint16_t ip = process.ip;
         look_up(ip);
         if (ip >= code.size()) {
@@ -205,24 +206,27 @@ void UCMachine::run(UCProcess& process) {
             fail(process, "unknown opcode or truncated instruction");
             return false;
         }
-        if (remaining == 0) {
+        if (!within_budget) {
             fail(process, "too many instructions in one turn");
             return false;
         }
-        --remaining;
         return execute(code.data() + ip, ip, length);
     };
 
-    // The fast gear's state: the translation of `code` and the process's registers.
+    // The fast gear's state: the translation of `code`, the step running and the process's
+    // registers. The step's own ip stands for the instruction pointer.
     Translation* t = nullptr;
     const std::uint8_t* base = nullptr;
-    Step* steps = nullptr;
+    const std::uint32_t* entry = nullptr;
+    const Step* steps = nullptr;
     std::uint32_t limit = 0;
     std::uint32_t ip = 0;
     std::uint32_t sp = 0;
     std::uint32_t bp = 0;
     std::uint8_t* const mem = process.stack.data();
-    Step* s = nullptr;
+    const Step* s = nullptr;
+    // Step::upto less the instructions of the run so far, where the run was entered.
+    std::uint32_t run_base = 0;
 
 // The labels of an operation's fused kinds, in the order of StepKind.
 #define VR_UC_FUSED_LABELS(op, f)                                                                     \
@@ -231,7 +235,9 @@ void UCMachine::run(UCProcess& process) {
         &&f##_ll_push, &&f##_ll_local, &&f##_ll_jump,
     static const void* const kinds[] = {
 #define VR_UC_LABEL(k) &&k,
-        VR_UC_STEP_KINDS(VR_UC_LABEL)
+#define VR_UC_WIDE_LABEL(op, f) &&f,
+        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY32(VR_UC_WIDE_LABEL) VR_UC_COMPARE32(VR_UC_WIDE_LABEL)
+#undef VR_UC_WIDE_LABEL
 #undef VR_UC_LABEL
         VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
 #undef VR_UC_FUSED_LABELS
@@ -241,41 +247,39 @@ void UCMachine::run(UCProcess& process) {
 #define VR_UC_FUSED_LABELS(op, f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
     VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
     VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f)
-        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
+#define VR_UC_WIDE_LABEL(op, f) VR_UC_LABEL(f)
+        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY32(VR_UC_WIDE_LABEL) VR_UC_COMPARE32(VR_UC_WIDE_LABEL)
+            VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
+#undef VR_UC_WIDE_LABEL
 #undef VR_UC_FUSED_LABELS
 #undef VR_UC_LABEL
     static_assert(std::size(kinds) == std::size(counted_kinds));
     static_assert(std::size(kinds) == static_cast<std::size_t>(fused_kind(arith::binary16_place(0x3D) + 1,
                                                                            FusedShape::ss, FusedEnd::push)));
-    // The budget is checked where execution can turn back (a jump, the end of a translation, a
-    // return from the careful gear) rather than at every step. Between two such points the steps
-    // run straight on through one body, so they execute fewer instructions than it has bytes.
-    // While the budget covers that many, steps take their count off without a test; below it,
-    // every step is checked first, so that the turn still stops at the very instruction that
-    // exhausts the budget.
+    // The budget is counted where a run of steps ends (a jump, a link, the end of a translation,
+    // a step for the careful gear) rather than at every step, as the difference of the two steps'
+    // Step::upto. A run goes straight on through one body, so it executes fewer instructions than
+    // it has bytes. While the budget covers that many, steps run without a test; below it, every
+    // step is checked first, so that the turn still stops at the very instruction that exhausts
+    // the budget.
     constexpr std::uint32_t straight_run_limit = 0x10000;
     const void* const* table = kinds;
     auto choose_table = [&] { table = remaining > straight_run_limit ? kinds : counted_kinds; };
 
-// Runs the step at ip, or hands it to the careful gear when the budget does not cover it.
-#define VR_DISPATCH()                                \
-    do {                                             \
-        s = steps + ip;                              \
-        remaining -= s->count;                       \
-        goto* table[static_cast<int>(s->kind)];      \
+// Runs the step s, or hands it to the careful gear when the budget does not cover it.
+#define VR_DISPATCH() goto* table[static_cast<int>(s->kind)]
+#define VR_NEXT()      \
+    do {               \
+        ++s;           \
+        VR_DISPATCH(); \
     } while (false)
-#define VR_NEXT()        \
-    do {                 \
-        ip += s->length; \
-        VR_DISPATCH();   \
-    } while (false)
-// Continues at next + distance, leaving the translation when that lies past its steps.
-#define VR_JUMP(distance)                                                                                 \
-    do {                                                                                                  \
-        ip = (ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
-        if (ip >= limit) goto leave;                                                                      \
-        choose_table();                                                                                   \
-        VR_DISPATCH();                                                                                    \
+// Ends the run and continues at next + distance, leaving the translation when that lies past it.
+#define VR_JUMP(distance)                                                                                    \
+    do {                                                                                                     \
+        remaining -= s->upto - run_base;                                                                     \
+        ip = (s->ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
+        if (ip >= limit) goto leave;                                                                         \
+        goto enter;                                                                                          \
     } while (false)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
 // the careful gear runs the step's first instruction, which faults.
@@ -292,45 +296,56 @@ resume:
         t = m_code->find(file, static_cast<std::uint32_t>(code_class), code);
         if (!t) goto careful_gear;
         base = t->code.data();
-        steps = t->steps.data();
         limit = t->limit;
     }
+    // A turn nested in an instruction's handler may have worked out more steps since.
+    entry = t->entry.data();
+    steps = t->steps.data();
     if (ip >= limit) goto careful_gear;
     sp = process.sp;
     bp = process.bp;
+
+enter:
+    // A run from ip, worked out first if execution has not been there.
+    if (const std::uint32_t known = entry[ip]) {
+        s = steps + known - 1;
+    } else {
+        const std::uint32_t place = t->enter(ip);
+        steps = t->steps.data();
+        s = steps + place;
+    }
+    run_base = s->upto - s->count;
     choose_table();
     VR_DISPATCH();
 
 counted:
-    // The count was taken off on the way here; a budget it does not cover gets it back.
-    if (s->count > remaining + s->count) {
-        remaining += s->count;
-        goto to_careful;
-    }
+    if (s->upto - run_base > remaining) goto bail;
     goto* kinds[static_cast<int>(s->kind)];
 
 bail:
-    remaining += s->count;
-to_careful:
-    process.ip = static_cast<std::uint16_t>(ip);
+careful:
+    // The run's steps before this one have executed.
+    remaining -= s->upto - s->count - run_base;
+    process.ip = s->ip;
     process.sp = sp;
 careful_gear:
-    if (!careful_step()) return;
+    if (!careful_step(remaining != 0)) return;
+    --remaining;
     goto resume;
 leave:
     process.ip = static_cast<std::uint16_t>(ip);
     process.sp = sp;
     goto resume;
 
-unknown:
-    *s = translate_step(t->code, ip);
-    VR_DISPATCH();
-careful:
-    goto to_careful;
+link:
+    remaining -= s->upto - run_base;
+    ip = s->ip;
+    goto enter;
 generic:
-    process.ip = static_cast<std::uint16_t>(ip);
+    remaining -= s->upto - run_base;
+    process.ip = s->ip;
     process.sp = sp;
-    if (!execute(base + ip, static_cast<std::uint16_t>(ip), s->length)) return;
+    if (!execute(base + s->ip, s->ip, s->length)) return;
     goto resume;
 
 push16:
@@ -341,7 +356,7 @@ push16:
 push32:
     if (sp < 4) goto bail;
     sp -= 4;
-    store32(mem, sp, load32(base, ip + 1));
+    store32(mem, sp, load32(base, s->ip + 1u));
     VR_NEXT();
 push_local_byte : {
     VR_LOCAL(at, s->a, 1);
@@ -389,20 +404,27 @@ pop_local32 : {
     store32(mem, at, v);
     VR_NEXT();
 }
-binary32 : {
-    if (sp > stack_end - 8) goto bail;
-    const std::uint32_t v = arith::binary32(static_cast<std::uint8_t>(s->k), load32(mem, sp + 4), load32(mem, sp));
-    sp += 4;
-    store32(mem, sp, v);
-    VR_NEXT();
-}
-compare32 : {
-    if (sp > stack_end - 8) goto bail;
-    const std::uint32_t v = arith::binary32(static_cast<std::uint8_t>(s->k), load32(mem, sp + 4), load32(mem, sp));
-    sp += 6;
-    store16(mem, sp, static_cast<std::uint16_t>(v));
-    VR_NEXT();
-}
+// The 32-bit operations: b on top, a below it. A result replaces a, a truth the low half of it.
+#define VR_WIDE(op, f)                                                          \
+    f : {                                                                       \
+        if (sp > stack_end - 8) goto bail;                                      \
+        const std::uint32_t v = arith::f(load32(mem, sp + 4), load32(mem, sp)); \
+        sp += 4;                                                                \
+        store32(mem, sp, v);                                                    \
+        VR_NEXT();                                                              \
+    }
+#define VR_COMPARE(op, f)                                                                    \
+    f : {                                                                                    \
+        if (sp > stack_end - 8) goto bail;                                                   \
+        const std::uint16_t v = arith::truth(arith::f(load32(mem, sp + 4), load32(mem, sp))); \
+        sp += 6;                                                                             \
+        store16(mem, sp, v);                                                                 \
+        VR_NEXT();                                                                           \
+    }
+    VR_UC_BINARY32(VR_WIDE)
+    VR_UC_COMPARE32(VR_COMPARE)
+#undef VR_WIDE
+#undef VR_COMPARE
 not16:
     if (sp > stack_end - 2) goto bail;
     store16(mem, sp, arith::truth(load16(mem, sp) == 0));
@@ -441,7 +463,7 @@ jump_if_zero : {
     VR_NEXT();
 }
 suspend:
-    process.ip = static_cast<std::uint16_t>(ip + s->length);
+    process.ip = static_cast<std::uint16_t>(s->ip + s->length);
     process.sp = sp;
     return;
 nop:
@@ -451,27 +473,27 @@ nop:
 // checks and the pushes of the operands and set `slot`, where the operation pushes its result,
 // and `r`, the result. Then the result stays pushed, or is popped into local b, or is popped by a
 // jump taken when it is 0.
-#define VR_FUSED(f, shape, ...)                                \
-    f##_##shape##_push : {                                     \
-        __VA_ARGS__;                                           \
-        store16(mem, slot, r);                                 \
-        sp = slot;                                             \
-        VR_NEXT();                                             \
-    }                                                          \
-    f##_##shape##_local : {                                    \
-        VR_LOCAL(to, s->b, 2);                                 \
-        __VA_ARGS__;                                           \
-        store16(mem, slot, r);                                 \
-        sp = slot + 2;                                         \
-        store16(mem, to, r);                                   \
-        VR_NEXT();                                             \
-    }                                                          \
-    f##_##shape##_jump : {                                     \
-        __VA_ARGS__;                                           \
-        store16(mem, slot, r);                                 \
-        sp = slot + 2;                                         \
-        if (r == 0) VR_JUMP(load16(base, ip + s->length - 2)); \
-        VR_NEXT();                                             \
+#define VR_FUSED(f, shape, ...)                                    \
+    f##_##shape##_push : {                                         \
+        __VA_ARGS__;                                               \
+        store16(mem, slot, r);                                     \
+        sp = slot;                                                 \
+        VR_NEXT();                                                 \
+    }                                                              \
+    f##_##shape##_local : {                                        \
+        VR_LOCAL(to, s->b, 2);                                     \
+        __VA_ARGS__;                                               \
+        store16(mem, slot, r);                                     \
+        sp = slot + 2;                                             \
+        store16(mem, to, r);                                       \
+        VR_NEXT();                                                 \
+    }                                                              \
+    f##_##shape##_jump : {                                         \
+        __VA_ARGS__;                                               \
+        store16(mem, slot, r);                                     \
+        sp = slot + 2;                                             \
+        if (r == 0) VR_JUMP(load16(base, s->ip + s->length - 2u)); \
+        VR_NEXT();                                                 \
     }
 
 // The shapes. b on top, a below it; the result replaces a.

@@ -156,31 +156,4 @@ constexpr unsigned binary16_place(std::uint8_t opcode) {
     return place;
 }
 
-// operation(a, b) of a 16-bit two-operand opcode; 0 for any other opcode.
-inline std::uint16_t binary16(std::uint8_t opcode, std::uint16_t a, std::uint16_t b) {
-    switch (opcode) {
-#define VR_UC_CASE(op, f) \
-    case op:              \
-        return f(a, b);
-        VR_UC_BINARY16(VR_UC_CASE)
-#undef VR_UC_CASE
-        default:
-            return 0;
-    }
-}
-
-// operation(a, b) of a 32-bit opcode, the truths of the comparisons widened; 0 for any other.
-inline std::uint32_t binary32(std::uint8_t opcode, std::uint32_t a, std::uint32_t b) {
-    switch (opcode) {
-#define VR_UC_CASE(op, f) \
-    case op:              \
-        return f(a, b);
-        VR_UC_BINARY32(VR_UC_CASE)
-        VR_UC_COMPARE32(VR_UC_CASE)
-#undef VR_UC_CASE
-        default:
-            return 0;
-    }
-}
-
 }  // namespace vr::arith

@@ -177,15 +177,12 @@ Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t
         return step;
     }
     switch (i.op) {
-#define VR_UC_CASE(op, f) case op:
+#define VR_UC_CASE(op, f)        \
+    case op:                     \
+        step.kind = StepKind::f; \
+        break;
         VR_UC_BINARY32(VR_UC_CASE)
-        step.kind = StepKind::binary32;
-        step.k = i.op;
-        break;
         VR_UC_COMPARE32(VR_UC_CASE)
-        step.kind = StepKind::compare32;
-        step.k = i.op;
-        break;
 #undef VR_UC_CASE
         default:
             break;
@@ -223,9 +220,40 @@ Translation* CodeCache::find(const UsecodeFile* file, std::uint32_t c, std::span
     way = std::make_unique<Translation>();
     way->code = code;
     way->limit = static_cast<std::uint32_t>(std::min<std::size_t>(code.size(), ip_end));
-    way->steps.resize(way->limit + std::size_t{1});
-    way->steps[way->limit].kind = StepKind::careful;
+    way->entry.resize(way->limit);
     return way.get();
+}
+
+std::uint32_t Translation::enter(std::uint32_t ip) {
+    if (const std::uint32_t known = entry[ip]) return known - 1;
+    const auto first = static_cast<std::uint32_t>(steps.size());
+    std::uint32_t upto = steps.empty() ? 0 : steps.back().upto;
+    for (bool ends = false; !ends;) {
+        Step step;
+        if (ip < limit && entry[ip]) {
+            step.kind = StepKind::link;
+        } else if (ip < limit) {
+            step = translate_step(code, ip);
+            entry[ip] = static_cast<std::uint32_t>(steps.size()) + 1;
+        }
+        step.ip = static_cast<std::uint16_t>(ip);
+        upto += step.count;
+        step.upto = upto;
+        steps.push_back(step);
+        switch (step.kind) {
+            case StepKind::link:
+            case StepKind::careful:
+            case StepKind::generic:
+            case StepKind::jump:
+            case StepKind::suspend:
+                ends = true;
+                break;
+            default:
+                ip += step.length;
+                break;
+        }
+    }
+    return first;
 }
 
 }  // namespace vr

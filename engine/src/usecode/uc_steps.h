@@ -1,11 +1,13 @@
 #pragma once
-// The interpreter's own form of a class body: for every code offset, the step that runs from
-// there. A step is one instruction, or a short run of instructions fused into one (pushes of
-// locals and constants feeding a 16-bit operation whose result is pushed, stored in a local or
-// tested by a conditional jump), with its operands decoded and its length checked against the
-// body. A step is worked out when execution first reaches its offset, so a jump into any byte of
-// a body, and an instruction pointer read from a save, still mean offsets into the game's
-// bytecode. Internal to the usecode library.
+// The interpreter's own form of a class body: runs of steps in the order they execute, and for
+// every code offset execution has reached, the step that runs from there. A step is one
+// instruction, or a short run of instructions fused into one (pushes of locals and constants
+// feeding a 16-bit operation whose result is pushed, stored in a local or tested by a conditional
+// jump), with its operands decoded and its length checked against the body. A run is worked out
+// when execution first reaches its first offset, so a jump into any byte of a body, and an
+// instruction pointer read from a save, still mean offsets into the game's bytecode; the step
+// after one is the next in memory, so that going on costs no lookup. Internal to the usecode
+// library.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -19,29 +21,29 @@ namespace vr {
 class UsecodeFile;
 
 // What a step does, X(kind) in the order of StepKind.
-//   unknown             not worked out yet
+//   link                the run goes on in the steps of an earlier one, from this step's ip
 //   careful             one instruction with every check of a turn: the end of the body, an
 //                       opcode outside the set, a truncated instruction, a string literal
 //   generic             one instruction through its opcode handler
 //   push16, push32      0x0A and 0x0B (k), 0x0C (the operand in the code)
 //   push_local...       0x3E, 0x3F, 0x40: local a
 //   pop_local...        0x00, 0x01, 0x02: local a
-//   binary32, compare32 the 32-bit operations, opcode k
 //   move_sp             by a
 //   jump, jump_if_zero  by k
 //   push_local_extend   0x3F and 0x60: local a
 //   truncate_pop_local  0x61 and 0x01: into local b
 // clang-format off
 #define VR_UC_STEP_KINDS(X)                                              \
-    X(unknown) X(careful) X(generic)                                     \
+    X(link) X(careful) X(generic)                                        \
     X(push16) X(push32) X(push_local_byte) X(push_local) X(push_local32) \
     X(pop_local_byte) X(pop_local) X(pop_local32)                        \
-    X(binary32) X(compare32) X(not16) X(bit_not) X(extend) X(truncate)   \
+    X(not16) X(bit_not) X(extend) X(truncate)                            \
     X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop)                 \
     X(push_local_extend) X(truncate_pop_local)
 // clang-format on
 
-// The fused kinds follow, one for every 16-bit two-operand operation (the order of
+// The 32-bit two-operand operations follow, a kind for each named after it (VR_UC_BINARY32, then
+// VR_UC_COMPARE32), so that the kind fixes the operator. Then the fused kinds, one for every 16-bit two-operand operation (the order of
 // VR_UC_BINARY16), shape of its operands and end, so that a step's kind fixes its operator too.
 // A shape is named by where its operands come from, s the stack, l a local and k a constant (a
 // first, then b); the end says what becomes of the result: pushed, popped into local b or popped
@@ -62,6 +64,9 @@ enum class StepKind : std::uint16_t {
 #define VR_UC_KIND(k) k,
     VR_UC_STEP_KINDS(VR_UC_KIND)
 #undef VR_UC_KIND
+#define VR_UC_WIDE_KIND(op, f) f,
+    VR_UC_BINARY32(VR_UC_WIDE_KIND) VR_UC_COMPARE32(VR_UC_WIDE_KIND)
+#undef VR_UC_WIDE_KIND
     first_fused
 };
 
@@ -73,27 +78,39 @@ constexpr StepKind fused_kind(unsigned operation, FusedShape shape, FusedEnd end
 }
 
 struct Step {
-    StepKind kind = StepKind::unknown;
-    std::uint8_t count = 0;   // instructions it stands for; 0 for unknown and careful
+    StepKind kind = StepKind::careful;
+    std::uint8_t count = 0;   // instructions it stands for; 0 for link and careful
     std::uint8_t length = 0;  // bytes of code it covers: the next step lies at ip + length
     std::int8_t a = 0;        // the local operand, the first of two
     std::int8_t b = 0;        // the local a result is stored in
-    // The constant, the distance of a plain jump, a 32-bit opcode, or (its low byte) the second
-    // local operand. A
+    // The constant, the distance of a plain jump, or (its low byte) the second local operand. A
     // fused jump reads its distance from the code: the run's last two bytes.
     std::uint16_t k = 0;
+    std::uint16_t ip = 0;  // the code offset of its first instruction
+    // The instructions of the translation's steps up to this one, itself included, in their
+    // order in memory: what a run has executed is the difference of two of these.
+    std::uint32_t upto = 0;
 };
-static_assert(sizeof(Step) == 8);
+static_assert(sizeof(Step) == 16);
 
 // The step at `ip` of the code; the next offset after it never passes 0xFFFF.
 Step translate_step(std::span<const std::uint8_t> code, std::uint32_t ip);
 
-// The steps of one body; steps[limit] is careful (the end of the body, or of what a 16-bit
-// instruction pointer reaches).
+// The steps of one body. A run ends with the step that leaves it for good (a jump, a suspend, an
+// instruction through its handler), a careful step (also at the end of the body, or of what a
+// 16-bit instruction pointer reaches) or a link to the step of an offset reached before.
 struct Translation {
     std::span<const std::uint8_t> code;
     std::uint32_t limit = 0;
+    // By offset below limit: 1 + the place in `steps` of the step that runs from there; 0 where
+    // execution has not been.
+    std::vector<std::uint32_t> entry;
     std::vector<Step> steps;
+
+    // The place in `steps` of the step at ip (below limit), after working out a run from there
+    // when execution has not reached it before. Every offset is worked out once, so the steps
+    // number at most twice the offsets.
+    std::uint32_t enter(std::uint32_t ip);
 };
 
 // The translations of the bodies a machine runs, made as execution reaches them.

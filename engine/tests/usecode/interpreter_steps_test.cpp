@@ -1,6 +1,7 @@
 // The interpreter's translated steps against its instruction-by-instruction reference: random
 // runs of the instructions the steps fuse, on stacks near empty and near full and with locals in
-// and out of reach; the turn's instruction budget running out inside a fused run; and
+// and out of reach; the turn's instruction budget running out inside a fused run and in a run
+// that goes on into steps worked out before; and
 // translations following the file when it changes.
 #include <gtest/gtest.h>
 
@@ -302,6 +303,38 @@ TEST(InterpreterSteps, TheBudgetEndsAtTheSameInstructionWhereverItFallsInAFusedR
             a.offset_of(loop[(UCMachine::max_instructions_per_turn - before_loop) % loop_length]);
         EXPECT_EQ(log, test::error_line("too many instructions in one turn", p.pid, 1, failing));
         EXPECT_EQ(p.ip, failing);
+    }
+}
+
+TEST(InterpreterSteps, TheBudgetEndsAtTheSameInstructionWhenARunGoesOnIntoCodeReachedBefore) {
+    // The loop is first entered at `middle`, so the run from `top` that each jump back starts
+    // reaches steps worked out before: its no-op, then the counter's four and a push and a fused
+    // comparison and jump (three); nine in all. The leading no-ops move the turn's last
+    // instruction through every position of the loop.
+    constexpr std::uint16_t loop_length = 9;
+    ScriptRig rig;
+    for (std::uint16_t lead = 0; lead < loop_length; ++lead) {
+        UcAssembler& a = rig.code(lead + 1);
+        a.reserve_locals(2);
+        for (std::uint16_t i = 0; i < lead; ++i) a.line_number(0, 0);
+        const UcLabel top = a.label();
+        const UcLabel middle = a.label();
+        a.jump(middle);
+        a.bind(top);
+        a.line_number(0, 0);
+        a.bind(middle);
+        a.push_local(-2).push_byte(1).add().pop_local(-2);
+        a.push_byte(1).push_byte(0).lt().jump_if_zero(top);
+    }
+    rig.load();
+    for (std::uint16_t lead = 0; lead < loop_length; ++lead) {
+        SCOPED_TRACE(lead);
+        const TurnResult reference = run_turn(rig, lead + 1, false);
+        const TurnResult translated = run_turn(rig, lead + 1, true);
+        EXPECT_NE(reference.log.find("too many instructions in one turn"), std::string::npos);
+        EXPECT_EQ(translated.log, reference.log);
+        EXPECT_EQ(translated.ip, reference.ip);
+        EXPECT_TRUE(translated == reference) << "the stacks or registers differ";
     }
 }
 
