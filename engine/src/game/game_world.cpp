@@ -36,7 +36,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     auto world = std::make_unique<World>(game_data);
     World& w = *world;
     // Sounds start as soon as scripts or processes run, so the player comes before anything else.
-    w.sound = std::make_unique<SoundPlayer>(w);
+    w.sound = std::make_unique<SoundPlayer>(w, w, w, w, w);
     w.processes = std::make_unique<WorldProcessFactory>(w);
     register_intrinsics(w);
     note("intrinsics");
