@@ -65,7 +65,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("turn_combat");
     w.hits = std::make_unique<CombatHits>(w);
     w.item_powers = std::make_unique<ItemPowers>(w);
-    w.story_services = std::make_unique<StoryServices>(w);
+    w.story_services = std::make_unique<StoryServices>(w, w, w, w, w);
     auto windows = std::make_unique<GumpWindows>(w);
     windows->growth.virtue_value = [&w](std::int32_t virtue) {
         const Virtues* v = virtues_of(w);
