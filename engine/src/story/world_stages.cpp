@@ -96,7 +96,7 @@ void WorldStages::reset() {
 
 std::int32_t WorldStages::day_period() const {
     const auto hours = static_cast<std::uint64_t>(std::max<std::int64_t>(processes.game_time(), 0)) /
-                       static_cast<std::uint64_t>(World::steps_per_hour);
+                       static_cast<std::uint64_t>(WorldProcesses::steps_per_hour);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(hours) % kDayPeriods);
 }
 
