@@ -49,8 +49,8 @@ public:
     static constexpr std::size_t group1_first = 16;
     static constexpr std::uint32_t pitch_seed = 0x2545F491;
 
-    SoundPlayer(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldScreen& screen,
-                WorldSettings& settings)
+    SoundPlayer(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                WorldScreen& screen, WorldSettings& settings)
         : objects(objects), processes(processes), features(features), screen(screen), settings(settings) {}
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;

@@ -46,8 +46,8 @@ std::uint32_t Banter::now() const {
 }
 
 bool Banter::calm() const {
-    return processes.kernel.pause_count == 0 && features.leveling && features.leveling->is_calm() && party.talk.member < 0 &&
-           !world_talk.ask_menu;
+    return processes.kernel.pause_count == 0 && features.leveling && features.leveling->is_calm() &&
+           party.talk.member < 0 && !world_talk.ask_menu;
 }
 
 bool Banter::ready(const BanterExchange& exchange) {
@@ -142,7 +142,8 @@ void Banter::try_start(std::size_t point) {
     cooldowns[points[point].id] = now() + point_cooldown;
     if (fresh.empty()) {
         if (processes.random(3) != 0) return;  // the point fired, but nobody felt like talking
-        const std::int32_t pick = repeat[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(repeat.size())))];
+        const std::int32_t pick =
+            repeat[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(repeat.size())))];
         log_start(pick, pairs[static_cast<std::size_t>(pick)].repeat);
         return;
     }
@@ -152,7 +153,8 @@ void Banter::try_start(std::size_t point) {
     std::vector<std::int32_t> least;
     for (const std::int32_t i : fresh)
         if (done_count(pairs[static_cast<std::size_t>(i)]) == fewest) least.push_back(i);
-    const std::int32_t pick = least[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(least.size())))];
+    const std::int32_t pick =
+        least[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(least.size())))];
     for (const BanterExchange& e : pairs[static_cast<std::size_t>(pick)].exchanges) {
         if (!ready(e)) continue;
         log_start(pick, e);

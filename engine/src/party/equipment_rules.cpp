@@ -133,7 +133,8 @@ bool Party::has_gear_for_slot(std::uint16_t actor, std::int32_t slot) const {
     const auto allowed = grades.find(definitions[static_cast<std::size_t>(index)].gear);
     if (grades.empty() || allowed == grades.end()) return true;
     for (const auto& [key, rule] : item_rules) {
-        const std::int32_t item_slot = objects.game_data.type_flags.lookup(static_cast<std::uint16_t>(key >> 8)).equip_slot();
+        const std::int32_t item_slot =
+            objects.game_data.type_flags.lookup(static_cast<std::uint16_t>(key >> 8)).equip_slot();
         if (item_slot == slot && has(allowed->second, rule.grade)) return true;
     }
     return false;

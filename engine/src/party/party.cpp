@@ -111,7 +111,8 @@ std::int32_t Party::max_hp(std::uint16_t actor) const {
     std::int32_t base = 0;
     if (const std::int32_t index = member_index(actor); index >= 0) {
         const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
-        base = features.leveling && features.leveling->levelled_stats(actor) ? def.level_stats.hp : def.stats.hp;
+        base =
+            features.leveling && features.leveling->levelled_stats(actor) ? def.level_stats.hp : def.stats.hp;
     }
     const std::int32_t strength = static_cast<std::int16_t>(a->strength);
     const std::int32_t bonus = features.leveling ? features.leveling->class_hp_bonus(actor) : 0;

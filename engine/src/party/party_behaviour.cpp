@@ -94,7 +94,8 @@ void Party::parted_step(std::int32_t index) {
         const double dx = avatar->x - a->x, dy = avatar->y - a->y;
         return static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy)) <= notice_range;
     };
-    if (m.flags.contains("came_home") && talk.member < 0 && !world_talk.conversation_blocks() && near_avatar()) {
+    if (m.flags.contains("came_home") && talk.member < 0 && !world_talk.conversation_blocks() &&
+        near_avatar()) {
         m.flags.erase("came_home");
         bark(index, "found_again", true);
     }

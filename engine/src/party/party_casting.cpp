@@ -40,7 +40,8 @@ constexpr std::uint16_t max_trained_intelligence = 30;
 
 void Party::play_sound_at(std::int32_t sound, std::uint16_t item) {
     constexpr std::int32_t priority = 96, volume = 128;
-    if (sound >= 0 && features.sound) features.sound->play_sfx(sound, priority, item, 0, volume, SoundHooks::pitch_normal, 0);
+    if (sound >= 0 && features.sound)
+        features.sound->play_sfx(sound, priority, item, 0, volume, SoundHooks::pitch_normal, 0);
 }
 
 bool Party::levelling_active() const {
@@ -104,7 +105,8 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
     processes.start_actor_gesture(id, gesture, dir);
     play_sound_at(s.cast_sound, id);
     if (!features.leveling || !features.leveling->enabled) {
-        if (processes.random(30) == 0 && caster->intelligence < max_trained_intelligence) ++caster->intelligence;
+        if (processes.random(30) == 0 && caster->intelligence < max_trained_intelligence)
+            ++caster->intelligence;
     }
 
     if (s.kind == "lightning" && !on_self) {
@@ -117,13 +119,13 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
         bolt.from_z = point->z + aim_height;
         bolt.duration = lightning_steps;
         missiles.push_back(bolt);
-        features.lightning.push_back(
-            LightningBolt{target, point->x, point->y, point->z, processes.random(lightning_seed_range), lightning_steps});
+        features.lightning.push_back(LightningBolt{target, point->x, point->y, point->z,
+                                                   processes.random(lightning_seed_range), lightning_steps});
         return true;
     }
     if (s.missile_shape != 0 && !on_self) {
         const std::uint16_t item = objects.create_item(static_cast<std::uint16_t>(s.missile_shape),
-                                                     static_cast<std::uint16_t>(s.missile_frame));
+                                                       static_cast<std::uint16_t>(s.missile_frame));
         if (Item* flying = objects.objects.find(item)) {
             flying->flags |= item_flag::glob_part | item_flag::transient;
             flying->ext_flags |= item_ext_flag::sprite;
@@ -173,7 +175,8 @@ void Party::timed_effects() {
             const auto along = [&](std::int32_t from, std::int32_t to) {
                 return static_cast<std::int32_t>(from + static_cast<std::int64_t>(r.elapsed) * (to - from) / r.duration);
             };
-            objects.move_item(r.missile, along(r.from_x, ax), along(r.from_y, ay), along(r.from_z, az), false);
+            objects.move_item(r.missile, along(r.from_x, ax), along(r.from_y, ay), along(r.from_z, az),
+                              false);
         }
         ++i;
     }

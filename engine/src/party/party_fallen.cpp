@@ -43,7 +43,8 @@ void Party::check_deaths() {
         } else if (victim && !is_alive(*victim)) {
             innocent_victim = 0;
             if (!joined.empty()) {
-                const auto pick = static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(joined.size())));
+                const auto pick =
+                    static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(joined.size())));
                 bark(static_cast<std::int32_t>(joined[pick]), "innocent", true);
             }
         }

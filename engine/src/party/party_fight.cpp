@@ -274,7 +274,8 @@ bool Party::cast_step(std::int32_t index, const Actor& me, const Actor& foe, std
     if (dist <= 127 && !def.rogue && processes.random(2) == 0 &&
         step_toward(index, 3 * me.x - 2 * foe.x, 3 * me.y - 2 * foe.y, false))
         return true;
-    const std::int32_t pick = usable[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(usable.size())))];
+    const std::int32_t pick =
+        usable[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(usable.size())))];
     const CompanionSpell& s = spells[static_cast<std::size_t>(pick)];
     if (s.reach < dist || !motion.can_reach(me.objid, foe.objid, s.reach + 64))
         return step_toward(index, foe.x, foe.y, true);

@@ -105,7 +105,9 @@ bool Party::spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, 
     standing_frame(a);
 
     std::uint16_t id = 0;
-    const auto free_id = [this](std::uint32_t candidate) { return objects.objects.find(candidate) == nullptr; };
+    const auto free_id = [this](std::uint32_t candidate) {
+        return objects.objects.find(candidate) == nullptr;
+    };
     if (index <= 7)
         for (std::uint32_t c = first_preferred_id + static_cast<std::uint32_t>(index); c <= 255 && id == 0; ++c)
             if (free_id(c)) id = static_cast<std::uint16_t>(c);
@@ -134,7 +136,8 @@ bool Party::spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, 
         a.contents.push_back(backpack);
     }
     const auto give = [&](const StartItem& s, bool wear) {
-        const std::uint16_t item = objects.create_item(static_cast<std::uint16_t>(s.shape), static_cast<std::uint16_t>(s.frame));
+        const std::uint16_t item =
+            objects.create_item(static_cast<std::uint16_t>(s.shape), static_cast<std::uint16_t>(s.frame));
         Item* made_item = objects.objects.find(item);
         if (!made_item) return;
         if (s.qty != 0) made_item->quality = static_cast<std::uint16_t>(s.qty);
@@ -210,7 +213,8 @@ std::optional<SpotPoint> Party::formation_spot(std::int32_t x, std::int32_t y, s
             for (const std::int32_t dz : {0, 8, -8, 16, -16, 24}) {
                 const std::int32_t pz = z + dz;
                 if (pz < 0) continue;
-                const SurfaceInfo fit = motion.surface_scan(px, py, pz, fp.x, fp.y, fp.z, flags.shape_flags(), actor);
+                const SurfaceInfo fit =
+                    motion.surface_scan(px, py, pz, fp.x, fp.y, fp.z, flags.shape_flags(), actor);
                 if (!fit.free || !fit.supported) continue;
                 const Item* support = objects.objects.find(fit.support);
                 if (support) {
@@ -331,7 +335,8 @@ void Party::revive_at_home() {
         if (m.state != member_state::dead || m.hidden) continue;
         Actor* a = member_actor_of(index);
         if (!a || !(a->actor_flags & actor_flag::dead)) continue;
-        if (a->mapnum == world_map.map.map_number || a->mapnum == paired_map(world_map.map.map_number)) continue;
+        if (a->mapnum == world_map.map.map_number || a->mapnum == paired_map(world_map.map.map_number))
+            continue;
         const std::optional<HomeSpot> spot = home_of(index, m.joined_before);
         if (!spot) continue;
         raise_dead(*a);

@@ -112,9 +112,9 @@ void Party::bark(std::int32_t index, const std::string& key, bool forced) {
     const std::vector<std::string>* lines = bark_lines(index, key);
     if (!lines) return;
     if (!forced) {
-        const bool party_speaks = std::any_of(world_talk.barks.begin(), world_talk.barks.end(), [this](const Bark& b) {
-            return b.objid == avatar_id || is_companion(b.objid);
-        });
+        const bool party_speaks =
+            std::any_of(world_talk.barks.begin(), world_talk.barks.end(),
+                        [this](const Bark& b) { return b.objid == avatar_id || is_companion(b.objid); });
         if (party_speaks) return;
     }
     const std::int32_t pick = processes.random(static_cast<std::int32_t>(lines->size()));
@@ -159,13 +159,15 @@ void Party::idle_step() {
         const auto index = static_cast<std::int32_t>(i);
         const PartyMember& m = records[i];
         const Actor* a = member_actor_of(index);
-        if (!a || m.hidden || !is_alive(*a) || a->grid_cell < 0 || a->mapnum != world_map.map.map_number) continue;
+        if (!a || m.hidden || !is_alive(*a) || a->grid_cell < 0 || a->mapnum != world_map.map.map_number)
+            continue;
         if (std::abs(a->x - avatar->x) + std::abs(a->y - avatar->y) > idle_reach) continue;
         if (m.state == member_state::in_world || m.state == member_state::following || m.state == member_state::waiting)
             candidates[candidate_count++] = index;
     }
     if (candidate_count == 0) return;
-    const std::int32_t index = candidates[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(candidate_count)))];
+    const std::int32_t index =
+        candidates[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(candidate_count)))];
     if (avatar_in_combat()) return;
     const PartyMember& m = records[static_cast<std::size_t>(index)];
     const char* key = m.state == member_state::following ? "idle"

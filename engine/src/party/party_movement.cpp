@@ -59,8 +59,10 @@ bool Party::is_busy(std::uint16_t actor) const {
     const Item* item = objects.objects.find(actor);
     const Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return false;
-    return (a->actor_flags & actor_flag::animating) || processes.kernel.count_exact(actor, process_type::actor_anim) > 0 ||
-           processes.kernel.count_exact(actor, pathfind_type) > 0 || processes.kernel.count_exact(actor, gravity_type) > 0;
+    return (a->actor_flags & actor_flag::animating) ||
+           processes.kernel.count_exact(actor, process_type::actor_anim) > 0 ||
+           processes.kernel.count_exact(actor, pathfind_type) > 0 ||
+           processes.kernel.count_exact(actor, gravity_type) > 0;
 }
 
 bool Party::avatar_in_combat() const {
@@ -87,7 +89,8 @@ SpotPoint Party::formation_point(std::int32_t slot) const {
 
 bool Party::avatar_on_safe_ground() const {
     const Actor* a = find_actor(avatar_id);
-    if (!a || a->grid_cell < 0 || !is_alive(*a) || processes.kernel.count_exact(avatar_id, gravity_type) > 0) return false;
+    if (!a || a->grid_cell < 0 || !is_alive(*a) || processes.kernel.count_exact(avatar_id, gravity_type) > 0)
+        return false;
     const Footprint fp = objects.item_footprint(avatar_id);
     const SupportInfo below = motion.support_below(a->x - fp.x / 2, a->y - fp.y / 2, a->z, avatar_id);
     return below.found && below.top >= a->z - 8 && !motion.standing_hazard(avatar_id, a->x, a->y, a->z);
@@ -141,7 +144,8 @@ std::optional<SpotPoint> Party::find_spot(std::uint16_t actor, std::int32_t x, s
             for (const std::int32_t dz : {0, 8, -8, 16, -16, 24}) {
                 const std::int32_t h = z + dz;
                 if (h < 0) continue;
-                if (!motion.can_stand_at(actor, px, py, h) || motion.standing_hazard(actor, px, py, h)) continue;
+                if (!motion.can_stand_at(actor, px, py, h) || motion.standing_hazard(actor, px, py, h))
+                    continue;
                 const SurfaceInfo fit = motion.surface_scan(px, py, h, fp.x, fp.y, fp.z, flags, actor);
                 const Item* support = objects.objects.find(fit.support);
                 if (!support || support->as_actor()) continue;
@@ -263,19 +267,22 @@ bool Party::step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bo
                 abandoned = true;
                 break;
             }
-            if (!already_unsafe && frame % 2 == 0 && motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
+            if (!already_unsafe && frame % 2 == 0 &&
+                motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
                 refuse();
                 abandoned = true;
                 break;
             }
         }
         if (!abandoned && tracker.blocked && !tracker.action_flag_8()) abandoned = true;
-        if (!abandoned && !already_unsafe && motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
+        if (!abandoned && !already_unsafe &&
+            motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
             refuse();
             abandoned = true;
         }
         if (abandoned || squared(tx - tracker.x, ty - tracker.y) >= limit) continue;
-        return processes.start_actor_anim(a->objid, static_cast<std::int32_t>(action), static_cast<std::int32_t>(dir), 0) != 0;
+        return processes.start_actor_anim(a->objid, static_cast<std::int32_t>(action),
+                                          static_cast<std::int32_t>(dir), 0) != 0;
     }
     return false;
 }

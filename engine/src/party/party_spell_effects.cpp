@@ -61,8 +61,9 @@ std::int32_t Party::damage_roll(const CompanionSpell& s) {
     if (s.damage_min >= s.damage_max) return s.damage_min;
     const std::int64_t span = static_cast<std::int64_t>(s.damage_max) - s.damage_min + 1;
     const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(span, std::numeric_limits<std::int32_t>::max()));
-    return static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(s.damage_min) + processes.random(n),
-                                                            std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(s.damage_min) + processes.random(n),
+                               std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t Party::caster_scaled(std::int32_t value, std::uint16_t caster) const {
@@ -147,7 +148,8 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
             if (c) heal_actor(caster, caster, std::max(1, r / 2), s);
         } else if (s.kind == "knock" && foe_alive) {
             const std::int32_t b = c ? direction_of(t->x - c->x, t->y - c->y) : 0;
-            motion.hurl_item(target, knock_speed * unit_dx[b], knock_speed * unit_dy[b], knock_lift, knock_gravity);
+            motion.hurl_item(target, knock_speed * unit_dx[b], knock_speed * unit_dy[b], knock_lift,
+                             knock_gravity);
         } else if (s.kind == "slow" && foe_alive) {
             processes.kernel.kill_processes(target, anim_process_type);
             t->actor_flags &= ~actor_flag::animating;
@@ -198,7 +200,8 @@ void Party::summon(const CompanionSpell& s, std::uint16_t caster, std::uint16_t 
     if (t && !are_allies(caster, target)) {
         m->target = target;
         processes.set_in_combat(monster);
-        if (Item* again = objects.objects.find(monster); again && again->as_actor()) again->as_actor()->target = target;
+        if (Item* again = objects.objects.find(monster); again && again->as_actor())
+            again->as_actor()->target = target;
     }
 }
 

@@ -42,7 +42,9 @@ std::uint32_t result_of(const Kernel& kernel, std::uint16_t pid) {
 }  // namespace
 
 void Party::start_talk(std::int32_t index) {
-    if (world_talk.conversation_blocks() || world_talk.avatar_stasis || running(processes.kernel, processes.notify_pid)) return;
+    if (world_talk.conversation_blocks() || world_talk.avatar_stasis ||
+        running(processes.kernel, processes.notify_pid))
+        return;
     const Actor* a = member_actor_of(index);
     if (!a || !is_alive(*a)) return;
     talk = CompanionTalk{};
@@ -72,7 +74,8 @@ void Party::end_talk() {
         talk_index = -1;
         return;
     }
-    if (running(processes.kernel, talk.ask_pid) && world_talk.ask_menu && world_talk.ask_menu->pid == talk.ask_pid) {
+    if (running(processes.kernel, talk.ask_pid) && world_talk.ask_menu &&
+        world_talk.ask_menu->pid == talk.ask_pid) {
         processes.usecode.free_string_list(world_talk.ask_menu->list);
         world_talk.clear_ask_menu();
         if (Process* p = processes.kernel.get_process(talk.ask_pid)) p->terminate();
@@ -116,7 +119,8 @@ void Party::talk_step() {
         talk.ask_pid = 0;
         std::optional<std::size_t> chosen;
         for (std::size_t i = 0; i < talk.menu_strings.size() && !chosen; ++i)
-            if (talk.menu_strings[i] == answer && answer != 0 && processes.usecode.strings.contains(answer)) chosen = i;
+            if (talk.menu_strings[i] == answer && answer != 0 && processes.usecode.strings.contains(answer))
+                chosen = i;
         if (chosen) processes.usecode.free_string(answer);
         talk.menu_strings.clear();
         if (!chosen || *chosen >= talk.menu_topics.size()) {
@@ -204,7 +208,8 @@ void Party::build_topic_menu() {
     talk.ask_pid = world_talk.item_ask(list, 0, 0);
     processes.usecode.free_string_list(list);
     talk.menu_strings.clear();
-    if (world_talk.ask_menu && world_talk.ask_menu->pid == talk.ask_pid) talk.menu_strings = world_talk.ask_menu->answers;
+    if (world_talk.ask_menu && world_talk.ask_menu->pid == talk.ask_pid)
+        talk.menu_strings = world_talk.ask_menu->answers;
     talk.phase = CompanionTalk::menu_open;
 }
 

@@ -118,12 +118,14 @@ bool Party::steal(std::int32_t index, std::uint16_t victim, std::string& outcome
                     objects.destroy_item(purse);
             }
         } else {
-            loot = candidates[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(candidates.size())))];
+            loot = candidates[static_cast<std::size_t>(
+                processes.random(static_cast<std::int32_t>(candidates.size())))];
         }
         const std::uint16_t backpack = equipped_item(world, thief, backpack_slot);
         if (loot != 0 && (backpack == 0 || !objects.move_to_container(loot, backpack, true, false))) loot = 0;
         if (loot != 0) {
-            if (Item* item = objects.objects.find(loot)) item->flags &= static_cast<std::uint16_t>(~item_flag::held_by_avatar);
+            if (Item* item = objects.objects.find(loot))
+                item->flags &= static_cast<std::uint16_t>(~item_flag::held_by_avatar);
             objects.call_usecode_event(loot, event_got_item);
         }
     }
@@ -140,7 +142,8 @@ bool Party::steal(std::int32_t index, std::uint16_t victim, std::string& outcome
         if (processes.random(100) < (id == victim ? victim_notices : bystander_notices)) seen = true;
     }
     if (seen)
-        for (const std::uint16_t id : witnesses) objects.call_event_u16(id, event_theft_seen, stolen ? loot : victim);
+        for (const std::uint16_t id : witnesses)
+            objects.call_event_u16(id, event_theft_seen, stolen ? loot : victim);
     if (stolen) {
         if (features.virtues) features.virtues->on_theft(loot);
         if (processes.random(8) == 0 && me->dexterity < max_trained_dexterity) ++me->dexterity;

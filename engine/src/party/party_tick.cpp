@@ -56,7 +56,8 @@ void Party::tick() {
     if (!avatar) return;
     if (!spawned) {
         const bool started = world_map.startup_done != 0 || settings.skip_opening;
-        if (started && !world_save.avatar_dead && is_alive(*avatar) && now() > start_tick + spawn_delay) spawn_companions();
+        if (started && !world_save.avatar_dead && is_alive(*avatar) && now() > start_tick + spawn_delay)
+            spawn_companions();
         return;
     }
     if (world_map.map.map_number != last_map) {
@@ -80,7 +81,9 @@ void Party::tick() {
         const PartyMember& m = records[i];
         if (m.state == member_state::absent || m.hidden) continue;
         // In a turn-based fight the controller acts for the companions it holds.
-        if (features.turn_combat && features.turn_combat->fight_running() && features.turn_combat->in_fight(m.actor)) continue;
+        if (features.turn_combat && features.turn_combat->fight_running() &&
+            features.turn_combat->in_fight(m.actor))
+            continue;
         combat_step(static_cast<std::int32_t>(i));
     }
     banter_step();

@@ -119,7 +119,8 @@ bool NpcDialog::on_answer(std::int32_t index) {
     if (speaker == 0) return false;
     const std::int32_t npc = find_npc(speaker);
     if (npc < 0) return false;
-    const std::string text = processes.usecode.get_string(talk.ask_menu->answers[static_cast<std::size_t>(index)]);
+    const std::string text =
+        processes.usecode.get_string(talk.ask_menu->answers[static_cast<std::size_t>(index)]);
 
     const DialogTopic* topic = nullptr;
     for (const DialogTopic* t : visible_topics(npc))
@@ -153,7 +154,8 @@ void NpcDialog::run_action(const DialogTopic& topic) {
 
     if (topic.cost > 0) {
         if (features.leveling && features.leveling->pay(avatar_id, topic.cost)) {
-            features.messages.push(feed_channel::messages, feed_kind::notice, "Gave " + std::to_string(topic.cost) + " obsidian.", avatar_id);
+            features.messages.push(feed_channel::messages, feed_kind::notice,
+                                   "Gave " + std::to_string(topic.cost) + " obsidian.", avatar_id);
         } else {
             if (topic.cant_pay.empty())
                 c.pending_says.push_back("You do not have " + std::to_string(topic.cost) + " obsidian.");

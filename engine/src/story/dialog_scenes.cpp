@@ -132,8 +132,9 @@ std::string NpcDialog::rewrite_speech(std::uint16_t speaker, const std::string& 
 
 void NpcDialog::rewrite_script_text(std::uint16_t usecode_class, std::string& text) const {
     if (!speech_rules_active()) return;
-    const std::string name =
-        usecode_class < usecode_class_count ? objects.game_data.usecode.class_name(usecode_class) : std::string();
+    const std::string name = usecode_class < usecode_class_count
+                                 ? objects.game_data.usecode.class_name(usecode_class)
+                                 : std::string();
     speech.apply(name, text);
 }
 

@@ -67,13 +67,14 @@ void story_check(WorldObjects& objects, WorldMap& map, WorldProcesses& processes
     } else if (!invaded && !over && avatar_has(objects, heart_shape, heart_frame) &&
                !avatar_has(objects, placed_shape, placed_frame)) {
         processes.usecode.set_globals(invasion_flag, 1, 1);
-        std::fprintf(stderr, "invasion: the Heart of Earth is in the Avatar's inventory: G[58:1] set (map %u)\n",
+        std::fprintf(stderr,
+                     "invasion: the Heart of Earth is in the Avatar's inventory: G[58:1] set (map %u)\n",
                      map.map.map_number);
     }
 }
 
-void earthquake(const WorldMap& map, const WorldProcesses& processes, const WorldTalk& talk, WorldScreen& screen,
-                std::int64_t t) {
+void earthquake(const WorldMap& map, const WorldProcesses& processes, const WorldTalk& talk,
+                WorldScreen& screen, std::int64_t t) {
     if (screen.quake_countdown > 0) {
         --screen.quake_countdown;
         // Someone else changed the shake (a script's quake, a change of map): ours is over.
@@ -82,8 +83,8 @@ void earthquake(const WorldMap& map, const WorldProcesses& processes, const Worl
         screen.quake_countdown = 0;
         return;
     }
-    if (t % quake_period != quake_phase || !flag_set(processes) || !in_tenebrae(map) || screen.quake_strength != 0 ||
-        talk.avatar_stasis)
+    if (t % quake_period != quake_phase || !flag_set(processes) || !in_tenebrae(map) ||
+        screen.quake_strength != 0 || talk.avatar_stasis)
         return;
     screen.quake_strength = quake_strength;
     screen.quake_countdown = quake_steps;
@@ -107,7 +108,8 @@ void clear_flag(WorldProcesses& world) {
     world.usecode.set_globals(invasion_flag, 1, 0);
 }
 
-void tick(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk, WorldScreen& screen) {
+void tick(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk,
+          WorldScreen& screen) {
     if (!fix_switches().restore_invasion) return;
     if (!GameCopy::usecode_unchanged()) {
         GameCopy::switch_off("the Undead invasion", "this copy's usecode differs");

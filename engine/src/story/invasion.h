@@ -24,7 +24,8 @@ bool flag_set(const WorldProcesses& world);
 void clear_flag(WorldProcesses& world);
 
 // One world step: the story check on every fifteenth step, then the earthquake's start or count.
-void tick(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk, WorldScreen& screen);
+void tick(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk,
+          WorldScreen& screen);
 
 // The "Undead invasion:" row turned the switch off: an invasion earthquake stops and the flag is
 // cleared, logged as "invasion: option switched Off, G[58:1] cleared".

@@ -79,7 +79,8 @@ bool WorldStages::may_greet(std::uint16_t id, std::int32_t ax, std::int32_t ay, 
     if (person->mapnum != world_map.map.map_number) return false;
     if ((person->actor_flags & kUnwillingFlags) || (person->flags & item_flag::invisible)) return false;
     if (greeting.not_shapes.count(person->shape) != 0 || greeting.not_npcs.count(id) != 0) return false;
-    if (features.creatures && features.creatures->record(person->shape) && greeting.people_shapes.count(person->shape) == 0)
+    if (features.creatures && features.creatures->record(person->shape) &&
+        greeting.people_shapes.count(person->shape) == 0)
         return false;
     if (features.party && features.party->in_party(id)) return false;
     const std::optional<WorldPoint> p = objects.item_position(id);

@@ -96,8 +96,8 @@ void WorldStages::market_tick() {
                 if (objects.move_to_container(id, pack >= 2 ? pack : 1, false, true)) {
                     objects.call_usecode_event(id, kGiveEvent);
                     features.messages.push(kFeedChannel, kFeedKind,
-                                        "Trade is good again: " + std::to_string(give) + " obsidian back.",
-                                        market_merchant);
+                                           "Trade is good again: " + std::to_string(give) + " obsidian back.",
+                                           market_merchant);
                     std::fprintf(stderr, "world stages: merchant %u gives %d obsidian back (%d%%)\n", market_merchant,
                                  give, pct);
                 } else {

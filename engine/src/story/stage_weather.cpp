@@ -100,7 +100,8 @@ void WorldStages::play_ambience() {
         const std::int32_t sound =
             a.sfx[static_cast<std::size_t>(int_draw(0, static_cast<std::int32_t>(a.sfx.size()) - 1))];
         if (features.sound)
-            features.sound->play_sfx(sound, kAmbiencePriority, 0, 0, a.volume, features.sound->random_pitch(), 0);
+            features.sound->play_sfx(sound, kAmbiencePriority, 0, 0, a.volume, features.sound->random_pitch(),
+                                     0);
     }
 }
 

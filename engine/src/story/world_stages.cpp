@@ -117,7 +117,8 @@ bool WorldStages::day_part_holds(DayPart part) const {
 std::int32_t WorldStages::peace_count() const {
     if (!features.virtues) return 0;
     for (std::int32_t n = 1; n <= kMostPeace; ++n)
-        if (!features.virtues->has_mark(VirtueHooks::spirituality, "peace/" + std::to_string(n))) return n - 1;
+        if (!features.virtues->has_mark(VirtueHooks::spirituality, "peace/" + std::to_string(n)))
+            return n - 1;
     return kMostPeace;
 }
 
