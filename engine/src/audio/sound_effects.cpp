@@ -6,7 +6,11 @@
 #include "audio/sound_player.h"
 #include "gamedata/game_data.h"
 #include "world/story_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -31,21 +35,21 @@ std::size_t first_slot(std::uint8_t group) {
 void SoundPlayer::attach_mixer(AudioMixer* mixer) {
     m_mixer = mixer;
     if (!m_mixer) return;
-    const Flex& music = world.game_data.music;
+    const Flex& music = objects.game_data.music;
     m_mixer->set_music_flex(music.count() > 0 ? &music : nullptr);
     apply_volumes();
 }
 
 void SoundPlayer::apply_volumes() {
-    music_volume = world.music ? world.music_volume : 0;
-    sfx_volume = world.sfx ? world.sfx_volume : 0;
+    music_volume = settings.music ? settings.music_volume : 0;
+    sfx_volume = settings.sfx ? settings.sfx_volume : 0;
     if (!m_mixer) return;
     m_mixer->set_music_volume(music_volume);
     m_mixer->set_sfx_volume(sfx_volume);
 }
 
 std::shared_ptr<const Sample> SoundPlayer::sample_for(std::int32_t sound) {
-    const Flex& flex = world.game_data.sound;
+    const Flex& flex = objects.game_data.sound;
     if (sound <= 0 || static_cast<std::uint32_t>(sound) >= flex.count()) return nullptr;
     const std::span<const std::uint8_t> entry = flex.entry(static_cast<std::uint32_t>(sound));
     if (entry.empty()) return nullptr;
@@ -73,8 +77,8 @@ std::uint32_t SoundPlayer::random_pitch() {
 bool SoundPlayer::play_sfx(std::int32_t sound, std::int32_t priority, std::uint16_t item, std::int32_t loops,
                            std::int32_t volume, std::uint32_t pitch, std::uint8_t group) {
     // The stages count every request, so they hear it before anything can turn it down.
-    if (world.stages && world.stages->filter_sfx(sound)) return false;
-    if (!world.sfx) return false;
+    if (features.stages && features.stages->filter_sfx(sound)) return false;
+    if (!settings.sfx) return false;
     std::shared_ptr<const Sample> sample = sample_for(sound);
     if (!sample) return false;
     SoundSlot request;
@@ -91,7 +95,7 @@ bool SoundPlayer::play_sfx(std::int32_t sound, std::int32_t priority, std::uint1
 
 bool SoundPlayer::play_sample(std::shared_ptr<const Sample> sample, std::int32_t priority,
                               std::int32_t volume, std::int32_t owner_tag) {
-    if (!sample || sample->samples.empty() || !world.sfx) return false;
+    if (!sample || sample->samples.empty() || !settings.sfx) return false;
     SoundSlot request;
     request.sound = -1;
     request.priority = priority;
@@ -155,9 +159,9 @@ void SoundPlayer::stop_slot(std::size_t slot) {
 std::pair<std::int32_t, std::int32_t> SoundPlayer::slot_volume(const SoundSlot& slot) const {
     std::int32_t pan = 0;
     std::int32_t near = 255;
-    if (slot.item != 0 && world.objects.find(slot.item)) {
-        if (const std::optional<WorldPoint> at = world.item_position(slot.item)) {
-            const WorldPoint c = world.view_center();
+    if (slot.item != 0 && objects.objects.find(slot.item)) {
+        if (const std::optional<WorldPoint> at = objects.item_position(slot.item)) {
+            const WorldPoint c = screen.view_center();
             const std::int32_t dx = at->x - c.x;
             const std::int32_t dy = at->y - c.y;
             const std::int32_t sx = (dx - dy) / 4;
@@ -218,7 +222,7 @@ std::vector<SoundRecord> SoundPlayer::playing_sounds() const {
 }
 
 void SoundPlayer::tick() {
-    const bool paused = movie_paused || (world.kernel.pause_count != 0 && !movie_mode);
+    const bool paused = movie_paused || (processes.kernel.pause_count != 0 && !movie_mode);
     if (paused != effects_paused) {
         effects_paused = paused;
         if (m_mixer) m_mixer->set_sfx_paused(paused);
@@ -234,7 +238,7 @@ void SoundPlayer::tick() {
                 continue;
             }
         }
-        if (s.item != 0 && !world.objects.find(s.item)) {
+        if (s.item != 0 && !objects.objects.find(s.item)) {
             if (s.loops < 0) {
                 stop_slot(i);
                 continue;

@@ -8,7 +8,7 @@
 #include "gamedata/save_writer.h"
 #include "world/feature_of.h"
 #include "world/story_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
 
 namespace vr {
 
@@ -48,7 +48,7 @@ void SoundPlayer::request_map_music() {
 
 void SoundPlayer::set_map_music(std::int32_t track) {
     std::int32_t t = track_of(track);
-    if (world.stages) t = track_of(world.stages->swap_music(t));
+    if (features.stages) t = track_of(features.stages->swap_music(t));
     map_music = t;
     if (!override_on) request_map_music();
     publish_music();

@@ -10,8 +10,11 @@
 namespace vr {
 
 class AudioMixer;
-class World;
 class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldScreen;
+class WorldSettings;
 
 // One playing sound of the player; slot i always plays on mixer channel i.
 struct SoundSlot {
@@ -46,7 +49,9 @@ public:
     static constexpr std::size_t group1_first = 16;
     static constexpr std::uint32_t pitch_seed = 0x2545F491;
 
-    explicit SoundPlayer(World& world) : world(world) {}
+    SoundPlayer(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                WorldScreen& screen, WorldSettings& settings)
+        : objects(objects), processes(processes), features(features), screen(screen), settings(settings) {}
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
     ~SoundPlayer() override = default;
@@ -118,7 +123,11 @@ public:
 
     bool movie_mode = false;    // blocking windows do not pause effects while a movie plays
     bool movie_paused = false;  // the movie's skip prompt pauses effects
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldScreen& screen;
+    WorldSettings& settings;
     std::array<SoundSlot, slot_count> slots{};
     bool effects_paused = false;    // the pause last given to the mixer
     std::uint64_t sfx_started = 0;  // sounds that took a slot, for the tests and debug tools

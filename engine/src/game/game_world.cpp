@@ -36,7 +36,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     auto world = std::make_unique<World>(game_data);
     World& w = *world;
     // Sounds start as soon as scripts or processes run, so the player comes before anything else.
-    w.sound = std::make_unique<SoundPlayer>(w);
+    w.sound = std::make_unique<SoundPlayer>(w, w, w, w, w);
     w.processes = std::make_unique<WorldProcessFactory>(w);
     register_intrinsics(w);
     note("intrinsics");
@@ -65,7 +65,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("turn_combat");
     w.hits = std::make_unique<CombatHits>(w);
     w.item_powers = std::make_unique<ItemPowers>(w);
-    w.story_services = std::make_unique<StoryServices>(w);
+    w.story_services = std::make_unique<StoryServices>(w, w, w, w, w);
     auto windows = std::make_unique<GumpWindows>(w);
     windows->growth.virtue_value = [&w](std::int32_t virtue) {
         const Virtues* v = virtues_of(w);

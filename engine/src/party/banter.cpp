@@ -12,7 +12,11 @@
 #include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -38,12 +42,12 @@ std::string with_avatar_name(std::string text, const std::string& name) {
 }  // namespace
 
 std::uint32_t Banter::now() const {
-    return world.kernel.frame / 2;
+    return processes.kernel.frame / 2;
 }
 
 bool Banter::calm() const {
-    return world.kernel.pause_count == 0 && world.leveling && world.leveling->is_calm() && party.talk.member < 0 &&
-           !world.ask_menu;
+    return processes.kernel.pause_count == 0 && features.leveling && features.leveling->is_calm() &&
+           party.talk.member < 0 && !world_talk.ask_menu;
 }
 
 bool Banter::ready(const BanterExchange& exchange) {
@@ -57,12 +61,12 @@ bool Banter::ready(const BanterExchange& exchange) {
 
 std::vector<std::int32_t> Banter::present_companions() const {
     std::vector<std::int32_t> out;
-    const Actor* avatar = actor_of(world, avatar_id);
+    const Actor* avatar = actor_of(objects, avatar_id);
     if (!avatar) return out;
     for (const std::uint32_t index : party.joined) {
         if (index >= party.records.size()) continue;
         const PartyMember& m = party.records[index];
-        const Actor* a = actor_of(world, m.actor);
+        const Actor* a = actor_of(objects, m.actor);
         if (!a || m.hidden || m.state != member_state::following) continue;
         if (a->actor_flags & (actor_flag::dead | actor_flag::in_combat)) continue;
         if (a->grid_cell < 0 || a->mapnum != avatar->mapnum) continue;
@@ -103,10 +107,10 @@ void Banter::tick() {
     const std::uint32_t t = now();
     if (t < check_due) return;
     check_due = t + check_interval;
-    const Actor* avatar = actor_of(world, avatar_id);
+    const Actor* avatar = actor_of(objects, avatar_id);
     if (!avatar) return;
-    const auto here = static_cast<std::int32_t>(world.map.map_number);
-    const auto paired = static_cast<std::int32_t>(paired_map(world.map.map_number));
+    const auto here = static_cast<std::int32_t>(world_map.map.map_number);
+    const auto paired = static_cast<std::int32_t>(paired_map(world_map.map.map_number));
     for (std::size_t i = 0; i < points.size(); ++i) {
         const BanterPoint& p = points[i];
         if (p.map != here && p.map != paired) continue;
@@ -121,7 +125,7 @@ void Banter::tick() {
 
 void Banter::try_start(std::size_t point) {
     if (!calm()) return;
-    for (const Bark& bark : world.barks)
+    for (const Bark& bark : world_talk.barks)
         if (bark.objid == avatar_id || party.member_index(bark.objid) >= 0) return;
     if (present_companions().size() < 2) return;
     std::vector<std::int32_t> fresh, repeat;
@@ -137,8 +141,9 @@ void Banter::try_start(std::size_t point) {
     if (fresh.empty() && repeat.empty()) return;
     cooldowns[points[point].id] = now() + point_cooldown;
     if (fresh.empty()) {
-        if (world.random(3) != 0) return;  // the point fired, but nobody felt like talking
-        const std::int32_t pick = repeat[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(repeat.size())))];
+        if (processes.random(3) != 0) return;  // the point fired, but nobody felt like talking
+        const std::int32_t pick =
+            repeat[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(repeat.size())))];
         log_start(pick, pairs[static_cast<std::size_t>(pick)].repeat);
         return;
     }
@@ -148,7 +153,8 @@ void Banter::try_start(std::size_t point) {
     std::vector<std::int32_t> least;
     for (const std::int32_t i : fresh)
         if (done_count(pairs[static_cast<std::size_t>(i)]) == fewest) least.push_back(i);
-    const std::int32_t pick = least[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(least.size())))];
+    const std::int32_t pick =
+        least[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(least.size())))];
     for (const BanterExchange& e : pairs[static_cast<std::size_t>(pick)].exchanges) {
         if (!ready(e)) continue;
         log_start(pick, e);
@@ -174,7 +180,7 @@ void Banter::run_exchange() {
     if (!pair || !speaker_present(pair->first) || !speaker_present(pair->second)) return stop();
     const std::uint32_t t = now();
     if (last_speaker != 0)
-        for (const Bark& bark : world.barks)
+        for (const Bark& bark : world_talk.barks)
             if (bark.objid == last_speaker) {
                 line_due = t + line_gap;
                 return;
@@ -185,7 +191,7 @@ void Banter::run_exchange() {
     const std::int32_t speaker = party.companion_index(line.speaker);
     if (speaker < 0 || static_cast<std::size_t>(speaker) >= party.records.size()) return stop();
     const std::uint16_t actor = party.records[static_cast<std::size_t>(speaker)].actor;
-    world.item_bark(actor, with_avatar_name(line.text, world.avatar_name));
+    world_talk.item_bark(actor, with_avatar_name(line.text, world_save.avatar_name));
     last_speaker = actor;
     party.idle_due = std::max(party.idle_due, t + idle_quiet);
     ++next_line;

@@ -13,7 +13,12 @@ namespace vr {
 class Party;
 class SaveReader;
 class SaveWriter;
-class World;
+class WorldFeatures;
+class WorldMap;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldTalk;
 
 // One line of an exchange: the companion id of the speaker and the text ("{avatar}" stands for the
 // Avatar's name).
@@ -57,7 +62,15 @@ public:
     // World steps before a point that fired may fire again: five minutes.
     static constexpr std::uint32_t point_cooldown = 9000;
 
-    Banter(World& world, Party& party) : world(world), party(party) {}
+    Banter(WorldObjects& objects, WorldMap& world_map, WorldProcesses& processes, WorldFeatures& features,
+           WorldSave& world_save, WorldTalk& world_talk, Party& party)
+        : objects(objects),
+          world_map(world_map),
+          processes(processes),
+          features(features),
+          world_save(world_save),
+          world_talk(world_talk),
+          party(party) {}
     Banter(const Banter&) = delete;
     Banter& operator=(const Banter&) = delete;
 
@@ -103,7 +116,12 @@ public:
     std::uint16_t last_speaker = 0;
     std::uint32_t line_due = 0;
     std::uint32_t check_due = 0;
-    World& world;
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSave& world_save;
+    WorldTalk& world_talk;
     Party& party;
 
 private:

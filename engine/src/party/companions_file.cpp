@@ -10,7 +10,7 @@
 #include "gamedata/json_field.h"
 #include "party/json_read.h"
 #include "party/party.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -279,7 +279,7 @@ bool Party::parse_companions(const std::string& text, std::string& error) {
             }
         }
         for (const json* element : elements(json_required(top, "companions"), "companions"))
-            definitions.push_back(read_companion(top, *element, definitions.size(), world.game_data));
+            definitions.push_back(read_companion(top, *element, definitions.size(), objects.game_data));
         if (definitions.size() > max_companions) {
             std::fprintf(stderr, "party: only the first %zu companions are used\n", max_companions);
             definitions.resize(max_companions);

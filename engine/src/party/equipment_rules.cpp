@@ -10,7 +10,7 @@
 #include "gamedata/json_field.h"
 #include "party/json_read.h"
 #include "party/party.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -133,7 +133,8 @@ bool Party::has_gear_for_slot(std::uint16_t actor, std::int32_t slot) const {
     const auto allowed = grades.find(definitions[static_cast<std::size_t>(index)].gear);
     if (grades.empty() || allowed == grades.end()) return true;
     for (const auto& [key, rule] : item_rules) {
-        const std::int32_t item_slot = world.game_data.type_flags.lookup(static_cast<std::uint16_t>(key >> 8)).equip_slot();
+        const std::int32_t item_slot =
+            objects.game_data.type_flags.lookup(static_cast<std::uint16_t>(key >> 8)).equip_slot();
         if (item_slot == slot && has(allowed->second, rule.grade)) return true;
     }
     return false;
@@ -141,9 +142,9 @@ bool Party::has_gear_for_slot(std::uint16_t actor, std::int32_t slot) const {
 
 std::string Party::equip_refusal(std::uint16_t actor, std::uint16_t item_id) const {
     const std::int32_t index = member_index(actor);
-    const Item* item = world.objects.find(item_id);
+    const Item* item = objects.objects.find(item_id);
     if (index < 0 || !item) return {};
-    const std::int32_t slot = world.game_data.type_flags.lookup(item->shape).equip_slot();
+    const std::int32_t slot = objects.game_data.type_flags.lookup(item->shape).equip_slot();
     if (slot < 1 || slot > weapon_slot) return {};
     load_equipment_rules();
     const auto key = lookup_key(item->shape, item->frame);

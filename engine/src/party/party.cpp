@@ -20,16 +20,29 @@ bool actor_id(std::uint16_t id) {
 
 }  // namespace
 
+Party::Party(World& world)
+    : objects(world),
+      world_map(world),
+      motion(world),
+      processes(world),
+      features(world),
+      world_save(world),
+      world_talk(world),
+      screen(world),
+      settings(world),
+      upkeep(world),
+      world(world) {}
+
 Party* party_of(WorldFeatures& world) {
     return feature_of(world.party);
 }
 
 std::uint32_t Party::now() const {
-    return world.kernel.frame / 2;
+    return processes.kernel.frame / 2;
 }
 
 const Actor* Party::find_actor(std::uint16_t id) const {
-    return actor_of(world, id);
+    return actor_of(objects, id);
 }
 
 std::int32_t Party::member_index(std::uint16_t actor) const {
@@ -98,10 +111,11 @@ std::int32_t Party::max_hp(std::uint16_t actor) const {
     std::int32_t base = 0;
     if (const std::int32_t index = member_index(actor); index >= 0) {
         const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
-        base = world.leveling && world.leveling->levelled_stats(actor) ? def.level_stats.hp : def.stats.hp;
+        base =
+            features.leveling && features.leveling->levelled_stats(actor) ? def.level_stats.hp : def.stats.hp;
     }
     const std::int32_t strength = static_cast<std::int16_t>(a->strength);
-    const std::int32_t bonus = world.leveling ? world.leveling->class_hp_bonus(actor) : 0;
+    const std::int32_t bonus = features.leveling ? features.leveling->class_hp_bonus(actor) : 0;
     return std::max(std::max(base, 1), 2 * strength) + bonus;
 }
 
@@ -113,12 +127,12 @@ std::int32_t Party::max_mana(std::uint16_t actor) const {
     if (index < 0) return std::max(2 * intelligence, 0);
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
     const std::int32_t mana =
-        world.leveling && world.leveling->levelled_stats(actor) ? def.level_stats.mana : def.stats.mana;
+        features.leveling && features.leveling->levelled_stats(actor) ? def.level_stats.mana : def.stats.mana;
     return mana <= 0 ? 0 : std::max(mana, 2 * intelligence);
 }
 
 std::string Party::display_name(std::uint16_t actor) const {
-    if (actor == avatar_id) return world.avatar_name;
+    if (actor == avatar_id) return world_save.avatar_name;
     const std::int32_t index = member_index(actor);
     return index < 0 ? std::string() : definitions[static_cast<std::size_t>(index)].name;
 }

@@ -25,6 +25,15 @@ class SaveReader;
 class SaveWriter;
 class World;
 class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
+class WorldSettings;
+class WorldTalk;
+class WorldUpkeep;
 
 // Where a companion belongs: a map, a point and the direction it faces.
 struct HomeSpot {
@@ -54,7 +63,7 @@ public:
     // The most companions in the party at once.
     static constexpr std::size_t max_joined = 6;
 
-    explicit Party(World& world) : world(world) {}
+    explicit Party(World& world);
     Party(const Party&) = delete;
     Party& operator=(const Party&) = delete;
 
@@ -394,8 +403,20 @@ public:
     mutable bool rules_loaded = false;
     mutable std::map<std::uint32_t, EquipmentRule> item_rules;  // by shape * 256 + frame
     mutable std::map<std::string, std::vector<std::string>> armour_grades, weapon_grades;
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSave& world_save;
+    WorldTalk& world_talk;
+    WorldScreen& screen;
+    WorldSettings& settings;
+    WorldUpkeep& upkeep;
+    // For the calls that still take the whole world: sprites, turns, animation tracking, the message
+    // feed, equipment, the critical path and the party bar's window.
     World& world;
-    Banter banter{world, *this};
+    Banter banter{objects, world_map, processes, features, world_save, world_talk, *this};
     // Pictures by file name and composed paperdoll pictures by companion index (null: none); where
     // each head picture lies on its paperdoll picture.
     std::map<std::string, std::unique_ptr<ShapeFrame>> pictures;

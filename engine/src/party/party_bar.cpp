@@ -5,7 +5,8 @@
 #include "gamedata/world_ids.h"
 #include "party/party.h"
 #include "party/party_bar_gump.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -30,14 +31,14 @@ bool Party::bar_visible() const {
 }
 
 void Party::sync_party_bar() {
-    Gump* bar = world.gumps.first_open("partybar");
+    Gump* bar = screen.gumps.first_open("partybar");
     // Windows over a modal one would take its input; the bar waits until it has gone.
-    if (world.gumps.top_modal()) return;
+    if (screen.gumps.top_modal()) return;
     if (bar_visible()) {
-        if (!bar) world.gumps.add(std::make_unique<PartyBarGump>(world));
+        if (!bar) screen.gumps.add(std::make_unique<PartyBarGump>(world));
     } else if (bar) {
         bar->closed = true;
-        world.gumps.purge();
+        screen.gumps.purge();
     }
 }
 
@@ -46,7 +47,7 @@ void Party::bar_click(std::int32_t cell) {
     if (cell < 0 || static_cast<std::size_t>(cell) >= actors.size()) return;
     const std::uint16_t id = actors[static_cast<std::size_t>(cell)];
     if (id == avatar_id) {
-        if (!world.gumps.container_gump_for(avatar_id)) world.call_usecode_event(avatar_id, use_event);
+        if (!screen.gumps.container_gump_for(avatar_id)) objects.call_usecode_event(avatar_id, use_event);
         return;
     }
     if (const std::int32_t index = member_index(id); index >= 0) open_inventory(index);

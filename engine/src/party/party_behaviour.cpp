@@ -12,7 +12,10 @@
 #include "world/actor.h"
 #include "world/current_map.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -34,7 +37,7 @@ void Party::combat_step(std::int32_t index) {
         if (avatar && avatar->grid_cell >= 0) place_near(index, View::any, Fallback::allowed, Effect::none);
         return;
     }
-    if (a->mapnum != world.map.map_number || a->grid_cell < 0) {
+    if (a->mapnum != world_map.map.map_number || a->grid_cell < 0) {
         if (m.state == member_state::following) m.away = true;
         return;
     }
@@ -43,27 +46,27 @@ void Party::combat_step(std::int32_t index) {
         const std::uint16_t target = std::exchange(m.strike_target, 0);
         const Actor* t = find_actor(target);
         if (t && is_alive(*t) && within_reach(id, target, 48)) {
-            world.receive_hit(target, id, direction_of(a->x - t->x, a->y - t->y), 0, 0);
+            features.receive_hit(target, id, direction_of(a->x - t->x, a->y - t->y), 0, 0);
             a = member_actor_of(index);
             if (!a) return;
             avatar = find_actor(avatar_id);
         }
     }
-    if (world.avatar_stasis) {
-        world.kernel.kill_processes(id, process_type::pathfind);
+    if (world_talk.avatar_stasis) {
+        processes.kernel.kill_processes(id, process_type::pathfind);
         return;
     }
     if (talk.member == index) {
         if (is_busy(id) || !avatar) return;
         const std::int32_t dir = direction_of(avatar->x - a->x, avatar->y - a->y);
-        if (dir != a->direction) turn_actor_to(world, world, id, dir);
+        if (dir != a->direction) turn_actor_to(objects, processes, id, dir);
         return;
     }
     if (m.state == member_state::waiting) {
         if (fight_step(index) || is_busy(id)) return;
         if (a->actor_flags & actor_flag::in_combat) {
             a->actor_flags &= ~actor_flag::in_combat;
-            world.start_actor_anim(id, stand_action, a->direction, 0);
+            processes.start_actor_anim(id, stand_action, a->direction, 0);
         }
         return;
     }
@@ -91,20 +94,21 @@ void Party::parted_step(std::int32_t index) {
         const double dx = avatar->x - a->x, dy = avatar->y - a->y;
         return static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy)) <= notice_range;
     };
-    if (m.flags.contains("came_home") && talk.member < 0 && !world.conversation_blocks() && near_avatar()) {
+    if (m.flags.contains("came_home") && talk.member < 0 && !world_talk.conversation_blocks() &&
+        near_avatar()) {
         m.flags.erase("came_home");
         bark(index, "found_again", true);
     }
     if (m.target != 0 && fight_step(index)) return;
     const auto tick = static_cast<std::int32_t>(now());
     if (is_busy(a->objid) || tick < m.act_due) return;
-    m.act_due = tick + 180 + world.random(240);
+    m.act_due = tick + 180 + processes.random(240);
     std::int32_t dir = a->direction;
     if (near_avatar())
         dir = direction_of(avatar->x - a->x, avatar->y - a->y);
-    else if (world.random(3) == 0)
-        dir = world.random(8);
-    if (dir != a->direction) turn_actor_to(world, world, a->objid, dir);
+    else if (processes.random(3) == 0)
+        dir = processes.random(8);
+    if (dir != a->direction) turn_actor_to(objects, processes, a->objid, dir);
 }
 
 }  // namespace vr

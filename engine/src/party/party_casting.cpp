@@ -12,7 +12,9 @@
 #include "world/current_map.h"
 #include "world/growth_hooks.h"
 #include "world/sound_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -38,11 +40,12 @@ constexpr std::uint16_t max_trained_intelligence = 30;
 
 void Party::play_sound_at(std::int32_t sound, std::uint16_t item) {
     constexpr std::int32_t priority = 96, volume = 128;
-    if (sound >= 0 && world.sound) world.sound->play_sfx(sound, priority, item, 0, volume, SoundHooks::pitch_normal, 0);
+    if (sound >= 0 && features.sound)
+        features.sound->play_sfx(sound, priority, item, 0, volume, SoundHooks::pitch_normal, 0);
 }
 
 bool Party::levelling_active() const {
-    return world.leveling && world.leveling->active();
+    return features.leveling && features.leveling->active();
 }
 
 bool Party::knows_spell(std::int32_t index, std::string_view spell_id) const {
@@ -79,13 +82,13 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
     if (member < 0 || static_cast<std::size_t>(member) >= records.size()) return false;
     const CompanionSpell& s = spells[static_cast<std::size_t>(spell)];
     Actor* caster = member_actor_of(member);
-    const std::optional<WorldPoint> point = world.item_position(target);
+    const std::optional<WorldPoint> point = objects.item_position(target);
     if (!caster || !is_alive(*caster) || !point || static_cast<std::int32_t>(caster->mana) < s.mana) return false;
     if (!pay_for_cast(member, s, *caster)) return false;
 
     PartyMember& m = records[static_cast<std::size_t>(member)];
     const auto tick = static_cast<std::int32_t>(now());
-    m.cast_due = tick + 60 + world.random(60);
+    m.cast_due = tick + 60 + processes.random(60);
     m.act_due = tick + 20;
 
     const std::uint16_t id = caster->objid;
@@ -93,16 +96,17 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
     const std::int32_t dir = on_self ? caster->direction : direction_of(point->x - caster->x, point->y - caster->y);
     std::int32_t gesture = fallback_cast_action;
     for (const std::int32_t a : cast_actions) {
-        if (world.game_data.anim.action(caster->shape, static_cast<std::uint32_t>(a))) {
+        if (objects.game_data.anim.action(caster->shape, static_cast<std::uint32_t>(a))) {
             gesture = a;
             break;
         }
     }
-    world.kernel.kill_processes(id, pathfind_type);
-    world.start_actor_gesture(id, gesture, dir);
+    processes.kernel.kill_processes(id, pathfind_type);
+    processes.start_actor_gesture(id, gesture, dir);
     play_sound_at(s.cast_sound, id);
-    if (!world.leveling || !world.leveling->enabled) {
-        if (world.random(30) == 0 && caster->intelligence < max_trained_intelligence) ++caster->intelligence;
+    if (!features.leveling || !features.leveling->enabled) {
+        if (processes.random(30) == 0 && caster->intelligence < max_trained_intelligence)
+            ++caster->intelligence;
     }
 
     if (s.kind == "lightning" && !on_self) {
@@ -115,14 +119,14 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
         bolt.from_z = point->z + aim_height;
         bolt.duration = lightning_steps;
         missiles.push_back(bolt);
-        world.lightning.push_back(
-            LightningBolt{target, point->x, point->y, point->z, world.random(lightning_seed_range), lightning_steps});
+        features.lightning.push_back(LightningBolt{target, point->x, point->y, point->z,
+                                                   processes.random(lightning_seed_range), lightning_steps});
         return true;
     }
     if (s.missile_shape != 0 && !on_self) {
-        const std::uint16_t item = world.create_item(static_cast<std::uint16_t>(s.missile_shape),
-                                                     static_cast<std::uint16_t>(s.missile_frame));
-        if (Item* flying = world.objects.find(item)) {
+        const std::uint16_t item = objects.create_item(static_cast<std::uint16_t>(s.missile_shape),
+                                                       static_cast<std::uint16_t>(s.missile_frame));
+        if (Item* flying = objects.objects.find(item)) {
             flying->flags |= item_flag::glob_part | item_flag::transient;
             flying->ext_flags |= item_ext_flag::sprite;
             const std::int32_t from_z = caster->z + missile_launch_height;
@@ -136,7 +140,7 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
             shot.from_z = from_z;
             const double dx = static_cast<double>(point->x) - caster->x, dy = static_cast<double>(point->y) - caster->y;
             shot.duration = std::max(missile_min_steps, static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy)) / missile_speed);
-            world.move_item(item, caster->x, caster->y, from_z, false);
+            objects.move_item(item, caster->x, caster->y, from_z, false);
             missiles.push_back(shot);
             return true;
         }
@@ -146,24 +150,24 @@ bool Party::cast_spell(std::int32_t member, std::int32_t spell, std::uint16_t ta
 }
 
 void Party::timed_effects() {
-    std::erase_if(world.lightning, [](LightningBolt& b) { return b.countdown-- <= 1; });
+    std::erase_if(features.lightning, [](LightningBolt& b) { return b.countdown-- <= 1; });
     // An effect may kill and so change the party's lists: the record is copied out before it lands.
     for (std::size_t i = 0; i < missiles.size();) {
         SpellMissile& r = missiles[i];
         ++r.elapsed;
         std::int32_t ax = r.from_x, ay = r.from_y, az = r.from_z;
-        if (world.objects.find(r.target)) {
-            if (const std::optional<WorldPoint> p = world.item_position(r.target)) {
+        if (objects.objects.find(r.target)) {
+            if (const std::optional<WorldPoint> p = objects.item_position(r.target)) {
                 ax = p->x;
                 ay = p->y;
                 az = p->z + aim_height;
             }
         }
-        const bool item_gone = r.missile != 0 && !world.objects.find(r.missile);
+        const bool item_gone = r.missile != 0 && !objects.objects.find(r.missile);
         if (r.elapsed >= r.duration || item_gone) {
             const SpellMissile done = r;
             missiles.erase(missiles.begin() + static_cast<std::ptrdiff_t>(i));
-            if (done.missile != 0 && world.objects.find(done.missile)) world.destroy_item(done.missile);
+            if (done.missile != 0 && objects.objects.find(done.missile)) objects.destroy_item(done.missile);
             spell_effect(done.spell, done.caster, done.target, ax, ay, az - aim_height);
             continue;
         }
@@ -171,7 +175,8 @@ void Party::timed_effects() {
             const auto along = [&](std::int32_t from, std::int32_t to) {
                 return static_cast<std::int32_t>(from + static_cast<std::int64_t>(r.elapsed) * (to - from) / r.duration);
             };
-            world.move_item(r.missile, along(r.from_x, ax), along(r.from_y, ay), along(r.from_z, az), false);
+            objects.move_item(r.missile, along(r.from_x, ax), along(r.from_y, ay), along(r.from_z, az),
+                              false);
         }
         ++i;
     }

@@ -7,7 +7,10 @@
 #include "party/actor_state.h"
 #include "party/party.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -35,16 +38,16 @@ bool Party::on_actor_event(std::uint16_t actor, std::uint32_t event) {
     const Actor* a = find_actor(actor);
     if (index < 0 || !a) return false;
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
-    if (event == World::event_use) {
+    if (event == WorldObjects::event_use) {
         if (!is_alive(*a)) return false;
-        if (talk.member >= 0) world.end_talk("another companion's talk");
+        if (talk.member >= 0) world_talk.end_talk("another companion's talk");
         start_talk(index);
         return true;
     }
-    if (event == World::event_look) {
+    if (event == WorldObjects::event_look) {
         std::string text = is_alive(*a) ? def.name : "the body of " + def.name;
         if (is_alive(*a) && !def.title.empty()) text += ", " + def.title;
-        world.item_bark(actor, text);
+        world_talk.item_bark(actor, text);
     }
     return true;
 }
@@ -74,17 +77,17 @@ bool Party::on_actor_hit(std::uint16_t victim, std::uint16_t attacker, std::int3
 }
 
 void Party::on_theft_seen(std::uint16_t) {
-    if (joined.empty() || world.random(3) != 0) return;
+    if (joined.empty() || processes.random(3) != 0) return;
     const Actor* avatar = find_actor(avatar_id);
     if (!avatar) return;
     std::vector<std::uint16_t> around;
-    world.area_search(avatar->x, avatar->y, theft_witness_range, false, around);
+    objects.area_search(avatar->x, avatar->y, theft_witness_range, false, around);
     const bool seen = std::any_of(around.begin(), around.end(), [this](std::uint16_t id) {
         const Actor* a = id != avatar_id ? find_actor(id) : nullptr;
         return a && (a->ext_flags & item_ext_flag::npc) && is_alive(*a);
     });
     if (!seen) return;
-    const auto pick = world.random(static_cast<std::int32_t>(joined.size()));
+    const auto pick = processes.random(static_cast<std::int32_t>(joined.size()));
     bark(static_cast<std::int32_t>(joined[static_cast<std::size_t>(pick)]), "theft", false);
 }
 
@@ -101,7 +104,7 @@ std::uint16_t Party::nearer_target(std::uint16_t attacker, std::uint16_t current
         if (index >= records.size()) continue;
         const std::uint16_t id = records[index].actor;
         const Actor* c = find_actor(id);
-        if (!c || !is_alive(*c) || id == current || c->mapnum != world.map.map_number ||
+        if (!c || !is_alive(*c) || id == current || c->mapnum != world_map.map.map_number ||
             !(c->flags & item_flag::fast_area) || !is_enemy(*a, *c))
             continue;
         const std::int64_t d = squared_distance(*a, *c);

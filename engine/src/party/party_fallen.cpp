@@ -5,7 +5,9 @@
 #include "party/actor_state.h"
 #include "party/party.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -25,23 +27,24 @@ void Party::check_deaths() {
             sync_members();
         }
         if (talk.member == index) end_talk();
-        world.close_item_gump(a->objid);
+        screen.close_item_gump(a->objid);
         std::fprintf(stderr, "party: %s has fallen\n", definitions[i].name.c_str());
         if (place && !joined.empty()) {
             // The draw is kept so that the rolls after it stay where they were; the first companion
             // speaks either way.
-            world.random(2);
+            processes.random(2);
             bark(static_cast<std::int32_t>(joined.front()), "ally_down", true);
         }
     }
     if (innocent_victim != 0) {
         const Actor* victim = find_actor(innocent_victim);
-        if (!world.objects.find(innocent_victim)) {
+        if (!objects.objects.find(innocent_victim)) {
             innocent_victim = 0;
         } else if (victim && !is_alive(*victim)) {
             innocent_victim = 0;
             if (!joined.empty()) {
-                const auto pick = static_cast<std::size_t>(world.random(static_cast<std::int32_t>(joined.size())));
+                const auto pick =
+                    static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(joined.size())));
                 bark(static_cast<std::int32_t>(joined[pick]), "innocent", true);
             }
         }

@@ -14,7 +14,11 @@
 #include "world/combat_hooks.h"
 #include "world/current_map.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -46,7 +50,7 @@ bool is_spell_kind(const CompanionSpell& s, std::initializer_list<const char*> k
 }  // namespace
 
 bool Party::attack_has_hit_frames(std::uint32_t shape) const {
-    const ActionRecord* record = world.game_data.anim.action(shape, attack_action);
+    const ActionRecord* record = objects.game_data.anim.action(shape, attack_action);
     if (!record) return false;
     return std::any_of(record->frames.begin(), record->frames.end(),
                        [](const ActionFrame& f) { return (f.frame_flags & hit_frame_bits) != 0; });
@@ -56,7 +60,7 @@ bool Party::within_reach(std::uint16_t a, std::uint16_t b, std::int32_t distance
     const Actor* x = find_actor(a);
     const Actor* y = find_actor(b);
     if (!x || !y || x->mapnum != y->mapnum) return false;
-    const ItemBox p = world.item_box(a), q = world.item_box(b);
+    const ItemBox p = motion.item_box(a), q = motion.item_box(b);
     if (span_gap(p.x, p.dx, q.x, q.dx) > distance || span_gap(p.y, p.dy, q.y, q.dy) > distance) return false;
     return p.z < q.z + q.dz + 8 && q.z < p.z + p.dz + 8;
 }
@@ -65,7 +69,7 @@ bool Party::attack_would_hit(std::uint16_t attacker, std::uint16_t target) const
     const Actor* a = find_actor(attacker);
     const Actor* t = find_actor(target);
     if (!a || !t || distance_2d(*a, *t) > 200) return false;
-    const ItemBox ab = world.item_box(attacker), tb = world.item_box(target);
+    const ItemBox ab = motion.item_box(attacker), tb = motion.item_box(target);
     const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (ab.x - ab.dx / 2), (tb.y - tb.dy / 2) - (ab.y - ab.dy / 2));
     AnimTracker tracker(world);
     if (!tracker.init(attacker, attack_action, static_cast<std::uint32_t>(dir), nullptr, 0)) return false;
@@ -83,7 +87,7 @@ void Party::regenerate(std::int32_t index) {
     m.regen_due = tick + 150;
     if (a->actor_flags & actor_flag::in_combat) return;
     if (a->mana < max_mana(a->objid)) ++a->mana;
-    if (a->hit_points < max_hp(a->objid) && (world.kernel.frame / 300) % 2 == 0) ++a->hit_points;
+    if (a->hit_points < max_hp(a->objid) && (processes.kernel.frame / 300) % 2 == 0) ++a->hit_points;
 }
 
 bool Party::is_valid_foe(std::int32_t index, std::uint16_t candidate) const {
@@ -92,8 +96,8 @@ bool Party::is_valid_foe(std::int32_t index, std::uint16_t candidate) const {
     const Actor* c = find_actor(candidate);
     if (!me || !avatar || !c || !is_alive(*c) || are_allies(me->objid, candidate)) return false;
     if (c->mapnum != me->mapnum) return false;
-    if (world.creatures && world.creatures->is_submerged(candidate)) return false;
-    if (world.map.fast.any() && !(c->flags & item_flag::fast_area)) return false;
+    if (features.creatures && features.creatures->is_submerged(candidate)) return false;
+    if (world_map.map.fast.any() && !(c->flags & item_flag::fast_area)) return false;
     return distance_2d(*c, *avatar) <= 900;
 }
 
@@ -106,8 +110,8 @@ std::uint16_t Party::choose_foe(std::int32_t index) const {
     if (m.target != 0 && is_valid_foe(index, m.target)) return m.target;
     const bool avatar_fights = (avatar->actor_flags & actor_flag::in_combat) != 0;
     if (party_foe != 0 && avatar_fights && is_valid_foe(index, party_foe)) return party_foe;
-    auto found = world.search_lists.lend();
-    world.area_search(avatar->x, avatar->y, 640, false, *found);
+    auto found = objects.search_lists.lend();
+    objects.area_search(avatar->x, avatar->y, 640, false, *found);
     std::uint16_t best = 0;
     std::int64_t best_d2 = 0;
     for (std::uint16_t id : *found) {
@@ -171,7 +175,7 @@ bool Party::fight_step(std::int32_t index) {
         if (!t || t->mapnum != a->mapnum) {
             m.target = 0;
         } else if (!is_alive(*t)) {
-            if (in_joined && world.random(3) == 0) bark(index, "kill", false);
+            if (in_joined && processes.random(3) == 0) bark(index, "kill", false);
             m.target = 0;
         }
     }
@@ -183,7 +187,7 @@ bool Party::fight_step(std::int32_t index) {
     if (foe == 0) {
         if (!avatar_in_combat() && (a->actor_flags & actor_flag::in_combat) && !is_busy(id)) {
             a->actor_flags &= ~actor_flag::in_combat;
-            world.start_actor_anim(id, stand_action, a->direction, 0);
+            processes.start_actor_anim(id, stand_action, a->direction, 0);
         }
         return false;
     }
@@ -212,13 +216,13 @@ bool Party::fight_step(std::int32_t index) {
     bool attacked = false;
     if (hit_frames) {
         if (attack_would_hit(id, foe)) {
-            world.start_actor_anim(id, attack_action, dir, 0);
+            processes.start_actor_anim(id, attack_action, dir, 0);
             attacked = true;
         }
     } else if (within_reach(id, foe, 32)) {
-        world.start_actor_anim(id, attack_action, dir, 0);
+        processes.start_actor_anim(id, attack_action, dir, 0);
         std::int32_t d = 2;
-        if (const ActionRecord* r = world.game_data.anim.action(a->shape, attack_action))
+        if (const ActionRecord* r = objects.game_data.anim.action(a->shape, attack_action))
             d = std::max<std::int32_t>(2, static_cast<std::int32_t>((r->frame_repeat + 1) * r->frames_per_dir)) / 2;
         m.strike_target = foe;
         m.strike_due = static_cast<std::uint32_t>(tick + d + 1);
@@ -226,11 +230,11 @@ bool Party::fight_step(std::int32_t index) {
     }
     if (attacked) {
         m.act_due = tick + std::max(4, 50 - 2 * static_cast<std::int32_t>(a->dexterity));
-        if (world.leveling) m.act_due += world.leveling->heavy_weapon_delay(id);
+        if (features.leveling) m.act_due += features.leveling->heavy_weapon_delay(id);
         return true;
     }
     if (def.caster && a->mana >= 2 && dist <= 447) {
-        bool hold = !(world.leveling && world.leveling->active());
+        bool hold = !(features.leveling && features.leveling->active());
         for (const std::string& sid : def.spells) {
             if (hold) break;
             const std::int32_t spell = spell_index(sid);
@@ -246,7 +250,7 @@ bool Party::fight_step(std::int32_t index) {
     }
     if (!step_toward(index, f->x, f->y, dist >= 201)) {
         m.act_due = tick + 20;
-        world.pathfind_to(id, 0, 0, 0, foe);
+        processes.pathfind_to(id, 0, 0, 0, foe);
     }
     return true;
 }
@@ -267,12 +271,13 @@ bool Party::cast_step(std::int32_t index, const Actor& me, const Actor& foe, std
         if (can_cast(index, spell, foe.objid, reason)) usable.push_back(spell);
     }
     if (usable.empty()) return false;
-    if (dist <= 127 && !def.rogue && world.random(2) == 0 &&
+    if (dist <= 127 && !def.rogue && processes.random(2) == 0 &&
         step_toward(index, 3 * me.x - 2 * foe.x, 3 * me.y - 2 * foe.y, false))
         return true;
-    const std::int32_t pick = usable[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(usable.size())))];
+    const std::int32_t pick =
+        usable[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(usable.size())))];
     const CompanionSpell& s = spells[static_cast<std::size_t>(pick)];
-    if (s.reach < dist || !world.can_reach(me.objid, foe.objid, s.reach + 64))
+    if (s.reach < dist || !motion.can_reach(me.objid, foe.objid, s.reach + 64))
         return step_toward(index, foe.x, foe.y, true);
     return cast_spell(index, pick, foe.objid);
 }

@@ -10,7 +10,13 @@
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -69,14 +75,14 @@ std::optional<HomeSpot> Party::home_of(std::int32_t index, bool force) {
 }
 
 void Party::standing_frame(Actor& a) const {
-    if (const ActionRecord* stand = world.game_data.anim.action(a.shape, stand_action))
+    if (const ActionRecord* stand = objects.game_data.anim.action(a.shape, stand_action))
         if (const ActionFrame* f = stand->frame_at(a.direction & 7u, 0)) a.frame = f->frame;
 }
 
 bool Party::spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t map) {
     if (index < 0 || static_cast<std::size_t>(index) >= definitions.size()) return false;
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
-    const bool levelled = world.leveling && world.leveling->enabled;
+    const bool levelled = features.leveling && features.leveling->enabled;
     const StatBlock& stats = levelled ? def.level_stats : def.stats;
     auto made = std::make_unique<Actor>();
     Actor& a = *made;
@@ -92,23 +98,25 @@ bool Party::spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, 
     a.direction = static_cast<std::uint8_t>(def.spawn.dir & 7);
     a.last_anim = stand_action;
     a.name = def.name;
-    if (const Item* avatar = world.objects.find(avatar_id); avatar && avatar->as_actor()) {
+    if (const Item* avatar = objects.objects.find(avatar_id); avatar && avatar->as_actor()) {
         a.alignment = avatar->as_actor()->alignment;
         a.enemy_alignment = avatar->as_actor()->enemy_alignment;
     }
     standing_frame(a);
 
     std::uint16_t id = 0;
-    const auto free_id = [this](std::uint32_t candidate) { return world.objects.find(candidate) == nullptr; };
+    const auto free_id = [this](std::uint32_t candidate) {
+        return objects.objects.find(candidate) == nullptr;
+    };
     if (index <= 7)
         for (std::uint32_t c = first_preferred_id + static_cast<std::uint32_t>(index); c <= 255 && id == 0; ++c)
             if (free_id(c)) id = static_cast<std::uint16_t>(c);
     for (std::uint32_t c = 255; c >= lowest_fallback_id && id == 0; --c)
         if (free_id(c)) id = static_cast<std::uint16_t>(c);
     if (id != 0) {
-        if (!world.objects.assign_id(id, std::move(made))) id = 0;
+        if (!objects.objects.assign_id(id, std::move(made))) id = 0;
     } else {
-        id = world.objects.add_actor(std::move(made));
+        id = objects.objects.add_actor(std::move(made));
     }
     if (id == 0) return false;  // `made` is dropped with the actor when nothing took it
 
@@ -120,35 +128,36 @@ bool Party::spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, 
     a.hit_points = static_cast<std::uint16_t>(max_hp(id));
     a.mana = static_cast<std::uint16_t>(max_mana(id));
 
-    const std::uint16_t backpack = world.create_item(backpack_shape, 0);
-    if (Item* pack = world.objects.find(backpack)) {
+    const std::uint16_t backpack = objects.create_item(backpack_shape, 0);
+    if (Item* pack = objects.objects.find(backpack)) {
         pack->parent = id;
         pack->flags |= item_flag::equipped | item_flag::contained;
         pack->z = backpack_slot;
         a.contents.push_back(backpack);
     }
     const auto give = [&](const StartItem& s, bool wear) {
-        const std::uint16_t item = world.create_item(static_cast<std::uint16_t>(s.shape), static_cast<std::uint16_t>(s.frame));
-        Item* made_item = world.objects.find(item);
+        const std::uint16_t item =
+            objects.create_item(static_cast<std::uint16_t>(s.shape), static_cast<std::uint16_t>(s.frame));
+        Item* made_item = objects.objects.find(item);
         if (!made_item) return;
         if (s.qty != 0) made_item->quality = static_cast<std::uint16_t>(s.qty);
-        if (wear && world.equip_item(id, item)) return;
-        if (world.objects.find(backpack) && world.move_to_container(item, backpack, false, true)) return;
-        world.destroy_item(item);
+        if (wear && objects.equip_item(id, item)) return;
+        if (objects.objects.find(backpack) && objects.move_to_container(item, backpack, false, true)) return;
+        objects.destroy_item(item);
     };
     for (const StartItem& s : def.equipment) give(s, true);
     for (const StartItem& s : def.backpack) give(s, false);
 
     m.home_map = static_cast<std::uint8_t>(map);
-    if (map == world.map.map_number) {
-        world.move_item(id, x, y, z, false);
+    if (map == world_map.map.map_number) {
+        objects.move_item(id, x, y, z, false);
     } else {
         a.x = x;
         a.y = y;
         a.z = z;
     }
-    if (world.leveling) world.leveling->on_companion_spawned(id);
-    if (world.leveling && world.leveling->enabled) {
+    if (features.leveling) features.leveling->on_companion_spawned(id);
+    if (features.leveling && features.leveling->enabled) {
         a.hit_points = static_cast<std::uint16_t>(max_hp(id));
         a.mana = static_cast<std::uint16_t>(max_mana(id));
     }
@@ -167,7 +176,7 @@ bool Party::spawn_companions() {
         if (!spot) continue;
         SpotPoint at{spot->x, spot->y, spot->z};
         const auto map = static_cast<std::uint32_t>(spot->map) & 0xFF;
-        if (map == world.map.map_number)
+        if (map == world_map.map.map_number)
             if (const auto free = formation_spot(at.x, at.y, at.z, 0, 0, home_radius, false)) at = *free;
         if (!spawn_companion(index, at.x, at.y, at.z, map)) continue;
         PartyMember& m = records[i];
@@ -190,9 +199,9 @@ bool Party::spawn_companions() {
 std::optional<SpotPoint> Party::formation_spot(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t actor,
                                                std::int32_t inner, std::int32_t outer, bool prefer_off_screen) const {
     if (outer < inner) return std::nullopt;
-    const Item* item = world.objects.find(actor);
+    const Item* item = objects.objects.find(actor);
     const std::uint16_t shape = item && item->as_actor() ? item->shape : 1;
-    const TypeFlagRecord& flags = world.game_data.type_flags.lookup(shape);
+    const TypeFlagRecord& flags = objects.game_data.type_flags.lookup(shape);
     const Footprint fp = flags.footprint(Flipped::no);
     std::optional<SpotPoint> visible;
     for (std::int32_t r = inner; r <= outer; r += 32) {
@@ -204,12 +213,13 @@ std::optional<SpotPoint> Party::formation_spot(std::int32_t x, std::int32_t y, s
             for (const std::int32_t dz : {0, 8, -8, 16, -16, 24}) {
                 const std::int32_t pz = z + dz;
                 if (pz < 0) continue;
-                const SurfaceInfo fit = world.surface_scan(px, py, pz, fp.x, fp.y, fp.z, flags.shape_flags(), actor);
+                const SurfaceInfo fit =
+                    motion.surface_scan(px, py, pz, fp.x, fp.y, fp.z, flags.shape_flags(), actor);
                 if (!fit.free || !fit.supported) continue;
-                const Item* support = world.objects.find(fit.support);
+                const Item* support = objects.objects.find(fit.support);
                 if (support) {
                     if (support->as_actor()) continue;
-                    const std::uint8_t b0 = world.game_data.type_flags.lookup(support->shape).bytes[0];
+                    const std::uint8_t b0 = objects.game_data.type_flags.lookup(support->shape).bytes[0];
                     if (((b0 & 0x04) && !(b0 & 0x08)) || (b0 & 0x40)) continue;
                 }
                 const SpotPoint spot{px, py, pz};
@@ -224,26 +234,26 @@ std::optional<SpotPoint> Party::formation_spot(std::int32_t x, std::int32_t y, s
 
 bool Party::on_screen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t margin) const {
     std::int32_t sx = 0, sy = 0;
-    const WorldPoint c = world.view_center();
-    if (world.screen_position_hook) {
-        world.screen_position_hook(x, y, z, sx, sy);
+    const WorldPoint c = screen.view_center();
+    if (screen.screen_position_hook) {
+        screen.screen_position_hook(x, y, z, sx, sy);
     } else {
         sx = (x - y) / 4 - (c.x - c.y) / 4 + 160;
         sy = (x + y) / 8 - (c.x + c.y) / 8 - z + c.z + 100;
     }
-    const std::int32_t w = std::max(world.view_width, 320), h = std::max(world.view_height, 200);
+    const std::int32_t w = std::max(screen.view_width, 320), h = std::max(screen.view_height, 200);
     const std::int32_t left = 160 - w / 2, top = 100 - h / 2;
     return left - margin < sx && sx < left + w + margin && top - margin < sy && sy < top + h + margin + 60;
 }
 
 void Party::take_out(std::uint16_t actor) {
-    Item* item = world.objects.find(actor);
+    Item* item = objects.objects.find(actor);
     if (!item) return;
-    world.kernel.kill_processes(actor, Kernel::any_type);
-    world.close_item_gump(actor);
-    world.stop_bark(actor);
+    processes.kernel.kill_processes(actor, Kernel::any_type);
+    screen.close_item_gump(actor);
+    world_talk.stop_bark(actor);
     if (Actor* a = item->as_actor()) a->actor_flags &= ~(actor_flag::in_combat | actor_flag::animating);
-    if (item->grid_cell >= 0) world.unlink_item(actor);
+    if (item->grid_cell >= 0) objects.unlink_item(actor);
 }
 
 void Party::move_home(std::int32_t index, const HomeSpot& spot) {
@@ -259,9 +269,9 @@ void Party::move_home(std::int32_t index, const HomeSpot& spot) {
     a->last_anim = stand_action;
     standing_frame(*a);
     SpotPoint at{spot.x, spot.y, spot.z};
-    if (map == world.map.map_number) {
+    if (map == world_map.map.map_number) {
         if (const auto free = formation_spot(at.x, at.y, at.z, id, 0, home_radius, false)) at = *free;
-        world.move_item(id, at.x, at.y, at.z, false);
+        objects.move_item(id, at.x, at.y, at.z, false);
     } else {
         a->x = at.x;
         a->y = at.y;
@@ -301,8 +311,8 @@ void Party::refresh_shape(std::int32_t index) {
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
     if (!a || a->shape == def.shape) return;
     const std::uint32_t action = m.state == member_state::dead ? dying_action : stand_action;
-    const ActionRecord* record = world.game_data.anim.action(def.shape, action);
-    if (!world.game_data.shapes.shape(def.shape) || !record) return;
+    const ActionRecord* record = objects.game_data.anim.action(def.shape, action);
+    if (!objects.game_data.shapes.shape(def.shape) || !record) return;
     a->shape = static_cast<std::uint16_t>(def.shape);
     if (record->frames_per_dir > 0)
         if (const ActionFrame* f = record->frame_at(a->direction & 7u, record->frames_per_dir - 1)) a->frame = f->frame;
@@ -325,7 +335,8 @@ void Party::revive_at_home() {
         if (m.state != member_state::dead || m.hidden) continue;
         Actor* a = member_actor_of(index);
         if (!a || !(a->actor_flags & actor_flag::dead)) continue;
-        if (a->mapnum == world.map.map_number || a->mapnum == paired_map(world.map.map_number)) continue;
+        if (a->mapnum == world_map.map.map_number || a->mapnum == paired_map(world_map.map.map_number))
+            continue;
         const std::optional<HomeSpot> spot = home_of(index, m.joined_before);
         if (!spot) continue;
         raise_dead(*a);
@@ -366,9 +377,9 @@ void Party::spawn_all_here() {
     if (!enabled) return;
     build_recolours();
     spawned = true;
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = objects.objects.find(avatar_id);
     if (!avatar) return;
-    const std::uint32_t here = world.map.map_number;
+    const std::uint32_t here = world_map.map.map_number;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
         const auto index = static_cast<std::int32_t>(i);
         if (records[i].state == member_state::absent && !spawn_companion(index, avatar->x, avatar->y, avatar->z, here))
@@ -377,9 +388,9 @@ void Party::spawn_all_here() {
         if (!a) continue;
         const auto spot = formation_spot(avatar->x, avatar->y, avatar->z, a->objid, gather_inner, gather_outer, false);
         if (!spot) continue;
-        if (a->mapnum != here && a->grid_cell >= 0) world.unlink_item(a->objid);
+        if (a->mapnum != here && a->grid_cell >= 0) objects.unlink_item(a->objid);
         a->mapnum = static_cast<std::uint8_t>(here);
-        world.move_item(a->objid, spot->x, spot->y, spot->z, false);
+        objects.move_item(a->objid, spot->x, spot->y, spot->z, false);
         PartyMember& m = records[i];
         m.home_x = spot->x;
         m.home_y = spot->y;

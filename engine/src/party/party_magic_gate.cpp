@@ -4,7 +4,7 @@
 #include "party/party.h"
 #include "world/companion_magic_hooks.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
 
 namespace vr {
 
@@ -18,7 +18,7 @@ CompanionMagicHooks* magic_of(const WorldFeatures& world) {
 
 bool Party::magic_allows(std::int32_t member, std::string_view spell, std::uint16_t target,
                          std::string& reason) const {
-    const CompanionMagicHooks* magic = magic_of(world);
+    const CompanionMagicHooks* magic = magic_of(features);
     if (!magic) return true;
     const CompanionCastCheck check = magic->check_cast(member, spell);
     if (check.locked || check.out_of_reagents) {
@@ -33,7 +33,7 @@ bool Party::magic_allows(std::int32_t member, std::string_view spell, std::uint1
 }
 
 bool Party::magic_spend(std::int32_t member, std::string_view spell) {
-    CompanionMagicHooks* magic = magic_of(world);
+    CompanionMagicHooks* magic = magic_of(features);
     if (!magic) return true;
     const CompanionCastCheck check = magic->check_cast(member, spell);
     if (check.locked || check.out_of_reagents) return false;
@@ -42,7 +42,7 @@ bool Party::magic_spend(std::int32_t member, std::string_view spell) {
 }
 
 std::string Party::reagent_state(std::int32_t member) const {
-    const CompanionMagicHooks* magic = magic_of(world);
+    const CompanionMagicHooks* magic = magic_of(features);
     return magic ? magic->reagent_state(member) : std::string();
 }
 

@@ -9,7 +9,13 @@
 #include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -21,7 +27,7 @@ constexpr std::int32_t idle_reach = 700;
 
 Actor* Party::member_actor_of(std::int32_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return nullptr;
-    Item* item = world.objects.find(records[static_cast<std::size_t>(index)].actor);
+    Item* item = objects.objects.find(records[static_cast<std::size_t>(index)].actor);
     return item ? item->as_actor() : nullptr;
 }
 
@@ -33,7 +39,7 @@ bool Party::join(std::int32_t index) {
     if (m.state == member_state::absent || m.state == member_state::dead) return false;
     joined.push_back(static_cast<std::uint32_t>(index));
     m.state = member_state::following;
-    if (!m.joined_before && world.leveling) world.leveling->on_companion_joined(m.actor);
+    if (!m.joined_before && features.leveling) features.leveling->on_companion_joined(m.actor);
     m.joined_before = true;
     m.far_steps = 0;
     m.stuck_count = 0;
@@ -51,7 +57,7 @@ void Party::wait(std::int32_t index) {
     m.home_y = a->y;
     m.home_z = a->z;
     m.home_map = a->mapnum;
-    world.kernel.kill_processes(a->objid, process_type::pathfind);
+    processes.kernel.kill_processes(a->objid, process_type::pathfind);
 }
 
 void Party::follow(std::int32_t index) {
@@ -71,8 +77,8 @@ void Party::part(std::int32_t index) {
         m.home_y = a->y;
         m.home_z = a->z;
         m.home_map = a->mapnum;
-        world.kernel.kill_processes(a->objid, process_type::pathfind);
-        world.close_item_gump(a->objid);
+        processes.kernel.kill_processes(a->objid, process_type::pathfind);
+        screen.close_item_gump(a->objid);
     }
     sync_members();
     sync_party_bar();
@@ -95,25 +101,25 @@ void Party::bark(std::int32_t index, const std::string& key, bool forced) {
     const Actor* a = member_actor_of(index);
     if (!a) return;
     PartyMember& m = records[static_cast<std::size_t>(index)];
-    if (m.hidden || a->mapnum != world.map.map_number || a->grid_cell < 0) return;
+    if (m.hidden || a->mapnum != world_map.map.map_number || a->grid_cell < 0) return;
     if (!is_alive(*a) && key != "revived") return;
     const auto tick = static_cast<std::int32_t>(now());
     if (!forced) {
         if (tick < m.bark_due) return;
-        if (key != "theft" && world.random(world.bark_thinning_chance) != 0) return;
+        if (key != "theft" && processes.random(world_talk.bark_thinning_chance) != 0) return;
     }
     if (talk.member >= 0 && talk.member != index && key != "ally_down") return;
     const std::vector<std::string>* lines = bark_lines(index, key);
     if (!lines) return;
     if (!forced) {
-        const bool party_speaks = std::any_of(world.barks.begin(), world.barks.end(), [this](const Bark& b) {
-            return b.objid == avatar_id || is_companion(b.objid);
-        });
+        const bool party_speaks =
+            std::any_of(world_talk.barks.begin(), world_talk.barks.end(),
+                        [this](const Bark& b) { return b.objid == avatar_id || is_companion(b.objid); });
         if (party_speaks) return;
     }
-    const std::int32_t pick = world.random(static_cast<std::int32_t>(lines->size()));
-    world.item_bark(a->objid, expand_text((*lines)[static_cast<std::size_t>(pick)]));
-    m.bark_due = tick + 450 + world.random(450);
+    const std::int32_t pick = processes.random(static_cast<std::int32_t>(lines->size()));
+    world_talk.item_bark(a->objid, expand_text((*lines)[static_cast<std::size_t>(pick)]));
+    m.bark_due = tick + 450 + processes.random(450);
 }
 
 std::string Party::expand_text(std::string text) const {
@@ -127,7 +133,7 @@ std::string Party::expand_text(std::string text) const {
         const std::string token = text.substr(open + 1, close - open - 1);
         std::string value = token;
         if (token == "avatar") {
-            value = world.avatar_name;
+            value = world_save.avatar_name;
         } else if (token.starts_with("name:")) {
             const std::string id = token.substr(5);
             const std::int32_t index = companion_index(id);
@@ -140,11 +146,11 @@ std::string Party::expand_text(std::string text) const {
 
 void Party::idle_step() {
     const std::uint32_t tick = now();
-    if (tick < idle_due || world.avatar_stasis || talk.member >= 0 || world.conversation_blocks() ||
-        !world.barks.empty() || banter_running())
+    if (tick < idle_due || world_talk.avatar_stasis || talk.member >= 0 || world_talk.conversation_blocks() ||
+        !world_talk.barks.empty() || banter_running())
         return;
-    idle_due = tick + 600 + static_cast<std::uint32_t>(world.random(900));
-    const Item* avatar = world.objects.find(avatar_id);
+    idle_due = tick + 600 + static_cast<std::uint32_t>(processes.random(900));
+    const Item* avatar = objects.objects.find(avatar_id);
     if (!avatar) return;
     // At most one per record: kept off the heap, as a walking party's steps are.
     std::array<std::int32_t, max_companions> candidates{};
@@ -153,13 +159,15 @@ void Party::idle_step() {
         const auto index = static_cast<std::int32_t>(i);
         const PartyMember& m = records[i];
         const Actor* a = member_actor_of(index);
-        if (!a || m.hidden || !is_alive(*a) || a->grid_cell < 0 || a->mapnum != world.map.map_number) continue;
+        if (!a || m.hidden || !is_alive(*a) || a->grid_cell < 0 || a->mapnum != world_map.map.map_number)
+            continue;
         if (std::abs(a->x - avatar->x) + std::abs(a->y - avatar->y) > idle_reach) continue;
         if (m.state == member_state::in_world || m.state == member_state::following || m.state == member_state::waiting)
             candidates[candidate_count++] = index;
     }
     if (candidate_count == 0) return;
-    const std::int32_t index = candidates[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(candidate_count)))];
+    const std::int32_t index =
+        candidates[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(candidate_count)))];
     if (avatar_in_combat()) return;
     const PartyMember& m = records[static_cast<std::size_t>(index)];
     const char* key = m.state == member_state::following ? "idle"

@@ -16,7 +16,10 @@
 #include "world/actor.h"
 #include "world/current_map.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -53,11 +56,13 @@ std::int32_t distance_2d(std::int64_t dx, std::int64_t dy) {
 }  // namespace
 
 bool Party::is_busy(std::uint16_t actor) const {
-    const Item* item = world.objects.find(actor);
+    const Item* item = objects.objects.find(actor);
     const Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return false;
-    return (a->actor_flags & actor_flag::animating) || world.kernel.count_exact(actor, process_type::actor_anim) > 0 ||
-           world.kernel.count_exact(actor, pathfind_type) > 0 || world.kernel.count_exact(actor, gravity_type) > 0;
+    return (a->actor_flags & actor_flag::animating) ||
+           processes.kernel.count_exact(actor, process_type::actor_anim) > 0 ||
+           processes.kernel.count_exact(actor, pathfind_type) > 0 ||
+           processes.kernel.count_exact(actor, gravity_type) > 0;
 }
 
 bool Party::avatar_in_combat() const {
@@ -84,10 +89,11 @@ SpotPoint Party::formation_point(std::int32_t slot) const {
 
 bool Party::avatar_on_safe_ground() const {
     const Actor* a = find_actor(avatar_id);
-    if (!a || a->grid_cell < 0 || !is_alive(*a) || world.kernel.count_exact(avatar_id, gravity_type) > 0) return false;
-    const Footprint fp = world.item_footprint(avatar_id);
-    const SupportInfo below = world.support_below(a->x - fp.x / 2, a->y - fp.y / 2, a->z, avatar_id);
-    return below.found && below.top >= a->z - 8 && !world.standing_hazard(avatar_id, a->x, a->y, a->z);
+    if (!a || a->grid_cell < 0 || !is_alive(*a) || processes.kernel.count_exact(avatar_id, gravity_type) > 0)
+        return false;
+    const Footprint fp = objects.item_footprint(avatar_id);
+    const SupportInfo below = motion.support_below(a->x - fp.x / 2, a->y - fp.y / 2, a->z, avatar_id);
+    return below.found && below.top >= a->z - 8 && !motion.standing_hazard(avatar_id, a->x, a->y, a->z);
 }
 
 bool Party::walkable_line(std::int32_t x0, std::int32_t y0, std::int32_t z0, std::int32_t x1, std::int32_t y1,
@@ -98,9 +104,9 @@ bool Party::walkable_line(std::int32_t x0, std::int32_t y0, std::int32_t z0, std
     for (std::int32_t i = 1; i <= n; ++i) {
         const auto px = static_cast<std::int32_t>(x0 + std::lround(dx * i / n));
         const auto py = static_cast<std::int32_t>(y0 + std::lround(dy * i / n));
-        const SupportInfo below = world.support_below(px, py, z + probe_step, ignore);
+        const SupportInfo below = motion.support_below(px, py, z + probe_step, ignore);
         if (!below.found || below.top < z - probe_step || unsafe_surface(below.surface_flags)) return false;
-        if (const Item* support = world.objects.find(below.item);
+        if (const Item* support = objects.objects.find(below.item);
             support && (support->shape == deadly_shape_a || support->shape == deadly_shape_b))
             return false;
         z = below.top;
@@ -114,8 +120,8 @@ std::optional<SpotPoint> Party::find_spot(std::uint16_t actor, std::int32_t x, s
     const Actor* avatar = find_actor(avatar_id);
     const Actor* self = find_actor(actor);
     if (!avatar || !self) return std::nullopt;
-    const Footprint fp = world.item_footprint(actor);
-    const Footprint afp = world.item_footprint(avatar_id);
+    const Footprint fp = objects.item_footprint(actor);
+    const Footprint afp = objects.item_footprint(avatar_id);
     std::vector<SpotPoint> taken = taken_spots;
     taken.push_back({avatar->x, avatar->y, avatar->z});
     for (const std::uint32_t index : joined) {
@@ -123,7 +129,7 @@ std::optional<SpotPoint> Party::find_spot(std::uint16_t actor, std::int32_t x, s
         if (other && other != self && other->grid_cell >= 0 && other->mapnum == self->mapnum)
             taken.push_back({other->x, other->y, other->z});
     }
-    const std::uint16_t flags = world.shape_flags(actor);
+    const std::uint16_t flags = motion.shape_flags(actor);
     std::optional<SpotPoint> visible;
     for (std::int32_t r = first_radius; r <= last_radius; r += 32) {
         const std::int32_t count = r == 0 ? 1 : r / 16 < 9 ? 8 : r / 16;
@@ -138,9 +144,10 @@ std::optional<SpotPoint> Party::find_spot(std::uint16_t actor, std::int32_t x, s
             for (const std::int32_t dz : {0, 8, -8, 16, -16, 24}) {
                 const std::int32_t h = z + dz;
                 if (h < 0) continue;
-                if (!world.can_stand_at(actor, px, py, h) || world.standing_hazard(actor, px, py, h)) continue;
-                const SurfaceInfo fit = world.surface_scan(px, py, h, fp.x, fp.y, fp.z, flags, actor);
-                const Item* support = world.objects.find(fit.support);
+                if (!motion.can_stand_at(actor, px, py, h) || motion.standing_hazard(actor, px, py, h))
+                    continue;
+                const SurfaceInfo fit = motion.surface_scan(px, py, h, fp.x, fp.y, fp.z, flags, actor);
+                const Item* support = objects.objects.find(fit.support);
                 if (!support || support->as_actor()) continue;
                 if (!walkable_line(avatar->x - afp.x / 2, avatar->y - afp.y / 2, avatar->z, px - fp.x / 2,
                                    py - fp.y / 2, h, actor))
@@ -156,16 +163,16 @@ std::optional<SpotPoint> Party::find_spot(std::uint16_t actor, std::int32_t x, s
 }
 
 void Party::put_down(std::uint16_t actor, const SpotPoint& spot, std::int32_t dir) {
-    Item* item = world.objects.find(actor);
+    Item* item = objects.objects.find(actor);
     Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return;
-    world.kernel.kill_processes(actor, Kernel::any_type);
+    processes.kernel.kill_processes(actor, Kernel::any_type);
     a->actor_flags &= ~actor_flag::animating;
-    if (a->grid_cell >= 0) world.unlink_item(actor);
+    if (a->grid_cell >= 0) objects.unlink_item(actor);
     a->flags &= static_cast<std::uint16_t>(~item_flag::ethereal);
-    a->mapnum = static_cast<std::uint8_t>(world.map.map_number);
+    a->mapnum = static_cast<std::uint8_t>(world_map.map.map_number);
     a->direction = static_cast<std::uint8_t>(dir & 7);
-    world.move_item(actor, spot.x, spot.y, spot.z, false);
+    objects.move_item(actor, spot.x, spot.y, spot.z, false);
     standing_frame(*a);
 }
 
@@ -182,14 +189,14 @@ bool Party::place_near(std::int32_t index, View view, Fallback fallback, Effect 
     }
     if (!spot && fallback == Fallback::allowed) {
         const auto safe = [&](const std::optional<SpotPoint>& s) {
-            return s && !world.standing_hazard(a->objid, s->x, s->y, s->z) ? s : std::nullopt;
+            return s && !motion.standing_hazard(a->objid, s->x, s->y, s->z) ? s : std::nullopt;
         };
         spot = safe(formation_spot(target.x, target.y, avatar->z, a->objid, 0, 192, out_of_view));
         if (!spot) spot = safe(formation_spot(avatar->x, avatar->y, avatar->z, a->objid, 48, 320, out_of_view));
     }
     if (!spot) return false;
     put_down(a->objid, *spot, avatar->direction);
-    if (effect == Effect::shown) start_sprite(world, world, effect_shape, effect_first, effect_last, 1, 1, spot->x, spot->y, spot->z);
+    if (effect == Effect::shown) start_sprite(objects, processes, effect_shape, effect_first, effect_last, 1, 1, spot->x, spot->y, spot->z);
     PartyMember& m = records[static_cast<std::size_t>(index)];
     m.stuck_count = m.far_steps = m.hazard_tick = 0;
     m.away = false;
@@ -208,7 +215,7 @@ bool Party::regroup(std::int32_t index) {
         const Actor* a = member_actor_of(i);
         const PartyMember& m = records[j];
         if (!a || !is_alive(*a) || m.state != member_state::following || a->grid_cell < 0 ||
-            a->mapnum != world.map.map_number)
+            a->mapnum != world_map.map.map_number)
             continue;
         const bool recent_hazard = m.hazard_tick != 0 && tick - m.hazard_tick < hazard_memory;
         const bool out_of_line = recent_hazard || std::abs(a->z - avatar->z) > 31;
@@ -226,7 +233,7 @@ bool Party::regroup(std::int32_t index) {
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         PartyMember& m = records[static_cast<std::size_t>(candidates[k])];
         put_down(m.actor, chosen[k], avatar->direction);
-        start_sprite(world, world, effect_shape, effect_first, effect_last, 1, 1, chosen[k].x, chosen[k].y, chosen[k].z);
+        start_sprite(objects, processes, effect_shape, effect_first, effect_last, 1, 1, chosen[k].x, chosen[k].y, chosen[k].z);
         m.stuck_count = m.far_steps = m.hazard_tick = 0;
         m.last_x = chosen[k].x;
         m.last_y = chosen[k].y;
@@ -238,11 +245,11 @@ bool Party::step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bo
     Actor* a = member_actor_of(index);
     if (!a) return false;
     PartyMember& m = records[static_cast<std::size_t>(index)];
-    const auto& anim = world.game_data.anim;
+    const auto& anim = objects.game_data.anim;
     std::uint32_t action = (a->actor_flags & actor_flag::in_combat) ? combat_walk_action : run ? run_action : walk_action;
     if (!anim.action(a->shape, action)) action = walk_action;
     const std::int32_t d0 = direction_of(tx - a->x, ty - a->y);
-    const bool already_unsafe = world.standing_hazard(a->objid, a->x, a->y, a->z);
+    const bool already_unsafe = motion.standing_hazard(a->objid, a->x, a->y, a->z);
     const std::int64_t limit = squared(tx - a->x, ty - a->y) - 64;
     const auto refuse = [&] { m.hazard_tick = std::max<std::int32_t>(static_cast<std::int32_t>(now()), 1); };
     for (const std::int32_t turn : {0, 1, -1}) {
@@ -260,19 +267,22 @@ bool Party::step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bo
                 abandoned = true;
                 break;
             }
-            if (!already_unsafe && frame % 2 == 0 && world.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
+            if (!already_unsafe && frame % 2 == 0 &&
+                motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
                 refuse();
                 abandoned = true;
                 break;
             }
         }
         if (!abandoned && tracker.blocked && !tracker.action_flag_8()) abandoned = true;
-        if (!abandoned && !already_unsafe && world.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
+        if (!abandoned && !already_unsafe &&
+            motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
             refuse();
             abandoned = true;
         }
         if (abandoned || squared(tx - tracker.x, ty - tracker.y) >= limit) continue;
-        return world.start_actor_anim(a->objid, static_cast<std::int32_t>(action), static_cast<std::int32_t>(dir), 0) != 0;
+        return processes.start_actor_anim(a->objid, static_cast<std::int32_t>(action),
+                                          static_cast<std::int32_t>(dir), 0) != 0;
     }
     return false;
 }
@@ -285,7 +295,7 @@ void Party::follow_step(std::int32_t index) {
     const std::uint16_t id = a->objid;
     if ((a->actor_flags & actor_flag::in_combat) && !is_busy(id)) {
         a->actor_flags &= ~actor_flag::in_combat;
-        world.start_actor_anim(id, stand_action, a->direction, 0);
+        processes.start_actor_anim(id, stand_action, a->direction, 0);
         return;
     }
     const std::int32_t h = distance_2d(a->x - avatar->x, a->y - avatar->y);
@@ -305,7 +315,7 @@ void Party::follow_step(std::int32_t index) {
     const bool in_place =
         dz <= 31 && (squared(a->x - target.x, a->y - target.y) < 2304 || (!avatar_moving && h < 120));
     const auto tick = static_cast<std::int32_t>(now());
-    if ((world.kernel.frame & 0x3E) == 0) {
+    if ((processes.kernel.frame & 0x3E) == 0) {
         const bool rough = dz >= 32 || (m.hazard_tick != 0 && tick - m.hazard_tick < hazard_memory);
         const bool applies = h >= 257 || (rough && (dz >= 32 || h >= 129));
         const std::int32_t moved = std::abs(a->x - m.last_x) + std::abs(a->y - m.last_y);
@@ -330,22 +340,22 @@ void Party::follow_step(std::int32_t index) {
         }
     }
     if (is_busy(id)) {
-        if (h <= 159 && dz <= 31 && world.kernel.count_exact(id, pathfind_type) > 0)
-            world.kernel.kill_processes(id, pathfind_type);
+        if (h <= 159 && dz <= 31 && processes.kernel.count_exact(id, pathfind_type) > 0)
+            processes.kernel.kill_processes(id, pathfind_type);
         return;
     }
     if (in_place) {
         if (avatar_moving || tick < m.act_due) return;
         m.act_due = tick + 90;
         const std::int32_t dir = direction_of(avatar->x - a->x, avatar->y - a->y);
-        if (h >= 65 && dir != a->direction) turn_actor_to(world, world, id, dir);
+        if (h >= 65 && dir != a->direction) turn_actor_to(objects, processes, id, dir);
         return;
     }
     const bool run = h > 280 || avatar->last_anim == run_action;
     if (step_toward(index, target.x, target.y, run) || step_toward(index, avatar->x, avatar->y, run)) return;
     if (tick >= m.act_due) {
         m.act_due = tick + 30;
-        world.pathfind_to(id, 0, 0, 0, avatar_id);
+        processes.pathfind_to(id, 0, 0, 0, avatar_id);
     }
 }
 

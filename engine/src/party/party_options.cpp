@@ -68,9 +68,9 @@ void Party::start_up(const std::string& path, std::int32_t companions_option, co
     } else if (!banter.load(data_folder, error)) {
         std::fprintf(stderr, "banter: %s\n", error.c_str());
     }
-    const Settings& settings = Settings::instance();
-    enabled = companions_option >= 0 ? companions_option == 1 : settings.get_bool("companions", true);
-    bar_enabled = settings.get_bool("party_bar", true);
+    const Settings& store = Settings::instance();
+    enabled = companions_option >= 0 ? companions_option == 1 : store.get_bool("companions", true);
+    bar_enabled = store.get_bool("party_bar", true);
 }
 
 void Party::set_enabled(bool on) {
@@ -84,20 +84,20 @@ void Party::set_enabled(bool on) {
 }
 
 void Party::hide_companions() {
-    if (talk.member >= 0) world.end_talk("the companions leave");
+    if (talk.member >= 0) world_talk.end_talk("the companions leave");
     for (PartyMember& m : records) {
         if (m.state == member_state::absent || m.hidden) continue;
         m.hidden = true;
-        Item* item = world.objects.find(m.actor);
+        Item* item = objects.objects.find(m.actor);
         if (!item || !item->as_actor()) continue;
-        world.kernel.kill_processes(m.actor, Kernel::any_type);
-        world.close_item_gump(m.actor);
-        world.stop_bark(m.actor);
-        if (item->grid_cell >= 0) world.unlink_item(m.actor);
+        processes.kernel.kill_processes(m.actor, Kernel::any_type);
+        screen.close_item_gump(m.actor);
+        world_talk.stop_bark(m.actor);
+        if (item->grid_cell >= 0) objects.unlink_item(m.actor);
         item->flags |= item_flag::ethereal;
     }
     // Taken off the map with their processes and barks at once, deleted shortly after.
-    for (const SummonedAlly& ally : summoned) world.destroy_item_keep_contents(ally.actor, true);
+    for (const SummonedAlly& ally : summoned) objects.destroy_item_keep_contents(ally.actor, true);
     summoned.clear();
     sync_party_bar();
 }
@@ -107,13 +107,13 @@ void Party::restore_companions() {
         PartyMember& m = records[i];
         if (!m.hidden) continue;
         m.hidden = false;
-        Item* item = world.objects.find(m.actor);
+        Item* item = objects.objects.find(m.actor);
         if (!item || !item->as_actor()) continue;
         item->flags &= static_cast<std::uint16_t>(~item_flag::ethereal);
         if (find_joined(static_cast<std::int32_t>(i)) && m.state == member_state::following)
             m.away = true;
-        else if (item->mapnum == world.map.map_number && item->grid_cell < 0)
-            world.move_item(m.actor, item->x, item->y, item->z, false);
+        else if (item->mapnum == world_map.map.map_number && item->grid_cell < 0)
+            objects.move_item(m.actor, item->x, item->y, item->z, false);
     }
     recheck_homes = true;
 }

@@ -10,7 +10,7 @@
 #include "gamedata/png_file.h"
 #include "party/party.h"
 #include "party/picture_art.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -163,7 +163,7 @@ const ShapeFrame* Party::picture(const std::string& name) {
         return nullptr;
     }
     const std::string path = (data_folder.empty() ? std::string("data") : data_folder) + "/" + name;
-    const GameData& data = world.game_data;
+    const GameData& data = objects.game_data;
     IndexedPicture loaded;
     std::string error;
     if (!load_png_indexed(path, data.palette8, data.xform_loaded ? &data.xform_tables : nullptr, loaded, &error)) {
@@ -184,21 +184,21 @@ const ShapeFrame* Party::paperdoll_picture(std::uint16_t actor) {
     const CompanionDef& def = definitions[static_cast<std::size_t>(index)];
     if (def.sheet_portrait.empty() && !def.own_paperdoll && def.head_file.empty()) return nullptr;
     if (const auto cached = paperdolls.find(index); cached != paperdolls.end()) return cached->second.get();
-    const Shape* gump = world.game_data.gumps.shape(paperdoll_gump);
+    const Shape* gump = objects.game_data.gumps.shape(paperdoll_gump);
     const ShapeFrame* base = gump ? gump->frame(0) : nullptr;
     const bool base_fits = base && base->width >= min_base_width && base->height >= min_base_height &&
                            base->pixels.size() >= static_cast<std::size_t>(base->width) * base->height;
     if (!def.sheet_portrait.empty()) {
         const ShapeFrame* portrait_picture = picture(def.sheet_portrait);
         std::unique_ptr<ShapeFrame>& slot = paperdolls[index];
-        if (base_fits && portrait_picture) slot = compose_sheet(world.game_data, *base, *portrait_picture);
+        if (base_fits && portrait_picture) slot = compose_sheet(objects.game_data, *base, *portrait_picture);
         return slot.get();
     }
     const ShapeFrame* figure = nullptr;
     if (def.own_paperdoll) {
-        const ActionRecord* stand = world.game_data.anim.action(def.shape, stand_action);
+        const ActionRecord* stand = objects.game_data.anim.action(def.shape, stand_action);
         const ActionFrame* first = stand ? stand->frame_at(2, 0) : nullptr;
-        const Shape* shape = first ? world.game_data.shapes.shape(def.shape) : nullptr;
+        const Shape* shape = first ? objects.game_data.shapes.shape(def.shape) : nullptr;
         figure = shape ? shape->frame(first->frame) : nullptr;
         if (!figure) return nullptr;
     }

@@ -13,7 +13,11 @@
 #include "world/actor.h"
 #include "world/current_map.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -57,8 +61,9 @@ std::int32_t Party::damage_roll(const CompanionSpell& s) {
     if (s.damage_min >= s.damage_max) return s.damage_min;
     const std::int64_t span = static_cast<std::int64_t>(s.damage_max) - s.damage_min + 1;
     const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(span, std::numeric_limits<std::int32_t>::max()));
-    return static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(s.damage_min) + world.random(n),
-                                                            std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(s.damage_min) + processes.random(n),
+                               std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t Party::caster_scaled(std::int32_t value, std::uint16_t caster) const {
@@ -68,7 +73,7 @@ std::int32_t Party::caster_scaled(std::int32_t value, std::uint16_t caster) cons
 }
 
 void Party::heal_actor(std::uint16_t healer, std::uint16_t patient, std::int32_t amount, const CompanionSpell& spell) {
-    Item* item = world.objects.find(patient);
+    Item* item = objects.objects.find(patient);
     Actor* p = item ? item->as_actor() : nullptr;
     if (!p || !is_alive(*p)) return;
     const std::int64_t maximum = patient == avatar_id ? 2 * static_cast<std::int64_t>(p->strength) : max_hp(patient);
@@ -82,7 +87,7 @@ void Party::spell_damage(const CompanionSpell& spell, std::uint16_t caster, std:
                          std::int32_t direction) {
     const Actor* t = find_actor(target);
     if (target == caster || !t || !is_alive(*t) || are_allies(caster, target)) return;
-    world.receive_hit(target, caster, direction, hit_damage(caster_scaled(roll, caster)), spell.type);
+    features.receive_hit(target, caster, direction, hit_damage(caster_scaled(roll, caster)), spell.type);
 }
 
 void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t target, std::int32_t x, std::int32_t y,
@@ -91,35 +96,35 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
     // A copy: an effect may reach the party's tables only through calls that never change them, but
     // the name must outlive everything the effect sets off.
     const CompanionSpell s = spells[static_cast<std::size_t>(spell)];
-    world.messages.attack_label = s.name;
+    features.messages.attack_label = s.name;
     if (s.effect_shape != 0)
-        start_sprite(world, world, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, x, y, z);
+        start_sprite(objects, processes, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, x, y, z);
     play_sound_at(s.sound, target);
-    if (s.flash) world.flash = true;
+    if (s.flash) features.flash = true;
     const Actor* c = caster ? find_actor(caster) : nullptr;
     const std::int32_t d = c ? direction_of(c->x - x, c->y - y) : 0;
     const auto live_actor = [this](std::uint16_t id) -> Actor* {
-        Item* item = world.objects.find(id);
+        Item* item = objects.objects.find(id);
         return item ? item->as_actor() : nullptr;
     };
     Actor* t = live_actor(target);
 
     if (s.kind == "field") {
         std::vector<std::uint16_t> found;
-        world.area_search(x, y, std::max(field_min_reach, s.area), false, found);
+        objects.area_search(x, y, std::max(field_min_reach, s.area), false, found);
         for (const std::uint16_t id : found) {
             const Actor* victim = find_actor(id);
             if (!victim || std::abs(victim->z - z) > field_height) continue;
             if (id == caster || are_allies(caster, id) || !is_alive(*victim)) continue;
-            world.receive_hit(id, caster, d, hit_damage(caster_scaled(damage_roll(s), caster)), s.type);
+            features.receive_hit(id, caster, d, hit_damage(caster_scaled(damage_roll(s), caster)), s.type);
         }
         if (s.effect_shape != 0) {
             const std::int32_t half = s.area / 2;
             const std::int32_t count = std::max(min_field_sprites, s.area / field_sprite_spacing);
             for (std::int32_t i = 0; i < count; ++i) {
-                const std::int32_t sx = x - half + world.random(2 * half + 1);
-                const std::int32_t sy = y - half + world.random(2 * half + 1);
-                start_sprite(world, world, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, sx,
+                const std::int32_t sx = x - half + processes.random(2 * half + 1);
+                const std::int32_t sy = y - half + processes.random(2 * half + 1);
+                start_sprite(objects, processes, static_cast<std::uint16_t>(s.effect_shape), s.effect_first, s.effect_last, 1, 1, sx,
                              sy, z);
             }
         }
@@ -143,17 +148,18 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
             if (c) heal_actor(caster, caster, std::max(1, r / 2), s);
         } else if (s.kind == "knock" && foe_alive) {
             const std::int32_t b = c ? direction_of(t->x - c->x, t->y - c->y) : 0;
-            world.hurl_item(target, knock_speed * unit_dx[b], knock_speed * unit_dy[b], knock_lift, knock_gravity);
+            motion.hurl_item(target, knock_speed * unit_dx[b], knock_speed * unit_dy[b], knock_lift,
+                             knock_gravity);
         } else if (s.kind == "slow" && foe_alive) {
-            world.kernel.kill_processes(target, anim_process_type);
+            processes.kernel.kill_processes(target, anim_process_type);
             t->actor_flags &= ~actor_flag::animating;
-            world.start_actor_anim(target, slowed_action, t->direction, 0);
+            processes.start_actor_anim(target, slowed_action, t->direction, 0);
         } else if (s.kind == "calm" && foe_alive) {
             const std::optional<CreatureRecord> record = creature_record(static_cast<std::uint16_t>(t->shape));
             const bool undead = record && (record->resistance & undead_resistance);
             const std::int32_t chance = c ? 2 * static_cast<std::int32_t>(c->intelligence) + 30 : 40;
-            if (!undead && world.random(100) < chance) {
-                world.clear_in_combat(target);
+            if (!undead && processes.random(100) < chance) {
+                processes.clear_in_combat(target);
                 t->target = 0;
                 for (PartyMember& m : records)
                     if (m.target == target) m.target = 0;
@@ -161,40 +167,41 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
             }
         }
     }
-    world.messages.attack_label.clear();
+    features.messages.attack_label.clear();
 }
 
 void Party::summon(const CompanionSpell& s, std::uint16_t caster, std::uint16_t target) {
-    const std::uint16_t monster = world.create_monster(summon_shape, 0);
+    const std::uint16_t monster = objects.create_monster(summon_shape, 0);
     const Actor* avatar = find_actor(avatar_id);
     const Actor* c = caster ? find_actor(caster) : nullptr;
-    Item* made = monster ? world.objects.find(monster) : nullptr;
+    Item* made = monster ? objects.objects.find(monster) : nullptr;
     Actor* m = made ? made->as_actor() : nullptr;
     std::optional<SpotPoint> spot;
     if (avatar && m && c) spot = formation_spot(c->x, c->y, c->z, monster, summon_inner, summon_outer, false);
     if (!spot) {
-        if (made) world.destroy_item(monster);
+        if (made) objects.destroy_item(monster);
         return;
     }
     m->alignment = avatar->alignment;
     m->enemy_alignment = avatar->enemy_alignment;
     m->flags |= item_flag::glob_part;
-    world.move_item(monster, spot->x, spot->y, spot->z, false);
+    objects.move_item(monster, spot->x, spot->y, spot->z, false);
     std::int64_t seconds = std::max(min_summon_seconds, s.damage_max);
     if (levelling_active()) {
-        world.leveling->scale_summon(monster, caster);
+        features.leveling->scale_summon(monster, caster);
         seconds = stat_scaled(static_cast<std::int32_t>(seconds), c->intelligence);
     }
     // Seconds from the data file could overflow once turned into steps.
     const std::int64_t expires = now() + std::max<std::int64_t>(seconds, 0) * steps_per_second;
     summoned.push_back(SummonedAlly{
         monster, static_cast<std::uint32_t>(std::min<std::int64_t>(expires, std::numeric_limits<std::int32_t>::max()))});
-    world.start_actor_anim(monster, rise_action, c->direction, 0);
+    processes.start_actor_anim(monster, rise_action, c->direction, 0);
     const Actor* t = find_actor(target);
     if (t && !are_allies(caster, target)) {
         m->target = target;
-        world.set_in_combat(monster);
-        if (Item* again = world.objects.find(monster); again && again->as_actor()) again->as_actor()->target = target;
+        processes.set_in_combat(monster);
+        if (Item* again = objects.objects.find(monster); again && again->as_actor())
+            again->as_actor()->target = target;
     }
 }
 
@@ -203,13 +210,13 @@ bool Party::revive(std::int32_t index, std::int32_t percent) {
     Actor* a = member_actor_of(index);
     if (!a || is_alive(*a)) return false;
     const std::uint16_t id = a->objid;
-    world.kernel.kill_processes(id, Kernel::any_type);
-    world.close_item_gump(id);
+    processes.kernel.kill_processes(id, Kernel::any_type);
+    screen.close_item_gump(id);
     a->flags &= static_cast<std::uint16_t>(~dead_body_flags);
     a->actor_flags &= ~(actor_flag::dead | actor_flag::in_combat | actor_flag::animating);
     const std::int64_t hp = static_cast<std::int64_t>(percent) * max_hp(id) / 100;
     a->hit_points = static_cast<std::uint16_t>(std::clamp<std::int64_t>(hp, 1, 0xFFFF));
-    world.start_actor_anim(id, rise_action, a->direction, 0);
+    processes.start_actor_anim(id, rise_action, a->direction, 0);
     PartyMember& m = records[static_cast<std::size_t>(index)];
     m.state = member_state::in_world;
     if (find_joined(index)) {
@@ -235,7 +242,7 @@ void Party::summon_expiry() {
     const std::uint32_t tick = now();
     for (std::size_t i = 0; i < summoned.size();) {
         SummonedAlly& s = summoned[i];
-        Item* item = world.objects.find(s.actor);
+        Item* item = objects.objects.find(s.actor);
         Actor* ally = item ? item->as_actor() : nullptr;
         if (!item) {
             summoned.erase(summoned.begin() + static_cast<std::ptrdiff_t>(i));
@@ -254,7 +261,7 @@ void Party::summon_expiry() {
             for (const std::uint32_t j : joined) {
                 if (j >= records.size() || records[j].target == 0) continue;
                 ally->target = records[j].target;
-                world.set_in_combat(s.actor);
+                processes.set_in_combat(s.actor);
                 break;
             }
         }
@@ -262,8 +269,8 @@ void Party::summon_expiry() {
             ++i;
             continue;
         }
-        start_sprite(world, world, appear_shape, appear_first, appear_last, 1, 1, item->x, item->y, item->z);
-        world.destroy_item_keep_contents(s.actor, true);
+        start_sprite(objects, processes, appear_shape, appear_first, appear_last, 1, 1, item->x, item->y, item->z);
+        objects.destroy_item_keep_contents(s.actor, true);
         summoned.erase(summoned.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

@@ -13,7 +13,11 @@
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -38,14 +42,16 @@ std::uint32_t result_of(const Kernel& kernel, std::uint16_t pid) {
 }  // namespace
 
 void Party::start_talk(std::int32_t index) {
-    if (world.conversation_blocks() || world.avatar_stasis || running(world.kernel, world.notify_pid)) return;
+    if (world_talk.conversation_blocks() || world_talk.avatar_stasis ||
+        running(processes.kernel, processes.notify_pid))
+        return;
     const Actor* a = member_actor_of(index);
     if (!a || !is_alive(*a)) return;
     talk = CompanionTalk{};
     talk.member = index;
     talk_index = index;
     talk.menu_stack.push_back(&definitions[static_cast<std::size_t>(index)].talk);
-    world.kernel.kill_processes(a->objid, process_type::pathfind);
+    processes.kernel.kill_processes(a->objid, process_type::pathfind);
     PartyMember& m = records[static_cast<std::size_t>(index)];
     std::string key = "greet";
     if (m.flags.erase("came_home"))
@@ -58,7 +64,7 @@ void Party::start_talk(std::int32_t index) {
     if (!lines) lines = bark_lines(index, "greet");
     if (lines)
         talk.pending_lines.push_back(
-            (*lines)[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(lines->size())))]);
+            (*lines)[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(lines->size())))]);
     talk.phase = CompanionTalk::saying;
     talk_step();
 }
@@ -68,15 +74,16 @@ void Party::end_talk() {
         talk_index = -1;
         return;
     }
-    if (running(world.kernel, talk.ask_pid) && world.ask_menu && world.ask_menu->pid == talk.ask_pid) {
-        world.usecode.free_string_list(world.ask_menu->list);
-        world.clear_ask_menu();
-        if (Process* p = world.kernel.get_process(talk.ask_pid)) p->terminate();
+    if (running(processes.kernel, talk.ask_pid) && world_talk.ask_menu &&
+        world_talk.ask_menu->pid == talk.ask_pid) {
+        processes.usecode.free_string_list(world_talk.ask_menu->list);
+        world_talk.clear_ask_menu();
+        if (Process* p = processes.kernel.get_process(talk.ask_pid)) p->terminate();
     }
     for (const std::uint16_t id : talk.menu_strings)
-        if (world.usecode.strings.contains(id)) world.usecode.free_string(id);
-    if (running(world.kernel, talk.pick_pid))
-        if (Process* p = world.kernel.get_process(talk.pick_pid)) p->terminate();
+        if (processes.usecode.strings.contains(id)) processes.usecode.free_string(id);
+    if (running(processes.kernel, talk.pick_pid))
+        if (Process* p = processes.kernel.get_process(talk.pick_pid)) p->terminate();
     talk = CompanionTalk{};
     talk_index = -1;
 }
@@ -86,14 +93,14 @@ void Party::talk_step() {
     const std::int32_t index = talk.member;
     const Actor* a = member_actor_of(index);
     const Actor* avatar = find_actor(avatar_id);
-    if (!a || !avatar || !is_alive(*a) || !is_alive(*avatar) || a->mapnum != world.map.map_number ||
+    if (!a || !avatar || !is_alive(*a) || !is_alive(*avatar) || a->mapnum != world_map.map.map_number ||
         std::abs(a->x - avatar->x) + std::abs(a->y - avatar->y) > talk_reach) {
         end_talk();
         return;
     }
     if (talk.phase == CompanionTalk::picking) {
-        if (running(world.kernel, talk.pick_pid)) return;
-        const std::uint32_t picked = result_of(world.kernel, talk.pick_pid);
+        if (running(processes.kernel, talk.pick_pid)) return;
+        const std::uint32_t picked = result_of(processes.kernel, talk.pick_pid);
         talk.pick_pid = 0;
         const std::string action = std::exchange(talk.pick_action, std::string());
         std::string outcome = "cancel";
@@ -107,13 +114,14 @@ void Party::talk_step() {
         if (outcome == "caught" || outcome == "stolen_seen") talk.end_after = true;
     }
     if (talk.phase == CompanionTalk::menu_open) {
-        if (running(world.kernel, talk.ask_pid)) return;
-        const auto answer = static_cast<std::uint16_t>(result_of(world.kernel, talk.ask_pid));
+        if (running(processes.kernel, talk.ask_pid)) return;
+        const auto answer = static_cast<std::uint16_t>(result_of(processes.kernel, talk.ask_pid));
         talk.ask_pid = 0;
         std::optional<std::size_t> chosen;
         for (std::size_t i = 0; i < talk.menu_strings.size() && !chosen; ++i)
-            if (talk.menu_strings[i] == answer && answer != 0 && world.usecode.strings.contains(answer)) chosen = i;
-        if (chosen) world.usecode.free_string(answer);
+            if (talk.menu_strings[i] == answer && answer != 0 && processes.usecode.strings.contains(answer))
+                chosen = i;
+        if (chosen) processes.usecode.free_string(answer);
         talk.menu_strings.clear();
         if (!chosen || *chosen >= talk.menu_topics.size()) {
             end_talk();
@@ -127,7 +135,7 @@ void Party::talk_step() {
             return;
         } else if (const std::vector<std::string>* bye = bark_lines(index, "bye")) {
             talk.pending_lines.push_back(
-                (*bye)[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(bye->size())))]);
+                (*bye)[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(bye->size())))]);
             talk.end_after = true;
             talk.phase = CompanionTalk::saying;
         } else {
@@ -136,12 +144,12 @@ void Party::talk_step() {
         }
     }
     if (talk.phase != CompanionTalk::saying) return;
-    if (running(world.kernel, talk.bark_pid)) return;
+    if (running(processes.kernel, talk.bark_pid)) return;
     talk.bark_pid = 0;
     if (!talk.pending_lines.empty()) {
         const std::string line = expand_text(talk.pending_lines.front());
         talk.pending_lines.erase(talk.pending_lines.begin());
-        talk.bark_pid = world.item_bark(a->objid, line);
+        talk.bark_pid = world_talk.item_bark(a->objid, line);
         return;
     }
     if (!talk.pending_action.empty()) {
@@ -190,17 +198,18 @@ void Party::build_topic_menu() {
         talk.menu_topics.push_back(nullptr);
         labels.push_back("back");
     }
-    const std::uint16_t list = world.usecode.new_list(2);
-    if (UCList* l = world.usecode.find_list(list))
+    const std::uint16_t list = processes.usecode.new_list(2);
+    if (UCList* l = processes.usecode.find_list(list))
         for (const std::string& label : labels) {
-            const std::uint16_t id = world.usecode.new_string(label);
+            const std::uint16_t id = processes.usecode.new_string(label);
             l->bytes.push_back(static_cast<std::uint8_t>(id & 0xFF));
             l->bytes.push_back(static_cast<std::uint8_t>(id >> 8));
         }
-    talk.ask_pid = world.item_ask(list, 0, 0);
-    world.usecode.free_string_list(list);
+    talk.ask_pid = world_talk.item_ask(list, 0, 0);
+    processes.usecode.free_string_list(list);
     talk.menu_strings.clear();
-    if (world.ask_menu && world.ask_menu->pid == talk.ask_pid) talk.menu_strings = world.ask_menu->answers;
+    if (world_talk.ask_menu && world_talk.ask_menu->pid == talk.ask_pid)
+        talk.menu_strings = world_talk.ask_menu->answers;
     talk.phase = CompanionTalk::menu_open;
 }
 
@@ -227,7 +236,7 @@ void Party::ask_topic(const TalkTopic& topic) {
 void Party::reply(std::int32_t index, const std::string& key) {
     if (const std::vector<std::string>* lines = bark_lines(index, key))
         talk.pending_lines.push_back(
-            (*lines)[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(lines->size())))]);
+            (*lines)[static_cast<std::size_t>(processes.random(static_cast<std::int32_t>(lines->size())))]);
 }
 
 void Party::do_action(std::int32_t index, const std::string& action) {
@@ -256,7 +265,7 @@ void Party::do_action(std::int32_t index, const std::string& action) {
     } else if (action == "picklock" || action == "steal") {
         // The player points at the door or the person; the next steps wait for the pick.
         talk.pick_action = action;
-        talk.pick_pid = world.notify();
+        talk.pick_pid = processes.notify();
         talk.phase = CompanionTalk::picking;
     } else if (action.starts_with("cast:")) {
         cast_from_talk(index, action.substr(5));
@@ -270,16 +279,16 @@ void Party::open_inventory(std::int32_t index) {
     if (!a || !is_alive(*a)) return;
     const std::uint16_t id = a->objid;
     const auto show = [this](std::uint16_t owner, std::uint16_t shape) {
-        if (ContainerGump* open = world.gumps.container_gump_for(owner))
-            world.gumps.raise(*open);
+        if (ContainerGump* open = screen.gumps.container_gump_for(owner))
+            screen.gumps.raise(*open);
         else
-            world.open_container_gump(owner, shape);
+            screen.open_container_gump(owner, shape);
     };
     show(id, paperdoll_window);
     const std::uint16_t backpack = equipped_item(world, id, backpack_slot);
     if (backpack == 0) return;
     show(backpack, backpack_window);
-    if (world.gumps.container_gump_for(backpack)) {
+    if (screen.gumps.container_gump_for(backpack)) {
         layout_backpack = backpack;
         layout_paperdoll = id;
         layout_tries = 0;
@@ -293,7 +302,7 @@ void Party::cast_from_talk(std::int32_t index, const std::string& spell_id) {
     const CompanionSpell& s = spells[static_cast<std::size_t>(spell)];
     if (std::string reason; !can_cast(index, spell, 0, reason)) {
         reply(index, reason == "out of reagents" ? "reagents_out" : "spell_locked");
-        world.messages.push(0, 3, s.name + ": " + reason + ".", caster->objid);
+        features.messages.push(0, 3, s.name + ": " + reason + ".", caster->objid);
         return;
     }
     if (static_cast<std::int32_t>(caster->mana) < s.mana) {

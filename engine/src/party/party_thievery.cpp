@@ -7,7 +7,11 @@
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_upkeep.h"
 
 namespace vr {
 
@@ -42,12 +46,12 @@ std::int64_t squared_2d(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::
 
 bool Party::pick_lock(std::int32_t index, std::uint16_t object, std::string& outcome) {
     Actor* a = member_actor_of(index);
-    Item* door = world.objects.find(object);
+    Item* door = objects.objects.find(object);
     if (!a || !door) {
         outcome = "nothing";
         return false;
     }
-    if (!world.is_door(door->shape)) {
+    if (!upkeep.is_door(door->shape)) {
         outcome = "not_a_lock";
         return false;
     }
@@ -65,21 +69,21 @@ bool Party::pick_lock(std::int32_t index, std::uint16_t object, std::string& out
     std::int32_t chance = 3 * static_cast<std::int32_t>(a->dexterity) + 10;
     if (door->quality & hard_lock) chance -= hard_lock_penalty;
     chance = std::clamp(chance, min_lock_chance, max_lock_chance);
-    world.start_actor_anim(a->objid, pick_action, direction_of(door->x - a->x, door->y - a->y), 0);
-    if (world.random(100) >= chance) {
+    processes.start_actor_anim(a->objid, pick_action, direction_of(door->x - a->x, door->y - a->y), 0);
+    if (processes.random(100) >= chance) {
         outcome = "failed";
         return false;
     }
     door->quality &= static_cast<std::uint16_t>(~locked);
     play_sound_at(lock_sound, object);
-    if (world.random(8) == 0 && a->dexterity < max_trained_dexterity) ++a->dexterity;
+    if (processes.random(8) == 0 && a->dexterity < max_trained_dexterity) ++a->dexterity;
     outcome = "picked";
     return true;
 }
 
 bool Party::steal(std::int32_t index, std::uint16_t victim, std::string& outcome) {
     Actor* me = member_actor_of(index);
-    const Item* victim_item = world.objects.find(victim);
+    const Item* victim_item = objects.objects.find(victim);
     const Actor* v = victim_item ? victim_item->as_actor() : nullptr;
     if (!v || victim == avatar_id || !me || are_allies(me->objid, victim)) {
         outcome = "no_victim";
@@ -96,50 +100,53 @@ bool Party::steal(std::int32_t index, std::uint16_t victim, std::string& outcome
     const std::uint16_t thief = me->objid;
     std::vector<std::uint16_t> candidates;
     for (const std::uint16_t id : v->contents) {
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         if (item && !(item->flags & item_flag::equipped)) candidates.push_back(id);
     }
     const std::int32_t dexterity = std::max(0, static_cast<std::int32_t>(static_cast<std::int16_t>(me->dexterity)));
-    const bool lucky = world.random(100) < std::min(3 * dexterity, max_steal_chance) + steal_chance_bonus;
+    const bool lucky = processes.random(100) < std::min(3 * dexterity, max_steal_chance) + steal_chance_bonus;
     std::uint16_t loot = 0;
     if (lucky) {
         if (candidates.empty()) {
             // Nothing loose to take: the victim's purse, made for the occasion.
-            const std::uint16_t purse = world.create_item(obsidian_shape, 0);
-            if (Item* p = world.objects.find(purse)) {
-                p->quality = static_cast<std::uint16_t>(3 + world.random(12));
-                if (world.move_to_container(purse, victim, false, false))
+            const std::uint16_t purse = objects.create_item(obsidian_shape, 0);
+            if (Item* p = objects.objects.find(purse)) {
+                p->quality = static_cast<std::uint16_t>(3 + processes.random(12));
+                if (objects.move_to_container(purse, victim, false, false))
                     loot = purse;
                 else
-                    world.destroy_item(purse);
+                    objects.destroy_item(purse);
             }
         } else {
-            loot = candidates[static_cast<std::size_t>(world.random(static_cast<std::int32_t>(candidates.size())))];
+            loot = candidates[static_cast<std::size_t>(
+                processes.random(static_cast<std::int32_t>(candidates.size())))];
         }
         const std::uint16_t backpack = equipped_item(world, thief, backpack_slot);
-        if (loot != 0 && (backpack == 0 || !world.move_to_container(loot, backpack, true, false))) loot = 0;
+        if (loot != 0 && (backpack == 0 || !objects.move_to_container(loot, backpack, true, false))) loot = 0;
         if (loot != 0) {
-            if (Item* item = world.objects.find(loot)) item->flags &= static_cast<std::uint16_t>(~item_flag::held_by_avatar);
-            world.call_usecode_event(loot, event_got_item);
+            if (Item* item = objects.objects.find(loot))
+                item->flags &= static_cast<std::uint16_t>(~item_flag::held_by_avatar);
+            objects.call_usecode_event(loot, event_got_item);
         }
     }
     const bool stolen = loot != 0;
     bool seen = !stolen;
     std::vector<std::uint16_t> around;
-    world.area_search(me->x, me->y, witness_range, false, around);
+    objects.area_search(me->x, me->y, witness_range, false, around);
     std::vector<std::uint16_t> witnesses;
     for (const std::uint16_t id : around) {
         const Actor* w = find_actor(id);
         if (!w || id == thief || are_allies(thief, id) || !is_alive(*w)) continue;
         witnesses.push_back(id);
-        if (!world.can_reach(id, thief, witness_range)) continue;
-        if (world.random(100) < (id == victim ? victim_notices : bystander_notices)) seen = true;
+        if (!motion.can_reach(id, thief, witness_range)) continue;
+        if (processes.random(100) < (id == victim ? victim_notices : bystander_notices)) seen = true;
     }
     if (seen)
-        for (const std::uint16_t id : witnesses) world.call_event_u16(id, event_theft_seen, stolen ? loot : victim);
+        for (const std::uint16_t id : witnesses)
+            objects.call_event_u16(id, event_theft_seen, stolen ? loot : victim);
     if (stolen) {
-        if (world.virtues) world.virtues->on_theft(loot);
-        if (world.random(8) == 0 && me->dexterity < max_trained_dexterity) ++me->dexterity;
+        if (features.virtues) features.virtues->on_theft(loot);
+        if (processes.random(8) == 0 && me->dexterity < max_trained_dexterity) ++me->dexterity;
     }
     outcome = !stolen ? "caught" : seen ? "stolen_seen" : "stolen";
     return stolen;

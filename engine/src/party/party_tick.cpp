@@ -8,7 +8,13 @@
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -40,21 +46,22 @@ void Party::pre_tick() {
 void Party::tick() {
     if (!enabled || definitions.empty()) return;
     arrange_inventory();
-    if (recheck_homes && spawned && !world.avatar_dead) {
+    if (recheck_homes && spawned && !world_save.avatar_dead) {
         recheck_homes = false;
         return_strays_home();
     }
-    if (world.kernel.pause_count > 0) return;
-    const Item* avatar_item = world.objects.find(avatar_id);
+    if (processes.kernel.pause_count > 0) return;
+    const Item* avatar_item = objects.objects.find(avatar_id);
     const Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     if (!avatar) return;
     if (!spawned) {
-        const bool started = world.startup_done != 0 || world.skip_opening;
-        if (started && !world.avatar_dead && is_alive(*avatar) && now() > start_tick + spawn_delay) spawn_companions();
+        const bool started = world_map.startup_done != 0 || settings.skip_opening;
+        if (started && !world_save.avatar_dead && is_alive(*avatar) && now() > start_tick + spawn_delay)
+            spawn_companions();
         return;
     }
-    if (world.map.map_number != last_map) {
-        last_map = world.map.map_number;
+    if (world_map.map.map_number != last_map) {
+        last_map = world_map.map.map_number;
         const std::string key = "map:" + std::to_string(last_map);
         for (const std::uint32_t index : joined) {
             if (index >= records.size() || records[index].state == member_state::absent || records[index].hidden)
@@ -67,14 +74,16 @@ void Party::tick() {
         }
     }
     check_deaths();
-    if (!world.avatar_dead) revive_at_home();
+    if (!world_save.avatar_dead) revive_at_home();
     timed_effects();
     summon_expiry();
     for (std::size_t i = 0; i < records.size(); ++i) {
         const PartyMember& m = records[i];
         if (m.state == member_state::absent || m.hidden) continue;
         // In a turn-based fight the controller acts for the companions it holds.
-        if (world.turn_combat && world.turn_combat->fight_running() && world.turn_combat->in_fight(m.actor)) continue;
+        if (features.turn_combat && features.turn_combat->fight_running() &&
+            features.turn_combat->in_fight(m.actor))
+            continue;
         combat_step(static_cast<std::int32_t>(i));
     }
     banter_step();
@@ -99,22 +108,22 @@ void Party::on_map_change(std::uint32_t new_map) {
             m.home_map = static_cast<std::uint8_t>(new_map);
         }
         if (!m.hidden && m.state == member_state::following && is_alive(*a)) {
-            world.kernel.kill_processes(a->objid, Kernel::any_type);
+            processes.kernel.kill_processes(a->objid, Kernel::any_type);
             a->actor_flags &= ~(actor_flag::in_combat | actor_flag::animating);
             a->mapnum = static_cast<std::uint8_t>(new_map);
             a->flags |= item_flag::ethereal;
             m.away = true;
         }
     }
-    for (const SummonedAlly& ally : summoned) world.destroy_item_keep_contents(ally.actor, true);
+    for (const SummonedAlly& ally : summoned) objects.destroy_item_keep_contents(ally.actor, true);
     summoned.clear();
     missiles.clear();
 }
 
 void Party::arrange_inventory() {
     if (layout_backpack == 0) return;
-    ContainerGump* first = window_of(world, layout_backpack);
-    ContainerGump* second = window_of(world, layout_paperdoll);
+    ContainerGump* first = window_of(screen, layout_backpack);
+    ContainerGump* second = window_of(screen, layout_paperdoll);
     if (!first || !second) {
         if (layout_tries++ >= arrange_patience) layout_backpack = 0;
         return;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "party/party.h"
 #include "gamedata/game_data.h"
-#include "world/world.h"
+#include "party/party.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -99,7 +99,7 @@ void Party::build_recolours() {
     if (world_recolours.size() == definitions.size()) return;
     world_recolours.clear();
     paperdoll_recolours.clear();
-    const GameData& data = world.game_data;
+    const GameData& data = objects.game_data;
     const XformTables* tables = data.xform_loaded ? &data.xform_tables : nullptr;
     for (const CompanionDef& def : definitions) {
         world_recolours.push_back(make_recolour(data.palette8, tables, def.recolour));

@@ -5,7 +5,8 @@
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
 
 namespace vr {
 
@@ -52,7 +53,7 @@ bool Party::topic_available(std::int32_t index, const TopicCondition& when) {
         return false;
     };
     const Actor* avatar = find_actor(avatar_id);
-    const bool leveling = world.leveling && world.leveling->enabled && world.leveling->started;
+    const bool leveling = features.leveling && features.leveling->enabled && features.leveling->started;
     const std::string reagents = reagent_state(index);
 
     if (!holds(when.in_party, find_joined(index).has_value())) return false;
@@ -61,7 +62,7 @@ bool Party::topic_available(std::int32_t index, const TopicCondition& when) {
     if (!holds(when.combat, avatar && (avatar->actor_flags & actor_flag::in_combat))) return false;
     if (!holds(when.joined_before, m.joined_before)) return false;
     if (when.dead_ally >= 0 && !holds(when.dead_ally, dead_ally())) return false;
-    if (when.map >= 0 && world.map.map_number != static_cast<std::uint32_t>(when.map)) return false;
+    if (when.map >= 0 && world_map.map.map_number != static_cast<std::uint32_t>(when.map)) return false;
     if (!std::all_of(when.present.begin(), when.present.end(), joined_id)) return false;
     if (std::any_of(when.absent.begin(), when.absent.end(), joined_id)) return false;
     if (!all_in(when.flag, m.flags) || !none_in(when.not_flag, m.flags)) return false;

@@ -8,7 +8,9 @@
 #include "story/world_crit_context.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 namespace {
@@ -28,7 +30,7 @@ bool virtues_on(const WorldFeatures& world) {
 std::int32_t NpcDialog::find_npc(std::uint16_t id) const {
     for (std::size_t i = 0; i < npcs.size(); ++i)
         if (npcs[i].npc == id) return static_cast<std::int32_t>(i);
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     if (!item || !item->as_actor()) return -1;
     for (std::size_t i = 0; i < npcs.size(); ++i)
         if (npcs[i].npc == 0 && npcs[i].shape == item->shape) return static_cast<std::int32_t>(i);
@@ -37,8 +39,8 @@ std::int32_t NpcDialog::find_npc(std::uint16_t id) const {
 
 bool NpcDialog::feature_on(const std::string& name) const {
     if (name.empty()) return enabled;
-    if (name == "leveling") return world.leveling && world.leveling->active();
-    if (name == "virtues") return virtues_on(world);
+    if (name == "leveling") return features.leveling && features.leveling->active();
+    if (name == "virtues") return virtues_on(features);
     return false;
 }
 
@@ -57,7 +59,7 @@ bool NpcDialog::step_done(const std::string& name) {
         return false;
     }
     // Every condition asked within one world step shares one reckoning of the settled steps.
-    const auto step = static_cast<std::int32_t>(world.kernel.frame / 2);
+    const auto step = static_cast<std::int32_t>(processes.kernel.frame / 2);
     if (step != settled_step || settled.empty()) {
         settled = critpath->settled_done_steps(world);
         settled_step = step;
@@ -115,13 +117,13 @@ bool NpcDialog::when_holds(std::int32_t npc, const DialogWhen& when) {
     const auto was_asked = [&](const std::string& topic) { return asked.contains(record.id + ":" + topic); };
     if (!std::all_of(when.asked.begin(), when.asked.end(), was_asked)) return false;
     if (std::any_of(when.not_asked.begin(), when.not_asked.end(), was_asked)) return false;
-    const VirtueHooks* virtues = world.virtues.get();
+    const VirtueHooks* virtues = features.virtues.get();
     const auto marked = [&](const std::string& m) { return virtues->has_story_mark(m); };
     if (!when.mark.empty() && (!virtues || !std::all_of(when.mark.begin(), when.mark.end(), marked))) return false;
     if (virtues && std::any_of(when.not_mark.begin(), when.not_mark.end(), marked)) return false;
     if (when.virtue_total > 0 && (!virtues || virtues->total() < when.virtue_total)) return false;
     if (when.avatar_int > 0) {
-        const Item* item = world.objects.find(avatar_id);
+        const Item* item = objects.objects.find(avatar_id);
         const Actor* avatar = item ? item->as_actor() : nullptr;
         if (!avatar || static_cast<std::int16_t>(avatar->intelligence) < when.avatar_int) return false;
     }
@@ -168,10 +170,10 @@ const std::vector<std::string>& NpcDialog::first_alt(std::int32_t npc, const Dia
 }
 
 std::uint16_t NpcDialog::asker_item(std::uint16_t pid) const {
-    const Process* menu = world.kernel.get_process(pid);
+    const Process* menu = processes.kernel.get_process(pid);
     if (!menu) return 0;
     for (std::uint16_t waiter : menu->waiters) {
-        const auto* script = process_as<UCProcess>(world.kernel.get_process(waiter));
+        const auto* script = process_as<UCProcess>(processes.kernel.get_process(waiter));
         if (script && script->live()) return script->item;
     }
     return 0;

@@ -30,29 +30,30 @@ const Actor* living_actor(const WorldObjects& world, std::uint16_t id) {
 
 }  // namespace
 
-NpcDialog::NpcDialog(World& world) : world(world) {}
+NpcDialog::NpcDialog(World& world)
+    : objects(world), processes(world), features(world), save(world), talk(world), world(world) {}
 
 NpcDialog::~NpcDialog() {
-    if (hook_installed) world.usecode.text_hook = nullptr;
+    if (hook_installed) processes.usecode.text_hook = nullptr;
 }
 
 bool NpcDialog::alive(std::uint16_t pid) const {
-    const Process* p = pid ? world.kernel.get_process(pid) : nullptr;
+    const Process* p = pid ? processes.kernel.get_process(pid) : nullptr;
     return p && p->live();
 }
 
 void NpcDialog::drop_menu(const AskMenu& menu, bool end_process) {
-    world.usecode.free_string_list(menu.list);
+    processes.usecode.free_string_list(menu.list);
     if (!end_process) return;
-    if (Process* p = world.kernel.get_process(menu.pid)) p->terminate();
+    if (Process* p = processes.kernel.get_process(menu.pid)) p->terminate();
 }
 
 std::string NpcDialog::substitute_avatar(const std::string& text) const {
     static constexpr std::string_view token = "{avatar}";
     std::string out = text;
     for (std::size_t at = out.find(token); at != std::string::npos; at = out.find(token, at)) {
-        out.replace(at, token.size(), world.avatar_name);
-        at += world.avatar_name.size();
+        out.replace(at, token.size(), save.avatar_name);
+        at += save.avatar_name.size();
     }
     return out;
 }
@@ -67,7 +68,7 @@ void NpcDialog::add_menu_entries(std::uint16_t item, std::uint16_t pid, AskMenu&
     const std::int32_t npc = find_npc(item);
     if (npc < 0) return;
     const DialogNpc& record = npcs[static_cast<std::size_t>(npc)];
-    UCMachine& usecode = world.usecode;
+    UCMachine& usecode = processes.usecode;
 
     for (const DialogHide& hide : record.hide) {
         if (!feature_on(hide.feature)) continue;
@@ -76,7 +77,7 @@ void NpcDialog::add_menu_entries(std::uint16_t item, std::uint16_t pid, AskMenu&
                 menu.answers.erase(menu.answers.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
-    const Process* asker = world.kernel.get_process(pid);
+    const Process* asker = processes.kernel.get_process(pid);
     const std::uint64_t sequence = asker ? asker->sequence : 0;
     if (sequence != last_asker) {
         last_asker = sequence;
@@ -108,17 +109,18 @@ void NpcDialog::add_menu_entries(std::uint16_t item, std::uint16_t pid, AskMenu&
 }
 
 bool NpcDialog::on_answer(std::int32_t index) {
-    if (!world.ask_menu || index < 0 || static_cast<std::size_t>(index) >= world.ask_menu->answers.size())
+    if (!talk.ask_menu || index < 0 || static_cast<std::size_t>(index) >= talk.ask_menu->answers.size())
         return false;
     if (in_conversation()) {
-        if (world.ask_menu->pid == conversation.menu_pid) conversation.chosen = index;
+        if (talk.ask_menu->pid == conversation.menu_pid) conversation.chosen = index;
         return false;
     }
-    const std::uint16_t speaker = asker_item(world.ask_menu->pid);
+    const std::uint16_t speaker = asker_item(talk.ask_menu->pid);
     if (speaker == 0) return false;
     const std::int32_t npc = find_npc(speaker);
     if (npc < 0) return false;
-    const std::string text = world.usecode.get_string(world.ask_menu->answers[static_cast<std::size_t>(index)]);
+    const std::string text =
+        processes.usecode.get_string(talk.ask_menu->answers[static_cast<std::size_t>(index)]);
 
     const DialogTopic* topic = nullptr;
     for (const DialogTopic* t : visible_topics(npc))
@@ -130,7 +132,7 @@ bool NpcDialog::on_answer(std::int32_t index) {
                 topic = &t;
                 break;
             }
-    if (!topic || !living_actor(world, speaker)) return false;
+    if (!topic || !living_actor(objects, speaker)) return false;
 
     std::fprintf(stderr, "ask: answered \"%s\" (engine dialogue, stage %s)\n", text.c_str(),
                  current_stage_id(npc).c_str());
@@ -138,8 +140,8 @@ bool NpcDialog::on_answer(std::int32_t index) {
     conversation = DialogSession{};
     conversation.npc_index = npc;
     conversation.speaker = speaker;
-    conversation.held_menu = std::move(world.ask_menu);
-    world.ask_menu.reset();
+    conversation.held_menu = std::move(talk.ask_menu);
+    talk.ask_menu.reset();
     run_action(*topic);
     check_end();
     return true;
@@ -151,8 +153,9 @@ void NpcDialog::run_action(const DialogTopic& topic) {
     asked.insert(key);
 
     if (topic.cost > 0) {
-        if (world.leveling && world.leveling->pay(avatar_id, topic.cost)) {
-            world.messages.push(feed_channel::messages, feed_kind::notice, "Gave " + std::to_string(topic.cost) + " obsidian.", avatar_id);
+        if (features.leveling && features.leveling->pay(avatar_id, topic.cost)) {
+            features.messages.push(feed_channel::messages, feed_kind::notice,
+                                   "Gave " + std::to_string(topic.cost) + " obsidian.", avatar_id);
         } else {
             if (topic.cant_pay.empty())
                 c.pending_says.push_back("You do not have " + std::to_string(topic.cost) + " obsidian.");
@@ -163,7 +166,7 @@ void NpcDialog::run_action(const DialogTopic& topic) {
             return;
         }
     }
-    VirtueHooks* virtues = world.virtues.get();
+    VirtueHooks* virtues = features.virtues.get();
     if (!topic.mark.empty() && virtues && virtues->enabled) virtues->set_story_mark(topic.mark);
     if (virtues) {
         const std::string award_key = "dialog/" + key;
@@ -174,7 +177,7 @@ void NpcDialog::run_action(const DialogTopic& topic) {
 
     if (!topic.action.empty()) {
         DialogTopicSet offer;
-        if (world.leveling) world.leveling->trainer_action(c.speaker, topic.action, offer);
+        if (features.leveling) features.leveling->trainer_action(c.speaker, topic.action, offer);
         c.pending_says.insert(c.pending_says.end(), offer.say.begin(), offer.say.end());
         if (offer.topics.empty()) {
             c.end_after_says = true;
@@ -204,19 +207,19 @@ void NpcDialog::check_end() {
             finish_scene();
             return;
         }
-        const Actor* speaker = living_actor(world, c.speaker);
-        const Actor* avatar = living_actor(world, avatar_id);
+        const Actor* speaker = living_actor(objects, c.speaker);
+        const Actor* avatar = living_actor(objects, avatar_id);
         if (!speaker || !avatar || speaker->mapnum != avatar->mapnum) {
             end("the speaker is gone");
             return;
         }
         if (c.say_state == 2) {
-            if (alive(c.menu_pid) && world.ask_menu && world.ask_menu->pid == c.menu_pid) return;
+            if (alive(c.menu_pid) && talk.ask_menu && talk.ask_menu->pid == c.menu_pid) return;
             const std::int32_t chosen = c.chosen;
             if (chosen >= 0 && static_cast<std::size_t>(chosen) < c.menu_strings.size()) {
                 // The World kept the chosen answer's string for a script; nobody waits for it here.
                 const std::uint16_t id = c.menu_strings[static_cast<std::size_t>(chosen)];
-                if (world.usecode.strings.contains(id)) world.usecode.free_string(id);
+                if (processes.usecode.strings.contains(id)) processes.usecode.free_string(id);
             }
             c.menu_strings.clear();
             c.menu_pid = 0;
@@ -255,7 +258,7 @@ void NpcDialog::check_end() {
             const std::string line = substitute_avatar(c.pending_says.front());
             c.pending_says.erase(c.pending_says.begin());
             own_bark = true;
-            c.bark_pid = world.item_bark(c.speaker, line);
+            c.bark_pid = talk.item_bark(c.speaker, line);
             own_bark = false;
         }
         return;
@@ -279,22 +282,22 @@ void NpcDialog::show_menu() {
         texts.push_back(c.topic_stack.size() >= 2 ? npc.back : npc.leave);
     }
 
-    UCMachine& usecode = world.usecode;
+    UCMachine& usecode = processes.usecode;
     const std::uint16_t list = usecode.new_list(2);
     if (UCList* l = usecode.find_list(list))
         for (const std::string& text : texts) append_id(*l, usecode.new_string(text));
-    c.menu_pid = world.item_ask(list, 0, 0);
+    c.menu_pid = talk.item_ask(list, 0, 0);
     usecode.free_string_list(list);
-    c.menu_strings = world.ask_menu ? world.ask_menu->answers : std::vector<std::uint16_t>{};
+    c.menu_strings = talk.ask_menu ? talk.ask_menu->answers : std::vector<std::uint16_t>{};
     c.chosen = -1;
     c.say_state = 2;
 }
 
 void NpcDialog::close_menu() {
     DialogSession& c = conversation;
-    if (c.menu_pid != 0 && world.ask_menu && world.ask_menu->pid == c.menu_pid) {
-        drop_menu(*world.ask_menu, true);
-        world.ask_menu.reset();
+    if (c.menu_pid != 0 && talk.ask_menu && talk.ask_menu->pid == c.menu_pid) {
+        drop_menu(*talk.ask_menu, true);
+        talk.ask_menu.reset();
     }
     c.menu_pid = 0;
     c.menu_strings.clear();
@@ -303,12 +306,12 @@ void NpcDialog::close_menu() {
 void NpcDialog::back_to_menu() {
     if (conversation.held_menu) {
         close_menu();
-        if (world.ask_menu) {
+        if (talk.ask_menu) {
             // Something opened a menu meanwhile: the held one ends, waking its script.
             drop_menu(*conversation.held_menu, true);
         } else {
-            world.ask_menu = std::move(conversation.held_menu);
-            world.ask_menu->ticks = 0;
+            talk.ask_menu = std::move(conversation.held_menu);
+            talk.ask_menu->ticks = 0;
         }
     }
     conversation = DialogSession{};
@@ -319,7 +322,7 @@ void NpcDialog::end(std::string_view reason) {
     DialogSession& c = conversation;
     std::fprintf(stderr, "dialog: %.*s: the engine dialogue ends\n", static_cast<int>(reason.size()), reason.data());
     close_menu();
-    if (alive(c.bark_pid)) world.stop_bark(c.speaker);
+    if (alive(c.bark_pid)) talk.stop_bark(c.speaker);
     c.pending_says.clear();
     if (c.scene_pid != 0) {
         end_scene_early();

@@ -17,7 +17,9 @@
 #include "story/json_fields.h"
 #include "story/npc_dialog.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 namespace {
@@ -250,7 +252,7 @@ bool NpcDialog::load_dir(const std::string& folder, std::string& error) {
 
     // Records written for another copy's scripts would talk past them: each NPC and scene whose
     // usecode class differs in this copy is switched off.
-    const UsecodeFile& usecode = world.game_data.usecode;
+    const UsecodeFile& usecode = objects.game_data.usecode;
     for (std::size_t i = npcs.size(); i-- > 0;) {
         DialogNpc& npc = npcs[i];
         if (!GameCopy::class_unchanged(npc_class_base + static_cast<std::uint32_t>(npc.npc))) {
@@ -280,9 +282,9 @@ bool NpcDialog::load_dir(const std::string& folder, std::string& error) {
         }
     }
 
-    if (world.npc_dialog.get() == this && !hook_installed) {
+    if (features.npc_dialog.get() == this && !hook_installed) {
         hook_installed = true;
-        world.usecode.text_hook = [this](std::uint16_t usecode_class, std::string& text) {
+        processes.usecode.text_hook = [this](std::uint16_t usecode_class, std::string& text) {
             rewrite_script_text(usecode_class, text);
         };
     }

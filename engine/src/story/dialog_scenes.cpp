@@ -7,7 +7,11 @@
 #include "gamedata/world_ids.h"
 #include "story/npc_dialog.h"
 #include "usecode/uc_process.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_talk.h"
 
 namespace vr {
 namespace {
@@ -19,16 +23,16 @@ constexpr std::uint32_t usecode_class_count = 1431;
 
 std::uint16_t NpcDialog::scene_patch(std::uint16_t speaker, const std::string& text) {
     if (own_bark) return 0;
-    auto* script = process_as<UCProcess>(world.kernel.current);
+    auto* script = process_as<UCProcess>(processes.kernel.current);
     if (script && silenced_processes.contains(script->sequence)) {
-        std::unique_ptr<Process> delay = world.processes ? world.processes->delay(1) : nullptr;
-        return delay ? world.kernel.add_process(delay) : 0;
+        std::unique_ptr<Process> delay = processes.processes ? processes.processes->delay(1) : nullptr;
+        return delay ? processes.kernel.add_process(delay) : 0;
     }
     if (in_conversation() || !script) return 0;
     const std::int32_t npc = find_npc(speaker);
     if (npc < 0 || npcs[static_cast<std::size_t>(npc)].scenes.empty()) return 0;
     if (scanned_processes.contains(script->sequence)) return 0;
-    const std::string class_name = world.game_data.usecode.class_name(script->code_class);
+    const std::string class_name = objects.game_data.usecode.class_name(script->code_class);
 
     // The empty feature of a scene follows the bug-fix setting, not the "New Dialogue:" option.
     const auto scene_feature_on = [&](const std::string& feature) {
@@ -61,8 +65,8 @@ std::uint16_t NpcDialog::scene_patch(std::uint16_t speaker, const std::string& t
     c.speaker = speaker;
     c.scene_process = script->pid;
     c.scene_line = text;
-    std::unique_ptr<Process> notify = world.processes ? world.processes->notify(speaker) : nullptr;
-    c.scene_pid = notify ? world.kernel.add_process(notify) : 0;
+    std::unique_ptr<Process> notify = processes.processes ? processes.processes->notify(speaker) : nullptr;
+    c.scene_pid = notify ? processes.kernel.add_process(notify) : 0;
     c.scene_replace = chosen->replace;
     c.scene_sequence = script->sequence;
     queue_says(chosen->topic.say);
@@ -80,14 +84,14 @@ void NpcDialog::finish_scene() {
         silenced_processes.insert(c.scene_sequence);
         const std::uint16_t held = c.scene_pid;
         conversation = DialogSession{};
-        if (Process* p = world.kernel.get_process(held)) p->terminate();
+        if (Process* p = processes.kernel.get_process(held)) p->terminate();
         return;
     }
     if (!c.scene_finished) {
         close_menu();
         c.scene_finished = true;
         own_bark = true;
-        c.final_bark_pid = world.item_bark(c.speaker, c.scene_line);
+        c.final_bark_pid = talk.item_bark(c.speaker, c.scene_line);
         own_bark = false;
         c.say_state = 1;
         return;
@@ -95,7 +99,7 @@ void NpcDialog::finish_scene() {
     if (alive(c.final_bark_pid)) return;
     const std::uint16_t held = c.scene_pid;
     conversation = DialogSession{};
-    if (Process* p = world.kernel.get_process(held)) p->terminate();
+    if (Process* p = processes.kernel.get_process(held)) p->terminate();
 }
 
 void NpcDialog::end_scene_early() {
@@ -107,29 +111,30 @@ void NpcDialog::end_scene_early() {
     const std::uint16_t held = c.scene_pid;
     if (replace) silenced_processes.insert(c.scene_sequence);
     conversation = DialogSession{};
-    if (Process* p = world.kernel.get_process(held)) p->terminate();
-    const Item* item = world.objects.find(speaker);
+    if (Process* p = processes.kernel.get_process(held)) p->terminate();
+    const Item* item = objects.objects.find(speaker);
     if (!finished && !replace && item && item->as_actor()) {
         own_bark = true;
-        world.item_bark(speaker, line);
+        talk.item_bark(speaker, line);
         own_bark = false;
     }
 }
 
 bool NpcDialog::speech_rules_active() const {
-    return !speech.classes.empty() && world.virtues && world.virtues->enabled &&
-           world.virtues->has_story_mark(speech.mark);
+    return !speech.classes.empty() && features.virtues && features.virtues->enabled &&
+           features.virtues->has_story_mark(speech.mark);
 }
 
 std::string NpcDialog::rewrite_speech(std::uint16_t speaker, const std::string& text) const {
     if (speaker == avatar_id || !speech.name_in_speech || !speech_rules_active()) return text;
-    return speech.substitute_name(text, world.avatar_name);
+    return speech.substitute_name(text, save.avatar_name);
 }
 
 void NpcDialog::rewrite_script_text(std::uint16_t usecode_class, std::string& text) const {
     if (!speech_rules_active()) return;
-    const std::string name =
-        usecode_class < usecode_class_count ? world.game_data.usecode.class_name(usecode_class) : std::string();
+    const std::string name = usecode_class < usecode_class_count
+                                 ? objects.game_data.usecode.class_name(usecode_class)
+                                 : std::string();
     speech.apply(name, text);
 }
 

@@ -6,7 +6,11 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/world_ids.h"
 #include "world/item.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr::invasion {
 
@@ -53,36 +57,38 @@ void stop_quake(WorldScreen& world) {
     world.quake_countdown = 0;
 }
 
-void story_check(World& world) {
-    const bool invaded = flag_set(world);
-    const bool over = global_set(world, lithos_done);
-    if (invaded && (over || avatar_has(world, placed_shape, placed_frame))) {
-        clear_flag(world);
-        stop_quake(world);
+void story_check(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldScreen& screen) {
+    const bool invaded = flag_set(processes);
+    const bool over = global_set(processes, lithos_done);
+    if (invaded && (over || avatar_has(objects, placed_shape, placed_frame))) {
+        clear_flag(processes);
+        stop_quake(screen);
         std::fprintf(stderr, "invasion: Lithos absorbed or the Heart placed: G[58:1] cleared\n");
-    } else if (!invaded && !over && avatar_has(world, heart_shape, heart_frame) &&
-               !avatar_has(world, placed_shape, placed_frame)) {
-        world.usecode.set_globals(invasion_flag, 1, 1);
-        std::fprintf(stderr, "invasion: the Heart of Earth is in the Avatar's inventory: G[58:1] set (map %u)\n",
-                     world.map.map_number);
+    } else if (!invaded && !over && avatar_has(objects, heart_shape, heart_frame) &&
+               !avatar_has(objects, placed_shape, placed_frame)) {
+        processes.usecode.set_globals(invasion_flag, 1, 1);
+        std::fprintf(stderr,
+                     "invasion: the Heart of Earth is in the Avatar's inventory: G[58:1] set (map %u)\n",
+                     map.map.map_number);
     }
 }
 
-void earthquake(World& world, std::int64_t t) {
-    if (world.quake_countdown > 0) {
-        --world.quake_countdown;
+void earthquake(const WorldMap& map, const WorldProcesses& processes, const WorldTalk& talk,
+                WorldScreen& screen, std::int64_t t) {
+    if (screen.quake_countdown > 0) {
+        --screen.quake_countdown;
         // Someone else changed the shake (a script's quake, a change of map): ours is over.
-        if (world.quake_countdown > 0 && world.quake_strength == quake_strength) return;
-        if (world.quake_strength == quake_strength) world.quake_strength = 0;
-        world.quake_countdown = 0;
+        if (screen.quake_countdown > 0 && screen.quake_strength == quake_strength) return;
+        if (screen.quake_strength == quake_strength) screen.quake_strength = 0;
+        screen.quake_countdown = 0;
         return;
     }
-    if (t % quake_period != quake_phase || !flag_set(world) || !in_tenebrae(world) || world.quake_strength != 0 ||
-        world.avatar_stasis)
+    if (t % quake_period != quake_phase || !flag_set(processes) || !in_tenebrae(map) ||
+        screen.quake_strength != 0 || talk.avatar_stasis)
         return;
-    world.quake_strength = quake_strength;
-    world.quake_countdown = quake_steps;
-    std::fprintf(stderr, "invasion: an earthquake in Tenebrae (map %u)\n", world.map.map_number);
+    screen.quake_strength = quake_strength;
+    screen.quake_countdown = quake_steps;
+    std::fprintf(stderr, "invasion: an earthquake in Tenebrae (map %u)\n", map.map.map_number);
 }
 
 }  // namespace
@@ -102,21 +108,22 @@ void clear_flag(WorldProcesses& world) {
     world.usecode.set_globals(invasion_flag, 1, 0);
 }
 
-void tick(World& world) {
+void tick(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk,
+          WorldScreen& screen) {
     if (!fix_switches().restore_invasion) return;
     if (!GameCopy::usecode_unchanged()) {
         GameCopy::switch_off("the Undead invasion", "this copy's usecode differs");
         return;
     }
-    const std::int64_t t = world.game_time();
-    if (t % story_check_steps == 0) story_check(world);
-    earthquake(world, t);
+    const std::int64_t t = processes.game_time();
+    if (t % story_check_steps == 0) story_check(objects, map, processes, screen);
+    earthquake(map, processes, talk, screen, t);
 }
 
-void switch_off(World& world) {
-    stop_quake(world);
-    if (!flag_set(world)) return;
-    clear_flag(world);
+void switch_off(WorldProcesses& processes, WorldScreen& screen) {
+    stop_quake(screen);
+    if (!flag_set(processes)) return;
+    clear_flag(processes);
     std::fprintf(stderr, "invasion: option switched Off, G[58:1] cleared\n");
 }
 

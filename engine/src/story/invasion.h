@@ -3,9 +3,11 @@
 
 namespace vr {
 
-class World;
+class WorldMap;
 class WorldObjects;
 class WorldProcesses;
+class WorldScreen;
+class WorldTalk;
 
 // The restored undead invasion of Tenebrae. It drives the game's invasion flag G[58:1]: set while the
 // Avatar carries the Heart of Earth, cleared once the story has moved past it; while the flag is set,
@@ -22,11 +24,12 @@ bool flag_set(const WorldProcesses& world);
 void clear_flag(WorldProcesses& world);
 
 // One world step: the story check on every fifteenth step, then the earthquake's start or count.
-void tick(World& world);
+void tick(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk,
+          WorldScreen& screen);
 
 // The "Undead invasion:" row turned the switch off: an invasion earthquake stops and the flag is
 // cleared, logged as "invasion: option switched Off, G[58:1] cleared".
-void switch_off(World& world);
+void switch_off(WorldProcesses& processes, WorldScreen& screen);
 
 }  // namespace invasion
 }  // namespace vr

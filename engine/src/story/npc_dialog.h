@@ -18,6 +18,11 @@ namespace vr {
 
 class CritPath;
 class World;
+class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldTalk;
 
 // The state of one engine conversation or scene. A fresh record has no NPC (`npc_index` -1);
 // ending a conversation always replaces the whole record by a fresh one.
@@ -129,6 +134,12 @@ public:
     std::vector<DialogNpc> npcs;
     std::string data_dir;
     SpeechRules speech;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSave& save;
+    WorldTalk& talk;
+    // For the calls that still take the whole world (the message feed, the critical path).
     World& world;
     bool hook_installed = false;
 

@@ -4,7 +4,10 @@
 
 #include "story/world_stages.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -27,16 +30,16 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 std::uint16_t WorldStages::greet(bool forced) {
     const std::int32_t s = stage();
     if (!virtues_active() || s < 1) return 0;
-    if (greeting.lines.empty() || !in_set(greeting.maps, world.map.map_number)) return 0;
-    if (world.avatar_stasis || world.conversation_blocks() || !world.barks.empty()) return 0;
-    if (world.turn_combat && world.turn_combat->fight_running()) return 0;
-    const Actor* avatar = actor_of(world, 1);
+    if (greeting.lines.empty() || !in_set(greeting.maps, world_map.map.map_number)) return 0;
+    if (talk.avatar_stasis || talk.conversation_blocks() || !talk.barks.empty()) return 0;
+    if (features.turn_combat && features.turn_combat->fight_running()) return 0;
+    const Actor* avatar = actor_of(objects, 1);
     if (!avatar || (avatar->actor_flags & (actor_flag::in_combat | actor_flag::dead))) return 0;
     if (!forced) {
         if (greeted && tick_count - last_greeting_tick < static_cast<std::uint32_t>(greeting.wait)) return 0;
         if (unit_draw() >= greeting.chance[static_cast<std::size_t>(s)]) return 0;
     }
-    const std::optional<WorldPoint> at = world.item_position(1);
+    const std::optional<WorldPoint> at = objects.item_position(1);
     if (!at) return 0;
     std::vector<std::uint16_t> candidates;
     for (std::uint16_t id = kFirstGreeter; id <= kLastGreeter; ++id) {
@@ -66,31 +69,32 @@ std::uint16_t WorldStages::greet(bool forced) {
     speaker_greeted[speaker] = tick_count;
     last_greeting_tick = tick_count;
     greeted = true;
-    world.item_bark(speaker, fill_you(line.text));
+    talk.item_bark(speaker, fill_you(line.text));
     return speaker;
 }
 
 bool WorldStages::may_greet(std::uint16_t id, std::int32_t ax, std::int32_t ay, std::int32_t az) const {
-    const Actor* person = actor_of(world, id);
+    const Actor* person = actor_of(objects, id);
     if (!person || person->parent != 0 || !(person->ext_flags & item_ext_flag::listed)) return false;
-    if (person->mapnum != world.map.map_number) return false;
+    if (person->mapnum != world_map.map.map_number) return false;
     if ((person->actor_flags & kUnwillingFlags) || (person->flags & item_flag::invisible)) return false;
     if (greeting.not_shapes.count(person->shape) != 0 || greeting.not_npcs.count(id) != 0) return false;
-    if (world.creatures && world.creatures->record(person->shape) && greeting.people_shapes.count(person->shape) == 0)
+    if (features.creatures && features.creatures->record(person->shape) &&
+        greeting.people_shapes.count(person->shape) == 0)
         return false;
-    if (world.party && world.party->in_party(id)) return false;
-    const std::optional<WorldPoint> p = world.item_position(id);
+    if (features.party && features.party->in_party(id)) return false;
+    const std::optional<WorldPoint> p = objects.item_position(id);
     if (!p) return false;
     const std::int64_t range = greeting.range;
     if (std::llabs(std::int64_t{p->x} - ax) > range || std::llabs(std::int64_t{p->y} - ay) > range ||
         std::llabs(std::int64_t{p->z} - az) > kGreetHeight)
         return false;
-    return world.map.in_fast_area(p->x, p->y);
+    return world_map.map.in_fast_area(p->x, p->y);
 }
 
 std::vector<const GreetingLine*> WorldStages::lines_for(std::uint16_t id) const {
     std::vector<const GreetingLine*> out;
-    const Actor* person = actor_of(world, id);
+    const Actor* person = actor_of(objects, id);
     if (!person) return out;
     const bool guard = greeting.guard_shapes.count(person->shape) != 0;
     const std::int32_t s = stage();
@@ -104,11 +108,11 @@ std::vector<const GreetingLine*> WorldStages::lines_for(std::uint16_t id) const 
 
 bool WorldStages::line_key_ok(const GreetingLine& line) const {
     if (line.key.empty()) return true;
-    return world.virtues && world.virtues->marks.count(line.key) != 0;
+    return features.virtues && features.virtues->marks.count(line.key) != 0;
 }
 
 std::string WorldStages::fill_you(std::string text) const {
-    const bool known = world.virtues && world.virtues->has_story_mark("known_avatar");
+    const bool known = features.virtues && features.virtues->has_story_mark("known_avatar");
     replace_all(text, "{you}", known ? "Avatar" : "stranger");
     replace_all(text, "{You}", known ? "Avatar" : "Stranger");
     return text;

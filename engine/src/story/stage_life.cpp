@@ -8,7 +8,12 @@
 
 #include "story/world_stages.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -47,7 +52,7 @@ std::int32_t leading_number(std::string_view text) {
 
 std::int32_t WorldStages::egg_rate(const Item& egg) const {
     if (!virtues_active() || egg.frame != 0) return 0;
-    const std::uint32_t map = world.map.map_number;
+    const std::uint32_t map = world_map.map.map_number;
     const std::int32_t shape = egg.quality & kMonsterShapeMask;
     std::int32_t rate = heartland.one_in[static_cast<std::size_t>(stage())];
     if (rate > 0) {
@@ -67,11 +72,11 @@ std::int32_t WorldStages::egg_rate(const Item& egg) const {
 bool WorldStages::empty_egg_hatch(const Item& egg) {
     const std::int32_t rate = egg_rate(egg);
     if (rate <= 0) return false;
-    const std::uint32_t map = world.map.map_number;
+    const std::uint32_t map = world_map.map.map_number;
     const std::uint32_t count = ++hatch_counts[egg_place_key(map, egg)];
     if (count % static_cast<std::uint32_t>(rate) != 0) return false;
     const std::uint16_t shape = egg.quality & kMonsterShapeMask;
-    if (world.leveling) add_to_pool(world.leveling->monster_xp_on_map(shape, map));
+    if (features.leveling) add_to_pool(features.leveling->monster_xp_on_map(shape, map));
     std::fprintf(stderr, "world stages: monster egg %u (shape %u) at %d,%d,%d stays empty (one hatch in %d)\n",
                  egg.objid, shape, egg.x, egg.y, egg.z, rate);
     return true;
@@ -83,8 +88,8 @@ std::uint64_t WorldStages::egg_place_key(std::uint32_t map, const Item& egg) {
 }
 
 std::int32_t WorldStages::pool_amount() const {
-    if (!world.virtues) return 0;
-    const auto& marks = world.virtues->marks;
+    if (!features.virtues) return 0;
+    const auto& marks = features.virtues->marks;
     const auto it = marks.lower_bound(stage_pool_prefix);
     if (it == marks.end() || !it->starts_with(stage_pool_prefix)) return 0;
     // The mark comes from a saved game: a number too long for 32 bits must not overflow.
@@ -92,17 +97,17 @@ std::int32_t WorldStages::pool_amount() const {
 }
 
 void WorldStages::add_to_pool(std::int32_t amount) {
-    if (!world.virtues || amount == 0) return;
+    if (!features.virtues || amount == 0) return;
     const std::int64_t cap = std::max(frontier.cap, 0);
     const std::int64_t amount_now = std::clamp(std::int64_t{pool_amount()} + amount, std::int64_t{0}, cap);
-    auto& marks = world.virtues->marks;
+    auto& marks = features.virtues->marks;
     auto it = marks.lower_bound(stage_pool_prefix);
     while (it != marks.end() && it->starts_with(stage_pool_prefix)) it = marks.erase(it);
     if (amount_now > 0) marks.insert(std::string(stage_pool_prefix) + std::to_string(amount_now));
 }
 
 std::int32_t WorldStages::frontier_share(std::int32_t points) {
-    if (points <= 0 || !in_set(frontier.maps, world.map.map_number)) return 0;
+    if (points <= 0 || !in_set(frontier.maps, world_map.map.map_number)) return 0;
     // The share may be 2 and the points the largest 32-bit number: the product needs more room.
     const auto share = static_cast<std::int64_t>(std::llround(static_cast<double>(frontier.share) * points));
     const std::int64_t pay = std::min<std::int64_t>(pool_amount(), share);
@@ -112,16 +117,16 @@ std::int32_t WorldStages::frontier_share(std::int32_t points) {
 }
 
 void WorldStages::update_life() {
-    const std::uint32_t map = world.map.map_number;
+    const std::uint32_t map = world_map.map.map_number;
     if (map != life_map) {
         life_ids.clear();
         life_dead.clear();
         life_map = map;
     }
     const std::int32_t s = stage();
-    const Actor* avatar = actor_of(world, 1);
-    if (!avatar || world.avatar_stasis) return;
-    const std::optional<WorldPoint> at = world.item_position(1);
+    const Actor* avatar = actor_of(objects, 1);
+    if (!avatar || talk.avatar_stasis) return;
+    const std::optional<WorldPoint> at = objects.item_position(1);
     if (!at) return;
     for (std::size_t e = 0; e < life.size(); ++e) {
         const LifeEntry& entry = life[e];
@@ -134,7 +139,7 @@ void WorldStages::update_life() {
         for (std::size_t t = 0; t < entry.spots.size(); ++t) {
             const LifeSpot& spot = entry.spots[t];
             if (ids[t] != 0) {
-                const Actor* creature = actor_of(world, ids[t]);
+                const Actor* creature = actor_of(objects, ids[t]);
                 if (!creature || creature->shape != entry.shape) {
                     ids[t] = 0;
                 } else if (creature->actor_flags & actor_flag::dead) {
@@ -146,7 +151,7 @@ void WorldStages::update_life() {
             if (dead[t] || static_cast<std::int64_t>(t) >= wanted || spot.map < 0 ||
                 static_cast<std::uint32_t>(spot.map) != map)
                 continue;
-            if (!day_part_holds(entry.when) || !world.map.in_fast_area(spot.x, spot.y)) continue;
+            if (!day_part_holds(entry.when) || !world_map.map.in_fast_area(spot.x, spot.y)) continue;
             if (std::abs(std::int64_t{spot.x} - at->x) <= kSpawnClearance &&
                 std::abs(std::int64_t{spot.y} - at->y) <= kSpawnClearance)
                 continue;
@@ -155,7 +160,7 @@ void WorldStages::update_life() {
             for (const auto& [dx, dy] : kSpawnOffsets) {
                 for (const std::int32_t dz : kSpawnHeights) {
                     const WorldPoint p{spot.x + dx, spot.y + dy, spot.z + dz};
-                    const SurfaceInfo fit = world.shape_fits_at(shape, p.x, p.y, p.z, 0);
+                    const SurfaceInfo fit = motion.shape_fits_at(shape, p.x, p.y, p.z, 0);
                     if (fit.free && fit.supported) {
                         place = p;
                         break;
@@ -164,13 +169,13 @@ void WorldStages::update_life() {
                 if (place) break;
             }
             if (!place) continue;
-            const std::uint16_t id = world.create_monster(shape, 0);
-            Actor* creature = actor_of(world, id);
+            const std::uint16_t id = objects.create_monster(shape, 0);
+            Actor* creature = actor_of(objects, id);
             if (!creature) continue;
             creature->flags |= kHatchedFlags;
             if (entry.no_xp) creature->ext_flags |= kKillPaid;
-            world.move_item(id, place->x, place->y, place->z, true);
-            world.set_activity(id, entry.activity);
+            objects.move_item(id, place->x, place->y, place->z, true);
+            processes.set_activity(id, entry.activity);
             ids[t] = id;
             std::fprintf(stderr, "world stages: %s %u (shape %u) at %d,%d,%d\n", entry.id.c_str(), id, shape,
                          place->x, place->y, place->z);

@@ -6,7 +6,9 @@
 #include "story/stage_light.h"
 #include "story/world_stages.h"
 #include "world/item.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -67,7 +69,7 @@ bool pixel_span(double from, double to, double x0, double step, std::int32_t n, 
 }  // namespace
 
 void WorldStages::update_drift(double dt) {
-    const std::uint32_t map = world.map.map_number;
+    const std::uint32_t map = world_map.map.map_number;
     const std::int32_t s = stage();
     const auto look = looks.find(map);
     const bool has_look = look != looks.end();
@@ -80,7 +82,7 @@ void WorldStages::update_drift(double dt) {
         drift_strength = target > drift_strength ? std::min(target, drift_strength + step)
                                                  : std::max(target, drift_strength - step);
     }
-    if (world.kernel.pause_count == 0) play_time += std::min(std::max(dt, 0.0), kLongestFrame);
+    if (processes.kernel.pause_count == 0) play_time += std::min(std::max(dt, 0.0), kLongestFrame);
     collect_lamps(s, map);
 
     rays_strength = 0.0f;
@@ -131,21 +133,21 @@ void WorldStages::collect_lamps(std::int32_t s, std::uint32_t map) {
     if (s <= 0 || lamps.maps.count(static_cast<std::int32_t>(map)) == 0 || !is_night() ||
         lamps.shapes.empty())
         return;
-    const Item* avatar = world.objects.find(1);
+    const Item* avatar = objects.objects.find(1);
     if (!avatar || !avatar->as_actor()) return;
     const float w = white_level();
     lamp_strength = lamps.by_stage[static_cast<std::size_t>(s)] * w * w;
     if (lamp_strength <= kFaintestLamps) return;
-    const std::optional<WorldPoint> at = world.item_position(1);
+    const std::optional<WorldPoint> at = objects.item_position(1);
     if (!at) return;
-    auto found = world.search_lists.lend();
-    world.area_search(at->x, at->y, kLampReach, false, *found);
+    auto found = objects.search_lists.lend();
+    objects.area_search(at->x, at->y, kLampReach, false, *found);
     for (const std::uint16_t id : *found) {
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         if (!item || item->parent != 0 || (item->flags & item_flag::invisible)) continue;
         const auto lamp = lamps.shapes.find(item->shape);
         if (lamp == lamps.shapes.end()) continue;
-        const TypeFlagRecord& type = world.type_flags_of(id);
+        const TypeFlagRecord& type = objects.type_flags_of(id);
         const double cx = item->x - 16.0 * type.footprint_x();
         const double cy = item->y - 16.0 * type.footprint_y();
         const double cz = item->z + 4.0 * type.footprint_z() + lamp->second.dz;

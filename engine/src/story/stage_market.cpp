@@ -6,7 +6,10 @@
 #include "story/world_stages.h"
 #include "usecode/uc_process.h"
 #include "world/equipment.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -25,16 +28,16 @@ constexpr std::int32_t kFeedKind = 3;
 }  // namespace
 
 std::uint32_t WorldStages::avatar_obsidian() const {
-    const Item* avatar = world.objects.find(1);
+    const Item* avatar = objects.objects.find(1);
     if (!avatar) return 0;
     std::uint32_t total = 0;
     std::vector<std::uint16_t> open{avatar->objid};
     while (!open.empty()) {
-        const Item* holder = world.objects.find(open.back());
+        const Item* holder = objects.objects.find(open.back());
         open.pop_back();
         if (!holder) continue;
         for (const std::uint16_t id : holder->contents) {
-            const Item* item = world.objects.find(id);
+            const Item* item = objects.objects.find(id);
             if (!item) continue;
             if (item->shape == kObsidian) total += item->quality;
             open.push_back(id);
@@ -45,7 +48,7 @@ std::uint32_t WorldStages::avatar_obsidian() const {
 
 std::uint16_t WorldStages::merchant_of(std::uint32_t pid) const {
     if (pid == 0) return 0;
-    const auto* process = process_as<UCProcess>(world.kernel.get_process(pid));
+    const auto* process = process_as<UCProcess>(processes.kernel.get_process(pid));
     if (!process || !process->live()) return 0;
     const auto listed_class = [this](std::uint32_t code_class) -> std::uint16_t {
         if (code_class < kNpcClasses || code_class >= kNpcClassesEnd) return 0;
@@ -64,9 +67,9 @@ void WorldStages::market_tick() {
         market_baseline = -1;
         return;
     }
-    std::uint16_t merchant = merchant_of(world.talk_pid);
-    if (merchant == 0 && world.npc_dialog && world.npc_dialog->in_conversation()) {
-        const std::uint16_t speaker = world.npc_dialog->conversation_speaker();
+    std::uint16_t merchant = merchant_of(talk.talk_pid);
+    if (merchant == 0 && features.npc_dialog && features.npc_dialog->in_conversation()) {
+        const std::uint16_t speaker = features.npc_dialog->conversation_speaker();
         if (speaker != 0 && market.merchants.count(speaker) != 0) merchant = speaker;
     }
     if (merchant != 0) {
@@ -86,19 +89,19 @@ void WorldStages::market_tick() {
         rebate_remainder = static_cast<std::int32_t>(owed % 100);
         if (owed >= 100) {
             const auto give = static_cast<std::int32_t>(owed / 100);
-            const std::uint16_t id = world.create_item(kObsidian, 0);
-            if (Item* stack = world.objects.find(id)) stack->quality = static_cast<std::uint16_t>(give);
+            const std::uint16_t id = objects.create_item(kObsidian, 0);
+            if (Item* stack = objects.objects.find(id)) stack->quality = static_cast<std::uint16_t>(give);
             const std::uint16_t pack = equipped_item(world, 1, backpack_slot);
             if (id != 0) {
-                if (world.move_to_container(id, pack >= 2 ? pack : 1, false, true)) {
-                    world.call_usecode_event(id, kGiveEvent);
-                    world.messages.push(kFeedChannel, kFeedKind,
-                                        "Trade is good again: " + std::to_string(give) + " obsidian back.",
-                                        market_merchant);
+                if (objects.move_to_container(id, pack >= 2 ? pack : 1, false, true)) {
+                    objects.call_usecode_event(id, kGiveEvent);
+                    features.messages.push(kFeedChannel, kFeedKind,
+                                           "Trade is good again: " + std::to_string(give) + " obsidian back.",
+                                           market_merchant);
                     std::fprintf(stderr, "world stages: merchant %u gives %d obsidian back (%d%%)\n", market_merchant,
                                  give, pct);
                 } else {
-                    world.destroy_item(id);
+                    objects.destroy_item(id);
                 }
             }
         }

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "story/world_stages.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
 
 namespace vr {
 
@@ -27,7 +28,7 @@ constexpr std::int32_t kAmbiencePriority = 48;
 float WorldStages::weather_clear() const {
     const std::int32_t s = stage();
     if (s == 0) return 0.0f;
-    const auto entry = weather.maps.find(world.map.map_number);
+    const auto entry = weather.maps.find(world_map.map.map_number);
     if (entry == weather.maps.end() || entry->second <= 0.0f) return 0.0f;
     if (s >= weather.clear_mornings_from && is_morning()) return 1.0f;
     return std::clamp(entry->second * weather.clear[static_cast<std::size_t>(s)], 0.0f, 1.0f);
@@ -56,7 +57,7 @@ bool WorldStages::skip_lightning(std::uint16_t usecode_class) const {
     if (usecode_class != kWeatherClass) return false;
     const std::int32_t s = stage();
     if (s == 0) return false;
-    const auto entry = weather.maps.find(world.map.map_number);
+    const auto entry = weather.maps.find(world_map.map.map_number);
     if (entry == weather.maps.end()) return false;
     float p = entry->second * weather.skip_flash[static_cast<std::size_t>(s)];
     if (s >= weather.clear_mornings_from && is_morning()) p = 1.0f;
@@ -69,7 +70,7 @@ bool WorldStages::skip_lightning(std::uint16_t usecode_class) const {
 bool WorldStages::filter_sfx(std::int32_t sound) {
     if (flash_skipped && weather.thunder.count(sound) != 0 && tick_count - flash_skip_tick < kThunderTicks)
         return true;
-    if (hush.sfx.count(sound) == 0 || !in_set(hush.maps, world.map.map_number) || peace.steps.empty() ||
+    if (hush.sfx.count(sound) == 0 || !in_set(hush.maps, world_map.map.map_number) || peace.steps.empty() ||
         !virtues_active())
         return false;
     const std::int32_t rate = peace_rate();
@@ -82,7 +83,7 @@ void WorldStages::play_ambience() {
     if (ambience.empty()) return;
     const std::int32_t s = stage();
     if (s == 0) return;
-    const std::uint32_t map = world.map.map_number;
+    const std::uint32_t map = world_map.map.map_number;
     for (std::size_t i = 0; i < ambience.size(); ++i) {
         const AmbienceEntry& a = ambience[i];
         if (!in_set(a.maps, map) || !day_part_holds(a.when)) continue;
@@ -98,8 +99,9 @@ void WorldStages::play_ambience() {
         if (!(unit_draw() < a.chance[static_cast<std::size_t>(s)])) continue;
         const std::int32_t sound =
             a.sfx[static_cast<std::size_t>(int_draw(0, static_cast<std::int32_t>(a.sfx.size()) - 1))];
-        if (world.sound)
-            world.sound->play_sfx(sound, kAmbiencePriority, 0, 0, a.volume, world.sound->random_pitch(), 0);
+        if (features.sound)
+            features.sound->play_sfx(sound, kAmbiencePriority, 0, 0, a.volume, features.sound->random_pitch(),
+                                     0);
     }
 }
 
@@ -107,7 +109,7 @@ std::int32_t WorldStages::swap_music(std::int32_t track) const {
     const std::int32_t s = stage();
     if (s < 1 || track <= 0) return track;
     for (const MusicSwap& swap : music_swaps)
-        if (swap.track == track && s >= swap.from_stage && in_set(swap.maps, world.map.map_number))
+        if (swap.track == track && s >= swap.from_stage && in_set(swap.maps, world_map.map.map_number))
             return swap.to;
     return track;
 }

@@ -6,11 +6,11 @@
 namespace vr {
 
 void StoryServices::invasion_tick() {
-    invasion::tick(world);
+    invasion::tick(objects, map, processes, talk, screen);
 }
 
 void StoryServices::load_variant_settings() {
-    vr::load_variant_settings(world);
+    vr::load_variant_settings(processes, screen);
 }
 
 }  // namespace vr

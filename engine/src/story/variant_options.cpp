@@ -46,7 +46,7 @@ OptionRow invasion_row(World& world) {
         "Undead invasion:", &FixSwitches::restore_invasion, "restore_invasion",
         [] { return GameCopy::usecode_unchanged() ? on_off(fix_switches().restore_invasion) : std::string("N/A"); },
         [&world](bool on) {
-            if (!on) invasion::switch_off(world);
+            if (!on) invasion::switch_off(world, world);
         });
 }
 

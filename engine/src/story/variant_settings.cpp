@@ -5,7 +5,8 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
 #include "story/invasion.h"
-#include "world/world.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -17,13 +18,13 @@ void load_variant_settings() {
     switches.underworld_entrance = settings.get_bool("underworld_entrance", true);
 }
 
-void load_variant_settings(World& world) {
+void load_variant_settings(WorldProcesses& processes, WorldScreen& screen) {
     load_variant_settings();
     // The save never holds an invasion earthquake, so its countdown cannot outlive a load; the shake
     // strength is the usecode's and stays.
-    world.quake_countdown = 0;
-    if (fix_switches().restore_invasion || !invasion::flag_set(world)) return;
-    invasion::clear_flag(world);
+    screen.quake_countdown = 0;
+    if (fix_switches().restore_invasion || !invasion::flag_set(processes)) return;
+    invasion::clear_flag(processes);
     std::fprintf(stderr, "invasion: option Off, G[58:1] cleared\n");
 }
 

@@ -8,13 +8,16 @@
 namespace vr {
 
 class World;
+class WorldMap;
+class WorldObjects;
+class WorldProcesses;
 
 // The running game's answers to story conditions. Features make a short-lived one per question; the
 // debug tools keep one for the run, whose memory of placed items then outlasts a visit to a map.
 class WorldCritContext : public CritContext {
 public:
     // The world must outlive the context.
-    explicit WorldCritContext(World& world) : world(world) {}
+    explicit WorldCritContext(World& world);
 
     // The global's low 16 bits, unsigned.
     std::int32_t global_value(std::int32_t offset, std::int32_t bits) override;
@@ -40,6 +43,10 @@ public:
     // Records the current map as visited.
     void mark_visited();
 
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldProcesses& processes;
+    // For equipped_item, which still asks for the whole world.
     World& world;
     // The last state of each placed item asked about, by "shape/map/x/y/z"; the owner may clear it.
     std::map<std::string, std::int32_t> item_memory;

@@ -29,8 +29,18 @@ constexpr std::uint32_t kLifeAt = 11;
 
 }  // namespace
 
+WorldStages::WorldStages(World& world)
+    : objects(world),
+      world_map(world),
+      motion(world),
+      processes(world),
+      features(world),
+      talk(world),
+      screen(world),
+      world(world) {}
+
 bool WorldStages::virtues_active() const {
-    return world.virtues && world.virtues->enabled;
+    return features.virtues && features.virtues->enabled;
 }
 
 bool WorldStages::in_set(const NumberSet& set, std::uint32_t value) {
@@ -39,7 +49,7 @@ bool WorldStages::in_set(const NumberSet& set, std::uint32_t value) {
 
 std::int32_t WorldStages::natural_stage() const {
     if (!virtues_active()) return 0;
-    const std::int32_t total = world.virtues->total();
+    const std::int32_t total = features.virtues->total();
     const auto reached =
         std::count_if(thresholds.begin(), thresholds.end(), [total](std::int32_t t) { return t <= total; });
     return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(reached, kTopStage));
@@ -56,12 +66,12 @@ void WorldStages::tick() {
     if (tick_count % static_cast<std::uint32_t>(std::max(greeting.check, 1)) == 0) greet(false);
     // A stronger fade may refuse the weather refresh: the tint is stored all the same and asked for
     // again only when it changes.
-    if (tick_count % kWeatherEvery == 0 && world.fade.look_index == kWeatherTint) {
+    if (tick_count % kWeatherEvery == 0 && screen.fade.look_index == kWeatherTint) {
         const PaletteTransform t = weather_transform();
-        if (t.coefficients != world.fade.base.coefficients) {
-            world.fade.base = t;
-            const PaletteTransform from = world.fade.current;
-            world.start_fade(t, kWeatherFadeTicks, kWeatherFadePriority, &from);
+        if (t.coefficients != screen.fade.base.coefficients) {
+            screen.fade.base = t;
+            const PaletteTransform from = screen.fade.current;
+            screen.start_fade(t, kWeatherFadeTicks, kWeatherFadePriority, &from);
         }
     }
     if (tick_count % kLifeEvery == kLifeAt) update_life();
@@ -85,8 +95,8 @@ void WorldStages::reset() {
 }
 
 std::int32_t WorldStages::day_period() const {
-    const auto hours = static_cast<std::uint64_t>(std::max<std::int64_t>(world.game_time(), 0)) /
-                       static_cast<std::uint64_t>(World::steps_per_hour);
+    const auto hours = static_cast<std::uint64_t>(std::max<std::int64_t>(processes.game_time(), 0)) /
+                       static_cast<std::uint64_t>(WorldProcesses::steps_per_hour);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(hours) % kDayPeriods);
 }
 
@@ -105,9 +115,10 @@ bool WorldStages::day_part_holds(DayPart part) const {
 }
 
 std::int32_t WorldStages::peace_count() const {
-    if (!world.virtues) return 0;
+    if (!features.virtues) return 0;
     for (std::int32_t n = 1; n <= kMostPeace; ++n)
-        if (!world.virtues->has_mark(VirtueHooks::spirituality, "peace/" + std::to_string(n))) return n - 1;
+        if (!features.virtues->has_mark(VirtueHooks::spirituality, "peace/" + std::to_string(n)))
+            return n - 1;
     return kMostPeace;
 }
 
@@ -135,7 +146,7 @@ std::int32_t WorldStages::int_draw(std::int32_t lo, std::int32_t hi) const {
 }
 
 float WorldStages::white_level() const {
-    const Rgb white = world.fade.current.apply(Rgb{255, 255, 255});
+    const Rgb white = screen.fade.current.apply(Rgb{255, 255, 255});
     return static_cast<float>(white.r + white.g + white.b) / 765.0f;
 }
 

@@ -17,6 +17,12 @@ namespace vr {
 class Item;
 class World;
 class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldScreen;
+class WorldTalk;
 
 // One value per stage, for stages 0 to 3.
 using StageFloats = std::array<float, 4>;
@@ -200,7 +206,7 @@ inline constexpr std::string_view stage_pool_prefix = "stages/pool/";
 class WorldStages : public StageHooks {
 public:
     WorldStages* implementation() override { return this; }
-    explicit WorldStages(World& world) : world(world) {}
+    explicit WorldStages(World& world);
     WorldStages(const WorldStages&) = delete;
     WorldStages& operator=(const WorldStages&) = delete;
 
@@ -340,6 +346,14 @@ public:
     // ---- Run state ----
     std::string last_greeting_text;
     std::map<std::size_t, std::vector<std::uint16_t>> life_ids;  // by index in `life`
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldTalk& talk;
+    WorldScreen& screen;
+    // For equipped_item, which still asks for the whole world.
     World& world;
     double play_time = 0.0;
     float drift_strength = 0.0f;

@@ -219,7 +219,7 @@ TEST_F(Invasion, SwitchingOffStopsTheShakeAndClearsTheFlag) {
     ASSERT_EQ(world().quake_countdown, 75);
     testing::internal::CaptureStderr();
     fix_switches().restore_invasion = false;
-    invasion::switch_off(world());
+    invasion::switch_off(world(), world());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "invasion: option switched Off, G[58:1] cleared\n");
     EXPECT_EQ(world().quake_strength, 0);
     EXPECT_EQ(world().quake_countdown, 0);
@@ -230,7 +230,7 @@ TEST_F(Invasion, SwitchingOffStopsTheShakeAndClearsTheFlag) {
     EXPECT_EQ(steps_until(2 * 2700 + quake_hour - 15, 16), "");
     EXPECT_FALSE(flag());
     testing::internal::CaptureStderr();
-    invasion::switch_off(world());  // nothing to clear: nothing said
+    invasion::switch_off(world(), world());  // nothing to clear: nothing said
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -238,7 +238,7 @@ TEST_F(Invasion, ReadingTheSettingsEndsTheShakeAndWithTheVariantOffClearsTheFlag
     world().usecode.set_globals(58, 1, 1);
     steps_until(quake_hour);
     testing::internal::CaptureStderr();
-    load_variant_settings(world());  // on: the flag stays, the countdown goes
+    load_variant_settings(world(), world());  // on: the flag stays, the countdown goes
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(world().quake_countdown, 0);
     EXPECT_EQ(world().quake_strength, 2);
@@ -246,7 +246,7 @@ TEST_F(Invasion, ReadingTheSettingsEndsTheShakeAndWithTheVariantOffClearsTheFlag
 
     Settings::instance().values["restore_invasion"] = "0";
     testing::internal::CaptureStderr();
-    load_variant_settings(world());
+    load_variant_settings(world(), world());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "invasion: option Off, G[58:1] cleared\n");
     EXPECT_FALSE(fix_switches().restore_invasion);
     EXPECT_FALSE(flag());

@@ -31,7 +31,7 @@ struct SpySound : SoundPlayer {
 class StageWeather : public testing::Test {
 protected:
     StageWeather() {
-        auto spy = std::make_unique<SpySound>(*w.world);
+        auto spy = std::make_unique<SpySound>(*w.world, *w.world, *w.world, *w.world, *w.world);
         sound = spy.get();
         w.world->sound = std::move(spy);
         w.on_map(weather_map);
