@@ -19,7 +19,7 @@ constexpr int npc_count = 50, topic_count = 20, step_count = 150;
 struct TopicWorld {
     kit::TestWorld w;
     kit::TempDir dir;
-    NpcDialog& dialog = dynamic_cast<NpcDialog&>(*w.world->npc_dialog);
+    NpcDialog& dialog = *w.world->npc_dialog->implementation();
 
     TopicWorld() {
         std::string steps;

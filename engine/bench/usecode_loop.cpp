@@ -36,7 +36,7 @@ LoopScript::LoopScript(const std::function<void(kit::UcAssembler&)>& work,
     per_turn = head + loop_rounds * per_round + check + tail;
 
     const std::uint16_t pid = uc.spawn(bench_class, a.offset_of(entry), std::nullopt, {}, RunNow::no);
-    process = dynamic_cast<UCProcess*>(kernel.get_process(pid));
+    process = process_as<UCProcess>(kernel.get_process(pid));
     // The first turn also reserves the locals; later ones start at `turn`.
     if (!process || !this->turn()) throw std::runtime_error("bench script failed");
 }

@@ -13,7 +13,12 @@
 #include "saves/save_slots.h"
 #include "world/actor.h"
 #include "world/combat_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -69,14 +74,14 @@ bool DebugTools::command(std::string_view name) {
         set_crit_route(!crit_route_on());
         status(std::string("Crit path: ") + (crit_route_on() ? "route line" : "straight line"));
     } else if (name == "noclip") {
-        flip(world.noclip, "Noclip ");
+        flip(settings.noclip, "Noclip ");
     } else if (name == "god") {
         flip(god, "God mode ");
     } else if (name == "mana") {
         flip(infinite_mana, "Infinite mana ");
     } else if (name == "spells") {
-        if (world.spells)
-            flip(world.spells->unlimited, "Infinite spells ");
+        if (features.spells)
+            flip(features.spells->unlimited, "Infinite spells ");
         else
             status("Infinite spells: no spellbook in this game");
     } else if (name == "heal") {
@@ -138,19 +143,19 @@ bool DebugTools::command(std::string_view name) {
     return true;
 }
 
-bool DebugTools::warp(std::uint32_t map, std::int32_t x, std::int32_t y, std::int32_t z) {
+bool DebugTools::warp(std::uint32_t map_number, std::int32_t x, std::int32_t y, std::int32_t z) {
     if (!avatar()) return false;
-    world.teleport_npc(avatar_id, x, y, z, map);
+    map.teleport_npc(avatar_id, x, y, z, map_number);
     // A map without any items cannot be entered; the Avatar stays where he was.
-    if (world.map.map_number != map) {
-        status("Cannot warp to map " + std::to_string(map) + ": it holds nothing");
+    if (map.map.map_number != map_number) {
+        status("Cannot warp to map " + std::to_string(map_number) + ": it holds nothing");
         return false;
     }
     const bool found = free_spot(x, y, z);
-    world.camera_follow(avatar_id);
+    processes.camera_follow(avatar_id);
     const Actor* a = avatar();
     char text[160];
-    std::snprintf(text, sizeof text, "Warped to map %u at %d,%d,%d%s", map, a ? a->x : x, a ? a->y : y,
+    std::snprintf(text, sizeof text, "Warped to map %u at %d,%d,%d%s", map_number, a ? a->x : x, a ? a->y : y,
                   a ? a->z : z, found ? "" : " (no free spot found)");
     status(text);
     return true;
@@ -158,15 +163,15 @@ bool DebugTools::warp(std::uint32_t map, std::int32_t x, std::int32_t y, std::in
 
 bool DebugTools::free_spot(std::int32_t x, std::int32_t y, std::int32_t z) {
     if (!avatar()) return false;
-    const Footprint fp = world.item_footprint(avatar_id);
-    const std::uint16_t flags = world.shape_flags(avatar_id);
+    const Footprint fp = objects.item_footprint(avatar_id);
+    const std::uint16_t flags = motion.shape_flags(avatar_id);
     for (const bool exact : {true, false})
         for (const std::int32_t dz : kHeightSteps) {
             const std::int32_t zz = std::clamp(z + dz, 0, 255);
             for (const auto& [ox, oy] : kOffsets) {
-                const SurfaceInfo s = world.surface_scan(x + ox, y + oy, zz, fp.x, fp.y, fp.z, flags, avatar_id);
+                const SurfaceInfo s = motion.surface_scan(x + ox, y + oy, zz, fp.x, fp.y, fp.z, flags, avatar_id);
                 if (!s.free || !s.supported || (exact && s.top != zz)) continue;
-                world.move_item(avatar_id, x + ox, y + oy, zz, true);
+                objects.move_item(avatar_id, x + ox, y + oy, zz, true);
                 return true;
             }
         }
@@ -175,11 +180,11 @@ bool DebugTools::free_spot(std::int32_t x, std::int32_t y, std::int32_t z) {
 
 bool DebugTools::kill(std::uint16_t id) {
     if (id == avatar_id) return false;
-    Item* item = world.objects.find(id);
+    Item* item = objects.objects.find(id);
     Actor* actor = item ? item->as_actor() : nullptr;
     if (!actor || (actor->actor_flags & actor_flag::dead)) return false;
     const std::string name = actor->name.empty() ? "actor " + std::to_string(id) : actor->name;
-    world.kill_actor(id, 0);
+    features.kill_actor(id, 0);
     status("Killed " + name);
     return true;
 }
@@ -194,9 +199,9 @@ void DebugTools::heal() {
 }
 
 void DebugTools::advance_hour(std::int32_t hours) {
-    const std::int64_t now = world.game_time() / kStepsPerHour;
+    const std::int64_t now = processes.game_time() / kStepsPerHour;
     const auto hour = static_cast<std::int32_t>(std::clamp<std::int64_t>(now + hours, 0, INT_MAX / kStepsPerHour));
-    world.set_time_hours(hour);
+    processes.set_time_hours(hour);
     char text[64];
     std::snprintf(text, sizeof text, "Time: day %d, %02d:00", hour / 24 + 1, hour % 24);
     status(text);
@@ -219,7 +224,7 @@ bool DebugTools::load_snapshot() {
 }
 
 bool DebugTools::teleport_to_npc(std::uint16_t id) {
-    Item* item = id == avatar_id ? nullptr : world.objects.find(id);
+    Item* item = id == avatar_id ? nullptr : objects.objects.find(id);
     const Actor* actor = item ? item->as_actor() : nullptr;
     std::int32_t map = 0, x = 0, y = 0, z = 0;
     if (!actor || !crit_ctx.item_position(id, map, x, y, z)) return false;

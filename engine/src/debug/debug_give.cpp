@@ -10,7 +10,8 @@
 #include "world/equipment.h"
 #include "world/item_weight.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -27,7 +28,7 @@ constexpr std::int32_t kDeepestCount = 16;
 
 // Whether the two items make one stack, as if both lay in the Avatar's inventory: the given item
 // is outside it until it has been put away, and that alone must not keep it apart.
-bool stacks_with(const World& world, const Item& carried, Item& given) {
+bool stacks_with(const WorldObjects& world, const Item& carried, Item& given) {
     const std::uint16_t saved = given.flags;
     given.flags = static_cast<std::uint16_t>((saved & ~item_flag::held_by_avatar) |
                                              (carried.flags & item_flag::held_by_avatar));
@@ -37,7 +38,7 @@ bool stacks_with(const World& world, const Item& carried, Item& given) {
 }
 
 // How many of the given item the holder carries, through every nested container.
-std::int32_t carried_count(const World& world, const Item& holder, Item& given, bool quantity,
+std::int32_t carried_count(const WorldObjects& world, const Item& holder, Item& given, bool quantity,
                            std::set<std::uint16_t>& seen, std::int32_t depth) {
     std::int32_t n = 0;
     for (std::uint16_t id : holder.contents) {
@@ -59,21 +60,21 @@ std::int32_t carried_count(const World& world, const Item& holder, Item& given, 
 bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quantity, std::int32_t quality,
                       const std::string& label) {
     std::string name = label;
-    if (name.empty() && shape >= 0) name = world.game_data.usecode.class_name(static_cast<std::uint32_t>(shape));
+    if (name.empty() && shape >= 0) name = objects.game_data.usecode.class_name(static_cast<std::uint32_t>(shape));
     if (name.empty()) name = "shape " + std::to_string(shape);
     Actor* a = avatar();
-    if (shape <= 0 || !a || static_cast<std::uint32_t>(shape) >= world.game_data.shapes.count()) {
+    if (shape <= 0 || !a || static_cast<std::uint32_t>(shape) >= objects.game_data.shapes.count()) {
         give_report("No such item: shape " + std::to_string(shape));
         return false;
     }
     const std::uint16_t id =
-        world.create_item(static_cast<std::uint16_t>(shape), static_cast<std::uint16_t>(std::clamp(frame, 0, 255)));
-    Item* item = id ? world.objects.find(id) : nullptr;
+        objects.create_item(static_cast<std::uint16_t>(shape), static_cast<std::uint16_t>(std::clamp(frame, 0, 255)));
+    Item* item = id ? objects.objects.find(id) : nullptr;
     if (!item) {
         give_report("Cannot create shape " + std::to_string(shape));
         return false;
     }
-    const bool quantity_item = has_quantity(world, *item);
+    const bool quantity_item = has_quantity(objects, *item);
     std::int32_t count = 1;
     if (quantity_item) {
         count = std::clamp(quantity, 1, kMaxStack);
@@ -84,19 +85,19 @@ bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quant
     const std::string text = count >= 2 ? std::to_string(count) + " x " + name : name;
     auto gave_text = [&](Item& given) {
         std::set<std::uint16_t> seen;
-        const std::int32_t carried = carried_count(world, *avatar(), given, quantity_item, seen, 0);
+        const std::int32_t carried = carried_count(objects, *avatar(), given, quantity_item, seen, 0);
         return "Gave " + text + " (" + std::to_string(carried) + " carried)";
     };
     auto drop = [&](const std::string& prefix) {
         const Actor* av = avatar();
-        world.move_item(id, av->x + 32, av->y, av->z, true);
-        if (quantity_item) world.call_usecode_event(id, kCombineEvent, {});
+        objects.move_item(id, av->x + 32, av->y, av->z, true);
+        if (quantity_item) objects.call_usecode_event(id, kCombineEvent, {});
         give_report(prefix + ": " + text + " dropped at his feet");
         return true;
     };
 
-    const std::uint16_t pack_id = equipped_item(world, avatar_id, kBackpackSlot);
-    Item* pack = pack_id ? world.objects.find(pack_id) : nullptr;
+    const std::uint16_t pack_id = equipped_item(objects, avatar_id, kBackpackSlot);
+    Item* pack = pack_id ? objects.objects.find(pack_id) : nullptr;
     if (!pack) return drop("No backpack");
 
     if (quantity_item) {
@@ -104,32 +105,32 @@ bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quant
         const std::vector<std::uint16_t> contents = pack->contents;
         for (std::uint16_t cid : contents) {
             if (left == 0) break;
-            Item* stack = world.objects.find(cid);
-            if (!stack || stack->objid == id || !stacks_with(world, *stack, *item) || stack->quality > kMaxStack - 1) continue;
+            Item* stack = objects.objects.find(cid);
+            if (!stack || stack->objid == id || !stacks_with(objects, *stack, *item) || stack->quality > kMaxStack - 1) continue;
             const std::int32_t take = std::min(left, kMaxStack - stack->quality);
             stack->quality = static_cast<std::uint16_t>(stack->quality + take);
             left -= take;
-            world.call_usecode_event(cid, kCombineEvent, {});
+            objects.call_usecode_event(cid, kCombineEvent, {});
         }
         if (left == 0) {
             // Counted before the new item goes: it lies outside the Avatar's inventory.
             const std::string report = gave_text(*item);
-            world.destroy_item(id);
+            objects.destroy_item(id);
             give_report(report);
             return true;
         }
         item->quality = static_cast<std::uint16_t>(left);
     }
 
-    const TypeFlags& types = world.game_data.type_flags;
+    const TypeFlags& types = objects.game_data.type_flags;
     std::int32_t bulk = item_bulk(*item, types);
     for (std::uint16_t cid : pack->contents)
-        if (const Item* c = world.objects.find(cid)) bulk += item_bulk(*c, types);
+        if (const Item* c = objects.objects.find(cid)) bulk += item_bulk(*c, types);
     std::int32_t capacity = types.lookup(pack->shape).volume();
     if (capacity == 0) capacity = kDefaultCapacity;
-    if (bulk <= capacity && world.move_to_container(id, pack_id, false, true)) {
-        if (quantity_item) world.call_usecode_event(id, kCombineEvent, {});
-        give_report(gave_text(*world.objects.find(id)));
+    if (bulk <= capacity && objects.move_to_container(id, pack_id, false, true)) {
+        if (quantity_item) objects.call_usecode_event(id, kCombineEvent, {});
+        give_report(gave_text(*objects.objects.find(id)));
         return true;
     }
     return drop("Backpack full");
@@ -138,7 +139,7 @@ bool DebugTools::give(std::int32_t shape, std::int32_t frame, std::int32_t quant
 void DebugTools::give_report(const std::string& text) {
     status(text);
     if (DebugMenuGump* menu = find_menu()) menu->message = text;
-    world.messages.push(0, 3, "Debug: " + text, 0);
+    features.messages.push(0, 3, "Debug: " + text, 0);
 }
 
 }  // namespace vr

@@ -7,7 +7,7 @@
 #include "debug/debug_rows.h"
 #include "debug/debug_tools.h"
 #include "gamedata/game_data.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -132,10 +132,10 @@ DebugPage DebugTools::items_page() {
             }
         }
         rows.push_back(heading_row("Any shape"));
-        const auto shapes = static_cast<std::int64_t>(world.game_data.shapes.count());
+        const auto shapes = static_cast<std::int64_t>(objects.game_data.shapes.count());
         const auto last_shape = static_cast<std::int32_t>(std::min<std::int64_t>(shapes - 1, INT32_MAX));
         DebugRow shape = number_row("Shape (type digits)", give_shape, 1, last_shape);
-        shape.hint = world.game_data.usecode.class_name(static_cast<std::uint32_t>(give_shape));
+        shape.hint = objects.game_data.usecode.class_name(static_cast<std::uint32_t>(give_shape));
         rows.push_back(std::move(shape));
         rows.push_back(number_row("Frame", give_frame, 0, kLastFrame));
         rows.push_back(number_row("Count (stacks)", give_quantity, 1, kMostGiven));

@@ -7,7 +7,7 @@
 #include "debug/debug_crit_globals.h"
 #include "debug/debug_rows.h"
 #include "debug/debug_tools.h"
-#include "world/world.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -34,11 +34,11 @@ DebugPage DebugTools::globals_page() {
     return DebugPage{"Global flags (usecode G[offset:width])", [this] {
         // Every value is shown and written as an unsigned 16-bit number.
         auto read = [this](std::int32_t offset, std::int32_t width) {
-            return world.usecode.get_globals(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(width)) &
+            return processes.usecode.get_globals(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(width)) &
                    0xFFFFu;
         };
         auto write = [this](std::int64_t value) {
-            world.usecode.set_globals(static_cast<std::uint32_t>(global_offset), static_cast<std::uint32_t>(global_width),
+            processes.usecode.set_globals(static_cast<std::uint32_t>(global_offset), static_cast<std::uint32_t>(global_width),
                                       static_cast<std::uint16_t>(value < 1 ? 0 : value));
         };
         std::vector<DebugRow> rows;

@@ -6,7 +6,8 @@
 #include "gumps/menu_gump.h"
 #include "saves/save_slots.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -34,13 +35,13 @@ bool DebugTools::handle(const InputEvent& e) {
     // The death menu's shortcut works with the tools off too.
     if (e.type == kInputControllerButtonDown && e.button == kPadA && !find_menu()) {
         const MenuGump* menu = nullptr;
-        for (const auto& g : world.gumps.gumps)
+        for (const auto& g : screen.gumps.gumps)
             if (!g->closed)
                 if ((menu = gump_as<MenuGump>(g.get()))) break;
         const Actor* a = avatar();
         const std::int32_t slot = game.host_save_slots().latest_autosave();
         if (menu && menu->start_menu && a && (a->actor_flags & actor_flag::dead) && slot > 0) {
-            world.menu_request = {kMenuRequestLoad, slot, {}};
+            screen.menu_request = {kMenuRequestLoad, slot, {}};
             std::fprintf(stderr, "death menu: load last autosave (slot %d)\n", slot);
             return true;
         }
@@ -79,7 +80,7 @@ bool DebugTools::handle(const InputEvent& e) {
             case kInputControllerAxis: break;
             default: taken = false; break;
         }
-        world.gumps.purge();
+        screen.gumps.purge();
         return taken;
     }
     // The release of a click that warped or killed is the click's too: the world never sees it.
@@ -105,7 +106,7 @@ bool DebugTools::handle(const InputEvent& e) {
             if (mode == kClickWarp) {
                 WorldPoint at;
                 if (game.pick_point(px, py, at))
-                    warp(static_cast<std::uint32_t>(world.map.map_number), at.x, at.y, at.z);
+                    warp(static_cast<std::uint32_t>(map.map.map_number), at.x, at.y, at.z);
                 else
                     status("Nothing to stand on there");
             } else if (!kill(game.pick_object(px, py))) {
@@ -117,7 +118,7 @@ bool DebugTools::handle(const InputEvent& e) {
         if (e.type == kInputPointerMove) return false;
     }
 
-    if (e.type != kInputKeyDown || e.repeat || world.gumps.top_modal() || game.atlas_shown() ||
+    if (e.type != kInputKeyDown || e.repeat || screen.gumps.top_modal() || game.atlas_shown() ||
         game.shown_help_page() >= 0)
         return false;
     if (e.key == kKeyF10 && !(e.mods & kModShift)) {

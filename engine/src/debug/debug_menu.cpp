@@ -338,7 +338,7 @@ void DebugMenuGump::paint(Surface8& s) {
 }
 
 DebugMenuGump* DebugTools::find_menu() const {
-    for (const auto& g : world.gumps.gumps)
+    for (const auto& g : screen.gumps.gumps)
         if (!g->closed)
             if (auto* menu = gump_as<DebugMenuGump>(g.get())) return menu;
     return nullptr;
@@ -346,7 +346,7 @@ DebugMenuGump* DebugTools::find_menu() const {
 
 void DebugTools::open_menu() {
     if (find_menu() || !enabled()) return;
-    world.gumps.add(std::make_unique<DebugMenuGump>(world, root_page()));
+    screen.gumps.add(std::make_unique<DebugMenuGump>(game.host_world(), root_page()));
     std::fprintf(stderr, "debug menu opened\n");
 }
 

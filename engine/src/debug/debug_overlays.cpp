@@ -12,7 +12,11 @@
 #include "processes/pathfind_process.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -143,13 +147,13 @@ bool DebugTools::clip_line(double& x0, double& y0, double& x1, double& y1) {
 }
 
 DebugTools::ScreenXY DebugTools::screen_point(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return screen_point(world.view_center(), x, y, z);
+    return screen_point(screen.view_center(), x, y, z);
 }
 
 DebugTools::ScreenXY DebugTools::screen_point(const WorldPoint& c, std::int32_t x, std::int32_t y, std::int32_t z) const {
-    if (world.screen_position_hook) {
+    if (screen.screen_position_hook) {
         ScreenXY p;
-        world.screen_position_hook(x, y, z, p.x, p.y);
+        screen.screen_position_hook(x, y, z, p.x, p.y);
         return p;
     }
     return {(x - y) / 4 - (c.x - c.y) / 4 + 160, (x + y) / 8 + c.z - z - (c.x + c.y) / 8 + 100};
@@ -164,20 +168,20 @@ void DebugTools::draw_overlays(Surface8& s) {
 
 std::int32_t DebugTools::draw_boxes(Surface8& s) {
     // The view's centre once for the whole drawing: finding it walks the process list.
-    const WorldPoint c = world.view_center();
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
+    const WorldPoint c = screen.view_center();
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
     constexpr std::int32_t side = CurrentMap::chunks_per_side, size = CurrentMap::chunk_size;
     std::int32_t drawn = 0;
     for (std::int32_t cy = 0; cy < side; ++cy)
         for (std::int32_t cx = 0; cx < side; ++cx) {
-            if (!world.map.in_fast_area(cx * size, cy * size)) continue;
-            for (const std::uint16_t id : world.map.chunk(cx, cy)) {
-                const Item* item = world.objects.find(id);
+            if (!map.map.in_fast_area(cx * size, cy * size)) continue;
+            for (const std::uint16_t id : map.map.chunk(cx, cy)) {
+                const Item* item = objects.objects.find(id);
                 if (!item || (item->ext_flags & kExtIgnoreCollision)) continue;
                 const bool actor = item->as_actor() != nullptr;
-                const TypeFlagRecord& type = world.type_flags_of(id);
+                const TypeFlagRecord& type = objects.type_flags_of(id);
                 if (!actor && !(type.solid() && !type.land())) continue;
-                const ItemBox b = world.item_box(id);
+                const ItemBox b = motion.item_box(id);
                 if (b.dx == 0 && b.dy == 0) continue;
                 const ScreenXY ref = screen_point(c, b.x, b.y, b.z);
                 if (ref.x < -80 || ref.x > 400 || ref.y < -80 || ref.y > 300) continue;
@@ -196,14 +200,14 @@ std::int32_t DebugTools::draw_boxes(Surface8& s) {
 }
 
 void DebugTools::draw_routes(Surface8& s) {
-    const WorldPoint c = world.view_center();
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
-    for (const auto& p : world.kernel.run_list) {
+    const WorldPoint c = screen.view_center();
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
+    for (const auto& p : processes.kernel.run_list) {
         const auto* walk = process_as<PathfindProcess>(p.get());
         if (!walk || !walk->live()) continue;
-        const Item* item = world.objects.find(walk->item);
+        const Item* item = objects.objects.find(walk->item);
         if (!item || item->grid_cell < 0) continue;
-        const WorldPoint foot = foot_centre(world.item_box(walk->item));
+        const WorldPoint foot = foot_centre(motion.item_box(walk->item));
         const ScreenXY from = screen_point(c, foot.x, foot.y, foot.z);
         const WorldPoint target = walk->target_point();
         const ScreenXY to = screen_point(c, target.x, target.y, target.z);
@@ -216,14 +220,14 @@ void DebugTools::draw_routes(Surface8& s) {
 }
 
 void DebugTools::draw_pulsing_diamond(Surface8& s, std::int32_t px, std::int32_t py) {
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
     const std::int32_t r = (frame_count / 6) % 3 + 4;
     diamond(s, px, py, r, ink.black);
     diamond(s, px, py, r - 1, ink.yellow);
 }
 
 void DebugTools::draw_edge_arrow(Surface8& s, std::int32_t tx, std::int32_t ty, double ux, double uy) {
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
     for (const double side : {1.0, -1.0}) {
         const std::int32_t wx = whole(-8 * ux + side * 5 * uy), wy = whole(-8 * uy - side * 5 * ux);
         draw_line(s, tx, ty, tx + wx, ty + wy, ink.yellow, ink.yellow, -1, true);
@@ -233,8 +237,8 @@ void DebugTools::draw_edge_arrow(Surface8& s, std::int32_t tx, std::int32_t ty, 
 
 DebugTools::LabelBox DebugTools::draw_distance_label(Surface8& s, std::int32_t tx, std::int32_t ty, double ux,
                                                      double uy, const std::string& text) {
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
-    const Font& font = world.font(0);
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
+    const Font& font = screen.font(0);
     const std::int32_t w = font.text_width(text), h = font.height();
     const std::int32_t x = std::min(std::max(tx - whole(18 * ux) - w / 2, 2), 318 - w);
     const std::int32_t y = std::min(std::max(ty - whole(18 * uy) - h / 2, 2), 196 - h);
@@ -251,8 +255,8 @@ std::string DebugTools::height_label_text(std::int32_t dz) {
 void DebugTools::draw_height_label(Surface8& s, std::int32_t ax, std::int32_t ay, std::int32_t dz) {
     const std::string text = height_label_text(dz);
     if (text.empty()) return;
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
-    const Font& font = world.font(0);
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
+    const Font& font = screen.font(0);
     const bool above = dz > 0;
     const std::int32_t w = font.text_width(text), h = font.height();
     const std::int32_t x = std::min(std::max(ax + 10, 6), 300 - w);
@@ -274,9 +278,9 @@ void DebugTools::draw_crit_route(Surface8& s) {
     const Actor* a = avatar();
     if (!a || !guide.has_point) return;
     if (crit_route_on() && draw_planned_route(s)) return;
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
-    const ItemBox box = world.item_box(avatar_id);
-    const WorldPoint c = world.view_center();
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
+    const ItemBox box = motion.item_box(avatar_id);
+    const WorldPoint c = screen.view_center();
     const WorldPoint centre = box_centre(box);
     const ScreenXY from = screen_point(c, centre.x, centre.y, centre.z);
     const ScreenXY to = screen_point(c, guide.x, guide.y, guide.z);
@@ -332,14 +336,14 @@ std::vector<DebugTools::ScreenF> smooth_route(std::vector<DebugTools::ScreenF> p
 }
 
 bool DebugTools::draw_planned_route(Surface8& s) {
-    const WorldPoint c = world.view_center();
+    const WorldPoint c = screen.view_center();
     const Actor* a = avatar();
     if (!a || !route_planner->has_current_result()) return false;
     const RouteResult& result = route_planner->result();
     if ((result.status != RouteResult::found && result.status != RouteResult::near) || result.points.size() < 2)
         return false;
-    const OverlayInk ink = overlay_ink(world.game_data.palette8);
-    const WorldPoint foot = foot_centre(world.item_box(avatar_id));
+    const OverlayInk ink = overlay_ink(objects.game_data.palette8);
+    const WorldPoint foot = foot_centre(motion.item_box(avatar_id));
     const NearestPoint near = route_planner->nearest_point(foot.x, foot.y, foot.z);
 
     std::vector<WorldPoint> points{foot};

@@ -1,11 +1,14 @@
 // The root page of the debug menu.
 #include <cstdio>
 
-#include "debug/debug_tools.h"
 #include "debug/debug_rows.h"
+#include "debug/debug_tools.h"
 #include "party/party.h"
 #include "world/combat_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_processes.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -69,11 +72,11 @@ DebugPage DebugTools::root_page() {
         page_row("Levels (Avatar, companions)...", "", &DebugTools::levels_page);
 
         rows.push_back(heading_row("Cheats"));
-        switch_row("Noclip (walk through walls)", "Ctrl-C", "noclip", [this] { return world.noclip; });
+        switch_row("Noclip (walk through walls)", "Ctrl-C", "noclip", [this] { return settings.noclip; });
         switch_row("God mode (no damage)", "Ctrl-G", "god", [this] { return god; });
         switch_row("Infinite mana", "Ctrl-M", "mana", [this] { return infinite_mana; });
         switch_row("Infinite spells (spellbook, G)", "", "spells",
-                   [this] { return world.spells && world.spells->unlimited; });
+                   [this] { return features.spells && features.spells->unlimited; });
         action_row("Heal (HP and mana)", "Ctrl-L", [this] { heal(); }, false);
         command_row("Kill: click an actor", "Ctrl-K pointer", "kill_pick", true);
         page_row("Give item...", "Ctrl-I", &DebugTools::items_page);
@@ -86,7 +89,7 @@ DebugPage DebugTools::root_page() {
         command_row("Open the atlas", "M  Tab", "atlas", true);
         command_row("Editor (paint the world)", "", "edit", true);
 
-        if (Party* party = party_of(world); party && party->enabled) {
+        if (Party* party = party_of(features); party && party->enabled) {
             rows.push_back(heading_row("Companions"));
             action_row("Spawn companions here", "", [party] { party->spawn_all_here(); }, true);
             action_row("All join (up to six)", "", [party] {
@@ -104,7 +107,7 @@ DebugPage DebugTools::root_page() {
             }, false);
             page_row("Where they are...", "", &DebugTools::companions_page);
         }
-        if (world.virtues) {
+        if (features.virtues) {
             rows.push_back(heading_row("Virtues"));
             page_row("Virtue scores...", "", &DebugTools::virtues_page);
         }
@@ -130,7 +133,7 @@ DebugPage DebugTools::root_page() {
             row.label = "Time of day (+1 hour)";
             row.hint = "Ctrl-O";
             row.text = [this] {
-                const auto t = static_cast<std::uint32_t>(world.game_time());
+                const auto t = static_cast<std::uint32_t>(processes.game_time());
                 char text[32];
                 std::snprintf(text, sizeof text, "day %u %02u:00", t / kStepsPerDay + 1, (t / kStepsPerHour) % 24);
                 return std::string(text);
@@ -139,7 +142,7 @@ DebugPage DebugTools::root_page() {
             row.set = [this](std::int32_t h) {
                 std::int32_t a = h % 24;
                 if (a < 0) a += 24;
-                const auto now = static_cast<std::int32_t>((world.game_time() / kStepsPerHour) % 24);
+                const auto now = static_cast<std::int32_t>((processes.game_time() / kStepsPerHour) % 24);
                 advance_hour(a - now);
             };
             rows.push_back(std::move(row));

@@ -7,7 +7,11 @@
 #include "gamedata/surface8.h"
 #include "layout/world_layout.h"
 #include "world/stitched_world.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
+#include "world/world_stitch.h"
 
 namespace vr {
 
@@ -26,7 +30,7 @@ std::string DebugTools::flags_text() const {
     std::string text;
     if (paused) text += "PAUSED  ";
     if (world_speed >= 2) text += std::to_string(world_speed) + "x  ";
-    if (world.noclip) text += "NOCLIP  ";
+    if (settings.noclip) text += "NOCLIP  ";
     if (god) text += "GOD  ";
     return text;
 }
@@ -77,14 +81,14 @@ std::string DebugTools::route_text() const {
     f.has_avatar = avatar() != nullptr;
     if (f.setting_on && f.has_target && f.planner_active && f.current && f.has_avatar &&
         f.status != RouteResult::failed) {
-        const ItemBox box = world.item_box(1);
+        const ItemBox box = motion.item_box(1);
         const NearestPoint near = route_planner->nearest_point(box.x - box.dx / 2, box.y - box.dy / 2, box.z);
         f.remaining = near.remaining;
         f.directions = route_planner->describe(static_cast<std::size_t>(std::max<std::int64_t>(near.segment, 0)));
         if (!near.teleporter_ahead && guide.link >= 0 && guide.link < static_cast<std::int32_t>(crit_path.links.size())) {
             const CritLink& link = crit_path.links[static_cast<std::size_t>(guide.link)];
-            const bool seam = world.stitched && world.stitched->layout().find_seam(
-                                                    world.map.map_number, static_cast<std::uint32_t>(link.to_map));
+            const bool seam = stitch.stitched && stitch.stitched->layout().find_seam(
+                                                    map.map.map_number, static_cast<std::uint32_t>(link.to_map));
             f.last_step = link_step(link, seam);
         }
     }
@@ -92,7 +96,7 @@ std::string DebugTools::route_text() const {
 }
 
 void DebugTools::draw_status(Surface8& s) {
-    const Font& font = world.font(0);
+    const Font& font = screen.font(0);
     const std::int32_t h = font.height();
     if (autosaved_frames > 0) {
         const std::string word = "Autosaved";

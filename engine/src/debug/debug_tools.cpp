@@ -39,7 +39,16 @@ DebugTools::DebugTools(DebugHost& host)
     : crit_ctx(host.host_world()),
       route_planner(std::make_unique<RoutePlanner>(host.host_world())),
       game(host),
-      world(host.host_world()) {
+      objects(host.host_world()),
+      map(host.host_world()),
+      motion(host.host_world()),
+      processes(host.host_world()),
+      features(host.host_world()),
+      save(host.host_world()),
+      talk(host.host_world()),
+      screen(host.host_world()),
+      settings(host.host_world()),
+      stitch(host.host_world()) {
     static bool registered = false;
     register_options_once(registered, {[](World&) { return setting_switch_row("Autosave:", "autosave", true); },
                                        [](World&) { return setting_switch_row("Debug Mode:", "debug_mode", false); }});
@@ -88,7 +97,7 @@ std::int32_t DebugTools::world_steps() {
 }
 
 Actor* DebugTools::avatar() const {
-    Item* item = world.objects.find(1);
+    Item* item = objects.objects.find(1);
     return item ? item->as_actor() : nullptr;
 }
 

@@ -22,7 +22,16 @@ class Actor;
 class Font;
 class StoryPack;
 class Surface8;
-class World;
+class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
+class WorldSettings;
+class WorldStitch;
+class WorldTalk;
 
 // One item of a chapter's lists. In a removal list a negative frame matches every frame and the
 // count plays no part.
@@ -110,7 +119,7 @@ public:
     // nothing. Returns whether the name was known.
     bool command(std::string_view name);
     // Moves the Avatar to the map and point and then to a free spot near it; false without an Avatar.
-    bool warp(std::uint32_t map, std::int32_t x, std::int32_t y, std::int32_t z);
+    bool warp(std::uint32_t map_number, std::int32_t x, std::int32_t y, std::int32_t z);
     // Puts the Avatar on the nearest free standing spot around the point; false when there is none.
     bool free_spot(std::int32_t x, std::int32_t y, std::int32_t z);
     // Kills a living actor other than the Avatar; false, without a message, for anything else.
@@ -261,7 +270,17 @@ public:
     bool jump_with_companions = true;
     std::string jump_result;
     DebugHost& game;
-    World& world;
+    // The parts of the host's world that the tools read and change.
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSave& save;
+    WorldTalk& talk;
+    WorldScreen& screen;
+    WorldSettings& settings;
+    WorldStitch& stitch;
     // Forced on for this run (--debug), whatever the setting says.
     bool forced = false;
     bool hint_given = false;

@@ -10,7 +10,9 @@
 #include "party/party.h"
 #include "story/crit_path.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -50,7 +52,7 @@ DebugPage DebugTools::maps_page() {
                     // A teleporter's landing point is where a player arrives; the footprint's
                     // middle may lie in rock.
                     bool linked = false;
-                    for (const EggLink& link : collect_map_eggs(world.game_data))
+                    for (const EggLink& link : collect_map_eggs(objects.game_data))
                         if (link.to_map == m) {
                             warp(m, static_cast<std::int32_t>(link.to_x), static_cast<std::int32_t>(link.to_y),
                                  static_cast<std::int32_t>(link.to_z));
@@ -58,7 +60,7 @@ DebugPage DebugTools::maps_page() {
                             break;
                         }
                     if (!linked) {
-                        const WorldPoint at = footprint_middle(MapFootprint(world.game_data, m));
+                        const WorldPoint at = footprint_middle(MapFootprint(objects.game_data, m));
                         warp(m, at.x, at.y, at.z);
                     }
                     close_menu();
@@ -66,7 +68,7 @@ DebugPage DebugTools::maps_page() {
                 }
                 close_menu();
                 command("warp_atlas");
-                const MapFootprint footprint(world.game_data, m);
+                const MapFootprint footprint(objects.game_data, m);
                 AtlasView* atlas = game.atlas_view();
                 if (atlas && footprint.chunk_count > 0) {
                     const WorldPoint at = footprint_middle(footprint);
@@ -83,7 +85,7 @@ DebugPage DebugTools::npcs_page() {
     return DebugPage{"Teleport to NPC", [this] {
         std::vector<DebugRow> rows;
         for (std::uint16_t id = kFirstNpc; id <= kLastNpc; ++id) {
-            const Item* item = world.objects.find(id);
+            const Item* item = objects.objects.find(id);
             const Actor* actor = item ? item->as_actor() : nullptr;
             std::int32_t map = 0, x = 0, y = 0, z = 0;
             if (!actor || !crit_ctx.item_position(id, map, x, y, z)) continue;
@@ -104,7 +106,7 @@ DebugPage DebugTools::npcs_page() {
 DebugPage DebugTools::companions_page() {
     return DebugPage{"Where the companions are", [this] {
         std::vector<DebugRow> rows;
-        const Party* party = party_of(world);
+        const Party* party = party_of(features);
         if (!party) return rows;
         for (std::size_t i = 0; i < party->definitions.size(); ++i) {
             const CompanionDef& def = party->definitions[i];

@@ -12,7 +12,14 @@
 #include "saves/save_slots.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -62,7 +69,7 @@ void DebugTools::tick() {
     const bool on = enabled();
     if (on && !hint_given) game.show_toast("F10: debug menu", kHintFrames);
     hint_given = on;
-    if (Party* party = party_of(world)) party->set_debug_mode(on);
+    if (Party* party = party_of(features)) party->set_debug_mode(on);
     if (atlas_warp_armed && !game.atlas_shown()) {
         atlas_warp_armed = false;
         if (AtlasView* atlas = game.atlas_view()) atlas->browse_only = true;
@@ -108,14 +115,14 @@ void DebugTools::tick() {
     }
 
     if (on && show_crit && crit_route_on() && guide.has_point && avatar()) {
-        const auto map = static_cast<std::uint32_t>(world.map.map_number);
+        const auto map_number = static_cast<std::uint32_t>(map.map.map_number);
         if (watch_countdown == kCheckEvery || !route_planner->active()) {
             std::vector<RouteWaypoint> waypoints;
-            for (const CritInMapLink& l : crit_path.links_within_map(crit_ctx, static_cast<std::int32_t>(map)))
+            for (const CritInMapLink& l : crit_path.links_within_map(crit_ctx, static_cast<std::int32_t>(map_number)))
                 waypoints.push_back({l.x, l.y, l.z, l.trigger_x, l.trigger_y, l.to_x, l.to_y, l.to_z});
-            route_planner->set_waypoints(map, waypoints);
+            route_planner->set_waypoints(map_number, waypoints);
         }
-        route_planner->set_goal(map, guide.x, guide.y, guide.z);
+        route_planner->set_goal(map_number, guide.x, guide.y, guide.z);
         route_planner->update(kRouteBudgetMs);
     } else if (route_planner->active()) {
         route_planner->reset();
@@ -125,10 +132,10 @@ void DebugTools::tick() {
         if (++autosave_wait % kWaitLogFrames == 0)
             std::fprintf(stderr, "autosave: waiting (%s)\n", save_blocked_reason().c_str());
         const Actor* a = avatar();
-        const bool hard = actor_dead(a) || world.game_over;
+        const bool hard = actor_dead(a) || save.game_over;
         const std::string reason = save_blocked_reason();
-        const bool wait = !reason.empty() && (autosave_wait < kPatientFrames || hard || world.avatar_stasis ||
-                                              world.gumps.top_modal() || paused || !world.may_act(nullptr));
+        const bool wait = !reason.empty() && (autosave_wait < kPatientFrames || hard || talk.avatar_stasis ||
+                                              screen.gumps.top_modal() || paused || !screen.may_act(nullptr));
         if (!wait) {
             autosave_pending = false;
             autosave(autosave_name);
@@ -165,23 +172,23 @@ void DebugTools::check_steps() {
 
 std::string DebugTools::save_blocked_reason() const {
     const Actor* a = avatar();
-    if (actor_dead(a) || world.game_over) return "dead";
-    if (world.avatar_stasis) return "stasis (a scene)";
-    if (world.ask_menu) return "conversation";
-    if (world.notify_pid != 0) return "target cursor";
-    for (const Bark& bark : world.barks) {
-        if (bark.objid == 1 || !world.objects.find(bark.objid)) return "speech";
-        const std::optional<WorldPoint> at = world.item_position(bark.objid);
+    if (actor_dead(a) || save.game_over) return "dead";
+    if (talk.avatar_stasis) return "stasis (a scene)";
+    if (talk.ask_menu) return "conversation";
+    if (processes.notify_pid != 0) return "target cursor";
+    for (const Bark& bark : talk.barks) {
+        if (bark.objid == 1 || !objects.objects.find(bark.objid)) return "speech";
+        const std::optional<WorldPoint> at = objects.item_position(bark.objid);
         if (!at) return "speech";
         if (std::abs(at->x - a->x) + std::abs(at->y - a->y) < kBarkNear) return "speech";
     }
     if (a->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) return "combat";
     if (a->gravity_pid != 0) return "falling or jumping";
-    if (world.gumps.top_modal()) return "a window";
+    if (screen.gumps.top_modal()) return "a window";
     if (paused) return "paused";
     if (game.dragging()) return "dragging";
     if (game.atlas_shown() || game.shown_help_page() >= 0) return "atlas / help";
-    if (!world.may_act(nullptr)) return "saving not allowed";
+    if (!screen.may_act(nullptr)) return "saving not allowed";
     return {};
 }
 
@@ -189,7 +196,7 @@ bool DebugTools::autosave(const std::string& name) {
     Settings& settings = Settings::instance();
     const std::int32_t slot = next_autosave_slot(settings.get_int("autosave_last", 0));
     const std::string description =
-        autosave_description(name, static_cast<std::uint32_t>(world.game_time()), local_time_text());
+        autosave_description(name, static_cast<std::uint32_t>(processes.game_time()), local_time_text());
     SaveSlots& slots = game.host_save_slots();
     const std::int32_t last = slots.current_slot;
     const auto t0 = std::chrono::steady_clock::now();

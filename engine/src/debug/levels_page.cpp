@@ -8,7 +8,8 @@
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -22,7 +23,7 @@ constexpr std::int32_t kMostPointsPerEnter = 64;
 DebugPage DebugTools::levels_page() {
     return DebugPage{"Levels (Left down, Right up, digits set)", [this] {
         std::vector<DebugRow> rows;
-        Leveling* leveling = leveling_of(world);
+        Leveling* leveling = leveling_of(features);
         if (!leveling || !leveling->enabled) {
             rows.push_back(heading_row("Leveling is Off: levels do nothing (Options, Game)"));
             if (leveling)
@@ -41,14 +42,14 @@ DebugPage DebugTools::levels_page() {
             level.act = [this, leveling, id](std::int32_t delta) {
                 if (delta == 0) return;
                 leveling->set_level(id, leveling->level_of(id) + delta, false, -1);
-                status(display_name(world, id, true) + ": level " + std::to_string(leveling->level_of(id)), 90);
+                status(display_name(game.host_world(), id, true) + ": level " + std::to_string(leveling->level_of(id)), 90);
             };
             level.set = [leveling, id](std::int32_t n) { leveling->set_level(id, n, false, -1); };
             rows.push_back(std::move(level));
             DebugRow stats;
             stats.label = "  ";
             stats.text = [this, id] {
-                const Actor* a = actor_of(world, id);
+                const Actor* a = actor_of(objects, id);
                 if (!a) return std::string();
                 char text[96];
                 std::snprintf(text, sizeof text, "STR %d DEX %d INT %d  HP %d  mana %d", a->strength, a->dexterity,
@@ -76,12 +77,12 @@ DebugPage DebugTools::levels_page() {
             leveling->set_level(avatar_id, leveling->level_of(avatar_id), true, leveling->xp_of(avatar_id));
         }));
 
-        Party* party = party_of(world);
+        Party* party = party_of(features);
         if (!party || !party->enabled) return rows;
         rows.push_back(heading_row("Companions (those spawned)"));
         for (std::size_t i = 0; i < party->definitions.size() && i < party->records.size(); ++i) {
             const PartyMember& m = party->records[i];
-            if (m.state == member_state::absent || !actor_of(world, m.actor)) continue;
+            if (m.state == member_state::absent || !actor_of(objects, m.actor)) continue;
             std::string label = party->definitions[i].name;
             if (party->find_joined(static_cast<std::int32_t>(i)))
                 label += " (party)";

@@ -11,7 +11,10 @@
 #include "saves/story_pack.h"
 #include "world/actor.h"
 #include "world/equipment.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -40,7 +43,7 @@ bool into_backpack(WorldObjects& world, std::uint16_t id, std::uint16_t backpack
 }
 
 // The Avatar's full hit points and mana: the party's rule, or twice strength and intelligence.
-void fill_health(World& world, Actor& a) {
+void fill_health(WorldFeatures& world, Actor& a) {
     if (const Party* party = party_of(world)) {
         a.hit_points = held_16(party->max_hp(a.objid));
         a.mana = held_16(party->max_mana(a.objid));
@@ -86,7 +89,7 @@ std::int32_t DebugTools::current_chapter() {
 }
 
 void DebugTools::apply_chapter_virtues(std::int32_t index) {
-    Virtues* virtues = virtues_of(world);
+    Virtues* virtues = virtues_of(features);
     if (!virtues || index < 0 || static_cast<std::size_t>(index) >= chapters.size()) return;
     const StoryChapter& chapter = chapters[static_cast<std::size_t>(index)];
     for (std::int32_t i = 0; i < VirtueHooks::virtue_count; ++i) virtues->debug_set(i, chapter.virtues[i]);
@@ -103,12 +106,12 @@ bool DebugTools::jump_to_chapter(std::int32_t index) {
     // What the player had before the jump, for the options that keep it.
     std::array<std::int32_t, 8> virtues_before{};
     std::set<std::string, std::less<>> marks_before;
-    if (const Virtues* virtues = virtues_of(world)) {
+    if (const Virtues* virtues = virtues_of(features)) {
         virtues_before = virtues->values;
         marks_before = virtues->marks;
     }
     std::vector<std::string> companions;
-    if (const Party* party = party_of(world); party && party->enabled && jump_with_companions)
+    if (const Party* party = party_of(features); party && party->enabled && jump_with_companions)
         for (const std::uint32_t i : party->joined) {
             if (i >= party->records.size() || i >= party->definitions.size()) continue;
             const std::uint8_t state = party->records[i].state;
@@ -119,8 +122,8 @@ bool DebugTools::jump_to_chapter(std::int32_t index) {
     if (chapter.checkpoint.empty()) {
         // A chapter from the very start plays the opening, whatever the run was started with.
         game.forget_pending_input();
-        world.skip_opening = false;
-        world.new_game();
+        settings.skip_opening = false;
+        map.new_game();
         restart_watch();
     } else {
         if (!story_pack) {
@@ -154,7 +157,7 @@ bool DebugTools::jump_to_chapter(std::int32_t index) {
     watch_countdown = 0;
 
     std::string message = "Story: " + chapter.title;
-    if (const Leveling* leveling = leveling_of(world); leveling && leveling->enabled)
+    if (const Leveling* leveling = leveling_of(features); leveling && leveling->enabled)
         message += " (level " + std::to_string(leveling->level_of(avatar_id)) + ")";
     if (message.size() > kMaxJumpMessage) message.resize(kMaxJumpMessage);
     status(message, kJumpMessageFrames);
@@ -166,7 +169,7 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
                                const std::vector<std::string>& companions) {
     if (!avatar()) return;
     const bool checkpoint = !chapter.checkpoint.empty();
-    Leveling* leveling = leveling_of(world);
+    Leveling* leveling = leveling_of(features);
     const bool levelling = leveling && leveling->enabled;
 
     if (checkpoint) {
@@ -175,32 +178,32 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
         god_made_invulnerable = false;
         a.actor_flags &= ~actor_flag::in_combat;
 
-        remove_items(world, chapter.remove);
-        const std::uint16_t backpack = equipped_item(world, avatar_id, kBackpackSlot);
+        remove_items(objects, chapter.remove);
+        const std::uint16_t backpack = equipped_item(objects, avatar_id, kBackpackSlot);
         for (const ChapterItem& e : chapter.equip) {
             // Put on straight away: the world will not equip an item its wearer already holds. One
             // that cannot be worn goes into the backpack.
-            const std::uint16_t id = make_item(world, e);
-            if (!id || world.equip_item(avatar_id, id)) continue;
+            const std::uint16_t id = make_item(objects, e);
+            if (!id || objects.equip_item(avatar_id, id)) continue;
             std::fprintf(stderr, "story jump: could not equip shape %d\n", e.shape);
-            if (backpack) into_backpack(world, id, backpack);
+            if (backpack) into_backpack(objects, id, backpack);
         }
         if (backpack)
             for (const ChapterItem& p : chapter.pack) {
                 const std::int32_t n = std::max(p.count, 1);
                 const std::uint8_t family =
-                    p.shape >= 0 ? world.game_data.type_flags.lookup(static_cast<std::uint32_t>(p.shape)).family() : 0;
+                    p.shape >= 0 ? objects.game_data.type_flags.lookup(static_cast<std::uint32_t>(p.shape)).family() : 0;
                 if (family == 2 || family == 9) {
                     // One pile that carries the count as its quality.
-                    const std::uint16_t id = make_item(world, p);
+                    const std::uint16_t id = make_item(objects, p);
                     if (!id) continue;
-                    world.objects.find(id)->quality = held_16(n);
-                    if (into_backpack(world, id, backpack)) world.call_usecode_event(id, kQuantityEvent);
+                    objects.objects.find(id)->quality = held_16(n);
+                    if (into_backpack(objects, id, backpack)) objects.call_usecode_event(id, kQuantityEvent);
                     continue;
                 }
                 for (std::int32_t k = 0; k < n; ++k) {
-                    const std::uint16_t id = make_item(world, p);
-                    if (!id || !into_backpack(world, id, backpack)) break;
+                    const std::uint16_t id = make_item(objects, p);
+                    if (!id || !into_backpack(objects, id, backpack)) break;
                 }
             }
 
@@ -212,9 +215,9 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
             hero->intelligence = held_16(chapter.stats_original[2]);
         }
     }
-    if (Actor* a = avatar()) fill_health(world, *a);
+    if (Actor* a = avatar()) fill_health(features, *a);
 
-    if (Virtues* virtues = virtues_of(world)) {
+    if (Virtues* virtues = virtues_of(features)) {
         if (jump_virtues == 1) {
             for (std::int32_t i = 0; i < VirtueHooks::virtue_count; ++i) virtues->debug_set(i, chapter.virtues[i]);
         } else if (jump_virtues == 0) {
@@ -224,7 +227,7 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
         if (checkpoint && jump_virtues != 2) virtues->pay_deeds_so_far();
     }
 
-    Party* party = party_of(world);
+    Party* party = party_of(features);
     if (checkpoint && party && party->enabled && !companions.empty()) {
         if (!party->spawned) party->spawn_companions();
         for (const std::string& id : companions) {
@@ -240,7 +243,7 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
             party->place_near(index, Party::View::any, Party::Fallback::allowed, Party::Effect::none);
             const std::uint16_t actor = party->records[static_cast<std::size_t>(index)].actor;
             if (levelling) leveling->set_level(actor, chapter.level, true, chapter.xp);
-            if (Item* item = world.objects.find(actor); item && item->as_actor()) {
+            if (Item* item = objects.objects.find(actor); item && item->as_actor()) {
                 Actor& c = *item->as_actor();
                 c.hit_points = held_16(party->max_hp(actor));
                 c.mana = held_16(party->max_mana(actor));

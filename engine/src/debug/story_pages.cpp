@@ -6,7 +6,7 @@
 #include "debug/debug_tools.h"
 #include "growth/leveling.h"
 #include "party/party.h"
-#include "world/world.h"
+#include "world/world_features.h"
 
 namespace vr {
 
@@ -57,7 +57,7 @@ DebugPage DebugTools::story_page() {
             row.act = [this](std::int32_t delta) { jump_virtues = (jump_virtues + (delta < 0 ? 2 : 1)) % 3; };
             rows.push_back(std::move(row));
         }
-        if (const Party* party = party_of(world); party && party->enabled) {
+        if (const Party* party = party_of(features); party && party->enabled) {
             DebugRow row;
             row.label = "My companions come along";
             row.text = [this] { return std::string(jump_with_companions ? "On" : "Off"); };
@@ -68,11 +68,11 @@ DebugPage DebugTools::story_page() {
             DebugRow row;
             row.label = "Leveling (the option)";
             row.text = [this] {
-                const Leveling* leveling = leveling_of(world);
+                const Leveling* leveling = leveling_of(features);
                 return std::string(leveling && leveling->enabled ? "On" : "Off");
             };
             row.act = [this](std::int32_t) {
-                if (Leveling* leveling = leveling_of(world)) store_leveling_option(*leveling, !leveling->enabled);
+                if (Leveling* leveling = leveling_of(features)) store_leveling_option(*leveling, !leveling->enabled);
             };
             rows.push_back(std::move(row));
         }

@@ -8,7 +8,7 @@
 #include "debug/debug_tools.h"
 #include "growth/virtues.h"
 #include "story/world_stages.h"
-#include "world/world.h"
+#include "world/world_features.h"
 
 namespace vr {
 
@@ -23,7 +23,7 @@ std::string on_off(bool on) { return on ? "On" : "Off"; }
 DebugPage DebugTools::virtues_page() {
     return DebugPage{"Virtues (Left down, Right up 5)", [this] {
         std::vector<DebugRow> rows;
-        Virtues* v = virtues_of(world);
+        Virtues* v = virtues_of(features);
         if (!v) return rows;
         for (std::int32_t i = 0; i < VirtueHooks::virtue_count; ++i) {
             DebugRow row;
@@ -83,7 +83,7 @@ DebugPage DebugTools::virtues_page() {
             };
             rows.push_back(std::move(row));
         }
-        if (WorldStages* stages = stages_of(world)) {
+        if (WorldStages* stages = stages_of(features)) {
             DebugRow row;
             row.label = "World stage (Left/Right: force)";
             row.text = [stages] {

@@ -206,7 +206,7 @@ void register_item_movement_intrinsics(World& world) {
         const std::uint16_t id = id_of(args);
         if (!object(w, id)) return 0;
         if (const UCProcess* caller = args.process)
-            banish(w, id, caller->code_class, caller->ip, caller->item);
+            banish(w, w, id, caller->code_class, caller->ip, caller->item);
         w.destroy_item_keep_contents(id, true);
         return 0;
     });

@@ -360,45 +360,44 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
         case PadCommand::next_help_page:
             turn_help_page(command == PadCommand::next_help_page ? 1 : -1);
             return;
-    }
-}
-
-void GameMode::pad_button_up(std::int32_t b) {
-    const bool modal = world->gumps.top_modal() != nullptr;
-    switch (b) {
-        case kPadBack:
+        case PadCommand::back_release:
             if (!back_hold_used && back_pressed_at >= 0) {
                 if (atlas_open)
                     close_atlas();
                 else if (help_page < 0) {
-                    if (!modal) open_atlas();
+                    if (!world->gumps.top_modal()) open_atlas();
                 } else
                     help_page = -1;
             }
             back_pressed_at = -1;
             back_hold_used = false;
             return;
-        case kPadStart:
-            if (start_pressed_at >= 0 && !start_hold_used && !modal && !atlas_open && help_page < 0)
+        case PadCommand::start_release:
+            if (start_pressed_at >= 0 && !start_hold_used && !world->gumps.top_modal() && !atlas_open &&
+                help_page < 0)
                 world->open_menu(0);
             start_pressed_at = -1;
             start_hold_used = false;
             return;
-        case kPadLB:
-            if (lb_held && !lb_combo_used && !modal && !atlas_open && help_page < 0 && !world->avatar_stasis)
+        case PadCommand::lb_release:
+            if (lb_held && !lb_combo_used && !world->gumps.top_modal() && !atlas_open && help_page < 0 &&
+                !world->avatar_stasis)
                 world->call_usecode_event(avatar_id, kUseEvent);
             lb_held = false;
             return;
-        case kPadA:
+        case PadCommand::click_release:
             if (a_as_left_button) {
                 a_as_left_button = false;
                 send_button(kButtonLeft, false);
             }
             skip_key_held = false;
             return;
-        default:
-            return;
     }
+}
+
+void GameMode::pad_button_up(std::int32_t b) {
+    if (const PadBinding* binding = find_pad_binding(pad_button_releases(), b, false))
+        run_pad_command(binding->command, b);
 }
 
 }  // namespace vr

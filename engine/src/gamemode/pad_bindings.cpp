@@ -83,6 +83,15 @@ constexpr PadBinding kHelpPad[] = {
     {kPadLeft, kPadLeft, false, previous_help_page},
 };
 
+// One table for every context: a window, the atlas or the help may have opened while the button was
+// down, and its release must still end what the press began.
+constexpr PadBinding kPadReleases[] = {
+    {kPadBack, kPadBack, false, back_release},
+    {kPadStart, kPadStart, false, start_release},
+    {kPadLB, kPadLB, false, lb_release},
+    {kPadA, kPadA, false, click_release},
+};
+
 }  // namespace
 
 std::span<const PadBinding> game_pad_buttons() { return kGamePad; }
@@ -91,6 +100,7 @@ std::span<const PadBinding> skip_prompt_pad_buttons() { return kSkipPromptPad; }
 std::span<const PadBinding> skip_question_pad_buttons() { return kSkipQuestionPad; }
 std::span<const PadBinding> atlas_pad_buttons() { return kAtlasPad; }
 std::span<const PadBinding> help_pad_buttons() { return kHelpPad; }
+std::span<const PadBinding> pad_button_releases() { return kPadReleases; }
 
 const PadBinding* find_pad_binding(std::span<const PadBinding> table, std::int32_t button, bool lb_held) {
     for (const PadBinding& b : table)

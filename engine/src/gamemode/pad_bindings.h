@@ -15,6 +15,9 @@ enum class PadCommand : std::uint8_t {
     key_yes, key_no, key_escape, key_enter, key_page_up, key_page_down, key_arrow, modal_click,
     // The atlas and the help pages.
     zoom_atlas, close_atlas, previous_help_page, next_help_page,
+    // Letting go: Back and Start act on a short press (a held one has already done its work), LB
+    // opens the paperdoll when no combination used it, A lets go of the pointer's left button.
+    back_release, start_release, lb_release, click_release,
 };
 
 // One binding: the buttons `button` to `last_button` (-1 for a row that only documents), whether LB
@@ -37,6 +40,8 @@ std::span<const PadBinding> skip_question_pad_buttons();
 std::span<const PadBinding> atlas_pad_buttons();
 // The help pages' paging buttons; any other button closes the help.
 std::span<const PadBinding> help_pad_buttons();
+// What letting go of a button does, in every context; the other buttons do nothing when let go.
+std::span<const PadBinding> pad_button_releases();
 
 // The binding of the button, pressed with LB held or not; null for none.
 const PadBinding* find_pad_binding(std::span<const PadBinding> table, std::int32_t button, bool lb_held);

@@ -1,6 +1,6 @@
 #include "world/actor.h"
 
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -22,24 +23,24 @@ constexpr std::int32_t banish_points = 2;
 
 }  // namespace
 
-void banish(World& world, std::uint16_t id, std::uint16_t code_class, std::uint32_t ip,
-            std::uint16_t caller_item) {
+void banish(WorldObjects& objects, WorldFeatures& features, std::uint16_t id, std::uint16_t code_class,
+            std::uint32_t ip, std::uint16_t caller_item) {
     if (code_class != spell_class || ip < banish_code_first || ip >= banish_code_end ||
         caller_item != avatar_id)
         return;
-    Item* item = world.objects.find(id);
+    Item* item = objects.objects.find(id);
     Actor* actor = item ? item->as_actor() : nullptr;
     if (id == avatar_id || !actor || (actor->actor_flags & actor_flag::dead)) return;
     const bool summoned = actor->ext_flags & summoned_by_avatar;
     std::fprintf(stderr, "banish: actor %u (shape %u)%s\n", static_cast<unsigned>(id),
                  static_cast<unsigned>(actor->shape), summoned ? ", the Avatar's own" : "");
     if (summoned) return;
-    if (world.leveling) world.leveling->on_kill(id, avatar_id);
-    if (!world.virtues || !world.virtues->enabled) return;
+    if (features.leveling) features.leveling->on_kill(id, avatar_id);
+    if (!features.virtues || !features.virtues->enabled) return;
     for (int n = 1; n <= rewarded_banishings; ++n) {
         const std::string key = "banish/" + std::to_string(n);
-        if (world.virtues->has_mark(VirtueHooks::spirituality, key)) continue;
-        world.virtues->award(VirtueHooks::spirituality, banish_points, key,
+        if (features.virtues->has_mark(VirtueHooks::spirituality, key)) continue;
+        features.virtues->award(VirtueHooks::spirituality, banish_points, key,
                              "The daemon is sent home, not slain. Your Spirituality grows.");
         break;
     }

@@ -1,10 +1,10 @@
 #include "world/equipment.h"
 
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
-std::uint16_t equipped_item(const World& world, std::uint16_t actor, std::int32_t slot) {
+std::uint16_t equipped_item(const WorldObjects& world, std::uint16_t actor, std::int32_t slot) {
     if (slot < first_equipment_slot || slot > backpack_slot) return 0;
     const Item* holder = world.objects.find(actor);
     if (!holder || !holder->as_actor()) return 0;

@@ -8,11 +8,11 @@
 
 namespace vr::intrinsic {
 
-Item* object(World& world, std::uint32_t id) {
+Item* object(WorldObjects& world, std::uint32_t id) {
     return world.objects.find(id);
 }
 
-Actor* actor(World& world, std::uint32_t id) {
+Actor* actor(WorldObjects& world, std::uint32_t id) {
     Item* item = object(world, id);
     return item ? item->as_actor() : nullptr;
 }
@@ -21,11 +21,11 @@ std::uint16_t item_id(const IntrinsicArgs& args, std::uint32_t offset) {
     return args.deref_u16(offset);
 }
 
-Item* item_arg(World& world, const IntrinsicArgs& args, std::uint32_t offset) {
+Item* item_arg(WorldObjects& world, const IntrinsicArgs& args, std::uint32_t offset) {
     return object(world, item_id(args, offset));
 }
 
-Actor* actor_arg(World& world, const IntrinsicArgs& args, std::uint32_t offset) {
+Actor* actor_arg(WorldObjects& world, const IntrinsicArgs& args, std::uint32_t offset) {
     return actor(world, item_id(args, offset));
 }
 

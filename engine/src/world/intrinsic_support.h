@@ -7,6 +7,7 @@
 namespace vr {
 
 class World;
+class WorldObjects;
 class Item;
 class Actor;
 
@@ -34,14 +35,14 @@ inline std::uint8_t u8(const IntrinsicArgs& args, std::uint32_t offset) {
 }
 
 // The object an id names, or null.
-Item* object(World& world, std::uint32_t id);
+Item* object(WorldObjects& world, std::uint32_t id);
 // The character an id names, or null (an object that is not a character counts as missing).
-Actor* actor(World& world, std::uint32_t id);
+Actor* actor(WorldObjects& world, std::uint32_t id);
 // The object id the usecode pointer at `offset` designates (0 when it does not resolve).
 std::uint16_t item_id(const IntrinsicArgs& args, std::uint32_t offset = 0);
 // The object, or character, that the pointer at `offset` designates; null when none.
-Item* item_arg(World& world, const IntrinsicArgs& args, std::uint32_t offset = 0);
-Actor* actor_arg(World& world, const IntrinsicArgs& args, std::uint32_t offset = 0);
+Item* item_arg(WorldObjects& world, const IntrinsicArgs& args, std::uint32_t offset = 0);
+Actor* actor_arg(WorldObjects& world, const IntrinsicArgs& args, std::uint32_t offset = 0);
 
 // Reads or writes a UCPoint through the pointer at `offset`; false when the pointer does not
 // resolve (the caller then returns 0 at once).

@@ -29,7 +29,7 @@ WorldPoint root_point(const WorldObjects& world, const Item& item) {
 }
 
 // The other object named by the plain u16 at offset 4.
-Item* other_arg(World& world, const IntrinsicArgs& args) {
+Item* other_arg(WorldObjects& world, const IntrinsicArgs& args) {
     return intrinsic::object(world, u16(args, 4));
 }
 
@@ -41,7 +41,7 @@ struct Overlap {
     bool on_top = false;  // a's bottom lies exactly on b's top
 };
 
-Overlap overlap_of(const World& world, const Item& a, const Item& b) {
+Overlap overlap_of(const WorldObjects& world, const Item& a, const Item& b) {
     const Footprint fa = footprint_of(world, a);
     const Footprint fb = footprint_of(world, b);
     Overlap o;
@@ -52,7 +52,7 @@ Overlap overlap_of(const World& world, const Item& a, const Item& b) {
 }
 
 // The greatest gap between the two footprints along x or y at the root positions; 0 when they meet.
-std::int32_t range_between(const World& world, const Item& a, const Item& b) {
+std::int32_t range_between(const WorldObjects& world, const Item& a, const Item& b) {
     const WorldPoint pa = root_point(world, a);
     const WorldPoint pb = root_point(world, b);
     const Footprint fa = footprint_of(world, a);
@@ -63,7 +63,7 @@ std::int32_t range_between(const World& world, const Item& a, const Item& b) {
     return best;
 }
 
-std::uint16_t dir_to_item(World& world, IntrinsicArgs& args) {
+std::uint16_t dir_to_item(WorldObjects& world, IntrinsicArgs& args) {
     Item* a = item_arg(world, args);
     Item* b = other_arg(world, args);
     if (!a || !b) return 0;
@@ -74,7 +74,7 @@ std::uint16_t dir_to_item(World& world, IntrinsicArgs& args) {
 
 // The direction between the item's root position and the point (x at 4, y at 6): towards the point,
 // or from it.
-std::uint16_t dir_with_point(World& world, IntrinsicArgs& args, bool towards) {
+std::uint16_t dir_with_point(WorldObjects& world, IntrinsicArgs& args, bool towards) {
     Item* item = item_arg(world, args);
     if (!item) return 0;
     const WorldPoint p = root_point(world, *item);
@@ -158,7 +158,8 @@ void register_item_position_intrinsics(World& world) {
         [](World& w, IntrinsicArgs& args) -> std::uint16_t { return dir_with_point(w, args, true); });
     add(world, 0x59, "item_dir_from_xy",
         [](World& w, IntrinsicArgs& args) -> std::uint16_t { return dir_with_point(w, args, false); });
-    add(world, 0x5A, "item_dir_to_item", dir_to_item);
+    add(world, 0x5A, "item_dir_to_item",
+        [](World& w, IntrinsicArgs& args) -> std::uint16_t { return dir_to_item(w, args); });
     add(world, 0x5B, "item_dir_from_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         // Only the 0..7 of a found pair is flipped; no pair stays 0.
         Item* a = item_arg(w, args);

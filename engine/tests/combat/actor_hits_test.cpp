@@ -25,7 +25,7 @@ constexpr std::uint16_t villager_shape = 2;  // no creature record: no armour, n
 // Whether one of the actor's live animations plays the action.
 bool animates(const World& w, std::uint16_t actor, std::int32_t action) {
     for (const auto& p : w.kernel.run_list) {
-        const auto* anim = dynamic_cast<const ActorAnimProcess*>(p.get());
+        const auto* anim = process_as<ActorAnimProcess>(p.get());
         if (anim && p->live() && p->item == actor && anim->action == action) return true;
     }
     return false;
@@ -182,7 +182,7 @@ TEST_F(ActorHits, AFallOfSixKnocksTheAvatarDownAndOneOfFiveDoesNot) {
     EXPECT_TRUE(avatar->actor_flags & actor_flag::knocked_down);
     EXPECT_TRUE(has_action(1, knocked_down));
     const auto* anim =
-        dynamic_cast<const ActorAnimProcess*>(w.kernel.find_process(1, process_type::actor_anim));
+        process_as<ActorAnimProcess>(w.kernel.find_process(1, process_type::actor_anim));
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->direction, 6) << "facing away from the blow";
 }

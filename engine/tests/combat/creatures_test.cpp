@@ -273,7 +273,7 @@ TEST(CreatureSpawn, NoRealTimeStepsDuringATurnFightNorWhileTheAvatarIsDead) {
     ASSERT_NE(eel, 0);
     CreatureState& s = g.creatures.states.at(eel);
     s.weakened_ticks = 5;
-    auto* turns = dynamic_cast<TurnCombat*>(g.world->turn_combat.get());
+    auto* turns = turn_combat_of(*g.world);
     ASSERT_NE(turns, nullptr);
     turns->phase = TurnCombat::phase_rounds;
     const std::int32_t phase = s.phase_timer;

@@ -24,7 +24,7 @@ ResurrectProcess* rising_of(World& w, std::uint16_t actor) {
 
 const ReaderGump* open_reader(const World& w) {
     for (const auto& g : w.gumps.gumps)
-        if (const auto* reader = dynamic_cast<const ReaderGump*>(g.get()); reader && !g->closed)
+        if (const auto* reader = gump_as<ReaderGump>(g.get()); reader && !g->closed)
             return reader;
     return nullptr;
 }

@@ -111,7 +111,7 @@ TEST_F(FightSaves, ThePendingEpitaphOpensAfterTheLoad) {
         EXPECT_EQ(again->stage, stage);
         const auto reader_open = [&lw] {
             return std::any_of(lw.gumps.gumps.begin(), lw.gumps.gumps.end(),
-                               [](const auto& gump) { return dynamic_cast<const ReaderGump*>(gump.get()); });
+                               [](const auto& gump) { return gump_as<ReaderGump>(gump.get()); });
         };
         for (int i = 0; i < 200 && !reader_open(); ++i) lw.tick();
         EXPECT_TRUE(reader_open());

@@ -59,7 +59,7 @@ TEST_F(Hits, NonActorTargetsByTheirTypeFlags) {
 
     const std::uint16_t c = t.place(crate, 3000, 3000, 0);
     w.receive_hit(c, 0, 10, 5, 0);  // direction 10 is 2: the blow comes from +x
-    auto* g = dynamic_cast<GravityProcess*>(w.kernel.get_process(w.objects.find(c)->gravity_pid));
+    auto* g = process_as<GravityProcess>(w.kernel.get_process(w.objects.find(c)->gravity_pid));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->velocity_x, -16);
     EXPECT_EQ(g->velocity_y, 0);

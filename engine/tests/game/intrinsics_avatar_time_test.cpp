@@ -146,13 +146,13 @@ TEST(AvatarIntrinsics, CombatModeOnAndOff) {
 TEST(AvatarIntrinsics, CameraCallsReplaceTheCameraAndScrollReturnsItsPid) {
     kit::TestWorld w;
     call_intrinsic(*w.world, move_to, {100, 200, 0x1234});  // z is the low byte
-    const auto* fixed = dynamic_cast<const CameraProcess*>(w.world->kernel.get_process(w.world->camera_pid));
+    const auto* fixed = process_as<CameraProcess>(w.world->kernel.get_process(w.world->camera_pid));
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->point, (WorldPoint{100, 200, 0x34}));
 
     const std::uint16_t pid = call_intrinsic(*w.world, scroll_to, {300, 400, 8});
     EXPECT_EQ(pid, w.world->camera_pid);
-    const auto* scroll = dynamic_cast<const CameraProcess*>(w.world->kernel.get_process(pid));
+    const auto* scroll = process_as<CameraProcess>(w.world->kernel.get_process(pid));
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->target, (WorldPoint{300, 400, 8}));
     EXPECT_EQ(scroll->steps_total, 25);

@@ -66,7 +66,7 @@ struct CharWorld {
     }
     UCProcess* spawn(std::uint16_t cls, std::uint16_t offset) {
         const std::uint16_t pid = w.usecode.spawn(cls, offset, std::nullopt, {}, RunNow::no);
-        return dynamic_cast<UCProcess*>(w.kernel.get_process(pid));
+        return process_as<UCProcess>(w.kernel.get_process(pid));
     }
     Actor& actor(std::uint16_t id) { return *w.objects.find(id)->as_actor(); }
     // Calls intrinsic `number` with the bytes pushed on the caller's stack.
@@ -218,7 +218,7 @@ TEST(CharacterIntrinsics, DoAnimPassesTheDirection) {
     for (const Case& k : cases) {
         CharWorld c;
         const std::uint16_t pid = c.call_on(0x9F, npc, k.rest);
-        auto* anim = dynamic_cast<ActorAnimProcess*>(c.w.kernel.get_process(pid));
+        auto* anim = process_as<ActorAnimProcess>(c.w.kernel.get_process(pid));
         ASSERT_NE(anim, nullptr);
         EXPECT_EQ(anim->action, 3);
         EXPECT_EQ(anim->direction, k.direction);
@@ -238,13 +238,13 @@ TEST(CharacterIntrinsics, PathfindingReplacesTheEarlierWalk) {
     CharWorld c;
     const std::uint16_t rock = c.tw.place(rock_shape, 10, 10, 0);
     const std::uint16_t first = c.call_on(0xA1, npc, cat({w16(500), w16(600), w16(0x0107)}));
-    auto* walk = dynamic_cast<PathfindProcess*>(c.w.kernel.get_process(first));
+    auto* walk = process_as<PathfindProcess>(c.w.kernel.get_process(first));
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->x, 500);
     EXPECT_EQ(walk->y, 600);
     EXPECT_EQ(walk->z, 7) << "z is a byte";
     const std::uint16_t second = c.call_on(0xA2, npc, cat({w16(rock), w16(99)}));
-    auto* to_item = dynamic_cast<PathfindProcess*>(c.w.kernel.get_process(second));
+    auto* to_item = process_as<PathfindProcess>(c.w.kernel.get_process(second));
     ASSERT_NE(to_item, nullptr);
     EXPECT_EQ(to_item->target, rock);
     EXPECT_EQ(c.w.kernel.count_exact(npc, process_type::pathfind), 1u);
@@ -276,7 +276,7 @@ TEST(CharacterIntrinsics, ScheduleSendsTheEventToTheLivingOnly) {
     c.actor(npc).ext_flags |= item_ext_flag::npc;
 
     const std::uint16_t pid = c.call_on(0xB1, npc, cat({w16(0x0103), w16(0x0204)}));
-    auto* script = dynamic_cast<UCProcess*>(c.w.kernel.get_process(pid));
+    auto* script = process_as<UCProcess>(c.w.kernel.get_process(pid));
     ASSERT_NE(script, nullptr);
     // The event's arguments lie right below the 2-byte this value at the top of the new script's stack.
     const std::size_t args_at = UCProcess::stack_size - 2 - 4;

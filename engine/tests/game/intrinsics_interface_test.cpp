@@ -111,7 +111,7 @@ TEST(InterfaceIntrinsics, ReadersOpenWithTheirGumpShapes) {
         const std::uint16_t pid = t.call_on(c.number, 4321, rest);  // the id is not looked up
         ASSERT_NE(pid, 0) << c.number;
         ASSERT_EQ(t.w.gumps.size(), 1u);
-        const auto& reader = dynamic_cast<const ReaderGump&>(*t.w.gumps.gumps.front());
+        const auto& reader = *gump_as<ReaderGump>(t.w.gumps.gumps.front().get());
         EXPECT_EQ(reader.reader_type, c.kind);
         EXPECT_EQ(reader.shape, c.shape);
         EXPECT_EQ(reader.pages.front().lines.front(), "words");

@@ -325,7 +325,7 @@ TEST_F(ItemMovement, LegalMoveToContainerTestsTheRules) {
 TEST_F(ItemMovement, ShootAtSpeedZeroThrowsAtSpeedOne) {
     const std::uint16_t stone = t.place(cup, 2000, 2000, 40);
     EXPECT_EQ(call(0x45, Args().item(stone).ptr(point(300, 2600, 2000, 40)).u16(0).u16(2)), 0);
-    auto* flight = dynamic_cast<GravityProcess*>(w.kernel.get_process(item(stone)->gravity_pid));
+    auto* flight = process_as<GravityProcess>(w.kernel.get_process(item(stone)->gravity_pid));
     ASSERT_NE(flight, nullptr);
     const ShotVelocity want = shot_velocity(2000, 2000, 40, 2600, 2000, 40, 1, 2);
     EXPECT_EQ(flight->velocity_x, want.dx);

@@ -393,7 +393,7 @@ struct BanishWorld : kit::TestWorld {
         add_actor(1, 1, 1000, 1000, 0);
         world->virtues->enabled = true;
     }
-    void cast(std::uint16_t target) { banish(*world, target, code_class, ip, caster); }
+    void cast(std::uint16_t target) { banish(*world, *world, target, code_class, ip, caster); }
     std::int32_t spirituality() const { return virtues_of(*world)->values[Virtues::spirituality]; }
 };
 

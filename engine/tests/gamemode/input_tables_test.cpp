@@ -116,7 +116,7 @@ TEST(InputTables, ReleasesHelpAndAtlasKeysRunTheirContextsCommands) {
 TEST(InputTables, EachPadContextBindsAButtonOnceAndLeavesTheRestToItsFallback) {
     const std::span<const PadBinding> tables[] = {modal_pad_buttons(), skip_prompt_pad_buttons(),
                                                   skip_question_pad_buttons(), atlas_pad_buttons(),
-                                                  help_pad_buttons()};
+                                                  help_pad_buttons(), pad_button_releases()};
     for (std::size_t t = 0; t < std::size(tables); ++t)
         for (std::int32_t button = 0; button <= kMaxControllerButton; ++button) {
             std::int32_t matched = 0;
@@ -134,6 +134,8 @@ TEST(InputTables, EachPadContextBindsAButtonOnceAndLeavesTheRestToItsFallback) {
     EXPECT_EQ(command(atlas_pad_buttons(), 11), PadCommand::zoom_atlas);
     EXPECT_EQ(command(help_pad_buttons(), 9), PadCommand::previous_help_page);
     EXPECT_EQ(command(help_pad_buttons(), 1), PadCommand::none);  // B closes the help
+    EXPECT_EQ(command(pad_button_releases(), 4), PadCommand::back_release);
+    EXPECT_EQ(command(pad_button_releases(), 10), PadCommand::none);  // RB acts when pressed
 }
 
 TEST(InputTables, APressMatchesItsContextAndADoubleClickAlsoItsPress) {

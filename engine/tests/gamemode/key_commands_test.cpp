@@ -135,7 +135,7 @@ TEST_F(GameKeys, KeysThatMeanNothingHereSayNothing) {
 std::string top_window(GameMode& game) {
     Gump* top = game.world->gumps.top_modal();
     if (!top) return "";
-    if (auto* menu = dynamic_cast<MenuGump*>(top)) return "menu " + std::to_string(menu->page);
+    if (auto* menu = gump_as<MenuGump>(top)) return "menu " + std::to_string(menu->page);
     return top->kind();
 }
 

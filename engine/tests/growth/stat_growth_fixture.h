@@ -43,7 +43,7 @@ struct GrowthWorld : LevelWorld {
     std::string reader_text() const {
         std::string out;
         for (const auto& g : w.gumps.gumps)
-            if (const auto* r = dynamic_cast<const ReaderGump*>(g.get()); r && !g->closed)
+            if (const auto* r = gump_as<ReaderGump>(g.get()); r && !g->closed)
                 for (const TextPage& page : r->pages)
                     for (const std::string& line : page.lines) out += (out.empty() ? "" : " ") + line;
         return out;

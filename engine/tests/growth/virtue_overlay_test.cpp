@@ -140,7 +140,7 @@ TEST(VirtueOverlay, GainsWaitForTheConversationAndFreezeUnderABlockingWindow) {
     w.t.world->kernel.pause_count = 0;
 
     // A note over the Avatar holds the next gain back as well.
-    auto* leveling = dynamic_cast<Leveling*>(w.t.world->leveling.get());
+    auto* leveling = leveling_of(*w.t.world);
     ASSERT_NE(leveling, nullptr);
     leveling->float_notes.push_back({1, "Level up", 30});
     w.v.add_points(honesty, 1, "");

@@ -177,7 +177,7 @@ TEST(GumpList, SavesItemWindowsAndRebuildsThemInOrder) {
     SaveReader in(out.bytes());
     ASSERT_TRUE(t.w.windows->load_windows(in));
     ASSERT_EQ(t.w.gumps.size(), 2u);
-    auto* loaded = dynamic_cast<ContainerGump*>(t.w.gumps.gumps[0].get());
+    auto* loaded = gump_as<ContainerGump>(t.w.gumps.gumps[0].get());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->owner, chest);
     EXPECT_EQ(loaded->shape, 9u);

@@ -178,7 +178,7 @@ TEST(MovieWindow, PlaysToItsEndAndDrawsItsPicture) {
 // pauses them, "no" lets them go on, and closing stops them and ends the movie's hold on the player.
 TEST(MovieWindow, ItsSoundsPlayUnderItsTagPauseUnderTheQuestionAndStopWithIt) {
     test::GumpWorld t;
-    auto* sound = dynamic_cast<SoundPlayer*>(t.w.sound.get());
+    auto* sound = sound_player_of(t.w);
     ASSERT_NE(sound, nullptr);
     // The spoken line of entry 2 (no subtitle in entry 1) before the first frame.
     Movie m({events({{0, 14, 2}}), dot(5), sound_object(20000), dot(6), dot(7)});

@@ -36,7 +36,7 @@ TEST(PaperdollPicture, TheLevelPanelAndTheVirtueEmblem) {
     growth.xp_of = [](std::uint16_t) { return 250; };
 
     world->open_container_gump(1, PaperdollGump::paperdoll_shape);
-    auto* doll = dynamic_cast<PaperdollGump*>(world->gumps.container_gump_for(1));
+    auto* doll = gump_as<PaperdollGump>(world->gumps.container_gump_for(1));
     ASSERT_NE(doll, nullptr);
     doll->x = 20;
     doll->y = 10;

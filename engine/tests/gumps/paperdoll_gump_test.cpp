@@ -138,7 +138,7 @@ TEST(Paperdoll, HoverNamesTheWornItemFromTheEquipmentList) {
     DollWorld t;
     kit::TempDir dir;
     dir.write_text("data/items/equipment.json", R"({"items": {"50:0": {"name": "iron cap", "grade": "light"}}})");
-    auto& party = dynamic_cast<Party&>(*t.w.party);
+    auto& party = *party_of(t.w);
     party.data_folder = (dir.path() / "data").string();
     PaperdollGump& doll = t.open();
     EXPECT_EQ(doll.hover_text(head_x, head_y), "") << "nothing worn there yet";

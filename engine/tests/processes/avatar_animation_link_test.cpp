@@ -55,7 +55,7 @@ struct LinkFixture : ::testing::Test {
     std::vector<std::pair<int, int>> anims() {
         std::vector<std::pair<int, int>> out;
         for (std::uint16_t pid = 1; pid < 400; ++pid) {
-            auto* p = dynamic_cast<ActorAnimProcess*>(w.kernel.get_process(pid));
+            auto* p = process_as<ActorAnimProcess>(w.kernel.get_process(pid));
             if (p && p->live()) out.push_back({p->action, p->direction});
         }
         return out;
@@ -120,7 +120,7 @@ TEST_F(LinkFixture, TurnStepsRoundTheShorterWay) {
 TEST_F(LinkFixture, HandsSkipAndAimToTheProcessAndCountsItsFrames) {
     const AvatarAnimationLink link = default_animation_link(w);
     const std::uint16_t pid = w.start_actor_anim(1, AvatarMoverProcess::walk, 2, 0);
-    auto* p = dynamic_cast<ActorAnimProcess*>(w.kernel.get_process(pid));
+    auto* p = process_as<ActorAnimProcess>(w.kernel.get_process(pid));
     ASSERT_NE(p, nullptr);
     const WorldPoint aim{700, 470, 8};
     link.configure(*p, 3, &aim);

@@ -57,7 +57,7 @@ struct MoverFixture : ::testing::Test {
     std::vector<std::pair<int, int>> anims() {
         std::vector<std::pair<int, int>> out;
         for (std::uint16_t pid = 1; pid < 200; ++pid) {
-            auto* p = dynamic_cast<ActorAnimProcess*>(tw.world->kernel.get_process(pid));
+            auto* p = process_as<ActorAnimProcess>(tw.world->kernel.get_process(pid));
             if (p && p->live()) out.push_back({p->action, p->direction});
         }
         return out;

@@ -115,7 +115,7 @@ TEST_F(Fights, ARangedKindNeverWalks) {
     t.steps(1);
     EXPECT_EQ(walker->state, CombatProcess::approaching);
     const auto* walk =
-        dynamic_cast<const PathfindProcess*>(w.kernel.find_process(11, process_type::pathfind));
+        process_as<PathfindProcess>(w.kernel.find_process(11, process_type::pathfind));
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->target, 1);
     EXPECT_EQ(walk->hit_mode, 1);

@@ -33,14 +33,14 @@ struct Gravity : ::testing::Test {
     }
     Item& item(std::uint16_t id) { return *w.objects.find(id); }
     GravityProcess* flight(std::uint16_t id) {
-        return dynamic_cast<GravityProcess*>(w.kernel.get_process(item(id).gravity_pid));
+        return process_as<GravityProcess>(w.kernel.get_process(item(id).gravity_pid));
     }
     // Runs the one process by hand, so every run can be watched.
     GravityProcess& hurl(std::uint16_t id, std::int32_t vx, std::int32_t vy, std::int32_t vz,
                          std::int32_t g) {
         const std::uint16_t pid = w.hurl_item(id, vx, vy, vz, g);
         EXPECT_NE(pid, 0);
-        return *dynamic_cast<GravityProcess*>(w.kernel.get_process(pid));
+        return *process_as<GravityProcess>(w.kernel.get_process(pid));
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(Gravity, FallsOntoAnItemBounceOrLand) {
         fresh.place(c.under, 2256, 2256, 0);  // top at 8
         const std::uint16_t id =
             c.person ? fresh.add_actor(5, person, 2150, 2150, 9).objid : fresh.place(ball, 2150, 2150, 9);
-        auto* g = dynamic_cast<GravityProcess*>(
+        auto* g = process_as<GravityProcess>(
             fresh.world->kernel.get_process(fresh.world->hurl_item(id, 0, 0, c.vz, 4)));
         ASSERT_NE(g, nullptr);
         g->run();
@@ -160,14 +160,14 @@ TEST_F(Gravity, CharacterLandingPlaysItsLanding) {
         a.actor_flags = c.flags;
         a.direction = 2;
         World& fw = *fresh.world;
-        auto* g = dynamic_cast<GravityProcess*>(fw.kernel.get_process(fw.hurl_item(5, 0, 0, -10, 4)));
+        auto* g = process_as<GravityProcess>(fw.kernel.get_process(fw.hurl_item(5, 0, 0, -10, 4)));
         ASSERT_NE(g, nullptr);
         for (int i = 0; i < 10 && !g->terminated; ++i) g->run();
         EXPECT_EQ(a.z, 0);
         EXPECT_EQ(a.gravity_pid, 0);
         std::vector<std::int32_t> actions;
         for (std::uint16_t pid = Kernel::first_pid; pid < 200; ++pid)
-            if (auto* p = dynamic_cast<ActorAnimProcess*>(fw.kernel.get_process(pid)); p && p->item == 5)
+            if (auto* p = process_as<ActorAnimProcess>(fw.kernel.get_process(pid)); p && p->item == 5)
                 actions.push_back(p->action);
         std::vector<std::int32_t> want;
         if (c.lands) want.push_back(16);

@@ -99,7 +99,7 @@ struct LedgeFixture : ::testing::Test {
         w.steering.jump_held = held;
     }
     bool animating(std::int32_t action) {
-        auto* p = dynamic_cast<ActorAnimProcess*>(w.kernel.find_process(1, process_type::actor_anim));
+        auto* p = process_as<ActorAnimProcess>(w.kernel.find_process(1, process_type::actor_anim));
         return p && p->live() && p->action == action;
     }
 };

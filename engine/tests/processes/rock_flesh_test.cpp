@@ -213,7 +213,7 @@ TEST(RockFlesh, ARenewedStatueKeepsWhatItWasAndAnImmortalStaysSo) {
 
 TEST(RockFlesh, InATurnBasedFightAStatueCountsRoundsNotFrames) {
     StoneWorld w;
-    auto& fight = dynamic_cast<TurnCombat&>(*w.world->turn_combat);
+    auto& fight = *turn_combat_of(*w.world);
     // A fight still gathering, held there by a busy Avatar, counts its rounds by hand here.
     fight.turn_based = true;
     const auto set_running = [&](bool on) {

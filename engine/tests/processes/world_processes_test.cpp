@@ -175,7 +175,7 @@ TEST(CameraProcess, ScrollEndsInAStationaryCameraAtTheTarget) {
     }
     EXPECT_EQ(xs, (std::vector<std::int32_t>{100, 200, 300, 400}));
     EXPECT_EQ(w.view_center(), (WorldPoint{400, 800, 40}));
-    auto* camera = dynamic_cast<CameraProcess*>(w.kernel.get_process(w.camera_pid));
+    auto* camera = process_as<CameraProcess>(w.kernel.get_process(w.camera_pid));
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->steps_left, 0);
     EXPECT_EQ(camera->steps_total, 0);
@@ -232,7 +232,7 @@ TEST(GravityProcess, HurlReusesALiveProcessAndAddsToItsVelocity) {
     ASSERT_NE(pid, 0);
     EXPECT_EQ(w.objects.find(id)->gravity_pid, pid);
     EXPECT_EQ(w.hurl_item(id, 10, 10, 10, 1), pid);
-    auto* g = dynamic_cast<GravityProcess*>(w.kernel.get_process(pid));
+    auto* g = process_as<GravityProcess>(w.kernel.get_process(pid));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->velocity_x, 11);
     EXPECT_EQ(g->velocity_z, 13);

@@ -170,7 +170,7 @@ TEST(DialogMenus, APriceIsPaidOrItsTopicEndsWithTheNotPaidLine) {
     EXPECT_TRUE(w.virtues().has_story_mark("bought_map"));
     const auto& feed = w.world->messages.channels[0];
     EXPECT_TRUE(std::any_of(feed.begin(), feed.end(), [](const FeedEntry& e) { return e.text == "Gave 25 obsidian."; }));
-    EXPECT_EQ(dynamic_cast<Leveling&>(*w.world->leveling).growth.obsidian(1), 5);
+    EXPECT_EQ(leveling_of(*w.world)->growth.obsidian(1), 5);
 }
 
 TEST(DialogMenus, TheSpeakerLeavingEndsTheEngineDialogueAndGivesTheMenuBack) {
@@ -200,7 +200,7 @@ TEST(DialogMenus, ATrainerTopicOffersOnlyTheTrainersSessions) {
     write_text(w.dialog_dir() / "tam.json", R"({"id": "tam", "npc": 2, "topics": [
         {"id": "train", "label": "Train", "action": "train", "topics": [{"id": "own", "label": "Own"}]}]})");
     w.load();
-    auto& leveling = dynamic_cast<Leveling&>(*w.world->leveling);
+    auto& leveling = *leveling_of(*w.world);
     leveling.enabled = leveling.started = true;
     Trainer trainer;
     trainer.npc = villager_id;

@@ -45,7 +45,7 @@ struct DialogWorld {
         world = build_world(data);
         world->new_game();
         testing::internal::GetCapturedStderr();
-        dialog = dynamic_cast<NpcDialog*>(world->npc_dialog.get());
+        dialog = world->npc_dialog->implementation();
         dialog->enabled = true;
         write_text(dialog_dir() / "index.json", "{}");
     }

@@ -95,7 +95,7 @@ TEST_F(StageLife, AnEmptiedEggFeedsThePoolWithItsMonstersExperience) {
     data(R"({"heartland": {"one_in": [0, 1, 1, 1], "areas": [{"map": 0, "rect": [0, 0, 9000, 9000]}]},
              "frontier": {"cap": 3000}})");
     w.total(20);
-    auto& leveling = dynamic_cast<Leveling&>(*w.world->leveling);
+    auto& leveling = *leveling_of(*w.world);
     MonsterLevel m;
     m.xp = 50;
     m.variants.push_back(LevelVariant{});

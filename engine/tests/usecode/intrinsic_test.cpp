@@ -25,7 +25,7 @@ struct Calls {
     }
     UCProcess& start() {
         const std::uint16_t pid = uc.spawn(1, 0, std::nullopt, {}, RunNow::no);
-        return dynamic_cast<UCProcess&>(*kernel.get_process(pid));
+        return *process_as<UCProcess>(kernel.get_process(pid));
     }
     // Pushes argument bytes onto the caller's stack, first argument last, as a script does.
     IntrinsicArgs args(const std::vector<std::uint8_t>& bytes) { return kit::push_args(uc, *caller, bytes); }

@@ -57,7 +57,7 @@ struct ScriptRig {
         ASSERT_TRUE(file.open(std::move(bytes))) << file.error();
     }
 
-    UCProcess& process(std::uint16_t pid) { return dynamic_cast<UCProcess&>(*kernel.get_process(pid)); }
+    UCProcess& process(std::uint16_t pid) { return *process_as<UCProcess>(kernel.get_process(pid)); }
 
     // Adds a process at the offset without running it.
     UCProcess& start(std::uint16_t offset, std::optional<std::uint16_t> this_value = std::nullopt,

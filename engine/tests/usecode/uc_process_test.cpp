@@ -30,7 +30,7 @@ struct Scripts {
     Kernel kernel;
     UCMachine uc{&file, kernel};
 
-    UCProcess& process(std::uint16_t pid) { return dynamic_cast<UCProcess&>(*kernel.get_process(pid)); }
+    UCProcess& process(std::uint16_t pid) { return *process_as<UCProcess>(kernel.get_process(pid)); }
 };
 
 std::uint16_t u16_at(const UCProcess& p, std::uint32_t at) {

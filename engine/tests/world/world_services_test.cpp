@@ -74,7 +74,7 @@ TEST(WorldServices, ReaderClosesTheOpenReaderAndItsHandleEndsWithTheWindow) {
     const std::uint16_t scroll = w.world->open_reader_gump(1, 7, 19, "scroll");
     EXPECT_TRUE(w.process(book)->terminated);
     ASSERT_EQ(w.world->gumps.size(), 1u);
-    EXPECT_EQ(dynamic_cast<ReaderGump&>(*w.world->gumps.gumps.front()).shape, 19);
+    EXPECT_EQ(gump_as<ReaderGump>(w.world->gumps.gumps.front().get())->shape, 19);
     w.world->gumps.gumps.front()->closed = true;
     w.world->gumps.purge();
     EXPECT_TRUE(w.process(scroll)->terminated);
@@ -268,7 +268,7 @@ TEST(WorldServices, TheEndgameMovieEndsInTheMenuWithoutAnEpilogue) {
     w.world->gumps.purge();
     EXPECT_TRUE(w.process(pid)->terminated);
     ASSERT_EQ(w.world->gumps.size(), 1u);
-    const auto* menu = dynamic_cast<const MenuGump*>(w.world->gumps.gumps.front().get());
+    const auto* menu = gump_as<MenuGump>(w.world->gumps.gumps.front().get());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->page, 0);
 }
