@@ -285,7 +285,7 @@ void Party::open_inventory(std::int32_t index) {
             screen.open_container_gump(owner, shape);
     };
     show(id, paperdoll_window);
-    const std::uint16_t backpack = equipped_item(world, id, backpack_slot);
+    const std::uint16_t backpack = equipped_item(objects, id, backpack_slot);
     if (backpack == 0) return;
     show(backpack, backpack_window);
     if (screen.gumps.container_gump_for(backpack)) {

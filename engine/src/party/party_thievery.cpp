@@ -121,7 +121,7 @@ bool Party::steal(std::int32_t index, std::uint16_t victim, std::string& outcome
             loot = candidates[static_cast<std::size_t>(
                 processes.random(static_cast<std::int32_t>(candidates.size())))];
         }
-        const std::uint16_t backpack = equipped_item(world, thief, backpack_slot);
+        const std::uint16_t backpack = equipped_item(objects, thief, backpack_slot);
         if (loot != 0 && (backpack == 0 || !objects.move_to_container(loot, backpack, true, false))) loot = 0;
         if (loot != 0) {
             if (Item* item = objects.objects.find(loot))

@@ -91,7 +91,7 @@ void WorldStages::market_tick() {
             const auto give = static_cast<std::int32_t>(owed / 100);
             const std::uint16_t id = objects.create_item(kObsidian, 0);
             if (Item* stack = objects.objects.find(id)) stack->quality = static_cast<std::uint16_t>(give);
-            const std::uint16_t pack = equipped_item(world, 1, backpack_slot);
+            const std::uint16_t pack = equipped_item(objects, 1, backpack_slot);
             if (id != 0) {
                 if (objects.move_to_container(id, pack >= 2 ? pack : 1, false, true)) {
                     objects.call_usecode_event(id, kGiveEvent);
