@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "combat/whole_world.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/world.h"
@@ -36,9 +37,9 @@ std::int32_t draw_in(WorldProcesses& world, std::int32_t low, std::int32_t high)
 
 // The armour records of what the actor wears in slots 1 to 5.
 template <typename Fn>
-void for_each_worn_armour(const World& world, std::uint16_t actor, Fn fn) {
+void for_each_worn_armour(const WorldObjects& objects, std::uint16_t actor, Fn fn) {
     for (std::int32_t slot = 1; slot <= feet_slot; ++slot) {
-        const Item* worn = world.objects.find(equipped_item(world, actor, slot));
+        const Item* worn = objects.objects.find(equipped_item(whole_world(objects), actor, slot));
         if (!worn) continue;
         if (const std::optional<ArmourRecord> a = armour_entry(worn->shape, worn->frame)) fn(*a);
     }
@@ -62,77 +63,81 @@ bool wears_equipment(const WorldFeatures& world, std::uint16_t actor) {
     return actor == avatar_id || (world.party && world.party->in_party(actor));
 }
 
-std::optional<WeaponRecord> wielded_weapon(const World& world, std::uint16_t actor) {
-    if (!actor_of(world, actor) || !wears_equipment(world, actor)) return std::nullopt;
-    const Item* weapon = world.objects.find(equipped_item(world, actor, weapon_slot));
+std::optional<WeaponRecord> wielded_weapon(const WorldObjects& objects, const WorldFeatures& features,
+                                           std::uint16_t actor) {
+    if (!actor_of(objects, actor) || !wears_equipment(features, actor)) return std::nullopt;
+    const Item* weapon = objects.objects.find(equipped_item(whole_world(objects), actor, weapon_slot));
     return weapon ? weapon_record(weapon->shape) : std::nullopt;
 }
 
-std::int32_t attack_value(World& world, std::uint16_t attacker) {
-    const Actor* a = actor_of(world, attacker);
+std::int32_t attack_value(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                          std::uint16_t attacker) {
+    const Actor* a = actor_of(objects, attacker);
     if (!a) return 0;
     const std::int32_t strength = stat(a->strength);
-    if (!wears_equipment(world, attacker)) {
+    if (!wears_equipment(features, attacker)) {
         const std::optional<CreatureRecord> record = creature_record(a->shape);
-        if (world.leveling && world.leveling->active()) {
-            if (const auto level = world.leveling->monster_stats(attacker))
-                return draw_in(world, level->damage_min, level->damage_max) + strength / 5;
-            if (record) return draw_in(world, record->damage_min, record->damage_max) + strength / 5;
+        if (features.leveling && features.leveling->active()) {
+            if (const auto level = features.leveling->monster_stats(attacker))
+                return draw_in(processes, level->damage_min, level->damage_max) + strength / 5;
+            if (record) return draw_in(processes, record->damage_min, record->damage_max) + strength / 5;
             return std::max(0, strength) / 5 + 1;
         }
-        return record ? draw_in(world, record->damage_min, record->damage_max) : 1;
+        return record ? draw_in(processes, record->damage_min, record->damage_max) : 1;
     }
     if (a->last_anim == kick_action) {
         std::int32_t kick = 0;
         // A kick counts the boots the Avatar wears, whoever kicks.
-        if (const Item* boots = world.objects.find(equipped_item(world, avatar_id, feet_slot)))
+        if (const Item* boots =
+                objects.objects.find(equipped_item(whole_world(objects), avatar_id, feet_slot)))
             if (const auto armour = armour_entry(boots->shape, boots->frame)) kick = armour->kick_bonus;
-        if (strength >= 2) kick += world.random(strength / 2 + 1);
+        if (strength >= 2) kick += processes.random(strength / 2 + 1);
         return kick;
     }
-    if (const std::optional<WeaponRecord> weapon = wielded_weapon(world, attacker)) {
+    if (const std::optional<WeaponRecord> weapon = wielded_weapon(objects, features, attacker)) {
         std::int32_t damage = weapon->base_damage;
-        if (weapon->damage_range > 0) damage += world.random(weapon->damage_range + 1);
+        if (weapon->damage_range > 0) damage += processes.random(weapon->damage_range + 1);
         damage += strength / 5;
-        if (world.leveling) damage = world.leveling->heavy_weapon_attack(attacker, damage);
+        if (features.leveling) damage = features.leveling->heavy_weapon_attack(attacker, damage);
         return damage;
     }
-    return strength < 2 ? 1 : world.random(strength / 2 + 1) + 1;
+    return strength < 2 ? 1 : processes.random(strength / 2 + 1) + 1;
 }
 
-std::uint16_t attack_damage_type(const World& world, std::uint16_t actor) {
-    const Actor* a = actor_of(world, actor);
+std::uint16_t attack_damage_type(const WorldObjects& objects, const WorldFeatures& features,
+                                 std::uint16_t actor) {
+    const Actor* a = actor_of(objects, actor);
     if (!a) return damage_bit::plain;
-    if (!wears_equipment(world, actor)) {
+    if (!wears_equipment(features, actor)) {
         const std::optional<CreatureRecord> record = creature_record(a->shape);
         return record ? record->damage_type : damage_bit::plain;
     }
-    const std::optional<WeaponRecord> weapon = wielded_weapon(world, actor);
+    const std::optional<WeaponRecord> weapon = wielded_weapon(objects, features, actor);
     return weapon ? weapon->damage_type : damage_bit::plain;
 }
 
-std::uint16_t defence_type(const World& world, std::uint16_t actor) {
-    const Actor* a = actor_of(world, actor);
+std::uint16_t defence_type(const WorldObjects& objects, const WorldFeatures& features, std::uint16_t actor) {
+    const Actor* a = actor_of(objects, actor);
     if (!a) return 0;
-    if (!wears_equipment(world, actor)) {
+    if (!wears_equipment(features, actor)) {
         const std::optional<CreatureRecord> record = creature_record(a->shape);
         return record ? record->resistance : 0;
     }
     std::uint16_t type = 0;
-    for_each_worn_armour(world, actor, [&](const ArmourRecord& r) { type |= r.defence_type; });
+    for_each_worn_armour(objects, actor, [&](const ArmourRecord& r) { type |= r.defence_type; });
     return type;
 }
 
-std::int32_t total_armour(const World& world, std::uint16_t actor) {
-    const Actor* a = actor_of(world, actor);
+std::int32_t total_armour(const WorldObjects& objects, const WorldFeatures& features, std::uint16_t actor) {
+    const Actor* a = actor_of(objects, actor);
     if (!a) return 0;
-    if (!wears_equipment(world, actor)) {
+    if (!wears_equipment(features, actor)) {
         const std::optional<CreatureRecord> record = creature_record(a->shape);
         return record ? record->armour : 0;
     }
     std::int32_t armour = 0;
-    for_each_worn_armour(world, actor, [&](const ArmourRecord& r) { armour += r.armour; });
-    if (const std::optional<WeaponRecord> weapon = wielded_weapon(world, actor))
+    for_each_worn_armour(objects, actor, [&](const ArmourRecord& r) { armour += r.armour; });
+    if (const std::optional<WeaponRecord> weapon = wielded_weapon(objects, features, actor))
         armour += weapon->armour_bonus;
     return armour;
 }
@@ -145,18 +150,19 @@ std::int32_t armour_value(const WorldObjects& world, std::uint16_t item) {
     return 0;
 }
 
-std::int32_t damage_against(World& world, std::int32_t damage, std::uint16_t damage_type,
+std::int32_t damage_against(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                            WorldSave& save, std::int32_t damage, std::uint16_t damage_type,
                             std::uint16_t defender, std::uint16_t attacker) {
-    const Actor* v = actor_of(world, defender);
+    const Actor* v = actor_of(objects, defender);
     if (!v) return 0;
-    const std::uint16_t resistance = defence_type(world, defender);
+    const std::uint16_t resistance = defence_type(objects, features, defender);
     const std::uint16_t kept_anyway = damage_bit::holy | damage_bit::magic | damage_bit::unblockable;
     const auto effective = static_cast<std::uint16_t>(damage_type & (~resistance | kept_anyway));
     if ((resistance & damage_bit::magic) && !(damage_type & damage_bit::magic)) damage = 0;
     if (effective == 0 || damage == 0) return 0;
 
     bool slaying = false;
-    if ((effective & damage_bit::slaying) && world.random(10) == 0) {
+    if ((effective & damage_bit::slaying) && processes.random(10) == 0) {
         damage = slaying_damage;
         slaying = true;
     }
@@ -169,52 +175,56 @@ std::int32_t damage_against(World& world, std::int32_t damage, std::uint16_t dam
     const bool down = knocked_down(*v);
     if (!slaying) {
         if (!down && blocking(*v)) damage -= stat(v->strength) / 5;
-        std::int32_t armour = total_armour(world, defender) * 3;
+        std::int32_t armour = total_armour(objects, features, defender) * 3;
         if (effective & damage_bit::armour_piercing) armour /= 2;
         if (down) armour /= 2;
         armour = std::min(armour, 100);
         damage = (100 - armour) * damage / 100;
         if (damage < 1) damage = 0;
     }
-    const Actor* a = actor_of(world, attacker);
+    const Actor* a = actor_of(objects, attacker);
     if (!a || damage == 0) return damage;
 
-    const std::optional<WeaponRecord> attack_weapon = wielded_weapon(world, attacker);
-    const std::optional<WeaponRecord> defence_weapon = wielded_weapon(world, defender);
+    const std::optional<WeaponRecord> attack_weapon = wielded_weapon(objects, features, attacker);
+    const std::optional<WeaponRecord> defence_weapon = wielded_weapon(objects, features, defender);
     const std::int32_t attack_skill = stat(a->dexterity) + (attack_weapon ? attack_weapon->attack_bonus : 0);
     const std::int32_t attack = std::max(0, attack_skill);
     const std::int32_t defence =
         std::max(1, stat(v->dexterity) + (defence_weapon ? defence_weapon->defence_bonus : 0));
     if (!down) {
-        const std::int32_t attack_roll = world.random(attack + 3);
-        if (attack_roll <= world.random(defence)) return 0;
+        const std::int32_t attack_roll = processes.random(attack + 3);
+        if (attack_roll <= processes.random(defence)) return 0;
     }
-    if (attacker == avatar_id) train_stat(world, 2, attack_skill > defence ? (attack - defence) * 2 : 2);
-    if (!down && world.leveling && world.leveling->active() && world.leveling->roll_critical(defender)) {
-        world.leveling->dodged = true;
+    if (attacker == avatar_id)
+        train_stat(objects, processes, features, save, 2,
+                   attack_skill > defence ? (attack - defence) * 2 : 2);
+    if (!down && features.leveling && features.leveling->active() &&
+        features.leveling->roll_critical(defender)) {
+        features.leveling->dodged = true;
         return 0;
     }
     return damage;
 }
 
-void train_stat(World& world, std::int32_t which, std::int32_t points) {
+void train_stat(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldSave& save,
+                std::int32_t which, std::int32_t points) {
     static constexpr std::array<const char*, 3> names = {"STR", "INT", "DEX"};
     if (which < 0 || which > 2) return;
-    if (world.leveling && world.leveling->enabled) return;
-    Item* item = world.objects.find(avatar_id);
+    if (features.leveling && features.leveling->enabled) return;
+    Item* item = objects.objects.find(avatar_id);
     Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return;
     std::uint16_t& value = which == 0   ? avatar->strength
                            : which == 1 ? avatar->intelligence
                                         : avatar->dexterity;
     if (stat(value) > highest_trained_stat) return;
-    std::int32_t& practice = world.practice[static_cast<std::size_t>(which)];
+    std::int32_t& practice = save.practice[static_cast<std::size_t>(which)];
     practice += points;
-    if (practice <= sure_rise_practice && world.random(651 - practice) != 0) return;
+    if (practice <= sure_rise_practice && processes.random(651 - practice) != 0) return;
     value = static_cast<std::uint16_t>(value + 1);
     practice = 0;
-    if (world.sound)
-        world.sound->play_sfx(rise_sound, rise_priority, 0, 0, rise_volume, SoundHooks::pitch_normal, 0);
+    if (features.sound)
+        features.sound->play_sfx(rise_sound, rise_priority, 0, 0, rise_volume, SoundHooks::pitch_normal, 0);
     std::fprintf(stderr, "avatar %s rises to %d\n", names[static_cast<std::size_t>(which)], stat(value));
 }
 

@@ -12,7 +12,13 @@
 #include "gamedata/json_field.h"
 #include "world/actor.h"
 #include "world/feature_of.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -207,7 +213,15 @@ CreatureKind read_kind(const json& c) {
 
 }  // namespace
 
-Creatures::Creatures(World& world) : world(world) {}
+Creatures::Creatures(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+                     WorldFeatures& features, WorldSave& world_save, WorldTalk& talk)
+    : objects(objects),
+      map(map),
+      motion(motion),
+      processes(processes),
+      features(features),
+      world_save(world_save),
+      talk(talk) {}
 
 std::string& Creatures::data_folder() {
     static std::string folder;
@@ -289,7 +303,7 @@ void Creatures::register_kinds() {
         r.alignment_byte = 0x24;  // alignment 4, fights alignment 2
         r.damage_type = k.damage_type;
         added.push_back(r);
-        if (world.leveling) {
+        if (features.leveling) {
             LevelingHooks::AddedMonster m;
             m.name = k.name;
             m.level = k.level;
@@ -301,7 +315,7 @@ void Creatures::register_kinds() {
             m.str = k.str;
             m.damage_min = k.damage_min;
             m.damage_max = k.damage_max;
-            world.leveling->put_monster(shape, m);
+            features.leveling->put_monster(shape, m);
         }
     }
 }
@@ -333,15 +347,15 @@ void Creatures::log_event(std::string line) {
 }
 
 Actor* Creatures::actor(std::uint16_t id) const {
-    return actor_of(world, id);
+    return actor_of(objects, id);
 }
 
 bool Creatures::fight_running() const {
-    return world.turn_combat && world.turn_combat->fight_running();
+    return features.turn_combat && features.turn_combat->fight_running();
 }
 
 void Creatures::push(std::uint32_t channel, std::int32_t kind, std::string text, std::uint16_t item) {
-    world.messages.push(channel, kind, std::move(text), item);
+    features.messages.push(channel, kind, std::move(text), item);
 }
 
 Creatures* creatures_of(WorldFeatures& world) {

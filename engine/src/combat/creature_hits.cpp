@@ -7,6 +7,7 @@
 #include "combat/combat_rules.h"
 #include "combat/combat_tables.h"
 #include "combat/creatures.h"
+#include "combat/whole_world.h"
 #include "world/actor.h"
 #include "world/current_map.h"
 #include "world/equipment.h"
@@ -64,7 +65,8 @@ void Creatures::strike(std::uint16_t attacker_id, std::uint16_t target_id) {
     attacker->direction = static_cast<std::uint8_t>(facing(*attacker, *target));
     attacker->target = target_id;
     log_event("strike " + std::to_string(target_id));
-    const std::int64_t damage = std::max<std::int64_t>(1, attack_value(world, attacker_id));
+    const std::int64_t damage =
+        std::max<std::int64_t>(1, attack_value(objects, processes, features, attacker_id));
     Blow blow;
     blow.kind = kind;
     blow.attacker = attacker_id;
@@ -75,21 +77,21 @@ void Creatures::strike(std::uint16_t attacker_id, std::uint16_t target_id) {
     // The target's place now: the blow may move or kill it.
     const std::int32_t tx = target->x, ty = target->y, tz = target->z;
     deliver(blow, target_id, damage);
-    if (kind->attack_sound >= 0 && world.sound)
-        world.sound->play_sfx(kind->attack_sound, 96, attacker_id, 0, 128, 0x10000, 0);
+    if (kind->attack_sound >= 0 && features.sound)
+        features.sound->play_sfx(kind->attack_sound, 96, attacker_id, 0, 128, 0x10000, 0);
     if (kind->arc_range > 0) {
         const Actor* self = actor(attacker_id);
         std::vector<std::uint16_t> candidates{avatar_id};
-        if (world.party) {
-            for (std::uint16_t m : world.party->members) candidates.push_back(m);
-            for (std::uint16_t m : world.party->summoned_allies()) candidates.push_back(m);
+        if (features.party) {
+            for (std::uint16_t m : features.party->members) candidates.push_back(m);
+            for (std::uint16_t m : features.party->summoned_allies()) candidates.push_back(m);
         }
         for (std::uint16_t c : candidates) {
             const Actor* ally = actor(c);
             if (c == target_id || !alive(ally) || !self || ally->mapnum != self->mapnum ||
                 ally->grid_cell < 0)
                 continue;
-            if (c != avatar_id && !world.in_same_party(avatar_id, c)) continue;
+            if (c != avatar_id && !features.in_same_party(avatar_id, c)) continue;
             const std::int64_t reach = metal_worn(c) > 0 ? kind->arc_metal_range : kind->arc_range;
             const std::int64_t dx = std::int64_t{ally->x} - tx, dy = std::int64_t{ally->y} - ty;
             if (dx * dx + dy * dy > reach * reach || std::abs(ally->z - tz) > arc_height_window) continue;
@@ -97,18 +99,18 @@ void Creatures::strike(std::uint16_t attacker_id, std::uint16_t target_id) {
             deliver(blow, c, std::int64_t{kind->arc_pct} * damage / 100);
         }
     }
-    world.messages.attack_label.clear();
+    features.messages.attack_label.clear();
 }
 
 void Creatures::deliver(const Blow& blow, std::uint16_t target_id, std::int64_t damage) {
     const Actor* target = actor(target_id);
     if (!alive(target)) return;
     const CreatureDrawSpec& sprite = blow.kind->draw_strike;
-    if (sprite.set && !blow.lash && world.processes) {
-        std::unique_ptr<Process> p =
-            world.processes->sprite(static_cast<std::uint16_t>(sprite.shape), sprite.first, sprite.last, 1,
-                                    std::max(1, sprite.ticks / 2), target->x, target->y, target->z + 8);
-        if (p) world.kernel.add_process(p);
+    if (sprite.set && !blow.lash && processes.processes) {
+        std::unique_ptr<Process> p = processes.processes->sprite(
+            static_cast<std::uint16_t>(sprite.shape), sprite.first, sprite.last, 1,
+            std::max(1, sprite.ticks / 2), target->x, target->y, target->z + 8);
+        if (p) processes.kernel.add_process(p);
     }
     if (blow.kind->fire_protect && !blow.lash && is_shielded(target_id)) {
         push(feed_channel::combat, feed_kind::block,
@@ -116,18 +118,18 @@ void Creatures::deliver(const Blow& blow, std::uint16_t target_id, std::int64_t 
         log_event("shielded " + std::to_string(target_id));
         return;
     }
-    world.messages.attack_label = blow.name;
-    world.receive_hit(target_id, blow.attacker, blow.direction, hit_damage(damage), blow.damage_type);
-    world.messages.attack_label.clear();
+    features.messages.attack_label = blow.name;
+    features.receive_hit(target_id, blow.attacker, blow.direction, hit_damage(damage), blow.damage_type);
+    features.messages.attack_label.clear();
 }
 
 bool Creatures::is_shielded(std::uint16_t target_id) const {
-    const Item* target = world.objects.find(target_id);
+    const Item* target = objects.objects.find(target_id);
     if (!target) return false;
-    auto near = world.search_lists.lend();
-    world.area_search(target->x, target->y, shield_search, false, *near);
+    auto near = objects.search_lists.lend();
+    objects.area_search(target->x, target->y, shield_search, false, *near);
     for (std::uint16_t n : *near) {
-        const Item* item = world.objects.find(n);
+        const Item* item = objects.objects.find(n);
         if (!item || item->parent != 0) continue;
         const std::int64_t dx = std::int64_t{item->x} - target->x, dy = std::int64_t{item->y} - target->y;
         const std::int64_t d2 = dx * dx + dy * dy;
@@ -152,8 +154,9 @@ std::vector<std::string> Creatures::hit_tags(std::uint16_t target, std::uint16_t
         if (damage_type & bit) tags.emplace_back(tag);
     const Actor* attacker = actor(attacker_id);
     if (attacker && weapon) {
-        if (wears_equipment(world, attacker_id)) {
-            const Item* w = world.objects.find(equipped_item(world, attacker_id, weapon_slot));
+        if (wears_equipment(features, attacker_id)) {
+            const Item* w =
+                objects.objects.find(equipped_item(whole_world(objects), attacker_id, weapon_slot));
             if (w) {
                 const auto record = weapon_record(w->shape);
                 if (magic_weapons.count(w->shape) || (record && (record->damage_type & magic_bit)))
@@ -164,16 +167,16 @@ std::vector<std::string> Creatures::hit_tags(std::uint16_t target, std::uint16_t
         }
     }
     if (!weapon) {
-        const std::string& spell = world.messages.attack_label;
-        if (!spell.empty() && world.party) {
-            for (const std::string& id : world.party->spell_ids_named(spell)) {
+        const std::string& spell = features.messages.attack_label;
+        if (!spell.empty() && features.party) {
+            for (const std::string& id : features.party->spell_ids_named(spell)) {
                 tags.push_back(id);
                 if (const auto extra = spell_tags.find(id); extra != spell_tags.end())
                     tags.insert(tags.end(), extra->second.begin(), extra->second.end());
             }
         }
         if (damage_type == grant_peace_type && spell.empty()) tags.emplace_back("grant_peace");
-        const Item* by = world.objects.find(attacker_id);
+        const Item* by = objects.objects.find(attacker_id);
         if ((by && by->shape == lava) || (damage_type == lava_type && !attacker)) tags.emplace_back("lava");
     }
     return tags;
@@ -232,7 +235,7 @@ std::int32_t Creatures::on_hit(std::uint16_t target_id, std::uint16_t attacker_i
 
 void Creatures::say(CreatureState& state, const std::string& text) {
     if (text.empty()) return;
-    const std::int64_t now = world.game_time();
+    const std::int64_t now = processes.game_time();
     if (state.last_say_time != 0 && now < state.last_say_time + say_pause && text == state.last_said) return;
     state.last_say_time = now;
     state.last_said = text;
@@ -241,17 +244,17 @@ void Creatures::say(CreatureState& state, const std::string& text) {
 }
 
 void Creatures::on_bait(std::uint16_t target_id, std::uint16_t hitter_id) {
-    const Item* target = world.objects.find(target_id);
-    const Item* hitter = world.objects.find(hitter_id);
+    const Item* target = objects.objects.find(target_id);
+    const Item* hitter = objects.objects.find(hitter_id);
     if (!enabled || !target || !hitter) return;
     if ((target->shape != water_a && target->shape != water_b) || !is_bait(hitter->shape)) return;
-    const std::optional<WorldPoint> at = world.item_position(hitter_id);
+    const std::optional<WorldPoint> at = objects.item_position(hitter_id);
     if (!at) return;
     for (auto& [id, state] : states) {
         const CreatureKind* kind = kind_at(state.kind);
         const Actor* a = actor(id);
         if (!kind || !alive(a)) continue;
-        if (kind->bait_frames > 0 && a->mapnum == world.map.map_number) {
+        if (kind->bait_frames > 0 && a->mapnum == map.map.map_number) {
             const std::int64_t dx = std::int64_t{a->x} - at->x, dy = std::int64_t{a->y} - at->y;
             if (dx * dx + dy * dy <= bait_reach_squared) {
                 state.bait_ticks = kind->bait_frames;
@@ -261,12 +264,12 @@ void Creatures::on_bait(std::uint16_t target_id, std::uint16_t hitter_id) {
                 log_event("bait " + std::to_string(id));
                 push(feed_channel::messages, feed_kind::notice, "Something stirs in the water.", id);
                 // Only a creature that goes for the bait is calmed by it, not every one in the world.
-                if (world.virtues && world.virtues->enabled && kind->kind == "water" && !state.calmed) {
+                if (features.virtues && features.virtues->enabled && kind->kind == "water" && !state.calmed) {
                     state.calmed = true;
                     log_event("calm " + std::to_string(id));
                     push(feed_channel::messages, feed_kind::notice, "The " + kind->name + " grows calm.", id);
-                    world.virtues->award(compassion, calm_points,
-                                         "calm/" + kind->id + "/" + std::to_string(state.place), "");
+                    features.virtues->award(compassion, calm_points,
+                                            "calm/" + kind->id + "/" + std::to_string(state.place), "");
                 }
             }
         }
@@ -274,7 +277,7 @@ void Creatures::on_bait(std::uint16_t target_id, std::uint16_t hitter_id) {
 }
 
 std::string Creatures::display_name_of(std::uint16_t id) const {
-    return vr::display_name(world, id, false);
+    return vr::display_name(whole_world(objects), id, false);
 }
 
 }  // namespace vr

@@ -6,7 +6,10 @@
 #include "gamedata/game_data.h"
 #include "world/actor.h"
 #include "world/process_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -28,20 +31,20 @@ std::string class_words(std::string name) {
 std::string Creatures::display_name(std::uint16_t id) const {
     if (const CreatureKind* kind = kind_of(id)) return kind->name;
     const Actor* a = actor(id);
-    if (!a || !world.leveling) return {};
-    const std::string prefix = world.leveling->monster_name_prefix(id);
+    if (!a || !features.leveling) return {};
+    const std::string prefix = features.leveling->monster_name_prefix(id);
     if (prefix.empty()) return {};
-    return prefix + class_words(world.game_data.usecode.class_name(a->shape));
+    return prefix + class_words(objects.game_data.usecode.class_name(a->shape));
 }
 
 bool Creatures::look(std::uint16_t id) {
     if (const CreatureKind* kind = kind_of(id)) {
-        world.item_bark(id, kind->look);
+        talk.item_bark(id, kind->look);
         return true;
     }
     const std::string name = display_name(id);
     if (name.empty()) return false;
-    world.item_bark(id, name);
+    talk.item_bark(id, name);
     return true;
 }
 
@@ -95,7 +98,7 @@ bool Creatures::draw_tint(std::uint16_t id, CreatureDrawOverride& out) {
     if (kind->tint == "dark" && !dark_table.empty()) out.remap = &dark_remap;
     if (spec.own) {
         out.shape = static_cast<std::uint16_t>(kind->body);
-        if (const ActionRecord* stand = world.game_data.anim.action(out.shape, stand_action))
+        if (const ActionRecord* stand = objects.game_data.anim.action(out.shape, stand_action))
             if (const ActionFrame* f = stand->frame_at(a->direction % 8u, 0)) out.frame = f->frame;
         return true;
     }
@@ -105,7 +108,7 @@ bool Creatures::draw_tint(std::uint16_t id, CreatureDrawOverride& out) {
     if (state.mode == CreatureMode::rising || state.mode == CreatureMode::sinking) {
         step = std::clamp<std::int64_t>(((span + 1) * ticks - state.phase_timer) / ticks, 0, span);
     } else {
-        const auto clock = static_cast<std::uint64_t>(world.game_time());
+        const auto clock = static_cast<std::uint64_t>(processes.game_time());
         step =
             static_cast<std::int64_t>((clock / static_cast<std::uint64_t>(ticks) + std::uint64_t{id} * 7u) %
                                       static_cast<std::uint64_t>(span + 1));
@@ -117,7 +120,7 @@ bool Creatures::draw_tint(std::uint16_t id, CreatureDrawOverride& out) {
 
 void Creatures::build_dark_table() {
     dark_table.assign(256, 0);
-    const PaletteColours& palette = world.game_data.palette8;
+    const PaletteColours& palette = objects.game_data.palette8;
     for (std::int32_t i = 0; i < 256; ++i) {
         const Rgb& c = palette[static_cast<std::size_t>(i)];
         const std::int64_t f = (3 * c.r + 4 * c.g + 2 * c.b) / 9;
@@ -142,17 +145,17 @@ void Creatures::build_dark_table() {
 
 void Creatures::particle_burst(const CreatureState& state, const Actor& a, const CreatureKind& kind) {
     if (!kind.draw_particle.set || kind.particle_every < 1) return;
-    if (world.random(kind.particle_every) != 0) return;
+    if (processes.random(kind.particle_every) != 0) return;
     if (kind.kind == "water" && state.mode != CreatureMode::up) return;
-    const std::int32_t dx = world.random(32);
-    const std::int32_t dy = world.random(32);
-    const std::int32_t dz = world.random(24);
-    if (!world.processes) return;
+    const std::int32_t dx = processes.random(32);
+    const std::int32_t dy = processes.random(32);
+    const std::int32_t dz = processes.random(24);
+    if (!processes.processes) return;
     const CreatureDrawSpec& p = kind.draw_particle;
     std::unique_ptr<Process> sprite =
-        world.processes->sprite(static_cast<std::uint16_t>(p.shape), p.first, p.last, 1,
-                                std::max(1, p.ticks / 2), a.x + dx - 16, a.y + dy - 16, a.z + dz + 8);
-    if (sprite) world.kernel.add_process(sprite);
+        processes.processes->sprite(static_cast<std::uint16_t>(p.shape), p.first, p.last, 1,
+                                    std::max(1, p.ticks / 2), a.x + dx - 16, a.y + dy - 16, a.z + dz + 8);
+    if (sprite) processes.kernel.add_process(sprite);
 }
 
 }  // namespace vr

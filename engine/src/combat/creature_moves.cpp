@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/creatures.h"
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "world/actor.h"
 #include "world/collision.h"
@@ -47,8 +48,8 @@ std::int64_t squared(std::int64_t dx, std::int64_t dy) {
 }  // namespace
 
 std::int32_t Creatures::box_distance(std::uint16_t a, std::uint16_t b) const {
-    const ItemBox p = world.item_box(a);
-    const ItemBox q = world.item_box(b);
+    const ItemBox p = motion.item_box(a);
+    const ItemBox q = motion.item_box(b);
     const std::int64_t gx =
         std::max<std::int64_t>({std::int64_t{q.x} - q.dx - p.x, std::int64_t{p.x} - p.dx - q.x, 0});
     const std::int64_t gy =
@@ -59,7 +60,7 @@ std::int32_t Creatures::box_distance(std::uint16_t a, std::uint16_t b) const {
 std::int32_t Creatures::metal_worn(std::uint16_t id) const {
     std::int32_t count = 0;
     for (std::int32_t slot = 1; slot <= 5; ++slot) {
-        const Item* item = world.objects.find(equipped_item(world, id, slot));
+        const Item* item = objects.objects.find(equipped_item(whole_world(objects), id, slot));
         if (!item) continue;
         for (const auto& [shape, frame] : metal_armour)
             if (shape == item->shape && (frame == -1 || (frame & ~1) == (item->frame & ~1))) {
@@ -72,23 +73,23 @@ std::int32_t Creatures::metal_worn(std::uint16_t id) const {
 
 bool Creatures::find_footing(const CreatureKind& kind, std::int32_t x, std::int32_t y, std::int32_t z,
                              std::uint16_t id, std::int32_t& out_z) const {
-    const TypeFlagRecord& body = world.game_data.type_flags.lookup(static_cast<std::uint32_t>(kind.body));
+    const TypeFlagRecord& body = objects.game_data.type_flags.lookup(static_cast<std::uint32_t>(kind.body));
     const std::int32_t xs = body.footprint_x() * 32, ys = body.footprint_y() * 32,
                        zs = body.footprint_z() * 8;
     const std::int32_t cx = x - xs / 2, cy = y - ys / 2;
-    auto near = world.search_lists.lend();
-    world.area_search(cx, cy, footing_radius, false, *near);
+    auto near = objects.search_lists.lend();
+    objects.area_search(cx, cy, footing_radius, false, *near);
     for (std::int32_t offset : footing_offsets) {
         const std::int32_t h = z + offset;
-        const SurfaceInfo scan = world.surface_scan(x, y, h, xs, ys, zs, body.bytes[0], id);
+        const SurfaceInfo scan = motion.surface_scan(x, y, h, xs, ys, zs, body.bytes[0], id);
         if (!scan.free) continue;
         const Item* support = nullptr;
         std::int32_t support_top = 0;
         for (std::uint16_t n : *near) {
-            const Item* item = world.objects.find(n);
+            const Item* item = objects.objects.find(n);
             if (!item || item->parent != 0 || n == id || n <= last_actor_id) continue;
             if (item->ext_flags & ignored_by_footing) continue;
-            const TypeFlagRecord& t = world.game_data.type_flags.lookup(item->shape);
+            const TypeFlagRecord& t = objects.game_data.type_flags.lookup(item->shape);
             if (!(t.bytes[0] & solid_or_land)) continue;
             const Footprint f = t.footprint((item->flags & item_flag::flipped) ? Flipped::yes : Flipped::no);
             if (!(cx > item->x - f.x && cx <= item->x && cy > item->y - f.y && cy <= item->y)) continue;
@@ -139,7 +140,7 @@ bool Creatures::step_toward(std::uint16_t id, const CreatureKind& kind, std::int
             if (turn != 0 && squared(std::int64_t{tx} - px, std::int64_t{ty} - py) >= d2) continue;
             std::int32_t pz = 0;
             if (!find_footing(kind, px, py, a->z, id, pz)) continue;
-            world.move_item(id, px, py, pz, false);
+            objects.move_item(id, px, py, pz, false);
             a = actor(id);
             if (!a) return true;
             a->direction = static_cast<std::uint8_t>(n);
@@ -158,9 +159,9 @@ std::uint16_t Creatures::pick_target(std::uint16_t id, const CreatureKind& kind,
     if (!self || !avatar || (avatar->actor_flags & actor_flag::dead) || avatar->mapnum != self->mapnum)
         return 0;
     std::vector<std::uint16_t> candidates{avatar_id};
-    if (world.party && world.party->enabled) {
-        for (std::uint16_t m : world.party->active_members()) candidates.push_back(m);
-        for (std::uint16_t m : world.party->summoned_allies()) candidates.push_back(m);
+    if (features.party && features.party->enabled) {
+        for (std::uint16_t m : features.party->active_members()) candidates.push_back(m);
+        for (std::uint16_t m : features.party->summoned_allies()) candidates.push_back(m);
     }
     std::uint16_t best = 0;
     std::int64_t best_score = 0;
@@ -168,7 +169,7 @@ std::uint16_t Creatures::pick_target(std::uint16_t id, const CreatureKind& kind,
         const Actor* a = actor(c);
         if (!a || (a->actor_flags & actor_flag::dead) || a->mapnum != self->mapnum || a->grid_cell < 0)
             continue;
-        if (world.party && world.party->is_unrecruited(c)) continue;
+        if (features.party && features.party->is_unrecruited(c)) continue;
         if (std::abs(a->z - self->z) > target_height_window) continue;
         const std::int64_t distance = box_distance(id, c);
         if (distance > range) continue;
@@ -201,7 +202,7 @@ void Creatures::step_creature(CreatureState& state, Actor& a, const CreatureKind
     }
     auto face = [&](std::uint16_t to) {
         Actor* self = actor(id);
-        const Item* t = world.objects.find(to);
+        const Item* t = objects.objects.find(to);
         if (self && t)
             self->direction =
                 static_cast<std::uint8_t>(((direction_of(t->x - self->x, t->y - self->y) % 8) + 8) % 8);
@@ -216,7 +217,7 @@ void Creatures::step_creature(CreatureState& state, Actor& a, const CreatureKind
         state.mode = CreatureMode::up;
         if (!target) return;
         a.actor_flags |= actor_flag::in_combat;
-        const Item* t = world.objects.find(target);
+        const Item* t = objects.objects.find(target);
         if (d > three_quarters(kind.attack_reach) && t)
             step_toward(id, kind, t->x, t->y, kind.speed, kind.attack_reach / 2);
         else
@@ -260,7 +261,7 @@ void Creatures::step_creature(CreatureState& state, Actor& a, const CreatureKind
             }
             if (!target) return;
             if (d > kind.attack_reach / 2)
-                if (const Item* t = world.objects.find(target))
+                if (const Item* t = objects.objects.find(target))
                     step_toward(id, kind, t->x, t->y, kind.speed, kind.attack_reach / 3);
             if (state.phase_timer > 0) return;
             if (box_distance(id, target) <= kind.attack_reach) start_rising(state, kind);
@@ -315,7 +316,7 @@ bool Creatures::take_turn(std::uint16_t id) {
         lose_interest(state, kind);
         return true;
     }
-    const Item* t = world.objects.find(target);
+    const Item* t = objects.objects.find(target);
     const std::int32_t tx = t ? t->x : 0, ty = t ? t->y : 0;
     auto dive = [&] {
         state.mode = CreatureMode::hidden;
@@ -347,7 +348,7 @@ bool Creatures::take_turn(std::uint16_t id) {
                 strike(id, target);
                 const auto again = states.find(id);
                 if (again != states.end() && kind.kind == "water" && !again->second.trapped &&
-                    world.random(3) != 0)
+                    processes.random(3) != 0)
                     dive();
             }
         }

@@ -4,6 +4,7 @@
 
 #include "combat/combat_tables.h"
 #include "combat/creatures.h"
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -36,15 +37,16 @@ std::string place_text(const CreatureKind& kind, std::int32_t place) {
 
 std::uint16_t Creatures::spawn(std::int32_t kind_index, std::int32_t x, std::int32_t y, std::int32_t z) {
     const CreatureKind* kind = kind_at(kind_index);
-    if (!kind || kind->body < 0 || !world.game_data.shapes.shape(static_cast<std::uint32_t>(kind->body)))
+    if (!kind || kind->body < 0 || !objects.game_data.shapes.shape(static_cast<std::uint32_t>(kind->body)))
         return 0;
     const auto body = static_cast<std::uint16_t>(kind->body);
-    if (!(world.leveling && world.leveling->has_monster(body) && creature_record(body))) register_kinds();
-    const std::uint16_t id = world.create_monster(body, 0);
+    if (!(features.leveling && features.leveling->has_monster(body) && creature_record(body)))
+        register_kinds();
+    const std::uint16_t id = objects.create_monster(body, 0);
     Actor* a = actor(id);
     if (!a) return 0;
-    a->direction = static_cast<std::uint8_t>(world.random(8));
-    world.move_item(id, x, y, z, false);
+    a->direction = static_cast<std::uint8_t>(processes.random(8));
+    objects.move_item(id, x, y, z, false);
     CreatureState state;
     state.actor = id;
     state.kind = kind_index;
@@ -74,13 +76,13 @@ std::uint16_t Creatures::spawn_at_place(std::int32_t kind_index, std::int32_t pl
 
 void Creatures::spawn_places() {
     const Actor* avatar = actor(avatar_id);
-    if (!avatar || world.avatar_dead || kinds.empty()) return;
+    if (!avatar || world_save.avatar_dead || kinds.empty()) return;
     std::optional<std::vector<bool>> done;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         for (std::size_t p = 0; p < kinds[k].places.size(); ++p) {
             const CreatureKind& kind = kinds[k];
             const CreaturePlace& place = kind.places[p];
-            if (place.map != avatar->mapnum || static_cast<std::uint32_t>(place.map) != world.map.map_number)
+            if (place.map != avatar->mapnum || static_cast<std::uint32_t>(place.map) != map.map.map_number)
                 continue;
             if (spawned.count(place_text(kind, static_cast<std::int32_t>(p)))) continue;
             if (!place.after.empty()) {
@@ -99,7 +101,7 @@ void Creatures::spawn_places() {
                 }
                 const std::int32_t step = shared.path ? shared.path->find_step(place.after) : -1;
                 if (step < 0) continue;
-                if (!done) done = shared.path->settled_done_steps(world);
+                if (!done) done = shared.path->settled_done_steps(whole_world(objects));
                 if (static_cast<std::size_t>(step) >= done->size() ||
                     !(*done)[static_cast<std::size_t>(step)])
                     continue;
@@ -111,8 +113,9 @@ void Creatures::spawn_places() {
 
 void Creatures::tick() {
     if (kinds.empty()) return;
-    if (world.leveling && (world.leveling->monsters_empty() ||
-                           !world.leveling->has_monster(static_cast<std::uint16_t>(kinds.front().body))))
+    if (features.leveling &&
+        (features.leveling->monsters_empty() ||
+         !features.leveling->has_monster(static_cast<std::uint16_t>(kinds.front().body))))
         register_kinds();
     const Actor* avatar = actor(avatar_id);
     if (!avatar) return;
@@ -126,20 +129,20 @@ void Creatures::tick() {
             const Actor* a = actor(id);
             if (kind && state.place >= 0) {
                 if (a && (a->actor_flags & actor_flag::dead)) {
-                    world.destroy_item_keep_contents(id, true);
+                    objects.destroy_item_keep_contents(id, true);
                 } else {
                     spawned.erase(place_text(*kind, state.place));
-                    if (a) world.destroy_item_keep_contents(id, true);
+                    if (a) objects.destroy_item_keep_contents(id, true);
                 }
             } else if (a) {
-                world.destroy_item_keep_contents(id, true);
+                objects.destroy_item_keep_contents(id, true);
             }
             states.erase(id);
         }
         return;
     }
     const auto avatar_map = avatar->mapnum;
-    if (avatar_map != last_map || world.game_time() % steps_per_second == 0) {
+    if (avatar_map != last_map || processes.game_time() % steps_per_second == 0) {
         last_map = avatar_map;
         spawn_places();
         ids.clear();
@@ -158,7 +161,7 @@ void Creatures::tick() {
         }
         if (a->actor_flags & actor_flag::dead) {
             if (state.dead_ticks++ > last_dead_tick && a->grid_cell >= 0) {
-                world.destroy_item_keep_contents(id, true);
+                objects.destroy_item_keep_contents(id, true);
                 states.erase(it);
             }
             continue;
@@ -166,7 +169,7 @@ void Creatures::tick() {
         if (fighting) continue;
         if (state.weakened_ticks > 0 && --state.weakened_ticks == 0) log_event("weak ends");
         const Actor* you = actor(avatar_id);
-        if (you && a->mapnum == you->mapnum && a->grid_cell >= 0 && !world.avatar_dead)
+        if (you && a->mapnum == you->mapnum && a->grid_cell >= 0 && !world_save.avatar_dead)
             step_creature(state, *a, *kind);
     }
 }

@@ -21,8 +21,13 @@ namespace vr {
 class Actor;
 class SaveReader;
 class SaveWriter;
-class World;
 class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldTalk;
 
 // How a creature is drawn in one of its modes: a frame range of a shape, or the body's own standing
 // frame. An unset spec has shape 0, frames 0, 4 ticks per frame.
@@ -138,7 +143,8 @@ public:
     static constexpr std::uint32_t max_saved_states = 1000;
     static constexpr std::uint8_t save_version = 2;
 
-    explicit Creatures(World& world);
+    Creatures(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+              WorldFeatures& features, WorldSave& world_save, WorldTalk& talk);
     Creatures(const Creatures&) = delete;
     Creatures& operator=(const Creatures&) = delete;
 
@@ -227,7 +233,14 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> metal_armour;  // (shape, frame); frame -1 any
     std::map<std::uint16_t, CreatureState> states;
     std::set<std::string> spawned;  // "<kind id>:<place index>"
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    // The save role, which `save` would name but the section writer does.
+    WorldSave& world_save;
+    WorldTalk& talk;
     std::vector<std::uint8_t> dark_table;  // empty until built
     RemapTable dark_remap{};               // the same table in the painter's form
     std::uint16_t last_map = 0xFFFF;

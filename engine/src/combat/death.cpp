@@ -9,6 +9,7 @@
 #include "combat/combat_rules.h"
 #include "combat/hits.h"
 #include "combat/loot.h"
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/actor_anim_process.h"
 #include "processes/death_processes.h"
@@ -51,89 +52,91 @@ void add(WorldProcesses& world, std::unique_ptr<Process> process) {
     world.kernel.add_process(process);
 }
 
-void burst(World& world, std::uint16_t id, std::uint16_t piece_shape) {
-    const Shape* shape = world.game_data.shapes.shape(piece_shape);
+void burst(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes, std::uint16_t id,
+           std::uint16_t piece_shape) {
+    const Shape* shape = objects.game_data.shapes.shape(piece_shape);
     const auto frames = static_cast<std::int32_t>(shape ? shape->frame_count() : 0);
     for (std::int32_t i = 0; i < piece_count; ++i) {
-        const Item* body = world.objects.find(id);
+        const Item* body = objects.objects.find(id);
         if (!body) return;
-        const std::int64_t x = std::int64_t{body->x} + 32 * world.random(piece_scatter_steps) - 128;
-        const std::int64_t y = std::int64_t{body->y} + 32 * world.random(piece_scatter_steps) - 128;
-        const std::int64_t z = std::int64_t{body->z} + world.random(8);
-        const std::uint16_t piece =
-            world.create_item(piece_shape, static_cast<std::uint16_t>(world.random(std::max(1, frames))));
-        Item* made = world.objects.find(piece);
+        const std::int64_t x = std::int64_t{body->x} + 32 * processes.random(piece_scatter_steps) - 128;
+        const std::int64_t y = std::int64_t{body->y} + 32 * processes.random(piece_scatter_steps) - 128;
+        const std::int64_t z = std::int64_t{body->z} + processes.random(8);
+        const std::uint16_t piece = objects.create_item(
+            piece_shape, static_cast<std::uint16_t>(processes.random(std::max(1, frames))));
+        Item* made = objects.objects.find(piece);
         if (!made) continue;
         made->flags |= item_flag::transient;
         // move_item clamps to the map; the sums above cannot wrap on the way there.
-        world.move_item(piece, static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 65535)),
-                        static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, 65535)),
-                        static_cast<std::int32_t>(std::clamp<std::int64_t>(z, 0, 255)), true);
-        const std::int32_t dx = world.random(51) - 25;
-        const std::int32_t dy = world.random(51) - 25;
-        const std::int32_t dz = world.random(11) + 10;
-        world.hurl_item(piece, dx, dy, dz, piece_gravity);
+        objects.move_item(piece, static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, 65535)),
+                          static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 0, 65535)),
+                          static_cast<std::int32_t>(std::clamp<std::int64_t>(z, 0, 255)), true);
+        const std::int32_t dx = processes.random(51) - 25;
+        const std::int32_t dy = processes.random(51) - 25;
+        const std::int32_t dz = processes.random(11) + 10;
+        motion.hurl_item(piece, dx, dy, dz, piece_gravity);
     }
 }
 
 }  // namespace
 
 void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
-    Actor* actor = actor_of(world, id);
+    Actor* actor = actor_of(objects, id);
     if (!actor || (actor->actor_flags & actor_flag::dead)) return;
     std::fprintf(stderr, "actor %u (%s, shape %u) dies\n", id, actor->name.c_str(), actor->shape);
-    MessageFeed::narrate_death(world, id);
-    actor = actor_of(world, id);
+    MessageFeed::narrate_death(whole_world(objects), id);
+    actor = actor_of(objects, id);
     if (!actor) return;
-    const Actor* avatar = actor_of(world, avatar_id);
+    const Actor* avatar = actor_of(objects, avatar_id);
     const bool hostile = avatar && is_enemy(*actor, *avatar);
 
     actor->hit_points = 0;
     actor->flags |= body_flag;
     actor->actor_flags = (actor->actor_flags & ~actor_flag::in_combat) | actor_flag::dead;
-    const bool dying = stop_all_but_dying(world, id);
+    const bool dying = stop_all_but_dying(processes, id);
 
-    actor = actor_of(world, id);
+    actor = actor_of(objects, id);
     if (!actor) return;
     if (dying) {
         actor->actor_flags |= actor_flag::animating;
     } else {
         actor->actor_flags &= ~actor_flag::animating;
-        const bool driven = world.creatures && world.creatures->has_state(id);
+        const bool driven = features.creatures && features.creatures->has_state(id);
         if (actor->last_anim != die_action && actor->last_anim != knocked_down_action && !driven)
-            world.start_actor_anim(id, die_action, -1, 0);
+            processes.start_actor_anim(id, die_action, -1, 0);
     }
 
     if (id == avatar_id) {
-        world.avatar_dead = true;
-        if (world.sound) world.sound->play_avatar_death_music();
-        if (world.death_pid == 0) {
-            std::unique_ptr<Process> death = std::make_unique<AvatarDeathProcess>(world, world, world, world);
-            world.death_pid = world.kernel.add_process(death);
+        save.avatar_dead = true;
+        if (features.sound) features.sound->play_avatar_death_music();
+        if (save.death_pid == 0) {
+            std::unique_ptr<Process> death = std::make_unique<AvatarDeathProcess>(processes, features, save, screen);
+            save.death_pid = processes.kernel.add_process(death);
         }
         return;
     }
 
-    avatar = actor_of(world, avatar_id);
-    if (hostile && avatar && (avatar->actor_flags & actor_flag::in_combat) && world.sound)
-        world.sound->play_foe_death_music();
-    actor = actor_of(world, id);
+    avatar = actor_of(objects, avatar_id);
+    if (hostile && avatar && (avatar->actor_flags & actor_flag::in_combat) && features.sound)
+        features.sound->play_foe_death_music();
+    actor = actor_of(objects, id);
     if (!actor) return;
-    if (actor->flags & item_flag::transient) world.destroy_contents(id);
+    if (actor->flags & item_flag::transient) objects.destroy_contents(id);
     if (actor->ext_flags & item_ext_flag::party_member) return;
     const std::optional<CreatureRecord> record = creature_record(actor->shape);
     if (!record) return;
 
-    fill_with_loot(world, id, record->loot);
+    fill_with_loot(objects, processes, id, record->loot);
     if (!(damage_type & damage_bit::armour_piercing) && record->resurrects)
-        add(world, std::make_unique<ResurrectProcess>(world, world, world, id,
-                                                      rise_least_runs + 30 * world.random(rise_run_steps)));
-    if (record->body_part_shape != 0) burst(world, id, record->body_part_shape);
+        add(processes,
+            std::make_unique<ResurrectProcess>(objects, processes, features, id,
+                                               rise_least_runs + 30 * processes.random(rise_run_steps)));
+    if (record->body_part_shape != 0) burst(objects, motion, processes, id, record->body_part_shape);
 }
 
 std::unique_ptr<Process> CombatHits::saved_process(std::string_view tag) {
-    if (tag == "death") return std::make_unique<AvatarDeathProcess>(world, world, world, world);
-    if (tag == "resurrect") return std::make_unique<ResurrectProcess>(world, world, world, 0, 0);
+    if (tag == "death") return std::make_unique<AvatarDeathProcess>(processes, features, save, screen);
+    if (tag == "resurrect") return std::make_unique<ResurrectProcess>(objects, processes, features, 0, 0);
     return nullptr;
 }
 

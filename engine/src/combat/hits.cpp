@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/combat_rules.h"
+#include "combat/whole_world.h"
 #include "processes/actor_anim_process.h"
 #include "processes/sprite_process.h"
 #include "world/actor.h"
@@ -57,13 +58,14 @@ constexpr std::uint32_t spared_flags = actor_flag::invincible | actor_flag::immo
 constexpr std::uint32_t unkillable_flags = spared_flags | actor_flag::withstands_death;
 
 // Objects on the map (not in a container) within the blast's reach of p, the exploding item aside.
-std::vector<std::uint16_t> blast_victims(const World& world, const WorldPoint& p, std::uint16_t source) {
+std::vector<std::uint16_t> blast_victims(const WorldObjects& objects, const WorldMap& map,
+                                         const WorldPoint& p, std::uint16_t source) {
     std::vector<std::uint16_t> victims;
     const std::int32_t size = CurrentMap::chunk_size;
     for (std::int32_t cy = (p.y - blast_reach) / size - 1; cy <= (p.y + blast_reach) / size + 1; ++cy) {
         for (std::int32_t cx = (p.x - blast_reach) / size - 1; cx <= (p.x + blast_reach) / size + 1; ++cx) {
-            for (std::uint16_t id : world.map.chunk(cx, cy)) {
-                const Item* item = world.objects.find(id);
+            for (std::uint16_t id : map.map.chunk(cx, cy)) {
+                const Item* item = objects.objects.find(id);
                 if (!item || id == source || item->parent != 0 || (item->ext_flags & item_ext_flag::sprite))
                     continue;
                 if (std::abs(std::int64_t{item->x} - p.x) > blast_reach ||
@@ -88,7 +90,7 @@ std::int32_t running_action(const WorldProcesses& world, std::uint16_t actor) {
 
 std::uint16_t CombatHits::receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                                       std::int16_t damage, std::uint16_t damage_type) {
-    Item* item = world.objects.find(target);
+    Item* item = objects.objects.find(target);
     if (!item) return 0;
     direction &= 7;
     if (item->as_actor())
@@ -101,82 +103,82 @@ std::uint16_t CombatHits::receive_hit(std::uint16_t target, std::uint16_t attack
 void CombatHits::hit_object(std::uint16_t target, std::uint16_t attacker, std::int32_t direction) {
     const std::array<std::uint8_t, 4> args = {static_cast<std::uint8_t>(attacker & 0xFF),
                                               static_cast<std::uint8_t>(attacker >> 8), 0, 0};
-    if (world.call_usecode_event(target, got_hit_event, args) != 0) return;
-    const TypeFlagRecord& flags = world.type_flags_of(target);
+    if (objects.call_usecode_event(target, got_hit_event, args) != 0) return;
+    const TypeFlagRecord& flags = objects.type_flags_of(target);
     if (flags.explosive()) {
-        world.explode_item(target, true, true);
+        features.explode_item(target, true, true);
         return;
     }
     if (flags.family() == item_family::breakable) {
-        world.destroy_item_keep_contents(target, true);
+        objects.destroy_item_keep_contents(target, true);
         return;
     }
     if (flags.fixed() || flags.weight() == 0) return;
     const WorldPoint step = direction_step(direction);
-    world.hurl_item(target, -knock_speed * step.x, -knock_speed * step.y, knock_speed, knock_gravity);
+    motion.hurl_item(target, -knock_speed * step.x, -knock_speed * step.y, knock_speed, knock_gravity);
 }
 
 void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                            std::int32_t damage, std::uint16_t damage_type) {
-    Actor* victim = actor_of(world, target);
+    Actor* victim = actor_of(objects, target);
     if (victim->actor_flags & actor_flag::dead) return;
-    if (attacker != 0 && world.in_same_party(target, attacker)) return;
-    if (world.party && world.party->is_unrecruited(target)) return;
+    if (attacker != 0 && features.in_same_party(target, attacker)) return;
+    if (features.party && features.party->is_unrecruited(target)) return;
 
-    const Actor* by = actor_of(world, attacker);
+    const Actor* by = actor_of(objects, attacker);
     const std::uint16_t striker = by ? attacker : 0;
     const bool weapon_blow = by && damage == 0 && damage_type == 0;
-    if (damage == 0 && by) damage = attack_value(world, attacker);
+    if (damage == 0 && by) damage = attack_value(objects, processes, features, attacker);
     std::uint16_t type = std::max<std::uint16_t>(1, damage_type);
-    if (damage_type == 0 && by) type = attack_damage_type(world, attacker);
+    if (damage_type == 0 && by) type = attack_damage_type(objects, features, attacker);
     if (attacker == avatar_id && by && by->last_anim != kick_action) train_stat(0, damage / 4);
 
-    if (world.leveling) world.leveling->dodged = false;
-    std::int32_t dealt = damage_against(world, damage, type, target, striker);
-    const bool dodged = world.leveling && world.leveling->dodged;
+    if (features.leveling) features.leveling->dodged = false;
+    std::int32_t dealt = damage_against(objects, processes, features, save, damage, type, target, striker);
+    const bool dodged = features.leveling && features.leveling->dodged;
 
-    if (world.creatures) dealt = world.creatures->on_hit(target, attacker, dealt, type, weapon_blow);
-    if (by && (target == avatar_id || world.in_same_party(avatar_id, target)) &&
-        !world.in_same_party(avatar_id, attacker))
-        world.end_talk_for_fight(attacker, "attacked");
-    if (world.turn_combat) dealt = world.turn_combat->on_hit(target, attacker, dealt);
-    if (world.party && world.party->enabled) world.party->on_actor_hit(target, attacker, dealt);
+    if (features.creatures) dealt = features.creatures->on_hit(target, attacker, dealt, type, weapon_blow);
+    if (by && (target == avatar_id || features.in_same_party(avatar_id, target)) &&
+        !features.in_same_party(avatar_id, attacker))
+        talk.end_talk_for_fight(attacker, "attacked");
+    if (features.turn_combat) dealt = features.turn_combat->on_hit(target, attacker, dealt);
+    if (features.party && features.party->enabled) features.party->on_actor_hit(target, attacker, dealt);
 
-    victim = actor_of(world, target);
+    victim = actor_of(objects, target);
     if (!victim) return;
     const std::uint16_t hit_points = victim->hit_points;
     const bool blocking = victim->last_anim == block_action || victim->last_anim == block_hit_action;
     const bool kills = dealt >= 1 && dealt >= hit_points && !(victim->actor_flags & unkillable_flags);
-    MessageFeed::narrate_hit(world, target, attacker, damage, dealt, blocking, kills, dodged);
+    MessageFeed::narrate_hit(whole_world(objects), target, attacker, damage, dealt, blocking, kills, dodged);
     std::fprintf(stderr, "hit: %u -> %u dir %d type %04X: %d damage (hp %u)\n", attacker, target, direction,
                  type, dealt, hit_points);
 
     if (target == avatar_id && attacker != 0 && dealt >= blood_least_damage) {
         const std::int32_t first = direction < 3 ? 0 : 13;
         std::unique_ptr<Process> blood =
-            std::make_unique<SpriteProcess>(world, blood_shape, first, first + 12, 1, 1, victim->x, victim->y,
-                                            victim->z + world.random(blood_height));
-        world.kernel.add_process(blood);
+            std::make_unique<SpriteProcess>(objects, blood_shape, first, first + 12, 1, 1,
+                                            victim->x, victim->y, victim->z + processes.random(blood_height));
+        processes.kernel.add_process(blood);
     } else if (dealt <= 0) {
         react(target, attacker, direction, dealt);
         return;
     }
 
-    victim = actor_of(world, target);
+    victim = actor_of(objects, target);
     if (!victim) return;
     if (!(victim->actor_flags & spared_flags)) {
         if (dealt >= victim->hit_points && (victim->actor_flags & actor_flag::withstands_death)) {
             victim->hit_points =
                 static_cast<std::uint16_t>(std::max(1, 2 * static_cast<std::int16_t>(victim->strength)));
             victim->actor_flags &= ~unkillable_flags;
-            if (world.sound)
-                world.sound->play_sfx(saved_from_death_sound, sound_priority, target, 0, sound_volume,
-                                      SoundHooks::pitch_normal, 0);
+            if (features.sound)
+                features.sound->play_sfx(saved_from_death_sound, sound_priority, target, 0, sound_volume,
+                                         SoundHooks::pitch_normal, 0);
             return;
         }
         if (dealt >= victim->hit_points) {
-            if (world.leveling) world.leveling->on_kill(target, attacker);
-            world.kill_actor(target, type);
+            if (features.leveling) features.leveling->on_kill(target, attacker);
+            features.kill_actor(target, type);
             return;
         }
         victim->hit_points = static_cast<std::uint16_t>(victim->hit_points - dealt);
@@ -185,11 +187,11 @@ void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::in
     if (target == avatar_id) {
         if ((type & damage_bit::knock_down) && dealt >= knock_down_least_damage) {
             stop_actor(*victim, false);
-            world.start_actor_anim(target, knocked_down_action, (direction + 4) & 7, 0);
-            if (Actor* still = actor_of(world, target)) still->actor_flags |= actor_flag::knocked_down;
+            processes.start_actor_anim(target, knocked_down_action, (direction + 4) & 7, 0);
+            if (Actor* still = actor_of(objects, target)) still->actor_flags |= actor_flag::knocked_down;
             return;
         }
-        const std::int32_t running = running_action(world, target);
+        const std::int32_t running = running_action(processes, target);
         if (running != stand_up_action && running != die_action) stop_actor(*victim, true);
     }
     react(target, attacker, direction, dealt);
@@ -197,62 +199,66 @@ void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::in
 
 void CombatHits::react(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                        std::int32_t damage) {
-    Actor* victim = actor_of(world, target);
+    Actor* victim = actor_of(objects, target);
     if (!victim) return;
-    if (world.creatures && world.creatures->has_state(target)) return;
+    if (features.creatures && features.creatures->has_state(target)) return;
     if (target != avatar_id && !(victim->ext_flags & item_ext_flag::party_member)) {
-        const std::uint16_t hitter = actor_of(world, attacker) ? attacker : avatar_id;
-        if (!(victim->actor_flags & actor_flag::in_combat)) world.set_in_combat(target);
-        victim = actor_of(world, target);
+        const std::uint16_t hitter = actor_of(objects, attacker) ? attacker : avatar_id;
+        if (!(victim->actor_flags & actor_flag::in_combat)) processes.set_in_combat(target);
+        victim = actor_of(objects, target);
         if (!victim) return;
         victim->target = hitter;
         if (victim->foe == 0) victim->foe = hitter;
     } else if (target == avatar_id && victim->last_anim == block_action) {
         stop_actor(*victim, false);
-        const std::uint16_t first = world.start_actor_anim(target, block_hit_action, -1, 0);
-        const std::uint16_t second = world.start_actor_anim(target, block_action, -1, 0);
-        if (Process* p = second ? world.kernel.get_process(second) : nullptr; p && first) p->wait_for(first);
-        if (world.sound) {
-            const std::uint32_t r = world.sound->random_pitch();
+        const std::uint16_t first = processes.start_actor_anim(target, block_hit_action, -1, 0);
+        const std::uint16_t second = processes.start_actor_anim(target, block_action, -1, 0);
+        if (Process* p = second ? processes.kernel.get_process(second) : nullptr; p && first)
+            p->wait_for(first);
+        if (features.sound) {
+            const std::uint32_t r = features.sound->random_pitch();
             const auto sound =
                 static_cast<std::int32_t>(damage <= 0 ? block_sound + r % 3 : block_hurt_sound + (r & 1));
-            world.sound->play_sfx(sound, sound_priority, target, 0, sound_volume, SoundHooks::pitch_normal,
-                                  0);
+            features.sound->play_sfx(sound, sound_priority, target, 0, sound_volume, SoundHooks::pitch_normal,
+                                     0);
         }
         return;
     }
     if (damage < 1 || victim->last_anim == die_action || victim->last_anim == knocked_down_action) return;
     stop_actor(*victim, false);
-    const std::uint16_t recoil = world.start_actor_anim(target, recoil_action, direction, 0);
-    const Actor* now = actor_of(world, target);
+    const std::uint16_t recoil = processes.start_actor_anim(target, recoil_action, direction, 0);
+    const Actor* now = actor_of(objects, target);
     const bool fighting = now && (now->actor_flags & actor_flag::in_combat);
     const std::uint16_t stance =
-        world.start_actor_anim(target, fighting ? combat_stance : stand_action, direction, 0);
-    if (Process* p = stance ? world.kernel.get_process(stance) : nullptr; p && recoil) p->wait_for(recoil);
+        processes.start_actor_anim(target, fighting ? combat_stance : stand_action, direction, 0);
+    if (Process* p = stance ? processes.kernel.get_process(stance) : nullptr; p && recoil)
+        p->wait_for(recoil);
 }
 
 void CombatHits::stop_actor(Actor& actor, bool walk) {
     const std::uint16_t id = actor.objid;
-    world.kernel.kill_processes(id, process_type::actor_anim);
-    if (walk) world.kernel.kill_processes(id, process_type::pathfind);
-    if (Actor* still = actor_of(world, id)) still->actor_flags &= ~actor_flag::animating;
+    processes.kernel.kill_processes(id, process_type::actor_anim);
+    if (walk) processes.kernel.kill_processes(id, process_type::pathfind);
+    if (Actor* still = actor_of(objects, id)) still->actor_flags &= ~actor_flag::animating;
 }
 
 void CombatHits::explode_item(std::uint16_t id, bool destroy, bool blast) {
-    const std::optional<WorldPoint> at = world.item_position(id);
+    const std::optional<WorldPoint> at = objects.item_position(id);
     if (!at) return;
-    std::unique_ptr<Process> sprite = std::make_unique<SpriteProcess>(
-        world, explosion_shape, explosion_first_frame, explosion_last_frame, 1, 1, at->x, at->y, at->z);
-    world.kernel.add_process(sprite);
-    if (world.sound) {
+    std::unique_ptr<Process> sprite =
+        std::make_unique<SpriteProcess>(objects, explosion_shape, explosion_first_frame,
+                                        explosion_last_frame, 1, 1, at->x, at->y, at->z);
+    processes.kernel.add_process(sprite);
+    if (features.sound) {
         const std::int32_t sound_number =
-            (world.sound->random_pitch() & 1) ? explosion_sound_a : explosion_sound_b;
-        world.sound->play_sfx(sound_number, sound_priority, id, 0, sound_volume, SoundHooks::pitch_normal, 0);
+            (features.sound->random_pitch() & 1) ? explosion_sound_a : explosion_sound_b;
+        features.sound->play_sfx(sound_number, sound_priority, id, 0, sound_volume, SoundHooks::pitch_normal,
+                                 0);
     }
     // The item leaves the world before the blast, so a chain of explosions never comes back to it.
-    if (destroy) world.destroy_item_keep_contents(id, true);
+    if (destroy) objects.destroy_item_keep_contents(id, true);
     if (!blast) return;
-    blasts.push_back({*at, blast_victims(world, *at, id), 0});
+    blasts.push_back({*at, blast_victims(objects, map, *at, id), 0});
     // Inside a running chain the loop below takes this blast next, as a nested call would have.
     if (!blasting) run_blasts();
 }
@@ -267,17 +273,18 @@ void CombatHits::run_blasts() {
         }
         const std::uint16_t victim = top.victims[top.next++];
         const WorldPoint at = top.at;  // the hit below may add a blast and move `top`
-        const Item* item = world.objects.find(victim);
+        const Item* item = objects.objects.find(victim);
         if (!item || item->grid_cell < 0) continue;  // gone or moved by an earlier hit of this blast
         const std::int32_t direction = direction_of(at.x - item->x, at.y - item->y);
-        const auto damage = static_cast<std::int16_t>(blast_base_damage + world.random(blast_damage_spread));
-        world.receive_hit(victim, 0, direction, damage, damage_bit::explosion);
+        const auto damage =
+            static_cast<std::int16_t>(blast_base_damage + processes.random(blast_damage_spread));
+        features.receive_hit(victim, 0, direction, damage, damage_bit::explosion);
     }
     blasting = false;
 }
 
 void CombatHits::train_stat(std::int32_t stat, std::int32_t amount) {
-    vr::train_stat(world, stat, amount);
+    vr::train_stat(objects, processes, features, save, stat, amount);
 }
 
 }  // namespace vr

@@ -10,12 +10,28 @@
 namespace vr {
 
 class Actor;
-class World;
+class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
+class WorldTalk;
 
 // The one place where blows, missiles, falls, explosions and scripts land, and where actors die.
 class CombatHits : public HitHooks {
 public:
-    explicit CombatHits(World& world) : world(world) {}
+    CombatHits(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+               WorldFeatures& features, WorldSave& save, WorldTalk& talk, WorldScreen& screen)
+        : objects(objects),
+          map(map),
+          motion(motion),
+          processes(processes),
+          features(features),
+          save(save),
+          talk(talk),
+          screen(screen) {}
     CombatHits(const CombatHits&) = delete;
     CombatHits& operator=(const CombatHits&) = delete;
 
@@ -29,7 +45,14 @@ public:
     void kill_actor(std::uint16_t actor, std::uint16_t damage_type) override;
     std::unique_ptr<Process> saved_process(std::string_view tag) override;
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSave& save;
+    WorldTalk& talk;
+    WorldScreen& screen;
 
 private:
     // One blast still handing out its hits.

@@ -7,7 +7,8 @@
 #include "combat/combat_tables.h"
 #include "gamedata/game_data.h"
 #include "gamedata/world_ids.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -34,7 +35,7 @@ constexpr std::array<LootKind, 10> kinds = {{
 // Weapons in the order of their rolls; each roll is fresh.
 constexpr std::array<std::uint16_t, 7> weapon_cascade = {540, 541, 542, 420, 419, 418, 417};
 
-void put_into(World& world, std::uint16_t body, std::uint16_t shape, std::uint16_t frame,
+void put_into(WorldObjects& world, std::uint16_t body, std::uint16_t shape, std::uint16_t frame,
               std::uint16_t quality, bool new_stack) {
     const std::uint16_t id = world.create_item(shape, frame);
     Item* item = world.objects.find(id);
@@ -49,34 +50,35 @@ void put_into(World& world, std::uint16_t body, std::uint16_t shape, std::uint16
     if (new_stack) world.call_usecode_event(id, new_stack_event);
 }
 
-void add_weapon(World& world, std::uint16_t body) {
+void add_weapon(WorldObjects& objects, WorldProcesses& processes, std::uint16_t body) {
     for (std::uint16_t shape : weapon_cascade) {
         const std::optional<WeaponRecord> weapon = weapon_record(shape);
-        if (weapon && world.random(100) < weapon->loot_chance) {
-            put_into(world, body, shape, 0, 1, false);
+        if (weapon && processes.random(100) < weapon->loot_chance) {
+            put_into(objects, body, shape, 0, 1, false);
             return;
         }
     }
 }
 
-void add_kind(World& world, std::uint16_t body, const LootKind& kind, std::int32_t least, std::int32_t most) {
-    if (kind.chance < 1000 && world.random(1001) > kind.chance) return;
+void add_kind(WorldObjects& objects, WorldProcesses& processes, std::uint16_t body, const LootKind& kind,
+              std::int32_t least, std::int32_t most) {
+    if (kind.chance < 1000 && processes.random(1001) > kind.chance) return;
     const std::int32_t low = least >= 0 ? least : kind.least;
     const std::int32_t high = most >= 0 ? most : kind.most;
-    const std::int32_t count = high > low ? low + world.random(high - low + 1) : low;
+    const std::int32_t count = high > low ? low + processes.random(high - low + 1) : low;
     if (count < 1) return;
-    const std::uint8_t family = world.game_data.type_flags.lookup(kind.shape).family();
+    const std::uint8_t family = objects.game_data.type_flags.lookup(kind.shape).family();
     if (family == item_family::quantity || family == item_family::reagent) {
-        put_into(world, body, kind.shape, kind.first_frame, static_cast<std::uint16_t>(count), true);
+        put_into(objects, body, kind.shape, kind.first_frame, static_cast<std::uint16_t>(count), true);
         return;
     }
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t frame = kind.first_frame;
         if (kind.last_frame == two_look_frame)
-            frame = world.random(2) != 0 ? two_look_frame : 0;
+            frame = processes.random(2) != 0 ? two_look_frame : 0;
         else if (kind.last_frame != kind.first_frame)
-            frame = kind.first_frame + world.random(kind.last_frame - kind.first_frame + 1);
-        put_into(world, body, kind.shape, static_cast<std::uint16_t>(frame), 0, false);
+            frame = kind.first_frame + processes.random(kind.last_frame - kind.first_frame + 1);
+        put_into(objects, body, kind.shape, static_cast<std::uint16_t>(frame), 0, false);
     }
 }
 
@@ -88,7 +90,8 @@ std::optional<LootKind> loot_kind(std::string_view name) {
     return std::nullopt;
 }
 
-void fill_with_loot(World& world, std::uint16_t body, std::string_view loot) {
+void fill_with_loot(WorldObjects& objects, WorldProcesses& processes, std::uint16_t body,
+                    std::string_view loot) {
     while (!loot.empty()) {
         const std::size_t end = loot.find(';');
         const std::string_view piece = loot.substr(0, end);
@@ -103,10 +106,11 @@ void fill_with_loot(World& world, std::uint16_t body, std::string_view loot) {
             std::sscanf(counts.c_str(), "%d-%d", &least, &most);
         }
         if (name == "weapon") {
-            add_weapon(world, body);
+            add_weapon(objects, processes, body);
             continue;
         }
-        if (const std::optional<LootKind> kind = loot_kind(name)) add_kind(world, body, *kind, least, most);
+        if (const std::optional<LootKind> kind = loot_kind(name))
+            add_kind(objects, processes, body, *kind, least, most);
     }
 }
 

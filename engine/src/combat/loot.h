@@ -6,7 +6,8 @@
 
 namespace vr {
 
-class World;
+class WorldObjects;
+class WorldProcesses;
 
 // A kind of loot a creature record may name.
 struct LootKind {
@@ -23,6 +24,7 @@ std::optional<LootKind> loot_kind(std::string_view name);
 
 // Fills the body from a loot text: entries "name" or "name*least-most" separated by ";". Names
 // it does not know are skipped, as are items that cannot be made.
-void fill_with_loot(World& world, std::uint16_t body, std::string_view loot);
+void fill_with_loot(WorldObjects& objects, WorldProcesses& processes, std::uint16_t body,
+                    std::string_view loot);
 
 }  // namespace vr

@@ -46,7 +46,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("party");
     w.leveling = std::make_unique<Leveling>(w);
     note("leveling");
-    auto creatures = std::make_unique<Creatures>(w);
+    auto creatures = std::make_unique<Creatures>(w, w, w, w, w, w, w);
     creatures->make_crit_path = [] { return std::make_unique<CritPath>(); };
     w.creatures = std::move(creatures);
     note("creatures");
@@ -63,7 +63,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     if (Party* p = party_of(w)) turn_combat->party = std::make_unique<PartyFightLink>(*p);
     w.turn_combat = std::move(turn_combat);
     note("turn_combat");
-    w.hits = std::make_unique<CombatHits>(w);
+    w.hits = std::make_unique<CombatHits>(w, w, w, w, w, w, w, w);
     w.item_powers = std::make_unique<ItemPowers>(w);
     w.story_services = std::make_unique<StoryServices>(w, w, w, w, w);
     auto windows = std::make_unique<GumpWindows>(w);
@@ -75,7 +75,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
         const Virtues* v = virtues_of(w);
         return v ? v->maximum : 50;
     };
-    windows->growth.total_armour = [&w](std::uint16_t actor) { return total_armour(w, actor); };
+    windows->growth.total_armour = [&w](std::uint16_t actor) { return total_armour(w, w, actor); };
     windows->growth.armour_value = [&w](std::uint16_t item) { return armour_value(w, item); };
     w.windows = std::move(windows);
     return world;

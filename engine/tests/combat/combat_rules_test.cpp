@@ -97,7 +97,7 @@ TEST_F(CombatRules, DamageAgainstDefenders) {
             fw.leveling = std::move(l);
         }
         fresh.script_rolls(c.rolls);
-        EXPECT_EQ(damage_against(fw, c.damage, c.type, 10, c.with_attacker ? 11 : 0), c.expected);
+        EXPECT_EQ(damage_against(fw, fw, fw, fw, c.damage, c.type, 10, c.with_attacker ? 11 : 0), c.expected);
         if (c.dodging && !c.knocked_down && c.with_attacker) EXPECT_TRUE(fw.leveling->dodged);
     }
     added_creature_records().pop_back();
@@ -105,45 +105,45 @@ TEST_F(CombatRules, DamageAgainstDefenders) {
 
 TEST_F(CombatRules, AttackValues) {
     Actor& plain = t.fighter(10, villager_shape, 2000, 2000, 30, 10, 12);
-    EXPECT_EQ(attack_value(w, 10), 1) << "no record, no levelling";
-    EXPECT_EQ(attack_damage_type(w, 10), 1);
-    EXPECT_EQ(defence_type(w, 10), 0);
-    EXPECT_EQ(total_armour(w, 10), 0);
+    EXPECT_EQ(attack_value(w, w, w, 10), 1) << "no record, no levelling";
+    EXPECT_EQ(attack_damage_type(w, w, 10), 1);
+    EXPECT_EQ(defence_type(w, w, 10), 0);
+    EXPECT_EQ(total_armour(w, w, 10), 0);
     t.fighter(11, ghoul, 2100, 2000, 30, 10, 10);
     t.script_rolls({3});
-    EXPECT_EQ(attack_value(w, 11), 7 + 3) << "the record's range, no STR bonus";
+    EXPECT_EQ(attack_value(w, w, w, 11), 7 + 3) << "the record's range, no STR bonus";
 
     kit::LevelingDouble& levels = levelling_on();
-    EXPECT_EQ(attack_value(w, 10), 12 / 5 + 1);
+    EXPECT_EQ(attack_value(w, w, w, 10), 12 / 5 + 1);
     plain.strength = static_cast<std::uint16_t>(-5);
-    EXPECT_EQ(attack_value(w, 10), 1);
+    EXPECT_EQ(attack_value(w, w, w, 10), 1);
     t.script_rolls({3});
-    EXPECT_EQ(attack_value(w, 11), 7 + 3 + 2) << "the record's range and STR/5";
+    EXPECT_EQ(attack_value(w, w, w, 11), 7 + 3 + 2) << "the record's range and STR/5";
     levels.level_stats = LevelingHooks::MonsterStats{20, 30};
     t.script_rolls({5});
-    EXPECT_EQ(attack_value(w, 11), 25 + 2) << "the level's range and STR/5";
+    EXPECT_EQ(attack_value(w, w, w, 11), 25 + 2) << "the level's range and STR/5";
 }
 
 TEST_F(CombatRules, TheAvatarKicksWithItsBootsStrikesWithItsWeaponOrBareHanded) {
     Actor& avatar = t.fighter(1, kit::sample::avatar_shape, 2000, 2000, 30, 10, 1);
-    EXPECT_EQ(attack_value(w, 1), 1) << "bare hands, STR below 2";
+    EXPECT_EQ(attack_value(w, w, w, 1), 1) << "bare hands, STR below 2";
     avatar.strength = 10;
     t.script_rolls({3});
-    EXPECT_EQ(attack_value(w, 1), 3 + 1);
+    EXPECT_EQ(attack_value(w, w, w, 1), 3 + 1);
     wear(1, boots);
     avatar.last_anim = 58;
     avatar.strength = 1;
-    EXPECT_EQ(attack_value(w, 1), 3) << "the boots' kick bonus alone";
+    EXPECT_EQ(attack_value(w, w, w, 1), 3) << "the boots' kick bonus alone";
     avatar.strength = 10;
     t.script_rolls({4});
-    EXPECT_EQ(attack_value(w, 1), 3 + 4);
+    EXPECT_EQ(attack_value(w, w, w, 1), 3 + 4);
     avatar.last_anim = stand;
     wear(1, mace);
     t.script_rolls({5});
-    EXPECT_EQ(attack_value(w, 1), 4 + 5 + 2);
-    EXPECT_EQ(attack_damage_type(w, 1), 0x0004);
+    EXPECT_EQ(attack_value(w, w, w, 1), 4 + 5 + 2);
+    EXPECT_EQ(attack_damage_type(w, w, 1), 0x0004);
     wear(1, helm);
-    EXPECT_EQ(total_armour(w, 1), 6 + 4 + 0);
+    EXPECT_EQ(total_armour(w, w, 1), 6 + 4 + 0);
 }
 
 TEST_F(CombatRules, PracticeRaisesTheAvatarsStatsUpTo25) {
@@ -151,26 +151,26 @@ TEST_F(CombatRules, PracticeRaisesTheAvatarsStatsUpTo25) {
     w.practice[0] = 650;
     t.script_rolls({1});  // a roll that would not raise it
     testing::internal::CaptureStderr();
-    train_stat(w, 0, 0);
+    train_stat(w, w, w, w, 0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "avatar STR rises to 21\n");
     EXPECT_EQ(avatar.strength, 21);
     EXPECT_EQ(w.practice[0], 0);
 
-    train_stat(w, 2, 40);
+    train_stat(w, w, w, w, 2, 40);
     EXPECT_EQ(w.practice[2], 40) << "roll 1: no rise yet";
     t.script_rolls({0});
     testing::internal::CaptureStderr();
-    train_stat(w, 2, 1);
+    train_stat(w, w, w, w, 2, 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "avatar DEX rises to 11\n");
 
     avatar.intelligence = 25;
     w.practice[1] = 700;
-    train_stat(w, 1, 10);
+    train_stat(w, w, w, w, 1, 10);
     EXPECT_EQ(avatar.intelligence, 25);
     EXPECT_EQ(w.practice[1], 700);
     levelling_on();
     w.practice[0] = 700;
-    train_stat(w, 0, 10);
+    train_stat(w, w, w, w, 0, 10);
     EXPECT_EQ(avatar.strength, 21) << "levelling rules stat growth";
 }
 

@@ -159,7 +159,7 @@ TEST_F(Deaths, LootKindsFillTheBody) {
         const std::uint16_t body = next++;
         t.fighter(body, ghoul, 1000 + 200 * body, 2000);
         t.script_rolls(c.rolls);
-        fill_with_loot(w, body, c.loot);
+        fill_with_loot(w, w, body, c.loot);
         EXPECT_EQ(contents(body), c.expected);
         for (std::uint16_t id : w.objects.find(body)->contents)
             EXPECT_TRUE(w.objects.find(id)->flags & 0x0002);

@@ -1,0 +1,21 @@
+#pragma once
+// For the few calls into other libraries whose functions still take the whole world: every role a
+// feature holds is a part of the one World, so the whole is reached from any of them. A file that
+// calls it includes world/world.h; each call marks one that is to pass a role once the function it
+// calls takes one.
+
+namespace vr {
+
+class World;
+
+template <typename Role>
+World& whole_world(Role& part) {
+    return static_cast<World&>(part);
+}
+
+template <typename Role>
+const World& whole_world(const Role& part) {
+    return static_cast<const World&>(part);
+}
+
+}  // namespace vr
