@@ -11,7 +11,11 @@
 #include "processes/sprite_start.h"
 #include "world/actor.h"
 #include "world/current_map.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -65,7 +69,9 @@ Actor* living_actor(WorldObjects& world, std::uint16_t id) {
 
 }  // namespace
 
-GrantPeaceProcess::GrantPeaceProcess(World& w) : world(w) {
+GrantPeaceProcess::GrantPeaceProcess(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes,
+                                     WorldFeatures& features, WorldScreen& screen)
+    : objects(objects), motion(motion), processes(processes), features(features), screen(screen) {
     item = avatar_id;
     type = process_type;
     blocks_player = true;
@@ -81,7 +87,7 @@ void GrantPeaceProcess::run() {
             animate_and_wait(anim_gesture);
             return;
         case 2: {
-            const std::uint16_t pick = world.notify();
+            const std::uint16_t pick = processes.notify();
             // Without a pick nothing would ever wake the spell, and the player would stay held.
             if (pick == 0) {
                 result = 0;
@@ -94,11 +100,11 @@ void GrantPeaceProcess::run() {
         case 3:
             if (resolve(static_cast<std::uint16_t>(result))) {
                 const PaletteTransform flash = screen_look::flash();
-                world.start_fade(world.fade.base, flash_duration, -1, &flash);
-                const std::int32_t sound = flash_sounds[static_cast<std::size_t>(world.random(3))];
-                if (world.sound)
-                    world.sound->play_sfx(sound, flash_sound_priority, 0, 0, flash_sound_volume,
-                                          SoundHooks::pitch_normal, 0);
+                screen.start_fade(screen.fade.base, flash_duration, -1, &flash);
+                const std::int32_t sound = flash_sounds[static_cast<std::size_t>(processes.random(3))];
+                if (features.sound)
+                    features.sound->play_sfx(sound, flash_sound_priority, 0, 0, flash_sound_volume,
+                                             SoundHooks::pitch_normal, 0);
             }
             animate_and_wait(anim_release);
             return;
@@ -109,38 +115,38 @@ void GrantPeaceProcess::run() {
 }
 
 void GrantPeaceProcess::animate_and_wait(std::int32_t animation) {
-    const std::uint16_t anim = world.start_actor_anim(avatar_id, animation, -1, 0);
+    const std::uint16_t anim = processes.start_actor_anim(avatar_id, animation, -1, 0);
     if (anim != 0) wait_for(anim);
 }
 
 bool GrantPeaceProcess::resolve(std::uint16_t target_id) {
-    if (target_id >= world.objects.size() || target_id == avatar_id) return false;
-    Item* target_item = world.objects.find(target_id);
+    if (target_id >= objects.objects.size() || target_id == avatar_id) return false;
+    Item* target_item = objects.objects.find(target_id);
     Actor* target = target_item ? target_item->as_actor() : nullptr;
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = objects.objects.find(avatar_id);
     if (!target || !avatar || !avatar->as_actor()) return false;
     if (is_undead(*target)) return lay_undead_to_rest(target_id);
-    if ((target->actor_flags & spared_flags) || world.random(10) != 0) return false;
-    world.receive_hit(target_id, avatar_id, direction_between(*avatar, *target),
-                      static_cast<std::int16_t>(target->hit_points), peace_damage_type);
+    if ((target->actor_flags & spared_flags) || processes.random(10) != 0) return false;
+    features.receive_hit(target_id, avatar_id, direction_between(*avatar, *target),
+                         static_cast<std::int16_t>(target->hit_points), peace_damage_type);
     return true;
 }
 
 bool GrantPeaceProcess::lay_undead_to_rest(std::uint16_t target_id) {
-    const Item& avatar = *world.objects.find(avatar_id);
-    const auto damage = static_cast<std::int16_t>(world.objects.find(target_id)->as_actor()->hit_points);
+    const Item& avatar = *objects.objects.find(avatar_id);
+    const auto damage = static_cast<std::int16_t>(objects.objects.find(target_id)->as_actor()->hit_points);
     std::vector<std::uint16_t> found;
-    world.area_search(avatar.x, avatar.y, search_range, false, found);
+    objects.area_search(avatar.x, avatar.y, search_range, false, found);
 
     std::uint16_t marker = 0;
     std::vector<std::uint16_t> victims;
     for (std::uint16_t id : found) {
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         if (!item) continue;
         if (!marker && item->shape == marker_shape && distance_sq(avatar, *item) < marker_reach_sq)
             marker = id;
-        if (id != avatar_id && living_actor(world, id) && is_undead(*item) && item->mapnum == avatar.mapnum &&
-            distance_sq(avatar, *item) <= victim_reach_sq)
+        if (id != avatar_id && living_actor(objects, id) && is_undead(*item) &&
+            item->mapnum == avatar.mapnum && distance_sq(avatar, *item) <= victim_reach_sq)
             victims.push_back(id);
     }
 
@@ -148,47 +154,49 @@ bool GrantPeaceProcess::lay_undead_to_rest(std::uint16_t target_id) {
     int laid = 0;
     for (std::uint16_t id : victims) {
         // An earlier hit may have destroyed or killed a later victim.
-        const Actor* victim = living_actor(world, id);
-        const Item* caster = world.objects.find(avatar_id);
+        const Actor* victim = living_actor(objects, id);
+        const Item* caster = objects.objects.find(avatar_id);
         if (!victim || !caster) continue;
         const std::int32_t dir = direction_between(*caster, *victim);
-        world.receive_hit(id, avatar_id, dir, damage, peace_damage_type);
+        features.receive_hit(id, avatar_id, dir, damage, peace_damage_type);
         hit = true;
-        Item* after = world.objects.find(id);
+        Item* after = objects.objects.find(id);
         if (!after || !after->as_actor()) continue;
         if (after->as_actor()->actor_flags & actor_flag::dead) ++laid;
-        const std::int32_t r1 = world.random(5);
-        const std::int32_t r2 = world.random(5);
-        const std::int32_t r3 = world.random(5);
+        const std::int32_t r1 = processes.random(5);
+        const std::int32_t r2 = processes.random(5);
+        const std::int32_t r3 = processes.random(5);
         const WorldPoint away = direction_step(dir);
-        world.hurl_item(id, (r1 + 5) * away.x, (r2 + 5) * away.y, r3 + 5, throw_gravity);
-        after = world.objects.find(id);
+        motion.hurl_item(id, (r1 + 5) * away.x, (r2 + 5) * away.y, r3 + 5, throw_gravity);
+        after = objects.objects.find(id);
         if (marker && after && after->shape == ghost_shape) {
-            start_sprite(world, world, rest_sprite_shape, 0, 9, 1, 1, after->x, after->y, after->z);
-            if (Item* m = world.objects.find(marker)) m->frame = 1;
+            start_sprite(objects, processes, rest_sprite_shape, 0, 9, 1, 1, after->x, after->y, after->z);
+            if (Item* m = objects.objects.find(marker)) m->frame = 1;
         }
     }
 
-    if (world.virtues && world.virtues->enabled && laid > 0) {
+    if (features.virtues && features.virtues->enabled && laid > 0) {
         bool shown = false;
         for (int n = 1; n <= peace_keys && laid > 0; ++n) {
             const std::string key = "peace/" + std::to_string(n);
-            if (world.virtues->has_mark(VirtueHooks::spirituality, key)) continue;
+            if (features.virtues->has_mark(VirtueHooks::spirituality, key)) continue;
             if (!shown)
-                shown = world.virtues->award(VirtueHooks::spirituality, 1, key,
-                                             "The dead are at peace. Your Spirituality grows.") > 0;
+                shown = features.virtues->award(VirtueHooks::spirituality, 1, key,
+                                                "The dead are at peace. Your Spirituality grows.") > 0;
             else
-                world.virtues->add_points(VirtueHooks::spirituality, 1, key);
+                features.virtues->add_points(VirtueHooks::spirituality, 1, key);
             --laid;
         }
     }
     return hit;
 }
 
-std::uint16_t start_grant_peace(World& world) {
+std::uint16_t start_grant_peace(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes,
+                                WorldFeatures& features, WorldScreen& screen) {
     std::fprintf(stderr, "grant peace: cast\n");
-    std::unique_ptr<Process> spell = std::make_unique<GrantPeaceProcess>(world);
-    return world.kernel.add_process(spell);
+    std::unique_ptr<Process> spell =
+        std::make_unique<GrantPeaceProcess>(objects, motion, processes, features, screen);
+    return processes.kernel.add_process(spell);
 }
 
 }  // namespace vr

@@ -5,7 +5,11 @@
 
 namespace vr {
 
-class World;
+class WorldFeatures;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldScreen;
 
 // The grant-peace spell in progress: three Avatar animations around the player's pick of a target.
 // On an undead target it lays every undead near the Avatar to rest; on any other character it may
@@ -14,12 +18,17 @@ class GrantPeaceProcess : public Process {
 public:
     static constexpr std::uint16_t process_type = 0x21D;
 
-    explicit GrantPeaceProcess(World& world);
+    GrantPeaceProcess(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes,
+                      WorldFeatures& features, WorldScreen& screen);
     void run() override;
     const char* name() const override { return "grant_peace"; }
     const char* save_tag() const override { return nullptr; }
 
-    World& world;
+    WorldObjects& objects;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldScreen& screen;
     std::uint32_t step = 0;
 
 private:
@@ -31,6 +40,7 @@ private:
 };
 
 // Casts grant peace: logs the cast and starts the spell's process; its pid, 0 when no pid was free.
-std::uint16_t start_grant_peace(World& world);
+std::uint16_t start_grant_peace(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes,
+                                WorldFeatures& features, WorldScreen& screen);
 
 }  // namespace vr

@@ -9,7 +9,11 @@
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/current_map.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr::item_powers {
 
@@ -54,58 +58,64 @@ std::string minutes_text(std::uint32_t ticks) {
     return std::to_string(minutes_up(ticks)) + " minutes";
 }
 
-bool on_use(World& world, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    if (!item || !enabled_flag() || world.avatar_stasis) return false;
+bool on_use(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+            WorldScreen& screen, std::uint16_t id) {
+    const Item* item = objects.objects.find(id);
+    if (!item || !enabled_flag() || talk.avatar_stasis) return false;
     const ItemPower* power = find_for_item(*item);
     if (!power) return false;
     if (power->game_use_quality >= 0 && power->game_use_quality == item->quality) return false;
-    trigger(world, *power);
+    trigger(objects, processes, features, talk, screen, *power);
     return true;
 }
 
-void on_target_pick(World& world, UCProcess& script, std::uint16_t pid) {
-    const Item* item = world.objects.find(script.item);
+void on_target_pick(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                    UCProcess& script, std::uint16_t pid) {
+    const Item* item = objects.objects.find(script.item);
     if (!item || !enabled_flag()) return;
     const ItemPower* power = find_for_item(*item);
     if (!power || power->game_use_quality < 0 || script.entry_class != item->shape) return;
-    auto* notify = process_as<NotifyProcess>(world.kernel.get_process(pid));
+    auto* notify = process_as<NotifyProcess>(processes.kernel.get_process(pid));
     if (!notify) return;
-    World* w = &world;
-    notify->callback = [w, id = power->id, target_shape = power->game_use_target_shape](std::uint32_t picked) {
+    notify->callback = [objects = &objects, features = &features, id = power->id,
+                        target_shape = power->game_use_target_shape](std::uint32_t picked) {
         if (picked == 0) return;
-        const Item* target = w->objects.find(picked);
+        const Item* target = objects->objects.find(picked);
         if (target && target->shape == target_shape) return;
-        w->pending_item_power = id;
+        features->pending_item_power = id;
     };
 }
 
-bool trigger(World& world, const ItemPower& power) {
-    if (const std::uint32_t left = cooldown_left(world, power.id)) {
-        world.item_bark(avatar_id, quiet_words(power, left));
+bool trigger(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+             WorldScreen& screen, const ItemPower& power) {
+    if (const std::uint32_t left = cooldown_left(features, power.id)) {
+        talk.item_bark(avatar_id, quiet_words(power, left));
         return false;
     }
-    if (power.cooldown != 0) world.item_power_cooldowns[power.id] = static_cast<std::uint32_t>(power.cooldown);
-    Item* avatar_item = world.objects.find(avatar_id);
+    if (power.cooldown != 0)
+        features.item_power_cooldowns[power.id] = static_cast<std::uint32_t>(power.cooldown);
+    Item* avatar_item = objects.objects.find(avatar_id);
     Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     if (!avatar) return true;
 
     // A shake that a script started is left alone.
-    if (world.quake_strength == 0 || world.power_quake_ticks > 0 || world.quake_countdown > 0) {
-        world.quake_strength = power.quake_strength;
-        world.power_quake_strength = power.quake_strength;
-        world.power_quake_ticks = power.quake_frames;
+    if (screen.quake_strength == 0 || features.power_quake_ticks > 0 || screen.quake_countdown > 0) {
+        screen.quake_strength = power.quake_strength;
+        features.power_quake_strength = power.quake_strength;
+        features.power_quake_ticks = power.quake_frames;
     }
-    if (world.sound)
+    if (features.sound)
         for (std::int32_t sfx : power.sfx)
-            world.sound->play_sfx(sfx, power.sfx_priority, 0, 0, sfx_volume, SoundHooks::pitch_normal, 0);
-    if (!power.log_text.empty()) world.messages.push(combat_channel, power_kind, power.log_text, avatar_id);
+            features.sound->play_sfx(sfx, power.sfx_priority, 0, 0, sfx_volume, SoundHooks::pitch_normal, 0);
+    if (!power.log_text.empty())
+        features.messages.push(combat_channel, power_kind, power.log_text, avatar_id);
 
     std::vector<std::uint16_t> foes;
     const std::int64_t reach = power.radius;
     for (std::uint16_t id = first_foe_id; id <= last_foe_id; ++id) {
-        const Item* item = world.objects.find(id);
-        if (!item || !item->as_actor() || !world.turn_combat || !world.turn_combat->hostile_target(id)) continue;
+        const Item* item = objects.objects.find(id);
+        if (!item || !item->as_actor() || !features.turn_combat || !features.turn_combat->hostile_target(id))
+            continue;
         const std::int64_t dx = static_cast<std::int64_t>(item->x) - avatar->x;
         const std::int64_t dy = static_cast<std::int64_t>(item->y) - avatar->y;
         const std::int64_t dz = static_cast<std::int64_t>(item->z) - avatar->z;
@@ -114,52 +124,57 @@ bool trigger(World& world, const ItemPower& power) {
 
     const std::uint16_t last_anim = avatar->last_anim;
     avatar->last_anim = no_practice_anim;
-    world.messages.attack_label = power.log_name;
+    features.messages.attack_label = power.log_name;
     for (std::uint16_t id : foes) {
-        const Item* foe = world.objects.find(id);
+        const Item* foe = objects.objects.find(id);
         if (!foe) continue;
         const std::int32_t spread = std::max(power.damage_max - power.damage_min, 0);
-        const std::int64_t damage = static_cast<std::int64_t>(power.damage_min) + world.random(spread + 1);
-        const Item* a = world.objects.find(avatar_id);
+        const std::int64_t damage =
+            static_cast<std::int64_t>(power.damage_min) + processes.random(spread + 1);
+        const Item* a = objects.objects.find(avatar_id);
         const std::int32_t from_x = a ? a->x : 0;
         const std::int32_t from_y = a ? a->y : 0;
         const std::int32_t dir = ((direction_of(foe->x - from_x, foe->y - from_y) % 8 + 8) % 8 + 4) % 8;
-        if (world.processes) {
-            std::unique_ptr<Process> strike = world.processes->sprite(
+        if (processes.processes) {
+            std::unique_ptr<Process> strike = processes.processes->sprite(
                 strike_shape, strike_first_frame, strike_last_frame, 1, 1, foe->x, foe->y, foe->z);
-            if (strike) world.kernel.add_process(strike);
+            if (strike) processes.kernel.add_process(strike);
         }
-        world.receive_hit(id, avatar_id, dir, static_cast<std::int16_t>(std::clamp<std::int64_t>(damage, -32768, 32767)),
-                          quake_damage_type);
+        features.receive_hit(id, avatar_id, dir,
+                             static_cast<std::int16_t>(std::clamp<std::int64_t>(damage, -32768, 32767)),
+                             quake_damage_type);
     }
-    world.messages.attack_label.clear();
-    if (Item* a = world.objects.find(avatar_id); Actor* still = a ? a->as_actor() : nullptr) still->last_anim = last_anim;
+    features.messages.attack_label.clear();
+    if (Item* a = objects.objects.find(avatar_id); Actor* still = a ? a->as_actor() : nullptr)
+        still->last_anim = last_anim;
     std::fprintf(stderr, "item power %s: %zu foes hit within %d\n", power.id.c_str(), foes.size(), power.radius);
     return true;
 }
 
-void tick(World& world) {
-    if (!world.pending_item_power.empty()) {
-        const ItemPower* power = power_by_id(world.pending_item_power);
-        world.pending_item_power.clear();
-        if (power && enabled_flag() && !world.avatar_stasis) trigger(world, *power);
+void tick(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+          WorldScreen& screen) {
+    if (!features.pending_item_power.empty()) {
+        const ItemPower* power = power_by_id(features.pending_item_power);
+        features.pending_item_power.clear();
+        if (power && enabled_flag() && !talk.avatar_stasis)
+            trigger(objects, processes, features, talk, screen, *power);
     }
-    if (world.kernel.pause_count > 0) return;
-    for (auto it = world.item_power_cooldowns.begin(); it != world.item_power_cooldowns.end();) {
+    if (processes.kernel.pause_count > 0) return;
+    for (auto it = features.item_power_cooldowns.begin(); it != features.item_power_cooldowns.end();) {
         if (--it->second == 0) {
             std::fprintf(stderr, "item power %s: ready again\n", it->first.c_str());
-            it = world.item_power_cooldowns.erase(it);
+            it = features.item_power_cooldowns.erase(it);
         } else {
             ++it;
         }
     }
-    if (world.power_quake_ticks > 0 && --world.power_quake_ticks == 0) {
-        if (world.quake_strength == world.power_quake_strength) world.quake_strength = 0;
-        world.power_quake_strength = 0;
+    if (features.power_quake_ticks > 0 && --features.power_quake_ticks == 0) {
+        if (screen.quake_strength == features.power_quake_strength) screen.quake_strength = 0;
+        features.power_quake_strength = 0;
     }
 }
 
-std::string describe(World& world, const Item& item) {
+std::string describe(const WorldFeatures& world, const Item& item) {
     const ItemPower* power = find_for_item(item);
     if (!power) return "";
     std::string text = power->name;
@@ -168,22 +183,24 @@ std::string describe(World& world, const Item& item) {
     return text;
 }
 
-bool cooling_text(World& world, std::uint16_t id, std::string& text) {
-    const Item* item = world.objects.find(id);
+bool cooling_text(const WorldObjects& objects, const WorldFeatures& features, std::uint16_t id,
+                  std::string& text) {
+    const Item* item = objects.objects.find(id);
     const ItemPower* power = item ? find_for_item(*item) : nullptr;
     if (!power) return false;
-    const std::uint32_t left = cooldown_left(world, power->id);
+    const std::uint32_t left = cooldown_left(features, power->id);
     if (left == 0) return false;
     text = quiet_words(*power, left);
     return true;
 }
 
-void status_text(World& world, UCProcess& script, std::string& text) {
-    const Item* item = world.objects.find(script.item);
+void status_text(const WorldObjects& objects, const WorldFeatures& features, UCProcess& script,
+                 std::string& text) {
+    const Item* item = objects.objects.find(script.item);
     const ItemPower* power = item ? find_for_item(*item) : nullptr;
     if (!power || script.entry_class != item->shape) return;
-    if (script.entry_offset != world.game_data.usecode.event_offset(item->shape, look_event)) return;
-    const std::uint32_t left = cooldown_left(world, power->id);
+    if (script.entry_offset != objects.game_data.usecode.event_offset(item->shape, look_event)) return;
+    const std::uint32_t left = cooldown_left(features, power->id);
     if (left == 0) return;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     text += " (quiet for " + minutes_text(left) + ")";
@@ -198,23 +215,23 @@ void ItemPowers::load_setting() {
 }
 
 bool ItemPowers::on_use(std::uint16_t id) {
-    return item_powers::on_use(world, id);
+    return item_powers::on_use(objects, processes, features, talk, screen, id);
 }
 
 void ItemPowers::tick() {
-    item_powers::tick(world);
+    item_powers::tick(objects, processes, features, talk, screen);
 }
 
 void ItemPowers::reset() {
-    item_powers::reset(world);
+    item_powers::reset(features);
 }
 
 void ItemPowers::save(SaveWriter& out) const {
-    item_powers::save(world, out);
+    item_powers::save(features, out);
 }
 
 void ItemPowers::load(SaveReader& in) {
-    item_powers::load(world, in);
+    item_powers::load(features, in);
 }
 
 }  // namespace vr

@@ -12,8 +12,11 @@ class Item;
 class SaveReader;
 class SaveWriter;
 class UCProcess;
-class World;
 class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldScreen;
+class WorldTalk;
 
 // Powers that items carry: using such an item shakes the earth, hurts every foe in a cylinder around
 // the Avatar and leaves the item quiet for a while. The table is process-wide (the built-in Skull of
@@ -69,19 +72,25 @@ bool shape_has_power(std::int32_t shape);
 bool class_check(const ItemPower& power);
 
 // The use hook: true when the power took the use and the item's usecode must not run.
-bool on_use(World& world, std::uint16_t id);
+bool on_use(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+            WorldScreen& screen, std::uint16_t id);
 // The target-pick intrinsic hands over the process that asked and the notify process it waits on.
-void on_target_pick(World& world, UCProcess& script, std::uint16_t pid);
+void on_target_pick(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                    UCProcess& script, std::uint16_t pid);
 // Sets the power off now; false when it was still cooling down (the Avatar then says so).
-bool trigger(World& world, const ItemPower& power);
+bool trigger(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+             WorldScreen& screen, const ItemPower& power);
 // Once per world step.
-void tick(World& world);
+void tick(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+          WorldScreen& screen);
 // The power's name with its cooldown, for turn-combat lists; "" when the item carries none.
-std::string describe(World& world, const Item& item);
+std::string describe(const WorldFeatures& world, const Item& item);
 // True with the refusal in `text` while the item's power cools down.
-bool cooling_text(World& world, std::uint16_t id, std::string& text);
+bool cooling_text(const WorldObjects& objects, const WorldFeatures& features, std::uint16_t id,
+                  std::string& text);
 // Appends the cooldown to a look bark of a quiet item, in place.
-void status_text(World& world, UCProcess& script, std::string& text);
+void status_text(const WorldObjects& objects, const WorldFeatures& features, UCProcess& script,
+                 std::string& text);
 // The world steps left of the power's cooldown; 0 when it is ready.
 std::uint32_t cooldown_left(const WorldFeatures& world, const std::string& id);
 // "less than a minute", or the whole minutes rounded up ("2 minutes").
@@ -106,7 +115,9 @@ void load(WorldFeatures& world, SaveReader& in);
 // The World's item powers: its calls go to the functions above.
 class ItemPowers : public ItemPowerHooks {
 public:
-    explicit ItemPowers(World& world) : world(world) {}
+    ItemPowers(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+               WorldScreen& screen)
+        : objects(objects), processes(processes), features(features), talk(talk), screen(screen) {}
     ItemPowers(const ItemPowers&) = delete;
     ItemPowers& operator=(const ItemPowers&) = delete;
 
@@ -118,7 +129,11 @@ public:
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldTalk& talk;
+    WorldScreen& screen;
 };
 
 }  // namespace vr

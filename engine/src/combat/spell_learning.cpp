@@ -6,7 +6,9 @@
 #include "combat/spells.h"
 #include "world/actor.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -31,8 +33,8 @@ bool process_alive(const WorldProcesses& world, std::uint16_t pid) {
 
 void Spells::on_item_event(std::uint16_t id, std::uint16_t pid) {
     if (casting_from_book) return;
-    const Item* item = world.objects.find(id);
-    if (!item || !world.objects.find(avatar_id)) return;
+    const Item* item = objects.objects.find(id);
+    if (!item || !objects.objects.find(avatar_id)) return;
     auto record = std::make_unique<PendingSpell>();
     record->pid = pid;
     record->start = now();
@@ -67,12 +69,13 @@ void Spells::on_item_event(std::uint16_t id, std::uint16_t pid) {
             break;
         case spell_shape::ritual_bowl: {
             record->kind = PendingSpell::watch_bowl;
-            const std::optional<WorldPoint> at = world.item_position(id);
+            const std::optional<WorldPoint> at = objects.item_position(id);
             if (!at) return;
             std::vector<std::uint16_t> near;
-            world.area_search(at->x, at->y, bowl_reach, false, near);
+            objects.area_search(at->x, at->y, bowl_reach, false, near);
             for (std::uint16_t found : near)
-                if (const Item* focus = world.objects.find(found); focus && focus->shape == spell_shape::sorcery_focus)
+                if (const Item* focus = objects.objects.find(found);
+                    focus && focus->shape == spell_shape::sorcery_focus)
                     record->watched_foci.emplace_back(found, focus->quality);
             break;
         }
@@ -88,7 +91,7 @@ void Spells::on_item_event(std::uint16_t id, std::uint16_t pid) {
 
 void Spells::on_item_created(std::uint16_t id) {
     if (casting_from_book || !id) return;
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     if (!item || item->shape != spell_shape::necromancy_charm || item->frame > last_charm_frame) return;
     for (const auto& record : pending)
         if (record->kind == PendingSpell::watch_charm_making && !record->done) {
@@ -98,7 +101,7 @@ void Spells::on_item_created(std::uint16_t id) {
 }
 
 bool Spells::watch_done(PendingSpell& r, bool alive, std::int32_t age) {
-    const Item* item = world.objects.find(r.item);
+    const Item* item = objects.objects.find(r.item);
     switch (r.kind) {
         case PendingSpell::watch_mana:
             if (avatar_mana() < r.mana_seen) {
@@ -122,7 +125,7 @@ bool Spells::watch_done(PendingSpell& r, bool alive, std::int32_t age) {
             return (age >= kit_min_steps && !alive && !waiting_for_window()) || age >= long_watch_steps;
         case PendingSpell::watch_bowl:
             for (auto& [id, quality] : r.watched_foci) {
-                const Item* focus = world.objects.find(id);
+                const Item* focus = objects.objects.find(id);
                 if (!focus || focus->quality == quality) continue;
                 quality = focus->quality;
                 if ((quality & 0xFF) != 0) learn(spell_school::sorcery * 1000 + (quality >> 8));
@@ -141,26 +144,27 @@ bool Spells::watch_done(PendingSpell& r, bool alive, std::int32_t age) {
 
 void Spells::finish_cast(const PendingSpell& r) {
     if (r.moved_focus) {
-        const Item* focus = world.objects.find(r.moved_focus);
+        const Item* focus = objects.objects.find(r.moved_focus);
         if (focus && focus->parent == avatar_id) {
-            const bool back = r.focus_container && world.objects.find(r.focus_container) &&
-                              world.move_to_container(r.moved_focus, r.focus_container, false, false);
-            if (!back) world.put_in_backpack(r.moved_focus);
+            const bool back = r.focus_container && objects.objects.find(r.focus_container) &&
+                              objects.move_to_container(r.moved_focus, r.focus_container, false, false);
+            if (!back) objects.put_in_backpack(r.moved_focus);
         }
     }
-    if (r.destroy_after && world.objects.find(r.destroy_after)) world.destroy_item_keep_contents(r.destroy_after, false);
+    if (r.destroy_after && objects.objects.find(r.destroy_after))
+        objects.destroy_item_keep_contents(r.destroy_after, false);
     for (const auto& [bit, value] : r.global_bits)
-        world.usecode.set_globals(static_cast<std::uint32_t>(bit), 1, value);
+        processes.usecode.set_globals(static_cast<std::uint32_t>(bit), 1, value);
     // Overlapping unlimited casts share the values to put back; the last of them to end does it.
     const bool other_unlimited = std::any_of(pending.begin(), pending.end(), [&](const auto& other) {
         return other.get() != &r && other->kind == PendingSpell::cast && other->unlimited && !other->done;
     });
     if (r.unlimited && !other_unlimited) {
-        if (Item* item = world.objects.find(avatar_id); Actor* avatar = item ? item->as_actor() : nullptr) {
+        if (Item* item = objects.objects.find(avatar_id); Actor* avatar = item ? item->as_actor() : nullptr) {
             avatar->mana = static_cast<std::uint16_t>(r.mana);
             avatar->intelligence = static_cast<std::uint16_t>(r.intelligence);
         }
-        world.practice[1] = r.int_practice;
+        world_save.practice[1] = r.int_practice;
     }
 }
 
@@ -172,7 +176,7 @@ void Spells::tick() {
     for (std::size_t i = 0; i < pending.size(); ++i) {
         PendingSpell& r = *pending[i];
         if (r.done) continue;
-        r.done = watch_done(r, process_alive(world, r.pid), time - r.start);
+        r.done = watch_done(r, process_alive(processes, r.pid), time - r.start);
     }
     std::erase_if(pending, [](const std::unique_ptr<PendingSpell>& r) { return r->done; });
 }

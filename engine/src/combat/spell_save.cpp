@@ -6,7 +6,9 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -53,7 +55,7 @@ bool Spells::load(SaveReader& in) {
 
 void Spells::begin_save() {
     end_save();
-    Item* avatar_item = world.objects.find(avatar_id);
+    Item* avatar_item = objects.objects.find(avatar_id);
     Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     // The latest cast first, so that where casts overlap the earliest one's values end up in the image.
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
@@ -61,28 +63,28 @@ void Spells::begin_save() {
         if (r.kind != PendingSpell::cast || r.done) continue;
         for (const auto& [bit, value] : r.global_bits) {
             const auto offset = static_cast<std::uint32_t>(bit);
-            const auto live = static_cast<std::uint16_t>(world.usecode.get_globals(offset, 1));
-            world.usecode.set_globals(offset, 1, value);
-            m_save_undo.push_back([this, offset, live] { world.usecode.set_globals(offset, 1, live); });
+            const auto live = static_cast<std::uint16_t>(processes.usecode.get_globals(offset, 1));
+            processes.usecode.set_globals(offset, 1, value);
+            m_save_undo.push_back([this, offset, live] { processes.usecode.set_globals(offset, 1, live); });
         }
         if (r.unlimited && avatar) {
             const std::uint16_t mana = avatar->mana;
             const std::uint16_t intelligence = avatar->intelligence;
-            const std::int32_t practice = world.practice[1];
+            const std::int32_t practice = world_save.practice[1];
             avatar->mana = static_cast<std::uint16_t>(r.mana);
             avatar->intelligence = static_cast<std::uint16_t>(r.intelligence);
-            world.practice[1] = r.int_practice;
+            world_save.practice[1] = r.int_practice;
             m_save_undo.push_back([this, mana, intelligence, practice] {
-                if (Item* a = world.objects.find(avatar_id); Actor* actor = a ? a->as_actor() : nullptr) {
+                if (Item* a = objects.objects.find(avatar_id); Actor* actor = a ? a->as_actor() : nullptr) {
                     actor->mana = mana;
                     actor->intelligence = intelligence;
                 }
-                world.practice[1] = practice;
+                world_save.practice[1] = practice;
             });
         }
         // A borrowed focus goes back into its container for the image.
-        Item* focus = r.moved_focus ? world.objects.find(r.moved_focus) : nullptr;
-        Item* home = r.focus_container ? world.objects.find(r.focus_container) : nullptr;
+        Item* focus = r.moved_focus ? objects.objects.find(r.moved_focus) : nullptr;
+        Item* home = r.focus_container ? objects.objects.find(r.focus_container) : nullptr;
         if (focus && home && avatar_item && focus->parent == avatar_id) {
             const std::uint16_t id = r.moved_focus;
             const std::uint16_t home_id = r.focus_container;
@@ -91,25 +93,25 @@ void Spells::begin_save() {
                 home->contents.insert(home->contents.begin(), id);
                 focus->parent = home_id;
                 m_save_undo.push_back([this, id, home_id, place] {
-                    if (Item* h = world.objects.find(home_id)) unlist(*h, id);
-                    if (Item* f = world.objects.find(id)) f->parent = avatar_id;
-                    relist(world, avatar_id, id, place);
+                    if (Item* h = objects.objects.find(home_id)) unlist(*h, id);
+                    if (Item* f = objects.objects.find(id)) f->parent = avatar_id;
+                    relist(objects, avatar_id, id, place);
                 });
             }
         }
         // An item the cast destroys when it ends is left out of the image. One on the map or holding
         // items stays: leaving it out would take more with it than the cast will.
-        Item* doomed = r.destroy_after ? world.objects.find(r.destroy_after) : nullptr;
-        Item* holder = doomed ? world.objects.find(doomed->parent) : nullptr;
+        Item* doomed = r.destroy_after ? objects.objects.find(r.destroy_after) : nullptr;
+        Item* holder = doomed ? objects.objects.find(doomed->parent) : nullptr;
         if (doomed && holder && doomed->contents.empty()) {
             const std::uint16_t id = r.destroy_after;
             const std::uint16_t holder_id = doomed->parent;
             const std::ptrdiff_t place = unlist(*holder, id);
-            m_set_aside.push_back(world.objects.set_aside(id));
+            m_set_aside.push_back(objects.objects.set_aside(id));
             const std::size_t slot = m_set_aside.size() - 1;
             m_save_undo.push_back([this, id, holder_id, place, slot] {
-                world.objects.put_back(id, std::move(m_set_aside[slot]));
-                relist(world, holder_id, id, place);
+                objects.objects.put_back(id, std::move(m_set_aside[slot]));
+                relist(objects, holder_id, id, place);
             });
         }
     }

@@ -8,7 +8,10 @@
 #include "world/actor.h"
 #include "world/feature_of.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -26,7 +29,7 @@ constexpr std::uint16_t charged_thaumaturgy_frame = 11;
 constexpr std::uint16_t sorcery_focus_frame = 12;
 constexpr std::int32_t unlimited_mana = 99;
 
-Actor* avatar_of(World& world) {
+Actor* avatar_of(WorldObjects& world) {
     return actor_of(world, avatar_id);
 }
 
@@ -59,17 +62,17 @@ bool global_bit(const WorldProcesses& world, std::uint32_t bit) {
 Spells::~Spells() = default;
 
 std::int32_t Spells::now() const {
-    return static_cast<std::int32_t>(world.kernel.frame / 2);
+    return static_cast<std::int32_t>(processes.kernel.frame / 2);
 }
 
 std::int32_t Spells::avatar_mana() const {
-    const Item* item = world.objects.find(avatar_id);
+    const Item* item = objects.objects.find(avatar_id);
     const Actor* avatar = item ? item->as_actor() : nullptr;
     return avatar ? static_cast<std::int16_t>(avatar->mana) : 0;
 }
 
 bool Spells::waiting_for_window() const {
-    return world.kernel.find_process(0, process_type::notify) != nullptr;
+    return processes.kernel.find_process(0, process_type::notify) != nullptr;
 }
 
 void Spells::reset() {
@@ -97,11 +100,11 @@ void Spells::carried_items(std::vector<std::uint16_t>& items) const {
     holders.assign(1, avatar_id);
     seen.assign(1, avatar_id);
     while (!holders.empty()) {
-        const Item* holder = world.objects.find(holders.back());
+        const Item* holder = objects.objects.find(holders.back());
         holders.pop_back();
         if (!holder) continue;
         for (std::uint16_t id : holder->contents) {
-            const Item* item = world.objects.find(id);
+            const Item* item = objects.objects.find(id);
             if (!item) continue;
             items.push_back(id);
             if (!item->contents.empty() && std::find(seen.begin(), seen.end(), id) == seen.end()) {
@@ -115,7 +118,7 @@ void Spells::carried_items(std::vector<std::uint16_t>& items) const {
 std::uint16_t Spells::find_spell_item(const SpellRecord& spell, const std::vector<std::uint16_t>& items) const {
     std::uint16_t last_resort = 0;
     for (std::uint16_t id : items) {
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         if (!item || item->shape != spell.item_shape) continue;
         switch (spell.school) {
             case spell_school::necromancy:
@@ -145,7 +148,7 @@ std::int32_t Spells::reagent_casts(const SpellRecord& spell, const std::vector<s
     const std::uint16_t shape = reagent_shape(spell);
     std::int64_t units[6] = {};
     for (std::uint16_t id : items) {
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         if (!item || item->shape != shape) continue;
         const std::int32_t group = reagent_group(item->shape, item->frame);
         if (group >= 0) units[group] += reagent_units(*item);
@@ -164,12 +167,12 @@ void Spells::consume_reagents(const SpellRecord& spell) {
         std::int32_t left = r.count;
         for (std::uint16_t id : carried_items()) {
             if (left <= 0) break;
-            Item* item = world.objects.find(id);
+            Item* item = objects.objects.find(id);
             if (!item || item->shape != shape || reagent_group(item->shape, item->frame) != r.group) continue;
             while (left > 0) {
                 --left;
                 if (item->quality <= 1) {
-                    world.destroy_item(id);
+                    objects.destroy_item(id);
                     break;
                 }
                 --item->quality;
@@ -189,7 +192,7 @@ CastCheck Spells::check_cast(const SpellRecord& spell) {
     }
     const std::vector<std::uint16_t> items = carried_items();
     for (std::uint16_t id : items) {
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         if (!item || item->shape != spell.item_shape) continue;
         switch (spell.school) {
             case spell_school::necromancy:
@@ -223,7 +226,7 @@ CastCheck Spells::check_cast(const SpellRecord& spell) {
             if (!q.focus) {
                 q.casts = 0;
                 q.reason = "No focus";
-            } else if (spell.index != air_walk_index && global_bit(world, zezezod_silent_bit)) {
+            } else if (spell.index != air_walk_index && global_bit(processes, zezezod_silent_bit)) {
                 q.casts = 0;
                 q.reason = "Zezezod is silent";
             } else {
@@ -302,21 +305,23 @@ bool Spells::any_available_spell() {
 
 std::uint16_t Spells::use_for_cast(std::uint16_t item) {
     casting_from_book = true;
-    const std::uint16_t pid = world.call_usecode_event(item, use_event);
+    const std::uint16_t pid = objects.call_usecode_event(item, use_event);
     casting_from_book = false;
     return pid;
 }
 
 bool Spells::give_to_avatar(std::uint16_t id, bool backpack_first) {
-    if ((backpack_first && world.put_in_backpack(id)) || world.move_to_container(id, avatar_id, true, false))
+    if ((backpack_first && objects.put_in_backpack(id)) ||
+        objects.move_to_container(id, avatar_id, true, false))
         return true;
-    world.destroy_item(id);
+    objects.destroy_item(id);
     return false;
 }
 
 bool Spells::cast(const SpellRecord& spell, std::string& message) {
-    Actor* avatar = avatar_of(world);
-    if (!avatar || (avatar->actor_flags & actor_flag::dead) || world.avatar_dead || waiting_for_window()) {
+    Actor* avatar = avatar_of(objects);
+    if (!avatar || (avatar->actor_flags & actor_flag::dead) || world_save.avatar_dead ||
+        waiting_for_window()) {
         message = "You cannot cast now";
         return false;
     }
@@ -344,7 +349,8 @@ bool Spells::cast(const SpellRecord& spell, std::string& message) {
             }
             if (!use) {
                 consume_reagents(spell);
-                use = world.create_item(spell_shape::necromancy_charm, static_cast<std::uint16_t>(spell.index));
+                use = objects.create_item(spell_shape::necromancy_charm,
+                                          static_cast<std::uint16_t>(spell.index));
                 if (!use || !give_to_avatar(use, true)) {
                     message = "No room";
                     return false;
@@ -359,10 +365,10 @@ bool Spells::cast(const SpellRecord& spell, std::string& message) {
             break;
         case spell_school::sorcery:
             if (use) {
-                const Item* focus = world.objects.find(use);
+                const Item* focus = objects.objects.find(use);
                 if (focus->parent != avatar_id) {
                     const std::uint16_t old = focus->parent;
-                    if (world.move_to_container(use, avatar_id, false, false)) {
+                    if (objects.move_to_container(use, avatar_id, false, false)) {
                         record->moved_focus = use;
                         record->focus_container = old;
                     }
@@ -376,11 +382,11 @@ bool Spells::cast(const SpellRecord& spell, std::string& message) {
             consume_reagents(spell);
             {
                 const std::int32_t low = std::min(spell.low_cost, spell.high_cost);
-                const std::int32_t spent = low + world.random(spell.high_cost - low + 1);
+                const std::int32_t spent = low + processes.random(spell.high_cost - low + 1);
                 avatar->mana = static_cast<std::uint16_t>(std::max(0, avatar_mana() - spent));
             }
-            use = world.create_item(spell_shape::sorcery_focus, sorcery_focus_frame);
-            if (Item* focus = use ? world.objects.find(use) : nullptr)
+            use = objects.create_item(spell_shape::sorcery_focus, sorcery_focus_frame);
+            if (Item* focus = use ? objects.objects.find(use) : nullptr)
                 focus->quality = static_cast<std::uint16_t>(spell.index * 256 + 1);
             if (!use || !give_to_avatar(use, false)) {
                 message = "No room";
@@ -412,7 +418,7 @@ bool Spells::cast(const SpellRecord& spell, std::string& message) {
 }
 
 bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
-    Actor* avatar = avatar_of(world);
+    Actor* avatar = avatar_of(objects);
     if (spell.school == spell_school::tempest || spell.school < 0 || spell.school >= spell_school::count) {
         message = "Not yet";
         return false;
@@ -428,7 +434,7 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
     record->unlimited = true;
     record->mana = avatar->mana;
     record->intelligence = avatar->intelligence;
-    record->int_practice = world.practice[1];
+    record->int_practice = world_save.practice[1];
     // Over a running unlimited cast the values now are its raised ones: keep the ones it will put back.
     for (const auto& running : pending)
         if (running->kind == PendingSpell::cast && running->unlimited && !running->done) {
@@ -456,8 +462,8 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
             quality = static_cast<std::uint16_t>(spell.index);
             break;
     }
-    const std::uint16_t id = world.create_item(spell.item_shape, frame);
-    Item* item = id ? world.objects.find(id) : nullptr;
+    const std::uint16_t id = objects.create_item(spell.item_shape, frame);
+    Item* item = id ? objects.objects.find(id) : nullptr;
     if (!item) {
         message = "No room";
         return false;
@@ -468,13 +474,13 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
         return false;
     }
     avatar->mana = static_cast<std::uint16_t>(std::max(avatar_mana(), unlimited_mana));
-    if (spell.school == spell_school::theurgy && global_bit(world, zezezod_silent_bit)) {
-        world.usecode.set_globals(zezezod_silent_bit, 1, 0);
+    if (spell.school == spell_school::theurgy && global_bit(processes, zezezod_silent_bit)) {
+        processes.usecode.set_globals(zezezod_silent_bit, 1, 0);
         record->global_bits.emplace_back(zezezod_silent_bit, 1);
     }
-    if (spell.school == spell_school::sorcery && !global_bit(world, sorcery_allowed_bit) &&
-        !global_bit(world, sorcery_learned_bit)) {
-        world.usecode.set_globals(sorcery_allowed_bit, 1, 1);
+    if (spell.school == spell_school::sorcery && !global_bit(processes, sorcery_allowed_bit) &&
+        !global_bit(processes, sorcery_learned_bit)) {
+        processes.usecode.set_globals(sorcery_allowed_bit, 1, 1);
         record->global_bits.emplace_back(sorcery_allowed_bit, 0);
     }
     record->destroy_after = id;

@@ -13,8 +13,10 @@
 
 namespace vr {
 
-class World;
 class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
 
 // A spell waiting to be learned, or a cast from the book waiting to finish.
 struct PendingSpell {
@@ -64,7 +66,8 @@ public:
     // World steps a cast keeps its temporary state at the least.
     static constexpr std::int32_t cast_steps = 90;
 
-    explicit Spells(World& world) : world(world) {}
+    Spells(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldSave& world_save)
+        : objects(objects), processes(processes), features(features), world_save(world_save) {}
     ~Spells() override;
     Spells(const Spells&) = delete;
     Spells& operator=(const Spells&) = delete;
@@ -105,7 +108,11 @@ public:
     // Sends the item the use event with the casting flag set; the started process, 0 for none.
     std::uint16_t use_for_cast(std::uint16_t item);
 
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    // The save role, which `save` would name but the section writer does.
+    WorldSave& world_save;
     std::set<std::int32_t> book;
     std::vector<std::unique_ptr<PendingSpell>> pending;
 

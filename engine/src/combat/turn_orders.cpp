@@ -186,7 +186,7 @@ bool TurnCombat::has_more_to_do(std::uint16_t id) {
         if (!i) continue;
         if (item_powers::shape_has_power(i->shape)) {
             std::string quiet;
-            if (id != avatar_id || !item_powers::cooling_text(world, item, quiet)) return true;
+            if (id != avatar_id || !item_powers::cooling_text(world, world, item, quiet)) return true;
             continue;
         }
         if (i->shape == potion_like_shape || hurt) return true;
@@ -331,7 +331,7 @@ bool TurnCombat::command_use(std::uint16_t item) {
     if (!user || !it) return false;
     if (b == avatar_id) {
         std::string quiet;
-        if (item_powers::cooling_text(world, item, quiet)) {
+        if (item_powers::cooling_text(world, world, item, quiet)) {
             status = quiet;
             return false;
         }

@@ -53,7 +53,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     w.statues = std::make_unique<rock_flesh::StatueSet>();
     w.virtues = std::make_unique<Virtues>(w);
     note("virtues");
-    w.spells = std::make_unique<Spells>(w);
+    w.spells = std::make_unique<Spells>(w, w, w, w);
     note("spells");
     w.stages = std::make_unique<WorldStages>(w);
     note("stages");
@@ -64,7 +64,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     w.turn_combat = std::move(turn_combat);
     note("turn_combat");
     w.hits = std::make_unique<CombatHits>(w, w, w, w, w, w, w, w);
-    w.item_powers = std::make_unique<ItemPowers>(w);
+    w.item_powers = std::make_unique<ItemPowers>(w, w, w, w, w);
     w.story_services = std::make_unique<StoryServices>(w, w, w, w, w);
     auto windows = std::make_unique<GumpWindows>(w);
     windows->growth.virtue_value = [&w](std::int32_t virtue) {

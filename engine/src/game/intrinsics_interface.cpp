@@ -81,14 +81,14 @@ std::uint16_t hatch_monster(World& world, Item& egg) {
 void register_windows(World& world) {
     add(world, 0x00, "target_pick_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t pid = w.notify();
-        if (args.process) item_powers::on_target_pick(w, *args.process, pid);
+        if (args.process) item_powers::on_target_pick(w, w, w, *args.process, pid);
         return pid;
     });
     add(world, 0x49, "item_bark", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         std::string text = args.string_at(4);
         const std::uint16_t id = item_id(args);
         if (args.process) {
-            item_powers::status_text(w, *args.process, text);
+            item_powers::status_text(w, w, *args.process, text);
             if (const std::uint16_t delay = w.pace_bark(*args.process, id, text)) return delay;
         }
         return w.item_bark(id, text);

@@ -198,7 +198,8 @@ void register_screen_sound_intrinsics(World& world) {
     add(world, 0xFE, "is_game_running", [](World&, IntrinsicArgs&) -> std::uint16_t { return 1; });
 
     // Spells.
-    add(world, 0xB8, "cast_grant_peace", [](World& w, IntrinsicArgs&) { return start_grant_peace(w); });
+    add(world, 0xB8, "cast_grant_peace",
+        [](World& w, IntrinsicArgs&) { return start_grant_peace(w, w, w, w, w); });
     add(world, 0xBD, "ignite_chaos", ignite_chaos);
 }
 
