@@ -44,14 +44,14 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     party->make_crit_path = [] { return std::make_unique<CritPath>(); };
     w.party = std::move(party);
     note("party");
-    w.leveling = std::make_unique<Leveling>(w);
+    w.leveling = std::make_unique<Leveling>(w, w, w, w, w, w, w, w);
     note("leveling");
     auto creatures = std::make_unique<Creatures>(w, w, w, w, w, w, w);
     creatures->make_crit_path = [] { return std::make_unique<CritPath>(); };
     w.creatures = std::move(creatures);
     note("creatures");
     w.statues = std::make_unique<rock_flesh::StatueSet>();
-    w.virtues = std::make_unique<Virtues>(w);
+    w.virtues = std::make_unique<Virtues>(w, w, w, w, w, w);
     note("virtues");
     w.spells = std::make_unique<Spells>(w, w, w, w);
     note("spells");

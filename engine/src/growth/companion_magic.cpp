@@ -11,7 +11,7 @@
 #include "party/party.h"
 #include "story/json_fields.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -177,19 +177,19 @@ bool CompanionMagic::is_low(std::int32_t left, std::int32_t stock) {
 }
 
 std::string CompanionMagic::companion_id(std::int32_t member) const {
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (!party || member < 0 || static_cast<std::size_t>(member) >= party->definitions.size()) return {};
     return party->definitions[static_cast<std::size_t>(member)].id;
 }
 
 std::uint16_t CompanionMagic::member_actor(std::int32_t member) const {
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (!party || member < 0 || static_cast<std::size_t>(member) >= party->records.size()) return 0;
     return party->records[static_cast<std::size_t>(member)].actor;
 }
 
 const MagicCompanion* CompanionMagic::rules_of(std::int32_t member, std::string* id) const {
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (!party || member < 0 || static_cast<std::size_t>(member) >= party->definitions.size()) return nullptr;
     const std::string& key = party->definitions[static_cast<std::size_t>(member)].id;
     const auto it = companions.find(key);
@@ -253,9 +253,9 @@ bool CompanionMagic::worth_casting(std::int32_t member, std::string_view spell, 
     const MagicCompanion* rules = rules_of(member, &id);
     const MagicSpell* s = rules ? find_rule(*rules, spell) : nullptr;
     if (!s || s->stock == 0 || !is_low(uses_left(id, spell), s->stock)) return true;
-    const Item* item = world.objects.find(target);
+    const Item* item = objects.objects.find(target);
     const Actor* foe = item ? item->as_actor() : nullptr;
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     const std::uint16_t me = member_actor(member);
     if (!foe || (party && party->in_party(target)) || target == me) return true;
     const std::int32_t foe_level = leveling.monster_level(*foe);
@@ -290,7 +290,7 @@ std::string CompanionMagic::reagent_state(std::int32_t member) const {
 }
 
 std::string CompanionMagic::describe(std::int32_t member) const {
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (!party || member < 0 || static_cast<std::size_t>(member) >= party->definitions.size()) return {};
     std::string text;
     for (const std::string& spell : party->definitions[static_cast<std::size_t>(member)].spells) {

@@ -14,7 +14,10 @@ namespace vr {
 class Leveling;
 class SaveReader;
 class SaveWriter;
-class World;
+class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldTalk;
 
 // A spell of the game that the Avatar can learn; knowing it unlocks companion spells.
 struct AvatarSpell {
@@ -56,7 +59,9 @@ public:
     static constexpr std::uint32_t max_saved_names = 256;
     static constexpr std::uint32_t check_interval = 30;  // world steps between learning checks
 
-    CompanionMagic(World& world, Leveling& leveling) : world(world), leveling(leveling) {}
+    CompanionMagic(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
+                   Leveling& leveling)
+        : objects(objects), processes(processes), features(features), talk(talk), leveling(leveling) {}
     CompanionMagic(const CompanionMagic&) = delete;
     CompanionMagic& operator=(const CompanionMagic&) = delete;
 
@@ -109,7 +114,10 @@ public:
     std::set<std::string> learned;
     std::set<std::string> warned_low;
     std::set<std::string> warned_out;
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldTalk& talk;
     Leveling& leveling;
     bool mythran_talk = false;
     std::uint32_t next_check = 0;

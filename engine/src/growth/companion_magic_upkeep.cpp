@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "combat/whole_world.h"
 #include "growth/companion_magic.h"
 #include "growth/leveling.h"
 #include "party/party.h"
@@ -46,16 +47,16 @@ bool holds_any(const WorldObjects& world, std::uint16_t id, const std::vector<st
 
 void CompanionMagic::tick() {
     if (!loaded) return;
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (!party || !party->enabled) return;
-    const std::uint32_t t = world.kernel.frame / 2;
+    const std::uint32_t t = processes.kernel.frame / 2;
     if (t >= next_check) {
         next_check = t + check_interval;
         learn();
         warn();
     }
-    const bool talking = world.conversation_blocks();
-    if (talking && world.talk_item != 0 && world.talk_item == mythran_npc) {
+    const bool talking = talk.conversation_blocks();
+    if (talking && talk.talk_item != 0 && talk.talk_item == mythran_npc) {
         mythran_talk = true;
     } else if (mythran_talk && !talking) {
         mythran_talk = false;
@@ -70,11 +71,12 @@ bool CompanionMagic::learned_now(std::string_view key) const {
     if (spell.global_index >= 0) {
         // Only the low 16 bits are compared, so a wider read than 32 bits could tell nothing more.
         const std::uint32_t bits = static_cast<std::uint32_t>(std::clamp(spell.global_bits, 0, 32));
-        const std::uint32_t value = world.usecode.get_globals(static_cast<std::uint32_t>(spell.global_index), bits);
+        const std::uint32_t value =
+            processes.usecode.get_globals(static_cast<std::uint32_t>(spell.global_index), bits);
         if (static_cast<std::int64_t>(value & 0xFFFF) == spell.global_value) return true;
     }
-    if (spell.items.empty() || !actor_of(world, avatar_id)) return false;
-    return holds_any(world, avatar_id, spell.items);
+    if (spell.items.empty() || !actor_of(objects, avatar_id)) return false;
+    return holds_any(objects, avatar_id, spell.items);
 }
 
 void CompanionMagic::learn() {
@@ -86,16 +88,16 @@ void CompanionMagic::learn() {
 }
 
 void CompanionMagic::warn() {
-    Party* party = party_of(world);
-    const Actor* avatar = actor_of(world, avatar_id);
+    Party* party = party_of(features);
+    const Actor* avatar = actor_of(objects, avatar_id);
     if (!party || !avatar || !leveling.is_calm() || party->banter_running() || party->joined.empty()) return;
-    for (const Bark& b : world.barks)
+    for (const Bark& b : talk.barks)
         if (b.objid == avatar_id || party->member_index(b.objid) >= 0) return;
     const std::vector<std::uint32_t> order = party->joined;
     for (const std::uint32_t index : order) {
         if (index >= party->records.size() || index >= party->definitions.size()) continue;
         const PartyMember& m = party->records[index];
-        const Actor* a = actor_of(world, m.actor);
+        const Actor* a = actor_of(objects, m.actor);
         if (!a || !alive(*a) || m.hidden || m.state != member_state::following || a->mapnum != avatar->mapnum)
             continue;
         if (std::abs(std::int64_t{a->x} - avatar->x) + std::abs(std::int64_t{a->y} - avatar->y) > warn_reach)
@@ -118,8 +120,8 @@ void CompanionMagic::warn() {
 }
 
 void CompanionMagic::buy_reagents() {
-    Party* party = party_of(world);
-    const Actor* avatar = actor_of(world, avatar_id);
+    Party* party = party_of(features);
+    const Actor* avatar = actor_of(objects, avatar_id);
     if (!party || !avatar) return;
     bool barked = false;
     const std::vector<std::uint32_t> order = party->joined;
@@ -129,7 +131,7 @@ void CompanionMagic::buy_reagents() {
         const std::string id = party->definitions[index].id;
         const auto rules_it = companions.find(id);
         const PartyMember& m = party->records[index];
-        const Actor* a = actor_of(world, m.actor);
+        const Actor* a = actor_of(objects, m.actor);
         if (rules_it == companions.end() || !a || !is_school(rules_it->second.school) || !alive(*a) || m.hidden ||
             a->mapnum != avatar->mapnum || restock_cost(member) <= 0)
             continue;
@@ -158,7 +160,7 @@ void CompanionMagic::buy_reagents() {
             total += s.price;
             money -= s.price;
         }
-        std::string name = display_name(world, m.actor, false);
+        std::string name = display_name(whole_world(objects), m.actor, false);
         if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
         if (total > 0) {
             leveling.growth.pay_own(m.actor, static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
@@ -176,14 +178,14 @@ void CompanionMagic::buy_reagents() {
                 first = false;
             }
             text += ".";
-            world.messages.push(feed_channel::messages, feed_kind::notice, text, m.actor);
+            features.messages.push(feed_channel::messages, feed_kind::notice, text, m.actor);
             std::fprintf(stderr, "companion magic: %s\n", text.c_str());
             warned_low.erase(id);
             warned_out.erase(id);
             if (!barked) party->bark(member, "restock", true);
         } else {
-            world.messages.push(feed_channel::messages, feed_kind::notice, name + " has no obsidian for reagents.",
-                                m.actor);
+            features.messages.push(feed_channel::messages, feed_kind::notice,
+                                   name + " has no obsidian for reagents.", m.actor);
             if (!barked) party->bark(member, "restock_poor", true);
         }
         barked = true;

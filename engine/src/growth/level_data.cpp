@@ -13,7 +13,8 @@
 #include "story/crit_path.h"
 #include "story/json_fields.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -28,7 +29,7 @@ std::int32_t non_negative(std::int32_t v) {
     return std::max(v, 0);
 }
 
-bool is_companion(World& world, std::uint16_t id) {
+bool is_companion(WorldFeatures& world, std::uint16_t id) {
     const Party* party = party_of(world);
     return party && party->member_index(id) >= 0;
 }
@@ -220,7 +221,7 @@ bool Leveling::load_story_steps() {
 }
 
 std::int32_t Leveling::monster_level(const Actor& a) const {
-    if (is_companion(world, a.objid)) return 0;
+    if (is_companion(features, a.objid)) return 0;
     const auto it = monsters.find(a.shape);
     if (it == monsters.end()) return 0;
     if (const std::int32_t stored = (a.ext_flags & item_ext_flag::monster_level) >> level_shift)
@@ -231,7 +232,7 @@ std::int32_t Leveling::monster_level(const Actor& a) const {
 std::string Leveling::name_prefix(const Actor& a) const {
     if (!enabled || !started || (a.ext_flags & party_actor_flag)) return {};
     const auto it = monsters.find(a.shape);
-    if (it == monsters.end() || it->second.weak_prefix.empty() || is_companion(world, a.objid)) return {};
+    if (it == monsters.end() || it->second.weak_prefix.empty() || is_companion(features, a.objid)) return {};
     const std::int32_t level = monster_level(a);
     return level != 0 && level < it->second.level ? it->second.weak_prefix + " " : std::string();
 }
@@ -264,7 +265,7 @@ void Leveling::put_monster(std::uint16_t shape, const AddedMonster& entry) {
 
 std::optional<LevelVariant> Leveling::monster_variant(std::uint16_t id) const {
     const Actor* a = actor(id);
-    if (!enabled || !started || !a || is_companion(world, id)) return std::nullopt;
+    if (!enabled || !started || !a || is_companion(features, id)) return std::nullopt;
     const auto it = monsters.find(a->shape);
     if (it == monsters.end()) return std::nullopt;
     const std::int32_t level = monster_level(*a);
@@ -288,10 +289,10 @@ void Leveling::scale_monster(Actor& a, std::int32_t level) {
     a.ext_flags = static_cast<std::uint16_t>((a.ext_flags & ~item_ext_flag::monster_level) |
                                              ((v->level & 0xF) << level_shift));
     if (!v->has_ranges) return;
-    a.hit_points = static_cast<std::uint16_t>(roll_stat(world, v->hp_min, v->hp_max));
-    a.dexterity = static_cast<std::uint16_t>(roll_stat(world, v->dex_min, v->dex_max));
-    a.strength = static_cast<std::uint16_t>(roll_stat(world, v->str, v->str));
-    a.intelligence = static_cast<std::uint16_t>(roll_stat(world, v->int_, v->int_));
+    a.hit_points = static_cast<std::uint16_t>(roll_stat(processes, v->hp_min, v->hp_max));
+    a.dexterity = static_cast<std::uint16_t>(roll_stat(processes, v->dex_min, v->dex_max));
+    a.strength = static_cast<std::uint16_t>(roll_stat(processes, v->str, v->str));
+    a.intelligence = static_cast<std::uint16_t>(roll_stat(processes, v->int_, v->int_));
 }
 
 void Leveling::scale_summon(std::uint16_t monster, std::uint16_t caster) {
@@ -309,8 +310,8 @@ void Leveling::reroll_stats(std::uint16_t id) {
     const std::optional<LevelVariant> v = monster_variant(id);
     Actor* a = actor(id);
     if (!v || !a) return;
-    a->hit_points = static_cast<std::uint16_t>(roll_stat(world, v->hp_min, v->hp_max));
-    a->dexterity = static_cast<std::uint16_t>(roll_stat(world, v->dex_min, v->dex_max));
+    a->hit_points = static_cast<std::uint16_t>(roll_stat(processes, v->hp_min, v->hp_max));
+    a->dexterity = static_cast<std::uint16_t>(roll_stat(processes, v->dex_min, v->dex_max));
 }
 
 }  // namespace vr

@@ -1,5 +1,6 @@
 #include "growth/level_prompt_gump.h"
 
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "gamedata/palette.h"
 #include "gamedata/surface8.h"
@@ -111,7 +112,7 @@ void LevelPromptGump::controller_button(std::int32_t button) {
 }
 
 LevelPromptGump* Leveling::find_prompt() const {
-    for (const auto& g : world.gumps.gumps)
+    for (const auto& g : screen.gumps.gumps)
         if (!g->closed)
             if (auto* prompt = gump_as<LevelPromptGump>(g.get())) return prompt;
     return nullptr;
@@ -133,7 +134,7 @@ LevelPromptGump* Leveling::open_prompt() {
         calm = is_calm();
     }
     if (calm && !prompt) {
-        Gump& added = world.gumps.add(std::make_unique<LevelPromptGump>(world, *this));
+        Gump& added = screen.gumps.add(std::make_unique<LevelPromptGump>(whole_world(objects), *this));
         return static_cast<LevelPromptGump*>(&added);
     }
     if (!calm && prompt) {

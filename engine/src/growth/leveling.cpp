@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "combat/whole_world.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/settings.h"
 #include "growth/level_prompt_gump.h"
@@ -85,8 +86,18 @@ void store_leveling_option(Leveling& leveling, bool on) {
         std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
 }
 
-Leveling::Leveling(World& world)
-    : growth(world, *this), magic(std::make_unique<CompanionMagic>(world, *this)), world(world) {}
+Leveling::Leveling(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,
+                   WorldSave& world_save, WorldTalk& talk, WorldScreen& screen, WorldSettings& settings)
+    : growth(objects, map, processes, features, world_save, talk, screen, *this),
+      magic(std::make_unique<CompanionMagic>(objects, processes, features, talk, *this)),
+      objects(objects),
+      map(map),
+      processes(processes),
+      features(features),
+      world_save(world_save),
+      talk(talk),
+      screen(screen),
+      settings(settings) {}
 
 Leveling::~Leveling() = default;
 
@@ -102,11 +113,11 @@ std::int32_t Leveling::level_from_xp(std::int32_t xp) {
 }
 
 Actor* Leveling::actor(std::uint16_t id) const {
-    return actor_of(world, id);
+    return actor_of(objects, id);
 }
 
 std::int32_t Leveling::now() const {
-    return static_cast<std::int32_t>(world.kernel.frame / 2);
+    return static_cast<std::int32_t>(processes.kernel.frame / 2);
 }
 
 void Leveling::register_options() {
@@ -180,7 +191,7 @@ void Leveling::add_actor_xp(std::uint16_t id, std::int32_t amount) {
 
 std::vector<std::uint16_t> Leveling::earning_companions() const {
     std::vector<std::uint16_t> out;
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (!party || !party->enabled) return out;
     for (const std::uint32_t index : party->joined) {
         if (index >= party->records.size()) continue;
@@ -196,7 +207,7 @@ void Leveling::add_xp(std::int32_t amount) {
 }
 
 void Leveling::grow(Actor& a, std::int32_t str, std::int32_t dex, std::int32_t intel, std::int32_t points) {
-    Party* party = party_of(world);
+    Party* party = party_of(features);
     const std::int32_t old_hp = party ? party->max_hp(a.objid) : 0;
     const std::int32_t old_mana = party ? party->max_mana(a.objid) : 0;
     a.strength = stat_plus(a.strength, str);
@@ -216,9 +227,9 @@ void Leveling::add_stat(Actor& a, std::int32_t str, std::int32_t dex, std::int32
 }
 
 void Leveling::play_level_sound(std::uint16_t id) {
-    if (world.sound)
-        world.sound->play_sfx(level_sound, level_sound_priority, id, 0, level_sound_volume,
-                              SoundHooks::pitch_normal, 0);
+    if (features.sound)
+        features.sound->play_sfx(level_sound, level_sound_priority, id, 0, level_sound_volume,
+                                 SoundHooks::pitch_normal, 0);
 }
 
 void Leveling::level_up(std::uint16_t id) {
@@ -229,7 +240,7 @@ void Leveling::level_up(std::uint16_t id) {
     if (!a) return;
     if (id == avatar_id) {
         grow(*a, 1, 1, 1, 1);
-    } else if (Party* party = party_of(world); party && party->member_index(id) >= 0) {
+    } else if (Party* party = party_of(features); party && party->member_index(id) >= 0) {
         const StatGain& gain =
             party->definitions[static_cast<std::size_t>(party->member_index(id))].level_gain;
         add_stat(*a, gain.str, gain.dex, gain.int_);
@@ -238,10 +249,11 @@ void Leveling::level_up(std::uint16_t id) {
     float_note(id, "Level up");
     float_notes.back().ticks = level_up_note_steps;
     char line[message_max + 1];
-    std::snprintf(line, sizeof line, "%s reached level %d.", display_name(world, id, true).c_str(), level);
+    std::snprintf(line, sizeof line, "%s reached level %d.",
+                  display_name(whole_world(objects), id, true).c_str(), level);
     std::string text = line;
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    world.messages.push(message_channel, message_kind, text, id);
+    features.messages.push(message_channel, message_kind, text, id);
     std::fprintf(stderr, "leveling: %s\n", text.c_str());
 }
 
@@ -283,27 +295,27 @@ void Leveling::on_kill(std::uint16_t victim_id, std::uint16_t killer) {
             variant = entry->variant_for(monster_level(*victim));
         }
     }
-    if (Virtues* virtues = virtues_of(world); virtues && virtues->enabled && victim) {
+    if (Virtues* virtues = virtues_of(features); virtues && virtues->enabled && victim) {
         const bool levelled = enabled && started && variant.has_value();
         virtues->on_kill(victim_id, killer, levelled ? variant->level : -1, levelled ? level_of(avatar_id) : -1);
     }
     if (!enabled || !started) return;
     if (!victim || !av || victim_id == avatar_id || (victim->ext_flags & kill_paid_bit)) return;
-    if (world.in_same_party(avatar_id, victim_id) || !variant || variant->xp <= 0) return;
+    if (features.in_same_party(avatar_id, victim_id) || !variant || variant->xp <= 0) return;
     if (!is_enemy(*victim, *av)) return;
     if (killer == 0) {
         const std::int64_t dx = static_cast<std::int64_t>(victim->x) - av->x;
         const std::int64_t dy = static_cast<std::int64_t>(victim->y) - av->y;
         if (victim->mapnum != av->mapnum || dx * dx + dy * dy > unowned_kill_reach * unowned_kill_reach)
             return;
-    } else if (killer != avatar_id && !world.in_same_party(avatar_id, killer)) {
+    } else if (killer != avatar_id && !features.in_same_party(avatar_id, killer)) {
         return;
     }
     victim->ext_flags |= kill_paid_bit;
     if (alive(av)) award_kill_xp(variant->level, variant->xp, avatar_id);
-    if (world.stages && alive(av)) {
+    if (features.stages && alive(av)) {
         const std::int32_t bonus =
-            world.stages->frontier_share(level_scaled(variant->xp, variant->level, level_of(avatar_id)));
+            features.stages->frontier_share(level_scaled(variant->xp, variant->level, level_of(avatar_id)));
         if (bonus > 0) add_xp(bonus);
     }
     for (const std::uint16_t id : earning_companions()) award_kill_xp(variant->level, variant->xp, id);
@@ -320,7 +332,7 @@ std::int32_t Leveling::monster_xp_on_map(std::uint16_t shape, std::uint32_t map)
 void Leveling::pay_quest_steps() {
     // Without quest XP there is nothing to pay, and the story's files are not read at all.
     if (quest_xp.empty() || !load_story_steps()) return;
-    const std::vector<bool> done = story_path->settled_done_steps(world);
+    const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
     const std::size_t n = std::min(done.size(), story_path->steps.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!done[i]) continue;
@@ -350,7 +362,7 @@ void Leveling::on_companion_joined(std::uint16_t id) {
     r.xp = std::max(r.xp, threshold(target));
     if (r.stats_kept) return;
     Actor* a = actor(id);
-    Party* party = party_of(world);
+    Party* party = party_of(features);
     const std::int32_t index = party ? party->member_index(id) : -1;
     if (!a || index < 0) return;
     const StatGain& gain = party->definitions[static_cast<std::size_t>(index)].level_gain;
@@ -367,24 +379,25 @@ void Leveling::float_note(std::uint16_t id, const std::string& text) {
 
 bool Leveling::is_calm() const {
     const Actor* av = actor(avatar_id);
-    if (!alive(av) || world.game_over || world.avatar_stasis || world.conversation_blocks()) return false;
+    if (!alive(av) || world_save.game_over || talk.avatar_stasis || talk.conversation_blocks()) return false;
     if (av->actor_flags & actor_flag::in_combat) return false;
-    if (world.turn_combat && world.turn_combat->fight_running()) return false;
-    auto near = world.search_lists.lend();
-    world.area_search(av->x, av->y, calm_reach, false, *near);
+    if (features.turn_combat && features.turn_combat->fight_running()) return false;
+    auto near = objects.search_lists.lend();
+    objects.area_search(av->x, av->y, calm_reach, false, *near);
     for (const std::uint16_t id : *near) {
         if (id == avatar_id) continue;
         const Actor* a = actor(id);
         if (!a || (a->actor_flags & (actor_flag::in_combat | actor_flag::dead)) != actor_flag::in_combat)
             continue;
-        if (a->target == 0 || (a->target != avatar_id && !world.in_same_party(avatar_id, a->target))) continue;
-        if (!world.in_same_party(avatar_id, id)) return false;
+        if (a->target == 0 || (a->target != avatar_id && !features.in_same_party(avatar_id, a->target)))
+            continue;
+        if (!features.in_same_party(avatar_id, id)) return false;
     }
     return true;
 }
 
 void Leveling::tick() {
-    if (world.kernel.pause_count > 0) return;
+    if (processes.kernel.pause_count > 0) return;
     // Notes come only from levelling; a world that never switched it on keeps what was put there.
     if (enabled || started) {
         for (FloatNote& n : float_notes) --n.ticks;
@@ -393,7 +406,7 @@ void Leveling::tick() {
     if (!enabled) return;
     // A game begun without levelling waits until it has started, then takes the story's level.
     if (!started) {
-        if (world.startup_done == 0 && !world.skip_opening) return;
+        if (map.startup_done == 0 && !settings.skip_opening) return;
         adopt_old_save();
     }
     const std::int32_t t = now();

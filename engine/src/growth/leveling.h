@@ -18,8 +18,14 @@ namespace vr {
 class Actor;
 class CritPath;
 class LevelPromptGump;
-class World;
 class WorldFeatures;
+class WorldMap;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
+class WorldSettings;
+class WorldTalk;
 
 // A short text shown above a character for a while ("Level up" and the like). A character has at
 // most one: a new note for it replaces the old one.
@@ -51,7 +57,8 @@ public:
     static constexpr std::int32_t max_saved_records = 512;
     static constexpr std::int32_t max_saved_steps = 4096;
 
-    explicit Leveling(World& world);
+    Leveling(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,
+             WorldSave& world_save, WorldTalk& talk, WorldScreen& screen, WorldSettings& settings);
     ~Leveling() override;
     Leveling(const Leveling&) = delete;
     Leveling& operator=(const Leveling&) = delete;
@@ -200,7 +207,15 @@ public:
     // force only while levelling is active and its data loaded.
     std::unique_ptr<CompanionMagic> magic;
     bool companion_magic_on = true;
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    // The save role, which `save` would name but the section writer does.
+    WorldSave& world_save;
+    WorldTalk& talk;
+    WorldScreen& screen;
+    WorldSettings& settings;
     std::unique_ptr<CritPath> story_path;
     bool story_loaded = false;
     std::int32_t next_quest_check = 0;

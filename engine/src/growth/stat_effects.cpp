@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "combat/whole_world.h"
 #include "gamedata/game_copy.h"
 #include "growth/leveling.h"
 #include "party/party.h"
@@ -56,7 +57,7 @@ std::uint16_t Leveling::chest_trap_item(std::uint16_t entry_class, std::uint16_t
     // The trap's script keeps the opener's id in its first local, right under the stack's end.
     const std::size_t at = stack.size() - 6;
     const auto id = static_cast<std::uint16_t>(stack[at] | (stack[at + 1] << 8));
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     return item && item->as_actor() ? id : 0;
 }
 
@@ -72,9 +73,9 @@ std::int32_t Leveling::heavy_weapon_need(std::uint32_t shape) {
 std::int32_t Leveling::heavy_weapon_shortfall(std::uint16_t id) const {
     const Actor* a = actor(id);
     if (!a) return 0;
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (id != avatar_id && !(party && party->member_index(id) >= 0)) return 0;
-    const Item* weapon = world.objects.find(equipped_item(world, id, weapon_slot));
+    const Item* weapon = objects.objects.find(equipped_item(whole_world(objects), id, weapon_slot));
     if (!weapon) return 0;
     return std::max(0, heavy_weapon_need(weapon->shape) - stat(a->strength));
 }
@@ -94,15 +95,15 @@ std::int32_t Leveling::heavy_weapon_delay(std::uint16_t id) const {
 void Leveling::warn_heavy_weapon(std::uint16_t actor_id, std::uint16_t item_id) {
     if (!active()) return;
     const Actor* a = actor(actor_id);
-    const Item* item = world.objects.find(item_id);
-    const Party* party = party_of(world);
+    const Item* item = objects.objects.find(item_id);
+    const Party* party = party_of(features);
     if (!a || !item || (actor_id != avatar_id && !(party && party->member_index(actor_id) >= 0))) return;
     const HeavyWeapon* w = heavy_weapon(item->shape);
     if (!w || stat(a->strength) >= w->need) return;
     char line[160];
-    std::snprintf(line, sizeof line, "The %s is heavy for %s (STR %d needed): weaker and slower blows.", w->word,
-                  display_name(world, actor_id, true).c_str(), w->need);
-    world.messages.push(0, 3, line, actor_id);
+    std::snprintf(line, sizeof line, "The %s is heavy for %s (STR %d needed): weaker and slower blows.",
+                  w->word, display_name(whole_world(objects), actor_id, true).c_str(), w->need);
+    features.messages.push(0, 3, line, actor_id);
     float_note(actor_id, "Too heavy");
 }
 
@@ -129,7 +130,7 @@ std::int32_t Leveling::dodge_chance(std::int32_t dex) {
 bool Leveling::roll_critical(std::uint16_t defender) {
     const Actor* a = actor(defender);
     if (!active() || !a) return false;
-    if (world.random(1000) >= dodge_chance(stat(a->dexterity))) return false;
+    if (processes.random(1000) >= dodge_chance(stat(a->dexterity))) return false;
     float_note(defender, "Dodged");
     return true;
 }
@@ -148,15 +149,15 @@ void Leveling::spot_traps() {
         searched_map = av->mapnum;
         searched_chests.clear();
     }
-    auto near = world.search_lists.lend();
-    world.area_search(av->x, av->y, trap_search_range, false, *near);
+    auto near = objects.search_lists.lend();
+    objects.area_search(av->x, av->y, trap_search_range, false, *near);
     for (const std::uint16_t id : *near) {
-        const Item* chest = world.objects.find(id);
+        const Item* chest = objects.objects.find(id);
         if (!chest || chest->as_actor() || chest->contents.empty() || searched_chests.contains(id)) continue;
         if (std::abs(static_cast<std::int64_t>(chest->z) - av->z) > trap_search_height) continue;
         std::uint16_t trap = 0;
         for (const std::uint16_t inside : chest->contents) {
-            const Item* item = world.objects.find(inside);
+            const Item* item = objects.objects.find(inside);
             if (item && item->shape == trap_shape && item->quality < trap_quality_limit) {
                 trap = inside;
                 break;
@@ -166,11 +167,13 @@ void Leveling::spot_traps() {
         searched_chests.insert(id);
         const std::int32_t dex = stat(av->dexterity);
         const std::int32_t chance = dex >= 11 ? std::min(10 * dex, 200) - 100 : 0;
-        if (world.random(100) >= chance) continue;
-        world.destroy_item_keep_contents(trap, true);
+        if (processes.random(100) >= chance) continue;
+        objects.destroy_item_keep_contents(trap, true);
         float_note(avatar_id, "Trap!");
-        world.messages.push(0, 3, display_name(world, avatar_id, false) + " spots a trap on a chest and disarms it.",
-                            avatar_id);
+        features.messages.push(
+            0, 3,
+            display_name(whole_world(objects), avatar_id, false) + " spots a trap on a chest and disarms it.",
+            avatar_id);
         std::fprintf(stderr, "leveling: trap in chest %u disarmed (DEX %d)\n", id, dex);
     }
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "combat/whole_world.h"
 #include "growth/leveling.h"
 #include "story/crit_path.h"
 #include "world/actor.h"
@@ -61,12 +62,22 @@ std::int32_t actor_stat(const Actor& a, std::int32_t stat) {
     }
 }
 
-StatGrowth::StatGrowth(World& world, Leveling& leveling) : world(world), leveling(leveling) {}
+StatGrowth::StatGrowth(WorldObjects& objects, WorldMap& map, WorldProcesses& processes,
+                       WorldFeatures& features, WorldSave& world_save, WorldTalk& talk, WorldScreen& screen,
+                       Leveling& leveling)
+    : objects(objects),
+      map(map),
+      processes(processes),
+      features(features),
+      world_save(world_save),
+      talk(talk),
+      screen(screen),
+      leveling(leveling) {}
 
 StatGrowth::~StatGrowth() = default;
 
 Actor* StatGrowth::actor(std::uint16_t id) const {
-    return actor_of(world, id);
+    return actor_of(objects, id);
 }
 
 bool StatGrowth::running() const {
@@ -74,7 +85,7 @@ bool StatGrowth::running() const {
 }
 
 std::uint32_t StatGrowth::now() const {
-    return static_cast<std::uint32_t>(world.kernel.frame / 2);
+    return static_cast<std::uint32_t>(processes.kernel.frame / 2);
 }
 
 const CritPath* StatGrowth::story_steps() {
@@ -93,11 +104,11 @@ const CritPath* StatGrowth::story_steps() {
 std::vector<bool> StatGrowth::settled_steps() {
     const CritPath* path = story_steps();
     if (!path) return {};
-    return path->settled_done_steps(world);
+    return path->settled_done_steps(whole_world(objects));
 }
 
 const GrowthItem* StatGrowth::item_record_for(std::uint16_t id) const {
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     if (!item || (item->shape != tome_shape && item->shape != elixir_shape)) return nullptr;
     if (item->quality < item_quality_base) return nullptr;
     const std::size_t index = item->quality - item_quality_base;
@@ -116,8 +127,8 @@ std::string StatGrowth::word(const std::string& key, std::uint16_t who, const st
     const auto it = words.find(key);
     std::string text = pick(it == words.end() ? nullptr : &it->second, now());
     if (text.empty()) return text;
-    replace_all(text, "{who}", who ? display_name(world, who, false) : std::string());
-    replace_all(text, "{avatar}", world.avatar_name);
+    replace_all(text, "{who}", who ? display_name(whole_world(objects), who, false) : std::string());
+    replace_all(text, "{avatar}", world_save.avatar_name);
     replace_all(text, "{thing}", thing);
     if (stat >= 0) {
         replace_all(text, "{stat}", stat_abbrev(stat));
@@ -133,7 +144,7 @@ std::string StatGrowth::trainer_line(const Trainer& trainer, const std::string& 
     std::string text = pick(it == trainer.lines.end() ? nullptr : &it->second, now());
     if (text.empty()) return text;
     replace_all(text, "{who}", who);
-    replace_all(text, "{avatar}", world.avatar_name);
+    replace_all(text, "{avatar}", world_save.avatar_name);
     replace_all(text, "{price}", std::to_string(price));
     if (stat >= 0) {
         replace_all(text, "{stat}", stat_abbrev(stat));
@@ -154,15 +165,15 @@ void StatGrowth::announce_rise(std::uint16_t id, std::int32_t stat, std::int32_t
     char note[64];
     std::snprintf(note, sizeof note, "+%d %s", amount, stat_abbrev(stat));
     leveling.float_note(id, note);
-    std::string text = display_name(world, id, false);
+    std::string text = display_name(whole_world(objects), id, false);
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     char rise[64];
     std::snprintf(rise, sizeof rise, "'s %s rises to %d", stat_abbrev(stat), actor_stat(*a, stat));
     text += rise;
     text += thing.empty() ? std::string(".") : " (" + thing + ").";
-    world.messages.push(message_channel, message_kind, text, id);
-    if (world.sound)
-        world.sound->play_sfx(rise_sound, rise_priority, id, 0, rise_volume, SoundHooks::pitch_normal, 0);
+    features.messages.push(message_channel, message_kind, text, id);
+    if (features.sound)
+        features.sound->play_sfx(rise_sound, rise_priority, id, 0, rise_volume, SoundHooks::pitch_normal, 0);
     std::fprintf(stderr, "stat growth: %s\n", text.c_str());
 }
 

@@ -17,7 +17,13 @@ class CritPath;
 class Leveling;
 class SaveReader;
 class SaveWriter;
-class World;
+class WorldFeatures;
+class WorldMap;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
+class WorldTalk;
 
 // Stats by number: 0 strength, 1 dexterity, 2 intelligence. "str", "dex" or "int" give the number,
 // any other text -1.
@@ -87,7 +93,8 @@ public:
     // The price of a session that cannot be paid (larger than any obsidian there can be).
     static constexpr std::int32_t unaffordable = 0x7fffffff;
 
-    StatGrowth(World& world, Leveling& leveling);
+    StatGrowth(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,
+               WorldSave& world_save, WorldTalk& talk, WorldScreen& screen, Leveling& leveling);
     ~StatGrowth();
     StatGrowth(const StatGrowth&) = delete;
     StatGrowth& operator=(const StatGrowth&) = delete;
@@ -176,7 +183,14 @@ private:
     // Shows a tome's pages followed by the word in the reader window.
     void show_pages(const GrowthItem& record, std::uint16_t item, const std::string& tail);
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    // The save role, which `save` would name but the section writer does.
+    WorldSave& world_save;
+    WorldTalk& talk;
+    WorldScreen& screen;
     Leveling& leveling;
     std::unique_ptr<CritPath> critpath;
     bool critpath_tried = false;

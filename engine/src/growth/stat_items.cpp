@@ -6,7 +6,11 @@
 #include "growth/stat_growth.h"
 #include "party/party.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -16,7 +20,7 @@ constexpr std::int32_t reader_book = 0;
 constexpr std::uint16_t reader_gump_shape = 6;
 constexpr std::int32_t intelligence = 2;
 
-bool is_companion(World& world, std::uint16_t id) {
+bool is_companion(WorldFeatures& world, std::uint16_t id) {
     const Party* party = party_of(world);
     return party && party->member_index(id) >= 0;
 }
@@ -33,23 +37,25 @@ std::string pages_of(const GrowthItem& record) {
 }  // namespace
 
 void StatGrowth::place_items() {
-    const std::uint32_t map = world.map.map_number;
+    const std::uint32_t map_number = map.map.map_number;
     for (const GrowthItem& record : items) {
-        if (record.map < 0 || static_cast<std::uint32_t>(record.map) != map || placed.contains(record.id)) continue;
-        const std::uint16_t id = world.create_item(record.shape, record.frame);
+        if (record.map < 0 || static_cast<std::uint32_t>(record.map) != map_number ||
+            placed.contains(record.id))
+            continue;
+        const std::uint16_t id = objects.create_item(record.shape, record.frame);
         if (id == 0) continue;
-        Item* item = world.objects.find(id);
+        Item* item = objects.objects.find(id);
         item->quality = record.quality;
-        item->mapnum = static_cast<std::uint8_t>(map);
-        world.move_item(id, record.x, record.y, record.z, false);
+        item->mapnum = static_cast<std::uint8_t>(map_number);
+        objects.move_item(id, record.x, record.y, record.z, false);
         placed.insert(record.id);
-        std::fprintf(stderr, "stat growth: %s placed on map %u at (%d, %d, %d)\n", record.id.c_str(), map,
-                     record.x, record.y, record.z);
+        std::fprintf(stderr, "stat growth: %s placed on map %u at (%d, %d, %d)\n", record.id.c_str(),
+                     map_number, record.x, record.y, record.z);
     }
 }
 
 void StatGrowth::show_pages(const GrowthItem& record, std::uint16_t item, const std::string& tail) {
-    world.open_reader_gump(reader_book, item, reader_gump_shape, pages_of(record) + tail);
+    screen.open_reader_gump(reader_book, item, reader_gump_shape, pages_of(record) + tail);
 }
 
 bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
@@ -68,7 +74,7 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
             if (by_avatar)
                 show_pages(record, item, std::string("*").append(word(own, avatar_id, record.name, -1, 0)));
             else
-                world.item_bark(reader, word(own + "_companion", reader, record.name, -1, 0));
+                talk.item_bark(reader, word(own + "_companion", reader, record.name, -1, 0));
         };
         if (used.contains(record.id)) {
             tell("tome_spent");
@@ -77,10 +83,10 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
         if (actor_stat(*a, intelligence) < min_int) {
             if (by_avatar) {
                 const std::string text = word("tome_beyond", avatar_id, record.name, -1, 0);
-                world.open_reader_gump(reader_book, item, reader_gump_shape,
-                                       record.text.empty() ? text : pages_of(record) + "*" + text);
+                screen.open_reader_gump(reader_book, item, reader_gump_shape,
+                                        record.text.empty() ? text : pages_of(record) + "*" + text);
             } else {
-                world.item_bark(reader, word("tome_beyond_companion", reader, record.name, -1, 0));
+                talk.item_bark(reader, word("tome_beyond_companion", reader, record.name, -1, 0));
             }
             return false;
         }
@@ -91,7 +97,7 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
         return true;
     }
     if (!running()) {
-        world.item_bark(reader, word("elixir_inert", reader, record.name, -1, 0));
+        talk.item_bark(reader, word("elixir_inert", reader, record.name, -1, 0));
         return false;
     }
     raise(*a, record.stat, record.gain);
@@ -99,8 +105,8 @@ bool StatGrowth::use_tome_or_elixir(std::uint16_t item, std::uint16_t reader) {
     announce_rise(reader, record.stat, record.gain, record.name);
     const std::string line = by_avatar ? word("elixir", avatar_id, record.name, record.stat, 0)
                                        : word("elixir_companion", reader, record.name, record.stat, 0);
-    if (!line.empty()) world.item_bark(reader, line);
-    world.destroy_item(item);
+    if (!line.empty()) talk.item_bark(reader, line);
+    objects.destroy_item(item);
     return true;
 }
 
@@ -109,16 +115,16 @@ bool StatGrowth::on_item_event(std::uint16_t item, bool use) {
     if (!record) return false;
     if (!use) {
         const bool read = record->kind == "tome" && used.contains(record->id);
-        world.item_bark(item, record->name + (read ? " (read)" : ""));
+        talk.item_bark(item, record->name + (read ? " (read)" : ""));
         return true;
     }
     std::uint16_t reader = avatar_id;
-    const Item* it = world.objects.find(item);
+    const Item* it = objects.objects.find(item);
     if (it && it->parent != 0) {
-        const std::uint16_t root = world.root_container(item);
-        const Item* carrier = world.objects.find(root);
+        const std::uint16_t root = objects.root_container(item);
+        const Item* carrier = objects.objects.find(root);
         if (carrier && carrier->as_actor() && root != avatar_id) {
-            if (!is_companion(world, root)) return true;
+            if (!is_companion(features, root)) return true;
             reader = root;
         }
     }
@@ -127,7 +133,7 @@ bool StatGrowth::on_item_event(std::uint16_t item, bool use) {
 }
 
 void StatGrowth::use_on_companion(std::uint16_t item, std::uint16_t companion) {
-    if (!item_record_for(item) || !running() || !is_companion(world, companion)) return;
+    if (!item_record_for(item) || !running() || !is_companion(features, companion)) return;
     use_tome_or_elixir(item, companion);
 }
 

@@ -5,7 +5,8 @@
 #include "party/party.h"
 #include "story/crit_path.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
 
 namespace vr {
 
@@ -23,8 +24,8 @@ bool alive(const Actor* a) {
 
 void StatGrowth::tick() {
     if (!running()) return;
-    if (world.map.map_number != last_map) {
-        last_map = world.map.map_number;
+    if (map.map.map_number != last_map) {
+        last_map = map.map.map_number;
         place_items();
     }
     const std::uint32_t t = now();
@@ -38,15 +39,16 @@ void StatGrowth::tick() {
 void StatGrowth::ordeal_step() {
     Actor* av = actor(avatar_id);
     if (!alive(av) || (av->flags & ordeal_blocked_flag) || av->parent != 0) return;
-    const std::uint32_t map = world.map.map_number;
+    const std::uint32_t map_number = map.map.map_number;
     for (const Ordeal& o : ordeals) {
-        if (o.map < 0 || static_cast<std::uint32_t>(o.map) != map || ordeals_done.contains(o.id)) continue;
+        if (o.map < 0 || static_cast<std::uint32_t>(o.map) != map_number || ordeals_done.contains(o.id))
+            continue;
         const auto& b = o.box;
         if (av->x < b[0] || av->x > b[3] || av->y < b[1] || av->y > b[4] || av->z < b[2] || av->z > b[5])
             continue;
         ordeals_done.insert(o.id);
         raise(*av, o.stat, o.gain);
-        if (!o.line.empty()) world.messages.push(0, 3, o.line, avatar_id);
+        if (!o.line.empty()) features.messages.push(0, 3, o.line, avatar_id);
         announce_rise(avatar_id, o.stat, o.gain, o.name);
     }
 }
@@ -93,7 +95,7 @@ void StatGrowth::prime_quest_stats() {
 }
 
 std::int32_t StatGrowth::main_stat(std::uint16_t companion) const {
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     const std::int32_t index = party ? party->member_index(companion) : -1;
     if (index < 0) return 0;
     const CompanionDef& def = party->definitions[static_cast<std::size_t>(index)];

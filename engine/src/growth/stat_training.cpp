@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/whole_world.h"
 #include "growth/leveling.h"
 #include "growth/stat_growth.h"
 #include "party/party.h"
@@ -35,7 +36,7 @@ std::uint16_t id_after(std::string_view action, std::size_t prefix) {
 
 std::vector<std::uint16_t> StatGrowth::obsidian_stacks(std::uint16_t id) const {
     std::vector<std::uint16_t> out;
-    const Item* root = world.objects.find(id);
+    const Item* root = objects.objects.find(id);
     if (!root) return out;
     // Depth first, each item before its contents; a visited set keeps a damaged containment loop
     // from being walked forever.
@@ -45,7 +46,7 @@ std::vector<std::uint16_t> StatGrowth::obsidian_stacks(std::uint16_t id) const {
         const std::uint16_t next = todo.back();
         todo.pop_back();
         if (!seen.insert(next).second) continue;
-        const Item* item = world.objects.find(next);
+        const Item* item = objects.objects.find(next);
         if (!item) continue;
         if (item->shape == obsidian_shape) out.push_back(next);
         todo.insert(todo.end(), item->contents.rbegin(), item->contents.rend());
@@ -55,7 +56,7 @@ std::vector<std::uint16_t> StatGrowth::obsidian_stacks(std::uint16_t id) const {
 
 std::int32_t StatGrowth::obsidian(std::uint16_t id) const {
     std::int64_t count = 0;
-    for (const std::uint16_t stack : obsidian_stacks(id)) count += world.objects.find(stack)->quality;
+    for (const std::uint16_t stack : obsidian_stacks(id)) count += objects.objects.find(stack)->quality;
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
@@ -64,15 +65,15 @@ bool StatGrowth::pay_own(std::uint16_t id, std::int32_t amount) {
     std::int32_t left = amount;
     for (const std::uint16_t stack : obsidian_stacks(id)) {
         if (left <= 0) break;
-        Item* item = world.objects.find(stack);
+        Item* item = objects.objects.find(stack);
         if (!item) continue;
         if (left < item->quality) {
             item->quality = static_cast<std::uint16_t>(item->quality - left);
             left = 0;
-            world.call_usecode_event(stack, event_quantity_changed, {});
+            objects.call_usecode_event(stack, event_quantity_changed, {});
         } else {
             left -= item->quality;
-            world.destroy_item(stack);
+            objects.destroy_item(stack);
         }
     }
     return left <= 0;
@@ -101,7 +102,7 @@ std::int32_t StatGrowth::price(std::int32_t value) const {
 std::vector<std::uint16_t> StatGrowth::trainees() const {
     std::vector<std::uint16_t> out{avatar_id};
     const Actor* av = actor(avatar_id);
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     if (!av || !party || !party->enabled) return out;
     for (const std::uint32_t index : party->joined) {
         if (index >= party->records.size()) continue;
@@ -122,7 +123,8 @@ bool StatGrowth::train(std::int32_t npc, std::uint16_t trainee, std::int32_t sta
     const Trainer* trainer = npc > 0 && npc <= 0xffff ? find_trainer(static_cast<std::uint16_t>(npc)) : nullptr;
     Actor* a = actor(trainee);
     if (stat < 0 || stat > 2 || !trainer || !a) return false;
-    const std::string who = trainee == avatar_id ? std::string("you") : display_name(world, trainee, false);
+    const std::string who =
+        trainee == avatar_id ? std::string("you") : display_name(whole_world(objects), trainee, false);
     const std::int32_t value = actor_stat(*a, stat);
     if (value >= cap) {
         text = trainer_line(*trainer, "capped", who, 0, stat);
@@ -139,7 +141,7 @@ bool StatGrowth::train(std::int32_t npc, std::uint16_t trainee, std::int32_t sta
     raise(*a, stat, 1);
     auto& counts = sessions[trainee];
     ++counts[static_cast<std::size_t>(stat)];
-    world.messages.push(0, 3, "Paid " + std::to_string(cost) + " obsidian.", trainee);
+    features.messages.push(0, 3, "Paid " + std::to_string(cost) + " obsidian.", trainee);
     announce_rise(trainee, stat, 1, "training");
     text = trainer_line(*trainer, trainee == avatar_id ? "done" : "done_other", who, cost, stat);
     return true;
@@ -159,7 +161,8 @@ void StatGrowth::trainer_offer(const Trainer& trainer, std::uint16_t trainee, Di
         out.topics.push_back(std::move(topic));
     }
     if (out.topics.empty()) {
-        const std::string who = trainee == avatar_id ? std::string("you") : display_name(world, trainee, false);
+        const std::string who =
+            trainee == avatar_id ? std::string("you") : display_name(whole_world(objects), trainee, false);
         add_say_line(out, trainer_line(trainer, "capped", who, 0, -1));
     }
 }
@@ -188,7 +191,7 @@ DialogTopicSet StatGrowth::trainer_action(std::uint16_t npc, std::string_view ac
                 topic.label = trainer_line(*trainer, "label_self", "", 0, -1);
                 if (topic.label.empty()) topic.label = "Me.";
             } else {
-                const std::string name = display_name(world, id, false);
+                const std::string name = display_name(whole_world(objects), id, false);
                 topic.label = trainer_line(*trainer, "label_other", name, 0, -1);
                 if (topic.label.empty()) topic.label = name + ".";
             }
@@ -202,7 +205,8 @@ DialogTopicSet StatGrowth::trainer_action(std::uint16_t npc, std::string_view ac
         if (id == avatar_id)
             add_say_line(out, trainer_line(*trainer, "pick", "you", 0, -1));
         else
-            add_say_line(out, trainer_line(*trainer, "pick_other", display_name(world, id, false), 0, -1));
+            add_say_line(out, trainer_line(*trainer, "pick_other",
+                                           display_name(whole_world(objects), id, false), 0, -1));
         trainer_offer(*trainer, id, out);
         return out;
     }

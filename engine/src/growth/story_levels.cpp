@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "combat/whole_world.h"
 #include "growth/level_prompt_gump.h"
 #include "growth/leveling.h"
 #include "party/party.h"
@@ -31,7 +32,7 @@ std::int32_t extra_point_stat(std::int32_t level) {
 
 std::int32_t Leveling::story_level() {
     if (!load_story_steps()) return 1;
-    const std::vector<bool> done = story_path->settled_done_steps(world);
+    const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
     std::int32_t level = 1;
     for (const OldSaveLevel& entry : old_save_levels) {
         const std::int32_t index = story_path->find_step(entry.step);
@@ -46,7 +47,7 @@ void Leveling::adopt_old_save() {
     const std::int32_t level = story_level();
     const std::int32_t xp = threshold(level);
     records[avatar_id] = LevelRecord{level, xp, true};
-    if (const Party* party = party_of(world)) {
+    if (const Party* party = party_of(features)) {
         for (std::size_t i = 0; i < party->definitions.size() && i < party->records.size(); ++i) {
             const PartyMember& m = party->records[i];
             if (m.state == member_state::absent) continue;
@@ -55,7 +56,7 @@ void Leveling::adopt_old_save() {
         }
     }
     if (load_story_steps()) {
-        const std::vector<bool> done = story_path->settled_done_steps(world);
+        const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
         for (std::size_t i = 0; i < done.size() && i < story_path->steps.size(); ++i)
             if (done[i]) paid_steps.insert(story_path->steps[i].id);
     }
@@ -68,7 +69,7 @@ void Leveling::level_for_story(std::int32_t level, std::int32_t xp) {
     if (!enabled) return;
     started = true;
     if (load_story_steps()) {
-        const std::vector<bool> done = story_path->settled_done_steps(world);
+        const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
         for (std::size_t i = 0; i < done.size() && i < story_path->steps.size(); ++i)
             if (done[i]) paid_steps.insert(story_path->steps[i].id);
     }
@@ -90,7 +91,7 @@ bool Leveling::stats_for_level(std::uint16_t id, std::int32_t level, std::int32_
         intel = l + 9 + extra[2];
         return true;
     }
-    const Party* party = party_of(world);
+    const Party* party = party_of(features);
     const std::int32_t index = party ? party->member_index(id) : -1;
     if (index < 0) return false;
     const CompanionDef& def = party->definitions[static_cast<std::size_t>(index)];
@@ -118,7 +119,7 @@ void Leveling::set_level(std::uint16_t id, std::int32_t level, bool rebuild, std
     }
     Actor* a = actor(id);
     if (!a) return;
-    Party* party = party_of(world);
+    Party* party = party_of(features);
     const std::int32_t index = party ? party->member_index(id) : -1;
     std::int32_t str = 0, dex = 0, intel = 0;
     if (rebuild && (id == avatar_id || index >= 0) && stats_for_level(id, l, str, dex, intel)) {

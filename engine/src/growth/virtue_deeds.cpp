@@ -1,8 +1,10 @@
 // Deeds: paid by a check once a second of game time, once each condition holds.
 #include <string>
 
+#include "combat/whole_world.h"
 #include "growth/virtues.h"
 #include "story/world_crit_context.h"
+#include "world/world.h"
 
 namespace vr {
 
@@ -22,7 +24,7 @@ void Virtues::tick() {
     if (c > 1) return;
     deed_countdown = deed_interval;
 
-    WorldCritContext context(world);
+    WorldCritContext context(whole_world(objects));
     for (const Deed& deed : deeds) {
         const std::string key = payment_key(deed);
         bool open = false;
@@ -40,7 +42,7 @@ void Virtues::tick() {
 }
 
 std::int32_t Virtues::pay_deeds_so_far() {
-    WorldCritContext context(world);
+    WorldCritContext context(whole_world(objects));
     std::int32_t recorded = 0;
     for (const Deed& deed : deeds) {
         if (!deed.mark.empty() && !has_story_mark(deed.mark)) continue;

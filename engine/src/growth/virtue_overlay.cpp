@@ -10,7 +10,12 @@
 #include "growth/virtues.h"
 #include "world/actor.h"
 #include "world/feature_of.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -90,24 +95,25 @@ std::int32_t held_on_screen(std::int32_t at, std::int32_t size, std::int32_t lim
 }  // namespace
 
 bool Virtues::overlay_allowed() const {
-    const Actor* avatar = avatar_on_map(world);
-    if (!avatar || (avatar->actor_flags & actor_flag::dead) || world.game_over || world.avatar_stasis) return false;
-    if (world.conversation_blocks()) return false;
-    if (world.gumps.top_modal() || world.gumps.open_reader() || world.gumps.open_movie()) return false;
-    if (world.fade.fade_pid != 0) {
-        const Process* fade = world.kernel.get_process(world.fade.fade_pid);
+    const Actor* avatar = avatar_on_map(objects);
+    if (!avatar || (avatar->actor_flags & actor_flag::dead) || world_save.game_over || talk.avatar_stasis)
+        return false;
+    if (talk.conversation_blocks()) return false;
+    if (screen.gumps.top_modal() || screen.gumps.open_reader() || screen.gumps.open_movie()) return false;
+    if (screen.fade.fade_pid != 0) {
+        const Process* fade = processes.kernel.get_process(screen.fade.fade_pid);
         if (fade && fade->live()) return false;
     }
-    for (const Bark& bark : world.barks)
+    for (const Bark& bark : talk.barks)
         if (bark.objid == avatar_id) return false;
-    if (const auto* leveling = feature_of(world.leveling))
+    if (const auto* leveling = feature_of(features.leveling))
         for (const FloatNote& note : leveling->float_notes)
             if (note.actor == avatar_id) return false;
     return true;
 }
 
 void Virtues::update_overlay() {
-    if (world.kernel.pause_count > 0) return;  // the labels freeze under a blocking window
+    if (processes.kernel.pause_count > 0) return;  // the labels freeze under a blocking window
     for (VirtueGain& g : shown_gains) ++g.age;
     std::erase_if(shown_gains, [](const VirtueGain& g) { return g.age >= label_life; });
     if (!enabled) {
@@ -132,14 +138,14 @@ void Virtues::update_overlay() {
 }
 
 void Virtues::draw_hud(Surface8& frame) {
-    const Actor* avatar = avatar_on_map(world);
-    const Font& font = world.font(0);
+    const Actor* avatar = avatar_on_map(objects);
+    const Font& font = screen.font(0);
     if (shown_gains.empty() || !avatar || !font.shape()) return;
 
     VirtueLabelArt& art = label_art;
     if (!art.built) {
         art.built = true;
-        const PaletteColours& palette = world.game_data.palette8;
+        const PaletteColours& palette = objects.game_data.palette8;
         std::set<std::uint8_t> glyph_colours;
         const Shape& shape = *font.shape();
         for (std::uint32_t i = 0; i < shape.frame_count(); ++i)
@@ -173,8 +179,8 @@ void Virtues::draw_hud(Surface8& frame) {
     }
 
     std::int32_t sx = 0, sy = 0;
-    world.screen_position(avatar_id, sx, sy);
-    const std::int32_t top = sy - world.type_flags_of(avatar_id).footprint_z() * 8 - 16;
+    screen.screen_position(avatar_id, sx, sy);
+    const std::int32_t top = sy - objects.type_flags_of(avatar_id).footprint_z() * 8 - 16;
 
     for (const VirtueGain& gain : shown_gains) {
         if (gain.virtue < 0 || gain.virtue >= virtue_count) continue;

@@ -114,7 +114,7 @@ std::vector<std::string> Virtues::mark_list() const {
 }
 
 void Virtues::tell(std::string text) const {
-    world.messages.push(feed_channel::messages, feed_kind::notice, std::move(text), avatar_id);
+    features.messages.push(feed_channel::messages, feed_kind::notice, std::move(text), avatar_id);
 }
 
 std::int32_t Virtues::add_points(std::int32_t virtue, std::int32_t points, std::string_view key) {
@@ -162,13 +162,13 @@ void Virtues::on_theft(std::uint16_t item) {
 void Virtues::on_kill(std::uint16_t victim_id, std::uint16_t killer, std::int32_t victim_level,
                       std::int32_t avatar_level) {
     if (!enabled) return;
-    const Item* victim_item = world.objects.find(victim_id);
+    const Item* victim_item = objects.objects.find(victim_id);
     const Actor* victim = victim_item ? victim_item->as_actor() : nullptr;
     if (!victim || killer == 0 || victim_id == avatar_id) return;
-    if (killer != avatar_id && !world.in_same_party(avatar_id, killer)) return;
-    if (world.in_same_party(avatar_id, victim_id)) return;
+    if (killer != avatar_id && !features.in_same_party(avatar_id, killer)) return;
+    if (features.in_same_party(avatar_id, victim_id)) return;
 
-    const Item* avatar_item = world.objects.find(avatar_id);
+    const Item* avatar_item = objects.objects.find(avatar_id);
     const Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     const bool person = victim_id < first_creature_id || victim->shape == townsperson_shape;
     if (avatar && person && !is_enemy(*victim, *avatar) && !is_enemy(*avatar, *victim)) {
@@ -193,8 +193,8 @@ void Virtues::on_kill(std::uint16_t victim_id, std::uint16_t killer, std::int32_
     }
 
     const bool invasion_map = std::find(invasion_maps.begin(), invasion_maps.end(), victim->mapnum) != invasion_maps.end();
-    if (victim->shape == invasion_shape && invasion_map && world.usecode.get_globals(invasion_global, 1) == 1 &&
-        !has_mark(valor, "invasion")) {
+    if (victim->shape == invasion_shape && invasion_map &&
+        processes.usecode.get_globals(invasion_global, 1) == 1 && !has_mark(valor, "invasion")) {
         std::int32_t i = 1;
         if (invasion_kills >= 1) {
             while (i <= invasion_kills && has_story_mark("invasion_kill/" + std::to_string(i))) ++i;

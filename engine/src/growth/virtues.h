@@ -13,8 +13,12 @@
 
 namespace vr {
 
-class World;
 class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
+class WorldTalk;
 
 // One payment of a deed: points to one virtue.
 struct DeedPay {
@@ -62,7 +66,14 @@ struct VirtueLabelArt {
 class Virtues : public VirtueHooks {
 public:
     Virtues* implementation() override { return this; }
-    explicit Virtues(World& world) : world(world) {}
+    Virtues(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldSave& world_save,
+            WorldTalk& talk, WorldScreen& screen)
+        : objects(objects),
+          processes(processes),
+          features(features),
+          world_save(world_save),
+          talk(talk),
+          screen(screen) {}
     Virtues(const Virtues&) = delete;
     Virtues& operator=(const Virtues&) = delete;
 
@@ -172,7 +183,13 @@ public:
     std::array<std::int32_t, virtue_count> values{};
     std::vector<VirtueGain> pending_gains;
     std::vector<VirtueGain> shown_gains;
-    World& world;
+    WorldObjects& objects;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    // The save role, which `save` would name but the section writer does.
+    WorldSave& world_save;
+    WorldTalk& talk;
+    WorldScreen& screen;
     std::int32_t deed_countdown = 0;
     std::int32_t overlay_delay = 0;
 

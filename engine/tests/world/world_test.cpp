@@ -118,7 +118,8 @@ TEST(World, StartValues) {
                                              v.murder_times,          v.theft_points,    v.theft_times,
                                              v.broken_promise_points, v.deed_interval};
     EXPECT_EQ(deeds, (std::vector<std::int32_t>{3, 3, 3, 5, 5, 4, 10, 1, 10, 3, 30}));
-    EXPECT_EQ(&v.world, t.world.get());
+    EXPECT_EQ(&v.objects, static_cast<WorldObjects*>(t.world.get()));
+    EXPECT_EQ(&v.features, static_cast<WorldFeatures*>(t.world.get()));
 }
 
 std::vector<std::string> step_order(bool responsive, bool assist, bool paused) {
