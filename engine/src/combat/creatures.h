@@ -238,7 +238,7 @@ public:
     WorldMotion& motion;
     WorldProcesses& processes;
     WorldFeatures& features;
-    // The save role, which `save` would name but the section writer does.
+    // The world's save role; `save` is taken by the section writer.
     WorldSave& world_save;
     WorldTalk& talk;
     std::vector<std::uint8_t> dark_table;  // empty until built

@@ -4,7 +4,8 @@
 
 #include "combat/turn_combat.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
 
 namespace vr {
 
@@ -31,7 +32,7 @@ void TurnCombat::ai_act() {
         return;
     }
     const bool ours = entry->party_side == 1;
-    if (!ours && world.creatures && world.creatures->take_turn(c)) {
+    if (!ours && features.creatures && features.creatures->take_turn(c)) {
         status = display_name(c) + " acts";
         end_action();
         return;
@@ -120,7 +121,7 @@ bool TurnCombat::companion_heal(std::uint16_t healer) {
     for (const CastOption& option : castable_spells(healer)) {
         if (!option.heals || option.blocked || option.mana_cost > me->mana) continue;
         if (patient != healer && (truncated_distance(*me, *them) > option.range ||
-                                  !world.can_reach(healer, patient, option.range + reach_slack))) {
+                                  !motion.can_reach(healer, patient, option.range + reach_slack))) {
             if (!moved) {
                 const std::int32_t spot = best_spot(healer, patient, false, 0);
                 if (spot > 0) {
@@ -179,7 +180,7 @@ bool TurnCombat::companion_attack_spell(std::uint16_t caster, std::uint16_t targ
     if (!pick) return false;
     const CastOption& option = pick->option;
     if (option.untargeted || (truncated_distance(*me, *foe) <= option.range &&
-                              world.can_reach(caster, target, option.range + reach_slack)))
+                              motion.can_reach(caster, target, option.range + reach_slack)))
         return cast(caster, option, target);
     if (!moved) {
         const std::int32_t spot = best_spot(caster, target, false, caster_keep_away);

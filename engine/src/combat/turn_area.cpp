@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "combat/turn_combat.h"
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/anim_tracker.h"
 #include "world/actor.h"
@@ -66,12 +67,13 @@ void TurnCombat::build_area(std::uint16_t id) {
         area_spots.push_back(only);
         return;
     }
-    const std::int32_t budget = base_budget + (world.leveling ? world.leveling->turn_move_bonus(id) : 0);
+    const std::int32_t budget =
+        base_budget + (features.leveling ? features.leveling->turn_move_bonus(id) : 0);
     Spot first;
     first.stance = stance_of(*a);
     area_spots.push_back(first);
     const std::uint32_t walk =
-        (a->actor_flags & actor_flag::in_combat) && world.game_data.anim.action(a->shape, 8) ? 8 : 0;
+        (a->actor_flags & actor_flag::in_combat) && objects.game_data.anim.action(a->shape, 8) ? 8 : 0;
 
     std::unordered_map<std::uint64_t, std::int64_t> best;
     std::vector<std::int32_t> depth{0};
@@ -82,10 +84,10 @@ void TurnCombat::build_area(std::uint16_t id) {
     // Walks end within the budget; a frame or a step probe past it only leaves the copy and scans
     // the items themselves.
     const std::int32_t reach = budget + 128;
-    const FrozenScans frozen(world, id,
-                             chunk_window(first.stance.x - reach, first.stance.x + reach, first.stance.y - reach,
-                                          first.stance.y + reach));
-    AnimTracker tracker(world);
+    const FrozenScans frozen(motion, id,
+                             chunk_window(first.stance.x - reach, first.stance.x + reach,
+                                          first.stance.y - reach, first.stance.y + reach));
+    AnimTracker tracker(whole_world(objects));
     bool ended = false;
     while (!ended && !queue.empty() && area_spots.size() < spot_cap) {
         const auto [priority, index] = queue.top();
@@ -155,7 +157,7 @@ void TurnCombat::spot_position(std::int32_t index, std::int32_t& x, std::int32_t
     x = y = z = 0;
     if (index < 0 || index >= static_cast<std::int32_t>(area_spots.size())) return;
     const Stance& s = area_spots[static_cast<std::size_t>(index)].stance;
-    const Footprint fp = world.item_footprint(area_actor);
+    const Footprint fp = objects.item_footprint(area_actor);
     x = s.x - fp.x / 2;
     y = s.y - fp.y / 2;
     z = s.z;
@@ -171,7 +173,7 @@ void TurnCombat::walk_to_spot(std::int32_t index) {
     const Actor* a = actor(current_actor());
     walk_start_hp = a ? a->hit_points : 0;
     set_turn_state(turn_walking);
-    mark = world.kernel.last_sequence;
+    mark = processes.kernel.last_sequence;
 }
 
 void TurnCombat::walk_route() {
@@ -182,18 +184,18 @@ void TurnCombat::walk_route() {
         return;
     }
     const bool abort = state_ticks > walk_limit_ticks || a->hit_points < walk_start_hp ||
-                       world.kernel.count_exact(id, process_type::gravity) != 0;
+                       processes.kernel.count_exact(id, process_type::gravity) != 0;
     if (is_busy(id)) return;
     if (!abort && !route.empty()) {
         const RouteStep step = route.front();
         route.erase(route.begin());
-        AnimTracker tracker(world);
+        AnimTracker tracker(whole_world(objects));
         const bool fits = tracker.init(id, static_cast<std::uint32_t>(step.action),
                                        static_cast<std::uint32_t>(step.direction), nullptr,
                                        static_cast<std::uint32_t>(step.steps)) &&
                           tracker.run_to_end(false) == AnimTracker::end_safe;
         if (fits) {
-            world.start_actor_anim(id, step.action, step.direction, step.steps);
+            processes.start_actor_anim(id, step.action, step.direction, step.steps);
             return;
         }
         std::fprintf(stderr, "turn: route step failed (action %u dir %d steps %d at %d,%d)\n",
@@ -204,7 +206,7 @@ void TurnCombat::walk_route() {
     area_dirty = true;
     route.clear();
     if (!(a->actor_flags & actor_flag::dead))
-        world.start_actor_anim(id, (a->actor_flags & actor_flag::in_combat) ? 15 : 2, a->direction, 0);
+        processes.start_actor_anim(id, (a->actor_flags & actor_flag::in_combat) ? 15 : 2, a->direction, 0);
     const Combatant* entry = find_combatant(id);
     const bool ai_turn = entry && (!entry->player_controlled || entry->auto_play || party_auto);
     if (target_after_move != 0) {
@@ -221,7 +223,7 @@ void TurnCombat::walk_route() {
         set_turn_state(turn_ai);
         return;
     }
-    if (ai_turn || world.auto_ui) {
+    if (ai_turn || settings.auto_ui) {
         set_turn_state(turn_ai);
         return;
     }

@@ -32,24 +32,35 @@ bool always_runs(const Process& p) {
 
 }  // namespace
 
-TurnCombat::TurnCombat(World& w) : world(w) {
-    world.kernel.filter = [this](const Process& process) { return holds_process(process); };
+TurnCombat::TurnCombat(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+                       WorldFeatures& features, WorldSave& save, WorldTalk& talk, WorldScreen& screen,
+                       WorldSettings& settings)
+    : objects(objects),
+      map(map),
+      motion(motion),
+      processes(processes),
+      features(features),
+      save(save),
+      talk(talk),
+      screen(screen),
+      settings(settings) {
+    processes.kernel.filter = [this](const Process& process) { return holds_process(process); };
 }
 
 const Actor* TurnCombat::actor(std::uint16_t id) const {
-    return actor_of(world, id);
+    return actor_of(objects, id);
 }
 
 Actor* TurnCombat::actor(std::uint16_t id) {
-    return actor_of(world, id);
+    return actor_of(objects, id);
 }
 
 bool TurnCombat::party_on() const {
-    return world.party && world.party->enabled;
+    return features.party && features.party->enabled;
 }
 
 std::uint32_t TurnCombat::world_time() const {
-    return world.kernel.frame / 2;
+    return processes.kernel.frame / 2;
 }
 
 bool TurnCombat::avatar_ready() const {
@@ -147,24 +158,24 @@ void TurnCombat::register_options() {
 
 void TurnCombat::log(const std::string& text, bool to_feed) {
     status = text;
-    if (to_feed) world.messages.push(1, 10, text, 0);
+    if (to_feed) features.messages.push(1, 10, text, 0);
     std::fprintf(stderr, "turn: %s\n", text.c_str());
 }
 
 std::string TurnCombat::display_name(std::uint16_t id) const {
     const Actor* a = actor(id);
-    if (!a) return world.objects.find(id) ? std::string() : "?";
+    if (!a) return objects.objects.find(id) ? std::string() : "?";
     if (party && party->member_index(id) >= 0) return party->display_name(id);
-    if (id == 1) return world.avatar_name.empty() ? "Avatar" : world.avatar_name;
+    if (id == 1) return save.avatar_name.empty() ? "Avatar" : save.avatar_name;
     if (!a->name.empty()) return a->name;
-    if (world.creatures) {
-        std::string n = world.creatures->display_name(id);
+    if (features.creatures) {
+        std::string n = features.creatures->display_name(id);
         if (!n.empty()) {
             n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
             return n;
         }
     }
-    std::string n = world.game_data.usecode.class_name(a->shape);
+    std::string n = objects.game_data.usecode.class_name(a->shape);
     for (std::size_t i = 1; i < n.size(); ++i) n[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[i])));
     return n.empty() ? "monster" : n;
 }
@@ -173,8 +184,9 @@ bool TurnCombat::holds_process(const Process& p) const {
     if (phase == phase_none) return false;
     if (allowed_pids.count(p.pid)) return false;
     if (p.type == process_type::notify || p.type == process_type::destroy_item || always_runs(p)) return false;
-    if ((world.avatar_mover_pid != 0 && p.pid == world.avatar_mover_pid) || std::strcmp(p.name(), "avatar mover") == 0 ||
-        p.type == process_type::combat || p.type == process_type::loiter)
+    if ((processes.avatar_mover_pid != 0 && p.pid == processes.avatar_mover_pid) ||
+        std::strcmp(p.name(), "avatar mover") == 0 || p.type == process_type::combat ||
+        p.type == process_type::loiter)
         return true;
     if (acting != 0 && p.item == acting) return false;
     if (p.type == process_type::actor_anim || p.type == process_type::gravity) {
@@ -215,8 +227,8 @@ void TurnCombat::pre_tick() {
         realtime_check();
         return;
     }
-    if (!avatar || fight_running() || (avatar->actor_flags & actor_flag::dead) || world.avatar_stasis ||
-        world.kernel.pause_count > 0)
+    if (!avatar || fight_running() || (avatar->actor_flags & actor_flag::dead) || talk.avatar_stasis ||
+        processes.kernel.pause_count > 0)
         return;
     for (auto it = scripted_foes.begin(); it != scripted_foes.end();)
         it = hostile_target(*it) ? std::next(it) : scripted_foes.erase(it);
@@ -243,16 +255,16 @@ std::int32_t TurnCombat::on_hit(std::uint16_t victim, std::uint16_t attacker, st
         return damage;
     }
     if (turn_on_hit && attacker != 0) {
-        const bool victim_ours = victim == 1 || world.in_same_party(1, victim);
-        const bool attacker_ours = attacker == 1 || world.in_same_party(1, attacker);
+        const bool victim_ours = victim == 1 || features.in_same_party(1, victim);
+        const bool attacker_ours = attacker == 1 || features.in_same_party(1, attacker);
         if (victim_ours && !attacker_ours && actor(1) && !avatar_ready()) attacked = true;
     }
     return damage;
 }
 
 void TurnCombat::kill_moves(std::uint16_t id, bool loiter) {
-    world.kernel.kill_processes(id, process_type::pathfind);
-    if (loiter) world.kernel.kill_processes(id, process_type::loiter);
+    processes.kernel.kill_processes(id, process_type::pathfind);
+    if (loiter) processes.kernel.kill_processes(id, process_type::loiter);
 }
 
 std::uint8_t TurnCombat::player_controlled(std::uint16_t id) const {
@@ -262,12 +274,13 @@ std::uint8_t TurnCombat::player_controlled(std::uint16_t id) const {
 void TurnCombat::stance_anim(std::uint16_t id, std::int32_t action) {
     const Actor* a = actor(id);
     if (!a || (a->actor_flags & actor_flag::animating)) return;
-    world.start_actor_anim(id, action, a->direction, 0);
+    processes.start_actor_anim(id, action, a->direction, 0);
 }
 
 bool TurnCombat::start_fight(const std::string& reason) {
     Actor* avatar = actor(1);
-    if (!turn_based || !avatar || (avatar->actor_flags & actor_flag::dead) || fight_running() || world.avatar_stasis)
+    if (!turn_based || !avatar || (avatar->actor_flags & actor_flag::dead) || fight_running() ||
+        talk.avatar_stasis)
         return false;
     std::vector<std::uint16_t> turn_foes;
     bool any_scripted = false;
@@ -284,7 +297,7 @@ bool TurnCombat::start_fight(const std::string& reason) {
         }
     }
     if (any_scripted || turn_foes.empty()) return false;
-    world.end_talk_for_fight(turn_foes.front(), "turn-based fight");
+    talk.end_talk_for_fight(turn_foes.front(), "turn-based fight");
     bring_companions(turn_foes);
     order.clear();
     joiners.clear();
@@ -293,14 +306,14 @@ bool TurnCombat::start_fight(const std::string& reason) {
     if (!(avatar->actor_flags & actor_flag::in_combat) || (avatar->actor_flags & actor_flag::combat_held)) {
         was_in_combat_mode = false;
         avatar->actor_flags &= ~actor_flag::combat_held;
-        if (!(avatar->actor_flags & actor_flag::in_combat)) world.set_in_combat(1);
+        if (!(avatar->actor_flags & actor_flag::in_combat)) processes.set_in_combat(1);
         stance_anim(1, 5);
     } else {
         was_in_combat_mode = true;
     }
     for (std::uint16_t ally : allies_near()) {
         if (ally != 1) {
-            world.kernel.kill_processes(ally, process_type::pathfind);
+            processes.kernel.kill_processes(ally, process_type::pathfind);
             if (is_companion(ally))
                 if (Actor* a = actor(ally)) a->actor_flags |= actor_flag::in_combat;
         }
@@ -315,7 +328,7 @@ bool TurnCombat::start_fight(const std::string& reason) {
     current = -1;
     round = 0;
     acting = 0;
-    mark = world.kernel.last_sequence;
+    mark = processes.kernel.last_sequence;
     const std::size_t n = turn_foes.size();
     log("Turn-based combat (" + reason + "): " + std::to_string(n) + " foe" + (n == 1 ? "" : "s"));
     return true;
@@ -328,12 +341,14 @@ void TurnCombat::end_fight(std::int32_t outcome) {
     for (const Combatant& c : order) {
         Actor* a = actor(c.objid);
         if (!a || (a->actor_flags & actor_flag::dead)) continue;
-        if (!world.kernel.count_exact(c.objid, process_type::actor_anim)) a->actor_flags &= ~actor_flag::animating;
-        if (c.party_side != 0 || world.kernel.count_exact(c.objid, process_type::combat) || !actor(1)) continue;
+        if (!processes.kernel.count_exact(c.objid, process_type::actor_anim))
+            a->actor_flags &= ~actor_flag::animating;
+        if (c.party_side != 0 || processes.kernel.count_exact(c.objid, process_type::combat) || !actor(1))
+            continue;
         a->actor_flags &= ~actor_flag::in_combat;
         if (outcome == outcome_escaped && !(a->enemy_alignment & actor(1)->alignment)) continue;
-        const std::uint16_t target = a->target != 0 && world.objects.find(a->target) ? a->target : 1;
-        world.set_in_combat(c.objid);
+        const std::uint16_t target = a->target != 0 && objects.objects.find(a->target) ? a->target : 1;
+        processes.set_in_combat(c.objid);
         if (Actor* again = actor(c.objid)) again->target = target;
     }
     phase = phase_none;
@@ -352,7 +367,7 @@ void TurnCombat::end_fight(std::int32_t outcome) {
     }
     const Actor* avatar = actor(1);
     if (!avatar || (avatar->actor_flags & actor_flag::dead) || outcome == outcome_defeat || was_in_combat_mode) return;
-    world.clear_in_combat(1);
+    processes.clear_in_combat(1);
     stance_anim(1, 6);
 }
 
@@ -364,27 +379,28 @@ void TurnCombat::leave_combat_mode() {
             Actor* a = actor(id);
             if (!a || !(a->actor_flags & actor_flag::in_combat) || (a->actor_flags & actor_flag::dead)) continue;
             a->actor_flags &= ~actor_flag::in_combat;
-            const bool moving = world.kernel.count_exact(id, process_type::actor_anim) ||
-                                world.kernel.count_exact(id, process_type::pathfind) ||
-                                world.kernel.count_exact(id, process_type::gravity);
-            if (!(a->actor_flags & actor_flag::animating) && !moving) world.start_actor_anim(id, 2, a->direction, 0);
+            const bool moving = processes.kernel.count_exact(id, process_type::actor_anim) ||
+                                processes.kernel.count_exact(id, process_type::pathfind) ||
+                                processes.kernel.count_exact(id, process_type::gravity);
+            if (!(a->actor_flags & actor_flag::animating) && !moving)
+                processes.start_actor_anim(id, 2, a->direction, 0);
         }
         party->forget_foes();
     }
     avatar = actor(1);
     if (!avatar) return;
     avatar->actor_flags &= ~actor_flag::combat_held;
-    world.clear_in_combat(1);
+    processes.clear_in_combat(1);
     put_away_pending = true;
     avatar = actor(1);
     if (avatar && !(avatar->actor_flags & actor_flag::animating)) {
-        world.start_actor_anim(1, 6, avatar->direction, 0);
+        processes.start_actor_anim(1, 6, avatar->direction, 0);
         put_away_pending = false;
     }
 }
 
 void TurnCombat::realtime_check() {
-    if (!avatar_ready() || world.avatar_stasis || world.kernel.pause_count > 0) {
+    if (!avatar_ready() || talk.avatar_stasis || processes.kernel.pause_count > 0) {
         foe_seen = false;
         no_foe_ticks = 0;
         return;

@@ -15,8 +15,15 @@ namespace vr {
 class Actor;
 class GameData;
 class Process;
-class World;
 class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
+class WorldScreen;
+class WorldSettings;
+class WorldTalk;
 
 // One combatant of a fight: an entry of this round's order or of those waiting for the next round.
 struct Combatant {
@@ -101,7 +108,9 @@ public:
     TurnCombat* implementation() override { return this; }
     // Installs the kernel's process filter. The world's kernel is destroyed before its features, so
     // the filter is not taken back.
-    explicit TurnCombat(World& world);
+    TurnCombat(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+               WorldFeatures& features, WorldSave& save, WorldTalk& talk, WorldScreen& screen,
+               WorldSettings& settings);
     TurnCombat(const TurnCombat&) = delete;
     TurnCombat& operator=(const TurnCombat&) = delete;
 
@@ -232,7 +241,15 @@ public:
     std::int32_t flash_ticks = 0;
     bool fast_forward = false;  // written by the turn panel every frame
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSave& save;
+    WorldTalk& talk;
+    WorldScreen& screen;
+    WorldSettings& settings;
     std::int32_t phase = phase_none;
     std::int32_t turn_state = turn_begin;
     std::vector<Combatant> order;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "combat/turn_combat.h"
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/anim_tracker.h"
 #include "usecode/process.h"
@@ -69,7 +70,7 @@ void TurnCombat::toggle_auto(std::uint16_t id) {
 }
 
 bool TurnCombat::on_avatar_side(std::uint16_t id) const {
-    return id == 1 || world.in_same_party(1, id);
+    return id == 1 || features.in_same_party(1, id);
 }
 
 bool TurnCombat::is_companion(std::uint16_t id) const {
@@ -79,8 +80,10 @@ bool TurnCombat::is_companion(std::uint16_t id) const {
 bool TurnCombat::is_busy(std::uint16_t id) const {
     const Actor* a = actor(id);
     if (!a) return false;
-    return (a->actor_flags & actor_flag::animating) || world.kernel.count_exact(id, process_type::actor_anim) ||
-           world.kernel.count_exact(id, process_type::pathfind) || world.kernel.count_exact(id, process_type::gravity);
+    return (a->actor_flags & actor_flag::animating) ||
+           processes.kernel.count_exact(id, process_type::actor_anim) ||
+           processes.kernel.count_exact(id, process_type::pathfind) ||
+           processes.kernel.count_exact(id, process_type::gravity);
 }
 
 bool TurnCombat::can_take_part(std::uint16_t id) const {
@@ -88,7 +91,7 @@ bool TurnCombat::can_take_part(std::uint16_t id) const {
     const Actor* avatar = actor(1);
     if (!a || !avatar || (a->actor_flags & actor_flag::dead) || a->grid_cell < 0 || a->mapnum != avatar->mapnum)
         return false;
-    return !(world.creatures && world.creatures->is_peaceful(id));
+    return !(features.creatures && features.creatures->is_peaceful(id));
 }
 
 std::int32_t TurnCombat::max_hp(std::uint16_t id) const {
@@ -98,13 +101,14 @@ std::int32_t TurnCombat::max_hp(std::uint16_t id) const {
     const std::int32_t by_strength = std::max(1, 2 * static_cast<std::int32_t>(a->strength));
     if (id == 1) return by_strength;
     std::int32_t m = by_strength;
-    if (world.creatures)
-        if (const auto record = world.creatures->record(a->shape)) m = std::max<std::int32_t>(1, record->max_hit_points());
+    if (features.creatures)
+        if (const auto record = features.creatures->record(a->shape))
+            m = std::max<std::int32_t>(1, record->max_hit_points());
     return std::max<std::int32_t>(m, a->hit_points);
 }
 
 bool TurnCombat::within_view(std::uint16_t a, std::uint16_t b, std::int32_t margin) const {
-    const auto pa = world.item_position(a), pb = world.item_position(b);
+    const auto pa = objects.item_position(a), pb = objects.item_position(b);
     if (!pa || !pb) return false;
     const std::int64_t dx = std::int64_t{pb->x} - pa->x, dy = std::int64_t{pb->y} - pa->y,
                        dz = std::int64_t{pb->z} - pa->z;
@@ -143,16 +147,17 @@ bool TurnCombat::hostile_target(std::uint16_t id) const {
     const Actor* a = actor(id);
     const Actor* avatar = actor(1);
     if (!a || !avatar || (a->actor_flags & actor_flag::dead) || a->grid_cell < 0) return false;
-    if (world.in_same_party(1, id) || (a->ext_flags & never_foe_ext)) return false;
-    if (world.map.fast.any() && !(a->flags & item_flag::fast_area)) return false;
+    if (features.in_same_party(1, id) || (a->ext_flags & never_foe_ext)) return false;
+    if (map.map.fast.any() && !(a->flags & item_flag::fast_area)) return false;
     if (a->mapnum != avatar->mapnum || (a->flags & unseen_flags)) return false;
-    if (world.creatures && world.creatures->is_peaceful(id)) return false;
+    if (features.creatures && features.creatures->is_peaceful(id)) return false;
 
     const bool in_combat = a->actor_flags & actor_flag::in_combat;
-    const bool fights_party = in_combat && a->target != 0 && (a->target == 1 || world.in_same_party(1, a->target));
+    const bool fights_party =
+        in_combat && a->target != 0 && (a->target == 1 || features.in_same_party(1, a->target));
     if (a->alignment & 1) return fights_party;
     const bool enemy = (a->enemy_alignment & avatar->alignment) != 0;
-    const bool creature = world.creatures && world.creatures->record(a->shape).has_value();
+    const bool creature = features.creatures && features.creatures->record(a->shape).has_value();
     return fights_party || (enemy && creature && !(a->ext_flags & creature_needs_combat_ext)) || (in_combat && enemy);
 }
 
@@ -176,11 +181,11 @@ bool TurnCombat::scripted_fight(std::uint16_t id, std::string& reason) const {
     const Actor* a = actor(id);
     if (!a) return false;
     const std::uint32_t cls = std::uint32_t{id} + 1024;
-    if ((a->ext_flags & npc_ext) && world.game_data.usecode.event_offset(cls, combat_event) != 0) {
-        reason = "usecode combat (cast event of " + world.game_data.usecode.class_name(cls) + ")";
+    if ((a->ext_flags & npc_ext) && objects.game_data.usecode.event_offset(cls, combat_event) != 0) {
+        reason = "usecode combat (cast event of " + objects.game_data.usecode.class_name(cls) + ")";
         return true;
     }
-    for (const auto& p : world.kernel.run_list)
+    for (const auto& p : processes.kernel.run_list)
         if (p->item == id && p->live() && std::string_view(p->name()) == "usecode") {
             reason = "a usecode script is running on it";
             return true;
@@ -204,7 +209,8 @@ void TurnCombat::targets_of(std::uint16_t id, std::vector<std::uint16_t>& out) c
         if (c.party_side == me->party_side) continue;
         const Actor* t = actor(c.objid);
         if (!t || (t->actor_flags & actor_flag::dead) || t->grid_cell < 0 || t->mapnum != avatar->mapnum) continue;
-        if (world.creatures && (world.creatures->is_peaceful(c.objid) || world.creatures->is_submerged(c.objid)))
+        if (features.creatures &&
+            (features.creatures->is_peaceful(c.objid) || features.creatures->is_submerged(c.objid)))
             continue;
         out.push_back(c.objid);
     }
@@ -218,7 +224,7 @@ void TurnCombat::targets_of(std::uint16_t id, std::vector<std::uint16_t>& out) c
 
 Stance TurnCombat::stance_of(const Actor& a) const {
     constexpr std::uint32_t first_step_flag = 0x400;
-    const WorldPoint at = world.item_position(a.objid).value_or(WorldPoint{a.x, a.y, a.z});
+    const WorldPoint at = objects.item_position(a.objid).value_or(WorldPoint{a.x, a.y, a.z});
     return Stance{at.x,
                   at.y,
                   at.z,
@@ -242,16 +248,17 @@ bool TurnCombat::can_attack_from(std::uint16_t attacker, const Stance& stance, s
     const Actor* a = actor(attacker);
     const Actor* t = actor(target);
     if (!a || !t) return false;
-    const ItemBox tb = world.item_box(target);
+    const ItemBox tb = motion.item_box(target);
     const std::int64_t d2 = sq_distance(stance.x, stance.y, tb.x, tb.y);
-    if (attacker != 1 && !is_companion(attacker) && world.creatures)
-        if (const auto record = world.creatures->record(a->shape); record && record->ranged) return d2 < ranged_reach_sq;
+    if (attacker != 1 && !is_companion(attacker) && features.creatures)
+        if (const auto record = features.creatures->record(a->shape); record && record->ranged)
+            return d2 < ranged_reach_sq;
     if (d2 >= melee_reach_sq) return false;
-    const Footprint fp = world.item_footprint(attacker);
-    if (attack_has_hit_frame(world.game_data, a->shape)) {
+    const Footprint fp = objects.item_footprint(attacker);
+    if (attack_has_hit_frame(objects.game_data, a->shape)) {
         const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (stance.x - fp.x / 2),
                                               (tb.y - tb.dy / 2) - (stance.y - fp.y / 2));
-        AnimTracker tracker(const_cast<World&>(world));
+        AnimTracker tracker(whole_world(objects));
         const AnimState start{stance.x,           stance.y,       stance.z,       stance.direction,
                               stance.last_action, stance.last_direction, stance.flag_400, stance.flipped,
                               stance.in_combat};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "combat/turn_combat.h"
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/pathfinder.h"
 #include "processes/sprite_start.h"
@@ -61,22 +62,22 @@ std::vector<EdgeCandidate> edge_candidates(const EdgeRadii& r, double away_x, do
 }
 
 EdgeRadii TurnCombat::edge_radii() const {
-    const std::int32_t w = world.view_width / 2, h = world.view_height / 2;
+    const std::int32_t w = screen.view_width / 2, h = screen.view_height / 2;
     return EdgeRadii{std::max(154, w) - 84, std::max(140, w) - 30, std::max(100, h) - 78, std::max(84, h) - 24};
 }
 
 bool TurnCombat::edge_spot_usable(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const {
     const Actor* a = actor(id);
     if (!a) return false;
-    const TypeFlagRecord& tf = world.game_data.type_flags.lookup(a->shape);
-    const SurfaceInfo info = world.surface_scan(x, y, z, tf.footprint_x() * 32, tf.footprint_y() * 32,
-                                                tf.footprint_z() * 8, tf.bytes[0], id);
+    const TypeFlagRecord& tf = objects.game_data.type_flags.lookup(a->shape);
+    const SurfaceInfo info = motion.surface_scan(x, y, z, tf.footprint_x() * 32, tf.footprint_y() * 32,
+                                                 tf.footprint_z() * 8, tf.bytes[0], id);
     if (!info.free || !info.supported || info.support == 0) return false;
-    const Item* support = world.objects.find(info.support);
+    const Item* support = objects.objects.find(info.support);
     if (!support || support->as_actor()) return false;
-    const std::uint8_t b0 = world.game_data.type_flags.lookup(support->shape).bytes[0];
+    const std::uint8_t b0 = objects.game_data.type_flags.lookup(support->shape).bytes[0];
     if ((b0 & 0x40) || ((b0 & 0x04) && !(b0 & 0x08))) return false;
-    return !world.standing_hazard(id, x, y, z);
+    return !motion.standing_hazard(id, x, y, z);
 }
 
 bool TurnCombat::edge_spot_crowded(std::int32_t x, std::int32_t y, const std::vector<std::uint16_t>& foes,
@@ -101,7 +102,7 @@ bool TurnCombat::edge_path_exists(std::uint16_t id, std::int32_t x, std::int32_t
     start.z = z;
     start.direction = static_cast<std::uint8_t>(dir);
     start.in_combat = (a->actor_flags & actor_flag::in_combat) ? 1 : 0;
-    Pathfinder finder(world);
+    Pathfinder finder(whole_world(objects));
     finder.set_actor(id, &start);
     finder.set_target_item(1, false);
     std::vector<PathMove> plan;
@@ -129,8 +130,8 @@ std::optional<EdgeSpot> TurnCombat::find_edge_spot(std::uint16_t id, const Actor
 
 std::int32_t TurnCombat::bring_companions(const std::vector<std::uint16_t>& foes) {
     const Actor* avatar = actor(1);
-    if (!avatar || (avatar->actor_flags & actor_flag::dead) || avatar->grid_cell < 0 || !party_on() || !party ||
-        world.avatar_stasis)
+    if (!avatar || (avatar->actor_flags & actor_flag::dead) || avatar->grid_cell < 0 || !party_on() ||
+        !party || talk.avatar_stasis)
         return 0;
     double away_x = 0, away_y = 0;
     for (std::uint16_t f : foes)
@@ -166,19 +167,19 @@ std::int32_t TurnCombat::bring_companions(const std::vector<std::uint16_t>& foes
             std::fprintf(stderr, "turn: no spot at the edge for %s\n", display_name(id).c_str());
             continue;
         }
-        world.kernel.kill_processes(id, Kernel::any_type);
+        processes.kernel.kill_processes(id, Kernel::any_type);
         c = actor(id);
         if (!c) continue;
         c->actor_flags &= ~actor_flag::animating;
-        if (c->grid_cell >= 0) world.unlink_item(id);
+        if (c->grid_cell >= 0) objects.unlink_item(id);
         c->flags &= static_cast<std::uint16_t>(~item_flag::ethereal);
-        c->mapnum = world.map.map_number;
+        c->mapnum = map.map.map_number;
         c->direction = static_cast<std::uint8_t>(spot->dir);
-        world.move_item(id, spot->x, spot->y, spot->z, false);
-        if (const ActionRecord* stand = world.game_data.anim.action(c->shape, stand_action))
+        objects.move_item(id, spot->x, spot->y, spot->z, false);
+        if (const ActionRecord* stand = objects.game_data.anim.action(c->shape, stand_action))
             if (const ActionFrame* f = stand->frame_at(static_cast<std::uint32_t>(spot->dir), 0)) c->frame = f->frame;
         party->arrived(id);
-        start_sprite(world, world, sparkle_shape, 66, 80, 1, 1, spot->x, spot->y, spot->z);
+        start_sprite(objects, processes, sparkle_shape, 66, 80, 1, 1, spot->x, spot->y, spot->z);
         placed.emplace_back(spot->x, spot->y);
         log(display_name(id) + " joins you");
         ++count;

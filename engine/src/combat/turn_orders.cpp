@@ -4,6 +4,7 @@
 
 #include "combat/item_powers.h"
 #include "combat/turn_combat.h"
+#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/avatar_animation_link.h"
 #include "usecode/process.h"
@@ -62,12 +63,12 @@ std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
     std::vector<CastOption> out;
     if (!actor(id)) return out;
     if (id == avatar_id) {
-        if (world.spells) out = avatar_spells();
+        if (features.spells) out = avatar_spells();
         return out;
     }
     const std::int32_t member = party ? party->member_index(id) : -1;
     if (member < 0) return out;
-    const CompanionMagicHooks* magic = world.leveling ? world.leveling->companion_magic() : nullptr;
+    const CompanionMagicHooks* magic = features.leveling ? features.leveling->companion_magic() : nullptr;
     for (const FightSpell& spell : party->spells_of(id)) {
         if (spell.index < 0 || !spell.combat || spell.kind == "raise") continue;
         CastOption option;
@@ -90,7 +91,7 @@ std::vector<CastOption> TurnCombat::castable_spells(std::uint16_t id) const {
 
 std::vector<CastOption> TurnCombat::avatar_spells() const {
     std::vector<CastOption> out;
-    SpellHooks& book = *world.spells;
+    SpellHooks& book = *features.spells;
     for (const SpellRecord* spell : book.available_spells()) {
         const CastCheck check = book.check_cast(*spell);
         CastOption option;
@@ -115,13 +116,13 @@ bool TurnCombat::spell_in_range(std::uint16_t caster, const CastOption& option, 
     const Actor* t = actor(target);
     if (!a || !t) return false;
     return truncated_distance(a->x, a->y, t->x, t->y) <= option.range &&
-           world.can_reach(caster, target, option.range + 64);
+           motion.can_reach(caster, target, option.range + 64);
 }
 
 std::vector<std::uint16_t> TurnCombat::usable_items(std::uint16_t id) const {
     std::vector<std::uint16_t> out;
     if (!actor(id)) return out;
-    each_usable_item(world, id, [&](std::uint16_t item) {
+    each_usable_item(objects, id, [&](std::uint16_t item) {
         out.push_back(item);
         return true;
     });
@@ -131,7 +132,7 @@ std::vector<std::uint16_t> TurnCombat::usable_items(std::uint16_t id) const {
 bool TurnCombat::has_usable_item(std::uint16_t id) const {
     bool any = false;
     if (!actor(id)) return false;
-    each_usable_item(world, id, [&](std::uint16_t) {
+    each_usable_item(objects, id, [&](std::uint16_t) {
         any = true;
         return false;
     });
@@ -140,7 +141,7 @@ bool TurnCombat::has_usable_item(std::uint16_t id) const {
 
 bool TurnCombat::has_castable_spell(std::uint16_t id) const {
     if (!actor(id)) return false;
-    if (id == avatar_id) return world.spells && world.spells->any_available_spell();
+    if (id == avatar_id) return features.spells && features.spells->any_available_spell();
     return !castable_spells(id).empty();
 }
 
@@ -182,11 +183,11 @@ bool TurnCombat::has_more_to_do(std::uint16_t id) {
     }
     const bool hurt = a->hit_points < max_hp(id) || (id == avatar_id && a->mana < 2 * a->intelligence);
     for (std::uint16_t item : usable_items(id)) {
-        const Item* i = world.objects.find(item);
+        const Item* i = objects.objects.find(item);
         if (!i) continue;
         if (item_powers::shape_has_power(i->shape)) {
             std::string quiet;
-            if (id != avatar_id || !item_powers::cooling_text(world, world, item, quiet)) return true;
+            if (id != avatar_id || !item_powers::cooling_text(objects, features, item, quiet)) return true;
             continue;
         }
         if (i->shape == potion_like_shape || hurt) return true;
@@ -201,22 +202,22 @@ bool TurnCombat::orders_open() const {
 void TurnCombat::attack(std::uint16_t attacker, std::uint16_t target) {
     Actor* a = actor(attacker);
     if (!a || !actor(target)) return;
-    const ItemBox ab = world.item_box(attacker), tb = world.item_box(target);
+    const ItemBox ab = motion.item_box(attacker), tb = motion.item_box(target);
     const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (ab.x - ab.dx / 2), (tb.y - tb.dy / 2) - (ab.y - ab.dy / 2));
-    mark = world.kernel.last_sequence;
+    mark = processes.kernel.last_sequence;
     std::uint16_t turn_pid = 0;
-    if (dir != a->direction) turn_pid = turn_actor_to(world, world, attacker, dir);
-    const std::uint16_t attack_pid = world.start_actor_anim(attacker, attack_action, dir, 0);
+    if (dir != a->direction) turn_pid = turn_actor_to(objects, processes, attacker, dir);
+    const std::uint16_t attack_pid = processes.start_actor_anim(attacker, attack_action, dir, 0);
     if (turn_pid != 0 && attack_pid != 0)
-        if (Process* p = world.kernel.get_process(attack_pid)) p->wait_for(turn_pid);
+        if (Process* p = processes.kernel.get_process(attack_pid)) p->wait_for(turn_pid);
     if (attacker == 1) {
-        world.steering.last_attack_step = world_time();
-        world.train_stat(0, world.random(2) + 1);
-        world.train_stat(2, world.random(2) + 2);
+        screen.steering.last_attack_step = world_time();
+        features.train_stat(0, processes.random(2) + 1);
+        features.train_stat(2, processes.random(2) + 2);
     }
     if (Actor* again = actor(attacker)) again->target = target;
     if (party && party->member_index(attacker) >= 0) party->set_target(attacker, target);
-    if (!attack_has_hit_frame(world.game_data, a->shape)) {
+    if (!attack_has_hit_frame(objects.game_data, a->shape)) {
         pending_hit_target = target;
         pending_hit_dir = dir;
         pending_hit_ticks = pending_hit_delay;
@@ -227,9 +228,9 @@ void TurnCombat::attack(std::uint16_t attacker, std::uint16_t target) {
 
 void TurnCombat::defend(std::uint16_t id) {
     if (Combatant* c = find_combatant(id)) c->defending = 1;
-    mark = world.kernel.last_sequence;
+    mark = processes.kernel.last_sequence;
     if (id == 1)
-        if (const Actor* a = actor(1)) world.start_actor_anim(1, block_action, a->direction, 0);
+        if (const Actor* a = actor(1)) processes.start_actor_anim(1, block_action, a->direction, 0);
     log(display_name(id) + " defends");
     set_turn_state(turn_acting);
 }
@@ -237,13 +238,13 @@ void TurnCombat::defend(std::uint16_t id) {
 bool TurnCombat::cast(std::uint16_t caster, const CastOption& option, std::uint16_t target) {
     const Actor* a = actor(caster);
     if (!a) return false;
-    mark = world.kernel.last_sequence;
+    mark = processes.kernel.last_sequence;
     if (option.spell_key >= 0) {
         // The book's casting takes no target: the spell item's script picks what it needs.
         const SpellRecord* spell = spell_by_key(option.spell_key);
         std::string reason;
-        if (spell && world.spells && world.spells->cast(*spell, reason)) {
-            wait_pid = world.spells->last_cast_pid;
+        if (spell && features.spells && features.spells->cast(*spell, reason)) {
+            wait_pid = features.spells->last_cast_pid;
             log(display_name(caster) + " casts " + option.name);
             set_turn_state(turn_acting);
             return true;
@@ -327,34 +328,35 @@ bool TurnCombat::command_use(std::uint16_t item) {
     if (!orders_open()) return false;
     const std::uint16_t b = current_actor();
     Actor* user = actor(b);
-    Item* it = world.objects.find(item);
+    Item* it = objects.objects.find(item);
     if (!user || !it) return false;
     if (b == avatar_id) {
         std::string quiet;
-        if (item_powers::cooling_text(world, world, item, quiet)) {
+        if (item_powers::cooling_text(objects, features, item, quiet)) {
             status = quiet;
             return false;
         }
     }
-    mark = world.kernel.last_sequence;
-    std::string name = world.game_data.usecode.class_name(it->shape);
+    mark = processes.kernel.last_sequence;
+    std::string name = objects.game_data.usecode.class_name(it->shape);
     if (b == avatar_id) {
-        wait_pid = world.call_usecode_event(item, 1);
+        wait_pid = objects.call_usecode_event(item, 1);
     } else if (it->shape == potion_shape) {
         const std::int32_t top = max_hp(b);
         const std::int32_t before = user->hit_points;
         const std::int32_t after = std::min(top, before + std::max(5, top / 3));
         user->hit_points = static_cast<std::uint16_t>(std::max(before, after));
-        MessageFeed::narrate_heal(world, b, b, user->hit_points - before, "potion");
-        const std::uint8_t family = world.game_data.type_flags.lookup(it->shape).family();
+        MessageFeed::narrate_heal(whole_world(objects), b, b, user->hit_points - before, "potion");
+        const std::uint8_t family = objects.game_data.type_flags.lookup(it->shape).family();
         if (it->quality >= 2 && family == 2)
             --it->quality;
         else
-            world.destroy_item_keep_contents(item, true);
+            objects.destroy_item_keep_contents(item, true);
     }
     // A power's name tells its cooldown, which the use has just started.
-    if (const Item* still = world.objects.find(item))
-        if (std::string power = item_powers::describe(world, *still); !power.empty()) name = std::move(power);
+    if (const Item* still = objects.objects.find(item))
+        if (std::string power = item_powers::describe(features, *still); !power.empty())
+            name = std::move(power);
     log(display_name(b) + " uses " + name);
     set_turn_state(turn_acting);
     return true;

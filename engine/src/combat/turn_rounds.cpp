@@ -9,7 +9,12 @@
 #include "world/actor.h"
 #include "world/gump_list.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -35,11 +40,11 @@ void TurnCombat::set_turn_state(std::int32_t state) {
 }
 
 bool TurnCombat::player_busy() const {
-    if (world.notify_pid != 0) {
-        const Process* p = world.kernel.get_process(world.notify_pid);
+    if (processes.notify_pid != 0) {
+        const Process* p = processes.kernel.get_process(processes.notify_pid);
         if (p && p->live()) return true;
     }
-    return world.gumps.top_modal() != nullptr || world.ask_menu.has_value();
+    return screen.gumps.top_modal() != nullptr || talk.ask_menu.has_value();
 }
 
 void TurnCombat::tick() {
@@ -53,13 +58,13 @@ void TurnCombat::tick() {
         end_fight(outcome_defeat);
         return;
     }
-    if (world.avatar_stasis) {
+    if (talk.avatar_stasis) {
         for (const Combatant& c : order)
             if (c.party_side == 0) scripted_foes.insert(c.objid);
         end_fight(outcome_real_time);
         return;
     }
-    if (world.kernel.pause_count > 0) return;
+    if (processes.kernel.pause_count > 0) return;
     const bool paused = player_busy();
     ++phase_ticks;
     if (!paused) ++state_ticks;
@@ -96,14 +101,14 @@ void TurnCombat::tick() {
         case turn_begin: {
             if (is_busy(c) && state_ticks < busy_grace) return;
             if (is_busy(c)) {
-                world.kernel.kill_processes(c, process_type::actor_anim);
-                world.kernel.kill_processes(c, process_type::pathfind);
+                processes.kernel.kill_processes(c, process_type::actor_anim);
+                processes.kernel.kill_processes(c, process_type::pathfind);
                 if (Actor* a = actor(c)) a->actor_flags &= ~actor_flag::animating;
             }
             if (entry && entry->player_controlled && !entry->auto_play && !party_auto) {
                 // With --auto-ui the AI plays the party's turns too.
-                set_turn_state(world.auto_ui ? turn_ai : turn_player);
-                if (!world.auto_ui) status = display_name(c) + ": your move";
+                set_turn_state(settings.auto_ui ? turn_ai : turn_player);
+                if (!settings.auto_ui) status = display_name(c) + ": your move";
             } else {
                 set_turn_state(turn_ai);
             }
@@ -121,7 +126,7 @@ void TurnCombat::tick() {
                 if (pending_hit_ticks-- <= 1) {
                     const std::uint16_t target = pending_hit_target;
                     pending_hit_target = 0;
-                    if (can_take_part(target)) world.receive_hit(target, c, pending_hit_dir, 0, 0);
+                    if (can_take_part(target)) features.receive_hit(target, c, pending_hit_dir, 0, 0);
                 }
             }
             if (state_ticks >= 4 && pending_hit_target == 0 && action_settled()) end_action();
@@ -161,7 +166,7 @@ void TurnCombat::new_round() {
     for (Combatant& c : order) {
         const Actor* a = actor(c.objid);
         c.dex = a ? a->dexterity : 0;
-        c.roll = world.random(1000);
+        c.roll = processes.random(1000);
         c.waited = 0;
     }
     std::stable_sort(order.begin(), order.end(), [](const Combatant& l, const Combatant& r) {
@@ -169,7 +174,7 @@ void TurnCombat::new_round() {
     });
     ++round;
     current = 0;
-    world.messages.push(1, 10, "- Round " + std::to_string(round) + " -", 0);
+    features.messages.push(1, 10, "- Round " + std::to_string(round) + " -", 0);
     begin_turn();
 }
 
@@ -184,17 +189,17 @@ void TurnCombat::begin_turn() {
     area_dirty = true;
     timeout = 0;
     acting = c;
-    mark = world.kernel.last_sequence;
+    mark = processes.kernel.last_sequence;
     if (Combatant* entry = find_combatant(c)) entry->defending = 0;
     if (c == 0) return;
-    world.messages.push(1, 10, display_name(c) + "'s turn", c);
+    features.messages.push(1, 10, display_name(c) + "'s turn", c);
     const Combatant* entry = find_combatant(c);
     if (entry && entry->party_side == 0) kill_moves(c, true);
 }
 
 void TurnCombat::next_turn() {
     acting = 0;
-    mark = world.kernel.last_sequence;
+    mark = processes.kernel.last_sequence;
     ++current;
     while (current < static_cast<std::int32_t>(order.size()) &&
            !can_take_part(order[static_cast<std::size_t>(current)].objid))
@@ -213,7 +218,7 @@ void TurnCombat::end_action() {
     end_ticks = turn_speed == 0 ? 15 : turn_speed == 1 ? 6 : 1;
     const Actor* a = actor(c);
     if (a && c != 1 && !(a->actor_flags & actor_flag::dead) && !is_busy(c) && a->last_anim == 7)
-        world.start_actor_anim(c, (a->actor_flags & actor_flag::in_combat) ? 15 : 2, a->direction, 0);
+        processes.start_actor_anim(c, (a->actor_flags & actor_flag::in_combat) ? 15 : 2, a->direction, 0);
 }
 
 bool TurnCombat::check_end() {
@@ -249,14 +254,14 @@ void TurnCombat::missed_turn() {
     const std::uint16_t a = current_actor();
     flash = display_name(a) + (find_combatant(a) && on_avatar_side(a) ? " missed a turn" : " missed its turn");
     flash_ticks = flash_steps;
-    world.messages.push(1, 10, flash, 0);
+    features.messages.push(1, 10, flash, 0);
     std::fprintf(stderr, "turn: %s\n", flash.c_str());
     if (pending_hit_target != 0) {
         const std::uint16_t target = pending_hit_target;
         pending_hit_target = 0;
-        if (can_take_part(target)) world.receive_hit(target, a, pending_hit_dir, 0, 0);
+        if (can_take_part(target)) features.receive_hit(target, a, pending_hit_dir, 0, 0);
     }
-    for (const auto& p : world.kernel.run_list) {
+    for (const auto& p : processes.kernel.run_list) {
         if (!p->live()) continue;
         if (p->item != a && p->sequence > mark &&
             (p->type == process_type::actor_anim || p->type == process_type::gravity || is_sprite(*p)))
@@ -266,17 +271,17 @@ void TurnCombat::missed_turn() {
             if (is_usecode(*p) && p->sequence > mark) p->terminate();
         }
     }
-    world.kernel.kill_processes(a, process_type::actor_anim);
-    world.kernel.kill_processes(a, process_type::pathfind);
+    processes.kernel.kill_processes(a, process_type::actor_anim);
+    processes.kernel.kill_processes(a, process_type::pathfind);
     target_after_move = 0;
     wait_pid = 0;
     route.clear();
     if (Actor* act = actor(a); act && !(act->actor_flags & actor_flag::dead)) {
         act->actor_flags &= ~actor_flag::animating;
-        if (!world.kernel.count_exact(a, process_type::gravity)) {
+        if (!processes.kernel.count_exact(a, process_type::gravity)) {
             const bool combat = act->actor_flags & actor_flag::in_combat;
-            std::uint32_t action = combat && world.game_data.anim.action(act->shape, 15) ? 15 : 2;
-            if (const ActionRecord* record = world.game_data.anim.action(act->shape, action);
+            std::uint32_t action = combat && objects.game_data.anim.action(act->shape, 15) ? 15 : 2;
+            if (const ActionRecord* record = objects.game_data.anim.action(act->shape, action);
                 record && record->frames_per_dir > 0) {
                 if (const ActionFrame* f = record->frame_at(act->direction & 7u, 0)) act->frame = f->frame;
                 act->last_anim = static_cast<std::uint16_t>(action);
@@ -293,10 +298,10 @@ bool TurnCombat::action_settled() const {
     if (player_busy()) return false;
     if (party && party->missiles_in_flight()) return false;
     if (wait_pid != 0) {
-        const Process* p = world.kernel.get_process(wait_pid);
+        const Process* p = processes.kernel.get_process(wait_pid);
         if (p && p->live()) return false;
     }
-    for (const auto& p : world.kernel.run_list) {
+    for (const auto& p : processes.kernel.run_list) {
         if (!p->live() || p->sequence <= mark || holds_process(*p)) continue;
         if (p->type == process_type::actor_anim || p->type == process_type::gravity || is_usecode(*p) ||
             is_sprite(*p))

@@ -59,7 +59,7 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     note("stages");
     w.npc_dialog = std::make_unique<NpcDialog>(w);
     note("npc_dialog");
-    auto turn_combat = std::make_unique<TurnCombat>(w);
+    auto turn_combat = std::make_unique<TurnCombat>(w, w, w, w, w, w, w, w, w);
     if (Party* p = party_of(w)) turn_combat->party = std::make_unique<PartyFightLink>(*p);
     w.turn_combat = std::move(turn_combat);
     note("turn_combat");

@@ -211,7 +211,7 @@ public:
     WorldMap& map;
     WorldProcesses& processes;
     WorldFeatures& features;
-    // The save role, which `save` would name but the section writer does.
+    // The world's save role; `save` is taken by the section writer.
     WorldSave& world_save;
     WorldTalk& talk;
     WorldScreen& screen;

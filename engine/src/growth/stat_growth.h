@@ -187,7 +187,7 @@ private:
     WorldMap& map;
     WorldProcesses& processes;
     WorldFeatures& features;
-    // The save role, which `save` would name but the section writer does.
+    // The world's save role; `save` is taken by the section writer.
     WorldSave& world_save;
     WorldTalk& talk;
     WorldScreen& screen;

@@ -103,7 +103,7 @@ TEST_F(ActorHits, TheFeaturesHooksChangeTheDamageInTheirOrder) {
         std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage) override { return damage * 2; }
     };
     w.creatures = std::make_unique<MoreHurt>(w, w, w, w, w, w, w);
-    w.turn_combat = std::make_unique<Doubled>(w);
+    w.turn_combat = std::make_unique<Doubled>(w, w, w, w, w, w, w, w, w);
     auto party = std::make_unique<kit::PartyWithStrangers>(w);
     kit::PartyWithStrangers& p = *party;
     p.enabled = true;
