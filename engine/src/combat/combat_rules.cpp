@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdio>
 
-#include "combat/whole_world.h"
 #include "world/actor.h"
 #include "world/equipment.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -39,7 +41,7 @@ std::int32_t draw_in(WorldProcesses& world, std::int32_t low, std::int32_t high)
 template <typename Fn>
 void for_each_worn_armour(const WorldObjects& objects, std::uint16_t actor, Fn fn) {
     for (std::int32_t slot = 1; slot <= feet_slot; ++slot) {
-        const Item* worn = objects.objects.find(equipped_item(whole_world(objects), actor, slot));
+        const Item* worn = objects.objects.find(equipped_item(objects, actor, slot));
         if (!worn) continue;
         if (const std::optional<ArmourRecord> a = armour_entry(worn->shape, worn->frame)) fn(*a);
     }
@@ -66,7 +68,7 @@ bool wears_equipment(const WorldFeatures& world, std::uint16_t actor) {
 std::optional<WeaponRecord> wielded_weapon(const WorldObjects& objects, const WorldFeatures& features,
                                            std::uint16_t actor) {
     if (!actor_of(objects, actor) || !wears_equipment(features, actor)) return std::nullopt;
-    const Item* weapon = objects.objects.find(equipped_item(whole_world(objects), actor, weapon_slot));
+    const Item* weapon = objects.objects.find(equipped_item(objects, actor, weapon_slot));
     return weapon ? weapon_record(weapon->shape) : std::nullopt;
 }
 
@@ -88,8 +90,7 @@ std::int32_t attack_value(WorldObjects& objects, WorldProcesses& processes, Worl
     if (a->last_anim == kick_action) {
         std::int32_t kick = 0;
         // A kick counts the boots the Avatar wears, whoever kicks.
-        if (const Item* boots =
-                objects.objects.find(equipped_item(whole_world(objects), avatar_id, feet_slot)))
+        if (const Item* boots = objects.objects.find(equipped_item(objects, avatar_id, feet_slot)))
             if (const auto armour = armour_entry(boots->shape, boots->frame)) kick = armour->kick_bonus;
         if (strength >= 2) kick += processes.random(strength / 2 + 1);
         return kick;

@@ -155,8 +155,7 @@ std::vector<std::string> Creatures::hit_tags(std::uint16_t target, std::uint16_t
     const Actor* attacker = actor(attacker_id);
     if (attacker && weapon) {
         if (wears_equipment(features, attacker_id)) {
-            const Item* w =
-                objects.objects.find(equipped_item(whole_world(objects), attacker_id, weapon_slot));
+            const Item* w = objects.objects.find(equipped_item(objects, attacker_id, weapon_slot));
             if (w) {
                 const auto record = weapon_record(w->shape);
                 if (magic_weapons.count(w->shape) || (record && (record->damage_type & magic_bit)))

@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "combat/creatures.h"
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "world/actor.h"
 #include "world/collision.h"
 #include "world/current_map.h"
 #include "world/equipment.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -60,7 +62,7 @@ std::int32_t Creatures::box_distance(std::uint16_t a, std::uint16_t b) const {
 std::int32_t Creatures::metal_worn(std::uint16_t id) const {
     std::int32_t count = 0;
     for (std::int32_t slot = 1; slot <= 5; ++slot) {
-        const Item* item = objects.objects.find(equipped_item(whole_world(objects), id, slot));
+        const Item* item = objects.objects.find(equipped_item(objects, id, slot));
         if (!item) continue;
         for (const auto& [shape, frame] : metal_armour)
             if (shape == item->shape && (frame == -1 || (frame & ~1) == (item->frame & ~1))) {

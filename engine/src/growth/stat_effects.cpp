@@ -75,7 +75,7 @@ std::int32_t Leveling::heavy_weapon_shortfall(std::uint16_t id) const {
     if (!a) return 0;
     const Party* party = party_of(features);
     if (id != avatar_id && !(party && party->member_index(id) >= 0)) return 0;
-    const Item* weapon = objects.objects.find(equipped_item(whole_world(objects), id, weapon_slot));
+    const Item* weapon = objects.objects.find(equipped_item(objects, id, weapon_slot));
     if (!weapon) return 0;
     return std::max(0, heavy_weapon_need(weapon->shape) - stat(a->strength));
 }
