@@ -110,7 +110,8 @@ void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
         save.avatar_dead = true;
         if (features.sound) features.sound->play_avatar_death_music();
         if (save.death_pid == 0) {
-            std::unique_ptr<Process> death = std::make_unique<AvatarDeathProcess>(processes, features, save, screen);
+            std::unique_ptr<Process> death =
+                std::make_unique<AvatarDeathProcess>(processes, features, save, screen);
             save.death_pid = processes.kernel.add_process(death);
         }
         return;

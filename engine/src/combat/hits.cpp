@@ -156,8 +156,8 @@ void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::in
     if (target == avatar_id && attacker != 0 && dealt >= blood_least_damage) {
         const std::int32_t first = direction < 3 ? 0 : 13;
         std::unique_ptr<Process> blood =
-            std::make_unique<SpriteProcess>(objects, blood_shape, first, first + 12, 1, 1,
-                                            victim->x, victim->y, victim->z + processes.random(blood_height));
+            std::make_unique<SpriteProcess>(objects, blood_shape, first, first + 12, 1, 1, victim->x,
+                                            victim->y, victim->z + processes.random(blood_height));
         processes.kernel.add_process(blood);
     } else if (dealt <= 0) {
         react(target, attacker, direction, dealt);
@@ -245,9 +245,8 @@ void CombatHits::stop_actor(Actor& actor, bool walk) {
 void CombatHits::explode_item(std::uint16_t id, bool destroy, bool blast) {
     const std::optional<WorldPoint> at = objects.item_position(id);
     if (!at) return;
-    std::unique_ptr<Process> sprite =
-        std::make_unique<SpriteProcess>(objects, explosion_shape, explosion_first_frame,
-                                        explosion_last_frame, 1, 1, at->x, at->y, at->z);
+    std::unique_ptr<Process> sprite = std::make_unique<SpriteProcess>(
+        objects, explosion_shape, explosion_first_frame, explosion_last_frame, 1, 1, at->x, at->y, at->z);
     processes.kernel.add_process(sprite);
     if (features.sound) {
         const std::int32_t sound_number =
