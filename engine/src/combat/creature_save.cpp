@@ -14,8 +14,8 @@ namespace {
 constexpr std::uint64_t min_place_bytes = 4;
 constexpr std::uint64_t min_state_bytes = 2 + 4 + 4 + 1 + 4 * 11 + 2;
 
-OptionRow creatures_row(World& world) {
-    Creatures* creatures = creatures_of(world);
+OptionRow creatures_row(const WorldRoles& world) {
+    Creatures* creatures = creatures_of(world.features);
     OptionRow row;
     row.label = "New creatures:";
     row.section = "Game";

@@ -13,7 +13,7 @@ namespace vr::item_powers {
 
 namespace {
 
-OptionRow powers_row(World&) {
+OptionRow powers_row(const WorldRoles&) {
     OptionRow row;
     row.label = "Item powers:";
     row.section = "Game";

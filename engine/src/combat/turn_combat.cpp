@@ -89,7 +89,8 @@ void TurnCombat::register_options() {
     static bool registered = false;
     register_options_once(
         registered,
-        {[](World& w) {
+        {[](const WorldRoles& roles) {
+             WorldFeatures& w = roles.features;
              OptionRow row;
              row.label = "Combat:";
              row.section = "Controls";
@@ -109,7 +110,8 @@ void TurnCombat::register_options() {
              };
              return row;
          },
-         [](World& w) {
+         [](const WorldRoles& roles) {
+             WorldFeatures& w = roles.features;
              OptionRow row;
              row.label = "Turns When Hit:";
              row.section = "Controls";
@@ -131,7 +133,8 @@ void TurnCombat::register_options() {
              };
              return row;
          },
-         [](World& w) {
+         [](const WorldRoles& roles) {
+             WorldFeatures& w = roles.features;
              OptionRow row;
              row.label = "Turn Speed:";
              row.section = "Controls";

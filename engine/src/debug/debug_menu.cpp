@@ -32,7 +32,7 @@ std::int32_t parse_typed(const std::string& typed) {
 
 }  // namespace
 
-DebugMenuGump::DebugMenuGump(World& w, DebugPage root) : Gump(w) {
+DebugMenuGump::DebugMenuGump(const WorldRoles& world, DebugPage root) : Gump(world) {
     x = 10;
     y = 7;
     this->w = 300;
@@ -42,7 +42,7 @@ DebugMenuGump::DebugMenuGump(World& w, DebugPage root) : Gump(w) {
     blocking = true;
     draggable = false;
     cursor = 36;
-    const PaletteColours& palette = world.game_data.palette8;
+    const PaletteColours& palette = objects.game_data.palette8;
     colour_back = nearest_menu_colour(palette, 40, 28, 16);
     colour_bar = nearest_menu_colour(palette, 100, 70, 30);
     colour_light = nearest_menu_colour(palette, 200, 160, 80);
@@ -55,7 +55,7 @@ DebugMenuGump::DebugMenuGump(World& w, DebugPage root) : Gump(w) {
 }
 
 std::int32_t DebugMenuGump::row_height() const {
-    const Font& font = world.font(0);
+    const Font& font = screen.font(0);
     return std::max(1, font.height() + font.line_adjustment() + 1);
 }
 
@@ -273,7 +273,7 @@ void DebugMenuGump::tick() {
 }
 
 void DebugMenuGump::paint(Surface8& s) {
-    const Font& font = world.font(0);
+    const Font& font = screen.font(0);
     const std::int32_t rh = row_height();
     const std::int32_t v = visible_rows();
     const std::int32_t fh = font.height();

@@ -9,8 +9,6 @@
 
 namespace vr {
 
-class World;
-
 // One row of a debug page: a label with an optional hint and value, and what Enter, the arrows and a
 // typed number do on it.
 struct DebugRow {
@@ -38,7 +36,7 @@ public:
     static constexpr std::int32_t footer_height = 14;
     static constexpr std::int32_t rows_height = 156;
 
-    DebugMenuGump(World& world, DebugPage root);
+    DebugMenuGump(const WorldRoles& world, DebugPage root);
 
     static constexpr char kind_name[] = "debugmenu";
     const char* kind() const override { return kind_name; }

@@ -50,8 +50,10 @@ DebugTools::DebugTools(DebugHost& host)
       settings(host.host_world()),
       stitch(host.host_world()) {
     static bool registered = false;
-    register_options_once(registered, {[](World&) { return setting_switch_row("Autosave:", "autosave", true); },
-                                       [](World&) { return setting_switch_row("Debug Mode:", "debug_mode", false); }});
+    register_options_once(
+        registered,
+        {[](const WorldRoles&) { return setting_switch_row("Autosave:", "autosave", true); },
+         [](const WorldRoles&) { return setting_switch_row("Debug Mode:", "debug_mode", false); }});
 }
 
 DebugTools::~DebugTools() = default;

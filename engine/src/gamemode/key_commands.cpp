@@ -130,7 +130,7 @@ void GameMode::open_quit_box() {
 }
 
 void GameMode::sort_window_under_pointer() {
-    if (ContainerGump* window = container_gump_at(*world, pointer_x, pointer_y)) sort_container(*world, *window);
+    if (ContainerGump* window = container_gump_at(*world, pointer_x, pointer_y)) sort_container(*window);
 }
 
 void GameMode::key_down(const InputEvent& e) {

@@ -15,7 +15,7 @@ constexpr const char* kChoiceKeys[] = {"menu", "continue", "intro"};
 constexpr const char* kChoiceTexts[] = {"Main menu", "Continue", "Intro"};
 constexpr std::int32_t kChoices = 3;
 
-OptionRow on_start_row(World&) {
+OptionRow on_start_row(const WorldRoles&) {
     OptionRow row;
     row.label = "On Start:";
     row.section = "Game";

@@ -35,7 +35,8 @@ std::uint8_t prompt_colour(const GameData& data, Rgb want) {
 
 }  // namespace
 
-LevelPromptGump::LevelPromptGump(World& world, Leveling& leveling) : Gump(world), leveling(leveling) {
+LevelPromptGump::LevelPromptGump(const WorldRoles& world, Leveling& leveling)
+    : Gump(world), leveling(leveling) {
     x = 75;
     y = 4;
     w = width;
@@ -56,14 +57,14 @@ std::string LevelPromptGump::title() const {
 
 void LevelPromptGump::paint(Surface8& surface) {
     if (!colours_ready) {
-        colour_background = prompt_colour(world.game_data, {28, 24, 20});
-        colour_frame = prompt_colour(world.game_data, {150, 130, 90});
-        colour_highlight = prompt_colour(world.game_data, {235, 210, 90});
+        colour_background = prompt_colour(objects.game_data, {28, 24, 20});
+        colour_frame = prompt_colour(objects.game_data, {150, 130, 90});
+        colour_highlight = prompt_colour(objects.game_data, {235, 210, 90});
         colours_ready = true;
     }
     surface.fill_rect(x, y, width, height, colour_frame);
     surface.fill_rect(x + 1, y + 1, width - 2, height - 2, colour_background);
-    const Font& font = world.font(0);
+    const Font& font = screen.font(0);
     const std::string head = title();
     font.draw_text(surface, x + (width - font.text_width(head)) / 2, y + font.y_offset() + 2, head);
     for (std::int32_t i = 0; i < 3; ++i) {

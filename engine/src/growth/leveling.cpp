@@ -59,7 +59,8 @@ bool is_enemy(const Actor& a, const Actor& b) {
     return (a.enemy_alignment & b.alignment) != 0;
 }
 
-OptionRow leveling_row(World& world) {
+OptionRow leveling_row(const WorldRoles& roles) {
+    WorldFeatures& world = roles.features;
     OptionRow row;
     row.label = "Leveling:";
     row.section = "Game";

@@ -245,7 +245,8 @@ void Virtues::debug_set_infamy(std::int32_t n) {
 
 namespace {
 
-OptionRow virtues_row(World& world) {
+OptionRow virtues_row(const WorldRoles& roles) {
+    WorldFeatures& world = roles.features;
     OptionRow row;
     row.label = "Virtues:";
     row.section = "Game";

@@ -12,7 +12,13 @@
 #include "gamedata/surface8.h"
 #include "gumps/container_sort_hooks.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/map_hooks.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 namespace {
@@ -50,16 +56,22 @@ bool is_bag(const WorldObjects& world, std::uint16_t id) {
 
 }  // namespace
 
-ContainerGump::ContainerGump(World& world, std::uint16_t owner_id, std::uint32_t gump_shape) : Gump(world) {
+ContainerGump::ContainerGump(const WorldRoles& world, std::uint16_t owner_id, std::uint32_t gump_shape)
+    : Gump(world),
+      features(world.features),
+      processes(world.processes),
+      talk(world.talk),
+      motion(world.motion),
+      map_hooks(world.map_hooks) {
     owner = owner_id;
     shape = gump_shape;
     draggable = true;
     close_on_reset = true;
-    if (!gump_shape_size(world, gump_shape, w, h)) {
+    if (!gump_shape_size(objects, gump_shape, w, h)) {
         w = 100;
         h = 60;
     }
-    const auto& pages = world.game_data.gump_pages;
+    const auto& pages = objects.game_data.gump_pages;
     if (gump_shape < pages.size() && pages[gump_shape].left < pages[gump_shape].right &&
         pages[gump_shape].top < pages[gump_shape].bottom) {
         const GumpPage& p = pages[gump_shape];
@@ -76,13 +88,13 @@ ContainerGump::ContainerGump(World& world, std::uint16_t owner_id, std::uint32_t
 }
 
 void ContainerGump::place_near_item() {
-    const std::uint16_t root = world.root_container(owner);
+    const std::uint16_t root = objects.root_container(owner);
     if (root == 0) return;
     std::int32_t sx = 0;
     std::int32_t sy = 0;
-    world.screen_position(root, sx, sy);
+    screen.screen_position(root, sx, sy);
     const std::int32_t d = sx - w / 2;
-    const std::int32_t e = sy - 8 * world.type_flags_of(root).footprint_z() - h - 16;
+    const std::int32_t e = sy - 8 * objects.type_flags_of(root).footprint_z() - h - 16;
     if (!placed) {
         const std::int32_t l = w < 320 ? 320 - w : 0;
         const std::int32_t m = h < 200 ? 200 - h : 0;
@@ -95,13 +107,13 @@ void ContainerGump::place_near_item() {
 }
 
 void ContainerGump::scatter_items() {
-    const Item* container = world.objects.find(owner);
+    const Item* container = objects.objects.find(owner);
     if (!container) return;
     const std::vector<std::uint16_t> inside = container->contents;
     for (std::uint16_t id : inside) {
-        Item* item = world.objects.find(id);
+        Item* item = objects.objects.find(id);
         if (!item || (item->flags & item_flag::equipped)) continue;
-        const ShapeFrame* f = item_frame(world, *item);
+        const ShapeFrame* f = item_frame(objects, *item);
         if (!f) continue;
         const std::int32_t hx = hot_x(*f, flipped(*item));
         const std::int32_t hy = f->y_offset;
@@ -110,8 +122,8 @@ void ContainerGump::scatter_items() {
         std::int32_t px = 0;
         std::int32_t py = 0;
         if ((item->y & 0xFFFF) == no_place) {
-            px = hx + world.random(ux > hx ? ux - hx + 1 : 1);
-            py = hy + world.random(std::max(uy, hy) - hy + 1);
+            px = hx + processes.random(ux > hx ? ux - hx + 1 : 1);
+            py = hy + processes.random(std::max(uy, hy) - hy + 1);
         } else {
             px = item->y & 0xFF;
             py = (item->y >> 8) & 0xFF;
@@ -123,7 +135,7 @@ void ContainerGump::scatter_items() {
 }
 
 void ContainerGump::tick() {
-    if (!world.objects.find(owner) || !world.is_container(owner)) {
+    if (!objects.objects.find(owner) || !objects.is_container(owner)) {
         closed = true;
         return;
     }
@@ -133,7 +145,7 @@ void ContainerGump::tick() {
     if (!pending_pids.empty()) {
         bool alive = false;
         for (std::uint16_t pid : pending_pids)
-            if (const Process* p = world.kernel.get_process(pid); p && p->live()) alive = true;
+            if (const Process* p = processes.kernel.get_process(pid); p && p->live()) alive = true;
         if (alive) {
             --resort_countdown;
             if (resort_countdown > 0) return;
@@ -150,21 +162,21 @@ bool ContainerGump::shown(const Item& item) const {
 
 void ContainerGump::paint(Surface8& surface) {
     Gump::paint(surface);
-    const Item* container = world.objects.find(owner);
+    const Item* container = objects.objects.find(owner);
     if (!container) return;
     surface.set_clip(x + area_x, y + area_y, area_w, area_h);
     for (std::uint16_t id : container->contents) {
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         if (!item || !shown(*item)) continue;
-        const ShapeFrame* f = item_frame(world, *item);
+        const ShapeFrame* f = item_frame(objects, *item);
         if (!f) continue;
         surface.draw_frame(*f, x + area_x + (item->y & 0xFF), y + area_y + ((item->y >> 8) & 0xFF),
                            flipped(*item));
     }
-    if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr)
-        if (const ShapeFrame* f = item_frame(world, *preview))
+    if (const Item* preview = preview_item ? objects.objects.find(preview_item) : nullptr)
+        if (const ShapeFrame* f = item_frame(objects, *preview))
             surface.draw_frame(*f, x + preview_x, y + preview_y, flipped(*preview), nullptr,
-                               &blend_table(world));
+                               &blend_table(objects));
     surface.set_clip(0, 0, surface.width(), surface.height());
     ButtonRect r;
     if (sort_button_rect(r)) draw_button(surface, r, "SORT", sort_down);
@@ -196,7 +208,7 @@ void ContainerGump::draw_button(Surface8& surface, const ButtonRect& r, const ch
             }
         surface.draw_frame(wide, bx, by, false);
     }
-    const Font& font = world.font(4);
+    const Font& font = screen.font(4);
     if (!font.shape()) return;
     const std::int32_t p = pressed ? 1 : 0;
     font.draw_text(surface, bx + p + (r.w - font.text_width(label)) / 2,
@@ -205,7 +217,7 @@ void ContainerGump::draw_button(Surface8& surface, const ButtonRect& r, const ch
 
 bool ContainerGump::sort_button_rect(ButtonRect& r) const {
     if (!is_container_window()) return false;
-    const Font& font = world.font(4);
+    const Font& font = screen.font(4);
     r.w = font.shape() ? font.text_width("SORT") + 9 : 29;
     r.h = button_height;
     r.x = std::max(0, area_x + area_w - r.w);
@@ -215,15 +227,15 @@ bool ContainerGump::sort_button_rect(ButtonRect& r) const {
 }
 
 bool ContainerGump::takes_to_backpack() const {
-    if (owner == avatar_id || !world.objects.find(owner)) return false;
-    const std::uint16_t root = world.root_container(owner);
-    if (root == avatar_id || (world.party && world.party->in_party(root))) return false;
-    return static_cast<bool>(world.take_item_hook);
+    if (owner == avatar_id || !objects.objects.find(owner)) return false;
+    const std::uint16_t root = objects.root_container(owner);
+    if (root == avatar_id || (features.party && features.party->in_party(root))) return false;
+    return static_cast<bool>(screen.take_item_hook);
 }
 
 bool ContainerGump::take_all_button_rect(ButtonRect& r) const {
     if (!takes_to_backpack()) return false;
-    const Font& font = world.font(4);
+    const Font& font = screen.font(4);
     r.w = font.shape() ? font.text_width("TAKE ALL") + 9 : 45;
     r.h = button_height;
     ButtonRect sort;
@@ -256,47 +268,47 @@ void ContainerGump::mouse_up(std::int32_t button, std::int32_t lx, std::int32_t 
 }
 
 std::int32_t ContainerGump::take_all() {
-    const Item* container = world.objects.find(owner);
-    if (!container || !world.take_item_hook) return 0;
+    const Item* container = objects.objects.find(owner);
+    if (!container || !screen.take_item_hook) return 0;
     if (!can_take(owner)) {
-        world.show_pointer_message(world.avatar_stasis ? not_now : too_far);
+        screen.show_pointer_message(talk.avatar_stasis ? not_now : too_far);
         return 0;
     }
     std::vector<std::uint16_t> items;
     for (std::uint16_t id : container->contents)
-        if (const Item* item = world.objects.find(id); item && !(item->flags & hidden_flags))
+        if (const Item* item = objects.objects.find(id); item && !(item->flags & hidden_flags))
             items.push_back(id);
     std::int32_t taken = 0;
     std::int32_t left = 0;
     std::string reason;
     bool have_reason = false;
     for (std::uint16_t id : items) {
-        if (world.take_item_hook(id)) {
+        if (screen.take_item_hook(id)) {
             ++taken;
             continue;
         }
         ++left;
         if (!have_reason) {
-            reason = world.status_text;
+            reason = screen.status_text;
             have_reason = true;
         }
     }
     if (left > 0)
-        world.show_pointer_message("Took " + std::to_string(taken) + ", left " + std::to_string(left) + ": " +
-                                   reason);
+        screen.show_pointer_message("Took " + std::to_string(taken) + ", left " + std::to_string(left) +
+                                    ": " + reason);
     else if (items.empty())
-        world.show_pointer_message("Nothing to take");
+        screen.show_pointer_message("Nothing to take");
     return taken;
 }
 
 std::uint16_t ContainerGump::item_at(std::int32_t lx, std::int32_t ly) {
-    const Item* container = world.objects.find(owner);
+    const Item* container = objects.objects.find(owner);
     if (!container) return 0;
     if (lx < area_x || ly < area_y || lx >= area_x + area_w || ly >= area_y + area_h) return 0;
     for (auto it = container->contents.rbegin(); it != container->contents.rend(); ++it) {
-        const Item* item = world.objects.find(*it);
+        const Item* item = objects.objects.find(*it);
         if (!item || !shown(*item)) continue;
-        const ShapeFrame* f = item_frame(world, *item);
+        const ShapeFrame* f = item_frame(objects, *item);
         if (!f) continue;
         const bool mirrored = flipped(*item);
         const std::int32_t left = area_x + (item->y & 0xFF) - hot_x(*f, mirrored);
@@ -311,7 +323,7 @@ std::uint16_t ContainerGump::item_at(std::int32_t lx, std::int32_t ly) {
 }
 
 bool ContainerGump::item_screen_pos(std::uint16_t id, std::int32_t& sx, std::int32_t& sy) {
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     if (!item || item->parent != owner) return false;
     sx = x + area_x + (item->y & 0xFF);
     sy = y + area_y + ((item->y >> 8) & 0xFF);
@@ -327,46 +339,47 @@ bool ContainerGump::hit_test(std::int32_t lx, std::int32_t ly) {
 }
 
 bool ContainerGump::can_take(std::uint16_t) {
-    if (world.avatar_stasis) return false;
-    return world.can_reach(avatar_id, owner, reach_range);
+    if (talk.avatar_stasis) return false;
+    return motion.can_reach(avatar_id, owner, reach_range);
 }
 
 void ContainerGump::click(std::int32_t button, std::int32_t lx, std::int32_t ly) {
-    if (button != 1 || world.avatar_stasis) return;
-    if (const std::uint16_t item = item_at(lx, ly)) world.call_usecode_event(item, World::event_look);
+    if (button != 1 || talk.avatar_stasis) return;
+    if (const std::uint16_t item = item_at(lx, ly))
+        objects.call_usecode_event(item, WorldObjects::event_look);
 }
 
 void ContainerGump::double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) {
-    if (button != 1 || world.avatar_stasis) return;
+    if (button != 1 || talk.avatar_stasis) return;
     ButtonRect r;
     if ((sort_button_rect(r) && r.contains(lx, ly)) || (take_all_button_rect(r) && r.contains(lx, ly)))
         return;
     const std::uint16_t item = item_at(lx, ly);
     if (item == 0) {
-        const Item* container = world.objects.find(owner);
+        const Item* container = objects.objects.find(owner);
         const Actor* actor = container ? container->as_actor() : nullptr;
         if (actor && (actor->actor_flags & actor_flag::dead))
             closed = true;
         else if (owner != avatar_id)
-            world.use_item(owner);
+            objects.use_item(owner);
         return;
     }
-    if (takes_to_backpack() && !is_bag(world, item)) {
+    if (takes_to_backpack() && !is_bag(objects, item)) {
         if (can_take(item))
-            world.take_item_hook(item);
+            screen.take_item_hook(item);
         else
-            world.show_pointer_message(too_far);
+            screen.show_pointer_message(too_far);
         return;
     }
-    world.use_item(item);
+    objects.use_item(item);
 }
 
 std::int32_t ContainerGump::drag_over(std::uint16_t id, std::int32_t lx, std::int32_t ly, std::int32_t gdx,
                                       std::int32_t gdy) {
     preview_item = 0;
     text.clear();
-    const Item* item = world.objects.find(id);
-    const ShapeFrame* f = item ? item_frame(world, *item) : nullptr;
+    const Item* item = objects.objects.find(id);
+    const ShapeFrame* f = item ? item_frame(objects, *item) : nullptr;
     if (!f) return 0;
     const std::int32_t left = flipped(*item) ? lx - gdx + f->x_offset - f->width + 1 : lx - gdx - f->x_offset;
     const std::int32_t new_left = f->width < area_w
@@ -376,12 +389,12 @@ std::int32_t ContainerGump::drag_over(std::uint16_t id, std::int32_t lx, std::in
         f->height < area_h ? std::min(area_y + area_h - f->height, std::max(area_y, ly - gdy - f->y_offset))
                            : area_y + (area_h - f->height) / 2;
     std::uint16_t target = owner;
-    if (const std::uint16_t under = item_at(lx, ly);
-        under != 0 && under != id && is_bag(world, under) && !(world.type_flags_of(under).bytes[0] & 0x08)) {
-        const Item* bag = world.objects.find(under);
+    if (const std::uint16_t under = item_at(lx, ly); under != 0 && under != id && is_bag(objects, under) &&
+                                                     !(objects.type_flags_of(under).bytes[0] & 0x08)) {
+        const Item* bag = objects.objects.find(under);
         if (bag && !bag->as_actor()) target = under;
     }
-    text = world.move_into_container_check(id, target);
+    text = objects.move_into_container_check(id, target);
     if (!text.empty()) return 0;
     drop_target = target;
     preview_item = id;
@@ -413,36 +426,36 @@ bool ContainerGump::drop(std::uint16_t id, std::int32_t lx, std::int32_t ly, std
                          std::int32_t gdy) {
     const std::int32_t verdict = drag_over(id, lx, ly, gdx, gdy);
     preview_item = 0;
-    Item* item = world.objects.find(id);
+    Item* item = objects.objects.find(id);
     if (verdict == 0 || !item) return false;
     if (drop_target == owner) {
         const std::int32_t px = std::clamp(preview_x - area_x, 0, max_place);
         const std::int32_t py = std::clamp(preview_y - area_y, 0, max_place);
         if (item->parent != owner || (item->flags & item_flag::equipped)) {
-            if (!world.move_to_container(id, owner, true, true)) return false;
+            if (!objects.move_to_container(id, owner, true, true)) return false;
         } else {
-            move_to_end(world, owner, id);
+            move_to_end(objects, owner, id);
         }
-        if (Item* moved = world.objects.find(id)) moved->y = px | (py << 8);
+        if (Item* moved = objects.objects.find(id)) moved->y = px | (py << 8);
         return true;
     }
     const bool was_parent = item->parent == drop_target;
-    if (!world.move_to_container(id, drop_target, true, true)) return false;
-    if (was_parent) move_to_end(world, drop_target, id);
+    if (!objects.move_to_container(id, drop_target, true, true)) return false;
+    if (was_parent) move_to_end(objects, drop_target, id);
     return true;
 }
 
 void ContainerGump::on_close() {
-    Item* container = world.objects.find(owner);
+    Item* container = objects.objects.find(owner);
     if (!container) return;
     container->flags &= static_cast<std::uint16_t>(~item_flag::gump_open);
     const std::vector<std::uint16_t> inside = container->contents;
     for (std::uint16_t id : inside) {
-        if (ContainerGump* inner = world.gumps.container_gump_for(id)) inner->closed = true;
-        Item* item = world.objects.find(id);
+        if (ContainerGump* inner = screen.gumps.container_gump_for(id)) inner->closed = true;
+        Item* item = objects.objects.find(id);
         if (!item || !(item->flags & item_flag::fast_area)) continue;
-        world.on_leave_fast_area(*item);
-        if (Item* still = world.objects.find(id))
+        map_hooks.on_leave_fast_area(*item);
+        if (Item* still = objects.objects.find(id))
             still->flags &= static_cast<std::uint16_t>(~item_flag::fast_area);
     }
 }

@@ -7,6 +7,11 @@
 namespace vr {
 
 class Item;
+class MapHooks;
+class WorldFeatures;
+class WorldMotion;
+class WorldProcesses;
+class WorldTalk;
 
 // A button's rectangle in local coordinates.
 struct ButtonRect {
@@ -30,7 +35,7 @@ public:
 
     // Size from frame 0 of the gump shape (100 × 60 without it); the item area from the game's item
     // rectangle of that shape, else an 8-pixel border.
-    ContainerGump(World& world, std::uint16_t owner, std::uint32_t gump_shape);
+    ContainerGump(const WorldRoles& world, std::uint16_t owner, std::uint32_t gump_shape);
 
     static constexpr char kind_name[] = "container";
     const char* kind() const override { return kind_name; }
@@ -87,6 +92,11 @@ public:
     std::int32_t preview_x = 0;
     std::int32_t preview_y = 0;
     std::uint16_t drop_target = 0;
+    WorldFeatures& features;
+    WorldProcesses& processes;
+    WorldTalk& talk;
+    WorldMotion& motion;
+    MapHooks& map_hooks;  // the fast area's leave event of the items inside at closing
 
 private:
     // The shown items whose frames exist, as painted: (item, frame, hot spot local x, y).

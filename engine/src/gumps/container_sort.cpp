@@ -10,7 +10,10 @@
 #include "gumps/container_gump.h"
 #include "gumps/container_packing.h"
 #include "gumps/container_sorting.h"
-#include "world/world.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 namespace {
@@ -35,7 +38,7 @@ const ShapeFrame* current_frame(const WorldObjects& world, const Item& item) {
 }
 
 // Merges like piles into the earlier ones; the changed piles in the order they first changed.
-std::int32_t merge_piles(World& world, const Item& container, std::vector<std::uint16_t>& changed) {
+std::int32_t merge_piles(WorldObjects& world, const Item& container, std::vector<std::uint16_t>& changed) {
     struct Entry {
         std::uint16_t id;
         std::int32_t start;
@@ -81,36 +84,37 @@ std::int32_t merge_piles(World& world, const Item& container, std::vector<std::u
 
 }  // namespace
 
-SortResult sort_container(World& world, ContainerGump& window) {
+SortResult sort_container(ContainerGump& window) {
+    WorldObjects& objects = window.objects;
     SortResult result;
     if (!window.is_container_window()) {
         result.reason = "not sortable";
         return result;
     }
-    if (world.avatar_stasis) {
+    if (window.talk.avatar_stasis) {
         result.reason = "stasis";
         return result;
     }
-    const Item* container = world.objects.find(window.owner);
+    const Item* container = objects.objects.find(window.owner);
     if (!container) {
         result.reason = "no container";
         return result;
     }
-    if (!world.can_reach(avatar_id, window.owner, reach)) {
+    if (!window.motion.can_reach(avatar_id, window.owner, reach)) {
         result.reason = "out of reach";
-        world.show_pointer_message("Too far away to sort it");
+        window.screen.show_pointer_message("Too far away to sort it");
         return result;
     }
     std::vector<std::uint16_t> changed;
-    result.merged = merge_piles(world, *container, changed);
+    result.merged = merge_piles(objects, *container, changed);
     window.pending_pids.clear();
     for (std::uint16_t id : changed) {
-        if (!world.objects.find(id)) continue;
-        if (const std::uint16_t pid = world.call_usecode_event(id, quantity_changed_event, {}))
+        if (!objects.objects.find(id)) continue;
+        if (const std::uint16_t pid = objects.call_usecode_event(id, quantity_changed_event, {}))
             window.pending_pids.push_back(pid);
     }
     window.resort_countdown = window.pending_pids.empty() ? 0 : resort_steps;
-    sort_container_items(world, window, result);
+    sort_container_items(objects, window, result);
     result.done = true;
     const char* crowd = "";
     if (result.layout == pack_layout::overlap) crowd = result.all_clickable ? " (all clickable)" : " (crowded)";
@@ -119,7 +123,7 @@ SortResult sort_container(World& world, ContainerGump& window) {
     return result;
 }
 
-void sort_container_items(World& world, ContainerGump& window, SortResult& result) {
+void sort_container_items(WorldObjects& world, ContainerGump& window, SortResult& result) {
     Item* container = world.objects.find(window.owner);
     if (!container) return;
     std::vector<std::uint16_t> sortable;
@@ -162,7 +166,7 @@ void sort_container_items(World& world, ContainerGump& window, SortResult& resul
     result.all_clickable = packed.all_clickable;
 }
 
-void relayout_container(World& world, ContainerGump& window) {
+void relayout_container(WorldObjects& world, ContainerGump& window) {
     SortResult ignored;
     sort_container_items(world, window, ignored);
 }

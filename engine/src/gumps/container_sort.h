@@ -7,7 +7,7 @@
 namespace vr {
 
 class ContainerGump;
-class World;
+class WorldObjects;
 class WorldScreen;
 
 // What one sort request did; the callers only log it.
@@ -21,11 +21,12 @@ struct SortResult {
     bool all_clickable = true;
 };
 
-SortResult sort_container(World& world, ContainerGump& window);
+// Over the roles the window holds.
+SortResult sort_container(ContainerGump& window);
 // The ordering and layout alone, without checks and without merging.
-void sort_container_items(World& world, ContainerGump& window, SortResult& result);
+void sort_container_items(WorldObjects& world, ContainerGump& window, SortResult& result);
 // Lays the contents out again once the scripts started by a sort have run.
-void relayout_container(World& world, ContainerGump& window);
+void relayout_container(WorldObjects& world, ContainerGump& window);
 // The window the S key sorts: the container window under the point, else the topmost open one.
 ContainerGump* container_gump_at(WorldScreen& world, std::int32_t x, std::int32_t y);
 

@@ -6,11 +6,11 @@
 namespace vr {
 
 void container_sort(ContainerGump& window) {
-    sort_container(window.world, window);
+    sort_container(window);
 }
 
 void container_relayout(ContainerGump& window) {
-    relayout_container(window.world, window);
+    relayout_container(window.objects, window);
 }
 
 }  // namespace vr

@@ -10,7 +10,9 @@
 #include "gamedata/surface8.h"
 #include "gamedata/text_layout.h"
 #include "world/sound_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -125,13 +127,14 @@ CreditsLayout layout_credits(const WorldScreen& world, const std::vector<std::st
     return out;
 }
 
-CreditsGump::CreditsGump(World& w, std::vector<std::string> text, std::int32_t track)
-    : Gump(w), source(std::move(text)), music_track(track) {
+CreditsGump::CreditsGump(const WorldRoles& world, std::vector<std::string> text, std::int32_t track)
+    : Gump(world), source(std::move(text)), music_track(track), features(world.features) {
     start(credits_gap);
 }
 
-CreditsGump::CreditsGump(World& w, std::int32_t quotes_flag, std::int32_t lead) : Gump(w), quotes(quotes_flag) {
-    const std::vector<std::uint8_t>& bytes = quotes ? world.game_data.quotes : world.game_data.credits;
+CreditsGump::CreditsGump(const WorldRoles& world, std::int32_t quotes_flag, std::int32_t lead)
+    : Gump(world), quotes(quotes_flag), features(world.features) {
+    const std::vector<std::uint8_t>& bytes = quotes ? objects.game_data.quotes : objects.game_data.credits;
     source = read_scrambled_text(bytes, unverified_text_scramble);
     music_track = quotes ? quotes_track : credits_track;
     lead_in = lead;
@@ -145,10 +148,10 @@ void CreditsGump::start(std::int32_t gap) {
     cursor = -2;
     w = 320;
     h = 200;
-    layout = layout_credits(world, source, gap);
+    layout = layout_credits(screen, source, gap);
     header = layout.header;
     std::int64_t best = -1;
-    const PaletteColours& pal = world.game_data.palette8;
+    const PaletteColours& pal = objects.game_data.palette8;
     for (int i = 1; i < 256; ++i) {
         const Rgb c = pal[static_cast<std::size_t>(i)];
         const std::int64_t d = (c.r - 212) * (c.r - 212) + (c.g - 48) * (c.g - 48) + (c.b - 48) * (c.b - 48);
@@ -157,9 +160,9 @@ void CreditsGump::start(std::int32_t gap) {
             colour = static_cast<std::uint8_t>(i);
         }
     }
-    if (world.sound) {
-        world.sound->stop_all(true);
-        world.sound->play_music_now(music_track);
+    if (features.sound) {
+        features.sound->stop_all(true);
+        features.sound->play_music_now(music_track);
     }
 }
 
@@ -199,7 +202,7 @@ void CreditsGump::paint(Surface8& surface) {
     surface.fill_rect(0, 0, 320, 200, 0);
     if (lead_in > 0) return;
     if (!header.empty()) {
-        const Font& f = world.font(6);
+        const Font& f = screen.font(6);
         f.draw_text(surface, 64 + (192 - f.text_width(header)) / 2, 34, header);
     }
     surface.fill_rect(64, 41, 192, 1, colour);
@@ -210,17 +213,17 @@ void CreditsGump::paint(Surface8& surface) {
         if (r.kind == 1) {
             surface.fill_rect(r.x + 32, d + view_top, r.width, 1, colour);
         } else if (!r.text.empty()) {
-            const Font& f = world.font(r.font);
+            const Font& f = screen.font(r.font);
             f.draw_text(surface, r.x + 32, d + view_top + f.y_offset(), r.text);
         }
     }
     surface.set_clip(0, 0, surface.width(), surface.height());
-    prompt.paint(world, surface);
+    prompt.paint(objects, screen, surface);
 }
 
 void CreditsGump::answer(std::int32_t a) {
     if (a == SkipPrompt::none) return;
-    prompt.close(world);
+    prompt.close(features);
     if (a == SkipPrompt::yes) {
         if (on_end) on_end(false);
         closed = true;
@@ -229,23 +232,23 @@ void CreditsGump::answer(std::int32_t a) {
 
 bool CreditsGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
     if (!prompt.showing)
-        prompt.open(world);
+        prompt.open(features);
     else
-        prompt.button_down(world, button, lx, ly);
+        prompt.button_down(objects, button, lx, ly);
     return true;
 }
 
 void CreditsGump::mouse_up(std::int32_t, std::int32_t lx, std::int32_t ly) {
-    if (prompt.showing) answer(prompt.button_up(world, lx, ly));
+    if (prompt.showing) answer(prompt.button_up(objects, lx, ly));
 }
 
 void CreditsGump::mouse_move(std::int32_t lx, std::int32_t ly) {
-    if (prompt.showing) prompt.pointer_move(world, lx, ly);
+    if (prompt.showing) prompt.pointer_move(objects, lx, ly);
 }
 
 bool CreditsGump::key_down(std::int32_t key, std::int32_t) {
     if (!prompt.showing) {
-        if (SkipPrompt::is_skip_key(key)) prompt.open(world);
+        if (SkipPrompt::is_skip_key(key)) prompt.open(features);
     } else {
         answer(prompt.key(key));
     }
@@ -253,7 +256,7 @@ bool CreditsGump::key_down(std::int32_t key, std::int32_t) {
 }
 
 void CreditsGump::on_close() {
-    if (world.sound) world.sound->play_music_now(0);
+    if (features.sound) features.sound->play_music_now(0);
     if (on_closed) on_closed();
 }
 

@@ -50,9 +50,9 @@ public:
     static constexpr std::int32_t hold_steps = 60;
 
     // Lines already split (the epilogue), played with a music track.
-    CreditsGump(World& world, std::vector<std::string> lines, std::int32_t music_track);
+    CreditsGump(const WorldRoles& world, std::vector<std::string> lines, std::int32_t music_track);
     // The game's credits (quotes 0) or quotes (1), after a black lead-in of that many steps.
-    CreditsGump(World& world, std::int32_t quotes, std::int32_t lead_in);
+    CreditsGump(const WorldRoles& world, std::int32_t quotes, std::int32_t lead_in);
     static constexpr char kind_name[] = "credits";
     const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
@@ -77,6 +77,7 @@ public:
     bool finished = false;
     std::uint8_t colour = 0;
     SkipPrompt prompt;
+    WorldFeatures& features;
 
 private:
     void start(std::int32_t gap);

@@ -10,7 +10,7 @@
 #include "gumps/key_codes.h"
 #include "gumps/menu_gump.h"
 #include "gumps/slot_view.h"
-#include "world/world.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -35,7 +35,7 @@ constexpr char cover_note[] = "Taken after each step of the story, newest first.
 }  // namespace
 
 std::vector<std::int32_t> MenuGump::autosave_list() const {
-    const SlotView& slots = slot_view(world);
+    const SlotView& slots = slot_view(screen);
     std::vector<std::int32_t> list;
     std::int32_t slot = slots.autosave();
     if (slot < SlotView::first_autosave_slot || slot > SlotView::last_autosave_slot) return list;
@@ -47,7 +47,8 @@ std::vector<std::int32_t> MenuGump::autosave_list() const {
 }
 
 bool MenuGump::cover_exists() const {
-    return page == MenuPage::load_diary && (slot_view(world).used(SlotView::quick_slot) || !autosave_list().empty());
+    return page == MenuPage::load_diary &&
+           (slot_view(screen).used(SlotView::quick_slot) || !autosave_list().empty());
 }
 
 std::int32_t MenuGump::lowest_spread() const {
@@ -59,7 +60,7 @@ std::vector<std::int32_t> MenuGump::spread_slots(std::int32_t s) const {
     if (s < 0) {
         if (!cover_exists()) return list;
         list = autosave_list();
-        if (slot_view(world).used(SlotView::quick_slot)) list.push_back(SlotView::quick_slot);
+        if (slot_view(screen).used(SlotView::quick_slot)) list.push_back(SlotView::quick_slot);
         return list;
     }
     for (std::int32_t slot = 6 * s + 1; slot <= 6 * s + 6; ++slot)
@@ -68,7 +69,7 @@ std::vector<std::int32_t> MenuGump::spread_slots(std::int32_t s) const {
 }
 
 void MenuGump::open_diary() {
-    const SlotView& slots = slot_view(world);
+    const SlotView& slots = slot_view(screen);
     cursor = page == MenuPage::load_diary ? load_pointer : save_pointer;
     if (slots.scan) slots.scan();
     std::int32_t n = 0;
@@ -99,12 +100,12 @@ void MenuGump::open_diary() {
 }
 
 void MenuGump::select_slot(std::int32_t slot) {
-    const SlotView& slots = slot_view(world);
+    const SlotView& slots = slot_view(screen);
     if (page == MenuPage::load_diary) {
         if (slot == 1)
-            world.menu_request = {1, 1, {}};
+            screen.menu_request = {1, 1, {}};
         else if (slot >= first_save_slot && slot <= SlotView::quick_slot && slots.used(slot))
-            world.menu_request = {2, slot, {}};
+            screen.menu_request = {2, slot, {}};
     } else if (page == MenuPage::save_diary && slot >= first_save_slot) {
         editing_slot = selected_slot = slot;
         typed = slots.label_of(slot);
@@ -115,7 +116,7 @@ void MenuGump::select_slot(std::int32_t slot) {
 
 void MenuGump::commit_save_name() {
     if (editing_slot == 0 || typed.empty()) return;
-    world.menu_request = {3, editing_slot, typed};
+    screen.menu_request = {3, editing_slot, typed};
     editing_slot = 0;
     closed = true;
 }
@@ -146,12 +147,12 @@ std::int32_t MenuGump::diary_slot_at(std::int32_t lx, std::int32_t ly) const {
         const std::vector<std::int32_t> autos = autosave_list();
         return row < static_cast<std::int32_t>(autos.size()) ? autos[static_cast<std::size_t>(row)] : 0;
     }
-    return row == 2 && slot_view(world).used(SlotView::quick_slot) ? SlotView::quick_slot : 0;
+    return row == 2 && slot_view(screen).used(SlotView::quick_slot) ? SlotView::quick_slot : 0;
 }
 
 void MenuGump::paint_diary(Surface8& surface) {
-    const Font& font = world.font(diary_font);
-    const SlotView& slots = slot_view(world);
+    const Font& font = screen.font(diary_font);
+    const SlotView& slots = slot_view(screen);
     const std::int32_t line_h = font.line_spacing();
     auto draw_label = [&](const std::string& label, std::int32_t lx, std::int32_t top, std::int32_t page_h) {
         const std::vector<TextPage> pages = layout_text(font, label, label_width, page_h, false);
@@ -268,7 +269,7 @@ bool MenuGump::diary_text(const std::string& typed_in) {
         return true;
     }
     edited = true;
-    const Font& font = world.font(diary_font);
+    const Font& font = screen.font(diary_font);
     for (unsigned char c : typed_in) {
         if (c < 32 || c > 126) continue;
         const std::string candidate = typed + static_cast<char>(c);

@@ -12,7 +12,10 @@
 #include "gumps/windows.h"
 #include "processes/world_processes.h"
 #include "world/feature_of.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -45,50 +48,50 @@ SlotView& slot_view(WorldScreen& world) {
 
 std::uint16_t GumpWindows::open_reader(std::int32_t kind, std::uint16_t item, std::uint16_t gump_shape,
                                        const std::string& text) {
-    GumpList& gumps = world.gumps;
+    GumpList& gumps = roles.screen.gumps;
     for (auto& gump : gumps.gumps)
         if (gump_as<ReaderGump>(gump.get()) && !gump->closed) {
             gump->closed = true;
             break;
         }
     gumps.purge();
-    auto reader = std::make_unique<ReaderGump>(world, kind, item, gump_shape, text);
-    reader->notify_pid = add_window_handle(world.kernel, item, true);
+    auto reader = std::make_unique<ReaderGump>(roles, kind, item, gump_shape, text);
+    reader->notify_pid = add_window_handle(roles.processes.kernel, item, true);
     const std::uint16_t pid = reader->notify_pid;
     gumps.add(std::move(reader));
     return pid;
 }
 
 void GumpWindows::open_container(std::uint16_t id, std::uint16_t gump_shape) {
-    const Item* item = world.objects.find(id);
+    const Item* item = roles.objects.objects.find(id);
     if (!item) return;
     const bool paperdoll = id == avatar_id || (item->ext_flags & item_ext_flag::party_member);
     std::unique_ptr<ContainerGump> window = paperdoll
-                                                ? std::make_unique<PaperdollGump>(world, id)
-                                                : std::make_unique<ContainerGump>(world, id, gump_shape);
+                                                ? std::make_unique<PaperdollGump>(roles, id)
+                                                : std::make_unique<ContainerGump>(roles, id, gump_shape);
     window->place_near_item();
     window->scatter_items();
-    world.gumps.add(std::move(window));
+    roles.screen.gumps.add(std::move(window));
 }
 
 std::uint16_t GumpWindows::play_movie(bool intro, bool from_menu) {
-    const Flex& archive = intro ? world.game_data.intro : world.game_data.endgame;
+    const Flex& archive = intro ? roles.objects.game_data.intro : roles.objects.game_data.endgame;
     if (archive.count() < 2) {
         std::fprintf(stderr, "movie: the %s movie is not in this copy\n", intro ? "intro" : "ending");
         return 0;
     }
-    auto movie = std::make_unique<MovieGump>(world, archive, intro && !from_menu,
+    auto movie = std::make_unique<MovieGump>(roles, archive, intro && !from_menu,
                                              from_menu ? menu_movie_transition : 0);
     if (!intro && !from_menu) movie->on_end = [this] { show_epilogue(); };
-    movie->notify_pid = add_window_handle(world.kernel, 0, true);
+    movie->notify_pid = add_window_handle(roles.processes.kernel, 0, true);
     const std::uint16_t pid = movie->notify_pid;
     std::fprintf(stderr, "movie: %s%s\n", intro ? "intro" : "endgame", from_menu ? " (from the menu)" : "");
-    world.gumps.add(std::move(movie));
+    roles.screen.gumps.add(std::move(movie));
     return pid;
 }
 
 void GumpWindows::show_epilogue() {
-    VirtueHooks* virtues = world.virtues.get();
+    VirtueHooks* virtues = roles.features.virtues.get();
     if (!virtues || !virtues->enabled) {
         open_menu(0);
         return;
@@ -101,23 +104,23 @@ void GumpWindows::show_epilogue() {
     const std::optional<VirtueEnding> ending = virtues->pick_ending();
     const std::string name = ending ? (ending->title.empty() ? ending->id : ending->title) : "";
     std::fprintf(stderr, "epilogue: %s (virtue total %d)\n", name.c_str(), virtues->total());
-    auto credits = std::make_unique<CreditsGump>(world, std::move(lines), epilogue_music_track);
+    auto credits = std::make_unique<CreditsGump>(roles, std::move(lines), epilogue_music_track);
     credits->on_closed = [this] { open_menu(0); };
-    world.gumps.add(std::move(credits));
+    roles.screen.gumps.add(std::move(credits));
 }
 
 MenuGump& GumpWindows::open_menu(std::int32_t page) {
-    for (auto& gump : world.gumps.gumps)
+    for (auto& gump : roles.screen.gumps.gumps)
         if (auto* menu = gump_as<MenuGump>(gump.get()); menu && !menu->closed) {
             menu->build(page);
             return *menu;
         }
-    return static_cast<MenuGump&>(world.gumps.add(std::make_unique<MenuGump>(world, page)));
+    return static_cast<MenuGump&>(roles.screen.gumps.add(std::make_unique<MenuGump>(roles, page)));
 }
 
 void GumpWindows::save_windows(SaveWriter& out) const {
     std::vector<const Gump*> saved;
-    for (const auto& g : world.gumps.gumps)
+    for (const auto& g : roles.screen.gumps.gumps)
         if (!g->closed && !g->modal &&
             (gump_as<ContainerGump>(g.get()) || gump_as<PaperdollGump>(g.get()) ||
              gump_as<MiniStatsGump>(g.get())))
@@ -131,7 +134,7 @@ void GumpWindows::save_windows(SaveWriter& out) const {
 }
 
 bool GumpWindows::load_windows(SaveReader& in) {
-    GumpList& gumps = world.gumps;
+    GumpList& gumps = roles.screen.gumps;
     gumps.gumps.clear();
     const std::uint16_t count = in.read_u16();
     for (std::uint16_t i = 0; i < count && !in.bad(); ++i) {
@@ -139,11 +142,11 @@ bool GumpWindows::load_windows(SaveReader& in) {
         const std::uint16_t shape = in.read_u16();
         std::unique_ptr<Gump> g;
         if (kind == "container")
-            g = std::make_unique<ContainerGump>(world, 0, shape);
+            g = std::make_unique<ContainerGump>(roles, 0, shape);
         else if (kind == "paperdoll")
-            g = std::make_unique<PaperdollGump>(world, 0);
+            g = std::make_unique<PaperdollGump>(roles, 0);
         else if (kind == "ministats")
-            g = std::make_unique<MiniStatsGump>(world);
+            g = std::make_unique<MiniStatsGump>(roles.objects, roles.screen);
         if (!g) {
             in.set_bad();
             return false;

@@ -5,17 +5,16 @@
 #include "gumps/growth_view.h"
 #include "gumps/slot_view.h"
 #include "world/window_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class World;
 
 // The windows the world opens for scripts, the menu and the saved game, built from this library's
 // window kinds into the World's gump list.
 class GumpWindows : public WindowHooks {
 public:
     GumpWindows* implementation() override { return this; }
-    explicit GumpWindows(World& world) : world(world) {}
+    explicit GumpWindows(const WorldRoles& world) : roles(world) {}
 
     std::uint16_t open_reader(std::int32_t kind, std::uint16_t item, std::uint16_t gump_shape,
                               const std::string& text) override;
@@ -25,7 +24,8 @@ public:
     void save_windows(SaveWriter& out) const override;
     bool load_windows(SaveReader& in) override;
 
-    World& world;
+    // Every kind of window is built here, each over the roles it takes.
+    WorldRoles roles;
     GrowthView growth;
     SlotView slots;
 

@@ -5,17 +5,21 @@
 #include <memory>
 
 #include "gamedata/font.h"
-#include "gamedata/shape.h"
 #include "gamedata/settings.h"
+#include "gamedata/shape.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
 #include "gumps/key_codes.h"
 #include "gumps/quit_gump.h"
-#include "gumps/windows.h"
 #include "gumps/slot_view.h"
+#include "gumps/windows.h"
 #include "world/actor.h"
 #include "world/sound_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_save.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
 
 namespace vr {
 namespace {
@@ -40,27 +44,32 @@ std::int32_t entry_top(std::int32_t code) {
 
 }  // namespace
 
-MenuGump::MenuGump(World& w, std::int32_t first_page) : Gump(w) {
+MenuGump::MenuGump(const WorldRoles& world, std::int32_t first_page)
+    : Gump(world),
+      features(world.features),
+      save_state(world.save),
+      settings(world.settings),
+      option_roles(world) {
     layer = 12;
     shape = book_shape;
     frame = 0;
     modal = true;
     blocking = true;
-    if (!gump_shape_size(world, book_shape, this->w, h)) {
+    if (!gump_shape_size(objects, book_shape, this->w, h)) {
         this->w = 307;
         h = 158;
     }
     x = (320 - this->w) / 2;
     y = (200 - h) / 2;
     build(first_page);
-    if (world.sound) world.sound->suspend_music();
-    saved_transform = world.fade.current;
-    world.fade.current = PaletteTransform{};
+    if (features.sound) features.sound->suspend_music();
+    saved_transform = screen.fade.current;
+    screen.fade.current = PaletteTransform{};
 }
 
 void MenuGump::on_close() {
-    world.fade.current = saved_transform;
-    if (world.sound) world.sound->resume_music();
+    screen.fade.current = saved_transform;
+    if (features.sound) features.sound->resume_music();
 }
 
 void MenuGump::build(std::int32_t new_page) {
@@ -97,22 +106,22 @@ void MenuGump::build(std::int32_t new_page) {
 }
 
 bool MenuGump::avatar_dead() const {
-    const Item* item = world.objects.find(avatar_id);
+    const Item* item = objects.objects.find(avatar_id);
     const Actor* actor = item ? item->as_actor() : nullptr;
     return actor && (actor->actor_flags & actor_flag::dead);
 }
 
 std::int32_t MenuGump::offered_autosave() const {
-    return slot_view(world).autosave();
+    return slot_view(screen).autosave();
 }
 
 bool MenuGump::entry_shown(std::int32_t code) const {
-    const Settings& settings = Settings::instance();
+    const Settings& store = Settings::instance();
     if (code >= 0 && code <= 5) return true;
-    if (code == 6) return settings.get_bool("quotes_seen", false);
-    if (code == 7) return settings.get_bool("endgame_seen", false);
-    if (code == map_entry) return static_cast<bool>(world.open_atlas_hook);
-    if (code == controls_entry) return world.open_atlas_hook && world.open_help_hook;
+    if (code == 6) return store.get_bool("quotes_seen", false);
+    if (code == 7) return store.get_bool("endgame_seen", false);
+    if (code == map_entry) return static_cast<bool>(screen.open_atlas_hook);
+    if (code == controls_entry) return screen.open_atlas_hook && screen.open_help_hook;
     if (code == autosave_entry) return avatar_dead() && offered_autosave() != 0;
     if (code == continue_entry || code == new_game_entry) return start_menu;
     return false;
@@ -133,9 +142,9 @@ std::int32_t MenuGump::default_entry() const {
 }
 
 std::vector<MenuGump::TextEntry> MenuGump::text_entries() const {
-    const Font& font = world.font(text_font);
+    const Font& font = screen.font(text_font);
     std::vector<TextEntry> entries;
-    if (world.open_atlas_hook) {
+    if (screen.open_atlas_hook) {
         entries.push_back({map_entry, "Map (M)", 170, 136});
         entries.push_back({controls_entry, "Controls (F1)", 228, 136});
     }
@@ -160,7 +169,7 @@ std::vector<MenuGump::TextEntry> MenuGump::text_entries() const {
 }
 
 std::int32_t MenuGump::entry_at(std::int32_t lx, std::int32_t ly) const {
-    const Font& font = world.font(text_font);
+    const Font& font = screen.font(text_font);
     const std::vector<TextEntry> texts = text_entries();
     for (std::int32_t code : entry_list()) {
         if (code >= 0 && code <= 7) {
@@ -209,11 +218,11 @@ void MenuGump::paint_menu_page(Surface8& surface) {
         if (entry_shown(code))
             draw_gump_frame(surface, entry_shape, static_cast<std::uint32_t>(2 * code + (selected_entry == code ? 1 : 0)),
                             167, entry_top(code));
-    const Font& big = world.font(name_font);
-    draw_text_box(surface, big, world.avatar_name,
-                  {x + kLeftPageCentre - kLeftPageWidth / 2, y + (start_menu ? 108 : 118), kLeftPageWidth, big.height(),
-                   TextAlign::centre, TextFit::ellipsis});
-    const Font& font = world.font(text_font);
+    const Font& big = screen.font(name_font);
+    draw_text_box(surface, big, save_state.avatar_name,
+                  {x + kLeftPageCentre - kLeftPageWidth / 2, y + (start_menu ? 108 : 118), kLeftPageWidth,
+                   big.height(), TextAlign::centre, TextFit::ellipsis});
+    const Font& font = screen.font(text_font);
     for (const TextEntry& t : text_entries()) {
         draw_text(surface, font, t.x, t.top, t.label);
         const std::int32_t width = font.text_width(t.label);
@@ -226,7 +235,7 @@ void MenuGump::paint_menu_page(Surface8& surface) {
 
 void MenuGump::paint_name_entry(Surface8& surface) {
     draw_gump_frame(surface, title_shape, 0, 42, 10);
-    const Font& font = world.font(name_font);
+    const Font& font = screen.font(name_font);
     draw_text(surface, font, 159, 10, "Give thy name:");
     const std::int32_t line_top = 12 + font.line_spacing();
     draw_text(surface, font, 159, line_top, typed);
@@ -237,10 +246,11 @@ void MenuGump::paint_name_entry(Surface8& surface) {
 void MenuGump::tick() {
     ++ticks;
     ++age;
-    if (page == MenuPage::name_entry && world.auto_ui && ticks - 1 > auto_ui_ticks) {
+    if (page == MenuPage::name_entry && settings.auto_ui && ticks - 1 > auto_ui_ticks) {
         const std::string name = typed.empty() ? "Avatar" : typed;
-        world.avatar_name = name;
-        if (Item* item = world.objects.find(avatar_id); item && item->as_actor()) item->as_actor()->name = name;
+        save_state.avatar_name = name;
+        if (Item* item = objects.objects.find(avatar_id); item && item->as_actor())
+            item->as_actor()->name = name;
         closed = true;
     }
 }
@@ -256,32 +266,32 @@ void MenuGump::activate_code(std::int32_t code) {
     if (code >= 0 && code <= 7) {
         activate_entry(code + 1);
     } else if (code == map_entry) {
-        run_hook(world.open_atlas_hook);
+        run_hook(screen.open_atlas_hook);
     } else if (code == controls_entry) {
-        run_hook(world.open_help_hook);
+        run_hook(screen.open_help_hook);
     } else if (code == autosave_entry) {
-        if (avatar_dead() && offered_autosave() != 0) world.menu_request = {2, offered_autosave(), {}};
+        if (avatar_dead() && offered_autosave() != 0) screen.menu_request = {2, offered_autosave(), {}};
     } else if (code == continue_entry) {
         std::fprintf(stderr, "menu: continue\n");
         closed = true;
     } else if (code == new_game_entry) {
         std::fprintf(stderr, "menu: new game\n");
-        world.menu_request = {1, -1, {}};
+        screen.menu_request = {1, -1, {}};
     }
 }
 
 void MenuGump::activate_entry(std::int32_t n) {
     std::fprintf(stderr, "menu: entry %d\n", n);
-    const Settings& settings = Settings::instance();
+    const Settings& store = Settings::instance();
     switch (n) {
         case 1:
-            world.play_movie(World::movie_intro, true);
+            screen.play_movie(WorldScreen::movie_intro, true);
             break;
         case 2:
             build(MenuPage::load_diary);
             break;
         case 3:
-            if (world.may_act(this))
+            if (screen.may_act(this))
                 build(MenuPage::save_diary);
             else
                 std::fprintf(stderr, "menu: saving is not allowed now\n");
@@ -290,17 +300,17 @@ void MenuGump::activate_entry(std::int32_t n) {
             build(MenuPage::options);
             break;
         case 5:
-            world.gumps.add(std::make_unique<CreditsGump>(world, 0, credits_lead_in));
+            screen.gumps.add(std::make_unique<CreditsGump>(option_roles, 0, credits_lead_in));
             break;
         case 6:
-            world.gumps.add(std::make_unique<QuitGump>(world));
+            screen.gumps.add(std::make_unique<QuitGump>(option_roles));
             break;
         case 7:
-            if (settings.get_bool("quotes_seen", false))
-                world.gumps.add(std::make_unique<CreditsGump>(world, 1, credits_lead_in));
+            if (store.get_bool("quotes_seen", false))
+                screen.gumps.add(std::make_unique<CreditsGump>(option_roles, 1, credits_lead_in));
             break;
         case 8:
-            if (settings.get_bool("endgame_seen", false)) world.play_movie(World::movie_endgame, true);
+            if (store.get_bool("endgame_seen", false)) screen.play_movie(WorldScreen::movie_endgame, true);
             break;
         default:
             break;
@@ -338,9 +348,9 @@ bool MenuGump::menu_key(std::int32_t key) {
     } else if (key == 'n') {
         if (start_menu) activate_code(new_game_entry);
     } else if (key == keys::tab || key == 'm') {
-        if (!avatar_dead() && world.open_atlas_hook) activate_code(map_entry);
+        if (!avatar_dead() && screen.open_atlas_hook) activate_code(map_entry);
     } else if (key == keys::f1) {
-        if (world.open_help_hook) activate_code(controls_entry);
+        if (screen.open_help_hook) activate_code(controls_entry);
     }
     return true;
 }
@@ -349,8 +359,9 @@ bool MenuGump::name_key(std::int32_t key) {
     if (key == keys::backspace || key == keys::del) {
         if (!typed.empty()) typed.pop_back();
     } else if (key == keys::enter && !typed.empty()) {
-        world.avatar_name = typed;
-        if (Item* item = world.objects.find(avatar_id); item && item->as_actor()) item->as_actor()->name = typed;
+        save_state.avatar_name = typed;
+        if (Item* item = objects.objects.find(avatar_id); item && item->as_actor())
+            item->as_actor()->name = typed;
         closed = true;
     }
     return true;
@@ -376,7 +387,7 @@ bool MenuGump::key_down(std::int32_t key, std::int32_t) {
 bool MenuGump::text_input(const std::string& text_in) {
     if (page == MenuPage::save_diary) return diary_text(text_in);
     if (page != MenuPage::name_entry) return false;
-    const Font& font = world.font(name_font);
+    const Font& font = screen.font(name_font);
     for (unsigned char c : text_in) {
         if (c < 32 || c > 126) continue;
         const std::string candidate = typed + static_cast<char>(c);

@@ -57,7 +57,7 @@ public:
     static constexpr std::int32_t continue_entry = 30;
     static constexpr std::int32_t new_game_entry = 31;
 
-    MenuGump(World& world, std::int32_t page);
+    MenuGump(const WorldRoles& world, std::int32_t page);
     static constexpr char kind_name[] = "menu";
     const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
@@ -132,6 +132,11 @@ public:
     std::int32_t age = 0;
     std::int32_t page_tick = 0;
     PaletteTransform saved_transform;
+    WorldFeatures& features;
+    WorldSave& save_state;
+    WorldSettings& settings;
+    // What the options page's rows are built over.
+    WorldRoles option_roles;
 
 private:
     struct TextEntry {

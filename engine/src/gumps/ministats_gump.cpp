@@ -6,7 +6,8 @@
 #include "gamedata/surface8.h"
 #include "gumps/container_gump.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -17,10 +18,10 @@ constexpr std::array<std::uint8_t, 3> mana_colours{138, 139, 141};
 
 }  // namespace
 
-MiniStatsGump::MiniStatsGump(World& world) : Gump(world) {
+MiniStatsGump::MiniStatsGump(WorldObjects& objects, WorldScreen& screen) : Gump(objects, screen) {
     shape = stats_shape;
     draggable = true;
-    if (!gump_shape_size(world, stats_shape, w, h)) {
+    if (!gump_shape_size(objects, stats_shape, w, h)) {
         w = 22;
         h = 26;
     }
@@ -41,7 +42,7 @@ std::int32_t MiniStatsGump::mana_bar(std::uint16_t mana, std::uint16_t intellige
 
 void MiniStatsGump::paint(Surface8& surface) {
     draw_gump_frame(surface, stats_shape, 0, 0, 0);
-    const Item* item = world.objects.find(avatar_id);
+    const Item* item = objects.objects.find(avatar_id);
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return;
     const std::int32_t hp = hit_point_bar(avatar->hit_points, avatar->strength);
@@ -59,7 +60,8 @@ bool MiniStatsGump::mouse_down(std::int32_t, std::int32_t, std::int32_t) {
 
 void MiniStatsGump::double_click(std::int32_t button, std::int32_t, std::int32_t) {
     if (button != 1) return;
-    if (!world.gumps.container_gump_for(avatar_id)) world.call_usecode_event(avatar_id, World::event_use);
+    if (!screen.gumps.container_gump_for(avatar_id))
+        objects.call_usecode_event(avatar_id, WorldObjects::event_use);
     closed = true;
 }
 

@@ -10,7 +10,7 @@ public:
     // Highest bar, in pixels.
     static constexpr std::int32_t bar_max = 14;
 
-    explicit MiniStatsGump(World& world);
+    MiniStatsGump(WorldObjects& objects, WorldScreen& screen);
     static constexpr char kind_name[] = "ministats";
     const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;

@@ -8,7 +8,9 @@
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_layout.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -25,15 +27,21 @@ std::int32_t next_sound_tag() {
 
 }  // namespace
 
-MovieGump::MovieGump(World& w, const Flex& movie, bool keep, std::int32_t lead)
-    : Gump(w), player(movie), keep_music(keep), lead_in(lead), lead_in_total(lead), sound_tag(next_sound_tag()) {
+MovieGump::MovieGump(const WorldRoles& world, const Flex& movie, bool keep, std::int32_t lead)
+    : Gump(world),
+      player(movie),
+      keep_music(keep),
+      lead_in(lead),
+      lead_in_total(lead),
+      sound_tag(next_sound_tag()),
+      features(world.features) {
     layer = 12;
     modal = true;
     blocking = true;
     cursor = -2;
     this->w = 320;
     h = 200;
-    SoundHooks* sound = world.sound.get();
+    SoundHooks* sound = features.sound.get();
     if (sound) {
         player.play_music = [sound](std::int32_t track) { sound->play_music_now(track); };
         player.fade_out_music = [sound] { sound->fade_out_music(); };
@@ -41,7 +49,7 @@ MovieGump::MovieGump(World& w, const Flex& movie, bool keep, std::int32_t lead)
             sound->play_sfx(n, sample_priority, 0, 0, full_volume, SoundHooks::pitch_normal, 0);
         };
         player.stop_sfx = [sound](std::int32_t n) { sound->stop_sound(n); };
-        if (auto* full = sound_player_of(world)) {
+        if (auto* full = sound_player_of(features)) {
             const std::int32_t tag = sound_tag;
             player.play_sample = [full, tag](std::shared_ptr<const Sample> s) {
                 full->play_sample(std::move(s), sample_priority, full_volume, tag);
@@ -50,7 +58,7 @@ MovieGump::MovieGump(World& w, const Flex& movie, bool keep, std::int32_t lead)
         sound->stop_all(false);
         sound->play_music_now(0);
         // The window blocks the world, but its own sounds play on.
-        if (auto* full = sound_player_of(world)) full->movie_mode = true;
+        if (auto* full = sound_player_of(features)) full->movie_mode = true;
     }
 }
 
@@ -73,7 +81,7 @@ void MovieGump::tick() {
 void MovieGump::answer(std::int32_t a, std::int32_t key) {
     if (a == SkipPrompt::none) return;
     if (key >= 0) std::fprintf(stderr, "movie: prompt answered %s (key %d)\n", a == SkipPrompt::yes ? "yes" : "no", key);
-    prompt.close(world);
+    prompt.close(features);
     if (a == SkipPrompt::yes) {
         skipped = true;
         closed = true;
@@ -83,21 +91,21 @@ void MovieGump::answer(std::int32_t a, std::int32_t key) {
 bool MovieGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
     if (lead_in > 0) return true;
     if (prompt.showing) {
-        prompt.button_down(world, button, lx, ly);
+        prompt.button_down(objects, button, lx, ly);
     } else {
         std::fprintf(stderr, "movie: skip asked (mouse button %d at %d,%d)\n", button, lx + x, ly + y);
-        prompt.open(world);
+        prompt.open(features);
     }
     return true;
 }
 
 void MovieGump::mouse_up(std::int32_t, std::int32_t lx, std::int32_t ly) {
     if (lead_in > 0 || !prompt.showing) return;
-    answer(prompt.button_up(world, lx, ly), -1);
+    answer(prompt.button_up(objects, lx, ly), -1);
 }
 
 void MovieGump::mouse_move(std::int32_t lx, std::int32_t ly) {
-    if (lead_in <= 0 && prompt.showing) prompt.pointer_move(world, lx, ly);
+    if (lead_in <= 0 && prompt.showing) prompt.pointer_move(objects, lx, ly);
 }
 
 bool MovieGump::key_down(std::int32_t key, std::int32_t) {
@@ -106,26 +114,26 @@ bool MovieGump::key_down(std::int32_t key, std::int32_t) {
         answer(prompt.key(key), key);
     } else if (SkipPrompt::is_skip_key(key)) {
         std::fprintf(stderr, "movie: skip asked (key %d)\n", key);
-        prompt.open(world);
+        prompt.open(features);
     }
     return true;
 }
 
 void MovieGump::on_close() {
-    prompt.close(world);
-    auto* full = sound_player_of(world);
+    prompt.close(features);
+    auto* full = sound_player_of(features);
     if (full) full->stop_tagged(sound_tag);
-    if (world.sound) {
-        world.sound->stop_all(true);
+    if (features.sound) {
+        features.sound->stop_all(true);
         if (full) full->movie_mode = false;
-        if (!keep_music || skipped) world.sound->play_music_now(0);
+        if (!keep_music || skipped) features.sound->play_music_now(0);
     }
     if (on_end) on_end();
 }
 
 void MovieGump::paint_overlay(Surface8& surface) const {
     if (!player.subtitle.empty() && lead_in <= 0) {
-        const Font& font = world.font(subtitle_font);
+        const Font& font = screen.font(subtitle_font);
         std::int32_t line_y = player.subtitle_y;
         const std::vector<TextPage> pages = layout_text(font, player.subtitle, subtitle_width, 0, false);
         for (const std::string& line : pages.front().lines) {
@@ -133,7 +141,7 @@ void MovieGump::paint_overlay(Surface8& surface) const {
             line_y += font.line_spacing();
         }
     }
-    prompt.paint(world, surface);
+    prompt.paint(objects, screen, surface);
 }
 
 void MovieGump::render_rgb(std::vector<std::uint32_t>& frame, std::int32_t scale) const {
@@ -168,7 +176,7 @@ void MovieGump::render_rgb(std::vector<std::uint32_t>& frame, std::int32_t scale
     light.fill(255);
     paint_overlay(dark);
     paint_overlay(light);
-    const PaletteColours& pal = world.game_data.palette8;
+    const PaletteColours& pal = objects.game_data.palette8;
     for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint8_t d = dark.pixels()[i];
         if (d != light.pixels()[i]) continue;

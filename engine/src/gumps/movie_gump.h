@@ -18,7 +18,7 @@ class MovieGump : public Gump {
 public:
     // The intro of a new game keeps its last music playing into the game; a start from the menu has a
     // lead-in of that many steps in which the picture darkens.
-    MovieGump(World& world, const Flex& movie, bool keep_music, std::int32_t lead_in);
+    MovieGump(const WorldRoles& world, const Flex& movie, bool keep_music, std::int32_t lead_in);
     static constexpr char kind_name[] = "movie";
     const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
@@ -40,6 +40,7 @@ public:
     SkipPrompt prompt;
     bool skipped = false;
     std::int32_t sound_tag = 0;
+    WorldFeatures& features;
 
 private:
     void answer(std::int32_t answer, std::int32_t key);

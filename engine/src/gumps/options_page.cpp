@@ -9,7 +9,8 @@
 #include "gamedata/text_layout.h"
 #include "gumps/key_codes.h"
 #include "gumps/menu_gump.h"
-#include "world/world.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
 
 namespace vr {
 namespace {
@@ -90,35 +91,35 @@ std::int32_t stepped_volume(std::int32_t volume, std::int32_t step) {
 
 std::vector<OptionRow> MenuGump::option_rows() {
     std::vector<OptionRow> rows;
-    rows.push_back(switch_row("Music:", "Sound", world.music));
-    rows.push_back(volume_row("Music Volume:", world.music_volume));
-    rows.push_back(switch_row("Sound FX:", "Sound", world.sfx));
-    rows.push_back(volume_row("Sound Volume:", world.sfx_volume));
-    rows.push_back(switch_row("Avatar Steps:", "Sound", world.steps));
-    rows.push_back(switch_row("Animations:", "Game", world.animations));
+    rows.push_back(switch_row("Music:", "Sound", settings.music));
+    rows.push_back(volume_row("Music Volume:", settings.music_volume));
+    rows.push_back(switch_row("Sound FX:", "Sound", settings.sfx));
+    rows.push_back(volume_row("Sound Volume:", settings.sfx_volume));
+    rows.push_back(switch_row("Avatar Steps:", "Sound", settings.steps));
+    rows.push_back(switch_row("Animations:", "Game", settings.animations));
     OptionRow speed;
     speed.label = "Text Speed:";
     speed.section = "Game";
     speed.kind = 2;
-    speed.value = [this] { return bracketed(world.text_speed); };
+    speed.value = [this] { return bracketed(settings.text_speed); };
     speed.change = [this](std::int32_t step) {
-        const std::int32_t n = std::clamp(world.text_speed, 0, max_text_speed) + (step < 0 ? -1 : 1);
-        world.text_speed = n > max_text_speed ? 0 : n < 0 ? max_text_speed : n;
+        const std::int32_t n = std::clamp(settings.text_speed, 0, max_text_speed) + (step < 0 ? -1 : 1);
+        settings.text_speed = n > max_text_speed ? 0 : n < 0 ? max_text_speed : n;
     };
     rows.push_back(speed);
-    rows.push_back(switch_row("Frame Skipping:", "Game", world.frame_skip));
-    rows.push_back(switch_row("Speed Limiting:", "Game", world.speed_limit));
+    rows.push_back(switch_row("Frame Skipping:", "Game", settings.frame_skip));
+    rows.push_back(switch_row("Speed Limiting:", "Game", settings.speed_limit));
     OptionRow zoom;
     zoom.label = "Zoom:";
     zoom.section = "Display";
     zoom.kind = 1;
-    zoom.value = [this] { return world.zoom_text_hook ? world.zoom_text_hook() : std::string("100%"); };
+    zoom.value = [this] { return screen.zoom_text_hook ? screen.zoom_text_hook() : std::string("100%"); };
     zoom.change = [this](std::int32_t step) {
-        if (world.zoom_step_hook) world.zoom_step_hook(step);
+        if (screen.zoom_step_hook) screen.zoom_step_hook(step);
     };
-    zoom.available = [this] { return static_cast<bool>(world.zoom_step_hook); };
+    zoom.available = [this] { return static_cast<bool>(screen.zoom_step_hook); };
     rows.push_back(zoom);
-    for (OptionRow& row : build_option_rows(world)) {
+    for (OptionRow& row : build_option_rows(option_roles)) {
         if (row.section.empty()) {
             const auto& table = section_table();
             const auto it = table.find(row.label);
@@ -134,7 +135,7 @@ void MenuGump::change_option(std::int32_t index, std::int32_t step) {
     std::vector<OptionRow> rows = option_rows();
     if (index < 0 || index >= static_cast<std::int32_t>(rows.size()) || !rows[index].change) return;
     rows[index].change(step);
-    world.save_settings();
+    settings.save_settings();
 }
 
 TextArea MenuGump::options_text_area(std::int32_t side) const {
@@ -211,8 +212,8 @@ TextArea MenuGump::options_text_area(std::int32_t side) const {
 }
 
 OptionsLayout MenuGump::options_layout() {
-    const Font& font = world.font(row_font);
-    const Font& heading_f = world.font(heading_font);
+    const Font& font = screen.font(row_font);
+    const Font& heading_f = screen.font(heading_font);
     const std::int32_t row_h = font.height() + 3;
     const std::int32_t heading_h = heading_f.height() + 2;
     std::vector<OptionRow> rows = option_rows();
@@ -347,8 +348,8 @@ void MenuGump::paint_options(Surface8& surface) {
     options_spread = std::clamp(options_spread, 0, last_spread);
     if (options_spread > 0) draw_corner(surface, 0);
     if (options_spread < last_spread) draw_corner(surface, 1);
-    const Font& font = world.font(row_font);
-    const Font& heading_f = world.font(heading_font);
+    const Font& font = screen.font(row_font);
+    const Font& heading_f = screen.font(heading_font);
     for (const OptionLine& line : layout.lines) {
         if (line.page / 2 != options_spread) continue;
         const TextArea a = options_text_area(line.page % 2);

@@ -13,7 +13,9 @@
 #include "gumps/growth_view.h"
 #include "gumps/paperdoll_gump.h"
 #include "gumps/ui_colours.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -111,27 +113,28 @@ constexpr const char* large_gem[7] = {".ooooo.", "oofffoo", "ofhfffo", "offfffo"
 }  // namespace
 
 bool PaperdollGump::level_shown() const {
-    const Item* item = world.objects.find(owner);
-    return world.leveling && world.leveling->enabled && world.leveling->started && item && item->as_actor();
+    const Item* item = objects.objects.find(owner);
+    return features.leveling && features.leveling->enabled && features.leveling->started && item &&
+           item->as_actor();
 }
 
 bool PaperdollGump::virtues_shown() const {
-    return owner == avatar_id && world.virtues && world.virtues->enabled;
+    return owner == avatar_id && features.virtues && features.virtues->enabled;
 }
 
 void PaperdollGump::draw_level(Surface8& surface) {
     if (!level_shown()) return;
-    GrowthView& growth = growth_view(world);
+    GrowthView& growth = growth_view(screen);
     const std::int32_t level = growth.level(owner);
     const std::int64_t xp = growth.xp(owner);
-    const std::uint8_t rim = ui_colour(world, {92, 88, 84}, ui_range);
-    const std::uint8_t back = ui_colour(world, {22, 18, 14}, ui_range);
-    const std::uint8_t trough = ui_colour(world, {52, 46, 40}, ui_range);
-    const std::uint8_t bar = ui_colour(world, {214, 168, 40}, ui_range);
-    const std::uint8_t shine = ui_colour(world, {255, 226, 120}, ui_range);
+    const std::uint8_t rim = ui_colour(objects, {92, 88, 84}, ui_range);
+    const std::uint8_t back = ui_colour(objects, {22, 18, 14}, ui_range);
+    const std::uint8_t trough = ui_colour(objects, {52, 46, 40}, ui_range);
+    const std::uint8_t bar = ui_colour(objects, {214, 168, 40}, ui_range);
+    const std::uint8_t shine = ui_colour(objects, {255, 226, 120}, ui_range);
     surface.fill_rect(x + 83, y + 100, 66, 8, rim);
     surface.fill_rect(x + 83, y + 100, 65, 7, back);
-    const Font& font = world.font(3);
+    const Font& font = screen.font(3);
     // The label keeps clear of the XP bar: a font too wide for "Level N" there shows "Lv N".
     const std::int32_t label_w = bar_left - label_left - 1;
     std::string label = "Level " + std::to_string(level);
@@ -154,10 +157,10 @@ void PaperdollGump::draw_level(Surface8& surface) {
 
 void PaperdollGump::draw_virtue_emblem(Surface8& surface) {
     if (!virtues_shown()) return;
-    GrowthView& growth = growth_view(world);
-    const BlendTable& blend = ui_blend_table(world);
-    const std::uint8_t black = ui_colour(world, {0, 0, 0}, ui_range);
-    const std::uint8_t outline = ui_colour(world, {14, 10, 8}, ui_range);
+    GrowthView& growth = growth_view(screen);
+    const BlendTable& blend = ui_blend_table(objects);
+    const std::uint8_t black = ui_colour(objects, {0, 0, 0}, ui_range);
+    const std::uint8_t outline = ui_colour(objects, {14, 10, 8}, ui_range);
     const std::int32_t cx = x + emblem_x;
     const std::int32_t cy = y + emblem_y;
     for (std::int32_t dy = -13; dy <= 12; ++dy)
@@ -171,10 +174,10 @@ void PaperdollGump::draw_virtue_emblem(Surface8& surface) {
     const auto pulse = static_cast<std::int32_t>(std::sin(ticks * 2.0 * std::numbers::pi / 80.0) * 50.0 + 50.0);
     const std::int32_t factor = pulse * 40 / 100 + 60;
     MarkerState states[markers];
-    for (std::int32_t i = 0; i < markers; ++i) states[i] = marker_state(world, growth, i);
+    for (std::int32_t i = 0; i < markers; ++i) states[i] = marker_state(features, growth, i);
     for (std::int32_t i = 0; i < markers; ++i) {
         if (states[i].glow == 0) continue;
-        const std::uint8_t halo = ui_colour(world, lightened(marker_colours[i].full, 40), ui_range);
+        const std::uint8_t halo = ui_colour(objects, lightened(marker_colours[i].full, 40), ui_range);
         const std::int32_t strength = states[i].glow * factor;
         const std::int32_t lo = i == centre_marker ? -5 : -4;
         const std::int32_t hi = i == centre_marker ? 5 : 3;
@@ -196,9 +199,10 @@ void PaperdollGump::draw_virtue_emblem(Surface8& surface) {
     for (std::int32_t i = 0; i < markers; ++i) {
         Rgb m = mix(marker_colours[i].dim, marker_colours[i].full, states[i].percentage);
         if (states[i].glow > 0) m = lightened(m, states[i].glow * pulse / 500);
-        const std::uint8_t fill = ui_colour(world, m, ui_range);
-        const std::uint8_t high = ui_colour(world, lightened(m, states[i].percentage < 10 ? 25 : 55), ui_range);
-        const std::uint8_t shade = ui_colour(world, shaded(m), ui_range);
+        const std::uint8_t fill = ui_colour(objects, m, ui_range);
+        const std::uint8_t high =
+            ui_colour(objects, lightened(m, states[i].percentage < 10 ? 25 : 55), ui_range);
+        const std::uint8_t shade = ui_colour(objects, shaded(m), ui_range);
         std::int32_t px = 0;
         std::int32_t py = 0;
         marker_point(i, px, py);
@@ -234,7 +238,7 @@ std::int32_t PaperdollGump::marker_at(std::int32_t cx, std::int32_t cy) const {
 
 std::string PaperdollGump::level_hint(std::int32_t cx, std::int32_t cy) {
     if (level_shown() && cx > 117 && cx <= 147 && cy > 99 && cy <= 107) {
-        GrowthView& growth = growth_view(world);
+        GrowthView& growth = growth_view(screen);
         const std::int32_t level = growth.level(owner);
         const std::int32_t xp = growth.xp(owner);
         std::string hint = "XP " + std::to_string(xp);
@@ -249,14 +253,14 @@ std::string PaperdollGump::level_hint(std::int32_t cx, std::int32_t cy) {
     if (!virtues_shown()) return {};
     const std::int32_t marker = marker_at(cx, cy);
     if (marker < 0 || marker == centre_marker) return {};
-    return std::string(virtue_names[marker]) + " " + std::to_string(growth_view(world).virtue(marker));
+    return std::string(virtue_names[marker]) + " " + std::to_string(growth_view(screen).virtue(marker));
 }
 
 void PaperdollGump::draw_bubble(Surface8& surface) {
     if (text.empty()) return;
-    const Font& font = world.font(0);
-    const std::uint8_t border = ui_colour(world, {150, 140, 120}, ui_range);
-    const std::uint8_t inside = ui_colour(world, {28, 24, 20}, ui_range);
+    const Font& font = screen.font(0);
+    const std::uint8_t border = ui_colour(objects, {150, 140, 120}, ui_range);
+    const std::uint8_t inside = ui_colour(objects, {28, 24, 20}, ui_range);
     const std::int32_t tw = font.text_width(text);
     const std::int32_t fh = font.height();
     const std::int32_t extra = 0;

@@ -8,8 +8,8 @@
 
 #include "gamedata/blend_table.h"
 #include "gamedata/font.h"
-#include "gamedata/shape.h"
 #include "gamedata/game_data.h"
+#include "gamedata/shape.h"
 #include "gamedata/surface8.h"
 #include "gumps/growth_view.h"
 #include "gumps/ministats_gump.h"
@@ -19,6 +19,10 @@
 #include "world/equipment.h"
 #include "world/item_weight.h"
 #include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 namespace {
@@ -35,6 +39,11 @@ constexpr std::int32_t pack_preview_y = 59;
 const ShapeFrame* worn_frame(const WorldObjects& world, const Item& item, std::int32_t extra) {
     const Shape* s = world.game_data.shapes.shape(item.shape);
     return s ? s->frame(item.frame + extra) : nullptr;
+}
+
+// The equipment lookup still takes the whole world, and a window is only ever made over one.
+std::uint16_t worn_in_slot(const WorldObjects& objects, std::uint16_t actor, std::int32_t slot) {
+    return equipped_item(static_cast<const World&>(objects), actor, slot);
 }
 
 bool in_pack_area(std::int32_t cx, std::int32_t cy) {
@@ -81,7 +90,7 @@ std::string upper_first(std::string text) {
 
 }  // namespace
 
-PaperdollGump::PaperdollGump(World& world, std::uint16_t actor)
+PaperdollGump::PaperdollGump(const WorldRoles& world, std::uint16_t actor)
     : ContainerGump(world, actor, paperdoll_shape) {
     w += extra();
 }
@@ -100,14 +109,16 @@ std::int32_t PaperdollGump::content_x(std::int32_t lx) const {
 void PaperdollGump::paint(Surface8& surface) {
     const bool wide = pictured();
     // A companion's figure shows in its own colours, or on a sheet of its own.
-    const RemapTable* colours = world.party && owner != avatar_id ? world.party->paperdoll_remap(owner) : nullptr;
-    const ShapeFrame* own = world.party && owner != avatar_id ? world.party->paperdoll_picture_for(owner) : nullptr;
+    const RemapTable* colours =
+        features.party && owner != avatar_id ? features.party->paperdoll_remap(owner) : nullptr;
+    const ShapeFrame* own =
+        features.party && owner != avatar_id ? features.party->paperdoll_picture_for(owner) : nullptr;
     const ShapeFrame* background = shape != 0 ? gump_frame(shape, frame) : nullptr;
     if (own && (wide || (background && own->width == background->width)))
         surface.draw_frame(*own, x + own->x_offset, y + own->y_offset, false);
     else if (shape != 0)
         draw_gump_frame(surface, shape, frame, 0, 0, colours);
-    const Item* owner_item = world.objects.find(owner);
+    const Item* owner_item = objects.objects.find(owner);
     if (!owner_item || !owner_item->as_actor()) return;
     const std::int32_t window_x = x;
     x += extra();
@@ -126,20 +137,20 @@ void PaperdollGump::paint(Surface8& surface) {
 
 void PaperdollGump::draw_worn_items(Surface8& surface) {
     for (std::int32_t slot = 6; slot >= 1; --slot) {
-        const std::uint16_t id = equipped_item(world, owner, slot);
-        const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
+        const std::uint16_t id = worn_in_slot(objects, owner, slot);
+        const Item* item = id && id != dragged_item ? objects.objects.find(id) : nullptr;
         if (!item) continue;
-        if (const ShapeFrame* f = worn_frame(world, *item, 1))
+        if (const ShapeFrame* f = worn_frame(objects, *item, 1))
             surface.draw_frame(*f, x + 7 + slot_x[slot], y + 9 + slot_y[slot], false);
     }
-    if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr)
-        if (const ShapeFrame* f = worn_frame(world, *preview, drop_target == owner ? 1 : 0))
-            surface.draw_frame(*f, x + preview_x, y + preview_y, false, nullptr, &ui_blend_table(world));
+    if (const Item* preview = preview_item ? objects.objects.find(preview_item) : nullptr)
+        if (const ShapeFrame* f = worn_frame(objects, *preview, drop_target == owner ? 1 : 0))
+            surface.draw_frame(*f, x + preview_x, y + preview_y, false, nullptr, &ui_blend_table(objects));
 }
 
 void PaperdollGump::draw_name(Surface8& surface) {
-    std::string name = world.party->display_name(owner);
-    const Font& font = world.font(7);
+    std::string name = features.party->display_name(owner);
+    const Font& font = screen.font(7);
     // A long name keeps its first word.
     if (font.text_width(name) > 64)
         if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
@@ -148,34 +159,34 @@ void PaperdollGump::draw_name(Surface8& surface) {
 
 void PaperdollGump::draw_slot_column(Surface8& surface) {
     constexpr IndexRange range{16, 254};
-    const std::uint8_t shadow = ui_colour(world, {52, 48, 44}, range, true);
-    const std::uint8_t light = ui_colour(world, {200, 196, 188}, range, true);
-    const std::uint8_t usable = ui_colour(world, {118, 112, 104}, range, true);
-    const std::uint8_t unusable = ui_colour(world, {60, 56, 52}, range, true);
+    const std::uint8_t shadow = ui_colour(objects, {52, 48, 44}, range, true);
+    const std::uint8_t light = ui_colour(objects, {200, 196, 188}, range, true);
+    const std::uint8_t usable = ui_colour(objects, {118, 112, 104}, range, true);
+    const std::uint8_t unusable = ui_colour(objects, {60, 56, 52}, range, true);
     for (std::int32_t r = 0; r < 7; ++r) {
         const std::int32_t slot = column_slots[r];
         const std::int32_t top = y + column_y0 + column_row_h * r;
         surface.fill_rect(x + column_x0, top, 22, 12, light);
         surface.fill_rect(x + column_x0, top, 21, 11, shadow);
-        const bool fits = slot == backpack_slot || world.party->has_gear_for_slot(owner, slot);
+        const bool fits = slot == backpack_slot || features.party->has_gear_for_slot(owner, slot);
         surface.fill_rect(x + column_cell_x, top + 1, cell_w, cell_h, fits ? usable : unusable);
-        const std::uint16_t id = equipped_item(world, owner, slot);
-        const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
+        const std::uint16_t id = worn_in_slot(objects, owner, slot);
+        const Item* item = id && id != dragged_item ? objects.objects.find(id) : nullptr;
         if (item) draw_cell_icon(surface, *item, top + 1, nullptr);
     }
-    const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr;
+    const Item* preview = preview_item ? objects.objects.find(preview_item) : nullptr;
     if (!preview) return;
     std::int32_t cell_y = column_slot_y[backpack_slot];
     if (drop_target == owner) {
-        const std::int32_t type = world.type_flags_of(preview_item).equip_slot();
+        const std::int32_t type = objects.type_flags_of(preview_item).equip_slot();
         if (type < 1 || type > backpack_slot) return;
         cell_y = column_slot_y[type];
     }
-    draw_cell_icon(surface, *preview, y + cell_y, &ui_blend_table(world));
+    draw_cell_icon(surface, *preview, y + cell_y, &ui_blend_table(objects));
 }
 
 void PaperdollGump::draw_cell_icon(Surface8& surface, const Item& item, std::int32_t top, const BlendTable* blend) {
-    const ShapeFrame* icon = scaled_icon(world, item.shape, item.frame, cell_w, cell_h);
+    const ShapeFrame* icon = scaled_icon(objects, item.shape, item.frame, cell_w, cell_h);
     if (!icon) return;
     // Icons carry no hot spot: their top-left corner is where they are drawn.
     surface.draw_frame(*icon, x + column_cell_x + (cell_w - icon->width) / 2, top + (cell_h - icon->height) / 2,
@@ -183,16 +194,16 @@ void PaperdollGump::draw_cell_icon(Surface8& surface, const Item& item, std::int
 }
 
 std::array<std::int32_t, 7> PaperdollGump::stat_values() {
-    const Actor* actor = world.objects.find(owner)->as_actor();
-    const TypeFlags& types = world.game_data.type_flags;
-    GrowthView& growth = growth_view(world);
-    std::int64_t weight = item_total_weight(world.objects, owner, types);
-    const bool member = world.party && owner != avatar_id && world.party->in_party(owner);
+    const Actor* actor = objects.objects.find(owner)->as_actor();
+    const TypeFlags& types = objects.game_data.type_flags;
+    GrowthView& growth = growth_view(screen);
+    std::int64_t weight = item_total_weight(objects.objects, owner, types);
+    const bool member = features.party && owner != avatar_id && features.party->in_party(owner);
     if (member) weight -= item_weight(*actor, types);
     std::int32_t armour = growth.armour(owner);
-    if (const Item* preview = preview_item ? world.objects.find(preview_item) : nullptr) {
-        if (world.root_container(preview_item) != owner)
-            weight += item_total_weight(world.objects, preview->objid, types);
+    if (const Item* preview = preview_item ? objects.objects.find(preview_item) : nullptr) {
+        if (objects.root_container(preview_item) != owner)
+            weight += item_total_weight(objects.objects, preview->objid, types);
         if (drop_target == owner) armour += growth.item_armour(preview_item);
     }
     return {static_cast<std::int16_t>(actor->strength),
@@ -207,8 +218,8 @@ std::array<std::int32_t, 7> PaperdollGump::stat_values() {
 void PaperdollGump::draw_stats(Surface8& surface) {
     const std::array<std::int32_t, 7> values = stat_values();
     static constexpr const char* labels[7] = {"STR", "INT", "DEX", "ARMR", "HITS", "MANA", "WGHT"};
-    const Font& label_font = world.font(0);
-    const Font& value_font = world.font(7);
+    const Font& label_font = screen.font(0);
+    const Font& value_font = screen.font(7);
     for (int i = 0; i < 7; ++i) {
         const std::int32_t row_y = y + 24 + 9 * i;
         label_font.draw_text(surface, x + 119 - label_font.text_width(labels[i]), row_y, labels[i]);
@@ -223,26 +234,26 @@ bool PaperdollGump::on_status_button(std::int32_t lx, std::int32_t ly) const {
 }
 
 bool PaperdollGump::pictured() const {
-    return world.party && owner != avatar_id && world.party->has_paperdoll_for(owner);
+    return features.party && owner != avatar_id && features.party->has_paperdoll_for(owner);
 }
 
 std::uint16_t PaperdollGump::item_at_content(std::int32_t cx, std::int32_t cy) {
     if (pictured()) {
         const std::int32_t slot = column_slot_at(cx, cy);
-        const std::uint16_t id = slot ? equipped_item(world, owner, slot) : 0;
+        const std::uint16_t id = slot ? worn_in_slot(objects, owner, slot) : 0;
         return id != dragged_item ? id : 0;
     }
     for (std::int32_t slot = 1; slot <= 6; ++slot) {
-        const std::uint16_t id = equipped_item(world, owner, slot);
-        const Item* item = id && id != dragged_item ? world.objects.find(id) : nullptr;
-        const ShapeFrame* f = item ? worn_frame(world, *item, 1) : nullptr;
+        const std::uint16_t id = worn_in_slot(objects, owner, slot);
+        const Item* item = id && id != dragged_item ? objects.objects.find(id) : nullptr;
+        const ShapeFrame* f = item ? worn_frame(objects, *item, 1) : nullptr;
         if (!f) continue;
         const std::int32_t col = cx - (7 + slot_x[slot] - f->x_offset);
         const std::int32_t row = cy - (9 + slot_y[slot] - f->y_offset);
         if (col < 0 || row < 0 || col >= f->width || row >= f->height) continue;
         if (f->pixels[static_cast<std::size_t>(row * f->width + col)] != ShapeFrame::transparent) return id;
     }
-    if (in_pack_area(cx, cy)) return equipped_item(world, owner, backpack_slot);
+    if (in_pack_area(cx, cy)) return worn_in_slot(objects, owner, backpack_slot);
     return 0;
 }
 
@@ -252,7 +263,7 @@ std::uint16_t PaperdollGump::item_at(std::int32_t lx, std::int32_t ly) {
 
 bool PaperdollGump::hit_test(std::int32_t lx, std::int32_t ly) {
     if (pictured()) {
-        const ShapeFrame* sheet = world.party->paperdoll_picture_for(owner);
+        const ShapeFrame* sheet = features.party->paperdoll_picture_for(owner);
         if (sheet && lx >= 0 && ly >= 0 && lx < sheet->width && ly < sheet->height &&
             sheet->pixels[static_cast<std::size_t>(ly * sheet->width + lx)] != ShapeFrame::transparent)
             return true;
@@ -267,25 +278,25 @@ bool PaperdollGump::hit_test(std::int32_t lx, std::int32_t ly) {
 }
 
 bool PaperdollGump::can_take(std::uint16_t id) {
-    const Item* item = world.objects.find(id);
-    return item && !world.avatar_stasis && !is_backpack(item);
+    const Item* item = objects.objects.find(id);
+    return item && !talk.avatar_stasis && !is_backpack(item);
 }
 
 std::int32_t PaperdollGump::drop_check(std::uint16_t id, std::int32_t cx, std::int32_t cy) {
     preview_item = 0;
     text.clear();
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     if (!item || is_backpack(item)) return 0;
-    const std::int32_t slot = world.type_flags_of(id).equip_slot();
+    const std::int32_t slot = objects.type_flags_of(id).equip_slot();
     const bool wearable = slot >= 1 && slot <= 6;
     if (pictured()) {
         const bool on_slots = cx >= column_x0 && cx <= column_x1 && cy >= column_y0 &&
                               cy <= column_y1 - column_row_h;
         const bool on_figure = cx >= figure_x0 && cx <= figure_x1 && cy >= figure_y0 && cy <= figure_y1;
         if (wearable && (on_slots || on_figure)) {
-            text = world.party->equip_refusal(owner, id);
+            text = features.party->equip_refusal(owner, id);
             if (!text.empty()) return 0;
-            if (world.can_equip(owner, id)) {
+            if (objects.can_equip(owner, id)) {
                 preview_item = id;
                 drop_target = owner;
                 return 1;
@@ -293,11 +304,11 @@ std::int32_t PaperdollGump::drop_check(std::uint16_t id, std::int32_t cx, std::i
         }
         return into_backpack(id, false);
     }
-    const auto& pages = world.game_data.gump_pages;
+    const auto& pages = objects.game_data.gump_pages;
     const bool on_figure = paperdoll_shape < pages.size() && cx >= pages[paperdoll_shape].left &&
                            cx < pages[paperdoll_shape].right && cy >= pages[paperdoll_shape].top &&
                            cy < pages[paperdoll_shape].bottom;
-    if (wearable && on_figure && !in_pack_area(cx, cy) && world.can_equip(owner, id)) {
+    if (wearable && on_figure && !in_pack_area(cx, cy) && objects.can_equip(owner, id)) {
         preview_item = id;
         drop_target = owner;
         preview_x = 7 + slot_x[slot];
@@ -308,8 +319,8 @@ std::int32_t PaperdollGump::drop_check(std::uint16_t id, std::int32_t cx, std::i
 }
 
 std::int32_t PaperdollGump::into_backpack(std::uint16_t id, bool place_preview) {
-    const std::uint16_t pack = equipped_item(world, owner, backpack_slot);
-    text = pack ? world.move_into_container_check(id, pack) : "No backpack";
+    const std::uint16_t pack = worn_in_slot(objects, owner, backpack_slot);
+    text = pack ? objects.move_into_container_check(id, pack) : "No backpack";
     if (!text.empty()) return 0;
     preview_item = id;
     drop_target = pack;
@@ -329,14 +340,14 @@ bool PaperdollGump::drop(std::uint16_t id, std::int32_t lx, std::int32_t ly, std
     const std::int32_t verdict = drop_check(id, content_x(lx), ly);
     preview_item = 0;
     if (verdict == 0) return false;
-    if (drop_target == owner) return world.equip_item(owner, id);
-    const Item* item = world.objects.find(id);
+    if (drop_target == owner) return objects.equip_item(owner, id);
+    const Item* item = objects.objects.find(id);
     if (item && item->parent == drop_target) return true;
-    return world.move_to_container(id, drop_target, true, true);
+    return objects.move_to_container(id, drop_target, true, true);
 }
 
 bool PaperdollGump::item_screen_pos(std::uint16_t id, std::int32_t& sx, std::int32_t& sy) {
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     if (!item || item->parent != owner || !(item->flags & item_flag::equipped)) return false;
     const std::int32_t slot = item->z;
     if (pictured()) {
@@ -363,52 +374,52 @@ void PaperdollGump::mouse_up(std::int32_t, std::int32_t lx, std::int32_t ly) {
     status_down = false;
     if (!on_status_button(content_x(lx), ly)) return;
     Gump* stats = nullptr;
-    for (auto& g : world.gumps.gumps)
+    for (auto& g : screen.gumps.gumps)
         if (gump_as<MiniStatsGump>(g.get()) && !g->closed) stats = g.get();
-    if (!stats) stats = &world.gumps.add(std::make_unique<MiniStatsGump>(world));
+    if (!stats) stats = &screen.gumps.add(std::make_unique<MiniStatsGump>(objects, screen));
     stats->x = 315 - stats->w;
     stats->y = 195 - stats->h;
 }
 
 void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int32_t ly) {
-    if (button != 1 || world.avatar_stasis) return;
+    if (button != 1 || talk.avatar_stasis) return;
     const std::uint16_t id = item_at(lx, ly);
-    const Item* item = id ? world.objects.find(id) : nullptr;
+    const Item* item = id ? objects.objects.find(id) : nullptr;
     if (!item) return;
-    const std::uint16_t pack = equipped_item(world, owner, backpack_slot);
+    const std::uint16_t pack = worn_in_slot(objects, owner, backpack_slot);
     if (!pictured() || is_backpack(item) || !pack) {
-        world.use_item(id);
+        objects.use_item(id);
         return;
     }
     // A companion's worn piece comes off into its backpack rather than being used.
-    if (std::string reason = world.move_into_container_check(id, pack); !reason.empty())
-        world.show_pointer_message(std::move(reason));
-    else if (!world.move_to_container(id, pack, true, true))
-        world.show_pointer_message("No room in the backpack");
+    if (std::string reason = objects.move_into_container_check(id, pack); !reason.empty())
+        screen.show_pointer_message(std::move(reason));
+    else if (!objects.move_to_container(id, pack, true, true))
+        screen.show_pointer_message("No room in the backpack");
 }
 
 std::string PaperdollGump::hover_text(std::int32_t lx, std::int32_t ly) {
-    if (!world.party) return {};
+    if (!features.party) return {};
     lx = content_x(lx);
     if (pictured()) return column_hover_text(lx, ly);
     const std::uint16_t id = item_at_content(lx, ly);
-    const Item* item = id ? world.objects.find(id) : nullptr;
+    const Item* item = id ? objects.objects.find(id) : nullptr;
     if (!item || is_backpack(item)) return {};
-    return upper_first(world.party->equipment_name(item->shape, item->frame));
+    return upper_first(features.party->equipment_name(item->shape, item->frame));
 }
 
 std::string PaperdollGump::column_hover_text(std::int32_t cx, std::int32_t cy) {
     const std::int32_t slot = column_slot_at(cx, cy);
     if (slot == 0) return {};
     if (slot == backpack_slot)
-        return equipped_item(world, owner, backpack_slot) ? "Backpack (double-click opens it)" : "";
+        return worn_in_slot(objects, owner, backpack_slot) ? "Backpack (double-click opens it)" : "";
     const std::uint16_t id = item_at_content(cx, cy);
-    if (const Item* item = id ? world.objects.find(id) : nullptr) {
-        const std::string name = world.party->equipment_name(item->shape, item->frame);
+    if (const Item* item = id ? objects.objects.find(id) : nullptr) {
+        const std::string name = features.party->equipment_name(item->shape, item->frame);
         return upper_first(name.empty() ? equipment_slot_name(slot) : name);
     }
-    if (world.party->has_gear_for_slot(owner, slot)) return equipment_slot_name(slot) + ": empty";
-    return equipment_slot_name(slot) + ": not for " + world.party->display_name(owner);
+    if (features.party->has_gear_for_slot(owner, slot)) return equipment_slot_name(slot) + ": empty";
+    return equipment_slot_name(slot) + ": not for " + features.party->display_name(owner);
 }
 
 void PaperdollGump::tick() {
@@ -428,7 +439,7 @@ void PaperdollGump::click(std::int32_t button, std::int32_t lx, std::int32_t ly)
         bubble_ticks = bubble_steps;
         bubble_x = cx;
         bubble_y = ly;
-        world.messages.push(0, feed_kind::notice, std::move(hint), owner);
+        features.messages.push(0, feed_kind::notice, std::move(hint), owner);
         return;
     }
     if (virtues_shown() && marker_at(cx, ly) >= 0) return;

@@ -26,7 +26,7 @@ public:
     static constexpr std::int32_t slot_x[7] = {0, 24, 36, 40, 40, 40, 16};
     static constexpr std::int32_t slot_y[7] = {0, 60, 50, 26, 63, 92, 18};
 
-    PaperdollGump(World& world, std::uint16_t actor);
+    PaperdollGump(const WorldRoles& world, std::uint16_t actor);
     static constexpr char kind_name[] = "paperdoll";
     const char* kind() const override { return kind_name; }
     bool is_container_window() const override { return false; }

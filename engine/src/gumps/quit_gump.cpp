@@ -1,6 +1,6 @@
 #include "gumps/quit_gump.h"
 
-#include "world/world.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -14,13 +14,13 @@ constexpr std::int32_t margin = 16;
 
 }  // namespace
 
-QuitGump::QuitGump(World& world) : Gump(world) {
+QuitGump::QuitGump(const WorldRoles& world) : Gump(world) {
     shape = quit_shape;
     layer = 12;
     modal = true;
     blocking = true;
     cursor = 36;
-    if (!gump_shape_size(world, quit_shape, w, h)) {
+    if (!gump_shape_size(objects, quit_shape, w, h)) {
         w = 125;
         h = 67;
     }
@@ -32,12 +32,12 @@ void QuitGump::paint(Surface8& surface) {
     draw_gump_frame(surface, quit_shape, 0, 0, 0);
     std::int32_t qw = 0;
     std::int32_t qh = 0;
-    if (gump_shape_size(world, question_shape, qw, qh))
+    if (gump_shape_size(objects, question_shape, qw, qh))
         draw_gump_frame(surface, question_shape, 0, (w - qw) / 2, 5);
     draw_gump_frame(surface, yes_shape, pressed_button == 1 ? 1 : 0, margin, buttons_y);
     std::int32_t nw = 0;
     std::int32_t nh = 0;
-    if (gump_shape_size(world, no_shape, nw, nh))
+    if (gump_shape_size(objects, no_shape, nw, nh))
         draw_gump_frame(surface, no_shape, pressed_button == 2 ? 1 : 0, w - nw - margin, buttons_y);
 }
 
@@ -45,16 +45,17 @@ std::int32_t QuitGump::button_at(std::int32_t lx, std::int32_t ly) const {
     std::int32_t bw = 0;
     std::int32_t bh = 0;
     if (ly < buttons_y) return 0;
-    if (gump_shape_size(world, yes_shape, bw, bh) && lx >= margin && lx < margin + bw && ly < buttons_y + bh)
+    if (gump_shape_size(objects, yes_shape, bw, bh) && lx >= margin && lx < margin + bw &&
+        ly < buttons_y + bh)
         return 1;
-    if (gump_shape_size(world, no_shape, bw, bh) && lx >= w - margin - bw && lx < w - margin &&
+    if (gump_shape_size(objects, no_shape, bw, bh) && lx >= w - margin - bw && lx < w - margin &&
         ly < buttons_y + bh)
         return 2;
     return 0;
 }
 
 void QuitGump::request_quit() {
-    world.menu_request = World::MenuRequest{World::menu_request_quit, 0, {}};
+    screen.menu_request = WorldScreen::MenuRequest{WorldScreen::menu_request_quit, 0, {}};
 }
 
 bool QuitGump::mouse_down(std::int32_t, std::int32_t lx, std::int32_t ly) {

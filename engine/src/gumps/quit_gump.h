@@ -6,7 +6,7 @@ namespace vr {
 // The modal yes/no window that asks whether to quit; yes posts the World's quit request.
 class QuitGump : public Gump {
 public:
-    explicit QuitGump(World& world);
+    explicit QuitGump(const WorldRoles& world);
     static constexpr char kind_name[] = "quit";
     const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;

@@ -2,7 +2,8 @@
 
 #include "gamedata/font.h"
 #include "gamedata/surface8.h"
-#include "world/world.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
 
 namespace vr {
 namespace {
@@ -19,16 +20,16 @@ constexpr std::int32_t auto_step_ticks = 60;
 
 }  // namespace
 
-ReaderGump::ReaderGump(World& world, std::int32_t type, std::uint16_t item, std::uint32_t gump_shape,
-                       const std::string& text)
-    : Gump(world), reader_type(type) {
+ReaderGump::ReaderGump(const WorldRoles& world, std::int32_t type, std::uint16_t item,
+                       std::uint32_t gump_shape, const std::string& text)
+    : Gump(world), reader_type(type), settings(world.settings) {
     shape = gump_shape;
     owner = item;
     layer = 12;
     modal = true;
     blocking = true;
     cursor = 36;
-    if (!gump_shape_size(world, gump_shape, w, h)) {
+    if (!gump_shape_size(objects, gump_shape, w, h)) {
         w = 240;
         h = 140;
     }
@@ -38,19 +39,19 @@ ReaderGump::ReaderGump(World& world, std::int32_t type, std::uint16_t item, std:
     switch (reader_type) {
         case book:
             font = 9;
-            pages = layout_text(world.font(font), text, 123, 129, true);
+            pages = layout_text(screen.font(font), text, 123, 129, true);
             break;
         case scroll:
             font = 9;
-            pages = layout_text(world.font(font), text, 204, 115, true);
+            pages = layout_text(screen.font(font), text, 204, 115, true);
             break;
         case gravestone:
             font = 11;
-            pages = layout_text(world.font(font), text, narrow_width, 0, false);
+            pages = layout_text(screen.font(font), text, narrow_width, 0, false);
             break;
         default:
             font = 10;
-            pages = layout_text(world.font(font), text, narrow_width, 0, false);
+            pages = layout_text(screen.font(font), text, narrow_width, 0, false);
             break;
     }
     if (pages.empty()) pages.emplace_back();
@@ -59,7 +60,7 @@ ReaderGump::ReaderGump(World& world, std::int32_t type, std::uint16_t item, std:
 void ReaderGump::draw_page(Surface8& surface, std::size_t index, std::int32_t left, std::int32_t top,
                            bool centred) const {
     if (index >= pages.size()) return;
-    const Font& f = world.font(font);
+    const Font& f = screen.font(font);
     const TextPage& p = pages[index];
     for (std::size_t i = 0; i < p.lines.size(); ++i) {
         const std::int32_t baseline =
@@ -90,7 +91,7 @@ void ReaderGump::forward_or_close() {
 }
 
 void ReaderGump::tick() {
-    if (!world.auto_ui) return;
+    if (!settings.auto_ui) return;
     if (++auto_ticks % auto_step_ticks != 0) return;
     if (single_page())
         closed = true;

@@ -17,8 +17,8 @@ public:
     static constexpr std::int32_t gravestone = 2;
     static constexpr std::int32_t plaque = 3;
 
-    ReaderGump(World& world, std::int32_t reader_type, std::uint16_t item, std::uint32_t gump_shape,
-               const std::string& text);
+    ReaderGump(const WorldRoles& world, std::int32_t reader_type, std::uint16_t item,
+               std::uint32_t gump_shape, const std::string& text);
 
     static constexpr char kind_name[] = "reader";
     const char* kind() const override { return kind_name; }
@@ -34,6 +34,7 @@ public:
     std::vector<TextPage> pages;  // never empty
     std::int32_t page = 0;        // the page shown first
     std::int32_t auto_ticks = 0;
+    WorldSettings& settings;
 
 private:
     bool single_page() const { return reader_type == gravestone || reader_type == plaque; }

@@ -9,7 +9,9 @@
 #include "gamedata/text_layout.h"
 #include "gumps/key_codes.h"
 #include "world/gump.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -27,7 +29,7 @@ struct Box {
     std::int32_t x, y, w, h;
 };
 
-Box box_of(const World& world) {
+Box box_of(const WorldObjects& world) {
     std::int32_t w = 125;
     std::int32_t h = 67;
     gump_shape_size(world, SkipPrompt::box_shape, w, h);
@@ -36,21 +38,21 @@ Box box_of(const World& world) {
 
 // The question holds the sound with the picture: the effects at the player's next step, the
 // music at once.
-void set_sound_paused(World& world, bool paused) {
+void set_sound_paused(WorldFeatures& world, bool paused) {
     if (auto* player = sound_player_of(world)) {
         player->movie_paused = paused;
         if (AudioMixer* mixer = player->attached_mixer()) mixer->set_music_paused(paused);
     }
 }
 
-void draw_at(const World& world, Surface8& s, std::uint32_t shape, std::uint32_t frame, std::int32_t x,
+void draw_at(const WorldObjects& world, Surface8& s, std::uint32_t shape, std::uint32_t frame, std::int32_t x,
              std::int32_t y) {
     if (const ShapeFrame* f = frame_of(world, shape, frame)) s.draw_frame(*f, x + f->x_offset, y + f->y_offset, false);
 }
 
 }  // namespace
 
-void SkipPrompt::open(World& world) {
+void SkipPrompt::open(WorldFeatures& world) {
     if (showing) return;
     showing = true;
     selected = no;
@@ -59,7 +61,7 @@ void SkipPrompt::open(World& world) {
     set_sound_paused(world, true);
 }
 
-void SkipPrompt::close(World& world) {
+void SkipPrompt::close(WorldFeatures& world) {
     showing = false;
     set_sound_paused(world, false);
 }
@@ -80,7 +82,7 @@ std::int32_t SkipPrompt::key(std::int32_t k) {
     return none;
 }
 
-std::int32_t SkipPrompt::hit(const World& world, std::int32_t sx, std::int32_t sy) const {
+std::int32_t SkipPrompt::hit(const WorldObjects& world, std::int32_t sx, std::int32_t sy) const {
     if (world.game_data.gumps.count() <= yes_shape) return none;
     const Box b = box_of(world);
     const ShapeFrame* y_f = frame_of(world, yes_shape, 0);
@@ -94,39 +96,41 @@ std::int32_t SkipPrompt::hit(const World& world, std::int32_t sx, std::int32_t s
     return none;
 }
 
-void SkipPrompt::button_down(const World& world, std::int32_t button, std::int32_t sx, std::int32_t sy) {
+void SkipPrompt::button_down(const WorldObjects& world, std::int32_t button, std::int32_t sx,
+                             std::int32_t sy) {
     pressed = button == 1 ? hit(world, sx, sy) : none;
     if (pressed != none) selected = pressed;
 }
 
-std::int32_t SkipPrompt::button_up(const World& world, std::int32_t sx, std::int32_t sy) {
+std::int32_t SkipPrompt::button_up(const WorldObjects& world, std::int32_t sx, std::int32_t sy) {
     const std::int32_t was = pressed;
     pressed = none;
     if (was == none || ticks <= key_delay || hit(world, sx, sy) != was) return none;
     return was;
 }
 
-void SkipPrompt::pointer_move(const World& world, std::int32_t sx, std::int32_t sy) {
+void SkipPrompt::pointer_move(const WorldObjects& world, std::int32_t sx, std::int32_t sy) {
     if (const std::int32_t h = hit(world, sx, sy); h != none) selected = h;
 }
 
-void SkipPrompt::paint(const World& world, Surface8& surface) const {
+void SkipPrompt::paint(const WorldObjects& objects, const WorldScreen& screen, Surface8& surface) const {
     if (!showing) return;
-    const Box b = box_of(world);
-    if (frame_of(world, box_shape, 0))
-        draw_at(world, surface, box_shape, 0, b.x, b.y);
+    const Box b = box_of(objects);
+    if (frame_of(objects, box_shape, 0))
+        draw_at(objects, surface, box_shape, 0, b.x, b.y);
     else
         surface.fill_rect(b.x, b.y, b.w, b.h, 0);
-    const Font& font = world.font(0);
+    const Font& font = screen.font(0);
     const std::vector<TextPage> pages = layout_text(font, question, b.w - 16, 0, false);
     std::int32_t line_y = b.y + 7 + font.y_offset();
     for (const std::string& line : pages.front().lines) {
         font.draw_text(surface, b.x + (b.w - font.text_width(line)) / 2, line_y, line);
         line_y += font.line_spacing();
     }
-    draw_at(world, surface, yes_shape, selected == yes ? 1 : 0, b.x + margin, b.y + buttons_y);
-    if (const ShapeFrame* n_f = frame_of(world, no_shape, 0))
-        draw_at(world, surface, no_shape, selected == no ? 1 : 0, b.x + b.w - margin - n_f->width, b.y + buttons_y);
+    draw_at(objects, surface, yes_shape, selected == yes ? 1 : 0, b.x + margin, b.y + buttons_y);
+    if (const ShapeFrame* n_f = frame_of(objects, no_shape, 0))
+        draw_at(objects, surface, no_shape, selected == no ? 1 : 0, b.x + b.w - margin - n_f->width,
+                b.y + buttons_y);
 }
 
 }  // namespace vr

@@ -4,7 +4,9 @@
 namespace vr {
 
 class Surface8;
-class World;
+class WorldFeatures;
+class WorldObjects;
+class WorldScreen;
 
 // The yes/no question "skip this?" of the movie and credits windows, centred on the screen.
 class SkipPrompt {
@@ -19,19 +21,19 @@ public:
     static constexpr std::int32_t key_delay = 7;
 
     // Shows the question with "no" selected and pauses the music.
-    void open(World& world);
+    void open(WorldFeatures& world);
     // Hides it and lets the music play on.
-    void close(World& world);
+    void close(WorldFeatures& world);
     static bool is_skip_key(std::int32_t key);
     // The answer a key gives (yes, no or none).
     std::int32_t key(std::int32_t key);
-    void button_down(const World& world, std::int32_t button, std::int32_t sx, std::int32_t sy);
+    void button_down(const WorldObjects& world, std::int32_t button, std::int32_t sx, std::int32_t sy);
     // The answer of a release on the button that was pressed.
-    std::int32_t button_up(const World& world, std::int32_t sx, std::int32_t sy);
-    void pointer_move(const World& world, std::int32_t sx, std::int32_t sy);
+    std::int32_t button_up(const WorldObjects& world, std::int32_t sx, std::int32_t sy);
+    void pointer_move(const WorldObjects& world, std::int32_t sx, std::int32_t sy);
     // yes, no or none under a screen point.
-    std::int32_t hit(const World& world, std::int32_t sx, std::int32_t sy) const;
-    void paint(const World& world, Surface8& surface) const;
+    std::int32_t hit(const WorldObjects& world, std::int32_t sx, std::int32_t sy) const;
+    void paint(const WorldObjects& objects, const WorldScreen& screen, Surface8& surface) const;
 
     bool showing = false;
     std::int32_t selected = no;

@@ -5,7 +5,8 @@
 
 #include "gamedata/surface8.h"
 #include "usecode/uc_process.h"
-#include "world/world.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 namespace {
@@ -21,12 +22,14 @@ constexpr std::int32_t key_right = 259;
 
 }  // namespace
 
-SliderGump::SliderGump(World& world, std::int32_t lo, std::int32_t hi, std::int32_t by, std::int32_t start)
+SliderGump::SliderGump(const WorldRoles& world, std::int32_t lo, std::int32_t hi, std::int32_t by,
+                       std::int32_t start)
     : Gump(world),
       min(lo),
       max(std::max(lo, hi)),
       step(by < 2 ? 1 : by),
-      value(std::clamp(start, lo, std::max(lo, hi))) {
+      value(std::clamp(start, lo, std::max(lo, hi))),
+      processes(world.processes) {
     x = 100;
     y = 100;
     layer = 12;
@@ -34,7 +37,7 @@ SliderGump::SliderGump(World& world, std::int32_t lo, std::int32_t hi, std::int3
     modal = true;
     blocking = true;
     cursor = 36;
-    if (!gump_shape_size(world, slider_shape, w, h)) {
+    if (!gump_shape_size(objects, slider_shape, w, h)) {
         w = 194;
         h = 47;
     }
@@ -43,7 +46,7 @@ SliderGump::SliderGump(World& world, std::int32_t lo, std::int32_t hi, std::int3
 std::int32_t SliderGump::thumb_width() const {
     std::int32_t tw = 0;
     std::int32_t th = 0;
-    return gump_shape_size(world, thumb_shape, tw, th) ? tw : -1;
+    return gump_shape_size(objects, thumb_shape, tw, th) ? tw : -1;
 }
 
 std::int32_t SliderGump::track_range() const {
@@ -72,7 +75,7 @@ std::int32_t SliderGump::part_at(std::int32_t lx, std::int32_t ly) const {
     for (const Part& p : parts) {
         std::int32_t pw = 0;
         std::int32_t ph = 0;
-        if (!gump_shape_size(world, p.shape, pw, ph)) continue;
+        if (!gump_shape_size(objects, p.shape, pw, ph)) continue;
         if (ly >= controls_y && ly < controls_y + ph && lx >= p.x && lx < p.x + pw) return p.id;
     }
     return 0;
@@ -84,7 +87,7 @@ void SliderGump::paint(Surface8& surface) {
     draw_gump_frame(surface, minus_shape, 0, minus_x, controls_y);
     draw_gump_frame(surface, plus_shape, 0, plus_x, controls_y);
     draw_gump_frame(surface, ok_shape, ok_down ? 1 : 0, ok_x, controls_y);
-    world.font(0).draw_text(surface, x + 18, y + 26, std::to_string(value));
+    screen.font(0).draw_text(surface, x + 18, y + 26, std::to_string(value));
 }
 
 bool SliderGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {
@@ -130,7 +133,7 @@ bool SliderGump::key_down(std::int32_t key, std::int32_t) {
 }
 
 void SliderGump::on_close() {
-    if (auto* script = process_as<UCProcess>(world.kernel.get_process(waiting_pid));
+    if (auto* script = process_as<UCProcess>(processes.kernel.get_process(waiting_pid));
         script && script->live()) {
         script->retval = static_cast<std::uint16_t>(value);
         script->wake(static_cast<std::uint16_t>(value));

@@ -17,7 +17,8 @@ public:
     static constexpr std::int32_t ok_x = 158;
 
     // Max below min becomes min, a step below 2 becomes 1, the value is held inside [min, max].
-    SliderGump(World& world, std::int32_t min, std::int32_t max, std::int32_t step, std::int32_t value);
+    SliderGump(const WorldRoles& world, std::int32_t min, std::int32_t max, std::int32_t step,
+               std::int32_t value);
 
     const char* kind() const override { return "slider"; }
     void paint(Surface8& surface) override;
@@ -40,6 +41,7 @@ public:
     bool ok_down = false;
     std::int32_t pressed_part = 0;  // 0 none, 1 thumb, 2 minus, 3 plus, 4 OK
     bool accepted = false;
+    WorldProcesses& processes;
 
 private:
     // The part under a local point (1 to 4), 0 for none.

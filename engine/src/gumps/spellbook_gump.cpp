@@ -8,7 +8,10 @@
 #include "gamedata/surface8.h"
 #include "gumps/key_codes.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -48,13 +51,14 @@ std::int32_t mana_of(const WorldObjects& world) {
 
 }  // namespace
 
-SpellbookGump::SpellbookGump(World& world) : Gump(world) {
+SpellbookGump::SpellbookGump(const WorldRoles& world)
+    : Gump(world), features(world.features), settings(world.settings) {
     shape = book_shape;
     layer = 12;
     modal = true;
     blocking = true;
     cursor = 36;
-    if (gump_shape_size(world, book_shape, w, h)) {
+    if (gump_shape_size(objects, book_shape, w, h)) {
         x = (320 - w) / 2;
         y = (200 - h) / 2;
     } else {
@@ -63,7 +67,7 @@ SpellbookGump::SpellbookGump(World& world) : Gump(world) {
         x = 20;
         y = 30;
     }
-    const PaletteColours& palette = world.game_data.palette8;
+    const PaletteColours& palette = objects.game_data.palette8;
     for (std::size_t i = 0; i < 255; ++i) {
         const Rgb& c = palette[i];
         const std::int32_t light = 3 * c.r + 6 * c.g + c.b;
@@ -74,8 +78,8 @@ SpellbookGump::SpellbookGump(World& world) : Gump(world) {
     ink[255] = 255;
     ink[256] = static_cast<std::uint8_t>(nearest_colour(palette, 90, 60, 30));
 
-    const std::int32_t h9 = world.font(title_font).height();
-    const std::int32_t h4 = world.font(body_font).height();
+    const std::int32_t h9 = screen.font(title_font).height();
+    const std::int32_t h4 = screen.font(body_font).height();
     const std::int32_t row = h9 + 2 * h4 < 22 ? 22 : h9 + 2 * h4 + 1;
     per_page = (book_height() - 1 - h9 - h4 - 14) / row >= 4 ? 4 : 3;
     layout();
@@ -94,7 +98,7 @@ std::int32_t SpellbookGump::book_height() const {
 
 void SpellbookGump::layout() {
     std::vector<const SpellRecord*> spells;
-    if (world.spells) spells = world.spells->available_spells();
+    if (features.spells) spells = features.spells->available_spells();
     pages.clear();
     for (std::int32_t school = 0; school < spell_school::count; ++school) {
         Page page{school, {}};
@@ -110,8 +114,8 @@ void SpellbookGump::layout() {
     }
     spread = std::clamp(spread, 0, std::max(0, spread_count() - 1));
     entries.clear();
-    const std::int32_t h9 = world.font(title_font).height();
-    const std::int32_t h4 = world.font(body_font).height();
+    const std::int32_t h9 = screen.font(title_font).height();
+    const std::int32_t h4 = screen.font(body_font).height();
     const std::int32_t row = (book_height() - 1 - (h4 + h9 + 7) - 7) / per_page;
     for (std::int32_t side = 0; side < 2; ++side) {
         const std::int32_t p = spread * 2 + side;
@@ -126,7 +130,7 @@ SpellbookGump::Status SpellbookGump::status_text(const SpellRecord& s, const Cas
     Status st;
     st.greyed = !q.can_cast;
     const std::string mana = s.high_cost < 1 ? "no mana" : std::to_string(s.high_cost) + " mana";
-    if (world.spells && world.spells->unlimited) {
+    if (features.spells && features.spells->unlimited) {
         st.first = "Unlimited (debug)";
     } else {
         switch (s.school) {
@@ -159,8 +163,8 @@ void SpellbookGump::paint(Surface8& surface) {
     RemapTable remap{};
     for (std::size_t i = 0; i < remap.size(); ++i) remap[i] = ink[i];
     if (!draw_gump_frame(surface, book_shape, 0, 0, 0)) surface.fill_rect(x, y, w, h, ink[256]);
-    const Font& title = world.font(title_font);
-    const Font& body = world.font(body_font);
+    const Font& title = screen.font(title_font);
+    const Font& body = screen.font(body_font);
     const std::int32_t h9 = title.height();
     const std::int32_t h4 = body.height();
     const std::int32_t hh = book_height();
@@ -182,9 +186,10 @@ void SpellbookGump::paint(Surface8& surface) {
     }
     const std::int32_t footer = y + hh - h4 - 7 - body.y_offset();
     std::string left = spread > 0 ? "< " : "";
-    if (const Item* a = world.objects.find(1); a && a->as_actor())
-        left += "Mana " + std::to_string(mana_of(world)) + "/" +
-                std::to_string(2 * std::max<std::int32_t>(0, static_cast<std::int16_t>(a->as_actor()->intelligence)));
+    if (const Item* a = objects.objects.find(1); a && a->as_actor())
+        left += "Mana " + std::to_string(mana_of(objects)) + "/" +
+                std::to_string(
+                    2 * std::max<std::int32_t>(0, static_cast<std::int16_t>(a->as_actor()->intelligence)));
     draw_text_box(surface, body, left, {x + left_column, footer, column_width, h4, TextAlign::left, TextFit::ellipsis});
     std::string number = std::to_string(spread + 1);
     if (spread + 1 < spread_count()) number += " >";
@@ -192,9 +197,9 @@ void SpellbookGump::paint(Surface8& surface) {
     draw_text_box(surface, body, number,
                   {x + right_column, footer, column_width, h4, TextAlign::right, TextFit::ellipsis});
     const bool showing_message = message_timer > 0;
-    const std::string note = showing_message ? message
-                             : world.spells && world.spells->unlimited ? "Debug: infinite spells"
-                                                                       : "Double-click to cast";
+    const std::string note = showing_message                                 ? message
+                             : features.spells && features.spells->unlimited ? "Debug: infinite spells"
+                                                                             : "Double-click to cast";
     // The note takes a second line above the footer rather than losing its end.
     const std::int32_t note_w = column_width - number_width - 4;
     const std::int32_t note_lines = std::min<std::int32_t>(static_cast<std::int32_t>(wrap_lines(body, note, note_w).size()), 2);
@@ -204,13 +209,13 @@ void SpellbookGump::paint(Surface8& surface) {
 
     for (const Entry& e : entries) {
         const SpellRecord& s = *e.spell;
-        const CastCheck q = world.spells ? world.spells->check_cast(s) : CastCheck{};
+        const CastCheck q = features.spells ? features.spells->check_cast(s) : CastCheck{};
         const std::int32_t ex = x + e.x, ey = y + e.y;
         if (s.key() == selected) {
             surface.fill_rect(ex - 2, ey, e.w + 3, 1, ink[256]);
             surface.fill_rect(ex - 2, ey + e.h - 2, e.w + 3, 1, ink[256]);
         }
-        if (const Shape* item_shape = world.game_data.shapes.shape(s.item_shape))
+        if (const Shape* item_shape = objects.game_data.shapes.shape(s.item_shape))
             if (const ShapeFrame* f = item_shape->frame(static_cast<std::uint32_t>(s.item_frame))) {
                 const ClipRect old = surface.clip();
                 surface.set_clip(ex, ey + 1, 22, e.h - 3);
@@ -238,7 +243,7 @@ void SpellbookGump::tick() {
     ++frames;
     if (message_timer > 0) --message_timer;
     layout();
-    if (world.auto_ui && frames > 60) closed = true;
+    if (settings.auto_ui && frames > 60) closed = true;
 }
 
 const SpellbookGump::Entry* SpellbookGump::entry_at(std::int32_t lx, std::int32_t ly) const {
@@ -289,7 +294,7 @@ bool SpellbookGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_
         return true;
     }
     if (button != 1) return true;
-    const std::int32_t h4 = world.font(body_font).height();
+    const std::int32_t h4 = screen.font(body_font).height();
     const std::int32_t hh = book_height();
     const bool corner_band = ly >= hh - h4 - 9 && ly <= hh - 3;
     if (corner_band && lx >= 5 && lx <= 22 && spread > 0) {
@@ -328,9 +333,9 @@ bool SpellbookGump::key_down(std::int32_t key, std::int32_t) {
 
 void SpellbookGump::cast_selected() {
     const SpellRecord* spell = selected >= 0 ? spell_by_key(selected) : nullptr;
-    if (!spell || !world.spells) return;
+    if (!spell || !features.spells) return;
     std::string refusal;
-    if (world.spells->cast(*spell, refusal)) {
+    if (features.spells->cast(*spell, refusal)) {
         closed = true;
         return;
     }

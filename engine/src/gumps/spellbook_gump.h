@@ -27,7 +27,7 @@ public:
         std::vector<const SpellRecord*> spells;
     };
 
-    explicit SpellbookGump(World& world);
+    explicit SpellbookGump(const WorldRoles& world);
     const char* kind() const override { return "spellbook"; }
     void paint(Surface8& surface) override;
     bool hit_test(std::int32_t, std::int32_t) override { return true; }
@@ -61,6 +61,8 @@ public:
     std::int32_t message_timer = 0;
     std::int32_t frames = 0;
     std::array<std::uint8_t, 257> ink{};
+    WorldFeatures& features;
+    WorldSettings& settings;
 
 private:
     const Entry* entry_at(std::int32_t lx, std::int32_t ly) const;

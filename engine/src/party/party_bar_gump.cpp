@@ -8,7 +8,8 @@
 #include "gamedata/surface8.h"
 #include "party/party.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -39,7 +40,7 @@ std::int32_t signed16(std::uint16_t v) {
 
 }  // namespace
 
-PartyBarGump::PartyBarGump(World& world) : Gump(world) {
+PartyBarGump::PartyBarGump(const WorldRoles& world) : Gump(world), features(world.features) {
     x = left;
     y = top;
     w = cell_step * static_cast<std::int32_t>(bar_actors().size());
@@ -69,7 +70,7 @@ void PartyBarGump::double_click(std::int32_t, std::int32_t lx, std::int32_t ly) 
 }
 
 const std::vector<std::uint16_t>& PartyBarGump::bar_actors() const {
-    if (const Party* party = party_of(world))
+    if (const Party* party = party_of(features))
         party->bar_actors(m_actors);
     else
         m_actors.assign(1, avatar_id);
@@ -79,7 +80,7 @@ const std::vector<std::uint16_t>& PartyBarGump::bar_actors() const {
 void PartyBarGump::on_click(std::int32_t lx, std::int32_t ly) {
     const std::int32_t cell = cell_at(lx, ly);
     if (cell < 0) return;
-    if (Party* party = party_of(world)) party->bar_click(cell);
+    if (Party* party = party_of(features)) party->bar_click(cell);
 }
 
 void PartyBarGump::tick() {
@@ -88,7 +89,7 @@ void PartyBarGump::tick() {
 }
 
 void PartyBarGump::update_colours() {
-    const GameData& data = world.game_data;
+    const GameData& data = objects.game_data;
     frame_colour = bar_colour(data, {150, 140, 120});
     portrait_background = bar_colour(data, {40, 36, 32});
     bar_background = bar_colour(data, {10, 10, 10});
@@ -103,10 +104,10 @@ void PartyBarGump::paint(Surface8& surface) {
 }
 
 void PartyBarGump::paint_cell(Surface8& surface, std::int32_t cell, std::uint16_t id) {
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     const Actor* actor = item ? item->as_actor() : nullptr;
     if (!actor) return;
-    Party* party = party_of(world);
+    Party* party = party_of(features);
     const std::int32_t cx = x + cell_step * cell, cy = y;
     surface.fill_rect(cx, cy, cell_w, cell_h, frame_colour);
     const std::int32_t ax = cx + 1, ay = cy + 1, aw = 24, ah = 25;
@@ -123,9 +124,9 @@ void PartyBarGump::paint_cell(Surface8& surface, std::int32_t cell, std::uint16_
     } else {
         // The head and shoulders of the figure, standing and facing the viewer.
         std::uint32_t frame_number = actor->frame;
-        if (const ActionRecord* stand = world.game_data.anim.action(actor->shape, stand_action))
+        if (const ActionRecord* stand = objects.game_data.anim.action(actor->shape, stand_action))
             if (const ActionFrame* f = stand->frame_at(facing_viewer, 0)) frame_number = f->frame;
-        const Shape* shape = world.game_data.shapes.shape(actor->shape);
+        const Shape* shape = objects.game_data.shapes.shape(actor->shape);
         if (const ShapeFrame* figure = shape ? shape->frame(frame_number) : nullptr) {
             const RemapTable* colours = member >= 0 ? party->world_recolour(id) : nullptr;
             const std::int32_t held = std::clamp(figure->height, 46, 62);

@@ -15,7 +15,7 @@ public:
     static constexpr std::int32_t left = 4, top = 3;
     static constexpr std::int32_t cell_w = 26, cell_h = 33, cell_step = 28;
 
-    explicit PartyBarGump(World& world);
+    explicit PartyBarGump(const WorldRoles& world);
 
     const char* kind() const override { return "partybar"; }
     void paint(Surface8& surface) override;
@@ -32,6 +32,7 @@ public:
 
     bool colours_ready = false;
     std::uint8_t frame_colour = 0, portrait_background = 0, bar_background = 0, focus_colour = 0;
+    WorldFeatures& features;
 
 private:
     void paint_cell(Surface8& surface, std::int32_t cell, std::uint16_t id);

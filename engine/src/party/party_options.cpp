@@ -22,7 +22,8 @@ void save_setting(const std::string& key, bool on) {
 
 // An on/off row of the page "Party" over one of the party's switches: `flip` changes it, and the
 // setting `key` then holds it.
-OptionRow switch_row(World& world, const char* label, const char* key, bool Party::*on, void (*flip)(Party&)) {
+OptionRow switch_row(WorldFeatures& world, const char* label, const char* key, bool Party::*on,
+                     void (*flip)(Party&)) {
     OptionRow row;
     row.label = label;
     row.section = "Party";
@@ -40,17 +41,16 @@ OptionRow switch_row(World& world, const char* label, const char* key, bool Part
     return row;
 }
 
-OptionRow companions_row(World& world) {
-    return switch_row(world, "Companions:", "companions", &Party::enabled,
+OptionRow companions_row(const WorldRoles& world) {
+    return switch_row(world.features, "Companions:", "companions", &Party::enabled,
                       [](Party& party) { party.set_enabled(!party.enabled); });
 }
 
-OptionRow party_bar_row(World& world) {
-    return switch_row(world, "Party Bar:", "party_bar", &Party::bar_enabled,
-                      [](Party& party) {
-                          party.bar_enabled = !party.bar_enabled;
-                          party.sync_party_bar();
-                      });
+OptionRow party_bar_row(const WorldRoles& world) {
+    return switch_row(world.features, "Party Bar:", "party_bar", &Party::bar_enabled, [](Party& party) {
+        party.bar_enabled = !party.bar_enabled;
+        party.sync_party_bar();
+    });
 }
 
 }  // namespace

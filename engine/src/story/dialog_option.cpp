@@ -8,8 +8,8 @@
 namespace vr {
 namespace {
 
-OptionRow dialog_row(World& world) {
-    auto* dialog = feature_of(world.npc_dialog);
+OptionRow dialog_row(const WorldRoles& world) {
+    auto* dialog = feature_of(world.features.npc_dialog);
     OptionRow row;
     row.label = "New Dialogue:";
     row.section = "Game";

@@ -36,12 +36,14 @@ OptionRow variant_row(std::string label, bool FixSwitches::*field, const char* k
     return row;
 }
 
-OptionRow v212_row(World&) {
+OptionRow v212_row(const WorldRoles&) {
     return variant_row("v2.12 changes:", &FixSwitches::v212, "v212", [] { return on_off(fix_switches().v212); },
                        nullptr);
 }
 
-OptionRow invasion_row(World& world) {
+OptionRow invasion_row(const WorldRoles& roles) {
+    // The switch-off still takes the whole world; every row is built over one.
+    World& world = static_cast<World&>(roles.processes);
     return variant_row(
         "Undead invasion:", &FixSwitches::restore_invasion, "restore_invasion",
         [] { return GameCopy::usecode_unchanged() ? on_off(fix_switches().restore_invasion) : std::string("N/A"); },
@@ -50,7 +52,8 @@ OptionRow invasion_row(World& world) {
         });
 }
 
-OptionRow entrance_row(World& world) {
+OptionRow entrance_row(const WorldRoles& roles) {
+    WorldMap& world = roles.map;
     return variant_row(
         "Underworld entrance:", &FixSwitches::underworld_entrance, "underworld_entrance",
         [] {

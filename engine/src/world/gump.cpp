@@ -4,12 +4,12 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/surface8.h"
-#include "world/world.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
 const ShapeFrame* Gump::gump_frame(std::uint32_t shape_index, std::uint32_t frame_index) const {
-    const Shape* s = world.game_data.gumps.shape(shape_index);
+    const Shape* s = objects.game_data.gumps.shape(shape_index);
     return s ? s->frame(frame_index) : nullptr;
 }
 
@@ -21,7 +21,7 @@ bool Gump::draw_gump_frame(Surface8& surface, std::uint32_t shape_index, std::ui
     return true;
 }
 
-bool gump_shape_size(const World& world, std::uint32_t shape, std::int32_t& w, std::int32_t& h) {
+bool gump_shape_size(const WorldObjects& world, std::uint32_t shape, std::int32_t& w, std::int32_t& h) {
     const Shape* s = world.game_data.gumps.shape(shape);
     const ShapeFrame* f = s ? s->frame(0) : nullptr;
     if (!f) return false;

@@ -3,22 +3,25 @@
 #include <string>
 
 #include "gamedata/surface8.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class ContainerGump;
 class SaveReader;
 class SaveWriter;
-class World;
 struct ShapeFrame;
 
 // An interface window: a position, a size, a picture from the game's gump shapes, and the operations
 // through which the game mode paints it, asks it what lies under the pointer and hands it input.
 // Coordinates are game pixels; "local" ones are relative to the window's top-left corner. The world
-// holds its windows through this class only; the kinds derive from it in the windows library.
+// holds its windows through this class only; the kinds derive from it in the windows library. Every
+// window draws from the game's data and lives on the screen's window list; a kind that reaches
+// further into the world holds the roles it uses itself.
 class Gump {
 public:
-    explicit Gump(World& world) : world(world) {}
+    Gump(WorldObjects& objects, WorldScreen& screen) : objects(objects), screen(screen) {}
+    explicit Gump(const WorldRoles& world) : Gump(world.objects, world.screen) {}
     Gump(const Gump&) = delete;
     Gump& operator=(const Gump&) = delete;
     virtual ~Gump() = default;
@@ -93,11 +96,12 @@ public:
     bool closed = false;       // the next purge removes the window
     std::int32_t serial = 0;   // order of opening
     std::string text;          // the refusal of a dragged item, or a text the window shows
-    World& world;
+    WorldObjects& objects;
+    WorldScreen& screen;
 };
 
 // The size of frame 0 of a gump shape; false when it is missing.
-bool gump_shape_size(const World& world, std::uint32_t shape, std::int32_t& w, std::int32_t& h);
+bool gump_shape_size(const WorldObjects& world, std::uint32_t shape, std::int32_t& w, std::int32_t& h);
 
 // The window as the class T, or null when it is of another kind. A class looked up this way names
 // itself by `T::kind_name`, the text its kind() returns; the match is on that pointer, so a class

@@ -6,7 +6,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/text_draw_log.h"
 #include "usecode/kernel.h"
-#include "world/world.h"
+#include "world/world_processes.h"
 
 namespace vr {
 namespace {

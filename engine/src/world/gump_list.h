@@ -10,7 +10,7 @@ namespace vr {
 
 class ContainerGump;
 class Surface8;
-class World;
+class WorldProcesses;
 
 // The World's open windows in stacking order: ordered by layer, bottom first; within a layer the
 // latest added or raised is last. Owns its gumps; a closed gump is deleted only by `purge`, so holders
@@ -22,7 +22,7 @@ public:
     // so that two windows closing each other cannot hang the frame.
     static constexpr int max_purge_rounds = 8;
 
-    explicit GumpList(World& world) : world(world) {}
+    explicit GumpList(WorldProcesses& world) : world(world) {}
     GumpList(const GumpList&) = delete;
     GumpList& operator=(const GumpList&) = delete;
 
@@ -60,7 +60,7 @@ public:
     // The first open window of the kind (`Gump::kind`); null for none.
     Gump* first_open(std::string_view kind) const;
 
-    World& world;
+    WorldProcesses& world;
     std::vector<std::unique_ptr<Gump>> gumps;
     std::uint32_t serial_counter = 0;
 };

@@ -15,7 +15,7 @@ bool register_options_once(bool& registered, std::initializer_list<OptionRowBuil
     return true;
 }
 
-std::vector<OptionRow> build_option_rows(World& world) {
+std::vector<OptionRow> build_option_rows(const WorldRoles& world) {
     std::vector<OptionRow> rows;
     for (const auto& builder : option_registry()) rows.push_back(builder(world));
     return rows;

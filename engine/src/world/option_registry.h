@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace vr {
+#include "world/world_roles.h"
 
-class World;
+namespace vr {
 
 // One row of the options page: what it shows and how a click or wheel step changes it.
 struct OptionRow {
@@ -24,9 +24,9 @@ struct OptionRow {
 };
 
 // Builds a fresh row for a world each time the options page is built, so that its value text
-// reflects the current settings. Functions stored in the row may keep a reference to the world or
-// to one of its feature objects.
-using OptionRowBuilder = std::function<OptionRow(World&)>;
+// reflects the current settings. Functions stored in the row may keep a reference to one of the
+// world's roles or to one of its feature objects, never to the WorldRoles, which lasts for the call.
+using OptionRowBuilder = std::function<OptionRow(const WorldRoles&)>;
 
 // The one list of row builders of the process, in registration order. Created empty on first use;
 // never emptied during the run. Main thread only.
@@ -37,7 +37,7 @@ std::vector<OptionRowBuilder>& option_registry();
 // adds nothing. Returns whether anything was appended.
 bool register_options_once(bool& registered, std::initializer_list<OptionRowBuilder> builders);
 
-// Calls every builder in list order with the world; the registry neither sorts nor filters.
-std::vector<OptionRow> build_option_rows(World& world);
+// Calls every builder in list order with the world's roles; the registry neither sorts nor filters.
+std::vector<OptionRow> build_option_rows(const WorldRoles& world);
 
 }  // namespace vr

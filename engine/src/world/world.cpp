@@ -29,7 +29,10 @@ const Process* live_camera(const WorldProcesses& world) {
 WorldProcesses::WorldProcesses(const GameData& data) : usecode(&data.usecode, kernel, &StoryPatches::instance()) {}
 
 World::World(const GameData& data)
-    : WorldScreen(*this), WorldProcesses(data), WorldObjects(data), WorldMap(data, objects) {
+    : WorldScreen(static_cast<WorldProcesses&>(*this)),
+      WorldProcesses(data),
+      WorldObjects(data),
+      WorldMap(data, objects) {
     note("members");
     map.hooks = this;
     usecode.host = this;

@@ -17,7 +17,7 @@ namespace vr {
 
 class Gump;
 class MenuGump;
-class World;
+class WorldProcesses;
 
 // What the world shows and what the player's input reaches: the view and its shake, the open
 // windows, fades and movies, the pointer's messages and status text, the requests of windows that
@@ -100,7 +100,7 @@ public:
     virtual void show_pointer_message(const std::string& text) = 0;
 
 protected:
-    explicit WorldScreen(World& world) : gumps(world) {}
+    explicit WorldScreen(WorldProcesses& processes) : gumps(processes) {}
     ~WorldScreen() = default;
 };
 

@@ -28,7 +28,7 @@ void save_file(const Settings& settings) {
     if (!settings.save()) std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
 }
 
-OptionRow bugfix_row(World&) {
+OptionRow bugfix_row(const WorldRoles&) {
     OptionRow row;
     row.label = "Original bug fixes:";
     row.section = "Game";

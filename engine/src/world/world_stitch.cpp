@@ -30,7 +30,8 @@ void drop_stitched(WorldStitch& world) {
     world.neighbour_cache.reset();
 }
 
-OptionRow world_row(World& world) {
+OptionRow world_row(const WorldRoles& roles) {
+    WorldStitch& world = roles.stitch;
     OptionRow row;
     row.label = "World:";
     row.section = "Game";

@@ -47,7 +47,7 @@ struct SortWorld : test::GumpWorld {
     }
     SortResult sort() {
         testing::internal::CaptureStderr();
-        SortResult r = sort_container(w, open());
+        SortResult r = sort_container(open());
         log = testing::internal::GetCapturedStderr();
         return r;
     }
@@ -80,12 +80,12 @@ TEST(ContainerSort, RefusalsChangeNothing) {
     SortWorld t;
     ContainerGump& chest = t.open();
     PaperdollGump doll(t.w, 1);
-    EXPECT_EQ(sort_container(t.w, doll).reason, "not sortable");
+    EXPECT_EQ(sort_container(doll).reason, "not sortable");
     t.w.avatar_stasis = true;
-    EXPECT_EQ(sort_container(t.w, chest).reason, "stasis");
+    EXPECT_EQ(sort_container(chest).reason, "stasis");
     t.w.avatar_stasis = false;
     t.w.move_item(t.chest, 5000, 5000, 0, false);
-    EXPECT_EQ(sort_container(t.w, chest).reason, "out of reach");
+    EXPECT_EQ(sort_container(chest).reason, "out of reach");
     EXPECT_EQ(t.w.status_text, "Too far away to sort it");
 }
 

@@ -171,7 +171,7 @@ TEST(GumpList, SavesItemWindowsAndRebuildsThemInOrder) {
     doll.x = 40;
     const std::int32_t doll_serial = doll.serial;
     t.w.gumps.add(std::make_unique<MenuGump>(t.w, 0));
-    t.w.gumps.add(std::make_unique<MiniStatsGump>(t.w)).closed = true;
+    t.w.gumps.add(std::make_unique<MiniStatsGump>(t.w, t.w)).closed = true;
     SaveWriter out;
     t.w.windows->save_windows(out);
     SaveReader in(out.bytes());

@@ -76,7 +76,7 @@ TEST(OptionsPage, TextSpeedWrapsBothWays) {
 TEST(OptionsPage, RowsFindTheirSectionsAndTheZoomNeedsItsHook) {
     OptionsWorld t;
     static bool registered = false;
-    register_options_once(registered, {[](World&) {
+    register_options_once(registered, {[](const WorldRoles&) {
                               OptionRow row;
                               row.label = "Gadget:";
                               row.value = [] { return std::string("Yes"); };

@@ -127,7 +127,7 @@ TEST_F(WorldSettings, BugFixRowChangesAndSavesOnlyItsKey) {
 TEST(OptionRegistry, OneRowPerRegisteringFunctionHoweverOftenAsked) {
     static bool registered = false;
     const std::size_t before = option_registry().size();
-    auto builder = [](World&) {
+    auto builder = [](const WorldRoles&) {
         OptionRow row;
         row.label = "Test:";
         return row;
