@@ -9,7 +9,6 @@
 #include "gamedata/text_layout.h"
 #include "gumps/key_codes.h"
 #include "world/gump.h"
-#include "world/world_features.h"
 #include "world/world_objects.h"
 #include "world/world_screen.h"
 
