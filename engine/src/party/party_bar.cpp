@@ -35,7 +35,7 @@ void Party::sync_party_bar() {
     // Windows over a modal one would take its input; the bar waits until it has gone.
     if (screen.gumps.top_modal()) return;
     if (bar_visible()) {
-        if (!bar) screen.gumps.add(std::make_unique<PartyBarGump>(world));
+        if (!bar) screen.gumps.add(std::make_unique<PartyBarGump>(objects, screen, features));
     } else if (bar) {
         bar->closed = true;
         screen.gumps.purge();

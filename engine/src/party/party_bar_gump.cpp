@@ -40,7 +40,8 @@ std::int32_t signed16(std::uint16_t v) {
 
 }  // namespace
 
-PartyBarGump::PartyBarGump(const WorldRoles& world) : Gump(world), features(world.features) {
+PartyBarGump::PartyBarGump(WorldObjects& objects, WorldScreen& screen, WorldFeatures& features)
+    : Gump(objects, screen), features(features) {
     x = left;
     y = top;
     w = cell_step * static_cast<std::int32_t>(bar_actors().size());

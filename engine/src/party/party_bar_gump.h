@@ -15,7 +15,7 @@ public:
     static constexpr std::int32_t left = 4, top = 3;
     static constexpr std::int32_t cell_w = 26, cell_h = 33, cell_step = 28;
 
-    explicit PartyBarGump(const WorldRoles& world);
+    PartyBarGump(WorldObjects& objects, WorldScreen& screen, WorldFeatures& features);
 
     const char* kind() const override { return "partybar"; }
     void paint(Surface8& surface) override;

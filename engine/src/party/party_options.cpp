@@ -7,7 +7,11 @@
 #include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/option_registry.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 

@@ -3,7 +3,7 @@
 #include "story/npc_dialog.h"
 #include "world/feature_of.h"
 #include "world/option_registry.h"
-#include "world/world.h"
+#include "world/world_features.h"
 
 namespace vr {
 namespace {

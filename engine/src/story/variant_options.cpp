@@ -9,7 +9,7 @@
 #include "story/invasion.h"
 #include "world/map_patches.h"
 #include "world/option_registry.h"
-#include "world/world.h"
+#include "world/world_map.h"
 
 namespace vr {
 
@@ -42,13 +42,11 @@ OptionRow v212_row(const WorldRoles&) {
 }
 
 OptionRow invasion_row(const WorldRoles& roles) {
-    // The switch-off still takes the whole world; every row is built over one.
-    World& world = static_cast<World&>(roles.processes);
     return variant_row(
         "Undead invasion:", &FixSwitches::restore_invasion, "restore_invasion",
         [] { return GameCopy::usecode_unchanged() ? on_off(fix_switches().restore_invasion) : std::string("N/A"); },
-        [&world](bool on) {
-            if (!on) invasion::switch_off(world, world);
+        [&processes = roles.processes, &screen = roles.screen](bool on) {
+            if (!on) invasion::switch_off(processes, screen);
         });
 }
 
