@@ -18,7 +18,6 @@
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/item_weight.h"
-#include "world/world.h"
 #include "world/world_features.h"
 #include "world/world_objects.h"
 #include "world/world_screen.h"
@@ -39,11 +38,6 @@ constexpr std::int32_t pack_preview_y = 59;
 const ShapeFrame* worn_frame(const WorldObjects& world, const Item& item, std::int32_t extra) {
     const Shape* s = world.game_data.shapes.shape(item.shape);
     return s ? s->frame(item.frame + extra) : nullptr;
-}
-
-// The equipment lookup still takes the whole world, and a window is only ever made over one.
-std::uint16_t worn_in_slot(const WorldObjects& objects, std::uint16_t actor, std::int32_t slot) {
-    return equipped_item(static_cast<const World&>(objects), actor, slot);
 }
 
 bool in_pack_area(std::int32_t cx, std::int32_t cy) {
@@ -137,7 +131,7 @@ void PaperdollGump::paint(Surface8& surface) {
 
 void PaperdollGump::draw_worn_items(Surface8& surface) {
     for (std::int32_t slot = 6; slot >= 1; --slot) {
-        const std::uint16_t id = worn_in_slot(objects, owner, slot);
+        const std::uint16_t id = equipped_item(objects, owner, slot);
         const Item* item = id && id != dragged_item ? objects.objects.find(id) : nullptr;
         if (!item) continue;
         if (const ShapeFrame* f = worn_frame(objects, *item, 1))
@@ -170,7 +164,7 @@ void PaperdollGump::draw_slot_column(Surface8& surface) {
         surface.fill_rect(x + column_x0, top, 21, 11, shadow);
         const bool fits = slot == backpack_slot || features.party->has_gear_for_slot(owner, slot);
         surface.fill_rect(x + column_cell_x, top + 1, cell_w, cell_h, fits ? usable : unusable);
-        const std::uint16_t id = worn_in_slot(objects, owner, slot);
+        const std::uint16_t id = equipped_item(objects, owner, slot);
         const Item* item = id && id != dragged_item ? objects.objects.find(id) : nullptr;
         if (item) draw_cell_icon(surface, *item, top + 1, nullptr);
     }
@@ -240,11 +234,11 @@ bool PaperdollGump::pictured() const {
 std::uint16_t PaperdollGump::item_at_content(std::int32_t cx, std::int32_t cy) {
     if (pictured()) {
         const std::int32_t slot = column_slot_at(cx, cy);
-        const std::uint16_t id = slot ? worn_in_slot(objects, owner, slot) : 0;
+        const std::uint16_t id = slot ? equipped_item(objects, owner, slot) : 0;
         return id != dragged_item ? id : 0;
     }
     for (std::int32_t slot = 1; slot <= 6; ++slot) {
-        const std::uint16_t id = worn_in_slot(objects, owner, slot);
+        const std::uint16_t id = equipped_item(objects, owner, slot);
         const Item* item = id && id != dragged_item ? objects.objects.find(id) : nullptr;
         const ShapeFrame* f = item ? worn_frame(objects, *item, 1) : nullptr;
         if (!f) continue;
@@ -253,7 +247,7 @@ std::uint16_t PaperdollGump::item_at_content(std::int32_t cx, std::int32_t cy) {
         if (col < 0 || row < 0 || col >= f->width || row >= f->height) continue;
         if (f->pixels[static_cast<std::size_t>(row * f->width + col)] != ShapeFrame::transparent) return id;
     }
-    if (in_pack_area(cx, cy)) return worn_in_slot(objects, owner, backpack_slot);
+    if (in_pack_area(cx, cy)) return equipped_item(objects, owner, backpack_slot);
     return 0;
 }
 
@@ -319,7 +313,7 @@ std::int32_t PaperdollGump::drop_check(std::uint16_t id, std::int32_t cx, std::i
 }
 
 std::int32_t PaperdollGump::into_backpack(std::uint16_t id, bool place_preview) {
-    const std::uint16_t pack = worn_in_slot(objects, owner, backpack_slot);
+    const std::uint16_t pack = equipped_item(objects, owner, backpack_slot);
     text = pack ? objects.move_into_container_check(id, pack) : "No backpack";
     if (!text.empty()) return 0;
     preview_item = id;
@@ -386,7 +380,7 @@ void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int3
     const std::uint16_t id = item_at(lx, ly);
     const Item* item = id ? objects.objects.find(id) : nullptr;
     if (!item) return;
-    const std::uint16_t pack = worn_in_slot(objects, owner, backpack_slot);
+    const std::uint16_t pack = equipped_item(objects, owner, backpack_slot);
     if (!pictured() || is_backpack(item) || !pack) {
         objects.use_item(id);
         return;
@@ -412,7 +406,7 @@ std::string PaperdollGump::column_hover_text(std::int32_t cx, std::int32_t cy) {
     const std::int32_t slot = column_slot_at(cx, cy);
     if (slot == 0) return {};
     if (slot == backpack_slot)
-        return worn_in_slot(objects, owner, backpack_slot) ? "Backpack (double-click opens it)" : "";
+        return equipped_item(objects, owner, backpack_slot) ? "Backpack (double-click opens it)" : "";
     const std::uint16_t id = item_at_content(cx, cy);
     if (const Item* item = id ? objects.objects.find(id) : nullptr) {
         const std::string name = features.party->equipment_name(item->shape, item->frame);
