@@ -12,7 +12,8 @@
 #include "gamedata/surface8.h"
 #include "gumps/menu_gump.h"
 #include "platform/input_event.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -32,7 +33,8 @@ std::int32_t parse_typed(const std::string& typed) {
 
 }  // namespace
 
-DebugMenuGump::DebugMenuGump(const WorldRoles& world, DebugPage root) : Gump(world) {
+DebugMenuGump::DebugMenuGump(WorldObjects& objects, WorldScreen& screen, DebugPage root)
+    : Gump(objects, screen) {
     x = 10;
     y = 7;
     this->w = 300;
@@ -346,7 +348,7 @@ DebugMenuGump* DebugTools::find_menu() const {
 
 void DebugTools::open_menu() {
     if (find_menu() || !enabled()) return;
-    screen.gumps.add(std::make_unique<DebugMenuGump>(game.host_world(), root_page()));
+    screen.gumps.add(std::make_unique<DebugMenuGump>(objects, screen, root_page()));
     std::fprintf(stderr, "debug menu opened\n");
 }
 

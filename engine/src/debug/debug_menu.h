@@ -36,7 +36,7 @@ public:
     static constexpr std::int32_t footer_height = 14;
     static constexpr std::int32_t rows_height = 156;
 
-    DebugMenuGump(const WorldRoles& world, DebugPage root);
+    DebugMenuGump(WorldObjects& objects, WorldScreen& screen, DebugPage root);
 
     static constexpr char kind_name[] = "debugmenu";
     const char* kind() const override { return kind_name; }

@@ -1,11 +1,11 @@
 #include "growth/level_prompt_gump.h"
 
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "gamedata/palette.h"
 #include "gamedata/surface8.h"
 #include "growth/leveling.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -35,8 +35,8 @@ std::uint8_t prompt_colour(const GameData& data, Rgb want) {
 
 }  // namespace
 
-LevelPromptGump::LevelPromptGump(const WorldRoles& world, Leveling& leveling)
-    : Gump(world), leveling(leveling) {
+LevelPromptGump::LevelPromptGump(WorldObjects& objects, WorldScreen& screen, Leveling& leveling)
+    : Gump(objects, screen), leveling(leveling) {
     x = 75;
     y = 4;
     w = width;
@@ -135,7 +135,7 @@ LevelPromptGump* Leveling::open_prompt() {
         calm = is_calm();
     }
     if (calm && !prompt) {
-        Gump& added = screen.gumps.add(std::make_unique<LevelPromptGump>(whole_world(objects), *this));
+        Gump& added = screen.gumps.add(std::make_unique<LevelPromptGump>(objects, screen, *this));
         return static_cast<LevelPromptGump*>(&added);
     }
     if (!calm && prompt) {

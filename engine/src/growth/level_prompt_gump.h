@@ -17,7 +17,7 @@ public:
     static constexpr std::int32_t height = 28;
     static constexpr std::int32_t box_x = 7, box_y = 13, box_w = 50, box_h = 13, box_step = 53;
 
-    LevelPromptGump(const WorldRoles& world, Leveling& leveling);
+    LevelPromptGump(WorldObjects& objects, WorldScreen& screen, Leveling& leveling);
     static constexpr char kind_name[] = "levelprompt";
     const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;

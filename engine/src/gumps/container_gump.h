@@ -7,11 +7,6 @@
 namespace vr {
 
 class Item;
-class MapHooks;
-class WorldFeatures;
-class WorldMotion;
-class WorldProcesses;
-class WorldTalk;
 
 // A button's rectangle in local coordinates.
 struct ButtonRect {

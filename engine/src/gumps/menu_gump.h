@@ -133,7 +133,7 @@ public:
     std::int32_t page_tick = 0;
     PaletteTransform saved_transform;
     WorldFeatures& features;
-    WorldSave& save_state;
+    WorldSave& save_state;  // named apart from the window's own `save`
     WorldSettings& settings;
     // What the options page's rows are built over.
     WorldRoles option_roles;

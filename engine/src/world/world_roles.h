@@ -17,8 +17,9 @@ class WorldTalk;
 class WorldUpkeep;
 
 // One reference to each role of a world, handed to the constructors and builders that keep only the
-// roles they use, so that their files include just those. It owns nothing and is not meant to be
-// kept: a holder keeps the role references it takes out of it.
+// roles they use, so that their files include just those. It owns nothing. Only what hands the world
+// on to what it builds (the window factory, the menu with its options page) keeps one; the others
+// keep the role references they take out of it.
 struct WorldRoles {
     // Implicit, so that a caller holding the whole world passes it as it is; made where the world's
     // class is complete.

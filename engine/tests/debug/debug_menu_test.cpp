@@ -29,7 +29,7 @@ DebugRow plain(const char* label, std::function<void(std::int32_t)> act = nullpt
 class DebugMenu : public DebugGame {
 protected:
     DebugMenuGump& open(std::vector<DebugRow> rows) {
-        world.gumps.add(std::make_unique<DebugMenuGump>(world, DebugPage{"Test", [rows] { return rows; }}));
+        world.gumps.add(std::make_unique<DebugMenuGump>(world, world, DebugPage{"Test", [rows] { return rows; }}));
         return *tools.find_menu();
     }
 };

@@ -67,7 +67,7 @@ TEST(LevelPrompt, AFoeClosesItAndCalmBringsItBack) {
 
 TEST(LevelPrompt, TitlesAndClicks) {
     LevelWorld g;
-    LevelPromptGump prompt(g.w, g.l);
+    LevelPromptGump prompt(g.w, g.w, g.l);
     g.l.pending_points = 3;
     EXPECT_EQ(prompt.title(), "Level up! Choose 3 points");
     g.l.pending_points = 1;
@@ -103,7 +103,7 @@ TEST(LevelPrompt, TitlesAndClicks) {
 
 TEST(LevelPrompt, ControllerSteersTheSelection) {
     LevelWorld g;
-    LevelPromptGump prompt(g.w, g.l);
+    LevelPromptGump prompt(g.w, g.w, g.l);
     g.l.pending_points = 1;
     prompt.controller_button(0);
     EXPECT_EQ(g.l.pending_points, 1) << "A does nothing until the prompt is focused";
@@ -128,7 +128,7 @@ TEST(LevelPrompt, PaintsTheFrameAndTheFocusedBox) {
     g.p.t.data.palette8[40] = {28, 24, 20};
     g.p.t.data.palette8[41] = {150, 130, 90};
     g.p.t.data.palette8[42] = {235, 210, 90};
-    LevelPromptGump prompt(g.w, g.l);
+    LevelPromptGump prompt(g.w, g.w, g.l);
     prompt.focused = true;
     prompt.selected = 1;
     Surface8 surface(320, 200);
@@ -142,11 +142,11 @@ TEST(LevelPrompt, PaintsTheFrameAndTheFocusedBox) {
     // Transform tables that leave no colour alone: nothing qualifies, and colour 0 is used.
     g.p.t.data.xform_loaded = true;
     g.p.t.data.xform_tables.tables[1].fill(0);
-    LevelPromptGump plain(g.w, g.l);
+    LevelPromptGump plain(g.w, g.w, g.l);
     plain.paint(surface);
     EXPECT_EQ(surface.at(75, 4), 0);
     g.p.t.data.xform_tables.tables[1][41] = 0xFF;
-    LevelPromptGump one(g.w, g.l);
+    LevelPromptGump one(g.w, g.w, g.l);
     one.paint(surface);
     EXPECT_EQ(surface.at(75, 4), 41) << "the one colour that qualifies";
 }
