@@ -20,7 +20,8 @@ public:
     SliderGump(const WorldRoles& world, std::int32_t min, std::int32_t max, std::int32_t step,
                std::int32_t value);
 
-    const char* kind() const override { return "slider"; }
+    static constexpr char kind_name[] = "slider";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
     void mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly) override;

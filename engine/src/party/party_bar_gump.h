@@ -17,7 +17,8 @@ public:
 
     PartyBarGump(WorldObjects& objects, WorldScreen& screen, WorldFeatures& features);
 
-    const char* kind() const override { return "partybar"; }
+    static constexpr char kind_name[] = "partybar";
+    const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool hit_test(std::int32_t lx, std::int32_t ly) override;
     void tick() override;

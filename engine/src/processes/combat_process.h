@@ -22,7 +22,8 @@ public:
     }
     void run() override;
     const char* name() const override { return "combat"; }
-    const char* save_tag() const override { return "combat"; }
+    static constexpr char tag[] = "combat";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     // A state it cannot be in marks the reader bad.
     void load(SaveReader& in) override;

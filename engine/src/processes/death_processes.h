@@ -27,7 +27,8 @@ public:
     }
     void run() override;
     const char* name() const override { return "avatar death"; }
-    const char* save_tag() const override { return "death"; }
+    static constexpr char tag[] = "death";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     // A stage it cannot be in marks the reader bad.
     void load(SaveReader& in) override;
@@ -53,7 +54,8 @@ public:
     }
     void run() override;
     const char* name() const override { return "resurrect"; }
-    const char* save_tag() const override { return "resurrect"; }
+    static constexpr char tag[] = "resurrect";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

@@ -20,7 +20,8 @@ public:
     // Clears the world's fade bookkeeping when it names this process.
     void on_terminate() override;
     const char* name() const override { return "palette fade"; }
-    const char* save_tag() const override { return "fade"; }
+    static constexpr char tag[] = "fade";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
@@ -39,7 +40,8 @@ public:
     InvertProcess(WorldScreen& world, std::int32_t target) : world(world), target(target) {}
     void run() override;
     const char* name() const override { return "inverter"; }
-    const char* save_tag() const override { return "invert"; }
+    static constexpr char tag[] = "invert";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

@@ -61,7 +61,8 @@ public:
     void run() override;
     void on_terminate() override;
     const char* name() const override { return "aerial servant"; }
-    const char* save_tag() const override { return "servant"; }
+    static constexpr char tag[] = "servant";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

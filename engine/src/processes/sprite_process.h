@@ -17,7 +17,8 @@ public:
     void run() override;
     void on_terminate() override;
     const char* name() const override { return "sprite"; }
-    const char* save_tag() const override { return "sprite"; }
+    static constexpr char tag[] = "sprite";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

@@ -18,7 +18,8 @@ public:
     explicit DelayProcess(std::int32_t count) : count(count) {}
     void run() override;
     const char* name() const override { return "delay"; }
-    const char* save_tag() const override { return "delay"; }
+    static constexpr char tag[] = "delay";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 
@@ -69,7 +70,8 @@ public:
     TeleportProcess(WorldUpkeep& world, std::int32_t map, std::int32_t egg);
     void run() override;
     const char* name() const override { return "teleport"; }
-    const char* save_tag() const override { return "teleport"; }
+    static constexpr char tag[] = "teleport";
+    const char* save_tag() const override { return tag; }
     void save(SaveWriter& out) const override;
     void load(SaveReader& in) override;
 

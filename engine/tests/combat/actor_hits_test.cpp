@@ -207,7 +207,7 @@ TEST_F(ActorHits, TheAvatarBleedsFromBlowsOfFourOrMore) {
     EXPECT_EQ(avatar->hit_points, 37);
     const auto bleeding = [&] {
         for (const auto& p : w.kernel.run_list)
-            if (const auto* s = dynamic_cast<const SpriteProcess*>(p.get()))
+            if (const auto* s = process_as<SpriteProcess>(p.get()))
                 return std::pair(s->first, s->last);
         return std::pair(-1, -1);
     };

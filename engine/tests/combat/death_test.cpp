@@ -19,7 +19,7 @@ namespace {
 using namespace kit::fight;
 
 ResurrectProcess* rising_of(World& w, std::uint16_t actor) {
-    return dynamic_cast<ResurrectProcess*>(w.kernel.find_process(actor, ResurrectProcess::process_type));
+    return process_as<ResurrectProcess>(w.kernel.find_process(actor, ResurrectProcess::process_type));
 }
 
 const ReaderGump* open_reader(const World& w) {
@@ -240,7 +240,7 @@ TEST(AvatarDeath, ANewGameForgetsTheLastDeath) {
     w.kill_actor(1, 1);
     testing::internal::GetCapturedStderr();
     EXPECT_NE(w.death_pid, 0);
-    EXPECT_NE(dynamic_cast<AvatarDeathProcess*>(w.kernel.get_process(w.death_pid)), nullptr);
+    EXPECT_NE(process_as<AvatarDeathProcess>(w.kernel.get_process(w.death_pid)), nullptr);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ Loaded load(const std::vector<std::uint8_t>& image) {
 
 template <typename P>
 P* process_of(World& w, std::uint16_t item, std::uint16_t type) {
-    return dynamic_cast<P*>(w.kernel.find_process(item, type));
+    return process_as<P>(w.kernel.find_process(item, type));
 }
 
 struct FightSaves : testing::Test {
@@ -98,7 +98,7 @@ TEST_F(FightSaves, ThePendingEpitaphOpensAfterTheLoad) {
     g.steps(1);
     w.kill_actor(1, 1);
     g.steps(1);  // saves come between steps, when the processes the death ended are gone
-    auto* death = dynamic_cast<AvatarDeathProcess*>(w.kernel.get_process(w.death_pid));
+    auto* death = process_as<AvatarDeathProcess>(w.kernel.get_process(w.death_pid));
     ASSERT_NE(death, nullptr);
     for (int stage : {AvatarDeathProcess::dying, AvatarDeathProcess::pausing}) {
         SCOPED_TRACE(stage);
@@ -106,7 +106,7 @@ TEST_F(FightSaves, ThePendingEpitaphOpensAfterTheLoad) {
         Loaded loaded = round_trip();
         World& lw = *loaded.world;
         EXPECT_TRUE(lw.avatar_dead);
-        auto* again = dynamic_cast<AvatarDeathProcess*>(lw.kernel.get_process(lw.death_pid));
+        auto* again = process_as<AvatarDeathProcess>(lw.kernel.get_process(lw.death_pid));
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->stage, stage);
         const auto reader_open = [&lw] {
@@ -124,7 +124,7 @@ TEST_F(FightSaves, DamagedFightAndDeathRecordsFailTheKernelSection) {
     g.steps(6);
     w.kill_actor(1, 1);
     auto* fight = process_of<CombatProcess>(w, ghoul_npc, process_type::combat);
-    auto* death = dynamic_cast<AvatarDeathProcess*>(w.kernel.get_process(w.death_pid));
+    auto* death = process_as<AvatarDeathProcess>(w.kernel.get_process(w.death_pid));
     ASSERT_NE(fight, nullptr);
     ASSERT_NE(death, nullptr);
     const std::string failed = "load: bad data in section kernel\n";

@@ -167,7 +167,7 @@ TEST(AvatarIntrinsics, QuakeAndTeleportToEgg) {
     EXPECT_EQ(w.world->quake_strength, 0);
 
     const std::uint16_t pid = call_intrinsic(*w.world, teleport, {5, 9});
-    const auto* t = dynamic_cast<const TeleportProcess*>(w.world->kernel.get_process(pid));
+    const auto* t = process_as<TeleportProcess>(w.world->kernel.get_process(pid));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->type, 1);
     EXPECT_EQ(t->item, 0);

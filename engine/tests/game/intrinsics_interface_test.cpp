@@ -67,10 +67,11 @@ TEST(InterfaceIntrinsics, SliderAnswersAtOnceWithAutoUiElseWaits) {
     t.w.auto_ui = false;
     EXPECT_EQ(t.call(0x4B, args), 5);
     EXPECT_TRUE(t.caller->waiting);
-    const auto& slider = dynamic_cast<const SliderGump&>(*t.w.gumps.gumps.front());
-    EXPECT_EQ(slider.min, 5);
-    EXPECT_EQ(slider.max, 20);
-    EXPECT_EQ(slider.waiting_pid, t.caller->pid);
+    const auto* slider = gump_as<SliderGump>(t.w.gumps.gumps.front().get());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->min, 5);
+    EXPECT_EQ(slider->max, 20);
+    EXPECT_EQ(slider->waiting_pid, t.caller->pid);
 }
 
 TEST(InterfaceIntrinsics, BarkAskAndTargetPickReturnTheProcessesToWaitOn) {

@@ -98,7 +98,7 @@ TEST(ScreenIntrinsics, SpritesTakeTheirCountsAndPointAndTheExtendedFormSkipsItsF
     kit::TestWorld w;
     World& world = *w.world;
     const std::uint16_t plain = call_intrinsic(world, sprite_create, {50, 2, 6, 3, 100, 200, 0x0110});
-    const auto* s = dynamic_cast<const SpriteProcess*>(world.kernel.get_process(plain));
+    const auto* s = process_as<SpriteProcess>(world.kernel.get_process(plain));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->first, 2);
     EXPECT_EQ(s->last, 6);
@@ -108,7 +108,7 @@ TEST(ScreenIntrinsics, SpritesTakeTheirCountsAndPointAndTheExtendedFormSkipsItsF
     EXPECT_EQ(world.objects.find(s->sprite)->shape, 50);
 
     const std::uint16_t ex = call_intrinsic(world, sprite_create_ex, {51, 1, 4, 0xFFFF, 2, 5, 300, 400, 9});
-    s = dynamic_cast<const SpriteProcess*>(world.kernel.get_process(ex));
+    s = process_as<SpriteProcess>(world.kernel.get_process(ex));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->repeats, 2);
     EXPECT_EQ(s->delay, 5);
@@ -133,14 +133,14 @@ TEST(ScreenIntrinsics, ScreenInvertNeedsAnArgumentToInvert) {
     for (const auto& [bytes, target] : {std::pair{kit::words({}), 0}, std::pair{kit::words({0}), 0},
                                         std::pair{kit::words({1}), InvertProcess::inverted}}) {
         const std::uint16_t pid = call_intrinsic(world, screen_invert, bytes);
-        const auto* invert = dynamic_cast<const InvertProcess*>(world.kernel.get_process(pid));
+        const auto* invert = process_as<InvertProcess>(world.kernel.get_process(pid));
         ASSERT_NE(invert, nullptr);
         EXPECT_EQ(invert->target, target);
     }
 }
 
 const FadeProcess* running_fade(World& world) {
-    return dynamic_cast<const FadeProcess*>(world.kernel.get_process(world.fade.fade_pid));
+    return process_as<FadeProcess>(world.kernel.get_process(world.fade.fade_pid));
 }
 
 TEST(ScreenIntrinsics, PlainFadesRunThirtyStepsBetweenTheScreenAndBlackOrWhite) {

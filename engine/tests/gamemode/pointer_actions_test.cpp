@@ -421,7 +421,7 @@ TEST_F(DragFromAWindow, APileDroppedInAWindowedRunAsksHowManyGo) {
     ASSERT_TRUE(point_of(small, fx, fy));
     ASSERT_TRUE(find(kit::sample::avatar_shape, ax, ay, avatar));
     drag_to(fx, fy, ax, ay);
-    auto* slider = dynamic_cast<SliderGump*>(game.world->gumps.top_modal());
+    auto* slider = gump_as<SliderGump>(game.world->gumps.top_modal());
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->min, 0);
     EXPECT_EQ(slider->max, 5);

@@ -29,7 +29,7 @@ struct BarWorld : kit::CompanionWorld {
         party.spawn_all_here();
         testing::internal::GetCapturedStderr();
     }
-    PartyBarGump* bar() { return dynamic_cast<PartyBarGump*>(w.gumps.first_open("partybar")); }
+    PartyBarGump* bar() { return gump_as<PartyBarGump>(w.gumps.first_open("partybar")); }
     bool join(std::int32_t index) {
         testing::internal::CaptureStderr();
         const bool ok = party.join(index);

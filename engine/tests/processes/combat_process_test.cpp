@@ -99,7 +99,7 @@ TEST_F(Fights, ThePartyMayNameANearerFoe) {
     near.actor_flags &= ~actor_flag::dead;
     w.kernel.kill_processes(10, process_type::actor_anim);
     w.objects.find(10)->as_actor()->actor_flags &= ~actor_flag::animating;
-    dynamic_cast<CombatProcess*>(w.kernel.find_process(10, process_type::combat))->delay = 0;
+    process_as<CombatProcess>(w.kernel.find_process(10, process_type::combat))->delay = 0;
     t.steps(1);
     EXPECT_EQ(w.objects.find(10)->as_actor()->target, 20);
 }
@@ -151,7 +151,7 @@ TEST_F(Fights, FeignedDeathFoolsTheUndeadAndShape96Only) {
     }
     avatar->actor_flags &= ~actor_flag::feign_death;
     EXPECT_TRUE(
-        dynamic_cast<CombatProcess*>(w.kernel.find_process(10, process_type::combat))->is_valid_target(1));
+        process_as<CombatProcess>(w.kernel.find_process(10, process_type::combat))->is_valid_target(1));
 }
 
 TEST_F(Fights, TargetsAreLivingEnemiesNearbyAndNeverStrangers) {

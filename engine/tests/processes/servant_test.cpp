@@ -101,7 +101,7 @@ struct ServantWorld : kit::TestWorld {
     Actor& actor(std::uint16_t id) { return *world->objects.find(id)->as_actor(); }
     ServantProcess* process() {
         for (std::uint16_t pid = 1; pid < 2000; ++pid)
-            if (auto* p = dynamic_cast<ServantProcess*>(world->kernel.get_process(pid))) return p;
+            if (auto* p = process_as<ServantProcess>(world->kernel.get_process(pid))) return p;
         return nullptr;
     }
     // Steps until the servant's process ends (at most `limit` steps); the log.
@@ -284,7 +284,7 @@ TEST(AerialServant, AServantInFlightGoesOnAfterASaveAndALoad) {
     const bool loaded = second->load_game(in);
     std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded) << log;
-    auto* again = dynamic_cast<ServantProcess*>(second->kernel.get_process(pid));
+    auto* again = process_as<ServantProcess>(second->kernel.get_process(pid));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(std::tuple(again->state, again->target, again->servant, again->frame_counter),
               std::tuple(p.state, p.target, p.servant, p.frame_counter));

@@ -125,7 +125,7 @@ TEST(Barks, AmbientBarksOfLoiteringScriptsAreThinned) {
         const std::uint16_t pid = w.world->pace_bark(script, w.npc, text);
         if (pid == 0) continue;
         ++dropped;
-        const auto* delay = dynamic_cast<DelayProcess*>(w.process(pid));
+        const auto* delay = process_as<DelayProcess>(w.process(pid));
         ASSERT_NE(delay, nullptr);
         EXPECT_EQ(delay->count, 120);
     }

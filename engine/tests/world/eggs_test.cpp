@@ -42,7 +42,7 @@ struct Eggs : test::UpkeepWorld {
     std::vector<const TeleportProcess*> teleports() const {
         std::vector<const TeleportProcess*> out;
         for (std::uint32_t pid = Kernel::first_pid; pid <= 64; ++pid)
-            if (const auto* t = dynamic_cast<const TeleportProcess*>(world->kernel.get_process(pid)))
+            if (const auto* t = process_as<TeleportProcess>(world->kernel.get_process(pid)))
                 out.push_back(t);
         return out;
     }

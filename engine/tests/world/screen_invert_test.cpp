@@ -16,7 +16,7 @@ TEST(ScreenInvert, WithoutFixesAnInverterEasesTowardsTheByteTimes32768) {
     fix_switches().bug_fixes = false;
     test::UpkeepWorld w;
     const std::uint16_t pid = w.world->screen_invert(0x101);  // taken as a byte: 1
-    const auto* invert = dynamic_cast<const InvertProcess*>(w.world->kernel.get_process(pid));
+    const auto* invert = process_as<InvertProcess>(w.world->kernel.get_process(pid));
     ASSERT_NE(invert, nullptr);
     EXPECT_EQ(invert->target, InvertProcess::inverted);
     w.steps(40);
@@ -37,7 +37,7 @@ TEST(ScreenInvert, WithFixesSparksAroundTheAvatarInPlaceOfTheFlash) {
     int sparks = 0;
     const SpriteProcess* last_spark = nullptr;
     for (std::uint32_t pid = Kernel::first_pid; pid < 100; ++pid)
-        if (const auto* s = dynamic_cast<const SpriteProcess*>(w.world->kernel.get_process(pid))) {
+        if (const auto* s = process_as<SpriteProcess>(w.world->kernel.get_process(pid))) {
             ++sparks;
             EXPECT_GE(s->x, 2000 - 64);
             EXPECT_LE(s->x, 2000 + 64);

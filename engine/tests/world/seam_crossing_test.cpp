@@ -61,7 +61,7 @@ struct Stitched : test::UpkeepWorld {
     std::size_t teleports() const {
         std::size_t count = 0;
         for (std::uint32_t pid = Kernel::first_pid; pid <= 64; ++pid)
-            if (dynamic_cast<const TeleportProcess*>(world->kernel.get_process(pid))) ++count;
+            if (process_as<TeleportProcess>(world->kernel.get_process(pid))) ++count;
         return count;
     }
 };
