@@ -218,7 +218,8 @@ void PathfindProcess::run() {
         // the chunks near it however many scans the walk makes.
         const FrozenScans frozen(world, item,
                                  chunk_window(a->x - move_test_reach, a->x + move_test_reach,
-                                              a->y - move_test_reach, a->y + move_test_reach));
+                                              a->y - move_test_reach, a->y + move_test_reach),
+                                 ScanSnapshot::Recall::none);
         AnimTracker test(world);
         const bool playable = test.init(item, move.action, move.direction, nullptr, move.frames) &&
                               test.run_to_end(false) == AnimTracker::end_safe;
