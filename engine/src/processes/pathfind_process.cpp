@@ -215,10 +215,12 @@ void PathfindProcess::run() {
         next_move + 1 == moves.size() && (move.action == stand_action || move.action == combat_stance_action);
     if (!play_untested && !closing_stance) {
         // One walk tries its frames against the items round it: frozen once, they cost one pass over
-        // the chunks near it however many scans the walk makes.
+        // the chunks near it however many scans the walk makes. Its frames never return to a point,
+        // so nothing is remembered per point.
         const FrozenScans frozen(world, item,
                                  chunk_window(a->x - move_test_reach, a->x + move_test_reach,
-                                              a->y - move_test_reach, a->y + move_test_reach));
+                                              a->y - move_test_reach, a->y + move_test_reach),
+                                 ScanSnapshot::Recall::none);
         AnimTracker test(world);
         const bool playable = test.init(item, move.action, move.direction, nullptr, move.frames) &&
                               test.run_to_end(false) == AnimTracker::end_safe;

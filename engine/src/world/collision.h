@@ -7,6 +7,13 @@
 
 namespace vr {
 
+// Bits of the type-flag word (byte 0 low, byte 1 high) the fit-and-support scans look at: solid,
+// land, bit 6 and roof. An item with none of them never changes a scan's answer.
+inline constexpr std::uint16_t scan_flag_bits = 0x044A;
+inline constexpr std::uint16_t scan_flag_word(std::uint8_t byte0, std::uint8_t byte1) {
+    return static_cast<std::uint16_t>(byte0 | (byte1 << 8));
+}
+
 // Times along a move are fixed point: this is the whole move.
 inline constexpr std::int32_t whole_move = 16384;
 
@@ -91,8 +98,13 @@ class ScanSnapshot {
 public:
     static constexpr std::int32_t cell_size = 64;
 
+    // Whether the answers of the scans are remembered per point: a gain for a search whose walks
+    // cross the same points over and over (spots on a grid), a loss where points seldom repeat.
+    enum class Recall { per_point, none };
+
     ChunkWindow window;
     std::uint16_t mover = 0;
+    Recall recall = Recall::per_point;
     std::vector<std::uint32_t> starts;  // first record of each chunk, rows then columns, and the end
     std::vector<ScanRecord> records;
 
@@ -113,6 +125,11 @@ public:
     // until the next call.
     const std::vector<std::uint32_t>& near(const ChunkWindow& query, std::int32_t xlo, std::int32_t xhi,
                                            std::int32_t ylo, std::int32_t yhi) const;
+    // Calls fn(index, record) for the same records as `near`, in no set order and some of them more
+    // than once (a record filed under several cells): for a caller whose answer hangs on neither.
+    template <typename Fn>
+    void visit_near(const ChunkWindow& query, std::int32_t xlo, std::int32_t xhi, std::int32_t ylo,
+                    std::int32_t yhi, Fn fn) const;
 
     // What a scan of one box at one point found, whatever the mover's present box: the ground and
     // support, and the first few items in its way in scan order (the present box may let some pass).
@@ -137,8 +154,16 @@ private:
     void grow_memo() const;
 
     std::int32_t cells_x = 0, cells_y = 0;
+    std::int32_t origin_x = 0, origin_y = 0;  // the world point of the first cell's corner
     std::vector<std::uint32_t> cell_starts;  // per cell, rows then columns, and the end
-    std::vector<std::uint32_t> cell_records;
+    // A record as filed under a cell: a copy of it with its index and chunk, so that a scan walking
+    // a cell reads one short run of memory.
+    struct CellEntry {
+        ScanRecord record;
+        std::uint32_t index = 0;
+        std::uint16_t col = 0, row = 0;  // the chunk the record's item is listed in
+    };
+    std::vector<CellEntry> cell_entries;
     std::vector<std::uint32_t> fill;  // scratch of index_cells
     std::vector<std::uint32_t> record_chunk;  // chunk column in the low half, row in the high half
     // Scratch of `near`: kept between calls so that a scan allocates nothing.
@@ -153,5 +178,23 @@ private:
     mutable std::uint32_t memo_round = 1;
     mutable std::vector<std::array<std::int32_t, 4>> memo_boxes;  // box sizes and mover flags
 };
+
+template <typename Fn>
+void ScanSnapshot::visit_near(const ChunkWindow& query, std::int32_t xlo, std::int32_t xhi, std::int32_t ylo,
+                              std::int32_t yhi, Fn fn) const {
+    if (cell_starts.empty()) return;
+    const std::int32_t gx0 = cell_of(xlo, origin_x, cells_x), gx1 = cell_of(xhi, origin_x, cells_x);
+    const std::int32_t gy0 = cell_of(ylo, origin_y, cells_y), gy1 = cell_of(yhi, origin_y, cells_y);
+    for (std::int32_t gy = gy0; gy <= gy1; ++gy)
+        for (std::int32_t gx = gx0; gx <= gx1; ++gx) {
+            const auto c = static_cast<std::size_t>(gy * cells_x + gx);
+            for (std::uint32_t k = cell_starts[c]; k < cell_starts[c + 1]; ++k) {
+                const CellEntry& e = cell_entries[k];
+                // A scan visits only the chunks of its own window, whatever reaches into its box.
+                if (e.col < query.cx0 || e.col > query.cx1 || e.row < query.cy0 || e.row > query.cy1) continue;
+                fn(e.index, e.record);
+            }
+        }
+}
 
 }  // namespace vr

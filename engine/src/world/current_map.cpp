@@ -4,6 +4,7 @@
 
 #include "gamedata/game_data.h"
 #include "world/actor.h"
+#include "world/collision.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
 #include "world/npc_actor.h"
@@ -41,6 +42,7 @@ void CurrentMap::clear(std::uint32_t map) {
     map_number = map;
     for (auto& list : chunks) list.clear();
     fast.reset();
+    note_shapes_changed();
 }
 
 void CurrentMap::list_item(std::uint16_t id, bool at_front) {
@@ -49,12 +51,23 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     if (item->x < 0 || item->y < 0 || item->x > max_grid_coordinate || item->y > max_grid_coordinate) return;
     const std::int32_t cell = (item->y / chunk_size) * chunks_per_side + item->x / chunk_size;
     auto& list = chunks[static_cast<std::size_t>(cell)];
+    const std::size_t room = list.capacity();
     if (at_front)
         list.insert(list.begin(), id);
     else
         list.push_back(id);
     item->grid_cell = cell;
     item->ext_flags |= item_ext_flag::listed;
+    // The candidates are a part of the list, so the list's room always holds them: they ask the heap
+    // only when the list itself does, never in a later frame.
+    if (list.capacity() != room && !m_candidates.empty())
+        m_candidates[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
+    if (std::vector<std::uint16_t>* candidates = current_candidates(cell); candidates && scan_candidate(*item)) {
+        if (at_front)
+            candidates->insert(candidates->begin(), id);
+        else
+            candidates->push_back(id);
+    }
 }
 
 void CurrentMap::unlist_item(std::uint16_t id) {
@@ -63,6 +76,10 @@ void CurrentMap::unlist_item(std::uint16_t id) {
     if (item->grid_cell < chunk_count) {
         auto& list = chunks[static_cast<std::size_t>(item->grid_cell)];
         if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
+        // Looked for whatever the item's shape is now: it may have been changed in place.
+        if (std::vector<std::uint16_t>* candidates = current_candidates(item->grid_cell))
+            if (auto it = std::find(candidates->begin(), candidates->end(), id); it != candidates->end())
+                candidates->erase(it);
     }
     item->grid_cell = -1;
     item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
@@ -72,6 +89,33 @@ const std::vector<std::uint16_t>& CurrentMap::chunk(std::int32_t cx, std::int32_
     static const std::vector<std::uint16_t> none;
     if (cx < 0 || cy < 0 || cx >= chunks_per_side || cy >= chunks_per_side) return none;
     return chunks[static_cast<std::size_t>(cy * chunks_per_side + cx)];
+}
+
+bool CurrentMap::scan_candidate(const Item& item) const {
+    if (item.objid <= ObjectTable::last_actor_id) return true;
+    const TypeFlagRecord& flags = game_data.type_flags.lookup(item.shape);
+    return scan_flag_word(flags.bytes[0], flags.bytes[1]) & scan_flag_bits;
+}
+
+std::vector<std::uint16_t>* CurrentMap::current_candidates(std::int32_t cell) const {
+    if (m_candidates.empty()) return nullptr;
+    Candidates& c = m_candidates[static_cast<std::size_t>(cell)];
+    return c.epoch == m_shape_epoch ? &c.ids : nullptr;
+}
+
+const std::vector<std::uint16_t>& CurrentMap::scan_candidates(std::int32_t cx, std::int32_t cy) const {
+    static const std::vector<std::uint16_t> none;
+    if (cx < 0 || cy < 0 || cx >= chunks_per_side || cy >= chunks_per_side) return none;
+    if (m_candidates.empty()) m_candidates.resize(static_cast<std::size_t>(chunk_count));
+    const auto cell = static_cast<std::size_t>(cy * chunks_per_side + cx);
+    Candidates& c = m_candidates[cell];
+    if (c.epoch == m_shape_epoch) return c.ids;
+    c.ids.clear();
+    c.ids.reserve(chunks[cell].capacity());
+    for (std::uint16_t id : chunks[cell])
+        if (const Item* item = table.find(id); item && scan_candidate(*item)) c.ids.push_back(id);
+    c.epoch = m_shape_epoch;
+    return c.ids;
 }
 
 std::uint8_t CurrentMap::family_of(const Item& item) const {

@@ -63,6 +63,15 @@ public:
 
     // The ids listed in chunk (cx, cy); an empty list outside the grid.
     const std::vector<std::uint16_t>& chunk(std::int32_t cx, std::int32_t cy) const;
+    // The ids of chunk (cx, cy) that a fit-and-support scan may have to look at, in list order: every
+    // character, and every other item whose shape has one of the bits those scans read
+    // (`scan_flag_bits`). A chunk heaped with loose things keeps a short list. It is kept up to date
+    // as items are listed and unlisted; an item's shape changed in place while it is listed is not
+    // seen until `note_shapes_changed`. An empty list outside the grid.
+    const std::vector<std::uint16_t>& scan_candidates(std::int32_t cx, std::int32_t cy) const;
+    // Whoever changes the shape of a listed item in place calls this: every chunk's candidates are
+    // taken afresh when next asked for.
+    void note_shapes_changed() { ++m_shape_epoch; }
 
     // An item made from a map record with the given origin (fixed data gets the fixed engine flag),
     // stored in the table but not listed. 0 when the table is full.
@@ -126,7 +135,20 @@ private:
     void for_each_in_window(std::int32_t cx0, std::int32_t cx1, std::int32_t cy0, std::int32_t cy1,
                             Fn fn) const;
 
+    // Whether a listed item belongs in its chunk's scan candidates.
+    bool scan_candidate(const Item& item) const;
+    // The chunk's candidates, when they are up to date; else null.
+    std::vector<std::uint16_t>* current_candidates(std::int32_t cell) const;
+
     const Item m_blank{};
+    // Candidates per chunk, taken on first request; a list is current while its epoch equals
+    // m_shape_epoch.
+    struct Candidates {
+        std::vector<std::uint16_t> ids;
+        std::uint64_t epoch = 0;
+    };
+    mutable std::vector<Candidates> m_candidates;
+    std::uint64_t m_shape_epoch = 1;
 };
 
 // The maps the map viewer offers: 1 up to the larger entry count of FIXED.DAT and NONFIXED.DAT, less

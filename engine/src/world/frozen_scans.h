@@ -13,9 +13,11 @@ namespace vr {
 // else can run. Scans of other movers and scans outside the window read the items themselves.
 class FrozenScans {
 public:
-    FrozenScans(WorldMotion& world, std::uint16_t mover, const ChunkWindow& window)
+    FrozenScans(WorldMotion& world, std::uint16_t mover, const ChunkWindow& window,
+                ScanSnapshot::Recall recall = ScanSnapshot::Recall::per_point)
         : m_world(world), m_before(world.scan_snapshot), m_snapshot(ScanSnapshot::take_spare()) {
         m_world.snapshot_scans(mover, window, m_snapshot);
+        m_snapshot.recall = recall;
         m_world.scan_snapshot = &m_snapshot;
     }
     ~FrozenScans() {

@@ -46,8 +46,17 @@ bool write_point(const IntrinsicArgs& args, std::uint32_t offset, const UCPoint&
 }
 
 void add(World& world, std::uint16_t number, const char* name, Body body) {
+    // Bodies write item fields in place, shapes among them: the map's scan candidates are taken
+    // afresh after any call, and before it for a body that searches after writing.
     world.usecode.register_intrinsic(
-        number, [&world, body = std::move(body)](IntrinsicArgs& args) { return body(world, args); }, name);
+        number,
+        [&world, body = std::move(body)](IntrinsicArgs& args) {
+            world.map.note_shapes_changed();
+            const std::uint16_t answer = body(world, args);
+            world.map.note_shapes_changed();
+            return answer;
+        },
+        name);
 }
 
 }  // namespace vr::intrinsic

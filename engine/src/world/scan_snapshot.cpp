@@ -13,8 +13,10 @@ static_assert(cells_per_chunk * ScanSnapshot::cell_size == CurrentMap::chunk_siz
 
 }  // namespace
 
+// A cell holds the points above a multiple of 64 up to and including the next: an item whose far
+// edge lies on a multiple of 64 (most do) then reaches into one cell fewer.
 std::int32_t ScanSnapshot::cell_of(std::int32_t v, std::int32_t origin, std::int32_t count) const {
-    const std::int64_t offset = std::int64_t{v} - origin;
+    const std::int64_t offset = std::int64_t{v} - 1 - origin;
     if (offset < 0) return 0;
     return static_cast<std::int32_t>(std::min<std::int64_t>(offset / cell_size, count - 1));
 }
@@ -67,8 +69,8 @@ void ScanSnapshot::index_cells() {
     const std::int32_t chunks_y = window.cy1 - window.cy0 + 1;
     cells_x = std::max(chunks_x, 1) * cells_per_chunk;
     cells_y = std::max(chunks_y, 1) * cells_per_chunk;
-    const std::int32_t origin_x = window.cx0 * CurrentMap::chunk_size;
-    const std::int32_t origin_y = window.cy0 * CurrentMap::chunk_size;
+    origin_x = window.cx0 * CurrentMap::chunk_size;
+    origin_y = window.cy0 * CurrentMap::chunk_size;
 
     record_chunk.assign(records.size(), 0);
     for (std::size_t chunk = 0; chunk + 1 < starts.size(); ++chunk) {
@@ -80,20 +82,28 @@ void ScanSnapshot::index_cells() {
     // Two passes: count each cell's records, then file them; cell lists come out in record order.
     const auto cells = static_cast<std::size_t>(cells_x) * static_cast<std::size_t>(cells_y);
     cell_starts.assign(cells + 1, 0);
+    // A scan's box [left, right] meets a record only if x0 < right and left < x1, and carries its
+    // centre only on x0 < centre <= x1: either way some point of (x0, x1] lies in the box, so a
+    // record is filed from the cell of x0 + 1 on (of x0 itself when it has no width).
+    const auto first_point = [](std::int32_t lo, std::int32_t hi) { return lo < hi ? lo + 1 : std::min(lo, hi); };
     const auto for_cells = [&](const ScanRecord& r, auto fn) {
-        const std::int32_t gx0 = cell_of(std::min(r.x0, r.x1), origin_x, cells_x);
+        const std::int32_t gx0 = cell_of(first_point(r.x0, r.x1), origin_x, cells_x);
         const std::int32_t gx1 = cell_of(std::max(r.x0, r.x1), origin_x, cells_x);
-        const std::int32_t gy0 = cell_of(std::min(r.y0, r.y1), origin_y, cells_y);
+        const std::int32_t gy0 = cell_of(first_point(r.y0, r.y1), origin_y, cells_y);
         const std::int32_t gy1 = cell_of(std::max(r.y0, r.y1), origin_y, cells_y);
         for (std::int32_t gy = gy0; gy <= gy1; ++gy)
             for (std::int32_t gx = gx0; gx <= gx1; ++gx) fn(static_cast<std::size_t>(gy * cells_x + gx));
     };
     for (const ScanRecord& r : records) for_cells(r, [&](std::size_t c) { ++cell_starts[c + 1]; });
     for (std::size_t c = 0; c < cells; ++c) cell_starts[c + 1] += cell_starts[c];
-    cell_records.assign(cell_starts[cells], 0);
+    cell_entries.resize(cell_starts[cells]);
     fill.assign(cell_starts.begin(), cell_starts.end() - 1);
-    for (std::size_t i = 0; i < records.size(); ++i)
-        for_cells(records[i], [&](std::size_t c) { cell_records[fill[c]++] = static_cast<std::uint32_t>(i); });
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CellEntry entry{records[i], static_cast<std::uint32_t>(i),
+                              static_cast<std::uint16_t>(record_chunk[i] & 0xFFFF),
+                              static_cast<std::uint16_t>(record_chunk[i] >> 16)};
+        for_cells(records[i], [&](std::size_t c) { cell_entries[fill[c]++] = entry; });
+    }
 
     seen.assign(records.size(), 0);
     query_stamp = 0;
@@ -108,24 +118,11 @@ const std::vector<std::uint32_t>& ScanSnapshot::near(const ChunkWindow& query, s
         std::fill(seen.begin(), seen.end(), 0);
         query_stamp = 1;
     }
-    const std::int32_t origin_x = window.cx0 * CurrentMap::chunk_size;
-    const std::int32_t origin_y = window.cy0 * CurrentMap::chunk_size;
-    const std::int32_t gx0 = cell_of(xlo, origin_x, cells_x), gx1 = cell_of(xhi, origin_x, cells_x);
-    const std::int32_t gy0 = cell_of(ylo, origin_y, cells_y), gy1 = cell_of(yhi, origin_y, cells_y);
-    for (std::int32_t gy = gy0; gy <= gy1; ++gy)
-        for (std::int32_t gx = gx0; gx <= gx1; ++gx) {
-            const auto c = static_cast<std::size_t>(gy * cells_x + gx);
-            for (std::uint32_t k = cell_starts[c]; k < cell_starts[c + 1]; ++k) {
-                const std::uint32_t i = cell_records[k];
-                if (seen[i] == query_stamp) continue;
-                seen[i] = query_stamp;
-                // A scan visits only the chunks of its own window, whatever reaches into its box.
-                const auto col = static_cast<std::int32_t>(record_chunk[i] & 0xFFFF);
-                const auto row = static_cast<std::int32_t>(record_chunk[i] >> 16);
-                if (col < query.cx0 || col > query.cx1 || row < query.cy0 || row > query.cy1) continue;
-                found.push_back(i);
-            }
-        }
+    visit_near(query, xlo, xhi, ylo, yhi, [&](std::uint32_t i, const ScanRecord&) {
+        if (seen[i] == query_stamp) return;
+        seen[i] = query_stamp;
+        found.push_back(i);
+    });
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -161,8 +158,10 @@ ScanSnapshot::Memo& ScanSnapshot::memo(std::int32_t x, std::int32_t y, std::int3
     // A search scans with one or two box sizes: a short list serves.
     const std::array<std::int32_t, 4> key{dx, dy, dz, mover_flags};
     std::uint32_t box = 0;
-    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i)
-        if (memo_boxes[i] == key) box = static_cast<std::uint32_t>(i + 1);
+    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i) {
+        const std::array<std::int32_t, 4>& b = memo_boxes[i];
+        if (b[0] == dx && b[1] == dy && b[2] == dz && b[3] == mover_flags) box = static_cast<std::uint32_t>(i + 1);
+    }
     if (box == 0) {
         memo_boxes.push_back(key);
         box = static_cast<std::uint32_t>(memo_boxes.size());

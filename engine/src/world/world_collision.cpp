@@ -11,8 +11,7 @@ namespace vr {
 
 namespace {
 
-// Bits of the type-flag word (byte 0 low, byte 1 high) the scans look at.
-constexpr std::uint16_t scanned_bits = 0x044A;     // solid, land, bit 6, roof
+constexpr std::uint16_t scanned_bits = scan_flag_bits;
 constexpr std::uint16_t top_bits = 0x040A;         // items whose top counts as the box's ground
 constexpr std::uint16_t support_bits = 0x0408;     // items that can carry the box's centre
 constexpr std::uint8_t scan_blocking_bits = 0x42;  // mover and item share one: the item blocks
@@ -23,7 +22,7 @@ constexpr std::int32_t step_down = 8;
 constexpr std::uint16_t door_held_open = 0x100;
 
 std::uint16_t flag_word(const TypeFlagRecord& r) {
-    return static_cast<std::uint16_t>(r.bytes[0] | (r.bytes[1] << 8));
+    return scan_flag_word(r.bytes[0], r.bytes[1]);
 }
 
 // The bounds of an item on the map on one axis.
@@ -126,10 +125,10 @@ const Item* World::collider(std::uint16_t id, std::uint16_t mover) const {
 }
 
 template <typename Fn>
-void World::for_each_collider(const ChunkWindow& window, std::uint16_t mover, Fn fn) const {
+void World::for_each_collider(const ChunkWindow& window, std::uint16_t mover, ColliderSet set, Fn fn) const {
     for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
         for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx)
-            for (std::uint16_t id : map.chunk(cx, cy))
+            for (std::uint16_t id : set == ColliderSet::all ? map.chunk(cx, cy) : map.scan_candidates(cx, cy))
                 if (const Item* item = collider(id, mover)) fn(*item);
 }
 
@@ -151,7 +150,7 @@ void World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanS
     for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
         for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx) {
             snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
-            for (std::uint16_t id : map.chunk(cx, cy)) {
+            for (std::uint16_t id : map.scan_candidates(cx, cy)) {
                 const Item* item = objects.find(id);
                 if (!item) continue;
                 if (item->shape != last_shape) {
@@ -159,8 +158,7 @@ void World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanS
                     last_flags = &game_data.type_flags.lookup(item->shape);
                 }
                 const TypeFlagRecord& flags = *last_flags;
-                // Items without these bits never touch a scan's answer; looking at them first keeps a
-                // chunk heaped with loose things cheap to freeze.
+                // The candidates hold every character whatever its shape.
                 if (!(flag_word(flags) & scanned_bits) || !collider(id, mover)) continue;
                 snap.records.push_back(scan_record(*item, flags));
             }
@@ -220,19 +218,44 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
         // present box is remembered per point.
         const ScanSnapshot& snap = *scan_snapshot;
         bool known = false;
-        ScanSnapshot::Memo& memo = snap.memo(x, y, z, dx, dy, dz, mover_flags, known);
+        ScanSnapshot::Memo unkept;
+        ScanSnapshot::Memo& memo = snap.recall == ScanSnapshot::Recall::per_point
+                                       ? snap.memo(x, y, z, dx, dy, dz, mover_flags, known)
+                                       : unkept;
         if (!known) {
-            for (std::uint32_t i : snap.near(window, left, x, top_edge, y)) {
-                const ScanRecord& r = snap.records[i];
-                if (out_of_reach(r.x1, r.y1, r.z0) || !(r.word & scanned_bits)) continue;
-                if (in_the_way(r)) {
-                    if (memo.blocker_count < ScanSnapshot::Memo::max_blockers)
-                        memo.blockers[memo.blocker_count++] = i;
-                    else
-                        memo.more_blockers = true;
+            // The cells hand the records over in no order and some twice, so the answer is made not
+            // to hang on either: the blockers kept are the first few in record order, and of the
+            // items carrying the centre at one height the first in record order wins, as a walk over
+            // the records in order would find.
+            constexpr std::uint32_t none = ~0u;
+            std::uint32_t support_index = none;
+            const auto note_blocker = [&memo](std::uint32_t i) {
+                constexpr std::size_t most = ScanSnapshot::Memo::max_blockers;
+                std::uint8_t& count = memo.blocker_count;
+                for (std::uint8_t k = 0; k < count; ++k)
+                    if (memo.blockers[k] == i) return;
+                if (count == most) {
+                    memo.more_blockers = true;
+                    if (i > memo.blockers[most - 1]) return;
+                    --count;
                 }
-                carry(r);
-            }
+                std::uint8_t at = count++;
+                for (; at > 0 && memo.blockers[at - 1] > i; --at) memo.blockers[at] = memo.blockers[at - 1];
+                memo.blockers[at] = i;
+            };
+            snap.visit_near(window, left, x, top_edge, y, [&](std::uint32_t i, const ScanRecord& r) {
+                if (out_of_reach(r.x1, r.y1, r.z0) || !(r.word & scanned_bits)) return;
+                if (in_the_way(r)) note_blocker(i);
+                if (r.z1 > z) return;
+                const bool overlaps_xy = x - dx < r.x1 && r.x0 < x && y - dy < r.y1 && r.y0 < y;
+                if ((r.word & top_bits) && overlaps_xy) info.top = std::max(info.top, r.z1);
+                if ((r.word & support_bits) && r.x0 < cx && cx <= r.x1 && r.y0 < cy && cy <= r.y1 &&
+                    (r.z1 > centre_top || (r.z1 == centre_top && support_index != none && i < support_index))) {
+                    info.support = r.objid;
+                    centre_top = r.z1;
+                    support_index = i;
+                }
+            });
             memo.top = info.top;
             memo.centre_top = centre_top;
             memo.support = info.support;
@@ -269,7 +292,7 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
                 }
             }
     } else {
-        for_each_collider(window, skip, [&](const Item& item) {
+        for_each_collider(window, skip, ColliderSet::scanned, [&](const Item& item) {
             if (out_of_reach(item.x, item.y, item.z)) return;
             const TypeFlagRecord& flags = game_data.type_flags.lookup(item.shape);
             if (flag_word(flags) & scanned_bits) visit(scan_record(item, flags));
@@ -295,7 +318,7 @@ void World::sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end
     const bool noclip_mover = skip == avatar_id && noclip;
     const ChunkWindow window = chunk_window(std::min(start.x, end_x) - start.dx, std::max(start.x, end_x),
                                             std::min(start.y, end_y) - start.dy, std::max(start.y, end_y));
-    for_each_collider(window, skip, [&](const Item& item) {
+    for_each_collider(window, skip, ColliderSet::all, [&](const Item& item) {
         const TypeFlagRecord& flags = type_flags_of(item.objid);
         const Footprint fp = item_footprint(item.objid);
         const Span ix{item.x - fp.x, item.x}, iy{item.y - fp.y, item.y}, iz{item.z, item.z + fp.z};

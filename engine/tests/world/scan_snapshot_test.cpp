@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "kit/item_intrinsic_fixture.h"
 #include "kit/world_fixture.h"
 #include "world/frozen_scans.h"
 
@@ -113,6 +114,82 @@ TEST(ScanSnapshot, OtherMoversAndScansOutsideTheWindowReadTheItems) {
     EXPECT_FALSE(w.surface_scan(corner + 3000, corner, 0, 32, 32, 8, solid, npc).free) << "outside the window";
     EXPECT_FALSE(w.surface_scan(corner + 40, corner, 0, 32, 32, 8, solid, 0).free) << "another mover";
     EXPECT_TRUE(w.surface_scan(corner + 40, corner, 0, 32, 32, 8, solid, npc).free) << "the frozen copy";
+}
+
+// The map keeps, per chunk, the ids a scan may have to look at, and updates them as items come and
+// go. Whatever changes the world, the kept list must be the one taken afresh from the chunk: every
+// character and every item whose shape has a bit the scans read, in the chunk's order.
+TEST(ScanSnapshot, KeptCandidatesFollowEveryChange) {
+    test::IntrinsicWorld t;
+    World& w = *t.world;
+    t.set_shape(walker, solid, 0, 2, 2, 5);
+    t.set_shape(crate, solid | land, 0, 1, 1, 1);
+    t.set_shape(post, solid, 0, 1, 1, 8);
+    t.set_shape(loose, 0, 0, 1, 1, 0);
+    t.set_shape(tile, solid | land, 0, 4, 4, 0);
+    constexpr std::uint16_t chest = 56;
+    t.set_shape(chest, solid, 0x60, 1, 1, 2);  // a container
+    const std::int32_t c0 = corner / CurrentMap::chunk_size - 1, c1 = c0 + 2;
+    const auto expect_fresh = [&](const char* after) {
+        for (std::int32_t cy = c0; cy <= c1; ++cy)
+            for (std::int32_t cx = c0; cx <= c1; ++cx) {
+                std::vector<std::uint16_t> fresh;
+                for (std::uint16_t id : w.map.chunk(cx, cy)) {
+                    const Item* item = w.objects.find(id);
+                    if (!item) continue;
+                    const TypeFlagRecord& f = t.data.type_flags.lookup(item->shape);
+                    if (id <= ObjectTable::last_actor_id || (scan_flag_word(f.bytes[0], f.bytes[1]) & scan_flag_bits))
+                        fresh.push_back(id);
+                }
+                EXPECT_EQ(w.map.scan_candidates(cx, cy), fresh) << "after " << after << ", chunk " << cx << "," << cy;
+            }
+    };
+    std::vector<std::uint16_t> crates, pebbles;
+    std::mt19937 rng(4);
+    const auto anywhere = [&] { return corner - 400 + static_cast<std::int32_t>(rng() % 800); };
+    for (int i = 0; i < 30; ++i) {
+        crates.push_back(t.place(i % 3 ? crate : post, anywhere(), anywhere(), 0));
+        pebbles.push_back(t.place(loose, anywhere(), anywhere(), 0));
+    }
+    t.add_actor(npc, loose, corner - 50, corner - 50, 0);  // a character of any shape counts
+    expect_fresh("placing");
+    // Once taken, the lists are kept and changed in place from here on.
+    for (int i = 0; i < 10; ++i) w.move_item(crates[static_cast<std::size_t>(i)], anywhere(), anywhere(), 0, false);
+    w.move_item(crates[10], corner - 20, corner - 20, 0, false);  // to the front of its chunk
+    w.move_item(npc, corner + 60, corner + 70, 0, false);
+    w.move_item(pebbles[0], corner + 5, corner + 5, 0, false);
+    expect_fresh("moves within and across chunks");
+    const std::uint16_t box = t.place(chest, corner + 100, corner + 100, 0);
+    ASSERT_TRUE(w.move_to_container(crates[11], box, false, false));
+    w.destroy_item(crates[12]);
+    w.destroy_item(pebbles[1]);
+    t.place(crate, corner - 3, corner + 3, 0);
+    expect_fresh("containing, destroying and creating");
+    // A script changes shapes in place: a loose thing becomes a post, a crate a loose thing.
+    t.call_on(0x0E, pebbles[2], post);
+    t.call_on(0x0E, crates[13], loose);
+    expect_fresh("shape changes by script");
+    w.move_item(crates[13], anywhere(), anywhere(), 0, false);
+    w.move_item(pebbles[2], anywhere(), anywhere(), 0, false);
+    expect_fresh("moving the changed items");
+    // Fields a scan reads from the items themselves change nothing in the lists, and a frozen copy
+    // taken afterwards sees them.
+    const std::uint16_t hidden = crates[14];
+    w.objects.find(hidden)->ext_flags |= item_ext_flag::sprite;
+    const std::uint16_t shifted = crates[15];
+    Item& s = *w.objects.find(shifted);
+    s.x = corner + 200;
+    s.y = corner + 200;
+    expect_fresh("fields written in place");
+    {
+        const FrozenScans scope(w, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
+        const ItemBox hb = w.item_box(hidden);
+        EXPECT_TRUE(w.surface_scan(hb.x, hb.y, 0, 32, 32, 8, solid, npc).free) << "a sprite never blocks";
+        EXPECT_FALSE(w.surface_scan(corner + 200, corner + 200, 0, 32, 32, 8, solid, npc).free)
+            << "the shifted crate blocks where it is now";
+    }
+    w.map.clear(0);
+    expect_fresh("emptying the map");
 }
 
 }  // namespace
