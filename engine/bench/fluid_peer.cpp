@@ -3,8 +3,9 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+
+#include "thread_clock.h"
 
 namespace vr::bench {
 
@@ -98,7 +99,7 @@ double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames
     double sum = 0;
     if (envelope)
         envelope->assign(static_cast<std::size_t>((frames + envelope_frames - 1) / envelope_frames), 0.0);
-    auto begin = std::chrono::steady_clock::now();
+    const double begin = thread_seconds();
     fluid_player_play(player);
     for (std::int64_t done = 0; done < frames; done += chunk) {
         int n = static_cast<int>(std::min<std::int64_t>(chunk, frames - done));
@@ -111,11 +112,11 @@ double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames
                 if (envelope) (*envelope)[static_cast<std::size_t>((done + i) / envelope_frames)] += x;
             }
     }
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    const double took = thread_seconds() - begin;
     fluid_player_stop(player);
     delete_fluid_player(player);
     if (rms) *rms = std::sqrt(sum / (2.0 * static_cast<double>(frames)));
-    return took.count();
+    return took;
 }
 
 }  // namespace vr::bench
