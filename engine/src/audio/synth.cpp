@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace vr {
@@ -195,6 +196,7 @@ void Synth::set_up(float rate) {
     output_rate = rate > 0 ? rate : 44100;
     global_gain = kGlobalGain;
     voices.assign(kVoiceCount, SynthVoice{});
+    m_filter_cache.assign(kFilterCacheSize, FilterCoefficients{});
     all_notes_off();
 }
 
@@ -305,6 +307,30 @@ void Synth::note_on(int channel, int key, float velocity) {
         v.vib_lfo.delta = static_cast<float>(4 * kCentsBase *
                                              std::pow(2.0, region.vib_lfo_frequency / 1200.0) / output_rate);
     }
+}
+
+void Synth::sweep_filter(VoiceLowpass& filter, double cutoff) {
+    auto compute = [&](VoiceLowpass& f) {
+        double fr = kCentsBase * std::pow(2.0, cutoff / 1200) / output_rate;
+        f.active = cutoff <= 13500 && fr < 0.499;
+        if (f.active) set_filter(f, fr);
+    };
+    if (m_filter_cache.size() != kFilterCacheSize) return compute(filter);
+    std::uint64_t c, q;
+    std::memcpy(&c, &cutoff, sizeof c);
+    std::memcpy(&q, &filter.inverse_q, sizeof q);
+    std::uint64_t h = (c ^ (q * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    static_assert((kFilterCacheSize & (kFilterCacheSize - 1)) == 0);
+    FilterCoefficients& e = m_filter_cache[(h >> 32) & (kFilterCacheSize - 1)];
+    // The same inputs give the same coefficients: a value found is the one the sums would give.
+    if (e.cutoff == cutoff && e.inverse_q == filter.inverse_q && e.rate == output_rate) {
+        filter.active = e.active;
+        if (e.active) filter.a0 = e.a0, filter.a1 = e.a1, filter.b1 = e.b1, filter.b2 = e.b2;
+        return;
+    }
+    compute(filter);
+    e.cutoff = cutoff, e.inverse_q = filter.inverse_q, e.rate = output_rate, e.active = filter.active;
+    e.a0 = filter.a0, e.a1 = filter.a1, e.b1 = filter.b1, e.b2 = filter.b2;
 }
 
 void Synth::set_pan(SynthVoice& v, float p) const {
@@ -663,9 +689,7 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
             double f = r.filter_cutoff + v.mod_lfo.level * r.mod_lfo_to_cutoff +
                        v.mod_env.level * r.mod_env_to_cutoff;
             if (f != v.cutoff) {
-                double fr = kCentsBase * std::pow(2.0, f / 1200) / output_rate;
-                v.filter.active = f <= 13500 && fr < 0.499;
-                if (v.filter.active) set_filter(v.filter, fr);
+                sweep_filter(v.filter, f);
                 v.cutoff = f;
             }
         }
