@@ -95,15 +95,20 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
         // Two frames at a time; a position here lies below the data's length, which a RIFF file
         // keeps below 2^31 values.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
-        for (; i + 1 < fast_end; i += 2) {
+        // Positions here are not negative: an index read as unsigned needs no widening of its sign.
+        auto frame_pair = [&](int at_frame) {
             Pair at{position, position + ratio};
             position = at[1] + ratio;
             IndexPair index = __builtin_convertvector(at, IndexPair);
             Pair alpha = at - __builtin_convertvector(index, Pair);
-            Pair s0{data[index[0]], data[index[1]]}, s1{data[index[0] + 1], data[index[1] + 1]};
+            const float* p0 = data + static_cast<std::uint32_t>(index[0]);
+            const float* p1 = data + static_cast<std::uint32_t>(index[1]);
+            Pair s0{p0[0], p1[0]}, s1{p0[1], p1[1]};
             Pair s = s0 * (1 - alpha) + s1 * alpha;
-            row[i] = s[0], row[i + 1] = s[1];
-        }
+            row[at_frame] = s[0], row[at_frame + 1] = s[1];
+        };
+        for (; i + 3 < fast_end; i += 4) frame_pair(i), frame_pair(i + 2);
+        for (; i + 1 < fast_end; i += 2) frame_pair(i);
         if (i < fast_end) {
             auto at = static_cast<std::int64_t>(position);
             double alpha = position - static_cast<double>(at);
@@ -171,6 +176,40 @@ VR_WIDE_CLONES void mix_row(const double* row, float left_gain, float right_gain
         left[i] += static_cast<float>(row[i] * left_gain);
         right[i] += static_cast<float>(row[i] * right_gain);
     }
+}
+
+// Eight values side by side, for turning the mix into 16-bit frames.
+typedef float Floats8 __attribute__((vector_size(8 * sizeof(float))));
+typedef std::int32_t Ints8 __attribute__((vector_size(8 * sizeof(std::int32_t))));
+typedef std::int16_t Shorts8 __attribute__((vector_size(8 * sizeof(std::int16_t))));
+typedef std::int16_t Shorts16 __attribute__((vector_size(16 * sizeof(std::int16_t))));
+
+// Writes the mix as interleaved 16-bit stereo. Scaled first and held inside the 16-bit range
+// after: the same values as clipping the mix at ±1 before scaling, without a branch in the way of
+// the vector units; eight frames go at a time, each lane as the lone value would.
+VR_WIDE_CLONES void to_16_bits(const float* left, const float* right, std::int16_t* out, int frames) {
+    int i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        Floats8 l, r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+        auto held = [](const Floats8& x) {
+            Floats8 y = x * 32767.5f;
+            y = y < -32768.0f ? Floats8{} - 32768.0f : y;
+            y = y > 32767.0f ? Floats8{} + 32767.0f : y;
+            return __builtin_convertvector(__builtin_convertvector(y, Ints8), Shorts8);
+        };
+        Shorts16 frames16 =
+            __builtin_shufflevector(held(l), held(r), 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::memcpy(out + 2 * i, &frames16, sizeof frames16);
+    }
+    auto held = [](float x) {
+        float y = x * 32767.5f;
+        y = y < -32768.0f ? -32768.0f : y;
+        y = y > 32767.0f ? 32767.0f : y;
+        return static_cast<std::int16_t>(static_cast<std::int32_t>(y));
+    };
+    for (; i < frames; ++i) out[2 * i] = held(left[i]), out[2 * i + 1] = held(right[i]);
 }
 
 // The filter runs for one to four pairs of voices, by the number of pairs. Each is a plain function:
@@ -651,16 +690,7 @@ void Synth::render_block(std::int16_t* out, int frames) {
         if (count == kGroupVoices) render_group(group, count, frames), count = 0;
     }
     if (count > 0) render_group(group, count, frames);
-    // Scaled first and held inside the 16-bit range after: the same values as clipping the mix at
-    // ±1 before scaling, without a branch in the way of the vector units.
-    auto to_16_bits = [](float x) {
-        float y = x * 32767.5f;
-        y = y < -32768.0f ? -32768.0f : y;
-        y = y > 32767.0f ? 32767.0f : y;
-        return static_cast<std::int16_t>(static_cast<std::int32_t>(y));
-    };
-    for (int i = 0; i < frames; ++i)
-        out[2 * i] = to_16_bits(m_left[i]), out[2 * i + 1] = to_16_bits(m_right[i]);
+    to_16_bits(m_left, m_right, out, frames);
 }
 
 void Synth::render_group(SynthVoice* const* group, int count, int frames) {
