@@ -138,35 +138,37 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     return i;
 }
 
-// Runs the low-pass filters of 2 × K voices over their rows, a pair of voices to a register: each
-// filter is a chain of dependent steps, and K chains side by side keep the floating-point units
-// busy where one would wait. It is built into each of the lowpass_pairs functions below, so that
-// every clone of those has its own copy for its processor.
+// Four values side by side, a voice's filter to a lane; each lane computes exactly what a lone
+// double would.
+typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
+
+// Runs the low-pass filters of 4 × K voices over their rows: each filter is a chain of dependent
+// steps, and K chains side by side keep the floating-point units busy where one would wait. It is
+// built into each of the lowpass_quads functions below, so that every clone of those has its own
+// copy for its processor.
 template <int K>
 [[gnu::always_inline]] inline void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    Pair a0[K], a1[K], b1[K], b2[K], z1[K], z2[K];
+    Quad a0[K], a1[K], b1[K], b2[K], z1[K], z2[K];
     for (int k = 0; k < K; ++k) {
-        const VoiceLowpass& f = *filters[2 * k];
-        const VoiceLowpass& g = *filters[2 * k + 1];
-        a0[k] = Pair{f.a0, g.a0};
-        a1[k] = Pair{f.a1, g.a1};
-        b1[k] = Pair{f.b1, g.b1};
-        b2[k] = Pair{f.b2, g.b2};
-        z1[k] = Pair{f.z1, g.z1};
-        z2[k] = Pair{f.z2, g.z2};
+        VoiceLowpass* const* f = filters + 4 * k;
+        a0[k] = Quad{f[0]->a0, f[1]->a0, f[2]->a0, f[3]->a0};
+        a1[k] = Quad{f[0]->a1, f[1]->a1, f[2]->a1, f[3]->a1};
+        b1[k] = Quad{f[0]->b1, f[1]->b1, f[2]->b1, f[3]->b1};
+        b2[k] = Quad{f[0]->b2, f[1]->b2, f[2]->b2, f[3]->b2};
+        z1[k] = Quad{f[0]->z1, f[1]->z1, f[2]->z1, f[3]->z1};
+        z2[k] = Quad{f[0]->z2, f[1]->z2, f[2]->z2, f[3]->z2};
     }
     for (int i = 0; i < frames; ++i)
         for (int k = 0; k < K; ++k) {
-            Pair s{rows[2 * k][i], rows[2 * k + 1][i]};
-            Pair o = s * a0[k] + z1[k];
+            double* const* r = rows + 4 * k;
+            Quad s{r[0][i], r[1][i], r[2][i], r[3][i]};
+            Quad o = s * a0[k] + z1[k];
             z1[k] = s * a1[k] + z2[k] - b1[k] * o;
             z2[k] = s * a0[k] - b2[k] * o;
-            rows[2 * k][i] = o[0], rows[2 * k + 1][i] = o[1];
+            r[0][i] = o[0], r[1][i] = o[1], r[2][i] = o[2], r[3][i] = o[3];
         }
-    for (int k = 0; k < K; ++k) {
-        filters[2 * k]->z1 = z1[k][0], filters[2 * k]->z2 = z2[k][0];
-        filters[2 * k + 1]->z1 = z1[k][1], filters[2 * k + 1]->z2 = z2[k][1];
-    }
+    for (int k = 0; k < K; ++k)
+        for (int j = 0; j < 4; ++j) filters[4 * k + j]->z1 = z1[k][j], filters[4 * k + j]->z2 = z2[k][j];
 }
 
 // Adds a voice's row to the block's mix at its left and right gains.
@@ -212,22 +214,16 @@ VR_WIDE_CLONES void to_16_bits(const float* left, const float* right, std::int16
     for (; i < frames; ++i) out[2 * i] = held(left[i]), out[2 * i + 1] = held(right[i]);
 }
 
-// The filter runs for one to four pairs of voices, by the number of pairs. Each is a plain function:
-// not every compiler builds clones of a function template.
-VR_WIDE_CLONES void lowpass_pairs1(double* const* rows, VoiceLowpass* const* filters, int frames) {
+// The filter runs for one and two quads of voices. Each is a plain function: not every compiler
+// builds clones of a function template.
+VR_WIDE_CLONES void lowpass_quads1(double* const* rows, VoiceLowpass* const* filters, int frames) {
     lowpass<1>(rows, filters, frames);
 }
-VR_WIDE_CLONES void lowpass_pairs2(double* const* rows, VoiceLowpass* const* filters, int frames) {
+VR_WIDE_CLONES void lowpass_quads2(double* const* rows, VoiceLowpass* const* filters, int frames) {
     lowpass<2>(rows, filters, frames);
 }
-VR_WIDE_CLONES void lowpass_pairs3(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    lowpass<3>(rows, filters, frames);
-}
-VR_WIDE_CLONES void lowpass_pairs4(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    lowpass<4>(rows, filters, frames);
-}
 using LowpassRun = void (*)(double* const*, VoiceLowpass* const*, int);
-constexpr LowpassRun kLowpassRuns[] = {lowpass_pairs1, lowpass_pairs2, lowpass_pairs3, lowpass_pairs4};
+constexpr LowpassRun kLowpassRuns[] = {lowpass_quads1, lowpass_quads2};
 
 }  // namespace
 
@@ -763,12 +759,13 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         made[k] = interpolate(v, samples, v.ratio, m_rows[k], frames);
     }
 
-    // Whole blocks of filtered voices run side by side, an odd one with a spare lane that filters
-    // nothing of use; a voice that ended within the block runs alone, with a spare lane too.
-    static_assert(std::size(kLowpassRuns) * 2 == kGroupVoices);
+    // Whole blocks of filtered voices run side by side, a last part-filled quad with spare lanes
+    // that filter nothing of use; a voice that ended within the block runs alone, with spare
+    // lanes too.
+    static_assert(std::size(kLowpassRuns) * 4 == kGroupVoices);
     double* lanes[kGroupVoices];
     VoiceLowpass* filters[kGroupVoices];
-    VoiceLowpass spare_filter;
+    VoiceLowpass spare_filter;  // coefficients 0: its lanes stay silent
     int lane_count = 0;
     for (int k = 0; k < count; ++k) {
         VoiceLowpass* f = &group[k]->filter;
@@ -777,13 +774,13 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         if (made[k] == frames) {
             lanes[lane_count] = row, filters[lane_count++] = f;
         } else {
-            double* alone[2] = {row, m_spare_row};
-            VoiceLowpass* alone_filters[2] = {f, &spare_filter};
-            lowpass_pairs1(alone, alone_filters, made[k]);
+            double* alone[4] = {row, m_spare_row, m_spare_row, m_spare_row};
+            VoiceLowpass* alone_filters[4] = {f, &spare_filter, &spare_filter, &spare_filter};
+            lowpass_quads1(alone, alone_filters, made[k]);
         }
     }
-    if (lane_count % 2) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
-    if (lane_count > 0) kLowpassRuns[lane_count / 2 - 1](lanes, filters, frames);
+    while (lane_count % 4) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
+    if (lane_count > 0) kLowpassRuns[lane_count / 4 - 1](lanes, filters, frames);
 
     // Into the mix in pool order, so that every frame's sum adds up as it always has.
     for (int k = 0; k < count; ++k) {

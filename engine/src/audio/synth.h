@@ -177,7 +177,7 @@ private:
     void render_group(SynthVoice* const* group, int count, int frames);
     int first_preset(int program, int bank) const;
     // Voices rendered side by side: their filters are serial chains, which run best interleaved.
-    static constexpr int kGroupVoices = 8;  // four pairs: the filter's widest run
+    static constexpr int kGroupVoices = 8;  // two quads: the filter's widest run
     float m_left[kBlockFrames] = {}, m_right[kBlockFrames] = {};
     // Low-pass coefficients by cutoff, Q and rate. An envelope or LFO that moves a voice's cutoff
     // asks for new ones every block, each a power and a tangent; a song's repeated notes sweep
