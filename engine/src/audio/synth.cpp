@@ -58,9 +58,11 @@ float timecents_per_key(float tc_per_key, float tc, int key) {
 // than the rounding that 64 repeated additions can gather at any position a sample index reaches.
 constexpr double kFastMargin = 0.01;
 
-// Two values side by side in one register; each lane computes exactly what a lone double would.
+// Two and four values side by side; each lane computes exactly what a lone double would.
 typedef double Pair __attribute__((vector_size(16)));
 typedef std::int32_t IndexPair __attribute__((vector_size(8)));
+typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
+typedef std::int32_t QuadIndex __attribute__((vector_size(4 * sizeof(std::int32_t))));
 
 // Floats in a cache line, and the fastest playback whose next block is fetched ahead (above it a
 // block spans too many lines for fetching ahead to pay).
@@ -96,6 +98,19 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
         // keeps below 2^31 values.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
         // Positions here are not negative: an index read as unsigned needs no widening of its sign.
+        // Four frames go as one vector, whose lanes each compute what the frame alone would.
+        for (; i + 3 < fast_end; i += 4) {
+            const double p1 = position + ratio, p2 = p1 + ratio, p3 = p2 + ratio;
+            Quad at{position, p1, p2, p3};
+            position = p3 + ratio;
+            QuadIndex index = __builtin_convertvector(at, QuadIndex);
+            Quad alpha = at - __builtin_convertvector(index, Quad);
+            const float* p[4];
+            for (int k = 0; k < 4; ++k) p[k] = data + static_cast<std::uint32_t>(index[k]);
+            Quad s0{p[0][0], p[1][0], p[2][0], p[3][0]}, s1{p[0][1], p[1][1], p[2][1], p[3][1]};
+            Quad s = s0 * (1 - alpha) + s1 * alpha;
+            std::memcpy(row + i, &s, sizeof s);
+        }
         auto frame_pair = [&](int at_frame) {
             Pair at{position, position + ratio};
             position = at[1] + ratio;
@@ -107,7 +122,6 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
             Pair s = s0 * (1 - alpha) + s1 * alpha;
             row[at_frame] = s[0], row[at_frame + 1] = s[1];
         };
-        for (; i + 3 < fast_end; i += 4) frame_pair(i), frame_pair(i + 2);
         for (; i + 1 < fast_end; i += 2) frame_pair(i);
         if (i < fast_end) {
             auto at = static_cast<std::int64_t>(position);
@@ -137,10 +151,6 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     }
     return i;
 }
-
-// Four values side by side, a voice's filter to a lane; each lane computes exactly what a lone
-// double would.
-typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
 
 // Runs the low-pass filters of 4 × K voices over their rows: each filter is a chain of dependent
 // steps, and K chains side by side keep the floating-point units busy where one would wait. It is
