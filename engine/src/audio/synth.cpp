@@ -94,11 +94,10 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     double position = v.position;
     int i = 0;
     while (i < frames && position < end) {
-        // Two frames at a time; a position here lies below the data's length, which a RIFF file
-        // keeps below 2^31 values.
+        // Four frames at a time, then two; a position here lies below the data's length, which a
+        // RIFF file keeps below 2^31 values, and is not negative: an index read as unsigned needs
+        // no widening of its sign.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
-        // Positions here are not negative: an index read as unsigned needs no widening of its sign.
-        // Four frames go as one vector, whose lanes each compute what the frame alone would.
         for (; i + 3 < fast_end; i += 4) {
             const double p1 = position + ratio, p2 = p1 + ratio, p3 = p2 + ratio;
             Quad at{position, p1, p2, p3};
@@ -111,7 +110,7 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
             Quad s = s0 * (1 - alpha) + s1 * alpha;
             std::memcpy(row + i, &s, sizeof s);
         }
-        auto frame_pair = [&](int at_frame) {
+        for (; i + 1 < fast_end; i += 2) {
             Pair at{position, position + ratio};
             position = at[1] + ratio;
             IndexPair index = __builtin_convertvector(at, IndexPair);
@@ -120,9 +119,8 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
             const float* p1 = data + static_cast<std::uint32_t>(index[1]);
             Pair s0{p0[0], p1[0]}, s1{p0[1], p1[1]};
             Pair s = s0 * (1 - alpha) + s1 * alpha;
-            row[at_frame] = s[0], row[at_frame + 1] = s[1];
-        };
-        for (; i + 1 < fast_end; i += 2) frame_pair(i);
+            row[i] = s[0], row[i + 1] = s[1];
+        }
         if (i < fast_end) {
             auto at = static_cast<std::int64_t>(position);
             double alpha = position - static_cast<double>(at);
