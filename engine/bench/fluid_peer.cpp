@@ -2,10 +2,18 @@
 
 #include <fluidsynth.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 
+#include "thread_clock.h"
+
 namespace vr::bench {
+
+namespace {
+constexpr int kPolyphony = 96;
+// Room for every voice and the null that ends the list.
+constexpr int kVoiceList = kPolyphony + 1;
+}  // namespace
 
 struct FluidPeer::Impl {
     fluid_settings_t* settings = nullptr;
@@ -19,12 +27,35 @@ struct FluidPeer::Impl {
         if (settings) delete_fluid_settings(settings);
     }
 
+    // The id of the newest voice seen: a note-on's voices carry an id above every earlier note's.
+    std::int64_t newest_id = -1;
+    fluid_voice_t* playing[kVoiceList] = {};
+
+    // A note-on is logged only when it starts a voice, as the engine's log counts the notes that
+    // sound: a key that no zone of the channel's preset covers, or a channel without a preset,
+    // starts none on either side.
     static int on_event(void* data, fluid_midi_event_t* event) {
         auto* self = static_cast<Impl*>(data);
-        if (fluid_midi_event_get_type(event) == 0x90 && fluid_midi_event_get_velocity(event) > 0)
-            self->starts->push_back(
-                {self->block_start, fluid_midi_event_get_channel(event), fluid_midi_event_get_key(event)});
-        return fluid_synth_handle_midi_event(self->synth, event);
+        int result = fluid_synth_handle_midi_event(self->synth, event);
+        if (fluid_midi_event_get_type(event) == 0x90 && fluid_midi_event_get_velocity(event) > 0) {
+            int channel = fluid_midi_event_get_channel(event), key = fluid_midi_event_get_key(event);
+            if (self->started_voice(channel, key)) self->starts->push_back({self->block_start, channel, key});
+        }
+        return result;
+    }
+
+    bool started_voice(int channel, int key) {
+        fluid_synth_get_voicelist(synth, playing, kVoiceList, -1);
+        bool started = false;
+        std::int64_t newest = newest_id;
+        for (fluid_voice_t* v : playing) {
+            if (!v) break;
+            std::int64_t id = fluid_voice_get_id(v);
+            if (id > newest_id && fluid_voice_get_channel(v) == channel && fluid_voice_get_key(v) == key)
+                started = true, newest = std::max(newest, id);
+        }
+        newest_id = newest;
+        return started;
     }
 };
 
@@ -42,7 +73,7 @@ std::unique_ptr<FluidPeer> FluidPeer::create(const std::string& soundfont_path, 
     fluid_settings_setnum(m.settings, "synth.sample-rate", rate);
     fluid_settings_setint(m.settings, "synth.reverb.active", 0);
     fluid_settings_setint(m.settings, "synth.chorus.active", 0);
-    fluid_settings_setint(m.settings, "synth.polyphony", 96);
+    fluid_settings_setint(m.settings, "synth.polyphony", kPolyphony);
     // The player follows the rendered samples, not the wall clock.
     fluid_settings_setstr(m.settings, "player.timing-source", "sample");
     m.synth = new_fluid_synth(m.settings);
@@ -61,12 +92,14 @@ double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames
     fluid_synth_system_reset(m.synth);
     fluid_player_t* player = new_fluid_player(m.synth);
     m.starts = starts;
+    m.newest_id = -1;
     if (starts) fluid_player_set_playback_callback(player, &Impl::on_event, &m);
     fluid_player_add_mem(player, midi.data(), midi.size());
     std::vector<float> left(static_cast<std::size_t>(chunk)), right(static_cast<std::size_t>(chunk));
     double sum = 0;
-    if (envelope) envelope->assign(static_cast<std::size_t>((frames + envelope_frames - 1) / envelope_frames), 0.0);
-    auto begin = std::chrono::steady_clock::now();
+    if (envelope)
+        envelope->assign(static_cast<std::size_t>((frames + envelope_frames - 1) / envelope_frames), 0.0);
+    const double begin = thread_seconds();
     fluid_player_play(player);
     for (std::int64_t done = 0; done < frames; done += chunk) {
         int n = static_cast<int>(std::min<std::int64_t>(chunk, frames - done));
@@ -79,11 +112,11 @@ double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames
                 if (envelope) (*envelope)[static_cast<std::size_t>((done + i) / envelope_frames)] += x;
             }
     }
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    const double took = thread_seconds() - begin;
     fluid_player_stop(player);
     delete_fluid_player(player);
     if (rms) *rms = std::sqrt(sum / (2.0 * static_cast<double>(frames)));
-    return took.count();
+    return took;
 }
 
 }  // namespace vr::bench

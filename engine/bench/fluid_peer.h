@@ -19,13 +19,14 @@ public:
     FluidPeer(const FluidPeer&) = delete;
     FluidPeer& operator=(const FluidPeer&) = delete;
 
-    // Plays `midi` from its start for `frames` frames of float stereo, `chunk` frames a call, and
-    // gives the seconds it took. With `starts` every note-on is logged with the frame of the
-    // block that sounded it; `chunk` must then be the library's block (64) for exact frames.
-    // With `envelope` the mean square of each window of `envelope_frames` frames is given.
+    // Plays `midi` from its start for `frames` frames of float stereo, `chunk` frames a call, in
+    // the calling thread, and gives the processor seconds that thread took. With `starts` every
+    // note-on that starts a voice is logged with the frame of the block that sounded it; `chunk`
+    // must then be the library's block (64) for exact frames. With `envelope` the mean square of
+    // each window of `envelope_frames` frames is given.
     double render(std::span<const std::uint8_t> midi, std::int64_t frames, int chunk,
-                  std::vector<NoteStart>* starts, double* rms = nullptr, std::vector<double>* envelope = nullptr,
-                  std::int64_t envelope_frames = 1);
+                  std::vector<NoteStart>* starts, double* rms = nullptr,
+                  std::vector<double>* envelope = nullptr, std::int64_t envelope_frames = 1);
 
     static constexpr int kBlockFrames = 64;
 

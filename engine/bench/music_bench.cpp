@@ -1,10 +1,10 @@
 // Music rendering side by side: one song through the engine's sequencer and SoundFont synthesizer
 // and through libfluidsynth (reverb and chorus off), from one note list written as XMIDI for the
-// engine and as a standard MIDI file for the peer. Prints the median time of each, their ratio, and
-// whether both start the same notes within 10 ms. Run a Release build for figures.
+// engine and as a standard MIDI file for the peer. Prints the median processor time of each (both
+// render in the calling thread), their ratio, and whether both start voices for the same notes
+// within 10 ms. Run a Release build for figures.
 //   vr_bench_music [--runs N] [--seconds S] [--soundfont FILE.sf2] [--engine-only 1]
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "kit/soundfont_writer.h"
 #include "music_song.h"
 #include "note_starts.h"
+#include "thread_clock.h"
 #ifdef VOREN_HAVE_FLUIDSYNTH
 #include "fluid_peer.h"
 #endif
@@ -58,7 +59,7 @@ EngineRender render_engine(const std::vector<std::uint8_t>& font, const std::vec
     EngineRender r;
     double sum = 0;
     std::int64_t voice_blocks = 0;
-    auto begin = std::chrono::steady_clock::now();
+    const double begin = thread_seconds();
     for (std::int64_t done = 0; done < frames; done += chunk) {
         int n = static_cast<int>(std::min<std::int64_t>(chunk, frames - done));
         std::fill(out.begin(), out.end(), 0);
@@ -82,8 +83,7 @@ EngineRender render_engine(const std::vector<std::uint8_t>& font, const std::vec
             r.envelope[static_cast<std::size_t>((done + i / 2) / kEnvelopeFrames)] += x;
         }
     }
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-    r.seconds = took.count();
+    r.seconds = thread_seconds() - begin;
     r.rms = std::sqrt(sum / (2.0 * static_cast<double>(frames)));
     r.mean_voices = static_cast<double>(voice_blocks * chunk) / static_cast<double>(frames);
     return r;
@@ -177,11 +177,13 @@ int bench_song(const char* name, const std::vector<SongEvent>& song, const std::
         auto tolerance = static_cast<std::int64_t>(kToleranceSeconds * kRate);
         StartComparison c = compare_starts(engine_starts, peer_starts, tolerance);
         bool same = c.unmatched == 0;
+        // Both logs hold the notes that start a voice: a note-on whose key no zone of its preset
+        // covers sounds nothing on either side and is in neither.
         std::printf(
-            "notes: engine started %zu, fluidsynth %zu; %zu within %.0f ms, %zu not (largest gap %.1f "
-            "ms)%s\n",
-            engine_starts.size(), peer_starts.size(), c.matched, kToleranceSeconds * 1000, c.unmatched,
-            1000.0 * static_cast<double>(c.largest_gap) / kRate, same ? "" : "  MISMATCH");
+            "notes: of %zu note-ons the engine started %zu, fluidsynth %zu; %zu within %.0f ms, %zu not "
+            "(largest gap %.1f ms)%s\n",
+            note_ons, engine_starts.size(), peer_starts.size(), c.matched, kToleranceSeconds * 1000,
+            c.unmatched, 1000.0 * static_cast<double>(c.largest_gap) / kRate, same ? "" : "  MISMATCH");
         std::printf("loudness: the envelopes (RMS every %.0f ms) correlate %.3f\n",
                     1000.0 * static_cast<double>(kEnvelopeFrames) / kRate,
                     correlation(logged.envelope, peer_envelope));

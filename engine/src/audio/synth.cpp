@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace vr {
@@ -57,9 +58,11 @@ float timecents_per_key(float tc_per_key, float tc, int key) {
 // than the rounding that 64 repeated additions can gather at any position a sample index reaches.
 constexpr double kFastMargin = 0.01;
 
-// Two values side by side in one register; each lane computes exactly what a lone double would.
+// Two and four values side by side; each lane computes exactly what a lone double would.
 typedef double Pair __attribute__((vector_size(16)));
 typedef std::int32_t IndexPair __attribute__((vector_size(8)));
+typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
+typedef std::int32_t QuadIndex __attribute__((vector_size(4 * sizeof(std::int32_t))));
 
 // Floats in a cache line, and the fastest playback whose next block is fetched ahead (above it a
 // block spans too many lines for fetching ahead to pay).
@@ -91,15 +94,30 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     double position = v.position;
     int i = 0;
     while (i < frames && position < end) {
-        // Two frames at a time; a position here lies below the data's length, which a RIFF file
-        // keeps below 2^31 values.
+        // Four frames at a time, then two; a position here lies below the data's length, which a
+        // RIFF file keeps below 2^31 values, and is not negative: an index read as unsigned needs
+        // no widening of its sign.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
+        for (; i + 3 < fast_end; i += 4) {
+            const double p1 = position + ratio, p2 = p1 + ratio, p3 = p2 + ratio;
+            Quad at{position, p1, p2, p3};
+            position = p3 + ratio;
+            QuadIndex index = __builtin_convertvector(at, QuadIndex);
+            Quad alpha = at - __builtin_convertvector(index, Quad);
+            const float* p[4];
+            for (int k = 0; k < 4; ++k) p[k] = data + static_cast<std::uint32_t>(index[k]);
+            Quad s0{p[0][0], p[1][0], p[2][0], p[3][0]}, s1{p[0][1], p[1][1], p[2][1], p[3][1]};
+            Quad s = s0 * (1 - alpha) + s1 * alpha;
+            std::memcpy(row + i, &s, sizeof s);
+        }
         for (; i + 1 < fast_end; i += 2) {
             Pair at{position, position + ratio};
             position = at[1] + ratio;
             IndexPair index = __builtin_convertvector(at, IndexPair);
             Pair alpha = at - __builtin_convertvector(index, Pair);
-            Pair s0{data[index[0]], data[index[1]]}, s1{data[index[0] + 1], data[index[1] + 1]};
+            const float* p0 = data + static_cast<std::uint32_t>(index[0]);
+            const float* p1 = data + static_cast<std::uint32_t>(index[1]);
+            Pair s0{p0[0], p1[0]}, s1{p0[1], p1[1]};
             Pair s = s0 * (1 - alpha) + s1 * alpha;
             row[i] = s[0], row[i + 1] = s[1];
         }
@@ -132,35 +150,33 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     return i;
 }
 
-// Runs the low-pass filters of 2 × K voices over their rows, a pair of voices to a register: each
-// filter is a chain of dependent steps, and K chains side by side keep the floating-point units
-// busy where one would wait. It is built into each of the lowpass_pairs functions below, so that
-// every clone of those has its own copy for its processor.
+// Runs the low-pass filters of 4 × K voices over their rows: each filter is a chain of dependent
+// steps, and K chains side by side keep the floating-point units busy where one would wait. It is
+// built into each of the lowpass_quads functions below, so that every clone of those has its own
+// copy for its processor.
 template <int K>
 [[gnu::always_inline]] inline void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    Pair a0[K], a1[K], b1[K], b2[K], z1[K], z2[K];
+    Quad a0[K], a1[K], b1[K], b2[K], z1[K], z2[K];
     for (int k = 0; k < K; ++k) {
-        const VoiceLowpass& f = *filters[2 * k];
-        const VoiceLowpass& g = *filters[2 * k + 1];
-        a0[k] = Pair{f.a0, g.a0};
-        a1[k] = Pair{f.a1, g.a1};
-        b1[k] = Pair{f.b1, g.b1};
-        b2[k] = Pair{f.b2, g.b2};
-        z1[k] = Pair{f.z1, g.z1};
-        z2[k] = Pair{f.z2, g.z2};
+        VoiceLowpass* const* f = filters + 4 * k;
+        a0[k] = Quad{f[0]->a0, f[1]->a0, f[2]->a0, f[3]->a0};
+        a1[k] = Quad{f[0]->a1, f[1]->a1, f[2]->a1, f[3]->a1};
+        b1[k] = Quad{f[0]->b1, f[1]->b1, f[2]->b1, f[3]->b1};
+        b2[k] = Quad{f[0]->b2, f[1]->b2, f[2]->b2, f[3]->b2};
+        z1[k] = Quad{f[0]->z1, f[1]->z1, f[2]->z1, f[3]->z1};
+        z2[k] = Quad{f[0]->z2, f[1]->z2, f[2]->z2, f[3]->z2};
     }
     for (int i = 0; i < frames; ++i)
         for (int k = 0; k < K; ++k) {
-            Pair s{rows[2 * k][i], rows[2 * k + 1][i]};
-            Pair o = s * a0[k] + z1[k];
+            double* const* r = rows + 4 * k;
+            Quad s{r[0][i], r[1][i], r[2][i], r[3][i]};
+            Quad o = s * a0[k] + z1[k];
             z1[k] = s * a1[k] + z2[k] - b1[k] * o;
             z2[k] = s * a0[k] - b2[k] * o;
-            rows[2 * k][i] = o[0], rows[2 * k + 1][i] = o[1];
+            r[0][i] = o[0], r[1][i] = o[1], r[2][i] = o[2], r[3][i] = o[3];
         }
-    for (int k = 0; k < K; ++k) {
-        filters[2 * k]->z1 = z1[k][0], filters[2 * k]->z2 = z2[k][0];
-        filters[2 * k + 1]->z1 = z1[k][1], filters[2 * k + 1]->z2 = z2[k][1];
-    }
+    for (int k = 0; k < K; ++k)
+        for (int j = 0; j < 4; ++j) filters[4 * k + j]->z1 = z1[k][j], filters[4 * k + j]->z2 = z2[k][j];
 }
 
 // Adds a voice's row to the block's mix at its left and right gains.
@@ -172,22 +188,50 @@ VR_WIDE_CLONES void mix_row(const double* row, float left_gain, float right_gain
     }
 }
 
-// The filter runs for one to four pairs of voices, by the number of pairs. Each is a plain function:
-// not every compiler builds clones of a function template.
-VR_WIDE_CLONES void lowpass_pairs1(double* const* rows, VoiceLowpass* const* filters, int frames) {
+// Eight values side by side, for turning the mix into 16-bit frames.
+typedef float Floats8 __attribute__((vector_size(8 * sizeof(float))));
+typedef std::int32_t Ints8 __attribute__((vector_size(8 * sizeof(std::int32_t))));
+typedef std::int16_t Shorts8 __attribute__((vector_size(8 * sizeof(std::int16_t))));
+typedef std::int16_t Shorts16 __attribute__((vector_size(16 * sizeof(std::int16_t))));
+
+// Writes the mix as interleaved 16-bit stereo. Scaled first and held inside the 16-bit range
+// after: the same values as clipping the mix at ±1 before scaling, without a branch in the way of
+// the vector units; eight frames go at a time, each lane as the lone value would.
+VR_WIDE_CLONES void to_16_bits(const float* left, const float* right, std::int16_t* out, int frames) {
+    int i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        Floats8 l, r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+        auto held = [](const Floats8& x) {
+            Floats8 y = x * 32767.5f;
+            y = y < -32768.0f ? Floats8{} - 32768.0f : y;
+            y = y > 32767.0f ? Floats8{} + 32767.0f : y;
+            return __builtin_convertvector(__builtin_convertvector(y, Ints8), Shorts8);
+        };
+        Shorts16 frames16 =
+            __builtin_shufflevector(held(l), held(r), 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::memcpy(out + 2 * i, &frames16, sizeof frames16);
+    }
+    auto held = [](float x) {
+        float y = x * 32767.5f;
+        y = y < -32768.0f ? -32768.0f : y;
+        y = y > 32767.0f ? 32767.0f : y;
+        return static_cast<std::int16_t>(static_cast<std::int32_t>(y));
+    };
+    for (; i < frames; ++i) out[2 * i] = held(left[i]), out[2 * i + 1] = held(right[i]);
+}
+
+// The filter runs for one and two quads of voices. Each is a plain function: not every compiler
+// builds clones of a function template.
+VR_WIDE_CLONES void lowpass_quads1(double* const* rows, VoiceLowpass* const* filters, int frames) {
     lowpass<1>(rows, filters, frames);
 }
-VR_WIDE_CLONES void lowpass_pairs2(double* const* rows, VoiceLowpass* const* filters, int frames) {
+VR_WIDE_CLONES void lowpass_quads2(double* const* rows, VoiceLowpass* const* filters, int frames) {
     lowpass<2>(rows, filters, frames);
 }
-VR_WIDE_CLONES void lowpass_pairs3(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    lowpass<3>(rows, filters, frames);
-}
-VR_WIDE_CLONES void lowpass_pairs4(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    lowpass<4>(rows, filters, frames);
-}
 using LowpassRun = void (*)(double* const*, VoiceLowpass* const*, int);
-constexpr LowpassRun kLowpassRuns[] = {lowpass_pairs1, lowpass_pairs2, lowpass_pairs3, lowpass_pairs4};
+constexpr LowpassRun kLowpassRuns[] = {lowpass_quads1, lowpass_quads2};
 
 }  // namespace
 
@@ -195,6 +239,7 @@ void Synth::set_up(float rate) {
     output_rate = rate > 0 ? rate : 44100;
     global_gain = kGlobalGain;
     voices.assign(kVoiceCount, SynthVoice{});
+    m_filter_cache.assign(kFilterCacheSize, FilterCoefficients{});
     all_notes_off();
 }
 
@@ -305,6 +350,30 @@ void Synth::note_on(int channel, int key, float velocity) {
         v.vib_lfo.delta = static_cast<float>(4 * kCentsBase *
                                              std::pow(2.0, region.vib_lfo_frequency / 1200.0) / output_rate);
     }
+}
+
+void Synth::sweep_filter(VoiceLowpass& filter, double cutoff) {
+    auto compute = [&](VoiceLowpass& f) {
+        double fr = kCentsBase * std::pow(2.0, cutoff / 1200) / output_rate;
+        f.active = cutoff <= 13500 && fr < 0.499;
+        if (f.active) set_filter(f, fr);
+    };
+    if (m_filter_cache.size() != kFilterCacheSize) return compute(filter);
+    std::uint64_t c, q;
+    std::memcpy(&c, &cutoff, sizeof c);
+    std::memcpy(&q, &filter.inverse_q, sizeof q);
+    std::uint64_t h = (c ^ (q * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    static_assert((kFilterCacheSize & (kFilterCacheSize - 1)) == 0);
+    FilterCoefficients& e = m_filter_cache[(h >> 32) & (kFilterCacheSize - 1)];
+    // The same inputs give the same coefficients: a value found is the one the sums would give.
+    if (e.cutoff == cutoff && e.inverse_q == filter.inverse_q && e.rate == output_rate) {
+        filter.active = e.active;
+        if (e.active) filter.a0 = e.a0, filter.a1 = e.a1, filter.b1 = e.b1, filter.b2 = e.b2;
+        return;
+    }
+    compute(filter);
+    e.cutoff = cutoff, e.inverse_q = filter.inverse_q, e.rate = output_rate, e.active = filter.active;
+    e.a0 = filter.a0, e.a1 = filter.a1, e.b1 = filter.b1, e.b2 = filter.b2;
 }
 
 void Synth::set_pan(SynthVoice& v, float p) const {
@@ -625,16 +694,7 @@ void Synth::render_block(std::int16_t* out, int frames) {
         if (count == kGroupVoices) render_group(group, count, frames), count = 0;
     }
     if (count > 0) render_group(group, count, frames);
-    // Scaled first and held inside the 16-bit range after: the same values as clipping the mix at
-    // ±1 before scaling, without a branch in the way of the vector units.
-    auto to_16_bits = [](float x) {
-        float y = x * 32767.5f;
-        y = y < -32768.0f ? -32768.0f : y;
-        y = y > 32767.0f ? 32767.0f : y;
-        return static_cast<std::int16_t>(static_cast<std::int32_t>(y));
-    };
-    for (int i = 0; i < frames; ++i)
-        out[2 * i] = to_16_bits(m_left[i]), out[2 * i + 1] = to_16_bits(m_right[i]);
+    to_16_bits(m_left, m_right, out, frames);
 }
 
 void Synth::render_group(SynthVoice* const* group, int count, int frames) {
@@ -663,9 +723,7 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
             double f = r.filter_cutoff + v.mod_lfo.level * r.mod_lfo_to_cutoff +
                        v.mod_env.level * r.mod_env_to_cutoff;
             if (f != v.cutoff) {
-                double fr = kCentsBase * std::pow(2.0, f / 1200) / output_rate;
-                v.filter.active = f <= 13500 && fr < 0.499;
-                if (v.filter.active) set_filter(v.filter, fr);
+                sweep_filter(v.filter, f);
                 v.cutoff = f;
             }
         }
@@ -709,12 +767,13 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         made[k] = interpolate(v, samples, v.ratio, m_rows[k], frames);
     }
 
-    // Whole blocks of filtered voices run side by side, an odd one with a spare lane that filters
-    // nothing of use; a voice that ended within the block runs alone, with a spare lane too.
-    static_assert(std::size(kLowpassRuns) * 2 == kGroupVoices);
+    // Whole blocks of filtered voices run side by side, a last part-filled quad with spare lanes
+    // that filter nothing of use; a voice that ended within the block runs alone, with spare
+    // lanes too.
+    static_assert(std::size(kLowpassRuns) * 4 == kGroupVoices);
     double* lanes[kGroupVoices];
     VoiceLowpass* filters[kGroupVoices];
-    VoiceLowpass spare_filter;
+    VoiceLowpass spare_filter;  // coefficients 0: its lanes stay silent
     int lane_count = 0;
     for (int k = 0; k < count; ++k) {
         VoiceLowpass* f = &group[k]->filter;
@@ -723,13 +782,13 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         if (made[k] == frames) {
             lanes[lane_count] = row, filters[lane_count++] = f;
         } else {
-            double* alone[2] = {row, m_spare_row};
-            VoiceLowpass* alone_filters[2] = {f, &spare_filter};
-            lowpass_pairs1(alone, alone_filters, made[k]);
+            double* alone[4] = {row, m_spare_row, m_spare_row, m_spare_row};
+            VoiceLowpass* alone_filters[4] = {f, &spare_filter, &spare_filter, &spare_filter};
+            lowpass_quads1(alone, alone_filters, made[k]);
         }
     }
-    if (lane_count % 2) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
-    if (lane_count > 0) kLowpassRuns[lane_count / 2 - 1](lanes, filters, frames);
+    while (lane_count % 4) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
+    if (lane_count > 0) kLowpassRuns[lane_count / 4 - 1](lanes, filters, frames);
 
     // Into the mix in pool order, so that every frame's sum adds up as it always has.
     for (int k = 0; k < count; ++k) {

@@ -167,6 +167,9 @@ private:
     void envelope_set_segment(SynthVoice& v);
     void envelope_release(SynthVoice& v);
     void set_pan(SynthVoice& v, float pan) const;
+    // Gives the filter its coefficients for `cutoff` (absolute cents) at its Q, from the cache
+    // where they were worked out before.
+    void sweep_filter(VoiceLowpass& filter, double cutoff);
     void update_gain(int channel);
     void rpn_action(int channel, bool msb_only, int value);
     SynthVoice* choose_voice(const SynthRegion& region, int preset_index);
@@ -174,8 +177,19 @@ private:
     void render_group(SynthVoice* const* group, int count, int frames);
     int first_preset(int program, int bank) const;
     // Voices rendered side by side: their filters are serial chains, which run best interleaved.
-    static constexpr int kGroupVoices = 8;  // four pairs: the filter's widest run
+    static constexpr int kGroupVoices = 8;  // two quads: the filter's widest run
     float m_left[kBlockFrames] = {}, m_right[kBlockFrames] = {};
+    // Low-pass coefficients by cutoff, Q and rate. An envelope or LFO that moves a voice's cutoff
+    // asks for new ones every block, each a power and a tangent; a song's repeated notes sweep
+    // through the same cutoffs again and find most of them here.
+    struct FilterCoefficients {
+        double cutoff = std::numeric_limits<double>::quiet_NaN(), inverse_q = 0;
+        float rate = 0;
+        bool active = false;
+        double a0 = 0, a1 = 0, b1 = 0, b2 = 0;
+    };
+    static constexpr std::size_t kFilterCacheSize = 1024;
+    std::vector<FilterCoefficients> m_filter_cache;
     double m_rows[kGroupVoices][kBlockFrames] = {};
     double m_spare_row[kBlockFrames] = {};
 };

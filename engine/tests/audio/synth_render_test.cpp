@@ -133,6 +133,43 @@ TEST(SynthRender, AScriptedPieceKeepsItsGoldenOutput) {
     EXPECT_EQ(fnv(out), 0xaae5c3c43d7ad388ull) << std::hex << "fingerprint 0x" << fnv(out);
 }
 
+// A filter whose cutoff an envelope sweeps gets its coefficients anew each block; a later note that
+// sweeps through the same cutoffs, and one at another Q or output rate, must sound exactly as if
+// each were the first.
+TEST(SynthRender, ARepeatedFilterSweepSoundsAsTheFirst) {
+    kit::SoundFontDesc desc;
+    // One sweep of the cutoff by the modulation envelope, at two resonances.
+    const std::vector<SfGen> sweep = {
+        {54, 1},   {8, 5000},           {11, 3000},         {26, amount(-2400)}, {28, amount(-1200)},
+        {29, 300}, {30, amount(-2400)}, {38, amount(-2400)}};
+    desc.instrument_zones = {sweep, sweep};
+    desc.instrument_zones[0].insert(desc.instrument_zones[0].begin(), {{43, range(0, 63)}, {9, 0}});
+    desc.instrument_zones[1].insert(desc.instrument_zones[1].begin(), {{43, range(64, 127)}, {9, 150}});
+    const auto font = kit::write_soundfont(desc);
+    auto play = [](Synth& synth, int key) {
+        std::vector<std::int16_t> out(2 * 64 * 300);
+        synth.note_on(0, key, 1.0f);
+        synth.render(out.data(), 64 * 100);
+        synth.note_off(0, key);
+        synth.render(out.data() + 2 * 64 * 100, 64 * 200);
+        EXPECT_EQ(synth.active_voices(), 0);
+        return out;
+    };
+    auto fresh = [&](float rate) {
+        auto synth = load_soundfont(font);
+        synth->set_up(rate);
+        return synth;
+    };
+    const auto low_q = play(*fresh(44100), 60);
+    const auto low_q_at_22050 = play(*fresh(22050), 60);
+    auto synth = fresh(44100);
+    play(*synth, 70);  // the same cutoffs at another Q
+    EXPECT_EQ(play(*synth, 60), low_q);
+    EXPECT_EQ(play(*synth, 60), low_q);
+    synth->output_rate = 22050;
+    EXPECT_EQ(play(*synth, 60), low_q_at_22050);
+}
+
 // A damaged font's pitch can make the playback rate 0, infinite or not a number; the voice then
 // holds one value, ends at once or goes silent, and nothing is read outside the sample data.
 TEST(SynthRender, DamagedPitchesStayInsideTheSampleData) {

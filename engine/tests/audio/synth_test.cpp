@@ -144,6 +144,28 @@ TEST(Synth, NotesSoundAndReleaseOldestFirst) {
     EXPECT_EQ(synth->active_voices(), 0);
 }
 
+// A note whose key lies outside every zone of its channel's preset sounds nothing and takes no
+// voice, as in other SoundFont players: a General MIDI score's highest notes often do.
+TEST(Synth, AKeyNoZoneCoversStartsNoVoice) {
+    kit::SoundFontDesc desc;
+    desc.instrument_zones = {{{43, range(20, 108)}, {54, 1}}};
+    auto synth = load(desc);
+    ASSERT_TRUE(synth);
+    const struct {
+        int key;
+        int voices;
+    } cases[] = {{19, 0}, {20, 1}, {108, 1}, {109, 0}, {127, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        synth->note_on(0, c.key, 1.0f);
+        EXPECT_EQ(synth->active_voices(), c.voices);
+        EXPECT_EQ(peak(*synth, 256) > 0, c.voices > 0);
+        synth->control_change(0, 120, 0);
+        peak(*synth, 4410);
+        ASSERT_EQ(synth->active_voices(), 0);
+    }
+}
+
 TEST(Synth, FullPoolStealsTheLongestReleasingVoiceOnly) {
     kit::SoundFontDesc desc;
     desc.instrument_zones = {{{54, 1}, {38, 0}}};
