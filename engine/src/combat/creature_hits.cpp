@@ -7,14 +7,16 @@
 #include "combat/combat_rules.h"
 #include "combat/combat_tables.h"
 #include "combat/creatures.h"
-#include "combat/whole_world.h"
 #include "world/actor.h"
 #include "world/current_map.h"
 #include "world/equipment.h"
 #include "world/message_feed.h"
 #include "world/process_hooks.h"
 #include "world/sound_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -276,7 +278,7 @@ void Creatures::on_bait(std::uint16_t target_id, std::uint16_t hitter_id) {
 }
 
 std::string Creatures::display_name_of(std::uint16_t id) const {
-    return vr::display_name(whole_world(objects), id, false);
+    return vr::display_name(objects, features, world_save, id, false);
 }
 
 }  // namespace vr

@@ -4,10 +4,13 @@
 
 #include "combat/combat_tables.h"
 #include "combat/creatures.h"
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -101,7 +104,7 @@ void Creatures::spawn_places() {
                 }
                 const std::int32_t step = shared.path ? shared.path->find_step(place.after) : -1;
                 if (step < 0) continue;
-                if (!done) done = shared.path->settled_done_steps(whole_world(objects));
+                if (!done) done = shared.path->settled_done_steps(objects, map, processes);
                 if (static_cast<std::size_t>(step) >= done->size() ||
                     !(*done)[static_cast<std::size_t>(step)])
                     continue;

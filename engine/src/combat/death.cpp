@@ -9,13 +9,16 @@
 #include "combat/combat_rules.h"
 #include "combat/hits.h"
 #include "combat/loot.h"
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/actor_anim_process.h"
 #include "processes/death_processes.h"
 #include "world/actor.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -84,7 +87,7 @@ void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
     Actor* actor = actor_of(objects, id);
     if (!actor || (actor->actor_flags & actor_flag::dead)) return;
     std::fprintf(stderr, "actor %u (%s, shape %u) dies\n", id, actor->name.c_str(), actor->shape);
-    MessageFeed::narrate_death(whole_world(objects), id);
+    MessageFeed::narrate_death(objects, features, save, id);
     actor = actor_of(objects, id);
     if (!actor) return;
     const Actor* avatar = actor_of(objects, avatar_id);

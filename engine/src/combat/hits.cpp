@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "combat/combat_rules.h"
-#include "combat/whole_world.h"
 #include "processes/actor_anim_process.h"
 #include "processes/sprite_process.h"
 #include "world/actor.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -149,7 +153,8 @@ void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::in
     const std::uint16_t hit_points = victim->hit_points;
     const bool blocking = victim->last_anim == block_action || victim->last_anim == block_hit_action;
     const bool kills = dealt >= 1 && dealt >= hit_points && !(victim->actor_flags & unkillable_flags);
-    MessageFeed::narrate_hit(whole_world(objects), target, attacker, damage, dealt, blocking, kills, dodged);
+    MessageFeed::narrate_hit(objects, features, save, target, attacker, damage, dealt, blocking, kills,
+                             dodged);
     std::fprintf(stderr, "hit: %u -> %u dir %d type %04X: %d damage (hp %u)\n", attacker, target, direction,
                  type, dealt, hit_points);
 

@@ -4,7 +4,6 @@
 
 #include "combat/item_powers.h"
 #include "combat/turn_combat.h"
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/avatar_animation_link.h"
 #include "usecode/process.h"
@@ -13,7 +12,11 @@
 #include "world/current_map.h"
 #include "world/growth_hooks.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -346,7 +349,7 @@ bool TurnCombat::command_use(std::uint16_t item) {
         const std::int32_t before = user->hit_points;
         const std::int32_t after = std::min(top, before + std::max(5, top / 3));
         user->hit_points = static_cast<std::uint16_t>(std::max(before, after));
-        MessageFeed::narrate_heal(whole_world(objects), b, b, user->hit_points - before, "potion");
+        MessageFeed::narrate_heal(objects, features, save, b, b, user->hit_points - before, "potion");
         const std::uint8_t family = objects.game_data.type_flags.lookup(it->shape).family();
         if (it->quality >= 2 && family == 2)
             --it->quality;

@@ -1,8 +1,8 @@
 #pragma once
-// For the few calls into other libraries whose functions still take the whole world: every role a
-// feature holds is a part of the one World, so the whole is reached from any of them. A file that
-// calls it includes world/world.h; each call marks one that is to pass a role once the function it
-// calls takes one.
+// For the few calls into classes that are still built over the whole world (the animation tracker,
+// the path finder and the level-up prompt's window): every role a feature holds is a part of the one
+// World, so the whole is reached from any of them. A file that calls it includes world/world.h; each
+// call marks one that is to pass roles once the class it builds takes them.
 
 namespace vr {
 

@@ -36,7 +36,7 @@ void store_switch(const char* key, bool on) {
 }  // namespace
 
 DebugTools::DebugTools(DebugHost& host)
-    : crit_ctx(host.host_world()),
+    : crit_ctx(host.host_world(), host.host_world(), host.host_world()),
       route_planner(std::make_unique<RoutePlanner>(host.host_world())),
       game(host),
       objects(host.host_world()),

@@ -42,7 +42,8 @@ DebugPage DebugTools::levels_page() {
             level.act = [this, leveling, id](std::int32_t delta) {
                 if (delta == 0) return;
                 leveling->set_level(id, leveling->level_of(id) + delta, false, -1);
-                status(display_name(game.host_world(), id, true) + ": level " + std::to_string(leveling->level_of(id)), 90);
+                const std::string name = display_name(objects, features, save, id, true);
+                status(name + ": level " + std::to_string(leveling->level_of(id)), 90);
             };
             level.set = [leveling, id](std::int32_t n) { leveling->set_level(id, n, false, -1); };
             rows.push_back(std::move(level));

@@ -51,13 +51,13 @@ std::unique_ptr<World> build_world(const GameData& game_data) {
     w.creatures = std::move(creatures);
     note("creatures");
     w.statues = std::make_unique<rock_flesh::StatueSet>();
-    w.virtues = std::make_unique<Virtues>(w, w, w, w, w, w);
+    w.virtues = std::make_unique<Virtues>(w, w, w, w, w, w, w);
     note("virtues");
     w.spells = std::make_unique<Spells>(w, w, w, w);
     note("spells");
-    w.stages = std::make_unique<WorldStages>(w);
+    w.stages = std::make_unique<WorldStages>(w, w, w, w, w, w, w);
     note("stages");
-    w.npc_dialog = std::make_unique<NpcDialog>(w);
+    w.npc_dialog = std::make_unique<NpcDialog>(w, w, w, w, w, w);
     note("npc_dialog");
     auto turn_combat = std::make_unique<TurnCombat>(w, w, w, w, w, w, w, w, w);
     if (Party* p = party_of(w)) turn_combat->party = std::make_unique<PartyFightLink>(*p);

@@ -376,7 +376,7 @@ bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
     if (d.verdict == kVerdictBackpack) {
         if (from_world) world->grab_item(id);
         if (world->put_in_backpack(id)) {
-            const std::string name = display_name(*world, id, false);
+            const std::string name = display_name(*world, *world, *world, id, false);
             join_stack(id);
             if (from_world) world->messages.push(0, 3, "Taken: " + name + ".");
             return true;

@@ -297,7 +297,7 @@ void SidePanel::draw_foe_portrait(Surface8& s, std::uint16_t id, std::int32_t x,
 }
 
 std::string SidePanel::fitted_name(std::uint16_t id, std::int32_t limit) const {
-    std::string name = display_name(*game_mode.world, id, false);
+    std::string name = display_name(*game_mode.world, *game_mode.world, *game_mode.world, id, false);
     if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     if (text_width(name) > limit)
         if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);

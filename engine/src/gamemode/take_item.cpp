@@ -33,7 +33,7 @@ bool GameMode::take_item(std::uint16_t id) {
         world->show_pointer_message(refusal);
         return false;
     }
-    const std::string name = display_name(*world, id, false);
+    const std::string name = display_name(*world, *world, *world, id, false);
     world->alert_npcs_near_take(id);
     join_stack(id);
     world->messages.push(kFeedChannel, kTakenKind, "Taken: " + name + ".");

@@ -17,6 +17,7 @@ class SaveWriter;
 class WorldFeatures;
 class WorldObjects;
 class WorldProcesses;
+class WorldSave;
 class WorldTalk;
 
 // A spell of the game that the Avatar can learn; knowing it unlocks companion spells.
@@ -59,9 +60,14 @@ public:
     static constexpr std::uint32_t max_saved_names = 256;
     static constexpr std::uint32_t check_interval = 30;  // world steps between learning checks
 
-    CompanionMagic(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldTalk& talk,
-                   Leveling& leveling)
-        : objects(objects), processes(processes), features(features), talk(talk), leveling(leveling) {}
+    CompanionMagic(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                   WorldSave& world_save, WorldTalk& talk, Leveling& leveling)
+        : objects(objects),
+          processes(processes),
+          features(features),
+          world_save(world_save),
+          talk(talk),
+          leveling(leveling) {}
     CompanionMagic(const CompanionMagic&) = delete;
     CompanionMagic& operator=(const CompanionMagic&) = delete;
 
@@ -117,6 +123,8 @@ public:
     WorldObjects& objects;
     WorldProcesses& processes;
     WorldFeatures& features;
+    // The world's save role; `save` is taken by the section writer.
+    WorldSave& world_save;
     WorldTalk& talk;
     Leveling& leveling;
     bool mythran_talk = false;

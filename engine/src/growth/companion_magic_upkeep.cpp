@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "combat/whole_world.h"
 #include "growth/companion_magic.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -160,7 +162,7 @@ void CompanionMagic::buy_reagents() {
             total += s.price;
             money -= s.price;
         }
-        std::string name = display_name(whole_world(objects), m.actor, false);
+        std::string name = display_name(objects, features, world_save, m.actor, false);
         if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
         if (total > 0) {
             leveling.growth.pay_own(m.actor, static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));

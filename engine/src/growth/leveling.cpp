@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "combat/whole_world.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/settings.h"
 #include "growth/level_prompt_gump.h"
@@ -90,7 +89,7 @@ void store_leveling_option(Leveling& leveling, bool on) {
 Leveling::Leveling(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,
                    WorldSave& world_save, WorldTalk& talk, WorldScreen& screen, WorldSettings& settings)
     : growth(objects, map, processes, features, world_save, talk, screen, *this),
-      magic(std::make_unique<CompanionMagic>(objects, processes, features, talk, *this)),
+      magic(std::make_unique<CompanionMagic>(objects, processes, features, world_save, talk, *this)),
       objects(objects),
       map(map),
       processes(processes),
@@ -251,7 +250,7 @@ void Leveling::level_up(std::uint16_t id) {
     float_notes.back().ticks = level_up_note_steps;
     char line[message_max + 1];
     std::snprintf(line, sizeof line, "%s reached level %d.",
-                  display_name(whole_world(objects), id, true).c_str(), level);
+                  display_name(objects, features, world_save, id, true).c_str(), level);
     std::string text = line;
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     features.messages.push(message_channel, message_kind, text, id);
@@ -333,7 +332,7 @@ std::int32_t Leveling::monster_xp_on_map(std::uint16_t shape, std::uint32_t map)
 void Leveling::pay_quest_steps() {
     // Without quest XP there is nothing to pay, and the story's files are not read at all.
     if (quest_xp.empty() || !load_story_steps()) return;
-    const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
+    const std::vector<bool> done = story_path->settled_done_steps(objects, map, processes);
     const std::size_t n = std::min(done.size(), story_path->steps.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!done[i]) continue;

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "combat/whole_world.h"
 #include "gamedata/game_copy.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -102,7 +103,7 @@ void Leveling::warn_heavy_weapon(std::uint16_t actor_id, std::uint16_t item_id) 
     if (!w || stat(a->strength) >= w->need) return;
     char line[160];
     std::snprintf(line, sizeof line, "The %s is heavy for %s (STR %d needed): weaker and slower blows.",
-                  w->word, display_name(whole_world(objects), actor_id, true).c_str(), w->need);
+                  w->word, display_name(objects, features, world_save, actor_id, true).c_str(), w->need);
     features.messages.push(0, 3, line, actor_id);
     float_note(actor_id, "Too heavy");
 }
@@ -170,10 +171,10 @@ void Leveling::spot_traps() {
         if (processes.random(100) >= chance) continue;
         objects.destroy_item_keep_contents(trap, true);
         float_note(avatar_id, "Trap!");
-        features.messages.push(
-            0, 3,
-            display_name(whole_world(objects), avatar_id, false) + " spots a trap on a chest and disarms it.",
-            avatar_id);
+        features.messages.push(0, 3,
+                               display_name(objects, features, world_save, avatar_id, false) +
+                                   " spots a trap on a chest and disarms it.",
+                               avatar_id);
         std::fprintf(stderr, "leveling: trap in chest %u disarmed (DEX %d)\n", id, dex);
     }
 }

@@ -5,12 +5,14 @@
 #include <cctype>
 #include <cstdio>
 
-#include "combat/whole_world.h"
 #include "growth/leveling.h"
 #include "story/crit_path.h"
 #include "world/actor.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -104,7 +106,7 @@ const CritPath* StatGrowth::story_steps() {
 std::vector<bool> StatGrowth::settled_steps() {
     const CritPath* path = story_steps();
     if (!path) return {};
-    return path->settled_done_steps(whole_world(objects));
+    return path->settled_done_steps(objects, map, processes);
 }
 
 const GrowthItem* StatGrowth::item_record_for(std::uint16_t id) const {
@@ -127,7 +129,7 @@ std::string StatGrowth::word(const std::string& key, std::uint16_t who, const st
     const auto it = words.find(key);
     std::string text = pick(it == words.end() ? nullptr : &it->second, now());
     if (text.empty()) return text;
-    replace_all(text, "{who}", who ? display_name(whole_world(objects), who, false) : std::string());
+    replace_all(text, "{who}", who ? display_name(objects, features, world_save, who, false) : std::string());
     replace_all(text, "{avatar}", world_save.avatar_name);
     replace_all(text, "{thing}", thing);
     if (stat >= 0) {
@@ -165,7 +167,7 @@ void StatGrowth::announce_rise(std::uint16_t id, std::int32_t stat, std::int32_t
     char note[64];
     std::snprintf(note, sizeof note, "+%d %s", amount, stat_abbrev(stat));
     leveling.float_note(id, note);
-    std::string text = display_name(whole_world(objects), id, false);
+    std::string text = display_name(objects, features, world_save, id, false);
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     char rise[64];
     std::snprintf(rise, sizeof rise, "'s %s rises to %d", stat_abbrev(stat), actor_stat(*a, stat));

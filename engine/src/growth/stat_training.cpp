@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "combat/whole_world.h"
 #include "growth/leveling.h"
 #include "growth/stat_growth.h"
 #include "party/party.h"
 #include "world/actor.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -123,8 +123,9 @@ bool StatGrowth::train(std::int32_t npc, std::uint16_t trainee, std::int32_t sta
     const Trainer* trainer = npc > 0 && npc <= 0xffff ? find_trainer(static_cast<std::uint16_t>(npc)) : nullptr;
     Actor* a = actor(trainee);
     if (stat < 0 || stat > 2 || !trainer || !a) return false;
-    const std::string who =
-        trainee == avatar_id ? std::string("you") : display_name(whole_world(objects), trainee, false);
+    const std::string who = trainee == avatar_id
+                                ? std::string("you")
+                                : display_name(objects, features, world_save, trainee, false);
     const std::int32_t value = actor_stat(*a, stat);
     if (value >= cap) {
         text = trainer_line(*trainer, "capped", who, 0, stat);
@@ -161,8 +162,9 @@ void StatGrowth::trainer_offer(const Trainer& trainer, std::uint16_t trainee, Di
         out.topics.push_back(std::move(topic));
     }
     if (out.topics.empty()) {
-        const std::string who =
-            trainee == avatar_id ? std::string("you") : display_name(whole_world(objects), trainee, false);
+        const std::string who = trainee == avatar_id
+                                    ? std::string("you")
+                                    : display_name(objects, features, world_save, trainee, false);
         add_say_line(out, trainer_line(trainer, "capped", who, 0, -1));
     }
 }
@@ -191,7 +193,7 @@ DialogTopicSet StatGrowth::trainer_action(std::uint16_t npc, std::string_view ac
                 topic.label = trainer_line(*trainer, "label_self", "", 0, -1);
                 if (topic.label.empty()) topic.label = "Me.";
             } else {
-                const std::string name = display_name(whole_world(objects), id, false);
+                const std::string name = display_name(objects, features, world_save, id, false);
                 topic.label = trainer_line(*trainer, "label_other", name, 0, -1);
                 if (topic.label.empty()) topic.label = name + ".";
             }
@@ -206,7 +208,7 @@ DialogTopicSet StatGrowth::trainer_action(std::uint16_t npc, std::string_view ac
             add_say_line(out, trainer_line(*trainer, "pick", "you", 0, -1));
         else
             add_say_line(out, trainer_line(*trainer, "pick_other",
-                                           display_name(whole_world(objects), id, false), 0, -1));
+                                           display_name(objects, features, world_save, id, false), 0, -1));
         trainer_offer(*trainer, id, out);
         return out;
     }

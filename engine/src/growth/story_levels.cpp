@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "combat/whole_world.h"
 #include "growth/level_prompt_gump.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "story/crit_path.h"
 #include "world/actor.h"
-#include "world/world.h"
 
 namespace vr {
 
@@ -32,7 +30,7 @@ std::int32_t extra_point_stat(std::int32_t level) {
 
 std::int32_t Leveling::story_level() {
     if (!load_story_steps()) return 1;
-    const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
+    const std::vector<bool> done = story_path->settled_done_steps(objects, map, processes);
     std::int32_t level = 1;
     for (const OldSaveLevel& entry : old_save_levels) {
         const std::int32_t index = story_path->find_step(entry.step);
@@ -56,7 +54,7 @@ void Leveling::adopt_old_save() {
         }
     }
     if (load_story_steps()) {
-        const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
+        const std::vector<bool> done = story_path->settled_done_steps(objects, map, processes);
         for (std::size_t i = 0; i < done.size() && i < story_path->steps.size(); ++i)
             if (done[i]) paid_steps.insert(story_path->steps[i].id);
     }
@@ -69,7 +67,7 @@ void Leveling::level_for_story(std::int32_t level, std::int32_t xp) {
     if (!enabled) return;
     started = true;
     if (load_story_steps()) {
-        const std::vector<bool> done = story_path->settled_done_steps(whole_world(objects));
+        const std::vector<bool> done = story_path->settled_done_steps(objects, map, processes);
         for (std::size_t i = 0; i < done.size() && i < story_path->steps.size(); ++i)
             if (done[i]) paid_steps.insert(story_path->steps[i].id);
     }

@@ -1,10 +1,8 @@
 // Deeds: paid by a check once a second of game time, once each condition holds.
 #include <string>
 
-#include "combat/whole_world.h"
 #include "growth/virtues.h"
 #include "story/world_crit_context.h"
-#include "world/world.h"
 
 namespace vr {
 
@@ -24,7 +22,7 @@ void Virtues::tick() {
     if (c > 1) return;
     deed_countdown = deed_interval;
 
-    WorldCritContext context(whole_world(objects));
+    WorldCritContext context(objects, map, processes);
     for (const Deed& deed : deeds) {
         const std::string key = payment_key(deed);
         bool open = false;
@@ -42,7 +40,7 @@ void Virtues::tick() {
 }
 
 std::int32_t Virtues::pay_deeds_so_far() {
-    WorldCritContext context(whole_world(objects));
+    WorldCritContext context(objects, map, processes);
     std::int32_t recorded = 0;
     for (const Deed& deed : deeds) {
         if (!deed.mark.empty() && !has_story_mark(deed.mark)) continue;

@@ -14,6 +14,7 @@
 namespace vr {
 
 class WorldFeatures;
+class WorldMap;
 class WorldObjects;
 class WorldProcesses;
 class WorldSave;
@@ -66,9 +67,10 @@ struct VirtueLabelArt {
 class Virtues : public VirtueHooks {
 public:
     Virtues* implementation() override { return this; }
-    Virtues(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, WorldSave& world_save,
-            WorldTalk& talk, WorldScreen& screen)
+    Virtues(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,
+            WorldSave& world_save, WorldTalk& talk, WorldScreen& screen)
         : objects(objects),
+          map(map),
           processes(processes),
           features(features),
           world_save(world_save),
@@ -184,6 +186,7 @@ public:
     std::vector<VirtueGain> pending_gains;
     std::vector<VirtueGain> shown_gains;
     WorldObjects& objects;
+    WorldMap& map;
     WorldProcesses& processes;
     WorldFeatures& features;
     // The world's save role; `save` is taken by the section writer.

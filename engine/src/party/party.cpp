@@ -168,7 +168,7 @@ bool Party::step_done(std::string_view step_id) {
     if (step < 0) return false;
     const auto tick = static_cast<std::int32_t>(now());
     if (done_tick != tick || done_steps.empty()) {
-        done_steps = crit_path->settled_done_steps(world);
+        done_steps = crit_path->settled_done_steps(objects, world_map, processes);
         done_tick = tick;
     }
     return static_cast<std::size_t>(step) < done_steps.size() && done_steps[static_cast<std::size_t>(step)];

@@ -413,8 +413,7 @@ public:
     WorldScreen& screen;
     WorldSettings& settings;
     WorldUpkeep& upkeep;
-    // For the calls that still take the whole world: sprites, turns, animation tracking, the message
-    // feed, equipment and the critical path.
+    // For the calls that still take the whole world: animation tracking.
     World& world;
     Banter banter{objects, world_map, processes, features, world_save, world_talk, *this};
     // Pictures by file name and composed paperdoll pictures by companion index (null: none); where

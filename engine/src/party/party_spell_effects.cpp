@@ -80,7 +80,8 @@ void Party::heal_actor(std::uint16_t healer, std::uint16_t patient, std::int32_t
     const std::int64_t before = p->hit_points;
     const std::int64_t after = std::clamp<std::int64_t>(std::min(before + amount, maximum), 0, 0xFFFF);
     p->hit_points = static_cast<std::uint16_t>(after);
-    MessageFeed::narrate_heal(world, healer, patient, static_cast<std::int32_t>(after - before), spell.name);
+    MessageFeed::narrate_heal(objects, features, world_save, healer, patient,
+                              static_cast<std::int32_t>(after - before), spell.name);
 }
 
 void Party::spell_damage(const CompanionSpell& spell, std::uint16_t caster, std::uint16_t target, std::int32_t roll,

@@ -191,8 +191,9 @@ std::string CritPath::step_id(std::int32_t index) const {
     return steps[static_cast<std::size_t>(index)].id;
 }
 
-std::vector<bool> CritPath::settled_done_steps(World& world) const {
-    WorldCritContext context(world);
+std::vector<bool> CritPath::settled_done_steps(WorldObjects& objects, WorldMap& map,
+                                               WorldProcesses& processes) const {
+    WorldCritContext context(objects, map, processes);
     return settled_steps(done_steps(context));
 }
 

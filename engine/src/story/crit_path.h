@@ -112,7 +112,8 @@ public:
     std::size_t step_count() const override { return steps.size(); }
     std::int32_t find_step(std::string_view id) const override;
     std::string step_id(std::int32_t index) const override;
-    std::vector<bool> settled_done_steps(World& world) const override;
+    std::vector<bool> settled_done_steps(WorldObjects& objects, WorldMap& map,
+                                         WorldProcesses& processes) const override;
 
     // One bit per step, set for the steps that are done (forced, or by their condition).
     std::vector<bool> done_steps(CritContext& context) const;

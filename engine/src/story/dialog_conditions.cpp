@@ -61,7 +61,7 @@ bool NpcDialog::step_done(const std::string& name) {
     // Every condition asked within one world step shares one reckoning of the settled steps.
     const auto step = static_cast<std::int32_t>(processes.kernel.frame / 2);
     if (step != settled_step || settled.empty()) {
-        settled = critpath->settled_done_steps(world);
+        settled = critpath->settled_done_steps(objects, map, processes);
         settled_step = step;
     }
     return static_cast<std::size_t>(index) < settled.size() && settled[static_cast<std::size_t>(index)];
@@ -74,11 +74,12 @@ std::int32_t NpcDialog::current_stage(std::int32_t npc) {
     for (std::size_t i = 0; i < record.stages.size(); ++i) {
         const DialogWhen& when = record.stages[i].when;
         const bool qualifies =
-            std::all_of(when.step_done.begin(), when.step_done.end(), [&](const std::string& s) { return step_done(s); }) &&
+            std::all_of(when.step_done.begin(), when.step_done.end(),
+                        [&](const std::string& s) { return step_done(s); }) &&
             std::none_of(when.step_not_done.begin(), when.step_not_done.end(),
                          [&](const std::string& s) { return step_done(s); }) &&
             [&] {
-                WorldCritContext context(world);
+                WorldCritContext context(objects, map, processes);
                 return std::all_of(when.cond.begin(), when.cond.end(),
                                    [&](const CritCond& c) { return c.eval(context); });
             }();
@@ -128,7 +129,7 @@ bool NpcDialog::when_holds(std::int32_t npc, const DialogWhen& when) {
         if (!avatar || static_cast<std::int16_t>(avatar->intelligence) < when.avatar_int) return false;
     }
     if (!when.cond.empty()) {
-        WorldCritContext context(world);
+        WorldCritContext context(objects, map, processes);
         for (const CritCond& c : when.cond)
             if (!c.eval(context)) return false;
     }

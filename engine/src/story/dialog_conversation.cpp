@@ -9,7 +9,11 @@
 #include "world/actor.h"
 #include "world/farewell_answer.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_talk.h"
 
 namespace vr {
 namespace {
@@ -30,8 +34,9 @@ const Actor* living_actor(const WorldObjects& world, std::uint16_t id) {
 
 }  // namespace
 
-NpcDialog::NpcDialog(World& world)
-    : objects(world), processes(world), features(world), save(world), talk(world), world(world) {}
+NpcDialog::NpcDialog(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,
+                     WorldSave& save, WorldTalk& talk)
+    : objects(objects), map(map), processes(processes), features(features), save(save), talk(talk) {}
 
 NpcDialog::~NpcDialog() {
     if (hook_installed) processes.usecode.text_hook = nullptr;
@@ -136,7 +141,7 @@ bool NpcDialog::on_answer(std::int32_t index) {
 
     std::fprintf(stderr, "ask: answered \"%s\" (engine dialogue, stage %s)\n", text.c_str(),
                  current_stage_id(npc).c_str());
-    MessageFeed::log_answer(world, text);
+    MessageFeed::log_answer(processes, features, text);
     conversation = DialogSession{};
     conversation.npc_index = npc;
     conversation.speaker = speaker;

@@ -17,8 +17,8 @@
 namespace vr {
 
 class CritPath;
-class World;
 class WorldFeatures;
+class WorldMap;
 class WorldObjects;
 class WorldProcesses;
 class WorldSave;
@@ -58,7 +58,8 @@ struct DialogSession {
 class NpcDialog : public DialogHooks {
 public:
     NpcDialog* implementation() override { return this; }
-    explicit NpcDialog(World& world);
+    NpcDialog(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,
+              WorldSave& save, WorldTalk& talk);
     // Empties the interpreter's text hook when this object installed it. (The World empties it too,
     // before anything is destroyed, as its usecode machine dies before its features.)
     ~NpcDialog() override;
@@ -135,12 +136,11 @@ public:
     std::string data_dir;
     SpeechRules speech;
     WorldObjects& objects;
+    WorldMap& map;
     WorldProcesses& processes;
     WorldFeatures& features;
     WorldSave& save;
     WorldTalk& talk;
-    // For the calls that still take the whole world (the message feed, the critical path).
-    World& world;
     bool hook_installed = false;
 
     DialogSession conversation;

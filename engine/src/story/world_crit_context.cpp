@@ -9,7 +9,9 @@
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/item_list.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -21,8 +23,8 @@ constexpr std::int32_t placed_item_slack = 32;
 
 }  // namespace
 
-WorldCritContext::WorldCritContext(World& world)
-    : objects(world), world_map(world), processes(world), world(world) {}
+WorldCritContext::WorldCritContext(WorldObjects& objects, WorldMap& map, WorldProcesses& processes)
+    : objects(objects), world_map(map), processes(processes) {}
 
 std::int32_t WorldCritContext::global_value(std::int32_t offset, std::int32_t bits) {
     const std::uint32_t g =
@@ -55,7 +57,7 @@ std::int32_t WorldCritContext::item_count(std::uint32_t shape, std::int32_t fram
 
 bool WorldCritContext::has_equipped(std::int32_t shape) {
     for (std::int32_t slot = first_equipment_slot; slot <= backpack_slot; ++slot) {
-        const Item* item = objects.objects.find(equipped_item(world, avatar_id, slot));
+        const Item* item = objects.objects.find(equipped_item(objects, avatar_id, slot));
         if (item && item->shape == shape) return true;
     }
     return false;

@@ -7,7 +7,6 @@
 
 namespace vr {
 
-class World;
 class WorldMap;
 class WorldObjects;
 class WorldProcesses;
@@ -16,8 +15,8 @@ class WorldProcesses;
 // debug tools keep one for the run, whose memory of placed items then outlasts a visit to a map.
 class WorldCritContext : public CritContext {
 public:
-    // The world must outlive the context.
-    explicit WorldCritContext(World& world);
+    // The roles must outlive the context.
+    WorldCritContext(WorldObjects& objects, WorldMap& map, WorldProcesses& processes);
 
     // The global's low 16 bits, unsigned.
     std::int32_t global_value(std::int32_t offset, std::int32_t bits) override;
@@ -46,8 +45,6 @@ public:
     WorldObjects& objects;
     WorldMap& world_map;
     WorldProcesses& processes;
-    // For equipped_item, which still asks for the whole world.
-    World& world;
     // The last state of each placed item asked about, by "shape/map/x/y/z"; the owner may clear it.
     std::map<std::string, std::int32_t> item_memory;
 };

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "world/feature_of.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
 
 namespace vr {
 
@@ -29,15 +31,15 @@ constexpr std::uint32_t kLifeAt = 11;
 
 }  // namespace
 
-WorldStages::WorldStages(World& world)
-    : objects(world),
-      world_map(world),
-      motion(world),
-      processes(world),
-      features(world),
-      talk(world),
-      screen(world),
-      world(world) {}
+WorldStages::WorldStages(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+                         WorldFeatures& features, WorldTalk& talk, WorldScreen& screen)
+    : objects(objects),
+      world_map(map),
+      motion(motion),
+      processes(processes),
+      features(features),
+      talk(talk),
+      screen(screen) {}
 
 bool WorldStages::virtues_active() const {
     return features.virtues && features.virtues->enabled;

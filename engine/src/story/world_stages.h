@@ -15,7 +15,6 @@
 namespace vr {
 
 class Item;
-class World;
 class WorldFeatures;
 class WorldMap;
 class WorldMotion;
@@ -206,7 +205,8 @@ inline constexpr std::string_view stage_pool_prefix = "stages/pool/";
 class WorldStages : public StageHooks {
 public:
     WorldStages* implementation() override { return this; }
-    explicit WorldStages(World& world);
+    WorldStages(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+                WorldFeatures& features, WorldTalk& talk, WorldScreen& screen);
     WorldStages(const WorldStages&) = delete;
     WorldStages& operator=(const WorldStages&) = delete;
 
@@ -353,8 +353,6 @@ public:
     WorldFeatures& features;
     WorldTalk& talk;
     WorldScreen& screen;
-    // For equipped_item, which still asks for the whole world.
-    World& world;
     double play_time = 0.0;
     float drift_strength = 0.0f;
     float rays_strength = 0.0f;

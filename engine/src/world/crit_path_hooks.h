@@ -6,7 +6,9 @@
 
 namespace vr {
 
-class World;
+class WorldMap;
+class WorldObjects;
+class WorldProcesses;
 
 // What the party asks of the story's critical path: its steps by id and which of them are done in
 // a world. The story library implements it; the party creates one when first asked about a step.
@@ -24,7 +26,8 @@ public:
     virtual std::string step_id(std::int32_t) const { return {}; }
     // One bit per step: done in the world now, widened by the settled rule (a step also counts as
     // done when a later step of its chain, or one that must come after it, is done).
-    virtual std::vector<bool> settled_done_steps(World& world) const = 0;
+    virtual std::vector<bool> settled_done_steps(WorldObjects& objects, WorldMap& map,
+                                                 WorldProcesses& processes) const = 0;
 };
 
 }  // namespace vr

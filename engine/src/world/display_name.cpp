@@ -1,7 +1,9 @@
 #include "gamedata/game_data.h"
 #include "world/actor.h"
 #include "world/message_feed.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -37,18 +39,19 @@ std::string class_display_name(const std::string& class_name) {
 
 }  // namespace
 
-std::string display_name(const World& world, std::uint16_t id, bool with_article) {
+std::string display_name(const WorldObjects& objects, const WorldFeatures& features, const WorldSave& save,
+                         std::uint16_t id, bool with_article) {
     if (id == 666) return "The Guardian";
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     if (!item) return "someone";
-    if (id == 1) return world.avatar_name.empty() ? "Avatar" : world.avatar_name;
+    if (id == 1) return save.avatar_name.empty() ? "Avatar" : save.avatar_name;
     const std::string article = with_article ? "the " : "";
     const Actor* actor = item->as_actor();
     if (actor && !actor->name.empty()) return own_name(actor->name);
     // A new creature, or a monster with a level prefix, goes by the name the creatures give it.
-    if (actor && world.creatures && !world.in_same_party(1, id))
-        if (std::string named = world.creatures->display_name(id); !named.empty()) return article + named;
-    const std::string name = class_display_name(world.game_data.usecode.class_name(item->shape));
+    if (actor && features.creatures && !features.in_same_party(1, id))
+        if (std::string named = features.creatures->display_name(id); !named.empty()) return article + named;
+    const std::string name = class_display_name(objects.game_data.usecode.class_name(item->shape));
     if (!name.empty()) return article + name;
     if (actor) return article + "monster";
     return "something";

@@ -1,6 +1,9 @@
 #include "world/message_feed.h"
 
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -48,16 +51,18 @@ std::string MessageFeed::clean_text(std::string_view text) {
     return out;
 }
 
-void MessageFeed::note_looked_at(World& world, std::uint16_t id) {
-    world.messages.looked_at = id;
-    world.messages.looked_at_time = clock_of(world);
+void MessageFeed::note_looked_at(const WorldProcesses& processes, WorldFeatures& features, std::uint16_t id) {
+    features.messages.looked_at = id;
+    features.messages.looked_at_time = clock_of(processes);
 }
 
-void MessageFeed::log_bark(World& world, std::uint16_t speaker, std::string_view text) {
-    MessageFeed& feed = world.messages;
+void MessageFeed::log_bark(const WorldObjects& objects, const WorldProcesses& processes,
+                           WorldFeatures& features, const WorldSave& save, std::uint16_t speaker,
+                           std::string_view text) {
+    MessageFeed& feed = features.messages;
     std::string c = clean_text(text);
     if (c.empty()) return;
-    const std::uint32_t now = clock_of(world);
+    const std::uint32_t now = clock_of(processes);
     if (feed.looked_at != 0 && feed.looked_at == speaker && now - feed.looked_at_time <= 59) {
         feed.looked_at = 0;
         while (!c.empty() && (c.back() == '.' || c.back() == '!')) c.pop_back();
@@ -70,33 +75,35 @@ void MessageFeed::log_bark(World& world, std::uint16_t speaker, std::string_view
             return;
         }
     }
-    feed.push(feed_channel::messages, feed_kind::speech, display_name(world, speaker, false) + ": " + c,
-              speaker);
+    feed.push(feed_channel::messages, feed_kind::speech,
+              display_name(objects, features, save, speaker, false) + ": " + c, speaker);
 }
 
-void MessageFeed::log_answer(World& world, std::string_view text) {
-    MessageFeed& feed = world.messages;
+void MessageFeed::log_answer(const WorldProcesses& processes, WorldFeatures& features,
+                             std::string_view text) {
+    MessageFeed& feed = features.messages;
     std::string c = clean_text(text);
     if (c.empty()) return;
     feed.last_answer = c;
-    feed.answer_time = clock_of(world);
+    feed.answer_time = clock_of(processes);
     feed.push(feed_channel::messages, feed_kind::answer, "> " + c, 1);
 }
 
-void MessageFeed::narrate_hit(World& world, std::uint16_t target, std::uint16_t attacker,
-                              std::int32_t raw_damage, std::int32_t damage, bool blocking, bool killed,
-                              bool dodged) {
-    MessageFeed& feed = world.messages;
-    const Item* victim = world.objects.find(target);
+void MessageFeed::narrate_hit(const WorldObjects& objects, WorldFeatures& features, const WorldSave& save,
+                              std::uint16_t target, std::uint16_t attacker, std::int32_t raw_damage,
+                              std::int32_t damage, bool blocking, bool killed, bool dodged) {
+    MessageFeed& feed = features.messages;
+    const Item* victim = objects.objects.find(target);
     if (!victim || !victim->as_actor()) return;
     if (attacker != 0) {
-        const bool attacker_ours = on_avatar_side(world, attacker);
-        const bool target_ours = on_avatar_side(world, target);
+        const bool attacker_ours = on_avatar_side(features, attacker);
+        const bool target_ours = on_avatar_side(features, target);
         if (attacker_ours && !target_ours) feed.foe = target;
         if (target_ours && !attacker_ours) feed.foe = attacker;
     }
-    const std::string t = display_name(world, target, true);
-    const std::string a = attacker != 0 ? display_name(world, attacker, true) : std::string();
+    const std::string t = display_name(objects, features, save, target, true);
+    const std::string a =
+        attacker != 0 ? display_name(objects, features, save, attacker, true) : std::string();
     const std::string& label = feed.attack_label;
     std::string s = a;
     if (!a.empty() && !label.empty()) s += "'s " + label;
@@ -131,25 +138,27 @@ void MessageFeed::narrate_hit(World& world, std::uint16_t target, std::uint16_t 
     feed.push(feed_channel::combat, kind, std::move(sentence), attacker != 0 ? attacker : target);
 }
 
-void MessageFeed::narrate_death(World& world, std::uint16_t actor) {
-    MessageFeed& feed = world.messages;
+void MessageFeed::narrate_death(const WorldObjects& objects, WorldFeatures& features, const WorldSave& save,
+                                std::uint16_t actor) {
+    MessageFeed& feed = features.messages;
     if (actor == feed.last_killed) {
         feed.last_killed = 0;
         return;
     }
     feed.push(feed_channel::combat, feed_kind::death,
-              capitalised(display_name(world, actor, true)) + " dies.", actor);
+              capitalised(display_name(objects, features, save, actor, true)) + " dies.", actor);
 }
 
-void MessageFeed::narrate_heal(World& world, std::uint16_t healer, std::uint16_t target, std::int32_t amount,
+void MessageFeed::narrate_heal(const WorldObjects& objects, WorldFeatures& features, const WorldSave& save,
+                               std::uint16_t healer, std::uint16_t target, std::int32_t amount,
                                const std::string& label) {
     if (amount <= 0) return;
-    std::string sentence = capitalised(display_name(world, healer, true));
+    std::string sentence = capitalised(display_name(objects, features, save, healer, true));
     if (!label.empty()) sentence += "'s " + label;
     sentence += " restores " + std::to_string(amount) + " HP";
-    if (target != healer) sentence += " to " + display_name(world, target, true);
+    if (target != healer) sentence += " to " + display_name(objects, features, save, target, true);
     sentence += ".";
-    world.messages.push(feed_channel::combat, feed_kind::heal, std::move(sentence), healer);
+    features.messages.push(feed_channel::combat, feed_kind::heal, std::move(sentence), healer);
 }
 
 }  // namespace vr

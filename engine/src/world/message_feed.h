@@ -8,7 +8,10 @@
 
 namespace vr {
 
-class World;
+class WorldFeatures;
+class WorldObjects;
+class WorldProcesses;
+class WorldSave;
 
 // What sort of line a feed entry is; readers colour lines by it.
 namespace feed_kind {
@@ -56,24 +59,28 @@ public:
     static std::string clean_text(std::string_view text);
 
     // The Avatar has just looked at the object (before the look event runs).
-    static void note_looked_at(World& world, std::uint16_t id);
+    static void note_looked_at(const WorldProcesses& processes, WorldFeatures& features, std::uint16_t id);
     // A bark has been put up over `speaker`: logged as what the Avatar sees when it follows a look at
     // the speaker within 59 steps, dropped when it is the Avatar echoing the answer just chosen, and
     // otherwise logged as speech.
-    static void log_bark(World& world, std::uint16_t speaker, std::string_view text);
+    static void log_bark(const WorldObjects& objects, const WorldProcesses& processes,
+                         WorldFeatures& features, const WorldSave& save, std::uint16_t speaker,
+                         std::string_view text);
     // The player chose an answer in a conversation; logged as "> " and the cleaned text.
-    static void log_answer(World& world, std::string_view text);
+    static void log_answer(const WorldProcesses& processes, WorldFeatures& features, std::string_view text);
 
     // One resolved blow, before its damage is applied: updates the foe and logs its sentence on the
     // combat channel. `attacker` 0 for a hit with no author.
-    static void narrate_hit(World& world, std::uint16_t target, std::uint16_t attacker,
-                            std::int32_t raw_damage, std::int32_t damage, bool blocking, bool killed,
-                            bool dodged);
+    static void narrate_hit(const WorldObjects& objects, WorldFeatures& features, const WorldSave& save,
+                            std::uint16_t target, std::uint16_t attacker, std::int32_t raw_damage,
+                            std::int32_t damage, bool blocking, bool killed, bool dodged);
     // An actor dies; silent once right after its kill sentence.
-    static void narrate_death(World& world, std::uint16_t actor);
+    static void narrate_death(const WorldObjects& objects, WorldFeatures& features, const WorldSave& save,
+                              std::uint16_t actor);
     // Hit points restored; `healer` equals `target` when an actor heals itself; `label` names the spell
     // or item, empty for none. Nothing for an amount of 0 or less.
-    static void narrate_heal(World& world, std::uint16_t healer, std::uint16_t target, std::int32_t amount,
+    static void narrate_heal(const WorldObjects& objects, WorldFeatures& features, const WorldSave& save,
+                             std::uint16_t healer, std::uint16_t target, std::int32_t amount,
                              const std::string& label);
 
     std::string attack_label;  // the named attack being resolved now; empty for an ordinary blow
@@ -89,6 +96,7 @@ public:
 
 // The name of object `id` inside a sentence; `with_article` puts "the " before generic names.
 // "someone" for an id that names no object.
-std::string display_name(const World& world, std::uint16_t id, bool with_article);
+std::string display_name(const WorldObjects& objects, const WorldFeatures& features, const WorldSave& save,
+                         std::uint16_t id, bool with_article);
 
 }  // namespace vr

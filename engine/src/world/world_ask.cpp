@@ -90,7 +90,7 @@ void World::answer_ask(std::uint32_t index) {
     }
     const std::string& text = usecode.get_string(answer);
     std::fprintf(stderr, "ask: answered \"%s\"\n", text.c_str());
-    MessageFeed::log_answer(*this, text);
+    MessageFeed::log_answer(*this, *this, text);
     ask_menu.reset();
 }
 

@@ -75,7 +75,7 @@ std::uint16_t World::item_bark(std::uint16_t id, const std::string& given) {
         if (const std::uint16_t scene = npc_dialog->scene_patch(id, text)) return scene;
         text = npc_dialog->rewrite_speech(id, text);
     }
-    MessageFeed::log_bark(*this, id, text);
+    MessageFeed::log_bark(*this, *this, *this, *this, id, text);
 
     if (auto old = std::find_if(barks.begin(), barks.end(), [&](const Bark& b) { return b.objid == id; });
         old != barks.end()) {

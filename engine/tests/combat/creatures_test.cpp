@@ -219,7 +219,7 @@ TEST(CreatureSpawn, APlaceSpawnsInTheStepTheAvatarArrivesAndOncePerGame) {
     EXPECT_EQ(s.place, 0);
     EXPECT_EQ(std::make_pair(s.home_x, s.home_y), std::make_pair(water_x, water_y));
     EXPECT_EQ(g.creatures.display_name(eel), "pond eel");
-    EXPECT_EQ(display_name(*g.world, eel, true), "the pond eel");
+    EXPECT_EQ(display_name(*g.world, *g.world, *g.world, eel, true), "the pond eel");
 
     // Killed, it lies 45 steps and goes; the place stays used across a save and load.
     g.world->kill_actor(eel, 0);
@@ -1050,7 +1050,7 @@ TEST(CreatureLook, AMonsterWithALevelPrefixGoesByThePrefixedName) {
     EXPECT_EQ(g.creatures.display_name(ghoul), "") << "levelling is off";
     levels->enabled = levels->started = true;
     EXPECT_EQ(g.creatures.display_name(ghoul), "young ghoul");
-    EXPECT_EQ(display_name(*g.world, ghoul, true), "the young ghoul");
+    EXPECT_EQ(display_name(*g.world, *g.world, *g.world, ghoul, true), "the young ghoul");
     EXPECT_TRUE(g.creatures.look(ghoul));
     EXPECT_NE(g.world->messages.channels[feed_channel::messages].back().text.find("young ghoul"),
               std::string::npos);
@@ -1097,7 +1097,9 @@ struct SetPath : CritPathHooks {
     std::int32_t find_step(std::string_view id) const override {
         return id == "ring" ? 0 : id == "gate" ? 1 : -1;
     }
-    std::vector<bool> settled_done_steps(World&) const override { return *done; }
+    std::vector<bool> settled_done_steps(WorldObjects&, WorldMap&, WorldProcesses&) const override {
+        return *done;
+    }
 };
 
 TEST(CreatureSpawn, APlaceAfterAStepSpawnsWithinASecondOfItBeingDone) {

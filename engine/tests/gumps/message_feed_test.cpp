@@ -58,64 +58,64 @@ TEST(MessageFeed, CleanTextJoinsSeparators) {
 TEST(MessageFeed, DisplayNames) {
     FeedWorld t;
     World& w = *t.world;
-    EXPECT_EQ(display_name(w, 666, false), "The Guardian");
-    EXPECT_EQ(display_name(w, 4000, true), "someone");
-    EXPECT_EQ(display_name(w, 1, true), "Avatar");
+    EXPECT_EQ(display_name(w, w, w, 666, false), "The Guardian");
+    EXPECT_EQ(display_name(w, w, w, 4000, true), "someone");
+    EXPECT_EQ(display_name(w, w, w, 1, true), "Avatar");
     w.avatar_name = "Iolo";
-    EXPECT_EQ(display_name(w, 1, true), "Iolo");
-    EXPECT_EQ(display_name(w, ring, true), "the gold ring");
-    EXPECT_EQ(display_name(w, ring, false), "gold ring");
-    EXPECT_EQ(display_name(w, troll, true), "the troll");
+    EXPECT_EQ(display_name(w, w, w, 1, true), "Iolo");
+    EXPECT_EQ(display_name(w, w, w, ring, true), "the gold ring");
+    EXPECT_EQ(display_name(w, w, w, ring, false), "gold ring");
+    EXPECT_EQ(display_name(w, w, w, troll, true), "the troll");
     auto& guard = t.add_actor(21, 91, 0, 0, 0);
-    EXPECT_EQ(display_name(w, 21, true), "the monster");
-    EXPECT_EQ(display_name(w, 21, false), "monster");
+    EXPECT_EQ(display_name(w, w, w, 21, true), "the monster");
+    EXPECT_EQ(display_name(w, w, w, 21, false), "monster");
     const struct {
         const char* own;
         const char* shown;
     } names[] = {{"GUARD", "Guard"}, {"LORD BRITISH", "Lord British"}, {"deVries", "deVries"}, {"X", "X"}};
     for (const auto& n : names) {
         guard.name = n.own;
-        EXPECT_EQ(display_name(w, 21, true), n.shown);
+        EXPECT_EQ(display_name(w, w, w, 21, true), n.shown);
     }
     auto plain = std::make_unique<Item>();
     plain->shape = 1500;
     w.objects.assign_id(601, std::move(plain));
-    EXPECT_EQ(display_name(w, 601, true), "something");
+    EXPECT_EQ(display_name(w, w, w, 601, true), "something");
 }
 
 TEST(MessageFeed, BarksAfterALookAndAnswerEchoes) {
     FeedWorld t;
     World& w = *t.world;
     t.at_time(1000);
-    MessageFeed::note_looked_at(w, troll);
+    MessageFeed::note_looked_at(w, w, troll);
     t.at_time(1030);
-    MessageFeed::log_bark(w, troll, "Hello!!");
+    MessageFeed::log_bark(w, w, w, w, troll, "Hello!!");
     EXPECT_EQ(t.last(0).text, "You see Hello.");
     EXPECT_EQ(t.last(0).kind, feed_kind::look);
     EXPECT_EQ(t.feed().looked_at, 0);
 
-    MessageFeed::note_looked_at(w, troll);
+    MessageFeed::note_looked_at(w, w, troll);
     t.at_time(1090);
-    MessageFeed::log_bark(w, troll, "Hello!!");
+    MessageFeed::log_bark(w, w, w, w, troll, "Hello!!");
     EXPECT_EQ(t.last(0).text, "troll: Hello!!");
     EXPECT_EQ(t.last(0).kind, feed_kind::speech);
 
-    MessageFeed::note_looked_at(w, troll);
-    MessageFeed::log_bark(w, troll, "...");
+    MessageFeed::note_looked_at(w, w, troll);
+    MessageFeed::log_bark(w, w, w, w, troll, "...");
     EXPECT_EQ(t.last(0).text, "You see .");
     const std::int32_t before = t.feed().serials[0];
-    MessageFeed::log_bark(w, troll, " * \n");
+    MessageFeed::log_bark(w, w, w, w, troll, " * \n");
     EXPECT_EQ(t.feed().serials[0], before);
 
-    MessageFeed::log_answer(w, "Name*");
+    MessageFeed::log_answer(w, w, "Name*");
     EXPECT_EQ(t.last(0).text, "> Name");
     EXPECT_EQ(t.last(0).kind, feed_kind::answer);
     EXPECT_EQ(t.last(0).item, 1);
     t.at_time(1150);
-    MessageFeed::log_bark(w, 1, "Something else");
+    MessageFeed::log_bark(w, w, w, w, 1, "Something else");
     EXPECT_EQ(t.last(0).text, "Avatar: Something else");
     EXPECT_EQ(t.feed().last_answer, "Name");
-    MessageFeed::log_bark(w, 1, "Name");
+    MessageFeed::log_bark(w, w, w, w, 1, "Name");
     EXPECT_EQ(t.last(0).text, "Avatar: Something else");
     EXPECT_TRUE(t.feed().last_answer.empty());
 }
@@ -148,7 +148,7 @@ TEST(MessageFeed, HitSentences) {
     };
     for (const auto& c : cases) {
         t.feed().attack_label = c.label;
-        MessageFeed::narrate_hit(w, 1, c.attacker, c.raw, c.damage, c.blocking, c.killed, c.dodged);
+        MessageFeed::narrate_hit(w, w, w, 1, c.attacker, c.raw, c.damage, c.blocking, c.killed, c.dodged);
         EXPECT_EQ(t.last(1).text, c.sentence);
         EXPECT_EQ(t.last(1).kind, c.kind) << c.sentence;
         EXPECT_EQ(t.last(1).item, c.attacker ? c.attacker : 1);
@@ -157,12 +157,12 @@ TEST(MessageFeed, HitSentences) {
     t.feed().attack_label.clear();
 
     const std::int32_t before = t.feed().serials[1];
-    MessageFeed::narrate_hit(w, 1, 0, 3, 0, false, false, false);         // a miss without an author
-    MessageFeed::narrate_hit(w, ring, troll, 3, 3, false, false, false);  // not an actor
+    MessageFeed::narrate_hit(w, w, w, 1, 0, 3, 0, false, false, false);         // a miss without an author
+    MessageFeed::narrate_hit(w, w, w, ring, troll, 3, 3, false, false, false);  // not an actor
     EXPECT_EQ(t.feed().serials[1], before);
 
     t.feed().foe = 0;
-    MessageFeed::narrate_hit(w, troll, 1, 3, 3, false, false, false);
+    MessageFeed::narrate_hit(w, w, w, troll, 1, 3, 3, false, false, false);
     EXPECT_EQ(t.feed().foe, troll);
     EXPECT_EQ(t.last(1).text, "Avatar hits the troll for 3.");
 }
@@ -170,12 +170,12 @@ TEST(MessageFeed, HitSentences) {
 TEST(MessageFeed, KillSilencesTheNextDeathOnce) {
     FeedWorld t;
     World& w = *t.world;
-    MessageFeed::narrate_hit(w, troll, 1, 9, 9, false, true, false);
+    MessageFeed::narrate_hit(w, w, w, troll, 1, 9, 9, false, true, false);
     EXPECT_EQ(t.last(1).text, "Avatar kills the troll.");
     const std::int32_t before = t.feed().serials[1];
-    MessageFeed::narrate_death(w, troll);
+    MessageFeed::narrate_death(w, w, w, troll);
     EXPECT_EQ(t.feed().serials[1], before);
-    MessageFeed::narrate_death(w, troll);
+    MessageFeed::narrate_death(w, w, w, troll);
     EXPECT_EQ(t.last(1).text, "The troll dies.");
     EXPECT_EQ(t.last(1).kind, feed_kind::death);
 }
@@ -183,13 +183,13 @@ TEST(MessageFeed, KillSilencesTheNextDeathOnce) {
 TEST(MessageFeed, HealSentences) {
     FeedWorld t;
     World& w = *t.world;
-    MessageFeed::narrate_heal(w, 1, 1, 12, "");
+    MessageFeed::narrate_heal(w, w, w, 1, 1, 12, "");
     EXPECT_EQ(t.last(1).text, "Avatar restores 12 HP.");
-    MessageFeed::narrate_heal(w, troll, 1, 12, "potion");
+    MessageFeed::narrate_heal(w, w, w, troll, 1, 12, "potion");
     EXPECT_EQ(t.last(1).text, "The troll's potion restores 12 HP to Avatar.");
     EXPECT_EQ(t.last(1).kind, feed_kind::heal);
     EXPECT_EQ(t.last(1).item, troll);
-    MessageFeed::narrate_heal(w, 1, troll, 0, "");
+    MessageFeed::narrate_heal(w, w, w, 1, troll, 0, "");
     EXPECT_EQ(t.feed().serials[1], 2);
 }
 

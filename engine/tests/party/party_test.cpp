@@ -267,7 +267,7 @@ struct CountingPath : CritPathHooks {
             if (steps[i] == id) return static_cast<std::int32_t>(i);
         return -1;
     }
-    std::vector<bool> settled_done_steps(World&) const override {
+    std::vector<bool> settled_done_steps(WorldObjects&, WorldMap&, WorldProcesses&) const override {
         ++*evaluations;
         return done;
     }

@@ -176,7 +176,9 @@ struct GateDone : CritPathHooks {
     bool load_file(const std::string&, std::string&) override { return true; }
     std::size_t step_count() const override { return 1; }
     std::int32_t find_step(std::string_view id) const override { return id == "gate" ? 0 : -1; }
-    std::vector<bool> settled_done_steps(World&) const override { return {true}; }
+    std::vector<bool> settled_done_steps(WorldObjects&, WorldMap&, WorldProcesses&) const override {
+        return {true};
+    }
 };
 
 TEST(TalkTopics, StepConditionsAskTheCriticalPath) {

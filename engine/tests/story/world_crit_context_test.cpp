@@ -63,7 +63,7 @@ struct AnswersWorld {
 
 TEST(WorldCritContext, CountsWhatTheAvatarCarriesToAnyDepth) {
     AnswersWorld t;
-    WorldCritContext ctx(*t.world);
+    WorldCritContext ctx(*t.world, *t.world, *t.world);
     const std::uint16_t pack = t.give(1, bag, 0, 0);
     const std::uint16_t inner = t.give(pack, bag, 0, 0);
     t.give(inner, reagent, 0, 12);
@@ -90,7 +90,7 @@ TEST(WorldCritContext, CountsWhatTheAvatarCarriesToAnyDepth) {
 
 TEST(WorldCritContext, NoAvatarNoAnswers) {
     kit::TestWorld t;  // an empty object table
-    WorldCritContext ctx(*t.world);
+    WorldCritContext ctx(*t.world, *t.world, *t.world);
     std::int32_t map = -5, x = -5, y = -5, z = -5;
     EXPECT_EQ(ctx.item_count(s::key, -1, -1), 0);
     EXPECT_FALSE(ctx.avatar_position(map, x, y, z));
@@ -101,7 +101,7 @@ TEST(WorldCritContext, NoAvatarNoAnswers) {
 
 TEST(WorldCritContext, ACarriedCharacterIsWhereHisOutermostHolderIs) {
     AnswersWorld t;
-    WorldCritContext ctx(*t.world);
+    WorldCritContext ctx(*t.world, *t.world, *t.world);
     World& w = *t.world;
     const std::uint16_t sack = w.create_item(bag, 0);
     w.move_item(sack, s::room_x + 128, s::room_y + 64, 0, true);
@@ -121,7 +121,7 @@ TEST(WorldCritContext, ACarriedCharacterIsWhereHisOutermostHolderIs) {
 
 TEST(WorldCritContext, CharactersAndMaps) {
     AnswersWorld t;
-    WorldCritContext ctx(*t.world);
+    WorldCritContext ctx(*t.world, *t.world, *t.world);
     Actor* villager = t.world->objects.find(2)->as_actor();
     ASSERT_NE(villager, nullptr);
     villager->actor_flags |= actor_flag::dead;
@@ -161,7 +161,7 @@ TEST(WorldCritContext, PlacedItemsHereAndOnOtherMaps) {
     AnswersWorld t;
     const std::int32_t apple_x = s::room_x + 600, apple_y = s::room_y + 300;
     const std::uint16_t apple = t.world->map.find_shape_near(s::apple, -1, apple_x, apple_y, 0)->objid;
-    WorldCritContext ctx(*t.world);
+    WorldCritContext ctx(*t.world, *t.world, *t.world);
     EXPECT_EQ(ctx.item_gone(s::apple, s::start_map, apple_x, apple_y, 0), 0);
     t.world->move_item(apple, apple_x + 32, apple_y - 32, 0, false);  // nudged: still there
     EXPECT_EQ(ctx.item_gone(s::apple, s::start_map, apple_x, apple_y, 0), 0);
@@ -177,7 +177,7 @@ TEST(WorldCritContext, PlacedItemsHereAndOnOtherMaps) {
     EXPECT_EQ(ctx.item_gone(s::apple, 200, fixed_x, fixed_y, 0), 1);  // no entry: gone
     ctx.item_memory["24/7/1000/2000/0"] = 1;
     EXPECT_EQ(ctx.item_gone(s::apple, other_map, fixed_x, fixed_y, 0), 1);
-    WorldCritContext fresh(*t.world);
+    WorldCritContext fresh(*t.world, *t.world, *t.world);
     EXPECT_EQ(fresh.item_gone(s::apple, other_map, fixed_x, fixed_y, 0), 0);
 
     // The saved list of a map answers before its fixed items.
@@ -191,7 +191,7 @@ TEST(WorldCritContext, PlacedItemsHereAndOnOtherMaps) {
 
 TEST(WorldCritContext, WornItems) {
     AnswersWorld t;
-    WorldCritContext ctx(*t.world);
+    WorldCritContext ctx(*t.world, *t.world, *t.world);
     EXPECT_TRUE(ctx.has_equipped(s::backpack));
     EXPECT_FALSE(ctx.has_equipped(s::key));
 }
