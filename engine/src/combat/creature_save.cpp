@@ -4,7 +4,6 @@
 #include "gamedata/save_writer.h"
 #include "gamedata/store_setting.h"
 #include "world/option_registry.h"
-#include "world/world.h"
 
 namespace vr {
 

@@ -12,7 +12,11 @@
 #include "world/feature_of.h"
 #include "world/option_registry.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_talk.h"
 
 namespace vr {
 

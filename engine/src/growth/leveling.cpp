@@ -14,7 +14,13 @@
 #include "world/actor.h"
 #include "world/feature_of.h"
 #include "world/option_registry.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_save.h"
+#include "world/world_settings.h"
+#include "world/world_talk.h"
 
 namespace vr {
 

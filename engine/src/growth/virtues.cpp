@@ -10,7 +10,9 @@
 #include "world/feature_of.h"
 #include "world/message_feed.h"
 #include "world/option_registry.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
