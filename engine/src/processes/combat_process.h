@@ -6,7 +6,12 @@
 
 namespace vr {
 
-class World;
+class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldProcesses;
+class WorldSettings;
 
 // How a character other than the Avatar fights in real time while in combat mode: it keeps or
 // chooses a foe, turns to it, walks to it along a path and strikes; the attack animation's hit frame
@@ -16,7 +21,14 @@ public:
     enum State : std::int32_t { idle = 0, fighting = 1, approaching = 2 };
     static constexpr std::int32_t search_range = 768;
 
-    CombatProcess(World& world, std::uint16_t actor) : world(world) {
+    CombatProcess(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+                  WorldFeatures& features, WorldSettings& settings, std::uint16_t actor)
+        : objects(objects),
+          map(map),
+          motion(motion),
+          processes(processes),
+          features(features),
+          settings(settings) {
         item = actor;
         type = process_type::combat;
     }
@@ -35,7 +47,12 @@ public:
     // Whether an attack from where the actor stands would strike the target first.
     bool in_attack_range(std::uint16_t target) const;
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSettings& settings;
     std::int32_t state = idle;
     std::int32_t delay = 0;  // runs to let pass before acting again
 

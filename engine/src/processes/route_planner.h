@@ -11,14 +11,20 @@
 
 namespace vr {
 
-class World;
+class WorldFeatures;
+class WorldMap;
+class WorldMotion;
+class WorldObjects;
+class WorldTalk;
+class WorldUpkeep;
 
 class RoutePlanner {
 public:
     // Frames after which a search is made again on its own.
     static constexpr std::int32_t refresh_frames = 90;
 
-    explicit RoutePlanner(World& world);
+    RoutePlanner(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion, WorldUpkeep& upkeep,
+                 WorldFeatures& features, WorldTalk& talk);
     ~RoutePlanner();
     RoutePlanner(const RoutePlanner&) = delete;
     RoutePlanner& operator=(const RoutePlanner&) = delete;
@@ -50,7 +56,9 @@ private:
     void publish();
     void account(RouteClock::time_point t0);
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldTalk& talk;
     std::unique_ptr<RouteSearch> search;
     bool goal_set = false;
     std::uint32_t goal_map = 0;
