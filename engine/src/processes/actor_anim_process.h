@@ -6,15 +6,11 @@
 #include "processes/recycled_blocks.h"
 #include "usecode/process.h"
 #include "world/process_types.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldSettings;
 
 // Plays one action of a character on the world: each frame advances its tracker and copies the
 // frame, flip and position onto the actor, with the frame's sounds, event and hit. Holds the actor's

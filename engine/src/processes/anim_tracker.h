@@ -7,12 +7,10 @@
 #include "gamedata/anim_data.h"
 #include "processes/recycled_blocks.h"
 #include "world/collision.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
-class WorldFeatures;
-class WorldMotion;
-class WorldObjects;
 class SaveWriter;
 class SaveReader;
 

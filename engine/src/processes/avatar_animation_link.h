@@ -5,14 +5,11 @@
 #include <functional>
 
 #include "world/current_map.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Process;
-class WorldFeatures;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
 
 // Where a trial starts when it is not the actor's present state.
 struct TrialStart {

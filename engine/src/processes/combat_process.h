@@ -3,15 +3,9 @@
 
 #include "usecode/process.h"
 #include "world/process_types.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldSettings;
 
 // How a character other than the Avatar fights in real time while in combat mode: it keeps or
 // chooses a foe, turns to it, walks to it along a path and strikes; the attack animation's hit frame

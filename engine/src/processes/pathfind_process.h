@@ -12,16 +12,11 @@
 #include "usecode/process.h"
 #include "world/current_map.h"
 #include "world/process_types.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldSettings;
 
 // Plans on its first run, then plays one move per animation, testing each before it plays and
 // planning again when the world has changed (at most 20 times) or the target item has moved. Ends

@@ -9,12 +9,9 @@
 #include "processes/anim_tracker.h"
 #include "processes/near_points.h"
 #include "processes/recycled_blocks.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldMotion;
-class WorldObjects;
 
 // One move of a plan.
 struct PathMove {

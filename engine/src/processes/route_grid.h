@@ -6,11 +6,9 @@
 #include <memory>
 #include <vector>
 
-namespace vr {
+#include "world/world_roles.h"
 
-class WorldMap;
-class WorldObjects;
-class WorldUpkeep;
+namespace vr {
 
 // An item's box as the planner sees it; x and y are the far corner, as items are placed. It covers x
 // in (x - size_x, x], y in (y - size_y, y] and z in [z, z + height).

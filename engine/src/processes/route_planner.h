@@ -8,15 +8,9 @@
 
 #include "processes/route_description.h"
 #include "processes/route_search.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldTalk;
-class WorldUpkeep;
 
 class RoutePlanner {
 public:

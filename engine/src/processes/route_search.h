@@ -12,15 +12,11 @@
 
 #include "processes/anim_tracker.h"
 #include "processes/route_grid.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Pathfinder;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldUpkeep;
 
 using RouteClock = std::chrono::steady_clock;
 
