@@ -67,7 +67,8 @@ void report(benchmark::State& state, const LedgeSearch& search) {
 
 void BM_StandingLedgeSearch(benchmark::State& state) {
     LedgeScene scene(static_cast<int>(state.range(0)));
-    const ClimbTrial trial = default_animation_link(*scene.tw.world).simulate;
+    const ClimbTrial trial =
+        default_animation_link(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world).simulate;
     for (auto _ : state) {
         LedgeSearch search(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world, 1, trial,
                            LedgeSearch::ledge_climb_limit, LedgeSearch::ledge_work_limit);
@@ -81,7 +82,8 @@ BENCHMARK(BM_StandingLedgeSearch)->Arg(0)->Arg(400)->Arg(20000)->Unit(benchmark:
 void BM_CatchWhileFalling(benchmark::State& state) {
     LedgeScene scene(static_cast<int>(state.range(0)));
     scene.tw.world->move_item(1, 640, 600, 40, false);
-    const ClimbTrial trial = default_animation_link(*scene.tw.world).simulate;
+    const ClimbTrial trial =
+        default_animation_link(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world).simulate;
     for (auto _ : state) {
         LedgeSearch search(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world, 1, trial,
                            LedgeSearch::catch_climb_limit, LedgeSearch::catch_work_limit);

@@ -87,7 +87,7 @@ void TurnCombat::build_area(std::uint16_t id) {
     const FrozenScans frozen(motion, id,
                              chunk_window(first.stance.x - reach, first.stance.x + reach,
                                           first.stance.y - reach, first.stance.y + reach));
-    AnimTracker tracker(whole_world(objects));
+    AnimTracker tracker(objects, motion, features);
     bool ended = false;
     while (!ended && !queue.empty() && area_spots.size() < spot_cap) {
         const auto [priority, index] = queue.top();
@@ -189,7 +189,7 @@ void TurnCombat::walk_route() {
     if (!abort && !route.empty()) {
         const RouteStep step = route.front();
         route.erase(route.begin());
-        AnimTracker tracker(whole_world(objects));
+        AnimTracker tracker(objects, motion, features);
         const bool fits = tracker.init(id, static_cast<std::uint32_t>(step.action),
                                        static_cast<std::uint32_t>(step.direction), nullptr,
                                        static_cast<std::uint32_t>(step.steps)) &&

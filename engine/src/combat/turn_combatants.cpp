@@ -258,7 +258,7 @@ bool TurnCombat::can_attack_from(std::uint16_t attacker, const Stance& stance, s
     if (attack_has_hit_frame(objects.game_data, a->shape)) {
         const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (stance.x - fp.x / 2),
                                               (tb.y - tb.dy / 2) - (stance.y - fp.y / 2));
-        AnimTracker tracker(whole_world(objects));
+        AnimTracker tracker(objects, motion, features);
         const AnimState start{stance.x,           stance.y,       stance.z,       stance.direction,
                               stance.last_action, stance.last_direction, stance.flag_400, stance.flipped,
                               stance.in_combat};

@@ -102,7 +102,7 @@ bool TurnCombat::edge_path_exists(std::uint16_t id, std::int32_t x, std::int32_t
     start.z = z;
     start.direction = static_cast<std::uint8_t>(dir);
     start.in_combat = (a->actor_flags & actor_flag::in_combat) ? 1 : 0;
-    Pathfinder finder(whole_world(objects));
+    Pathfinder finder(objects, motion, features);
     finder.set_actor(id, &start);
     finder.set_target_item(1, false);
     std::vector<PathMove> plan;

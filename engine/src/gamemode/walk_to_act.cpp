@@ -58,7 +58,7 @@ bool GameMode::can_reach_for_act(std::uint16_t target) const {
 }
 
 bool GameMode::safe_path_exists(std::uint16_t target) const {
-    Pathfinder finder(*world);
+    Pathfinder finder(*world, *world, *world);
     finder.set_actor(avatar_id, nullptr);
     finder.set_hazard_check(true);
     finder.set_target_item(target, false);
@@ -67,7 +67,8 @@ bool GameMode::safe_path_exists(std::uint16_t target) const {
 }
 
 std::uint16_t GameMode::start_walker(std::uint16_t target) {
-    auto walk = std::make_unique<PathfindProcess>(*world, avatar_id, 0, 0, 0, target, 0);
+    auto walk = std::make_unique<PathfindProcess>(*world, *world, *world, *world, *world, *world, avatar_id,
+                                                  0, 0, 0, target, 0);
     walk->hazard_check = 1;
     std::unique_ptr<Process> process = std::move(walk);
     return world->kernel.add_process(process);

@@ -71,7 +71,7 @@ bool Party::attack_would_hit(std::uint16_t attacker, std::uint16_t target) const
     if (!a || !t || distance_2d(*a, *t) > 200) return false;
     const ItemBox ab = motion.item_box(attacker), tb = motion.item_box(target);
     const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (ab.x - ab.dx / 2), (tb.y - tb.dy / 2) - (ab.y - ab.dy / 2));
-    AnimTracker tracker(world);
+    AnimTracker tracker(objects, motion, features);
     if (!tracker.init(attacker, attack_action, static_cast<std::uint32_t>(dir), nullptr, 0)) return false;
     while (tracker.step())
         if (tracker.hit_target != 0) return tracker.hit_target == target;

@@ -254,7 +254,7 @@ bool Party::step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bo
     const auto refuse = [&] { m.hazard_tick = std::max<std::int32_t>(static_cast<std::int32_t>(now()), 1); };
     for (const std::int32_t turn : {0, 1, -1}) {
         const auto dir = static_cast<std::uint32_t>((d0 + turn + 8) % 8);
-        AnimTracker tracker(world);
+        AnimTracker tracker(objects, motion, features);
         if (!tracker.init(a->objid, action, dir, nullptr, 0)) return false;
         bool abandoned = false;
         for (int frame = 1; tracker.step(); ++frame) {

@@ -6,7 +6,11 @@
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
 #include "world/equipment.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -57,15 +61,24 @@ std::int32_t footstep_sound(std::uint16_t support_shape, std::int32_t action) {
 
 }  // namespace
 
-ActorAnimProcess::ActorAnimProcess(World& w, std::uint16_t actor_id, std::int32_t anim, std::int32_t dir,
-                                   std::int32_t count)
-    : world(w), action(anim), direction(dir), steps(count), tracker(std::make_unique<AnimTracker>(w)) {
+ActorAnimProcess::ActorAnimProcess(WorldObjects& objects, WorldMap& map, WorldMotion& motion,
+                                   WorldFeatures& features, WorldSettings& settings, std::uint16_t actor_id,
+                                   std::int32_t anim, std::int32_t dir, std::int32_t count)
+    : objects(objects),
+      map(map),
+      motion(motion),
+      features(features),
+      settings(settings),
+      action(anim),
+      direction(dir),
+      steps(count),
+      tracker(std::make_unique<AnimTracker>(objects, motion, features)) {
     item = actor_id;
     type = process_type::actor_anim;
 }
 
 Actor* ActorAnimProcess::actor() const {
-    Item* object = world.objects.find(item);
+    Item* object = objects.objects.find(item);
     return object ? object->as_actor() : nullptr;
 }
 
@@ -79,10 +92,10 @@ void ActorAnimProcess::run() {
         return;
     }
     std::int32_t advances = 1;
-    if (world.leveling && world.leveling->enabled) {
+    if (features.leveling && features.leveling->enabled) {
         const bool attack = tracker->action_record && tracker->action_record->attack();
         const std::int32_t percent =
-            world.leveling->attack_speed_percent(item, static_cast<std::uint32_t>(action), attack);
+            features.leveling->attack_speed_percent(item, static_cast<std::uint32_t>(action), attack);
         if (percent != 100) {
             const std::int32_t a = percent + speed_remainder;
             speed_remainder = a % 100;
@@ -136,7 +149,7 @@ void ActorAnimProcess::first_run() {
 
 bool ActorAnimProcess::advance() {
     Actor* a = actor();
-    if (!a || (world.fast_center_valid && a->grid_cell >= 0 && !(a->flags & item_flag::fast_area))) {
+    if (!a || (map.fast_center_valid && a->grid_cell >= 0 && !(a->flags & item_flag::fast_area))) {
         terminate();
         return false;
     }
@@ -146,8 +159,8 @@ bool ActorAnimProcess::advance() {
     }
     if (tracker->falling && !fall_started && a->z > 0 && a->grid_cell >= 0) {
         fall_started = 1;
-        world.hurl_item(item, tracker->x - tracker->prev_x, tracker->y - tracker->prev_y,
-                        tracker->z - tracker->prev_z, fall_gravity);
+        motion.hurl_item(item, tracker->x - tracker->prev_x, tracker->y - tracker->prev_y,
+                         tracker->z - tracker->prev_z, fall_gravity);
         if (!tracker->action_flag_8()) {
             terminate();
             return false;
@@ -192,47 +205,48 @@ bool ActorAnimProcess::play_frame() {
             a->y = tracker->y;
             a->z = std::clamp(tracker->z, 0, max_item_z);
         } else {
-            world.legal_move_to_point(item, tracker->x, tracker->y, tracker->z, false, true);
+            motion.legal_move_to_point(item, tracker->x, tracker->y, tracker->z, false, true);
         }
     }
     if (!actor()) return false;
     frame_effects(frame);
-    if (frame.flag_c) world.call_usecode_event(item, event_anim_frame);
+    if (frame.flag_c) objects.call_usecode_event(item, event_anim_frame);
     if (!had_target && tracker->hit_target != 0)
-        world.receive_hit(tracker->hit_target, item, static_cast<std::int32_t>((tracker->direction & 7) ^ 4),
-                          0, 0);
+        features.receive_hit(tracker->hit_target, item,
+                             static_cast<std::int32_t>((tracker->direction & 7) ^ 4), 0, 0);
     return actor() != nullptr;
 }
 
 void ActorAnimProcess::frame_effects(const ActionFrame& frame) {
-    if (!world.sound) return;
-    if (frame.sfx != 0) world.sound->play_sfx(frame.sfx, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
+    if (!features.sound) return;
+    if (frame.sfx != 0)
+        features.sound->play_sfx(frame.sfx, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
     if (!frame.flag_a) return;
     if (item == avatar_id && (action == 5 || action == 6)) {
-        if (equipped_item(world, avatar_id, boots_slot) == 0) return;
-        const auto sound = static_cast<std::int32_t>(boot_step_sound - (world.sound->random_pitch() & 1));
-        world.sound->play_sfx(sound, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
+        if (equipped_item(objects, avatar_id, boots_slot) == 0) return;
+        const auto sound = static_cast<std::int32_t>(boot_step_sound - (features.sound->random_pitch() & 1));
+        features.sound->play_sfx(sound, sfx_priority, item, 0, sfx_volume, plain_pitch, 0);
         return;
     }
     const Actor* a = actor();
     if (!a || a->shape == silent_shape_a || a->shape == silent_shape_b) return;
-    if (item == avatar_id && !world.steps) return;
-    const ItemBox box = world.item_box(item);
+    if (item == avatar_id && !settings.steps) return;
+    const ItemBox box = motion.item_box(item);
     const SurfaceInfo under =
-        world.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, world.shape_flags(item), item);
-    const Item* support = under.support ? world.objects.find(under.support) : nullptr;
+        motion.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, motion.shape_flags(item), item);
+    const Item* support = under.support ? objects.objects.find(under.support) : nullptr;
     const std::int32_t sound = footstep_sound(support ? support->shape : 0, action);
-    world.sound->play_sfx(sound, sfx_priority, item, 0, sfx_volume,
-                          static_cast<std::int32_t>(world.sound->random_pitch()), 0);
+    features.sound->play_sfx(sound, sfx_priority, item, 0, sfx_volume,
+                             static_cast<std::int32_t>(features.sound->random_pitch()), 0);
 }
 
 void ActorAnimProcess::drop_if_unsupported() {
     const Actor* a = actor();
     if (!a || a->grid_cell < 0 || a->z < 1) return;
-    const ItemBox box = world.item_box(item);
+    const ItemBox box = motion.item_box(item);
     const SurfaceInfo here =
-        world.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, world.shape_flags(item), item);
-    if (!here.supported) world.hurl_item(item, 0, 0, 0, drop_gravity);
+        motion.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, motion.shape_flags(item), item);
+    if (!here.supported) motion.hurl_item(item, 0, 0, 0, drop_gravity);
 }
 
 void ActorAnimProcess::on_terminate() {
@@ -243,7 +257,7 @@ void ActorAnimProcess::on_terminate() {
     const ActionRecord* record = tracker ? tracker->action_record : nullptr;
     if (!record) return;
     if (record->two_step() && stepped) a->actor_flags ^= first_step_flag;
-    if (record->byte3 & remove_actor_mark) world.destroy_item_keep_contents(item, true);
+    if (record->byte3 & remove_actor_mark) objects.destroy_item_keep_contents(item, true);
 }
 
 void ActorAnimProcess::save(SaveWriter& out) const {
@@ -280,7 +294,7 @@ void ActorAnimProcess::load(SaveReader& in) {
         in.set_bad();
         return;
     }
-    if (!tracker) tracker = std::make_unique<AnimTracker>(world);
+    if (!tracker) tracker = std::make_unique<AnimTracker>(objects, motion, features);
     tracker->load(in);
 }
 

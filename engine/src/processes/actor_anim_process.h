@@ -6,11 +6,11 @@
 #include "processes/recycled_blocks.h"
 #include "usecode/process.h"
 #include "world/process_types.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
-class World;
 
 // Plays one action of a character on the world: each frame advances its tracker and copies the
 // frame, flip and position onto the actor, with the frame's sounds, event and hit. Holds the actor's
@@ -18,8 +18,9 @@ class World;
 class ActorAnimProcess : public Process {
 public:
     // `direction` 8 or more (-1) means the actor's current one; `steps` 0 plays the whole action.
-    ActorAnimProcess(World& world, std::uint16_t actor, std::int32_t action, std::int32_t direction,
-                     std::int32_t steps);
+    ActorAnimProcess(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldFeatures& features,
+                     WorldSettings& settings, std::uint16_t actor, std::int32_t action,
+                     std::int32_t direction, std::int32_t steps);
     void run() override;
     // Releases the lock, turns a finished two-halves action to its other half, and removes an actor
     // whose action says so.
@@ -32,7 +33,11 @@ public:
     static void* operator new(std::size_t size) { return RecycledBlocks<ActorAnimProcess>::take(size); }
     static void operator delete(void* p, std::size_t size) { RecycledBlocks<ActorAnimProcess>::give(p, size); }
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldFeatures& features;
+    WorldSettings& settings;
     std::int32_t action;
     std::int32_t direction;
     std::int32_t steps;

@@ -7,7 +7,10 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/party_hooks.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -69,16 +72,16 @@ bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, c
     homing_x = homing_y = homing_z = homing_frames = 0;
     frame = nullptr;
 
-    const Item* item = world.objects.find(id);
+    const Item* item = objects.objects.find(id);
     const Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return false;
-    const ActionRecord* record = world.game_data.anim.action(a->shape, act);
+    const ActionRecord* record = objects.game_data.anim.action(a->shape, act);
     if (!record || record->frames_per_dir == 0) return false;
 
     if (state) {
         start = *state;
     } else {
-        const WorldPoint at = world.item_position(id).value_or(WorldPoint{a->x, a->y, a->z});
+        const WorldPoint at = objects.item_position(id).value_or(WorldPoint{a->x, a->y, a->z});
         start = AnimState{at.x,
                           at.y,
                           at.z,
@@ -98,9 +101,9 @@ bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, c
     y = prev_y = start.y;
     z = prev_z = start.z;
     flipped = start.flipped;
-    const Footprint fp = shape_footprint(world, shape, flipped != 0);
+    const Footprint fp = shape_footprint(objects, shape, flipped != 0);
     start_box = ItemBox{x, y, z, fp.x, fp.y, fp.z};
-    shape_flags = world.game_data.type_flags.lookup(shape).shape_flags();
+    shape_flags = objects.game_data.type_flags.lookup(shape).shape_flags();
     build_sequence(max_frames);
     return true;
 }
@@ -175,7 +178,7 @@ bool AnimTracker::step() {
     prev_y = y;
     prev_z = z;
 
-    const Footprint fp = shape_footprint(world, shape, flipped != 0);
+    const Footprint fp = shape_footprint(objects, shape, flipped != 0);
     AnimDelta move = frame_move(*record, direction);
     if (homing && !record->ground() && homing_frames > 0) {
         const std::int32_t sx = homing_x / homing_frames;
@@ -199,10 +202,10 @@ bool AnimTracker::step() {
             std::abs(move.z) >= fp.z - sweep_margin) {
             const ItemBox from{x, y, z, fp.x, fp.y, fp.z};
             std::vector<SweepHit> hits;
-            world.sweep_box(from, nx, ny, nz, shape_flags, actor, false, hits);
+            motion.sweep_box(from, nx, ny, nz, shape_flags, actor, false, hits);
             for (const SweepHit& hit : hits) {
                 if (!hit.blocking || hit.touching || hit.hit_time < 0) continue;
-                const WorldPoint stop = world.sweep_point(from, nx, ny, nz, hit);
+                const WorldPoint stop = motion.sweep_point(from, nx, ny, nz, hit);
                 x = stop.x;
                 y = stop.y;
                 z = std::max(0, stop.z);
@@ -217,7 +220,7 @@ bool AnimTracker::step() {
     if (hit_target == 0 && action_record->attack() && record->attack_reach() != 0) check_hit();
     if (record->ground() && z > 0) {
         const SurfaceInfo here =
-            world.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
+            motion.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
         if (!here.supported) falling = 1;
     }
     return true;
@@ -229,7 +232,7 @@ void AnimTracker::try_target(std::int32_t nx, std::int32_t ny, std::int32_t nz, 
     const bool grounded = frame->ground();
     const bool short_or_airborne = !grounded || fz <= short_height;
     auto scan = [&](std::int32_t px, std::int32_t py, std::int32_t pz) {
-        return world.surface_scan(px, py, pz, fx, fy, fz, shape_flags, actor, &start_box);
+        return motion.surface_scan(px, py, pz, fx, fy, fz, shape_flags, actor, &start_box);
     };
     const SurfaceInfo target = scan(nx, ny, nz);
     if (target.free && (target.supported || short_or_airborne)) {
@@ -290,20 +293,20 @@ void AnimTracker::try_target(std::int32_t nx, std::int32_t ny, std::int32_t nz, 
 bool AnimTracker::check_hit() {
     if (!action_record || !frame) return false;
     const std::int32_t reach = frame->attack_reach();
-    const Footprint fp = shape_footprint(world, shape, flipped != 0);
+    const Footprint fp = shape_footprint(objects, shape, flipped != 0);
     const std::size_t d = direction & 7;
     const std::int32_t hx = x + direction_x[d] * reach;
     const std::int32_t hy = y + direction_y[d] * reach;
-    auto near = world.search_lists.lend();
-    world.area_search(x, y, hit_search_range, false, *near);
+    auto near = objects.search_lists.lend();
+    objects.area_search(x, y, hit_search_range, false, *near);
     for (std::uint16_t id : *near) {
         if (id == actor) continue;
-        const Item* item = world.objects.find(id);
+        const Item* item = objects.objects.find(id);
         const Actor* other = item ? item->as_actor() : nullptr;
         if (!other || (other->actor_flags & actor_flag::dead)) continue;
-        if (world.in_same_party(actor, id)) continue;
-        if (world.party && world.party->is_unrecruited(id)) continue;
-        const ItemBox b = world.item_box(id);
+        if (features.in_same_party(actor, id)) continue;
+        if (features.party && features.party->is_unrecruited(id)) continue;
+        const ItemBox b = motion.item_box(id);
         if (overlaps(hx - fp.x, hx, b.x - b.dx, b.x) && overlaps(hy - fp.y, hy, b.y - b.dy, b.y) &&
             overlaps(z, z + fp.z, b.z, b.z + b.dz)) {
             hit_target = id;
@@ -322,13 +325,13 @@ int AnimTracker::run_to_end(bool check_landing) {
     if (blocked && !action_flag_8()) return end_blocked;
     if (falling) return end_unsafe;
     if (check_landing && z >= 1) {
-        const Footprint fp = shape_footprint(world, shape, flipped != 0);
+        const Footprint fp = shape_footprint(objects, shape, flipped != 0);
         const SurfaceInfo here =
-            world.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
+            motion.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
         if (!here.free || here.top < z - landing_drop) return end_unsafe;
         if (here.top != z) {
             const SurfaceInfo lower =
-                world.surface_scan(x, y, here.top, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
+                motion.surface_scan(x, y, here.top, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
             if (!lower.supported) return end_unsafe;
         } else if (!here.supported) {
             return end_unsafe;
@@ -420,7 +423,7 @@ void AnimTracker::load(SaveReader& in) {
     homing_x = h.x, homing_y = h.y, homing_z = h.z;
     homing_frames = static_cast<std::int32_t>(in.read_u32());
     if (!in.read_flag() || in.bad()) return;
-    action_record = world.game_data.anim.action(shape, action);
+    action_record = objects.game_data.anim.action(shape, action);
     if (!action_record) return;
     if (cursor < 0 || static_cast<std::size_t>(cursor) > sequence.size()) {
         in.set_bad();

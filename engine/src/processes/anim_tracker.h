@@ -7,10 +7,10 @@
 #include "gamedata/anim_data.h"
 #include "processes/recycled_blocks.h"
 #include "world/collision.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
-class World;
 class SaveWriter;
 class SaveReader;
 
@@ -49,7 +49,8 @@ public:
     // Frames appended after the first one at most: bounds a sequence that would never meet its end.
     static constexpr std::size_t max_extra_frames = 256;
 
-    explicit AnimTracker(World& world) : world(world) {}
+    AnimTracker(WorldObjects& objects, WorldMotion& motion, WorldFeatures& features)
+        : objects(objects), motion(motion), features(features) {}
     // Leaves its frame list for the next tracker.
     ~AnimTracker();
     // The trackers of animation processes come and go with each action played.
@@ -84,7 +85,9 @@ public:
     void save(SaveWriter& out) const;
     void load(SaveReader& in);
 
-    World& world;
+    WorldObjects& objects;
+    WorldMotion& motion;
+    WorldFeatures& features;
     const ActionRecord* action_record = nullptr;
     std::uint16_t actor = 0;
     std::uint32_t action = 0;

@@ -4,7 +4,8 @@
 #include "processes/actor_anim_process.h"
 #include "processes/anim_tracker.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 namespace {
@@ -15,15 +16,16 @@ constexpr std::int32_t turn_counter_clockwise = 32;
 constexpr std::int32_t turn_clockwise = 33;
 // Combat mode set aside for a run: the actor turns like one out of combat.
 
-ActionTrial simulate_action(World& world, std::uint16_t actor, std::int32_t action, std::int32_t direction,
+ActionTrial simulate_action(WorldObjects& objects, WorldMotion& motion, WorldFeatures& features,
+                            std::uint16_t actor, std::int32_t action, std::int32_t direction,
                             const TrialStart* from, bool check_landing) {
     ActionTrial trial;
     if (from)
         trial.end = from->point;
-    else if (auto at = world.item_position(actor))
+    else if (auto at = objects.item_position(actor))
         trial.end = *at;
     if (action < 0 || direction < 0) return trial;
-    AnimTracker tracker(world);
+    AnimTracker tracker(objects, motion, features);
     const auto act = static_cast<std::uint32_t>(action);
     const auto dir = static_cast<std::uint32_t>(direction);
     if (!tracker.init(actor, act, dir, nullptr, 0)) return trial;
@@ -81,14 +83,16 @@ std::uint16_t turn_actor_to(WorldObjects& objects, WorldProcesses& processes, st
     return last;
 }
 
-AvatarAnimationLink default_animation_link(World& world) {
+AvatarAnimationLink default_animation_link(WorldObjects& objects, WorldMotion& motion,
+                                           WorldProcesses& processes, WorldFeatures& features) {
     AvatarAnimationLink link;
-    link.simulate = [&world](std::uint16_t actor, std::int32_t action, std::int32_t direction,
-                             const TrialStart* from, bool check_landing) {
-        return simulate_action(world, actor, action, direction, from, check_landing);
+    link.simulate = [&objects, &motion, &features](std::uint16_t actor, std::int32_t action,
+                                                   std::int32_t direction, const TrialStart* from,
+                                                   bool check_landing) {
+        return simulate_action(objects, motion, features, actor, action, direction, from, check_landing);
     };
-    link.turn_to = [&world](std::uint16_t actor, std::int32_t direction) {
-        return turn_actor_to(world, world, actor, direction);
+    link.turn_to = [&objects, &processes](std::uint16_t actor, std::int32_t direction) {
+        return turn_actor_to(objects, processes, actor, direction);
     };
     link.frames_played = [](const Process& p) -> std::int32_t {
         const auto* anim = process_as<ActorAnimProcess>(&p);

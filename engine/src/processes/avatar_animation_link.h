@@ -5,13 +5,11 @@
 #include <functional>
 
 #include "world/current_map.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Process;
-class World;
-class WorldObjects;
-class WorldProcesses;
 
 // Where a trial starts when it is not the actor's present state.
 struct TrialStart {
@@ -45,7 +43,8 @@ struct AvatarAnimationLink {
 
 // The engine's link in one world, which must outlive it: trials played by an animation tracker, the
 // turn of `turn_actor_to`, and the frames and aim of an `ActorAnimProcess`.
-AvatarAnimationLink default_animation_link(World& world);
+AvatarAnimationLink default_animation_link(WorldObjects& objects, WorldMotion& motion,
+                                           WorldProcesses& processes, WorldFeatures& features);
 
 // Turns the actor round to the direction one step at a time with its turning animation (the combat
 // stance in combat), each step waiting for the one before, and ends in the stance facing it; only

@@ -46,7 +46,7 @@ std::int32_t direction_angle(std::int32_t a, std::int32_t b) {
     return d > 4 ? 8 - d : d;
 }
 
-AvatarMoverProcess::AvatarMoverProcess(World& w) : world(w), animation(default_animation_link(w)) {
+AvatarMoverProcess::AvatarMoverProcess(World& w) : world(w), animation(default_animation_link(w, w, w, w)) {
     type = process_type::avatar_mover;
 }
 

@@ -13,7 +13,12 @@
 #include "processes/game_processes.h"
 #include "processes/pathfind_process.h"
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -47,34 +52,34 @@ void footprint_centre(const WorldMotion& world, std::uint16_t id, std::int64_t& 
 }  // namespace
 
 bool CombatProcess::is_valid_target(std::uint16_t candidate) const {
-    const Actor* self = actor_of(world, item);
-    const Actor* other = actor_of(world, candidate);
+    const Actor* self = actor_of(objects, item);
+    const Actor* other = actor_of(objects, candidate);
     if (!self || !other || candidate == item || (other->actor_flags & actor_flag::dead)) return false;
-    if (world.party && world.party->is_unrecruited(candidate)) return false;
-    if (world.fast_center_valid && !(other->flags & item_flag::fast_area)) return false;
+    if (features.party && features.party->is_unrecruited(candidate)) return false;
+    if (map.fast_center_valid && !(other->flags & item_flag::fast_area)) return false;
     if (!(other->actor_flags & actor_flag::feign_death)) return true;
-    const std::optional<CreatureRecord> record = record_of(world, self->shape);
+    const std::optional<CreatureRecord> record = record_of(features, self->shape);
     return !(record && record->undead()) && self->shape != sharp_eyed_shape;
 }
 
 std::uint16_t CombatProcess::find_target() const {
-    const Actor* self = actor_of(world, item);
+    const Actor* self = actor_of(objects, item);
     if (!self) return 0;
     if (self->foe != 0 && is_valid_target(self->foe)) return self->foe;
-    auto near = world.search_lists.lend();
-    world.area_search(self->x, self->y, search_range, false, *near);
+    auto near = objects.search_lists.lend();
+    objects.area_search(self->x, self->y, search_range, false, *near);
     for (std::uint16_t id : *near) {
-        const Actor* other = actor_of(world, id);
+        const Actor* other = actor_of(objects, id);
         if (other && is_valid_target(id) && (other->alignment & self->enemy_alignment) != 0) return id;
     }
     return 0;
 }
 
 bool CombatProcess::in_attack_range(std::uint16_t target) const {
-    const Actor* self = actor_of(world, item);
+    const Actor* self = actor_of(objects, item);
     if (!self) return false;
-    if (const auto record = record_of(world, self->shape); record && record->ranged) return true;
-    AnimTracker tracker(world);
+    if (const auto record = record_of(features, self->shape); record && record->ranged) return true;
+    AnimTracker tracker(objects, motion, features);
     if (!tracker.init(item, attack_action, self->direction, nullptr, 0)) return false;
     while (tracker.step())
         if (tracker.hit_target != 0) return tracker.hit_target == target;
@@ -82,37 +87,37 @@ bool CombatProcess::in_attack_range(std::uint16_t target) const {
 }
 
 void CombatProcess::run() {
-    Actor* self = actor_of(world, item);
+    Actor* self = actor_of(objects, item);
     if (!self || !(self->actor_flags & actor_flag::in_combat) || (self->actor_flags & actor_flag::dead)) {
         terminate();
         return;
     }
     if (self->actor_flags & actor_flag::animating) return;
-    if (world.fast_center_valid && !(self->flags & item_flag::fast_area)) return;
-    if (world.kernel.count_exact(item, process_type::actor_anim) != 0) return;
+    if (map.fast_center_valid && !(self->flags & item_flag::fast_area)) return;
+    if (processes.kernel.count_exact(item, process_type::actor_anim) != 0) return;
     if (delay >= 1) {
         --delay;
         return;
     }
 
-    if (world.party && world.party->enabled) {
-        const std::uint16_t nearer = world.party->nearer_target(item, self->target);
+    if (features.party && features.party->enabled) {
+        const std::uint16_t nearer = features.party->nearer_target(item, self->target);
         if (nearer != 0 && is_valid_target(nearer)) self->target = nearer;
     }
     if (!is_valid_target(self->target)) {
         self->target = find_target();
         if (self->target == 0) {
             state = idle;
-            std::unique_ptr<Process> loiter = std::make_unique<LoiterProcess>(world, world, item, 1);
-            if (const std::uint16_t pid = world.kernel.add_process(loiter)) wait_for(pid);
+            std::unique_ptr<Process> loiter = std::make_unique<LoiterProcess>(objects, processes, item, 1);
+            if (const std::uint16_t pid = processes.kernel.add_process(loiter)) wait_for(pid);
             return;
         }
         state = fighting;
     }
 
     std::int64_t sx = 0, sy = 0, tx = 0, ty = 0;
-    footprint_centre(world, item, sx, sy);
-    footprint_centre(world, self->target, tx, ty);
+    footprint_centre(motion, item, sx, sy);
+    footprint_centre(motion, self->target, tx, ty);
     const std::int32_t facing =
         direction_of(static_cast<std::int32_t>(tx - sx), static_cast<std::int32_t>(ty - sy));
     if (facing != self->direction) {
@@ -120,20 +125,21 @@ void CombatProcess::run() {
         // and again: a shape without the stance turns where it stands.
         const bool stance_away = self->actor_flags & actor_flag::combat_held;
         const std::uint32_t stance = stance_away ? stand_action : combat_stance;
-        const std::uint16_t turn =
-            world.game_data.anim.action(self->shape, stance) ? turn_actor_to(world, world, item, facing) : 0;
+        const std::uint16_t turn = objects.game_data.anim.action(self->shape, stance)
+                                       ? turn_actor_to(objects, processes, item, facing)
+                                       : 0;
         if (turn) {
             wait_for(turn);
             return;
         }
-        self = actor_of(world, item);
+        self = actor_of(objects, item);
         if (!self) return;
         self->direction = static_cast<std::uint8_t>(facing);
     }
 
     if (in_attack_range(self->target)) {
         const std::uint16_t attack = strike(facing);
-        self = actor_of(world, item);
+        self = actor_of(objects, item);
         if (self && static_cast<std::int16_t>(self->dexterity) < quick_dexterity)
             delay = pause_per_point * (quick_dexterity - static_cast<std::int16_t>(self->dexterity));
         state = fighting;
@@ -142,28 +148,29 @@ void CombatProcess::run() {
     }
     if (state == approaching) {
         state = fighting;
-        delay = regroup_base + world.random(regroup_spread);
+        delay = regroup_base + processes.random(regroup_spread);
         return;
     }
     state = approaching;
-    auto path = std::make_unique<PathfindProcess>(world, item, 0, 0, 0, self->target, 1);
+    auto path = std::make_unique<PathfindProcess>(objects, map, motion, processes, features, settings, item,
+                                                  0, 0, 0, self->target, 1);
     // One node of the search a run, not a slice of the clock: a fight then goes the same way in
     // every run of the same game, however fast the machine.
     path->plan_slice = std::chrono::microseconds{0};
     std::unique_ptr<Process> walk = std::move(path);
-    if (const std::uint16_t pid = world.kernel.add_process(walk)) wait_for(pid);
+    if (const std::uint16_t pid = processes.kernel.add_process(walk)) wait_for(pid);
 }
 
 std::uint16_t CombatProcess::strike(std::int32_t direction) {
-    const Actor* self = actor_of(world, item);
+    const Actor* self = actor_of(objects, item);
     std::int32_t action = attack_action;
-    const bool lunges = world.game_data.anim.action(self->shape, lunge_action) != nullptr;
-    const bool swings = world.game_data.anim.action(self->shape, swing_action) != nullptr;
-    if ((lunges || swings) && world.random(5) == 0)
-        action = lunges && swings ? lunge_action + world.random(2) : lunges ? lunge_action : swing_action;
+    const bool lunges = objects.game_data.anim.action(self->shape, lunge_action) != nullptr;
+    const bool swings = objects.game_data.anim.action(self->shape, swing_action) != nullptr;
+    if ((lunges || swings) && processes.random(5) == 0)
+        action = lunges && swings ? lunge_action + processes.random(2) : lunges ? lunge_action : swing_action;
     // Without the action nothing is started: a failing animation would wake this process at once.
-    if (!world.game_data.anim.action(self->shape, static_cast<std::uint32_t>(action))) return 0;
-    return world.start_actor_anim(item, action, direction, 0);
+    if (!objects.game_data.anim.action(self->shape, static_cast<std::uint32_t>(action))) return 0;
+    return processes.start_actor_anim(item, action, direction, 0);
 }
 
 void CombatProcess::save(SaveWriter& out) const {

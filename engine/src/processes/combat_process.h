@@ -3,10 +3,9 @@
 
 #include "usecode/process.h"
 #include "world/process_types.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class World;
 
 // How a character other than the Avatar fights in real time while in combat mode: it keeps or
 // chooses a foe, turns to it, walks to it along a path and strikes; the attack animation's hit frame
@@ -16,7 +15,14 @@ public:
     enum State : std::int32_t { idle = 0, fighting = 1, approaching = 2 };
     static constexpr std::int32_t search_range = 768;
 
-    CombatProcess(World& world, std::uint16_t actor) : world(world) {
+    CombatProcess(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+                  WorldFeatures& features, WorldSettings& settings, std::uint16_t actor)
+        : objects(objects),
+          map(map),
+          motion(motion),
+          processes(processes),
+          features(features),
+          settings(settings) {
         item = actor;
         type = process_type::combat;
     }
@@ -35,7 +41,12 @@ public:
     // Whether an attack from where the actor stands would strike the target first.
     bool in_attack_range(std::uint16_t target) const;
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSettings& settings;
     std::int32_t state = idle;
     std::int32_t delay = 0;  // runs to let pass before acting again
 

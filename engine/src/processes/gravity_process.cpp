@@ -129,7 +129,7 @@ bool GravityProcess::avatar_catch(Item& object) {
     const bool steered = (s.right_down && s.right_used && s.right_steering) || s.key_up || s.key_down ||
                          s.careful_held || s.stick_active || (world.controls_responsive && s.jump_held);
     if (!steered) return false;
-    const ClimbTrial trial = default_animation_link(world).simulate;
+    const ClimbTrial trial = default_animation_link(world, world, world, world).simulate;
     const std::int32_t direction = a->direction;
     const auto hang_at = [&](const WorldPoint& at, std::int32_t facing) {
         terminate();

@@ -8,7 +8,11 @@
 #include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/frozen_scans.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -64,9 +68,21 @@ void give_spare(std::vector<PathMove>&& list) {
 
 }  // namespace
 
-PathfindProcess::PathfindProcess(World& w, std::uint16_t actor, std::int32_t to_x, std::int32_t to_y,
-                                 std::int32_t to_z, std::uint16_t target_item, std::uint32_t hit)
-    : world(w), x(to_x), y(to_y), z(to_z), target(target_item), hit_mode(hit ? 1 : 0) {
+PathfindProcess::PathfindProcess(WorldObjects& objects, WorldMap& map, WorldMotion& motion,
+                                 WorldProcesses& processes, WorldFeatures& features, WorldSettings& settings,
+                                 std::uint16_t actor, std::int32_t to_x, std::int32_t to_y, std::int32_t to_z,
+                                 std::uint16_t target_item, std::uint32_t hit)
+    : objects(objects),
+      map(map),
+      motion(motion),
+      processes(processes),
+      features(features),
+      settings(settings),
+      x(to_x),
+      y(to_y),
+      z(to_z),
+      target(target_item),
+      hit_mode(hit ? 1 : 0) {
     item = actor;
     type = process_type::pathfind;
     take_spare(moves);
@@ -79,12 +95,12 @@ PathfindProcess::~PathfindProcess() {
 }
 
 Actor* PathfindProcess::actor() const {
-    Item* found = world.objects.find(item);
+    Item* found = objects.objects.find(item);
     return found ? found->as_actor() : nullptr;
 }
 
 WorldPoint PathfindProcess::target_point() const {
-    if (target != 0) return world.item_position(target).value_or(WorldPoint{});
+    if (target != 0) return objects.item_position(target).value_or(WorldPoint{});
     return WorldPoint{x, y, z};
 }
 
@@ -93,11 +109,11 @@ bool PathfindProcess::begin_plan() {
     Actor* a = actor();
     if (!a) return false;
     if (!(a->actor_flags & actor_flag::in_combat)) hit_mode = 0;
-    auto search = std::make_unique<Pathfinder>(world);
+    auto search = std::make_unique<Pathfinder>(objects, motion, features);
     search->set_actor(item, nullptr);
     if (hazard_check) search->set_hazard_check(true);
     if (target != 0) {
-        const std::optional<WorldPoint> at = world.item_position(target);
+        const std::optional<WorldPoint> at = objects.item_position(target);
         if (!at) return false;
         search->set_target_item(target, hit_mode != 0);
         target_at = *at;
@@ -158,8 +174,8 @@ bool PathfindProcess::plan_done(int outcome) {
 
 void PathfindProcess::run() {
     const auto now = std::chrono::steady_clock::now();
-    if (frame_share.kernel != kernel || frame_share.frame != world.kernel.frame)
-        frame_share = {kernel, world.kernel.frame, {}};
+    if (frame_share.kernel != kernel || frame_share.frame != processes.kernel.frame)
+        frame_share = {kernel, processes.kernel.frame, {}};
     const auto left =
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame_plan_share) - frame_share.spent;
     // With the frame's share spent, searches wait for the next run; otherwise each does at least a node.
@@ -167,7 +183,7 @@ void PathfindProcess::run() {
         left.count() <= 0 ? no_time : now + std::min<std::chrono::steady_clock::duration>(plan_slice, left);
     // Unclocked, a search runs whole in one go (a slice of zero still takes one node a run), so the
     // same script plays the same way however busy the machine is.
-    if (world.untimed_planning) deadline = plan_slice.count() == 0 ? std::optional{now} : std::nullopt;
+    if (settings.untimed_planning) deadline = plan_slice.count() == 0 ? std::optional{now} : std::nullopt;
     // Starts a search and takes it as far as this run allows; false when the run ends here.
     auto replan = [&](Why why) {
         planning_for = why;
@@ -191,9 +207,9 @@ void PathfindProcess::run() {
         const int outcome = continue_plan(deadline);
         if (outcome == Pathfinder::searching || !plan_done(outcome)) return;
     }
-    if (world.fast_center_valid && a->grid_cell >= 0 && !(a->flags & item_flag::fast_area)) return;
+    if (map.fast_center_valid && a->grid_cell >= 0 && !(a->flags & item_flag::fast_area)) return;
     if (target != 0) {
-        const std::optional<WorldPoint> at = world.item_position(target);
+        const std::optional<WorldPoint> at = objects.item_position(target);
         if (!at) {
             terminate();
             return;
@@ -217,11 +233,11 @@ void PathfindProcess::run() {
         // One walk tries its frames against the items round it: frozen once, they cost one pass over
         // the chunks near it however many scans the walk makes. Its frames never return to a point,
         // so nothing is remembered per point.
-        const FrozenScans frozen(world, item,
+        const FrozenScans frozen(motion, item,
                                  chunk_window(a->x - move_test_reach, a->x + move_test_reach,
                                               a->y - move_test_reach, a->y + move_test_reach),
                                  ScanSnapshot::Recall::none);
-        AnimTracker test(world);
+        AnimTracker test(objects, motion, features);
         const bool playable = test.init(item, move.action, move.direction, nullptr, move.frames) &&
                               test.run_to_end(false) == AnimTracker::end_safe;
         if (!playable) {
@@ -237,9 +253,9 @@ void PathfindProcess::run() {
     }
     play_untested = false;
     ++next_move;
-    if (const std::uint16_t anim = world.start_actor_anim(item, static_cast<std::int32_t>(move.action),
-                                                          static_cast<std::int32_t>(move.direction),
-                                                          static_cast<std::int32_t>(move.frames)))
+    if (const std::uint16_t anim = processes.start_actor_anim(item, static_cast<std::int32_t>(move.action),
+                                                              static_cast<std::int32_t>(move.direction),
+                                                              static_cast<std::int32_t>(move.frames)))
         wait_for(anim);
 }
 

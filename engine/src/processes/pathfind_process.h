@@ -12,11 +12,11 @@
 #include "usecode/process.h"
 #include "world/current_map.h"
 #include "world/process_types.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
-class World;
 
 // Plans on its first run, then plays one move per animation, testing each before it plays and
 // planning again when the world has changed (at most 20 times) or the target item has moved. Ends
@@ -28,8 +28,9 @@ public:
     static constexpr std::int32_t max_replans = 20;
 
     // `hit_mode` non-zero: reach the target item with an attack (only while in combat).
-    PathfindProcess(World& world, std::uint16_t actor, std::int32_t x, std::int32_t y, std::int32_t z,
-                    std::uint16_t target, std::uint32_t hit_mode);
+    PathfindProcess(WorldObjects& objects, WorldMap& map, WorldMotion& motion, WorldProcesses& processes,
+                    WorldFeatures& features, WorldSettings& settings, std::uint16_t actor, std::int32_t x,
+                    std::int32_t y, std::int32_t z, std::uint16_t target, std::uint32_t hit_mode);
     // Followers start a walk and plan it anew at every turn of their leader: the blocks and lists of
     // ended walks serve the next ones.
     ~PathfindProcess() override;
@@ -49,7 +50,12 @@ public:
     // A complete plan in one call; false when none can be made.
     bool plan();
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& map;
+    WorldMotion& motion;
+    WorldProcesses& processes;
+    WorldFeatures& features;
+    WorldSettings& settings;
     std::int32_t x;
     std::int32_t y;
     std::int32_t z;

@@ -6,7 +6,8 @@
 
 #include "world/actor.h"
 #include "world/frozen_scans.h"
-#include "world/world.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -37,7 +38,7 @@ double octile_distance(std::int32_t ax, std::int32_t ay) {
 
 void Pathfinder::set_actor(std::uint16_t id, const AnimState* from) {
     actor = id;
-    const Actor* a = actor_of(world, id);
+    const Actor* a = actor_of(objects, id);
     if (from) {
         start = *from;
     } else if (a) {
@@ -51,7 +52,7 @@ void Pathfinder::set_actor(std::uint16_t id, const AnimState* from) {
                           static_cast<std::uint8_t>((a->flags & item_flag::flipped) ? 1 : 0),
                           static_cast<std::uint8_t>((a->actor_flags & actor_flag::in_combat) ? 1 : 0)};
     }
-    const Footprint fp = world.item_footprint(id);
+    const Footprint fp = objects.item_footprint(id);
     foot_x = fp.x;
     foot_y = fp.y;
     foot_z = fp.z;
@@ -71,12 +72,12 @@ void Pathfinder::set_target_point(std::int32_t x, std::int32_t y, std::int32_t z
 }
 
 void Pathfinder::set_target_item(std::uint16_t item, bool hit) {
-    target_item = world.objects.find(item) ? world.root_container(item) : 0;
+    target_item = objects.objects.find(item) ? objects.root_container(item) : 0;
     hit_mode = hit;
 }
 
 bool Pathfinder::hazard(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return world.standing_hazard(actor, x, y, z);
+    return motion.standing_hazard(actor, x, y, z);
 }
 
 double Pathfinder::heuristic(const AnimState& s) const {
@@ -92,13 +93,13 @@ bool Pathfinder::is_goal(const AnimState& s) {
         const double dx = s.x - target_x, dy = s.y - target_y, dz = s.z - target_z;
         return dx * dx + dy * dy + dz * dz < goal_radius_sq;
     }
-    const std::optional<WorldPoint> at = world.item_position(target_item);
+    const std::optional<WorldPoint> at = objects.item_position(target_item);
     if (!at) return false;
-    const Footprint item_fp = world.item_footprint(target_item);
+    const Footprint item_fp = objects.item_footprint(target_item);
     if (hit_mode) {
         const std::int32_t dir = direction_of(at->x - item_fp.x / 2 - (s.x - foot_x / 2),
                                               at->y - item_fp.y / 2 - (s.y - foot_y / 2));
-        AnimTracker tracker(world);
+        AnimTracker tracker(objects, motion, features);
         if (!tracker.init(actor, attack_action, static_cast<std::uint32_t>(dir & 7), &s, 0)) return false;
         while (tracker.step())
             if (tracker.hit_target != 0) return tracker.hit_target == target_item;
@@ -122,8 +123,8 @@ void Pathfinder::begin() {
     expanded_count = 0;
     search_state = searching;
     if (target_item != 0) {
-        const WorldPoint at = world.item_position(target_item).value_or(WorldPoint{});
-        const Footprint fp = world.item_footprint(target_item);
+        const WorldPoint at = objects.item_position(target_item).value_or(WorldPoint{});
+        const Footprint fp = objects.item_footprint(target_item);
         centre_x = at.x - fp.x / 2;
         centre_y = at.y - fp.y / 2;
         centre_z = at.z;
@@ -151,7 +152,8 @@ std::vector<Pathfinder::Lists>& Pathfinder::spare_lists() {
     return *spare;
 }
 
-Pathfinder::Pathfinder(World& w) : world(w) {
+Pathfinder::Pathfinder(WorldObjects& objects, WorldMotion& motion, WorldFeatures& features)
+    : objects(objects), motion(motion), features(features) {
     std::vector<Lists>& spare = spare_lists();
     if (spare.empty()) return;
     visited = std::move(spare.back().visited);
@@ -192,8 +194,8 @@ int Pathfinder::run_search(std::int32_t budget, const std::chrono::steady_clock:
     std::int32_t xlo = 0, xhi = 0, ylo = 0, yhi = 0;
     span(start.x, centre_x, xlo, xhi);
     span(start.y, centre_y, ylo, yhi);
-    const FrozenScans frozen(world, actor, chunk_window(xlo, xhi, ylo, yhi));
-    if (!actor_of(world, actor)) return search_state = failed;
+    const FrozenScans frozen(motion, actor, chunk_window(xlo, xhi, ylo, yhi));
+    if (!actor_of(objects, actor)) return search_state = failed;
     if (nodes.size() == 1 && expanded_count == 0 && is_goal(start)) return search_state = found;
     if (open.empty()) return search_state = failed;
     for (;;) {
@@ -220,7 +222,7 @@ bool Pathfinder::expand(std::int32_t index) {
     // Copied: pushing nodes may move the list.
     const AnimState from = nodes[static_cast<std::size_t>(index)].state;
     const std::uint32_t action = from.in_combat ? combat_walk_action : walk_action;
-    AnimTracker tracker(world);
+    AnimTracker tracker(objects, motion, features);
     for (std::uint32_t d = 0; d < 8; ++d) {
         if (!tracker.init(actor, action, d, &from, 0)) return false;
         const AnimDelta total = tracker.total_delta();

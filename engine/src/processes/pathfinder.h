@@ -9,10 +9,9 @@
 #include "processes/anim_tracker.h"
 #include "processes/near_points.h"
 #include "processes/recycled_blocks.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class World;
 
 // One move of a plan.
 struct PathMove {
@@ -33,7 +32,7 @@ public:
 
     // A new search takes the lists of one that ended: followers plan again and again as their
     // leader walks, and a steady game should not ask the heap for each plan.
-    explicit Pathfinder(World& world);
+    Pathfinder(WorldObjects& objects, WorldMotion& motion, WorldFeatures& features);
     ~Pathfinder();
     Pathfinder(const Pathfinder&) = delete;
     Pathfinder& operator=(const Pathfinder&) = delete;
@@ -94,7 +93,9 @@ private:
     void heap_push(std::int32_t index);
     std::int32_t heap_pop();
 
-    World& world;
+    WorldObjects& objects;
+    WorldMotion& motion;
+    WorldFeatures& features;
     std::uint16_t actor = 0;
     AnimState start;
     std::int32_t target_x = 0, target_y = 0, target_z = 0;

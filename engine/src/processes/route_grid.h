@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-namespace vr {
+#include "world/world_roles.h"
 
-class World;
+namespace vr {
 
 // An item's box as the planner sees it; x and y are the far corner, as items are placed. It covers x
 // in (x - size_x, x], y in (y - size_y, y] and z in [z, z + height).
@@ -69,7 +69,7 @@ public:
     static constexpr std::int32_t pages_per_side = cells_per_side / GridPage::side;
     static constexpr std::int32_t max_candidates = 48;
 
-    explicit WalkGrid(World& world);
+    WalkGrid(WorldObjects& objects, WorldMap& world_map, WorldUpkeep& upkeep);
 
     // Forgets everything and belongs to the map from now on.
     void reset(std::uint32_t map);
@@ -108,7 +108,9 @@ private:
     std::vector<WalkBox>& bucket_for(std::int32_t bx, std::int32_t by);
     void compute_levels(std::int32_t cx, std::int32_t cy, CellLevels& out);
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldUpkeep& upkeep;
     std::vector<std::unique_ptr<GridPage>> pages;
     std::vector<ChunkState> chunks;
     // The buckets by key (row * 512 + column), made at the first box stored; a flat table because the

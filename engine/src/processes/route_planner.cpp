@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "world/actor.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -16,10 +18,6 @@ constexpr std::int32_t goal_drift_xy = 32;
 constexpr std::int32_t goal_drift_z = 16;
 constexpr std::int32_t strayed = 64;
 constexpr std::int32_t worth_refreshing = 49;
-
-const Actor* avatar_of(const World& world) {
-    return actor_of(world, avatar_id);
-}
 
 double length_2d(double ax, double ay, double bx, double by) {
     return std::hypot(ax - bx, ay - by);
@@ -33,7 +31,12 @@ const char* status_word(std::int32_t status) {
 
 }  // namespace
 
-RoutePlanner::RoutePlanner(World& w) : world(w), search(std::make_unique<RouteSearch>(w)) {}
+RoutePlanner::RoutePlanner(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion,
+                           WorldUpkeep& upkeep, WorldFeatures& features, WorldTalk& talk)
+    : objects(objects),
+      world_map(world_map),
+      talk(talk),
+      search(std::make_unique<RouteSearch>(objects, world_map, motion, upkeep, features)) {}
 
 RoutePlanner::~RoutePlanner() = default;
 
@@ -63,13 +66,13 @@ void RoutePlanner::set_waypoints(std::uint32_t map, const std::vector<RouteWaypo
 }
 
 void RoutePlanner::restart() {
-    const Actor* avatar = avatar_of(world);
+    const Actor* avatar = actor_of(objects, avatar_id);
     if (!avatar || !goal_set) return;
     frames_since_start = 0;
-    const Footprint fp = world.item_footprint(avatar_id);
-    search->waypoints = waypoint_map == world.map.map_number ? waypoints : std::vector<RouteWaypoint>{};
-    search->start(world.map.map_number, avatar->x - fp.x / 2, avatar->y - fp.y / 2, avatar->z, goal_x, goal_y,
-                  goal_z);
+    const Footprint fp = objects.item_footprint(avatar_id);
+    search->waypoints = waypoint_map == world_map.map.map_number ? waypoints : std::vector<RouteWaypoint>{};
+    search->start(world_map.map.map_number, avatar->x - fp.x / 2, avatar->y - fp.y / 2, avatar->z, goal_x,
+                  goal_y, goal_z);
 }
 
 void RoutePlanner::reset() {
@@ -85,7 +88,7 @@ void RoutePlanner::clear_cache() {
 
 bool RoutePlanner::has_current_result() const {
     return goal_set && published.status != RouteResult::none && published.map == goal_map &&
-           published.map == world.map.map_number && std::abs(published.x - goal_x) <= goal_drift_xy &&
+           published.map == world_map.map.map_number && std::abs(published.x - goal_x) <= goal_drift_xy &&
            std::abs(published.y - goal_y) <= goal_drift_xy;
 }
 
@@ -98,23 +101,23 @@ void RoutePlanner::account(RouteClock::time_point t0) {
 }
 
 void RoutePlanner::update(double budget_ms) {
-    const Actor* avatar = avatar_of(world);
-    if (!avatar || !goal_set || world.map.map_number != goal_map) return;
-    if (search->phase != RouteSearch::idle && search->map != world.map.map_number)
+    const Actor* avatar = actor_of(objects, avatar_id);
+    if (!avatar || !goal_set || world_map.map.map_number != goal_map) return;
+    if (search->phase != RouteSearch::idle && search->map != world_map.map.map_number)
         search->phase = RouteSearch::idle;
     ++frames_since_start;
     const RouteClock::time_point t0 = RouteClock::now();
     if (search->phase == RouteSearch::idle) {
-        if (world.avatar_stasis) return;
+        if (talk.avatar_stasis) return;
         bool again = false;
-        if (published.map != world.map.map_number || published.status == RouteResult::none) {
+        if (published.map != world_map.map.map_number || published.status == RouteResult::none) {
             again = true;
         } else if (published.status == RouteResult::failed) {
             again = frames_since_start >= refresh_frames;
         } else if (avatar->gravity_pid != 0) {
             again = frames_since_start >= refresh_frames;
         } else {
-            const Footprint fp = world.item_footprint(avatar_id);
+            const Footprint fp = objects.item_footprint(avatar_id);
             const NearestPoint n = nearest_point(avatar->x - fp.x / 2, avatar->y - fp.y / 2, avatar->z);
             again = n.distance > strayed ||
                     (frames_since_start >= refresh_frames && n.remaining >= worth_refreshing);

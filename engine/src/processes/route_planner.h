@@ -8,17 +8,17 @@
 
 #include "processes/route_description.h"
 #include "processes/route_search.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class World;
 
 class RoutePlanner {
 public:
     // Frames after which a search is made again on its own.
     static constexpr std::int32_t refresh_frames = 90;
 
-    explicit RoutePlanner(World& world);
+    RoutePlanner(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion, WorldUpkeep& upkeep,
+                 WorldFeatures& features, WorldTalk& talk);
     ~RoutePlanner();
     RoutePlanner(const RoutePlanner&) = delete;
     RoutePlanner& operator=(const RoutePlanner&) = delete;
@@ -50,7 +50,9 @@ private:
     void publish();
     void account(RouteClock::time_point t0);
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldTalk& talk;
     std::unique_ptr<RouteSearch> search;
     bool goal_set = false;
     std::uint32_t goal_map = 0;

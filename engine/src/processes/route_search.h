@@ -12,11 +12,11 @@
 
 #include "processes/anim_tracker.h"
 #include "processes/route_grid.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Pathfinder;
-class World;
 
 using RouteClock = std::chrono::steady_clock;
 
@@ -79,7 +79,8 @@ public:
     static constexpr std::size_t max_heap = 8'000'000;
     enum Phase : std::int32_t { idle = 0, seeding = 1, searching = 2, refining = 3 };
 
-    explicit RouteSearch(World& world);
+    RouteSearch(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion, WorldUpkeep& upkeep,
+                WorldFeatures& features);
     ~RouteSearch();
     RouteSearch(const RouteSearch&) = delete;
     RouteSearch& operator=(const RouteSearch&) = delete;
@@ -100,7 +101,10 @@ public:
     // The nodes the search has made, each a cell and a height.
     std::size_t node_count() const { return nodes.size(); }
 
-    World& world;
+    WorldObjects& objects;
+    WorldMap& world_map;
+    WorldMotion& motion;
+    WorldFeatures& features;
     WalkGrid grid;
     Phase phase = idle;
     RouteResult outcome;

@@ -17,12 +17,14 @@ namespace vr {
 
 std::unique_ptr<Process> WorldProcessFactory::actor_anim(std::uint16_t actor, std::int32_t animation,
                                                          std::int32_t direction, std::int32_t steps) {
-    return std::make_unique<ActorAnimProcess>(world, actor, animation, direction, steps);
+    return std::make_unique<ActorAnimProcess>(world, world, world, world, world, actor, animation, direction,
+                                              steps);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::pathfind(std::uint16_t actor, std::int32_t x, std::int32_t y,
                                                        std::int32_t z, std::uint16_t target) {
-    return std::make_unique<PathfindProcess>(world, actor, x, y, z, target, 0);
+    return std::make_unique<PathfindProcess>(world, world, world, world, world, world, actor, x, y, z, target,
+                                             0);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::loiter(std::uint16_t actor, std::int32_t count) {
@@ -30,7 +32,7 @@ std::unique_ptr<Process> WorldProcessFactory::loiter(std::uint16_t actor, std::i
 }
 
 std::unique_ptr<Process> WorldProcessFactory::combat(std::uint16_t actor) {
-    return std::make_unique<CombatProcess>(world, actor);
+    return std::make_unique<CombatProcess>(world, world, world, world, world, world, actor);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::delay(std::int32_t count) {
@@ -110,7 +112,7 @@ std::unique_ptr<Process> WorldProcessFactory::camera_scroll(WorldPoint from, Wor
 std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag) {
     World& w = world;
     if (tag == "heal") return std::make_unique<HealProcess>(w);
-    if (tag == "anim") return std::make_unique<ActorAnimProcess>(w, 0, 0, 0, 0);
+    if (tag == "anim") return std::make_unique<ActorAnimProcess>(w, w, w, w, w, 0, 0, 0, 0);
     if (tag == "startup") return std::make_unique<StartupProcess>(w, w, w, w, w, w);
     if (tag == "fade") return std::make_unique<FadeProcess>(w, PaletteTransform{}, PaletteTransform{}, 0);
     if (tag == "destroy") return std::make_unique<DestroyItemProcess>(w, 0);
@@ -120,14 +122,14 @@ std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag
     if (tag == "mover") return std::make_unique<AvatarMoverProcess>(w);
     if (tag == "teleport") return std::make_unique<TeleportProcess>(w, 0, 0);
     if (tag == "camera") return std::make_unique<CameraProcess>(w, w, w, std::uint16_t{0});
-    if (tag == "pathfind") return std::make_unique<PathfindProcess>(w, 0, 0, 0, 0, 0, 0);
+    if (tag == "pathfind") return std::make_unique<PathfindProcess>(w, w, w, w, w, w, 0, 0, 0, 0, 0, 0);
     if (tag == "loiter") return std::make_unique<LoiterProcess>(w, w, 0, 0);
     if (tag == "scheduler") return std::make_unique<SchedulerProcess>(w, w);
     if (tag == "sprite") return std::make_unique<SpriteProcess>(w, 0, 0, 0, 1, 1, 0, 0, 0);
     if (tag == "notify") return std::make_unique<NotifyProcess>();
     if (tag == "clearfeign") return std::make_unique<ClearFeignProcess>(w, w, 0);
     if (tag == "invert") return std::make_unique<InvertProcess>(w, 0);
-    if (tag == "combat") return std::make_unique<CombatProcess>(w, 0);
+    if (tag == "combat") return std::make_unique<CombatProcess>(w, w, w, w, w, w, 0);
     if (tag == "servant") return std::make_unique<servant::ServantProcess>(w, w, w, 0);
     return nullptr;
 }

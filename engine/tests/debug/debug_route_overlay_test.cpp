@@ -109,7 +109,7 @@ TEST_F(RouteOverlay, APlannedRouteIsDrawnAndSaidElseTheStraightLine) {
 TEST_F(RouteOverlay, PathfinderRoutesShowWhileTheirWalkLives) {
     tools.show_crit = false;
     tools.show_routes = true;
-    PathfindProcess* walk = t.start<PathfindProcess>(w, hero, base + 600, base + 300, 0, 0, 0);
+    PathfindProcess* walk = t.start<PathfindProcess>(w, w, w, w, w, w, hero, base + 600, base + 300, 0, 0, 0);
     ASSERT_NE(walk, nullptr);
     tools.draw_overlays(surface);
     EXPECT_GT(lit_pixels(surface), 0u);

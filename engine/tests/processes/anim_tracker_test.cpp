@@ -76,11 +76,11 @@ TEST_F(Anim, FrameSequences) {
         {2, 2, first_step, 0, {0}},  // one frame never wraps past itself
     };
     for (const Case& c : cases) {
-        AnimTracker tr(w);
+        AnimTracker tr(w, w, w);
         ASSERT_TRUE(tr.init(2, c.action, c.dir, &c.state, c.max));
         EXPECT_EQ(tr.sequence, c.want) << c.action << " " << c.dir;
     }
-    AnimTracker tr(w);
+    AnimTracker tr(w, w, w);
     EXPECT_FALSE(tr.init(2, 9, 0, nullptr, 0));
     EXPECT_FALSE(tr.step());
     EXPECT_EQ(tr.run_to_end(true), AnimTracker::end_blocked);
@@ -88,7 +88,7 @@ TEST_F(Anim, FrameSequences) {
 
 TEST_F(Anim, WalksFreelyAndStopsAtAWall) {
     t.add_actor(2, walker, 1000, 1000, 0);
-    AnimTracker tr(w);
+    AnimTracker tr(w, w, w);
     ASSERT_TRUE(tr.init(2, 0, 2, nullptr, 0));
     EXPECT_EQ(tr.run_to_end(true), AnimTracker::end_safe);
     EXPECT_EQ(tr.x, 1000 + 8 * 8);
@@ -154,11 +154,11 @@ TEST_F(Anim, SaveRoundTripKeepsTheTracker) {
     t.add_actor(2, walker, 8000, 8000, 0);
     const std::uint16_t pid = w.start_actor_anim(2, 0, 2, 0);
     t.steps(2);
-    auto* anim = dynamic_cast<ActorAnimProcess*>(w.kernel.get_process(pid));
+    auto* anim = process_as<ActorAnimProcess>(w.kernel.get_process(pid));
     ASSERT_NE(anim, nullptr);
     SaveWriter out;
     anim->save(out);
-    ActorAnimProcess back(w, 2, 0, 0, 0);
+    ActorAnimProcess back(w, w, w, w, w, 2, 0, 0, 0);
     SaveReader in(out.bytes());
     back.load(in);
     EXPECT_FALSE(in.bad());
@@ -173,7 +173,7 @@ TEST_F(Anim, SaveRoundTripKeepsTheTracker) {
         12 + 4 + 4 + 1 + 12 + 1 + 2 + 4 + 4 + 4 + 4 + 2 * anim->tracker->sequence.size();
     bytes[cursor_at] = 99;
     SaveReader bad(bytes);
-    ActorAnimProcess broken(w, 2, 0, 0, 0);
+    ActorAnimProcess broken(w, w, w, w, w, 2, 0, 0, 0);
     broken.load(bad);
     EXPECT_TRUE(bad.bad());
 }

@@ -82,7 +82,7 @@ TEST_F(LinkFixture, AvatarWalksWhenToldAndIsStoppedByAWall) {
 }
 
 TEST_F(LinkFixture, TrialFromAnotherPointAndMissingAction) {
-    const AvatarAnimationLink link = default_animation_link(w);
+    const AvatarAnimationLink link = default_animation_link(w, w, w, w);
     const TrialStart from{{600, 460, 8}, AvatarMoverProcess::stand};
     const ActionTrial moved = link.simulate(1, AvatarMoverProcess::walk, 2, &from, true);
     EXPECT_TRUE(moved.started);
@@ -118,7 +118,7 @@ TEST_F(LinkFixture, TurnStepsRoundTheShorterWay) {
 }
 
 TEST_F(LinkFixture, HandsSkipAndAimToTheProcessAndCountsItsFrames) {
-    const AvatarAnimationLink link = default_animation_link(w);
+    const AvatarAnimationLink link = default_animation_link(w, w, w, w);
     const std::uint16_t pid = w.start_actor_anim(1, AvatarMoverProcess::walk, 2, 0);
     auto* p = process_as<ActorAnimProcess>(w.kernel.get_process(pid));
     ASSERT_NE(p, nullptr);

@@ -29,7 +29,7 @@ struct Fights : testing::Test {
         Actor& a = t.fighter(id, shape, x, y, 40, dexterity);
         a.direction = 2;
         a.actor_flags |= actor_flag::in_combat;
-        return t.start<CombatProcess>(w, id);
+        return t.start<CombatProcess>(w, w, w, w, w, w, id);
     }
     std::uint32_t walks(std::uint16_t id) const { return w.kernel.count_exact(id, process_type::pathfind); }
 };
@@ -48,7 +48,8 @@ TEST_F(Fights, TheQuickStrikeAgainAtOnceTheSlowWait) {
         Actor& a = fresh.fighter(10, ghoul, 2000, 2000, 40, c.dexterity);
         a.direction = 2;
         a.actor_flags |= actor_flag::in_combat;
-        CombatProcess* fight = fresh.start<CombatProcess>(*fresh.world, 10);
+        CombatProcess* fight = fresh.start<CombatProcess>(*fresh.world, *fresh.world, *fresh.world,
+                                                          *fresh.world, *fresh.world, *fresh.world, 10);
         fresh.steps(1);
         EXPECT_EQ(a.target, 1);
         EXPECT_EQ(fight->state, CombatProcess::fighting);
@@ -78,7 +79,8 @@ TEST_F(Fights, OneAttackInFiveIsALungeForKindsThatHaveOne) {
         Actor& a = fresh.fighter(10, wolf, 2000, 2000, 40, 15);
         a.direction = 2;
         a.actor_flags |= actor_flag::in_combat;
-        fresh.start<CombatProcess>(*fresh.world, 10);
+        fresh.start<CombatProcess>(*fresh.world, *fresh.world, *fresh.world, *fresh.world, *fresh.world,
+                                   *fresh.world, 10);
         fresh.script_rolls({c.roll});
         fresh.steps(1);
         EXPECT_EQ(a.last_anim, c.action);

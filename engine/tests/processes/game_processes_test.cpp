@@ -95,7 +95,7 @@ TEST(StartupProcess, WithoutAFirstEggTheAvatarGoesFreeAndThePlayerIsTold) {
 TEST(ActorAnimProcess, WithoutTheActionItEndsAtOnceAndTakesNoLock) {
     kit::TestWorld t;
     Actor& actor = t.add_actor(4, 1, 100, 100, 0);
-    auto* anim = t.start<ActorAnimProcess>(*t.world, 4, 1, 2, 1);
+    auto* anim = t.start<ActorAnimProcess>(*t.world, *t.world, *t.world, *t.world, *t.world, 4, 1, 2, 1);
     EXPECT_EQ(anim->type, 0xF0);
     EXPECT_EQ(t.world->kernel.count_exact(4, 0xF0), 1u);
     t.steps(1);

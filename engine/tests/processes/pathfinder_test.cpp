@@ -110,7 +110,7 @@ TEST_F(Paths, UntimedPlanningIgnoresTheClockButKeepsAZeroSlice) {
     walker_at(home_x, home_y);
     t.place(wall, home_x + 176, home_y + 128, 0);
     const std::uint16_t pid = w.pathfind_to(npc, home_x + 320, home_y, 0, 0);
-    auto* process = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid));
+    auto* process = process_as<PathfindProcess>(w.kernel.get_process(pid));
     ASSERT_NE(process, nullptr);
     process->plan_slice = std::chrono::microseconds{1};
     t.steps(2);
@@ -120,7 +120,7 @@ TEST_F(Paths, UntimedPlanningIgnoresTheClockButKeepsAZeroSlice) {
     Actor& other = t.add_actor(3, walker, home_x, home_y + 300, 0);
     (void)other;
     const std::uint16_t slow = w.pathfind_to(3, home_x + 320, home_y + 300, 0, 0);
-    auto* sliced = dynamic_cast<PathfindProcess*>(w.kernel.get_process(slow));
+    auto* sliced = process_as<PathfindProcess>(w.kernel.get_process(slow));
     ASSERT_NE(sliced, nullptr);
     sliced->plan_slice = std::chrono::microseconds{0};
     t.steps(2);
@@ -131,7 +131,7 @@ TEST_F(Paths, PlanningSpreadsOverRunsAndStillArrives) {
     Actor& a = walker_at(home_x, home_y);
     t.place(wall, home_x + 176, home_y + 128, 0);
     const std::uint16_t pid = w.pathfind_to(npc, home_x + 320, home_y, 0, 0);
-    auto* process = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid));
+    auto* process = process_as<PathfindProcess>(w.kernel.get_process(pid));
     ASSERT_NE(process, nullptr);
     process->plan_slice = std::chrono::microseconds{0};  // one node a run
     Waiter* waiter = wait_on(pid);
@@ -148,13 +148,13 @@ TEST_F(Paths, AMoveBlockedAfterPlanningIsPlannedAgain) {
     const std::uint16_t pid = w.pathfind_to(npc, home_x + 320, home_y, 0, 0);
     Waiter* waiter = wait_on(pid);
     t.steps(2);
-    auto* process = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid));
+    auto* process = process_as<PathfindProcess>(w.kernel.get_process(pid));
     ASSERT_NE(process, nullptr);
     ASSERT_FALSE(process->moves.empty());
     t.place(wall, home_x + 176, home_y + 128, 0);  // across the planned straight walk
     std::int32_t replans = 0;
     for (int n = 0; n < 2000 && waiter->waiting; ++n) {
-        if (auto* p = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid))) replans = p->replans;
+        if (auto* p = process_as<PathfindProcess>(w.kernel.get_process(pid))) replans = p->replans;
         t.steps(1);
     }
     EXPECT_GE(replans, 1);
@@ -191,7 +191,7 @@ TEST_F(Paths, AnEnclosedTargetFailsWithinTheBudget) {
     t.place(block, bx + 256, by + 32, 0);
     const std::int32_t goal_x = bx + 128, goal_y = by - 96;
 
-    Pathfinder finder(w);
+    Pathfinder finder(w, w, w);
     finder.set_actor(npc, nullptr);
     finder.set_target_point(goal_x, goal_y, 0);
     std::vector<PathMove> plan;
@@ -207,7 +207,7 @@ TEST_F(Paths, AnEnclosedTargetFailsWithinTheBudget) {
 
 TEST_F(Paths, ATargetWithinReachGivesAnEmptyPlanAndArrivesAtOnce) {
     walker_at(home_x, home_y);
-    Pathfinder finder(w);
+    Pathfinder finder(w, w, w);
     finder.set_actor(npc, nullptr);
     finder.set_target_point(home_x + 40, home_y + 20, 0);
     std::vector<PathMove> plan;
@@ -222,7 +222,7 @@ TEST_F(Paths, ATargetWithinReachGivesAnEmptyPlanAndArrivesAtOnce) {
 TEST_F(Paths, ASliceOfOneExpandsOneNode) {
     walker_at(home_x, home_y);
     t.place(wall, home_x + 176, home_y + 128, 0);
-    Pathfinder finder(w);
+    Pathfinder finder(w, w, w);
     finder.set_actor(npc, nullptr);
     finder.set_target_point(home_x + 320, home_y, 0);
     finder.begin();
@@ -235,7 +235,7 @@ TEST_F(Paths, ASliceOfOneExpandsOneNode) {
     }
     EXPECT_EQ(outcome, Pathfinder::found);
 
-    Pathfinder whole(w);
+    Pathfinder whole(w, w, w);
     whole.set_actor(npc, nullptr);
     whole.set_target_point(home_x + 320, home_y, 0);
     std::vector<PathMove> at_once;
@@ -248,7 +248,7 @@ TEST_F(Paths, ASliceOfOneExpandsOneNode) {
 
     // Against a clock already past its deadline, each call still takes one node, and the plan is
     // the same.
-    Pathfinder clocked(w);
+    Pathfinder clocked(w, w, w);
     clocked.set_actor(npc, nullptr);
     clocked.set_target_point(home_x + 320, home_y, 0);
     clocked.begin();
@@ -272,7 +272,7 @@ TEST_F(Paths, PlansUseTheWalkOfTheMode) {
     for (const Case c : {Case{false, 0, 2}, Case{true, 8, 15}}) {
         Actor& a = walker_at(home_x, home_y);
         if (c.combat) a.actor_flags |= actor_flag::in_combat;
-        PathfindProcess process(w, npc, home_x + 200, home_y + 200, 0, 0, 0);
+        PathfindProcess process(w, w, w, w, w, w, npc, home_x + 200, home_y + 200, 0, 0, 0);
         ASSERT_TRUE(process.plan());
         ASSERT_GE(process.moves.size(), 2u);
         for (std::size_t i = 0; i + 1 < process.moves.size(); ++i) EXPECT_EQ(process.moves[i].action, c.walk);
@@ -288,7 +288,7 @@ TEST_F(Paths, ATargetItemIsFollowedThroughItsHolder) {
     const std::uint16_t apple = w.create_item(block, 0);
     ASSERT_TRUE(w.move_to_container(apple, carrier.objid, false, false));
     const std::uint16_t pid = w.pathfind_to(npc, 0, 0, 0, apple);
-    auto* process = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid));
+    auto* process = process_as<PathfindProcess>(w.kernel.get_process(pid));
     ASSERT_NE(process, nullptr);
     t.steps(2);
     EXPECT_EQ(process->target_at.x, home_x + 300);
@@ -297,7 +297,7 @@ TEST_F(Paths, ATargetItemIsFollowedThroughItsHolder) {
     bool planned_anew = false;
     for (int i = 0; i < 40 && !planned_anew; ++i) {  // the move under way ends first
         t.steps(1);
-        process = dynamic_cast<PathfindProcess*>(w.kernel.get_process(pid));
+        process = process_as<PathfindProcess>(w.kernel.get_process(pid));
         ASSERT_NE(process, nullptr);
         planned_anew = process->target_at.y == home_y + 200;
     }
@@ -308,14 +308,14 @@ TEST_F(Paths, HitModeEndsWhereAnAttackReaches) {
     Actor& a = walker_at(home_x, home_y);
     const Actor& foe = t.add_actor(9, walker, home_x + 300, home_y + 40, 0);
     a.actor_flags |= actor_flag::in_combat;
-    Pathfinder finder(w);
+    Pathfinder finder(w, w, w);
     finder.set_actor(npc, nullptr);
     finder.set_target_item(foe.objid, true);
     std::vector<PathMove> plan;
     ASSERT_TRUE(finder.find(plan));
     ASSERT_FALSE(plan.empty());
     AnimState state;
-    AnimTracker tracker(w);
+    AnimTracker tracker(w, w, w);
     ASSERT_TRUE(tracker.init(npc, plan[0].action, plan[0].direction, nullptr, plan[0].frames));
     while (tracker.step()) {
     }
@@ -332,14 +332,14 @@ TEST_F(Paths, HitModeEndsWhereAnAttackReaches) {
 
     // Out of combat the process walks up to the item instead.
     a.actor_flags &= ~actor_flag::in_combat;
-    PathfindProcess walk(w, npc, 0, 0, 0, foe.objid, 1);
+    PathfindProcess walk(w, w, w, w, w, w, npc, 0, 0, 0, foe.objid, 1);
     ASSERT_TRUE(walk.plan());
     EXPECT_EQ(walk.hit_mode, 0);
 }
 
 TEST_F(Paths, DamagedSavedPlansAreRefused) {
     walker_at(home_x, home_y);
-    PathfindProcess process(w, npc, home_x + 200, home_y, 0, 0, 0);
+    PathfindProcess process(w, w, w, w, w, w, npc, home_x + 200, home_y, 0, 0, 0);
     ASSERT_TRUE(process.plan());
     process.started = 1;
     process.next_move = 1;
@@ -348,7 +348,7 @@ TEST_F(Paths, DamagedSavedPlansAreRefused) {
     std::vector<std::uint8_t> bytes = out.take();
     {
         SaveReader in(bytes.data(), bytes.size());
-        PathfindProcess copy(w, 0, 0, 0, 0, 0, 0);
+        PathfindProcess copy(w, w, w, w, w, w, 0, 0, 0, 0, 0, 0);
         copy.load(in);
         EXPECT_FALSE(in.bad());
         EXPECT_EQ(copy.moves.size(), process.moves.size());
@@ -370,7 +370,7 @@ TEST_F(Paths, DamagedSavedPlansAreRefused) {
         std::vector<std::uint8_t> damaged = bytes;
         put32(damaged, c.at, c.value);
         SaveReader in(damaged.data(), damaged.size());
-        PathfindProcess copy(w, 0, 0, 0, 0, 0, 0);
+        PathfindProcess copy(w, w, w, w, w, w, 0, 0, 0, 0, 0, 0);
         copy.load(in);
         EXPECT_TRUE(in.bad()) << c.at << " " << c.value;
     }
@@ -412,7 +412,7 @@ TEST_F(SamplePaths, AWalkSavedMidwayWalksOnAfterLoading) {
     using namespace kit::sample;
     const std::int32_t goal_x = room_x + 640, goal_y = room_y + 600;
     const std::uint16_t pid = w->pathfind_to(2, goal_x, goal_y, 0, 0);
-    auto* walk = dynamic_cast<PathfindProcess*>(w->kernel.get_process(pid));
+    auto* walk = process_as<PathfindProcess>(w->kernel.get_process(pid));
     ASSERT_NE(walk, nullptr);
     for (int i = 0; i < 200 && walk->next_move < 2; ++i) w->tick();
     ASSERT_EQ(walk->next_move, 2u);
@@ -425,7 +425,7 @@ TEST_F(SamplePaths, AWalkSavedMidwayWalksOnAfterLoading) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(loaded->load_game(in));
     testing::internal::GetCapturedStderr();
-    auto* again = dynamic_cast<PathfindProcess*>(loaded->kernel.find_process(2, process_type::pathfind));
+    auto* again = process_as<PathfindProcess>(loaded->kernel.find_process(2, process_type::pathfind));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->next_move, 2u);
     EXPECT_EQ(again->moves.size(), walk->moves.size());

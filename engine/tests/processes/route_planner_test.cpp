@@ -59,7 +59,7 @@ struct Routes : ::testing::Test {
     }
     RouteResult search_to(std::int32_t gx, std::int32_t gy, std::int32_t gz,
                           const std::vector<RouteWaypoint>& waypoints = {}) {
-        RouteSearch s(w);
+        RouteSearch s(w, w, w, w, w);
         return search_with(s, gx, gy, gz, waypoints);
     }
     RouteResult search_with(RouteSearch& s, std::int32_t gx, std::int32_t gy, std::int32_t gz,
@@ -85,7 +85,7 @@ bool has_flag(const RouteResult& r, std::uint8_t flag) {
 }
 
 TEST_F(Routes, GridLevels) {
-    WalkGrid g(w);
+    WalkGrid g(w, w, w);
     g.reset(w.map.map_number);
     g.foot_x = g.foot_y = 64;
     g.foot_z = 40;
@@ -117,7 +117,7 @@ TEST_F(Routes, GridLevels) {
 }
 
 TEST_F(Routes, GridFollowsChangedChunksOnly) {
-    WalkGrid g(w);
+    WalkGrid g(w, w, w);
     g.reset(w.map.map_number);
     const std::int32_t cx = (base + 300) / 32, cy = (base + 300) / 32;
     const std::uint16_t box = t.place(crate, 32 * cx + 48, 32 * cy + 48, 0);
@@ -198,7 +198,7 @@ TEST_F(Routes, NearSpotsAirborneStartsAndTriggerGoals) {
 
 TEST_F(Routes, RefinementNeverWalksOverDamage) {
     auto refined = [&] {
-        RouteSearch s(w);
+        RouteSearch s(w, w, w, w, w);
         const RouteResult coarse = search_with(s, base + 288, base + 128, 0);
         EXPECT_EQ(coarse.status, RouteResult::found);
         if (!s.begin_refine()) return s.outcome;
@@ -232,7 +232,7 @@ TEST_F(Routes, DropsFromALedge) {
 }
 
 TEST_F(Routes, AStrayingAvatarStartsANewSearch) {
-    RoutePlanner planner(w);
+    RoutePlanner planner(w, w, w, w, w, w);
     planner.set_goal(w.map.map_number, base + 900, base + 128, 0);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 200 && !planner.has_current_result(); ++i) planner.update(50.0);
@@ -279,7 +279,7 @@ TEST_F(Routes, ASearchExpandsEachNodeOnce) {
     for (std::int32_t i = 0; i < 4; ++i)
         for (std::int32_t k = 0; k <= i; ++k) t.place(slab, base + 320 + 64 * i, base + 640, 8 * k);
     // The goal lies off the floor: the search tries every cell it can walk to.
-    RouteSearch s(w);
+    RouteSearch s(w, w, w, w, w);
     const RouteResult r = search_with(s, base + 1600, base + 1600, 0);
     ASSERT_NE(r.status, RouteResult::found) << r.text;
     EXPECT_GT(s.expanded, 100);
@@ -287,7 +287,7 @@ TEST_F(Routes, ASearchExpandsEachNodeOnce) {
 }
 
 TEST_F(Routes, ASliceOverrunsByOneNodeAtMost) {
-    RouteSearch s(w);
+    RouteSearch s(w, w, w, w, w);
     s.start(w.map.map_number, base + 128, base + 128, 0, base + 900, base + 900, 0);
     ASSERT_TRUE(s.seed());
     const auto past = RouteClock::now() - std::chrono::seconds(1);
@@ -335,7 +335,7 @@ TEST(RouteDescription, NearestPointStopsAtTheTeleporter) {
 }
 
 TEST_F(Routes, PlannerPublishesAndLogsOnce) {
-    RoutePlanner planner(w);
+    RoutePlanner planner(w, w, w, w, w, w);
     planner.set_waypoints(w.map.map_number, {});
     planner.set_goal(w.map.map_number, base + 900, base + 900, 0);
     EXPECT_TRUE(planner.is_searching());
