@@ -6,13 +6,15 @@
 #include <unordered_map>
 
 #include "combat/turn_combat.h"
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/anim_tracker.h"
 #include "world/actor.h"
 #include "world/frozen_scans.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_settings.h"
 
 namespace vr {
 

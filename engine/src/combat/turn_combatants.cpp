@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "combat/turn_combat.h"
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/anim_tracker.h"
 #include "usecode/process.h"
@@ -12,7 +11,11 @@
 #include "world/current_map.h"
 #include "world/insertion_sort.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 

@@ -5,14 +5,18 @@
 #include <cstdio>
 
 #include "combat/turn_combat.h"
-#include "combat/whole_world.h"
 #include "gamedata/game_data.h"
 #include "processes/pathfinder.h"
 #include "processes/sprite_start.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/current_map.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 

@@ -6,7 +6,10 @@
 #include "world/actor.h"
 #include "world/feature_of.h"
 #include "world/growth_hooks.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_processes.h"
+#include "world/world_roles.h"
+#include "world/world_save.h"
 
 namespace vr {
 
@@ -20,18 +23,17 @@ bool actor_id(std::uint16_t id) {
 
 }  // namespace
 
-Party::Party(World& world)
-    : objects(world),
-      world_map(world),
-      motion(world),
-      processes(world),
-      features(world),
-      world_save(world),
-      world_talk(world),
-      screen(world),
-      settings(world),
-      upkeep(world),
-      world(world) {}
+Party::Party(const WorldRoles& world)
+    : objects(world.objects),
+      world_map(world.map),
+      motion(world.motion),
+      processes(world.processes),
+      features(world.features),
+      world_save(world.save),
+      world_talk(world.talk),
+      screen(world.screen),
+      settings(world.settings),
+      upkeep(world.upkeep) {}
 
 Party* party_of(WorldFeatures& world) {
     return feature_of(world.party);

@@ -17,23 +17,13 @@
 #include "party/party_member.h"
 #include "world/crit_path_hooks.h"
 #include "world/party_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
 class SaveReader;
 class SaveWriter;
-class World;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
-class WorldSettings;
-class WorldTalk;
-class WorldUpkeep;
 
 // Where a companion belongs: a map, a point and the direction it faces.
 struct HomeSpot {
@@ -63,7 +53,8 @@ public:
     // The most companions in the party at once.
     static constexpr std::size_t max_joined = 6;
 
-    explicit Party(World& world);
+    // Takes the roles it uses out of the world's roles.
+    explicit Party(const WorldRoles& world);
     Party(const Party&) = delete;
     Party& operator=(const Party&) = delete;
 
@@ -413,8 +404,6 @@ public:
     WorldScreen& screen;
     WorldSettings& settings;
     WorldUpkeep& upkeep;
-    // For the calls that still take the whole world: animation tracking.
-    World& world;
     Banter banter{objects, world_map, processes, features, world_save, world_talk, *this};
     // Pictures by file name and composed paperdoll pictures by companion index (null: none); where
     // each head picture lies on its paperdoll picture.

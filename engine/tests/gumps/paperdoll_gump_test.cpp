@@ -160,7 +160,7 @@ struct PicturedParty : Party {
     bool has_gear_for_slot(std::uint16_t, std::int32_t slot) const override { return slot != 6; }
     std::string display_name(std::uint16_t) const override { return "Mira"; }
     std::string equip_refusal(std::uint16_t, std::uint16_t item) const override {
-        const Item* it = world.objects.find(item);
+        const Item* it = objects.objects.find(item);
         return it && it->shape == sword_shape ? "Mira will not fight" : "";
     }
 };
