@@ -6,15 +6,11 @@
 
 #include "audio/sample.h"
 #include "world/sound_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class AudioMixer;
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldScreen;
-class WorldSettings;
 
 // One playing sound of the player; slot i always plays on mixer channel i.
 struct SoundSlot {

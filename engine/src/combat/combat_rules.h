@@ -6,14 +6,11 @@
 #include <optional>
 
 #include "combat/combat_tables.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
 
 // Damage type and resistance bits.
 namespace damage_bit {

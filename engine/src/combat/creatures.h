@@ -15,19 +15,13 @@
 #include "gamedata/surface8.h"
 #include "world/combat_hooks.h"
 #include "world/crit_path_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
 class SaveReader;
 class SaveWriter;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldTalk;
 
 // How a creature is drawn in one of its modes: a frame range of a shape, or the body's own standing
 // frame. An unset spec has shape 0, frames 0, 4 ticks per frame.

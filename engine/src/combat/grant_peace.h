@@ -2,14 +2,9 @@
 #include <cstdint>
 
 #include "usecode/process.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldScreen;
 
 // The grant-peace spell in progress: three Avatar animations around the player's pick of a target.
 // On an undead target it lays every undead near the Avatar to rest; on any other character it may

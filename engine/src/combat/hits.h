@@ -6,18 +6,11 @@
 
 #include "world/combat_hooks.h"
 #include "world/current_map.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
-class WorldTalk;
 
 // The one place where blows, missiles, falls, explosions and scripts land, and where actors die.
 class CombatHits : public HitHooks {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "world/combat_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
@@ -12,11 +13,6 @@ class Item;
 class SaveReader;
 class SaveWriter;
 class UCProcess;
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldScreen;
-class WorldTalk;
 
 // Powers that items carry: using such an item shakes the earth, hurts every foe in a cylinder around
 // the Avatar and leaves the item quiet for a while. The table is process-wide (the built-in Skull of

@@ -10,13 +10,9 @@
 #include "world/combat_hooks.h"
 #include "world/item.h"
 #include "world/spell_table.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
 
 // A spell waiting to be learned, or a cast from the book waiting to finish.
 struct PendingSpell {

@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "world/combat_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
 class GameData;
 class Process;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
-class WorldSettings;
-class WorldTalk;
 
 // One combatant of a fight: an entry of this round's order or of those waiting for the next round.
 struct Combatant {

@@ -15,6 +15,7 @@
 #include "processes/route_planner.h"
 #include "story/crit_path.h"
 #include "story/world_crit_context.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
@@ -22,16 +23,6 @@ class Actor;
 class Font;
 class StoryPack;
 class Surface8;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
-class WorldSettings;
-class WorldStitch;
-class WorldTalk;
 
 // One item of a chapter's lists. In a removal list a negative frame matches every frame and the
 // count plays no part.

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "world/companion_magic_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Leveling;
 class SaveReader;
 class SaveWriter;
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldTalk;
 
 // A spell of the game that the Avatar can learn; knowing it unlocks companion spells.
 struct AvatarSpell {

@@ -12,20 +12,13 @@
 #include "growth/level_data.h"
 #include "growth/stat_growth.h"
 #include "world/growth_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Actor;
 class CritPath;
 class LevelPromptGump;
-class WorldFeatures;
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
-class WorldSettings;
-class WorldTalk;
 
 // A short text shown above a character for a while ("Level up" and the like). A character has at
 // most one: a new note for it replaces the old one.

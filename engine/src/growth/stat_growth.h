@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "story/dialog_topic.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
@@ -17,13 +18,6 @@ class CritPath;
 class Leveling;
 class SaveReader;
 class SaveWriter;
-class WorldFeatures;
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
-class WorldTalk;
 
 // Stats by number: 0 strength, 1 dexterity, 2 intelligence. "str", "dex" or "int" give the number,
 // any other text -1.

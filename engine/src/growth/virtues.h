@@ -10,16 +10,9 @@
 #include "gamedata/surface8.h"
 #include "story/crit_cond.h"
 #include "world/growth_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
-class WorldTalk;
 
 // One payment of a deed: points to one virtue.
 struct DeedPay {

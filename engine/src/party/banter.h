@@ -8,17 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "world/world_roles.h"
+
 namespace vr {
 
 class Party;
 class SaveReader;
 class SaveWriter;
-class WorldFeatures;
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldTalk;
 
 // One line of an exchange: the companion id of the speaker and the text ("{avatar}" stands for the
 // Avatar's name).

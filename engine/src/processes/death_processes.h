@@ -3,14 +3,9 @@
 #include <cstdint>
 
 #include "usecode/process.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldScreen;
 
 // The Avatar's death: waits for the death animation, pauses, shows the epitaph, then ends the game.
 class AvatarDeathProcess : public Process {

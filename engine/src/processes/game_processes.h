@@ -8,15 +8,9 @@
 #include "processes/pathfind_process.h"
 #include "usecode/process.h"
 #include "world/process_types.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldScreen;
-class WorldSettings;
-class WorldTalk;
 
 // Regenerates the Avatar's mana and hit points and counts hunger; ends when the Avatar is gone or dead.
 class HealProcess : public Process {

@@ -13,13 +13,9 @@
 #include "processes/avatar_animation_link.h"
 #include "world/collision.h"
 #include "world/current_map.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldUpkeep;
 
 // A climb to start: actions 19 to 26 lift by 8 x (n - 17); with a landing it is steered to end there.
 struct LedgeClimb {

@@ -5,13 +5,9 @@
 #include "gamedata/surface8.h"
 #include "usecode/process.h"
 #include "world/statue_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldTalk;
 
 // The rock-flesh spell, one of the engine's fixes: the Avatar or a companion turned to stone for a
 // while, unkillable and drawn in grey. Cast by using its reagent while the bug fixes are on.

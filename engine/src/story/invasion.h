@@ -1,13 +1,9 @@
 #pragma once
 #include <cstdint>
 
-namespace vr {
+#include "world/world_roles.h"
 
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldScreen;
-class WorldTalk;
+namespace vr {
 
 // The restored undead invasion of Tenebrae. It drives the game's invasion flag G[58:1]: set while the
 // Avatar carries the Heart of Earth, cleared once the story has moved past it; while the flag is set,

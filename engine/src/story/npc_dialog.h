@@ -13,16 +13,11 @@
 #include "story/speech_rules.h"
 #include "world/barks.h"
 #include "world/story_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class CritPath;
-class WorldFeatures;
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
-class WorldTalk;
 
 // The state of one engine conversation or scene. A fresh record has no NPC (`npc_index` -1);
 // ending a conversation always replaces the whole record by a fresh one.

@@ -1,13 +1,8 @@
 #pragma once
 #include "world/story_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
-
-class WorldMap;
-class WorldObjects;
-class WorldProcesses;
-class WorldScreen;
-class WorldTalk;
 
 // The World's way to the story's services that keep no object of their own: the restored invasion
 // (story/invasion.h) and the story variants' settings (story/variant_settings.h).

@@ -11,17 +11,11 @@
 #include "gamedata/palette_transform.h"
 #include "story/lamp_glow.h"
 #include "world/story_hooks.h"
+#include "world/world_roles.h"
 
 namespace vr {
 
 class Item;
-class WorldFeatures;
-class WorldMap;
-class WorldMotion;
-class WorldObjects;
-class WorldProcesses;
-class WorldScreen;
-class WorldTalk;
 
 // One value per stage, for stages 0 to 3.
 using StageFloats = std::array<float, 4>;

@@ -6,12 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace vr {
+#include "world/world_roles.h"
 
-class WorldFeatures;
-class WorldObjects;
-class WorldProcesses;
-class WorldSave;
+namespace vr {
 
 // What sort of line a feed entry is; readers colour lines by it.
 namespace feed_kind {
