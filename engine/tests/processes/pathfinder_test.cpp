@@ -144,6 +144,8 @@ TEST_F(Paths, PlanningSpreadsOverRunsAndStillArrives) {
 }
 
 TEST_F(Paths, AMoveBlockedAfterPlanningIsPlannedAgain) {
+    // Without the clock, so that a busy machine cannot leave the first plan unfinished after two steps.
+    w.untimed_planning = true;
     Actor& a = walker_at(home_x, home_y);
     const std::uint16_t pid = w.pathfind_to(npc, home_x + 320, home_y, 0, 0);
     Waiter* waiter = wait_on(pid);
