@@ -13,6 +13,7 @@
 #include "gumps/menu_gump.h"
 #include "gumps/movie_gump.h"
 #include "gumps/quit_gump.h"
+#include "party/party_bar_gump.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/gump.h"
@@ -254,7 +255,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
                 return;
             }
             if (Gump* g = pointer_in_use() ? world->gumps.gump_at(pointer_x, pointer_y) : nullptr;
-                g && !g->modal && std::string_view(g->kind()) != "partybar") {
+                g && !g->modal && !gump_as<PartyBarGump>(g)) {
                 g->closed = true;
             } else if (Gump* latest = world->gumps.latest_window()) {
                 latest->closed = true;

@@ -14,6 +14,7 @@
 #include "gamemode/pointer_steering.h"
 #include "gamemode/side_panel.h"
 #include "gamemode/turn_combat_ui.h"
+#include "gumps/slider_gump.h"
 #include "gumps/slot_view.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
@@ -80,7 +81,7 @@ void GameMode::run_due_script_events() {
 void GameMode::rewear_lifted_item() {
     if (unequip_item == 0 || drag.state != kDragNone) return;
     for (const auto& g : world->gumps.gumps)
-        if (!g->closed && std::string_view(g->kind()) == "slider") return;  // the quantity is still asked
+        if (!g->closed && gump_as<SliderGump>(g.get())) return;  // the quantity is still asked
     Item* item = world->objects.find(unequip_item);
     constexpr std::uint16_t lifted = item_flag::contained, worn = item_flag::equipped;
     if (item && item->parent >= 1 && item->parent <= 255 && (item->flags & lifted) && !(item->flags & worn))
