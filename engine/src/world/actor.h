@@ -7,7 +7,6 @@
 
 namespace vr {
 
-class World;
 class WorldObjects;
 
 // A character or monster: an Item numbered from the character ids (1 to 255).
