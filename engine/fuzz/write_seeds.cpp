@@ -1,0 +1,151 @@
+// Writes the fuzz targets' first inputs from the project's own writers: `vr_fuzz_seeds DIR
+// [ENGINE_DATA]` fills DIR/<target>/ with the sample games' files, their archives' entries, the
+// tour's engine data files and those of the ENGINE_DATA folder, and the test kit's SoundFont fixtures. The
+// saves, settings and story pack that a run of the program writes are added by scripts/fuzz.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gamedata/flex.h"
+#include "kit/soundfont_writer.h"
+#include "samples/layout_sample.h"
+#include "samples/sample_creatures.h"
+#include "samples/sample_game.h"
+#include "samples/sample_magic.h"
+#include "samples/sample_music.h"
+#include "samples/sample_tour.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out_dir;
+int written = 0;
+
+void seed(const std::string& target, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path dir = out_dir / target;
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ++written;
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::string flat(std::string name) {
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+// Every entry of a Flex, up to `most` of them, as seeds of `target`.
+void seed_entries(const std::string& target, const std::string& name, const std::vector<std::uint8_t>& file,
+                  std::uint32_t most) {
+    vr::Flex flex;
+    if (!flex.parse(std::vector<std::uint8_t>(file))) return;
+    std::uint32_t taken = 0;
+    for (std::uint32_t n = 0; n < flex.count() && taken < most; ++n) {
+        const auto entry = flex.entry(n);
+        if (entry.empty()) continue;
+        seed(target, name + "_" + std::to_string(n), {entry.begin(), entry.end()});
+        ++taken;
+    }
+}
+
+void seed_game(const std::string& game, const vr::kit::GameFiles& files) {
+    for (const auto& [path, bytes] : files) {
+        const std::string name = game + "_" + flat(path);
+        const bool flex_file = path.size() > 4 && path.substr(path.size() - 4) == ".FLX";
+        if (flex_file) seed("flex", name, bytes);
+        if (path == "STATIC/U8SHAPES.FLX" || path == "STATIC/U8GUMPS.FLX" || path == "STATIC/U8FONTS.FLX") {
+            seed("shape_archive", name, bytes);
+            seed_entries("shape", name, bytes, 40);
+        }
+        if (path == "STATIC/U8FONTS.FLX") seed_entries("font", name, bytes, 20);
+        if (path == "STATIC/U8MOUSE.SHP") seed("shape", name, bytes);
+        if (path == "STATIC/U8PAL.PAL" || path == "STATIC/XFORMPAL.DAT") seed("palette", name, bytes);
+        if (path == "STATIC/TYPEFLAG.DAT") seed("type_flags", name, bytes);
+        if (path == "STATIC/ANIM.DAT") seed("anim_data", name, bytes);
+        if (path.find("USECODE") != std::string::npos) seed("usecode_file", name, bytes);
+        if (path == "SOUND/SOUND.FLX") seed_entries("sonarc", name, bytes, 40);
+        if (path.find("MUSIC.FLX") != std::string::npos) seed_entries("xmidi", name, bytes, 40);
+        if (path == "SAVEGAME/U8SAVE.000") seed("flex", name, bytes);
+    }
+}
+
+// The engine data file each reader of the engine_data target takes, by its first byte.
+const std::map<std::string, int> data_readers = {
+    {"creatures.json", 0}, {"virtues.json", 1},     {"companions.json", 2},  {"monster_levels.json", 3},
+    {"quest_xp.json", 4},  {"stat_growth.json", 5}, {"quest_stats.json", 6}, {"critpath.json", 7},
+    {"villager.json", 8},  {"speech.json", 9},      {"stages.json", 11},     {"servant.json", 13},
+    {"usecode.json", 14},  {"text.json", 15},       {"abilities.json", 12},  {"item_powers.json", 12},
+};
+
+std::string text_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void seed_data_folder(const fs::path& folder, const std::string& prefix) {
+    if (fs::exists(folder / "stages.json")) {
+        std::string input = std::string(1, '\x0b') + text_of(folder / "stages.json") + std::string(1, '\0') +
+                            text_of(folder / "greetings.json");
+        seed("engine_data", prefix + "stages_and_greetings", bytes_of(input));
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        const std::string text = text_of(entry.path());
+        const std::string file = entry.path().filename().string();
+        const std::string name = prefix + flat(fs::relative(entry.path(), folder).string());
+        if (const auto reader = data_readers.find(file); reader != data_readers.end()) {
+            std::vector<std::uint8_t> input = {static_cast<std::uint8_t>(reader->second)};
+            input.insert(input.end(), text.begin(), text.end());
+            seed("engine_data", name, input);
+        }
+        if (file == "map_content.json") seed("map_patches", name, bytes_of(text));
+        if (file.find("layout") != std::string::npos) seed("layout_files", name, bytes_of(text));
+        if (entry.path().parent_path().filename() == "areas" || file.find("layout") != std::string::npos)
+            seed("editor_documents", name, bytes_of(text));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: vr_fuzz_seeds DIR [ENGINE_DATA]\n");
+        return 2;
+    }
+    out_dir = argv[1];
+    seed_game("sample", vr::kit::game_files(vr::kit::sample_game()));
+    seed_game("magic", vr::kit::game_files(vr::kit::sample_magic()));
+    seed_game("creatures", vr::kit::game_files(vr::kit::sample_creatures()));
+    vr::kit::SampleGameDesc layout = vr::kit::sample_game();
+    vr::kit::add_layout_sample(layout);
+    seed_game("layout", vr::kit::game_files(layout));
+    seed_game("tour", vr::kit::game_files(vr::kit::sample_tour_game()));
+    seed("xmidi", "sample_song", vr::kit::sample_song());
+
+    const fs::path tour_data = out_dir / "tour-data";
+    std::string error;
+    if (!vr::kit::write_tour_data(tour_data.string(), error)) {
+        std::fprintf(stderr, "vr_fuzz_seeds: %s\n", error.c_str());
+        return 1;
+    }
+    seed_data_folder(tour_data, "tour_");
+    fs::remove_all(tour_data);
+    if (argc == 3) seed_data_folder(argv[2], "engine_");
+
+    seed("soundfont", "kit_default", vr::kit::write_soundfont());
+    vr::kit::SoundFontDesc two;
+    two.presets.push_back({"Second", 1, 0, {{17, 20}}});
+    two.instrument_zones = {{{43, 0x3C00}}, {{43, 0x7F3D}, {54, 1}}};
+    seed("soundfont", "kit_two_zones", vr::kit::write_soundfont(two));
+    std::printf("vr_fuzz_seeds: %d seeds in %s\n", written, out_dir.c_str());
+    return 0;
+}
