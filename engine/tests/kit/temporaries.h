@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gamedata/file_write.h"
 
@@ -16,6 +17,20 @@ inline bool has_temporary_of(const std::filesystem::path& path) {
         if (name.rfind(prefix, 0) == 0 && is_temporary_name(name)) return true;
     }
     return false;
+}
+
+// Stands a folder at each temporary name that one of this process's next `count` writes could give
+// `path`, so that its write fails whichever of them it is; the folders, for removal.
+inline std::vector<std::filesystem::path> block_temporaries(const std::filesystem::path& path, int count = 64) {
+    const std::string next = next_temporary_path(path.string());
+    const std::size_t dot = next.rfind('.');
+    const unsigned long first = std::stoul(next.substr(dot + 1));
+    std::vector<std::filesystem::path> blockers;
+    for (int i = 0; i < count; ++i) {
+        blockers.push_back(next.substr(0, dot + 1) + std::to_string(first + static_cast<unsigned long>(i)));
+        std::filesystem::create_directories(blockers.back());
+    }
+    return blockers;
 }
 
 }  // namespace vr::kit

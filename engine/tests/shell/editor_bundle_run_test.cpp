@@ -172,7 +172,7 @@ TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
     EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
     EXPECT_EQ(kit::read_text(bundle), old);
     EXPECT_FALSE(kit::has_temporary_of(bundle));
-    EXPECT_EQ(log.rfind("editor: download: cannot write " + bundle.string() + ".tmp: ", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("editor: download: cannot write " + bundle.string() + ".tmp.", 0), 0u) << log;
 
     // A folder in the bundle's place cannot be replaced either.
     fs::remove(bundle);

@@ -8,8 +8,8 @@
 #include "atlas/world_layout_derivation.h"
 #include "editor/layout_document.h"
 #include "gamedata/file_read.h"
-#include "gamedata/file_write.h"
 #include "kit/loaded_sample.h"
+#include "kit/temporaries.h"
 #include "layout/world_layout_file.h"
 #include "samples/layout_sample.h"
 #include "shell/program_run.h"
@@ -161,18 +161,18 @@ TEST_F(WorldLayoutTool, AFileThatDoesNotReadIsKeptAsBakAndReplacedButTheRunFails
 
 TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
     std::ofstream(work / out) << editor_file;
-    const fs::path blocker = next_temporary_path((work / out).string());
-    fs::create_directory(blocker);  // the temporary file cannot be made
-    const RunOutput r = run({"--game", write_game(39), "--write-world-layout", out});
+    const std::string game = write_game(39);
+    const auto blockers = kit::block_temporaries(work / out);  // the temporary file cannot be made
+    const RunOutput r = run({"--game", game, "--write-world-layout", out});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(has_line(r.err, "cannot write w.json")) << r.err;
     EXPECT_EQ(r.err.find("wrote w.json"), std::string::npos);
     EXPECT_EQ(text_of(out), editor_file);
 
-    fs::remove(blocker);
+    for (const fs::path& blocker : blockers) fs::remove(blocker);
     std::ofstream(work / out) << "{";
-    fs::create_directory(next_temporary_path((work / out).string() + ".bak"));  // nor can the backup
-    const RunOutput no_backup = run({"--game", write_game(39), "--write-world-layout", out});
+    kit::block_temporaries(work / (out + ".bak"));  // nor can the backup
+    const RunOutput no_backup = run({"--game", game, "--write-world-layout", out});
     EXPECT_EQ(no_backup.exit_code, 1);
     EXPECT_TRUE(has_line(no_backup.err, "cannot write w.json.bak")) << no_backup.err;
     EXPECT_EQ(text_of(out), "{") << "without a copy the old text is not replaced";
