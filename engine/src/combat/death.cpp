@@ -105,8 +105,14 @@ void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
     } else {
         actor->actor_flags &= ~actor_flag::animating;
         const bool driven = features.creatures && features.creatures->has_state(id);
-        if (actor->last_anim != die_action && actor->last_anim != knocked_down_action && !driven)
-            processes.start_actor_anim(id, die_action, -1, 0);
+        if (actor->last_anim != die_action && actor->last_anim != knocked_down_action && !driven) {
+            // A shape drawn without a death of its own falls as it does when knocked down; the view
+            // draws one that has neither lying down.
+            const AnimData& anim = objects.game_data.anim;
+            const bool has_death = anim.action(actor->shape, die_action) != nullptr;
+            if (has_death || anim.action(actor->shape, knocked_down_action))
+                processes.start_actor_anim(id, has_death ? die_action : knocked_down_action, -1, 0);
+        }
     }
 
     if (id == avatar_id) {

@@ -10,6 +10,7 @@
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/feature_of.h"
+#include "world/message_feed.h"
 #include "world/option_registry.h"
 #include "world/process_types.h"
 #include "world/world_features.h"
@@ -173,18 +174,10 @@ std::string TurnCombat::display_name(std::uint16_t id) const {
     const Actor* a = actor(id);
     if (!a) return objects.objects.find(id) ? std::string() : "?";
     if (party && party->member_index(id) >= 0) return party->display_name(id);
-    if (id == 1) return save.avatar_name.empty() ? "Avatar" : save.avatar_name;
-    if (!a->name.empty()) return a->name;
-    if (features.creatures) {
-        std::string n = features.creatures->display_name(id);
-        if (!n.empty()) {
-            n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
-            return n;
-        }
-    }
-    std::string n = objects.game_data.usecode.class_name(a->shape);
-    for (std::size_t i = 1; i < n.size(); ++i) n[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[i])));
-    return n.empty() ? "monster" : n;
+    // The name the message feed gives the actor, so that a turn and a blow name it alike.
+    std::string n = vr::display_name(objects, features, save, id, false);
+    if (!n.empty()) n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+    return n;
 }
 
 bool TurnCombat::holds_process(const Process& p) const {

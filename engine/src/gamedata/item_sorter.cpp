@@ -156,7 +156,7 @@ bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b, std::int32
     const auto sx = [shift_x](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_x == to; };
     const auto sy = [shift_y](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_y == to; };
     return a.key == b.key && a.objid == b.objid && a.shape == b.shape && a.frame == b.frame &&
-           a.flipped == b.flipped && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
+           a.flipped == b.flipped && a.fallen == b.fallen && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
            a.yfar == b.yfar && a.ztop == b.ztop && sx(a.sxleft, b.sxleft) && sx(a.sxright, b.sxright) &&
            sx(a.sxtop, b.sxtop) && sy(a.sytop, b.sytop) && sx(a.sxbot, b.sxbot) && sy(a.sybot, b.sybot) &&
            sx(a.sx0, b.sx0) && sy(a.sy0, b.sy0) && sx(a.sx1, b.sx1) && sy(a.sy1, b.sy1) && a.flat == b.flat &&

@@ -16,6 +16,7 @@ struct SortRecord {
     std::uint16_t shape = 0;  // what is drawn
     std::uint16_t frame = 0;
     bool flipped = false;
+    bool fallen = false;  // the frame is drawn turned a quarter (WorldView::Appearance::fallen)
 
     // The box runs from (xleft, yfar, z) to (x, y, ztop).
     std::int32_t x = 0, y = 0, z = 0;

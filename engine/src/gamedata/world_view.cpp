@@ -111,18 +111,21 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
 
     std::uint16_t shape = item.shape;
     std::uint16_t frame = item.frame;
+    bool fallen = false;
     if (item.objid >= 1 && item.objid <= last_character_id && options.appearance_hook) {
         Appearance look{shape, frame, false, false, nullptr};
         if (options.appearance_hook(item.objid, look)) {
             if (look.hidden) return nullptr;
             shape = look.shape;
             frame = look.frame;
+            fallen = look.fallen;
         }
     }
     const Shape* drawn_shape = m_data.shapes.shape(shape);
     if (!drawn_shape) return nullptr;
     const ShapeFrame* sprite = drawn_shape->frame(frame);
     if (!sprite) return nullptr;
+    if (fallen) sprite = &fallen_frame(shape, frame, *sprite);
 
     const bool flipped = (item.flags & PlacedItem::flag_flipped) != 0;
     const Footprint fp = own.footprint(flipped ? Flipped::yes : Flipped::no);
@@ -146,6 +149,7 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
     out.shape = shape;
     out.frame = frame;
     out.flipped = flipped;
+    out.fallen = fallen;
     out.x = x;
     out.y = y;
     out.z = z;
@@ -222,6 +226,30 @@ void WorldView::paint_one(Surface8& surface, const Options& options, std::int32_
     if (options.post_paint) options.post_paint(surface, r, sx, sy);
 }
 
+const ShapeFrame& WorldView::fallen_frame(std::uint16_t shape, std::uint16_t frame,
+                                          const ShapeFrame& upright) const {
+    const std::uint32_t key = std::uint32_t{shape} << 16 | frame;
+    if (const auto found = m_fallen.find(key); found != m_fallen.end()) return found->second;
+    // A quarter turn clockwise: the feet (the bottom rows) go to the left, the head to the right.
+    ShapeFrame turned;
+    turned.width = upright.height;
+    turned.height = upright.width;
+    turned.x_offset = turned.width / 2;
+    turned.y_offset = turned.height;
+    turned.pixels.assign(static_cast<std::size_t>(turned.width) * static_cast<std::size_t>(turned.height),
+                         ShapeFrame::transparent);
+    if (upright.pixels.size() >= static_cast<std::size_t>(upright.width) * static_cast<std::size_t>(upright.height))
+        for (std::int32_t row = 0; row < turned.height; ++row)
+            for (std::int32_t column = 0; column < turned.width; ++column)
+                turned.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(turned.width) +
+                              static_cast<std::size_t>(column)] =
+                    upright.pixels[static_cast<std::size_t>(upright.height - 1 - column) *
+                                       static_cast<std::size_t>(upright.width) +
+                                   static_cast<std::size_t>(row)];
+    find_opaque_runs(turned);
+    return m_fallen.emplace(key, std::move(turned)).first->second;
+}
+
 std::uint16_t WorldView::pick(std::int32_t x, std::int32_t y) {
     const std::int32_t index = m_sorter.pick(
         x - m_half_width, y - m_half_height,
@@ -233,6 +261,7 @@ bool WorldView::opaque_at(const SortRecord& r, std::int32_t px, std::int32_t py)
     const Shape* shape = m_data.shapes.shape(r.shape);
     const ShapeFrame* f = shape ? shape->frame(r.frame) : nullptr;
     if (!f) return false;
+    if (r.fallen) f = &fallen_frame(r.shape, r.frame, *f);
     const std::int64_t column =
         (r.flipped ? std::int64_t{r.sxbot} - px : std::int64_t{px} - r.sxbot) + f->x_offset;
     const std::int64_t row = std::int64_t{py} - r.sybot + f->y_offset;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +39,9 @@ public:
         bool hidden = false;
         bool see_through = false;
         const RemapTable* remap = nullptr;
+        // Drawn lying on the ground: the frame turned a quarter, resting on the item's point (a
+        // body whose shape has no frames of its own for lying down).
+        bool fallen = false;
     };
 
     // What one render draws and how. The default draws the map plainly.
@@ -115,6 +119,8 @@ private:
     void add_items(std::span<const PlacedItem> items, const Options& options);
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
     bool opaque_at(const SortRecord& record, std::int32_t px, std::int32_t py) const;
+    // The frame turned a quarter, made on first use and kept.
+    const ShapeFrame& fallen_frame(std::uint16_t shape, std::uint16_t frame, const ShapeFrame& upright) const;
 
     WorldViewData m_data;
     ItemSorter m_sorter;
@@ -132,6 +138,8 @@ private:
     std::int32_t m_sorted_camera_sx = 0;
     std::int32_t m_sorted_camera_sy = 0;
     std::unique_ptr<BlendTable> m_blend;  // built when first needed
+    // The fallen frames made so far, by shape << 16 | frame; a node keeps its frame where it is.
+    mutable std::map<std::uint32_t, ShapeFrame> m_fallen;
 };
 
 // The world point (x, y, z) on the screen, before the camera is taken off: x/4 - y/4 and

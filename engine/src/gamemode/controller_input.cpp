@@ -23,8 +23,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint32_t kUseEvent = 1;
-constexpr std::int32_t kBackpackSlot = 7;
 // Trigger travel past which LT blocks and RT strikes.
 constexpr std::int32_t kTriggerOn = 12000;
 constexpr std::int32_t kToastFrames = 120;
@@ -269,9 +267,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
             return;
         case PadCommand::backpack:
-            if (!world->avatar_stasis)
-                if (const std::uint16_t pack = equipped_item(*world, avatar_id, kBackpackSlot))
-                    world->call_usecode_event(pack, kUseEvent);
+            open_backpack();
             return;
         case PadCommand::start_press:
             // Held, the debug menu opens (controller_tick); let go before that, the menu opens.
@@ -381,9 +377,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             start_hold_used = false;
             return;
         case PadCommand::lb_release:
-            if (lb_held && !lb_combo_used && !world->gumps.top_modal() && !atlas_open && help_page < 0 &&
-                !world->avatar_stasis)
-                world->call_usecode_event(avatar_id, kUseEvent);
+            if (lb_held && !lb_combo_used) open_paperdoll(PaperdollWay::use_event);
             lb_held = false;
             return;
         case PadCommand::click_release:

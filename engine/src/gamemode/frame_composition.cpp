@@ -62,17 +62,28 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
         const Party* party = party_of(*world);
         return party && party->enabled ? party->world_recolour(id) : nullptr;
     };
-    // New creatures draw with their own frames for their surfacing, translucent or darkened.
-    if (world->creatures && world->creatures->any_state()) {
-        options.appearance_hook = [this](std::uint16_t id, WorldView::Appearance& look) {
+    // New creatures draw with their own frames for their surfacing, translucent or darkened; a
+    // body with no frames for lying down is drawn fallen.
+    const bool creature_looks = world->creatures && world->creatures->any_state();
+    const bool fallen_bodies = any_drawn_fallen();
+    if (creature_looks || fallen_bodies) {
+        options.appearance_hook = [this, creature_looks, fallen_bodies](std::uint16_t id,
+                                                                        WorldView::Appearance& look) {
+            bool changed = false;
             CreatureDrawOverride o{look.shape, look.frame};
-            if (!world->creatures->draw_tint(id, o)) return false;
-            look.shape = o.shape;
-            look.frame = o.frame;
-            look.hidden = o.hide;
-            look.see_through = o.ghost;
-            look.remap = o.remap;
-            return true;
+            if (creature_looks && world->creatures->draw_tint(id, o)) {
+                look.shape = o.shape;
+                look.frame = o.frame;
+                look.hidden = o.hide;
+                look.see_through = o.ghost;
+                look.remap = o.remap;
+                changed = true;
+            }
+            if (fallen_bodies && drawn_fallen(id)) {
+                look.fallen = true;
+                changed = true;
+            }
+            return changed;
         };
     }
     if (fixed_origin) {

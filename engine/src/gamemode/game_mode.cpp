@@ -14,6 +14,7 @@
 #include "gamemode/pointer_steering.h"
 #include "gamemode/side_panel.h"
 #include "gamemode/turn_combat_ui.h"
+#include "gumps/menu_gump.h"
 #include "gumps/slider_gump.h"
 #include "gumps/slot_view.h"
 #include "processes/rock_flesh.h"
@@ -142,6 +143,28 @@ void GameMode::tick() {
     ++frame;
     camera_follow();
     if (toast_frames > 0) --toast_frames;
+    game_over_tick();
+}
+
+void GameMode::game_over_tick() {
+    if (!world->game_over) {
+        game_over_told = false;
+        return;
+    }
+    if (world->auto_ui) {
+        std::fprintf(stderr, "game over: restarting\n");
+        cancel_drag();
+        ++restarts;
+        world->new_game();
+        debug_tools.restart_watch();
+        return;
+    }
+    for (const auto& gump : world->gumps.gumps)
+        if (!gump->closed && gump_as<MenuGump>(gump.get())) return;
+    // The menu comes back each time it is closed while the game is over; the log says so once.
+    if (!game_over_told) std::fprintf(stderr, "game over: the menu opens\n");
+    game_over_told = true;
+    world->open_menu(0);
 }
 
 void GameMode::update_pointer_world() {

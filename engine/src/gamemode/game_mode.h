@@ -104,6 +104,9 @@ public:
     bool skip_key_held = false;
     // A left press on barks holds the skip until the left release.
     bool skip_by_mouse = false;
+    // The newest window serial at each key's last fresh press: a held key's repeats do not reach a
+    // modal window opened after it.
+    std::map<std::int32_t, std::uint32_t> key_press_serials;
 
     // ---- Bark skipping (bark_skip.cpp) ----
     // Each speaker's shown text (its process and page) and the update it first showed.
@@ -251,8 +254,29 @@ public:
     // Switches the Avatar's combat mode, with its stance animation when `animate`; a running
     // turn-based fight keeps it on.
     void toggle_combat(bool animate);
+
+    // ---- Commands refused (command_refusals.cpp) ----
+    // Why the Avatar cannot be given a command now (none, dead, held in stasis); empty when he can.
+    std::string avatar_refusal() const;
+    // Why a command that opens a window waits: a modal window, the atlas or the help is open.
+    std::string window_refusal() const;
+    // Says `why` in a toast (which the log and the message feed also get) with the refusal pointer;
+    // false (and nothing shown) for an empty text.
+    bool refuse(const std::string& why);
+    // The backpack's window (I, the pad), or why not.
+    void open_backpack();
+    // The paperdoll (Z, the pad's LB, the side panel's Avatar), raised when open, or why not; the
+    // pad and the panel open it through the Avatar's use event.
+    enum class PaperdollWay : std::uint8_t { window, use_event };
+    void open_paperdoll(PaperdollWay way);
     // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
+    // Once the Avatar's death has run its course: a new game when the interface answers itself,
+    // else the menu on its main page (unless it is open already).
+    void game_over_tick();
+    // New games started by a game over.
+    std::int32_t restarts = 0;
+    bool game_over_told = false;
     // The picture of one frame at `scale` (1 to 4) output pixels per game pixel: the world painted at
     // that density with a camera that moves in fractions of a game pixel, `alpha` of the way through
     // the world step and `dt` seconds after the last frame, and every window, text and mark over it
@@ -293,6 +317,10 @@ public:
     void draw_answer_menu(Surface8& surface);
     void draw_hud(Surface8& surface);
     void draw_cursor(Surface8& surface);
+    // A dead character whose shape has no frames for dying or lying knocked down: the view draws
+    // it fallen (fallen_bodies.cpp). `any_drawn_fallen` asks it of every character.
+    bool drawn_fallen(std::uint16_t id) const;
+    bool any_drawn_fallen() const;
     // The item painted topmost at a point of the game picture in the last render; 0 for none. A
     // whole pixel is taken at its centre.
     std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
@@ -513,7 +541,8 @@ private:
     void look_at(std::uint16_t id);
     // Moves the camera while arrow keys are held with Alt.
     void scroll_by_keys();
-    // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none.
+    // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none or when the
+    // Avatar cannot (said in a toast).
     std::uint16_t use_first_item(std::uint32_t shape);
 
     // Paints the current map into the surface around `centre`, the roof cut over it.

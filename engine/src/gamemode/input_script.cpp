@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace vr {
 
@@ -139,6 +140,16 @@ bool parse_input_script(std::string_view text, std::int32_t pointer_x, std::int3
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+    // A second down of a key that is still held is the repeat that a held key sends.
+    std::set<std::int32_t> held;
+    for (ScriptedEvent& scripted : out) {
+        InputEvent& e = scripted.event;
+        if (!scripted.text.empty() || e.key == kKeyNone) continue;
+        if (e.type == kInputKeyDown)
+            e.repeat = !held.insert(e.key).second;
+        else if (e.type == kInputKeyUp)
+            held.erase(e.key);
+    }
     return true;
 }
 

@@ -22,8 +22,6 @@ namespace vr {
 namespace {
 
 constexpr std::uint32_t kUseEvent = 1;
-constexpr std::int32_t kBackpackSlot = 7;
-constexpr std::uint16_t kPaperdollShape = 1;
 // Shapes the hotkeys use: the recall item, the bedroll, the keyring.
 constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape = 79;
 // Containers nested deeper than this are not searched for a hotkey's item.
@@ -130,14 +128,25 @@ void GameMode::open_quit_box() {
 }
 
 void GameMode::sort_window_under_pointer() {
-    if (ContainerGump* window = container_gump_at(*world, pointer_x, pointer_y)) sort_container(*window);
+    if (ContainerGump* window = container_gump_at(*world, pointer_x, pointer_y))
+        sort_container(*window);
+    else
+        refuse("No container is open to sort.");
 }
 
 void GameMode::key_down(const InputEvent& e) {
     SteeringState& s = world->steering;
     s.run_held = (e.mods & kModShift) != 0;
     s.careful_held = (e.mods & kModCtrl) != 0;
+    if (!e.repeat) key_press_serials[e.key] = world->gumps.serial_counter;
     if (Gump* modal = world->gumps.top_modal()) {
+        // A key still held from before the window opened does not answer it (the Enter that
+        // confirmed the last move of a fight leaves the epitaph up); only a new press does.
+        if (e.repeat) {
+            const auto pressed = key_press_serials.find(e.key);
+            if (pressed == key_press_serials.end() || static_cast<std::uint32_t>(modal->serial) > pressed->second)
+                return;
+        }
         modal->key_down(e.key, e.mods);
         world->gumps.purge();
         return;
@@ -161,8 +170,6 @@ bool GameMode::answers_shown() const { return world->ask_menu && !world->ask_men
 
 bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
     SteeringState& s = world->steering;
-    const Item* avatar = world->objects.find(avatar_id);
-    const bool avatar_free = avatar && !world->avatar_stasis;
     switch (command) {
         case KeyCommand::none:
             return true;
@@ -227,15 +234,10 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             toggle_combat(false);
             return true;
         case KeyCommand::backpack:
-            if (avatar_free)
-                if (const std::uint16_t pack = equipped_item(*world, avatar_id, kBackpackSlot))
-                    world->call_usecode_event(pack, kUseEvent);
+            open_backpack();
             return true;
         case KeyCommand::paperdoll:
-            if (Gump* doll = world->gumps.container_window_for(avatar_id))
-                world->gumps.raise(*doll);
-            else if (avatar_free)
-                world->open_container_gump(avatar_id, kPaperdollShape);
+            open_paperdoll(PaperdollWay::window);
             return true;
         case KeyCommand::bedroll:
             use_first_item(kBedrollShape);
@@ -250,13 +252,15 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             world->open_menu(4);
             return true;
         case KeyCommand::spellbook:
-            if (!world->gumps.top_modal() && avatar_free)
+            if (!refuse(window_refusal()) && !refuse(avatar_refusal()))
                 world->gumps.add(std::make_unique<SpellbookGump>(*world));
             return true;
         case KeyCommand::party_bar:
             if (Party* party = party_of(*world); party && party->enabled) {
                 party->bar_enabled = !party->bar_enabled;
                 party->sync_party_bar();
+            } else {
+                refuse("There is no party to show.");
             }
             return true;
         case KeyCommand::sort_window:
@@ -322,11 +326,13 @@ void GameMode::end_notify_wait() {
 }
 
 std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
-    const Item* avatar = world->objects.find(avatar_id);
-    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
-    if (!actor || world->avatar_stasis || (actor->actor_flags & actor_flag::dead)) return 0;
-    const std::uint16_t id = find_carried(*world, *avatar, shape, 0);
-    if (!id) return 0;
+    if (refuse(avatar_refusal())) return 0;
+    const std::uint16_t id = find_carried(*world, *world->objects.find(avatar_id), shape, 0);
+    if (!id) {
+        refuse(std::string("You have no ") +
+               (shape == kBedrollShape ? "bedroll" : shape == kKeyringShape ? "keyring" : "recall item") + ".");
+        return 0;
+    }
     std::fprintf(stderr, "hotkey: use item %u (shape %u)\n", id, shape);
     world->call_usecode_event(id, kUseEvent);
     return id;
@@ -343,9 +349,8 @@ void GameMode::toggle_combat(bool animate) {
         turns->status = "Turn-based fight: combat mode stays on";
         return;
     }
-    Item* item = world->objects.find(1);
-    Actor* avatar = item ? item->as_actor() : nullptr;
-    if (!avatar || world->avatar_stasis || (avatar->actor_flags & actor_flag::dead)) return;
+    if (refuse(avatar_refusal())) return;
+    Actor* avatar = world->objects.find(1)->as_actor();
     std::int32_t action = 5;
     if (avatar->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) {
         avatar->actor_flags &= ~actor_flag::combat_held;

@@ -4,6 +4,7 @@
 
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_bindings.h"
+#include "processes/pathfinder.h"
 #include "world/actor.h"
 #include "world/gump.h"
 #include "world/world.h"
@@ -147,8 +148,18 @@ void GameMode::walk_to_pointer() {
     // The Avatar's middle stands on the spot.
     const Footprint f = world->item_footprint(avatar_id);
     const WorldPoint to{at.x + f.x / 2, at.y + f.y / 2, at.z};
-    const std::uint16_t pid = world->pathfind_to(avatar_id, to.x, to.y, to.z, 0);
-    std::fprintf(stderr, "walk: the Avatar %s %d,%d,%d\n", pid ? "walks to" : "finds no way to", to.x, to.y, to.z);
+    // The way is looked for first, so that a walk is started (and logged) only where one leads.
+    Pathfinder finder(*world, *world, *world);
+    finder.set_actor(avatar_id, nullptr);
+    finder.set_target_point(to.x, to.y, to.z);
+    std::vector<PathMove> plan;
+    if (!finder.find(plan)) {
+        refuse("That spot cannot be reached.");
+        return;
+    }
+    if (plan.empty()) return;  // the Avatar stands there already
+    if (world->pathfind_to(avatar_id, to.x, to.y, to.z, 0) == 0) return;
+    std::fprintf(stderr, "walk: the Avatar walks to %d,%d,%d\n", to.x, to.y, to.z);
 }
 
 void GameMode::button_up(int index) {

@@ -17,7 +17,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kPanelFont = 1;
 constexpr std::int32_t kSlotBase = 100;
 // Below this the list's text would not fit a word; lists are wrapped at least this wide.
@@ -101,7 +100,10 @@ void SidePanel::wrap_list(PanelList& list) {
         for (const TextPage& page : layout_text(font, entry.text, std::max(list.rect.w, kNarrowestWrap) - 12, 0, false,
                                                    TextBytes::engine))
             for (const std::string& line : page.lines) {
-                list.lines.push_back({line, static_cast<std::uint32_t>(entry.kind), first});
+                // The layout keeps the blank it broke at in front of the next line; a list line
+                // starts flush.
+                const std::size_t text_at = first ? 0 : std::min(line.find_first_not_of(' '), line.size());
+                list.lines.push_back({line.substr(text_at), static_cast<std::uint32_t>(entry.kind), first});
                 first = false;
             }
     }
@@ -132,9 +134,9 @@ std::uint16_t SidePanel::actor_at(std::int32_t x, std::int32_t y) const {
 }
 
 void SidePanel::press_slot(std::size_t index) {
-    if (world().avatar_stasis || index >= slots.size()) return;
+    if (index >= slots.size()) return;
     // The party bar's windows come with the companions; until then a slot opens the Avatar's paperdoll.
-    if (slots[index].id == avatar_id) world().call_usecode_event(avatar_id, kUseEvent);
+    if (slots[index].id == avatar_id) game_mode.open_paperdoll(GameMode::PaperdollWay::use_event);
 }
 
 bool SidePanel::mouse_down(std::int32_t button, std::int32_t x, std::int32_t y) {
@@ -261,7 +263,7 @@ bool SidePanel::controller_event(const InputEvent& e) {
     switch (e.button) {
         case kPadA:
             if (focus_index < n) {
-                if (!world().gumps.top_modal() && !world().avatar_stasis) press_slot(static_cast<std::size_t>(focus_index));
+                press_slot(static_cast<std::size_t>(focus_index));
             } else if (k >= 0 && k < buttons && action_available(icons[static_cast<std::size_t>(k)].action)) {
                 press_action(icons[static_cast<std::size_t>(k)].action);
             }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "gamedata/surface8.h"
 #include "gumps/container_gump.h"
+#include "gumps/ui_colours.h"
 #include "world/actor.h"
 #include "world/world_objects.h"
 #include "world/world_screen.h"
@@ -15,6 +17,8 @@ namespace {
 constexpr std::int32_t bar_base = 20;  // the row below the bars
 constexpr std::array<std::uint8_t, 3> hit_point_colours{41, 39, 37};
 constexpr std::array<std::uint8_t, 3> mana_colours{138, 139, 141};
+// The plain box drawn where the game has no picture for it: a grey edge and a dark panel.
+constexpr Rgb plain_edge{92, 88, 84}, plain_panel{22, 18, 14};
 
 }  // namespace
 
@@ -22,6 +26,8 @@ MiniStatsGump::MiniStatsGump(WorldObjects& objects, WorldScreen& screen) : Gump(
     shape = stats_shape;
     draggable = true;
     if (!gump_shape_size(objects, stats_shape, w, h)) {
+        // No picture: the whole box takes the pointer.
+        shape = 0;
         w = 22;
         h = 26;
     }
@@ -41,7 +47,11 @@ std::int32_t MiniStatsGump::mana_bar(std::uint16_t mana, std::uint16_t intellige
 }
 
 void MiniStatsGump::paint(Surface8& surface) {
-    draw_gump_frame(surface, stats_shape, 0, 0, 0);
+    // Without its picture the box is still a box: a dark panel with a light edge under the bars.
+    if (!draw_gump_frame(surface, stats_shape, 0, 0, 0)) {
+        surface.fill_rect(x, y, w, h, ui_colour(objects, plain_edge, kDrawableIndices));
+        surface.fill_rect(x + 1, y + 1, w - 2, h - 2, ui_colour(objects, plain_panel, kDrawableIndices));
+    }
     const Item* item = objects.objects.find(avatar_id);
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return;
@@ -52,6 +62,13 @@ void MiniStatsGump::paint(Surface8& surface) {
                           hit_point_colours[static_cast<std::size_t>(i)]);
         surface.fill_rect(x + 13 + i, y + bar_base - mp, 1, mp, mana_colours[static_cast<std::size_t>(i)]);
     }
+}
+
+std::string MiniStatsGump::hover_text(std::int32_t, std::int32_t) {
+    const Item* item = objects.objects.find(avatar_id);
+    const Actor* avatar = item ? item->as_actor() : nullptr;
+    if (!avatar) return "Hit points and mana";
+    return "Hit points " + std::to_string(avatar->hit_points) + ", mana " + std::to_string(avatar->mana);
 }
 
 bool MiniStatsGump::mouse_down(std::int32_t, std::int32_t, std::int32_t) {

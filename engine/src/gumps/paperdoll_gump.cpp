@@ -393,6 +393,7 @@ void PaperdollGump::double_click(std::int32_t button, std::int32_t lx, std::int3
 }
 
 std::string PaperdollGump::hover_text(std::int32_t lx, std::int32_t ly) {
+    if (on_status_button(content_x(lx), ly)) return "Status: hit points and mana";
     if (!features.party) return {};
     lx = content_x(lx);
     if (pictured()) return column_hover_text(lx, ly);

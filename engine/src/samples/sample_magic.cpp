@@ -139,6 +139,8 @@ SampleGameDesc sample_magic() {
     g.usecode.classes[sorcery_focus] = use_class("SFOCUS", destroy_this());
     g.usecode.classes[thaumaturgy_item] = use_class("THAUM", {});
     g.usecode.classes[scroll] = use_class("SCROLL", {});
+    // The pouch has no script; its class only names it.
+    g.usecode.classes[pouch].name = "POUCH";
     return g;
 }
 

@@ -111,7 +111,8 @@ void take_headless_screenshots(App& app) {
         app.frame_count < o.frames) {
         finish_frame(app);
         const std::string path = numbered_shot_path(o.screenshot, app.frame_count);
-        if (!write_png(path, app.frame, app.frame_width, app.frame_height, o.shot_scale)) {
+        // The same picture as the final shot's, the side panel with it.
+        if (!write_screenshot(app, path, o.shot_scale)) {
             log_write_failure(path);
             app.exit_code = 1;
         }

@@ -139,8 +139,10 @@ bool NpcDialog::on_answer(std::int32_t index) {
             }
     if (!topic || !living_actor(objects, speaker)) return false;
 
-    std::fprintf(stderr, "ask: answered \"%s\" (engine dialogue, stage %s)\n", text.c_str(),
-                 current_stage_id(npc).c_str());
+    // An NPC whose dialogue has no stages (or none reached yet) is logged without one.
+    const std::string stage = current_stage_id(npc);
+    std::fprintf(stderr, "ask: answered \"%s\" (engine dialogue%s%s)\n", text.c_str(),
+                 stage.empty() ? "" : ", stage ", stage.c_str());
     MessageFeed::log_answer(processes, features, text);
     conversation = DialogSession{};
     conversation.npc_index = npc;

@@ -71,15 +71,25 @@ MapMove move_from(const json& move) {
 
 std::vector<MapPatch> patches_from(const json& root) {
     std::vector<MapPatch> patches;
+    std::size_t index = 0;
     for (const json& group : array_at(root, "groups")) {
-        MapPatch patch;
-        patch.id = json_required_text(group, "id");
-        patch.map = number(json_required(group, "map"), "map", 32);
-        for (const json& item : array_at(group, "items")) patch.items.push_back(item_from(item));
-        if (group.is_object() && group.contains("moves")) {
-            for (const json& move : array_at(group, "moves")) patch.moves.push_back(move_from(move));
+        // An error names the group by its id, or by its place in the list when the id is unreadable.
+        const json* id = group.is_object() ? json_member(group, "id") : nullptr;
+        const std::string where =
+            id && id->is_string() ? "group \"" + id->get<std::string>() + "\"" : "group " + std::to_string(index);
+        ++index;
+        try {
+            MapPatch patch;
+            patch.id = json_required_text(group, "id");
+            patch.map = number(json_required(group, "map"), "map", 32);
+            for (const json& item : array_at(group, "items")) patch.items.push_back(item_from(item));
+            if (group.is_object() && group.contains("moves")) {
+                for (const json& move : array_at(group, "moves")) patch.moves.push_back(move_from(move));
+            }
+            patches.push_back(std::move(patch));
+        } catch (const std::exception& e) {
+            throw_json_error_within(where, e);
         }
-        patches.push_back(std::move(patch));
     }
     return patches;
 }

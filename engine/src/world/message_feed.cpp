@@ -54,6 +54,13 @@ std::string MessageFeed::clean_text(std::string_view text) {
 void MessageFeed::note_looked_at(const WorldProcesses& processes, WorldFeatures& features, std::uint16_t id) {
     features.messages.looked_at = id;
     features.messages.looked_at_time = clock_of(processes);
+    features.messages.looking = true;
+    features.messages.look_pid = 0;
+}
+
+void MessageFeed::end_look(WorldFeatures& features, std::uint16_t pid) {
+    features.messages.looking = false;
+    features.messages.look_pid = pid;
 }
 
 void MessageFeed::log_bark(const WorldObjects& objects, const WorldProcesses& processes,
@@ -63,7 +70,10 @@ void MessageFeed::log_bark(const WorldObjects& objects, const WorldProcesses& pr
     std::string c = clean_text(text);
     if (c.empty()) return;
     const std::uint32_t now = clock_of(processes);
-    if (feed.looked_at != 0 && feed.looked_at == speaker && now - feed.looked_at_time <= 59) {
+    const Process* running = processes.kernel.current;
+    const bool look_text =
+        feed.looking || (feed.look_pid != 0 && running && running->pid == feed.look_pid);
+    if (look_text && feed.looked_at != 0 && feed.looked_at == speaker && now - feed.looked_at_time <= 59) {
         feed.looked_at = 0;
         while (!c.empty() && (c.back() == '.' || c.back() == '!')) c.pop_back();
         feed.push(feed_channel::messages, feed_kind::look, "You see " + c + ".", speaker);

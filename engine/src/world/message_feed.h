@@ -55,11 +55,16 @@ public:
     // Joins runs of blanks, tabs, line ends and '*' into one blank and trims them at both ends.
     static std::string clean_text(std::string_view text);
 
-    // The Avatar has just looked at the object (before the look event runs).
+    // The Avatar has just looked at the object (before the look event runs): until `end_look` the
+    // look's own barks are put up at once.
     static void note_looked_at(const WorldProcesses& processes, WorldFeatures& features, std::uint16_t id);
-    // A bark has been put up over `speaker`: logged as what the Avatar sees when it follows a look at
-    // the speaker within 59 steps, dropped when it is the Avatar echoing the answer just chosen, and
-    // otherwise logged as speech.
+    // The look event has been delivered; `pid` is the script it started (0 for none), whose barks
+    // are the look's own.
+    static void end_look(WorldFeatures& features, std::uint16_t pid);
+    // A bark has been put up over `speaker`: logged as what the Avatar sees when it is the text of a
+    // look at the speaker (put up by the look itself or by the script it started) within 59 steps,
+    // dropped when it is the Avatar echoing the answer just chosen, and otherwise logged as speech.
+    // So the greeting that a use of the speaker starts stays speech even right after a look.
     static void log_bark(const WorldObjects& objects, const WorldProcesses& processes,
                          WorldFeatures& features, const WorldSave& save, std::uint16_t speaker,
                          std::string_view text);
@@ -86,6 +91,8 @@ public:
     std::array<std::int32_t, channel_count> serials{};  // newest serial per channel; never reset
     std::uint16_t looked_at = 0;
     std::uint32_t looked_at_time = 0;
+    bool looking = false;        // the look event is being delivered now
+    std::uint16_t look_pid = 0;  // the script the last look started
     std::string last_answer;
     std::uint32_t answer_time = 0;
     std::uint16_t last_killed = 0;

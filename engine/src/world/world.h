@@ -146,6 +146,8 @@ public:
     void push_ethereal(std::uint16_t id) override;
     std::uint16_t call_usecode_event(std::uint16_t id, std::uint32_t event,
                                      std::span<const std::uint8_t> args = {}) override;
+    // `call_usecode_event` past the look's bookkeeping: the powers, features and scripts the event reaches.
+    std::uint16_t deliver_usecode_event(std::uint16_t id, std::uint32_t event, std::span<const std::uint8_t> args);
     std::uint16_t call_event_u16(std::uint16_t id, std::uint32_t event, std::uint16_t value) override;
     std::uint16_t call_event_u16x2(std::uint16_t id, std::uint32_t event, std::uint16_t first,
                                    std::uint16_t second) override;

@@ -25,7 +25,15 @@ std::int32_t WorldObjects::usecode_class(std::uint16_t id) const {
 std::uint16_t World::call_usecode_event(std::uint16_t id, std::uint32_t event,
                                         std::span<const std::uint8_t> args) {
     if (!objects.find(id)) return 0;
-    if (event == event_look) MessageFeed::note_looked_at(*this, *this, id);
+    if (event != event_look) return deliver_usecode_event(id, event, args);
+    MessageFeed::note_looked_at(*this, *this, id);
+    const std::uint16_t pid = deliver_usecode_event(id, event, args);
+    MessageFeed::end_look(*this, pid);
+    return pid;
+}
+
+std::uint16_t World::deliver_usecode_event(std::uint16_t id, std::uint32_t event,
+                                           std::span<const std::uint8_t> args) {
     if (event == event_use) {
         if (item_powers && item_powers->on_use(id)) return 0;
         if (const std::uint16_t pid = processes ? processes->rock_flesh_use(id) : 0) return pid;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "combat/item_powers.h"
@@ -9,6 +10,7 @@
 #include "combat/turn_combat.h"
 #include "gamedata/settings.h"
 #include "kit/fight_fixture.h"
+#include "world/message_feed.h"
 #include "world/option_registry.h"
 
 namespace vr {
@@ -97,6 +99,21 @@ TEST(TurnCombat, StartMessageCountsTheFoes) {
         EXPECT_EQ(f.turns.phase, TurnCombat::phase_gathering);
         EXPECT_EQ(f.turns.joiners.size(), static_cast<std::size_t>(n + 1));
     }
+}
+
+TEST(TurnCombat, ACombatantGoesByTheNameTheMessagesGiveIt) {
+    TurnFight f;
+    Actor& named = f.foe(10, 100);
+    named.name = "GHOUL";
+    f.foe(11, -100);
+    World& w = *f.world;
+    // "Ghoul's turn" beside "Ghoul misses": the turn's name and the feed's are one, capitalised.
+    EXPECT_EQ(f.turns.display_name(10), "Ghoul");
+    EXPECT_EQ(display_name(w, w, w, 10, false), "Ghoul");
+    std::string unnamed = display_name(w, w, w, 11, false);
+    unnamed[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(unnamed[0])));
+    EXPECT_EQ(f.turns.display_name(11), unnamed);
+    EXPECT_EQ(f.turns.display_name(1), "Avatar");
 }
 
 TEST(TurnCombat, HitsOutsideAFightStartOneOnlyFromAFoeAndOnlyWhenAsked) {

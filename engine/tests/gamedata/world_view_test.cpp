@@ -257,6 +257,35 @@ TEST(WorldView, HooksAndExtraSprites) {
               (std::pair<std::uint32_t, std::int32_t>{SortRecord::extra_sprite_key | 0, 100 + 0}));
 }
 
+TEST(WorldView, AFallenCharacterIsDrawnAndPickedLyingOnItsPoint) {
+    ViewFixture f;
+    Surface8 surface(200, 160);
+    WorldView::Options options;
+    options.appearance_hook = [](std::uint16_t, WorldView::Appearance& a) {
+        a.fallen = true;
+        return true;
+    };
+    surface.fill(5);
+    // The wall's frame (41 wide, 85 tall) stands for a tall figure.
+    f.view.render_items(std::vector<PlacedItem>{placed(7, shape::wall, 256, 256)}, surface, scene_camera,
+                        WorldView::no_roof, options);
+    const SortRecord& r = f.view.sorter().record(0);
+    EXPECT_TRUE(r.fallen);
+    EXPECT_EQ(r.sx1 - r.sx0, 85);
+    EXPECT_EQ(r.sy1 - r.sy0, 41);
+    // It lies centred on its point with its lowest row on it.
+    EXPECT_EQ(r.sy1, r.sybot);
+    EXPECT_EQ(r.sx0, r.sxbot - 42);
+    const std::int32_t ax = r.sxbot + 100, ay = r.sybot + 80;
+    EXPECT_EQ(surface.at(ax + 30, ay - 5), 30);
+    // A pick finds it where it lies within its box.
+    EXPECT_EQ(surface.at(ax - 6, ay - 8), 30);
+    EXPECT_EQ(f.view.pick(ax - 6, ay - 8), 7);
+    // Where the upright figure's head would be, nothing is drawn or picked.
+    EXPECT_EQ(surface.at(ax, ay - 70), 5);
+    EXPECT_EQ(f.view.pick(ax, ay - 70), 0);
+}
+
 TEST(WorldView, EmptyViewDrawsAndPicksNothing) {
     ViewFixture f;
     Surface8 surface(200, 120);

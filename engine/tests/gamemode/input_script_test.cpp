@@ -29,6 +29,19 @@ TEST(InputScript, ModifiersCarryFromItemToItem) {
     EXPECT_EQ(e[3].event.mods, 0);
 }
 
+TEST(InputScript, ADownOfAKeyStillHeldIsARepeat) {
+    // In frame order, whatever the written order: 5 down, 7 and 9 held, 11 up, 13 a new press.
+    const auto e = parsed("9:key:enter;5:key:enter;7:key:enter;11:keyup:enter;13:key:enter;8:key:a");
+    ASSERT_EQ(e.size(), 6u);
+    const bool repeats[] = {false, true, false, true, false, false};
+    const std::int64_t frames[] = {5, 7, 8, 9, 11, 13};
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        EXPECT_EQ(e[i].frame, frames[i]);
+        EXPECT_EQ(e[i].event.repeat, repeats[i]) << i;
+    }
+    EXPECT_EQ(e[2].event.key, 'a');  // another key's down is its own
+}
+
 TEST(InputScript, KeyNames) {
     const struct {
         const char* name;

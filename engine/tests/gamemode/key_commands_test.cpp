@@ -11,6 +11,7 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "input_events.h"
+#include "gamemode/controller_rules.h"
 #include "gamemode/pointer_steering.h"
 #include "gumps/menu_gump.h"
 #include "party/party.h"
@@ -19,6 +20,7 @@
 #include "samples/temp_dir.h"
 #include "usecode/process.h"
 #include "world/actor.h"
+#include "world/equipment.h"
 #include "world/world.h"
 
 namespace vr {
@@ -219,12 +221,46 @@ TEST_F(GameKeys, HotkeysUseItemsNestedUpToEightDeep) {
         return recall;
     };
     const std::uint16_t deep = nest(9);  // level 9: out of reach
-    EXPECT_EQ(press({key('r')}), "");
+    EXPECT_EQ(press({key('r')}), "toast: You have no recall item.\n");
     const std::uint16_t reachable = nest(8);
     EXPECT_EQ(press({key('r')}), "hotkey: use item " + std::to_string(reachable) + " (shape 833)\n");
     EXPECT_NE(deep, reachable);
     world.avatar_stasis = true;
-    EXPECT_EQ(press({key('r')}), "");
+    EXPECT_EQ(press({key('r')}), "toast: The Avatar cannot act now.\n");
+}
+
+TEST_F(GameKeys, RefusedCommandsSayWhyAndThePadRefusesForTheSameReasons) {
+    World& world = *game.world;
+    Actor& avatar = *world.objects.find(avatar_id)->as_actor();
+    const InputEvent pad_y = test::pad(kInputControllerButtonDown, kPadY);
+    const InputEvent lb_down = test::pad(kInputControllerButtonDown, kPadLB);
+    const InputEvent lb_up = test::pad(kInputControllerButtonUp, kPadLB);
+    // The sample game has no script that opens the Avatar's backpack; without the backpack I and
+    // the pad's Y say that there is none, alike.
+    EXPECT_EQ(press({key('i')}), "toast: The backpack does not open.\n");
+    world.destroy_item(equipped_item(world, avatar_id, 7));
+    EXPECT_EQ(press({key('i')}), "toast: You have no backpack.\n");
+    EXPECT_EQ(press({pad_y}), "toast: You have no backpack.\n");
+    EXPECT_EQ(press({key('b')}), "toast: You have no bedroll.\n");
+    const struct {
+        const char* state;
+        bool stasis, dead;
+        const char* toast;
+    } states[] = {
+        {"held in stasis", true, false, "toast: The Avatar cannot act now.\n"},
+        {"dead", false, true, "toast: The Avatar is dead.\n"},
+    };
+    for (const auto& c : states) {
+        SCOPED_TRACE(c.state);
+        world.avatar_stasis = c.stasis;
+        avatar.actor_flags = c.dead ? (avatar.actor_flags | actor_flag::dead) : (avatar.actor_flags & ~actor_flag::dead);
+        for (const InputEvent& e : {key('i'), key('z'), key('g'), key('c'), pad_y}) {
+            EXPECT_EQ(press({e}), c.toast) << e.key << " " << e.button;
+            game.handle_event(test::pad(kInputControllerButtonUp, kPadY));
+        }
+        EXPECT_EQ(press({lb_down, lb_up}), c.toast);
+        EXPECT_EQ(world.gumps.size(), 0u);
+    }
 }
 
 TEST(PointerSteering, DirectionsAndReach) {
@@ -441,7 +477,7 @@ TEST_F(GameKeys, PFlipsThePartyBarAndTheSidePanelHidesIt) {
     Party& party = *party_of(*game.world);
     party.enabled = false;
     const bool before = party.bar_enabled;
-    press({key('p')});
+    EXPECT_EQ(press({key('p')}), "toast: There is no party to show.\n");
     EXPECT_EQ(party.bar_enabled, before) << "nothing while the companions are off";
     party.enabled = true;
     press({key('p')});

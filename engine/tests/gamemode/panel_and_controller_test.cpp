@@ -132,6 +132,24 @@ TEST(SidePanel, EngineMessagesKeepTheirPercentSigns) {
     EXPECT_EQ(panel.messages.lines.back().text, "a~b");
 }
 
+TEST(SidePanel, AWrappedLineStartsFlush) {
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    SidePanel& panel = *game.side_panel;
+    panel.layout(96);
+    game.world->messages.push(0, 1, "Villager: Who are you, and where am I? Tell me, stranger.");
+    panel.wrap_list(panel.messages);
+    ASSERT_GE(panel.messages.lines.size(), 2u);
+    std::string joined;
+    for (const auto& line : panel.messages.lines) {
+        ASSERT_FALSE(line.text.empty()) << "an empty row";
+        EXPECT_NE(line.text.front(), ' ') << "\"" << line.text << "\"";
+        joined += (joined.empty() ? "" : " ") + line.text;
+    }
+    EXPECT_EQ(joined, "Villager: Who are you, and where am I? Tell me, stranger.");
+}
+
 // The slots share the width among the party: (W − 2n − 2) / n, held to 6..26 pixels, centred.
 TEST(SidePanel, PartySlotsShareTheWidth) {
     Settings::instance().values.clear();

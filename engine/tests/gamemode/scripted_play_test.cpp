@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
 #include "gamedata/file_write.h"
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
+#include "gamedata/surface8.h"
 #include "samples/sample_game.h"
+#include "samples/sample_talk.h"
 #include "samples/temp_dir.h"
 #include "world/actor.h"
 #include "world/equipment.h"
@@ -147,6 +150,52 @@ TEST_F(ScriptedPlay, AFailedSaveKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(game.save_slots.read_slot(5, after));
     EXPECT_EQ(after, before);
     std::filesystem::remove(blocker);
+}
+
+TEST_F(ScriptedPlay, IWithoutABackpackSaysSo) {
+    World& world = *game.world;
+    world.avatar_stasis = false;
+    world.destroy_item(equipped_item(world, avatar_id, kBackpackSlot));
+    ASSERT_TRUE(game.parse_script("2:key:i;3:keyup:i"));
+    const std::string log = run(6);
+    EXPECT_NE(log.find("toast: You have no backpack.\n"), std::string::npos) << log;
+    EXPECT_EQ(game.toast_text, "You have no backpack.");
+    EXPECT_EQ(world.messages.channels[0].back().text, "You have no backpack.");
+}
+
+// The sample game with the villager who talks when used.
+const GameData& talking_sample() {
+    static kit::TempDir dir;
+    static GameData data;
+    static const bool loaded = [] {
+        kit::SampleGameDesc desc = kit::sample_game();
+        kit::add_villager_talk(desc);
+        return kit::load_kept_game_files(dir, kit::game_files(desc), data);
+    }();
+    EXPECT_TRUE(loaded) << data.error;
+    return data;
+}
+
+TEST(ScriptedFeed, TheGreetingADoubleClickStartsIsSpeechNotALook) {
+    GameMode game(talking_sample());
+    testing::internal::CaptureStderr();
+    game.world->skip_opening = true;
+    game.start(false);
+    game.tick();
+    game.world->avatar_stasis = false;
+    Surface8 surface(320, 200);
+    // A double click on the villager: the first press looks at him at once, the pair uses him.
+    ASSERT_TRUE(game.parse_script("1:move:176,62;2:ldown;3:lup;5:ldown;6:lup"));
+    for (int i = 0; i < 40; ++i) {
+        game.render(surface);
+        game.tick();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<std::string> said;
+    for (const FeedEntry& e : game.world->messages.channels[0]) said.push_back(e.text);
+    const auto greeting = std::find(said.begin(), said.end(), std::string("Villager: ") + kit::sample::villager_greeting);
+    ASSERT_NE(greeting, said.end()) << log;
+    EXPECT_EQ(std::find(said.begin(), said.end(), "You see Hello, stranger."), said.end());
 }
 
 }  // namespace

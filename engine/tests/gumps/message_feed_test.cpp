@@ -4,6 +4,7 @@
 
 #include "kit/world_fixture.h"
 #include "samples/usecode_writer.h"
+#include "usecode/process.h"
 
 namespace vr {
 namespace {
@@ -118,6 +119,39 @@ TEST(MessageFeed, BarksAfterALookAndAnswerEchoes) {
     MessageFeed::log_bark(w, w, w, w, 1, "Name");
     EXPECT_EQ(t.last(0).text, "Avatar: Something else");
     EXPECT_TRUE(t.feed().last_answer.empty());
+}
+
+// A script that stands for the one a look or a use starts.
+struct ScriptStandIn : Process {
+    void run() override {}
+};
+
+TEST(MessageFeed, OnlyTheLooksOwnBarkIsWhatTheAvatarSees) {
+    FeedWorld t;
+    World& w = *t.world;
+    t.at_time(1000);
+    ScriptStandIn look, use;
+    look.pid = 77;
+    use.pid = 78;
+    // The look's script says what the troll is; the use that follows (a double click) greets.
+    MessageFeed::note_looked_at(w, w, troll);
+    MessageFeed::end_look(w, look.pid);
+    w.kernel.current = &look;
+    MessageFeed::log_bark(w, w, w, w, troll, "a troll");
+    EXPECT_EQ(t.last(0).text, "You see a troll.");
+    MessageFeed::note_looked_at(w, w, troll);
+    MessageFeed::end_look(w, look.pid);
+    w.kernel.current = &use;
+    MessageFeed::log_bark(w, w, w, w, troll, "Hello, stranger.");
+    EXPECT_EQ(t.last(0).text, "troll: Hello, stranger.");
+    EXPECT_EQ(t.last(0).kind, feed_kind::speech);
+    // A look that started no script: a bark outside its delivery is speech too.
+    MessageFeed::note_looked_at(w, w, troll);
+    MessageFeed::end_look(w, 0);
+    w.kernel.current = nullptr;
+    MessageFeed::log_bark(w, w, w, w, troll, "Hello, stranger.");
+    EXPECT_EQ(t.last(0).kind, feed_kind::speech);
+    w.kernel.current = nullptr;
 }
 
 TEST(MessageFeed, HitSentences) {

@@ -124,8 +124,8 @@ TEST_F(DialogRun, AConversationWithNewTopicsAndASceneIsPlayedWithTheNumberKeys) 
     const auto [log, pictures] = play();
     EXPECT_NE(log.find("dialog: scene patch greet (class VILLAGER at "), std::string::npos) << log;
     EXPECT_TRUE(has_line(log, "ask: menu Name | Job | T1 | T2 | Bye")) << log;
-    EXPECT_TRUE(has_line(log, "ask: answered \"T1\" (engine dialogue, stage )")) << log;
-    EXPECT_TRUE(has_line(log, "ask: answered \"T2\" (engine dialogue, stage )")) << log;
+    EXPECT_TRUE(has_line(log, "ask: answered \"T1\" (engine dialogue)")) << log;
+    EXPECT_TRUE(has_line(log, "ask: answered \"T2\" (engine dialogue)")) << log;
     EXPECT_TRUE(has_line(log, "ask: answered \"Bye\"")) << log;
     EXPECT_EQ(log.find("usecode error"), std::string::npos) << log;
     // The scene's lines, the held line, the topic's line and the renamed greeting each show something

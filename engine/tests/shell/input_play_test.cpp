@@ -1,7 +1,8 @@
 // The player's input in whole runs of the program: a conversation with the sample game's villager
 // answered with the arrow keys and with a click, its first line skipped with Enter, the middle
-// click's walk, combat mode by a double right click on the Avatar, the paperdoll naming a worn
-// item, and the movie's sound held under its skip question.
+// click's walk and its refusal where no way leads, I on a backpack that cannot open, combat mode by a double
+// right click on the Avatar, the paperdoll naming a worn item, and the movie's sound held under its
+// skip question.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +28,8 @@ constexpr const char* kVillagerOnScreen = "176,62";
 constexpr const char* kAvatarOnScreen = "160,100";
 // Bare floor right of the Avatar, past the tall crate.
 constexpr const char* kFloorOnScreen = "215,120";
+// The top of the room's wall at the upper left.
+constexpr const char* kWallTopOnScreen = "40,40";
 
 class InputPlay : public SampleGameRun {
 protected:
@@ -93,6 +96,18 @@ TEST_F(InputPlay, AMiddleClickWalksTheAvatarAndADoubleRightClickOnHimStartsComba
     ASSERT_EQ(std::sscanf(r.err.c_str() + at, ", camera %d,%d", &ax, &ay), 2) << r.err.substr(at, 60);
     EXPECT_LE(std::abs(ax - tx), 64) << r.err.substr(at, 60) << " " << to;
     EXPECT_LE(std::abs(ay - ty), 64) << r.err.substr(at, 60) << " " << to;
+}
+
+TEST_F(InputPlay, IOnABackpackWithoutAScriptAndAMiddleClickOnAWallTopSaySoOnScreen) {
+    // The sample game has no script that opens the Avatar's backpack; the top of the room's wall has
+    // no way up.
+    const std::string script = std::string("2:key:i;3:keyup:i;6:shot:") + shot("no_pack.png") + ";30:move:" +
+                               kWallTopOnScreen + ";31:mdown;32:mup;34:shot:" + shot("no_way.png");
+    const RunOutput r = play(script, 40);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "toast: The backpack does not open.")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "toast: That spot cannot be reached.")) << r.err;
+    EXPECT_TRUE(lines_with(r.err, {"walk: "}).empty()) << r.err;
 }
 
 TEST_F(InputPlay, ThePaperdollNamesTheWornHelmet) {

@@ -1,5 +1,6 @@
 // The side panel in a whole run: a window-sized screenshot shows it to the right of the game picture,
-// with the Avatar's slot, the message lines and the description box of the slot under the pointer.
+// with the Avatar's slot, the message lines and the description box of the slot under the pointer;
+// the pictures taken on the way (--shot-every) show it too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,16 @@ TEST_F(SidePanelRun, AWindowShotShowsThePanelBesideTheGame) {
     EXPECT_EQ(kit::decoded_png_size(shot("panel.png")), std::make_pair(960, 600));
     kit::expect_golden(shot("panel.png"), "side_panel_messages");
     kit::expect_golden(shot("hover.png"), "side_panel_slot_description");
+}
+
+TEST_F(SidePanelRun, PicturesTakenOnTheWayShowThePanelAsTheLastOneDoes) {
+    const std::string end = (folder.path() / "end.png").string();
+    const RunOutput r = run({"--game", game_dir, "--config", (folder.path() / "voren.cfg").string(), "--saves",
+                             (folder.path() / "saves").string(), "--skip-opening", "--hud", "panel", "--window",
+                             "960x600", "--frames", "12", "--shot-every", "10", "--screenshot", end});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(kit::decoded_png_size((folder.path() / "end-10.png").string()), std::make_pair(960, 600));
+    EXPECT_EQ(kit::decoded_png_size(end), std::make_pair(960, 600));
 }
 
 }  // namespace

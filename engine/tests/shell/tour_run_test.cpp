@@ -92,7 +92,7 @@ TEST_F(TourRun, TheVillagersConversationOffersTheToursNewTopic) {
     const RunOutput r = tour("talk.png", {"--skip-opening", "--frames", "90", "--play", script});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "ask: menu Who are you? | Job | What of the chest in here? | Room | Bye")) << r.err;
-    EXPECT_TRUE(has_line(r.err, "ask: answered \"Room\" (engine dialogue, stage )")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "ask: answered \"Room\" (engine dialogue)")) << r.err;
 }
 
 // The chapter with a checkpoint: a save of the tour with the first step done, packed as the run

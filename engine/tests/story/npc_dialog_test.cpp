@@ -49,7 +49,7 @@ TEST(NpcDialog, TopicsJoinTheMenuAndAnsweringOneSaysItsLinesThenGivesTheMenuBack
     EXPECT_NE(log.find("ask: menu Name | Job | T1 | T2 | Bye\n"), std::string::npos) << log;
 
     const std::string answered = w.answer("T1");
-    EXPECT_NE(answered.find("ask: answered \"T1\" (engine dialogue, stage )"), std::string::npos) << answered;
+    EXPECT_NE(answered.find("ask: answered \"T1\" (engine dialogue)"), std::string::npos) << answered;
     EXPECT_FALSE(w.world->ask_menu);
     EXPECT_TRUE(w.world->conversation_blocks());
     const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });

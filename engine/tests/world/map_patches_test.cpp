@@ -118,7 +118,7 @@ TEST_F(MapPatches, AFileReplacesTheWholeList) {
     EXPECT_TRUE(map_patches().empty());
 }
 
-TEST_F(MapPatches, ABrokenFileFailsNamingTheKeyAndKeepsTheList) {
+TEST_F(MapPatches, ABrokenFileFailsNamingTheGroupAndTheKeyAndKeepsTheList) {
     struct Case {
         const char* name;
         const char* text;
@@ -126,16 +126,18 @@ TEST_F(MapPatches, ABrokenFileFailsNamingTheKeyAndKeepsTheList) {
     };
     const Case cases[] = {
         {"not JSON", "{\"groups\": [", "parse error"},
-        {"no items", R"({"groups": [{"id": "a", "map": 1}]})", "items: missing"},
+        {"no items", R"({"groups": [{"id": "a", "map": 1}]})", "group \"a\": items: missing"},
         {"a text for a number", R"({"groups": [{"id": "a", "map": "one", "items": []}]})",
-         "map: expected a number, found text"},
+         "group \"a\": map: expected a number, found text"},
         {"an id that is no text", R"({"groups": [{"id": 5, "map": 1, "items": []}]})",
-         "id: expected text, found a number"},
+         "group 0: id: expected text, found a number"},
+        {"a second group without an id", R"({"groups": [{"id": "a", "map": 1, "items": []}, {"map": 1, "items": []}]})",
+         "group 1: id: missing"},
         {"items that are no array", R"({"groups": [{"id": "a", "map": 1, "items": 4}]})",
-         "items: expected a list, found a number"},
+         "group \"a\": items: expected a list, found a number"},
         {"a move without a target", R"({"groups": [{"id": "a", "map": 1, "items": [],
             "moves": [{"shape": 1, "frame": 0, "x": 1, "y": 1, "z": 0, "to_x": 1, "to_y": 1}]}]})",
-         "to_z: missing"},
+         "group \"a\": to_z: missing"},
         {"no groups", R"({"group": []})", "groups: missing"},
         {"not an object", "[1, 2]", "the value holding groups: expected an object, found a list"},
     };
