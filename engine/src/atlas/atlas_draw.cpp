@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "atlas/atlas_view.h"
 #include "gamedata/game_data.h"
@@ -193,16 +194,29 @@ void AtlasView::draw_marker(RgbCanvas& canvas) {
         clamp32(((dx + dy) / 8 + marker_x / 8 + marker_y / 8 - marker_z - m_centre_y) / s + height / 2);
     ++m_blink;
     const std::uint32_t colour = (m_blink & 8) ? kMarkerLit : kMarkerDim;
+    // The marker gives way to the labels and bars: a map's name under it stays readable.
+    const auto in_label = [&](std::int32_t lx, std::int32_t ly) {
+        return std::any_of(m_label_boxes.begin(), m_label_boxes.end(), [&](const ClipRect& b) {
+            return lx >= b.x0 && lx < b.x1 && ly >= b.y0 && ly < b.y1;
+        });
+    };
+    const auto line = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        const std::int32_t n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (std::int32_t i = 0; i <= n; ++i) {
+            const std::int32_t lx = n == 0 ? x0 : x0 + static_cast<std::int32_t>(std::lround(double(x1 - x0) * i / n));
+            const std::int32_t ly = n == 0 ? y0 : y0 + static_cast<std::int32_t>(std::lround(double(y1 - y0) * i / n));
+            if (lx >= 0 && ly >= 0 && lx < width && ly < height && !in_label(lx, ly)) canvas.draw_line(lx, ly, lx, ly, colour);
+        }
+    };
     constexpr double kTurn = 6.2831853;
     for (std::int32_t r : {7, 8})
         for (std::int32_t k = 0; k < 32; ++k) {
             const double a0 = k * kTurn / 32, a1 = (k + 1) * kTurn / 32;
-            canvas.draw_line(px + static_cast<std::int32_t>(r * std::cos(a0)), py + static_cast<std::int32_t>(r * std::sin(a0)),
-                             px + static_cast<std::int32_t>(r * std::cos(a1)), py + static_cast<std::int32_t>(r * std::sin(a1)),
-                             colour);
+            line(px + static_cast<std::int32_t>(r * std::cos(a0)), py + static_cast<std::int32_t>(r * std::sin(a0)),
+                 px + static_cast<std::int32_t>(r * std::cos(a1)), py + static_cast<std::int32_t>(r * std::sin(a1)));
         }
-    canvas.draw_line(px - 4, py, px + 4, py, colour);
-    canvas.draw_line(px, py - 4, px, py + 4, colour);
+    line(px - 4, py, px + 4, py);
+    line(px, py - 4, px, py + 4);
     // The label stands right of the marker unless a map's label or a bar is there: then left of it,
     // above or below, wherever it first shows whole without covering another text.
     const Font& font = text_font();

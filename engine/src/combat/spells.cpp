@@ -7,6 +7,7 @@
 
 #include "world/actor.h"
 #include "world/feature_of.h"
+#include "world/message_feed.h"
 #include "world/process_types.h"
 #include "world/world_features.h"
 #include "world/world_objects.h"
@@ -84,6 +85,15 @@ void Spells::learn(std::int32_t key) {
     const SpellRecord* spell = spell_by_key(key);
     if (!spell || !book.insert(key).second) return;
     std::fprintf(stderr, "spellbook: %s entered in the book\n", spell->name.c_str());
+    features.messages.push(feed_channel::messages, feed_kind::notice,
+                           "You learn " + spell->name + ".", avatar_id);
+}
+
+void Spells::started_cast(const SpellRecord& spell, std::unique_ptr<PendingSpell> record, std::uint16_t item) {
+    record->pid = use_for_cast(item);
+    last_cast_pid = record->pid;
+    pending.push_back(std::move(record));
+    features.messages.push(feed_channel::messages, feed_kind::notice, "You cast " + spell.name + ".", avatar_id);
 }
 
 std::vector<std::uint16_t> Spells::carried_items() const {
@@ -411,9 +421,7 @@ bool Spells::cast(const SpellRecord& spell, std::string& message) {
             message = "Not yet";
             return false;
     }
-    record->pid = use_for_cast(use);
-    last_cast_pid = record->pid;
-    pending.push_back(std::move(record));
+    started_cast(spell, std::move(record), use);
     return true;
 }
 
@@ -484,9 +492,7 @@ bool Spells::cast_unlimited(const SpellRecord& spell, std::string& message) {
         record->global_bits.emplace_back(sorcery_allowed_bit, 0);
     }
     record->destroy_after = id;
-    record->pid = use_for_cast(id);
-    last_cast_pid = record->pid;
-    pending.push_back(std::move(record));
+    started_cast(spell, std::move(record), id);
     return true;
 }
 

@@ -71,8 +71,8 @@ public:
     // SpellHooks.
     void on_item_created(std::uint16_t id) override;
     void on_item_event(std::uint16_t id, std::uint16_t pid) override;
-    // Enters a known key, logging "spellbook: <name> entered in the book"; other keys and keys
-    // already in the book change nothing.
+    // Enters a known key, logging "spellbook: <name> entered in the book" and telling the player in
+    // the message feed; other keys and keys already in the book change nothing.
     void learn(std::int32_t key) override;
     void tick() override;
     // Empties the book and the pending records (new game, before a load).
@@ -122,6 +122,8 @@ private:
     bool waiting_for_window() const;
     // Puts a new spell item into the Avatar; false (the item destroyed) when it does not fit.
     bool give_to_avatar(std::uint16_t id, bool backpack_first);
+    // Uses the cast's item, keeps its record and tells the player which spell was cast.
+    void started_cast(const SpellRecord& spell, std::unique_ptr<PendingSpell> record, std::uint16_t item);
     void finish_cast(const PendingSpell& record);
     bool watch_done(PendingSpell& record, bool alive, std::int32_t age);
 

@@ -24,6 +24,8 @@ constexpr std::size_t kMaxTyped = 6;
 // The value column's arrow areas at the right edge of a row.
 constexpr std::int32_t kArrowArea = 35;
 constexpr std::int32_t kHintColumn = 172;
+// The least room between a label and its hint, and between the title and the closing hint.
+constexpr std::int32_t kHintGap = 10, kTitleGap = 10;
 constexpr std::int32_t kWheelRows = 3;
 
 // Reads a typed number: an optional "-", then digits up to the first other character; 0 for none.
@@ -62,12 +64,52 @@ std::int32_t DebugMenuGump::row_height() const {
 }
 
 std::int32_t DebugMenuGump::visible_rows() const {
-    return std::max(1, rows_height / row_height());
+    return std::max(1, (rows_height - (rows_top() - title_height)) / row_height());
+}
+
+namespace {
+
+std::string closing_hint(bool deeper) {
+    return deeper ? "Esc back" : "F10, Esc: close";
+}
+
+}  // namespace
+
+std::vector<std::string> DebugMenuGump::title_lines() const {
+    const Font& font = screen.font(0);
+    const bool deeper = pages.size() > 1;
+    const std::string title = (deeper ? "< " : "") + pages.back().title;
+    const std::int32_t room = w - 14;
+    if (font.text_width(title) + kTitleGap + font.text_width(closing_hint(deeper)) <= room) return {title};
+    std::vector<std::string> lines = wrap_lines(font, title, room);
+    if (lines.size() > 2) lines.resize(2);
+    return lines;
+}
+
+std::int32_t DebugMenuGump::rows_top() const {
+    const std::int32_t extra = static_cast<std::int32_t>(title_lines().size()) - 1;
+    return title_height + std::max(0, extra) * screen.font(0).line_spacing();
 }
 
 std::int32_t DebugMenuGump::refresh() {
     const DebugPage& page = pages.back();
-    rows = page.rows ? page.rows() : std::vector<DebugRow>{};
+    std::vector<DebugRow> built = page.rows ? page.rows() : std::vector<DebugRow>{};
+    // A section title too long for a row wraps onto the rows below it, each a title of its own.
+    const Font& font = screen.font(0);
+    const std::int32_t room = w - 16;
+    rows.clear();
+    for (DebugRow& row : built) {
+        if (!row.separator || font.text_width(row.label) <= room) {
+            rows.push_back(std::move(row));
+            continue;
+        }
+        for (std::string& line : wrap_lines(font, row.label, room)) {
+            DebugRow part;
+            part.separator = true;
+            part.label = std::move(line);
+            rows.push_back(std::move(part));
+        }
+    }
     const auto count = static_cast<std::int32_t>(rows.size());
     selection = count > 0 ? std::clamp(selection, 0, count - 1) : 0;
     return selection;
@@ -239,8 +281,8 @@ bool DebugMenuGump::key_down(std::int32_t key, std::int32_t) {
 }
 
 std::int32_t DebugMenuGump::row_at(std::int32_t ly) const {
-    if (ly < title_height) return -1;
-    const std::int32_t i = scroll + (ly - title_height) / row_height();
+    if (ly < rows_top()) return -1;
+    const std::int32_t i = scroll + (ly - rows_top()) / row_height();
     const std::int32_t shown_end = std::min(scroll + visible_rows(), static_cast<std::int32_t>(rows.size()));
     return i < shown_end ? i : -1;
 }
@@ -288,18 +330,38 @@ void DebugMenuGump::paint(Surface8& s) {
     s.fill_rect(x + 3, y + 3, w - 6, h - 6, colour_back);
     s.fill_rect(x + 3, y + 3, w - 6, 11, colour_title);
 
-    const bool deeper = pages.size() > 1;
-    // A long title is shortened rather than drawn over the hint at the right.
-    const std::string hint = deeper ? "Esc back" : "F10, Esc: close";
-    const std::int32_t hint_left = x + w - 7 - font.text_width(hint);
-    text_in(x + 7, hint_left - 6, y + 4, (deeper ? "< " : "") + pages.back().title, TextAlign::left);
-    text_in(hint_left, x + w - 7, y + 4, hint, TextAlign::left);
+    // The closing hint stands at the right end of the title bar; a title too long to share the bar
+    // with it takes the bar (on two lines when it must), and the hint moves down beside the
+    // footer's scroll marks.
+    const std::string hint = closing_hint(pages.size() > 1);
+    const std::vector<std::string> title = title_lines();
+    const std::int32_t hint_w = font.text_width(hint);
+    const bool hint_in_title = title.size() == 1 && font.text_width(title.front()) + kTitleGap + hint_w <= w - 14;
+    const std::int32_t marks = x + w - 7 - 2 * font.text_width("v") - 2;
+    const std::int32_t footer_hint_left = marks - 6 - hint_w;
+    const std::int32_t top = rows_top();
+    if (top > title_height) s.fill_rect(x + 3, y + 3 + 11, w - 6, top - title_height, colour_title);
+    if (hint_in_title) {
+        text_in(x + 7, x + w - 7 - hint_w - kTitleGap, y + 4, title.front(), TextAlign::left);
+        text_in(x + w - 7 - hint_w, x + w - 7, y + 4, hint, TextAlign::left);
+    } else {
+        for (std::size_t i = 0; i < title.size(); ++i)
+            text_in(x + 7, x + w - 7, y + 4 + static_cast<std::int32_t>(i) * font.line_spacing(), title[i],
+                    TextAlign::left);
+        text_in(footer_hint_left, marks - 6, y + h - 12, hint, TextAlign::left);
+    }
 
     const auto count = static_cast<std::int32_t>(rows.size());
     const std::int32_t right = x + w - 9;
+    // The hints of a page share one column: at its usual place, or right of the widest label that
+    // has a hint beside it when that label reaches further, so that no label runs into its hint.
+    std::int32_t hint_column = x + kHintColumn;
+    for (const DebugRow& row : rows)
+        if (!row.separator && !row.hint.empty())
+            hint_column = std::max(hint_column, x + 10 + font.text_width(row.label) + kHintGap);
     for (std::int32_t i = scroll; i < std::min(scroll + v, count); ++i) {
         const DebugRow& row = rows[static_cast<std::size_t>(i)];
-        const std::int32_t r = y + title_height + (i - scroll) * rh;
+        const std::int32_t r = y + top + (i - scroll) * rh;
         if (row.separator) {
             // A section title with its rule beside it, at half its height.
             text_in(x + 7, right, r, row.label, TextAlign::left);
@@ -318,25 +380,29 @@ void DebugMenuGump::paint(Surface8& s) {
         // label, and the label gives way to both.
         std::int32_t label_right = right;
         if (!value.empty()) {
-            const std::int32_t value_left = std::max(x + kHintColumn, right - font.text_width(value));
+            // Without a hint a long value may reach left of the hint column, up to the label.
+            const std::int32_t value_floor =
+                row.hint.empty() ? std::min(x + kHintColumn, x + 10 + font.text_width(row.label) + kHintGap)
+                                 : x + kHintColumn;
+            const std::int32_t value_left = std::max(value_floor, right - font.text_width(value));
             text_in(value_left, right, r, value, TextAlign::right);
             label_right = value_left - 6;
         }
         if (!row.hint.empty()) {
-            const std::int32_t hint_w = font.text_width(row.hint);
-            std::int32_t hint_x = std::max(x + kHintColumn, x + 10 + font.text_width(row.label) + 6);
-            if (hint_x + hint_w > label_right) hint_x = std::max(x + 10, label_right - hint_w);
+            const std::int32_t row_hint_w = font.text_width(row.hint);
+            std::int32_t hint_x = hint_column;
+            if (hint_x + row_hint_w > label_right) hint_x = std::max(x + 10, label_right - row_hint_w);
             text_in(hint_x, label_right, r, row.hint, TextAlign::left);
-            label_right = hint_x - 6;
+            label_right = hint_x - kHintGap;
         }
         text_in(x + 10, label_right, r, row.label, TextAlign::left);
     }
     // Below the rule: the message, and at the right end marks for rows scrolled out of sight.
     s.fill_rect(x + 6, y + h - footer_height, w - 12, 1, colour_light);
-    const std::int32_t marks = x + w - 7 - 2 * font.text_width("v") - 2;
     if (scroll > 0) text_in(marks, x + w - 7, y + h - 12, "^", TextAlign::left);
     if (scroll + v < count) text_in(marks, x + w - 7, y + h - 12, "v", TextAlign::right);
-    if (!message.empty()) text_in(x + 7, marks - 4, y + h - 12, message, TextAlign::left);
+    if (!message.empty())
+        text_in(x + 7, (hint_in_title ? marks : footer_hint_left) - 4, y + h - 12, message, TextAlign::left);
 }
 
 DebugMenuGump* DebugTools::find_menu() const {

@@ -60,6 +60,11 @@ public:
     // Positive: scroll up three rows; zero or negative: down three.
     void wheel(std::int32_t amount);
     std::int32_t visible_rows() const;
+    // The title's lines: one beside the closing hint when both fit, else the title wrapped over the
+    // whole bar (at most two lines), the hint then standing in the footer.
+    std::vector<std::string> title_lines() const;
+    // Where the rows begin below the title bar, which grows by a line for a two-line title.
+    std::int32_t rows_top() const;
     // The height of one row: the font's tallest glyph plus its line adjustment plus 1, at least 1.
     std::int32_t row_height() const;
 

@@ -104,9 +104,12 @@ void DebugTools::draw_status(Surface8& s) {
         boxed_text(s, font, std::max(318 - w, 1), 198 - h, w, word);
     }
     if (!enabled()) return;
-    const bool menu_open = find_menu() != nullptr;
+    // The guide, the flags and the messages are no windows: they wait while a modal window (the
+    // debug menu among them) covers the screen, rather than lie on its texts.
+    const bool modal_open = screen.gumps.top_modal() != nullptr;
+    if (modal_open) return;
 
-    if (show_crit && !menu_open) {
+    if (show_crit) {
         const std::vector<std::string> lines =
             guide_lines(guide.text, guide.detail, !crit_path.steps.empty(), route_text(), font);
         const std::int32_t pitch = h + font.line_adjustment() + 2;
@@ -123,7 +126,7 @@ void DebugTools::draw_status(Surface8& s) {
         const std::int32_t w = font.text_width(flags);
         boxed_text(s, font, std::max(318 - w, 1), 24, w, flags);
     }
-    if (status_frames > 0 && !status_text.empty() && !menu_open) {
+    if (status_frames > 0 && !status_text.empty()) {
         const std::int32_t w = font.text_width(status_text);
         boxed_text(s, font, std::max(160 - w / 2, 1), 34, w, status_text);
     }

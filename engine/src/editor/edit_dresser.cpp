@@ -50,16 +50,26 @@ const char* yes_no(bool v) {
     return v ? "yes" : "NO";
 }
 
+bool any_wall_piece(const DressResult& result) {
+    return std::any_of(result.items.begin(), result.items.end(), [](const DressItem& item) {
+        return item.role == "wall" || item.role == "post" || item.role == "door" || item.role == "jamb";
+    });
+}
+
 std::vector<std::string> dress_report(const DressResult& result, std::size_t item_count, bool passed) {
     const DressValidation& v = result.validation;
     std::vector<std::string> lines;
     lines.push_back(report_line("Dresser checks: %s  (%zu items, seed %u)", passed ? "passed" : "PROBLEMS",
                                 item_count, static_cast<unsigned>(result.seed)));
-    lines.push_back(
-        report_line("floor covered %s (%d of %d cells uncovered), walls closed %s (%d gaps), walkable %s (%d "
-                    "of %d spots)",
-                    yes_no(v.floor_covered), v.uncovered_cells, v.floor_cells, yes_no(v.walls_closed),
-                    v.wall_gaps, yes_no(v.walkable), v.reachable, v.positions));
+    // An area painted without wall cells has nothing to close: saying its walls are closed would
+    // promise walls that neither the preview nor the dressed file holds.
+    const std::string walls =
+        any_wall_piece(result) || v.wall_gaps > 0
+            ? report_line("walls closed %s (%d gaps)", yes_no(v.walls_closed), v.wall_gaps)
+            : std::string("no walls (paint # cells for them)");
+    lines.push_back(report_line("floor covered %s (%d of %d cells uncovered), %s, walkable %s (%d of %d spots)",
+                                yes_no(v.floor_covered), v.uncovered_cells, v.floor_cells, walls.c_str(),
+                                yes_no(v.walkable), v.reachable, v.positions));
     lines.push_back(report_line("overlaps %d, unsupported %d, entrances %zu", v.overlaps, v.unsupported,
                                 result.entrances.size()));
     if (!v.unreachable_pois.empty()) {

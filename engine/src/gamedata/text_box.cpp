@@ -78,10 +78,12 @@ std::vector<BoxLine> place_text(const Font& font, std::string_view text, const T
         if (static_cast<std::int32_t>(lines.size()) > room) {
             lines.resize(static_cast<std::size_t>(room));
             lines.back() = with_ellipsis(font, lines.back(), box.w);
+            report_text_cut(text);
         }
     } else {
         const std::string_view first = text.substr(0, text.find('\n'));
         lines.push_back(shorten_text(font, first, box.w));
+        if (lines.back() != first) report_text_cut(first);
     }
     std::vector<BoxLine> placed;
     const std::int32_t spacing = std::max(font.line_spacing() + box.line_gap, 1);

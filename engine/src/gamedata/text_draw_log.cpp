@@ -41,7 +41,14 @@ void TextDrawLog::picture_done() {
     if (g_log) g_log->check();
 }
 
-void TextDrawLog::add(TextDraw draw) { m_draws.push_back(std::move(draw)); }
+void TextDrawLog::add(TextDraw draw) {
+    m_seen.insert(draw.text);
+    m_draws.push_back(std::move(draw));
+}
+
+void TextDrawLog::add_cut(std::string_view whole) {
+    if (!m_cuts_allowed && std::find(m_cuts.begin(), m_cuts.end(), whole) == m_cuts.end()) m_cuts.emplace_back(whole);
+}
 
 void TextDrawLog::cover(const void* target, const ClipRect& area) {
     std::erase_if(m_draws, [&](const TextDraw& d) { return d.target == target && inside(d.ink, area); });
@@ -62,6 +69,8 @@ bool TextDrawLog::check() {
                                    "\" at " + rect_text(e.ink) + " overlap");
         }
     }
+    for (const std::string& whole : m_cuts) m_faults.push_back(picture + "\"" + whole + "\" is cut short");
+    m_cuts.clear();
     m_draws.clear();
     return m_faults.size() == before;
 }
@@ -72,6 +81,11 @@ void report_text_draw(const void* target, const ClipRect& ink, const ClipRect& c
     if (!log || log->muted() || ink.x1 <= ink.x0 || ink.y1 <= ink.y0) return;
     const ClipRect* box = log->box();
     log->add(TextDraw{target, ink, box ? *box : clip, line_spacing, std::string(text)});
+}
+
+void report_text_cut(std::string_view whole) {
+    TextDrawLog* log = TextDrawLog::active();
+    if (log && !log->muted()) log->add_cut(whole);
 }
 
 void report_cover(const void* target, const ClipRect& area) {

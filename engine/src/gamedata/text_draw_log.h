@@ -2,6 +2,7 @@
 #include "gamedata/surface8.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,15 @@ public:
     bool check();
     // Every fault found so far, one line each, naming the texts.
     const std::vector<std::string>& faults() const { return m_faults; }
+    // Whether a text was drawn whole, on any picture, since the log was installed.
+    bool drew(std::string_view text) const { return m_seen.contains(std::string(text)); }
 
     void add(TextDraw draw);
+    // A text had to be cut short to fit its box: a fault at the next check, as a text that fits its
+    // column or wraps never is; unless cuts are allowed (fonts wider than any game's, where the
+    // shortened text is the best there is).
+    void add_cut(std::string_view whole);
+    void allow_cuts() { m_cuts_allowed = true; }
     // Forgets the draws on `target` that lie wholly inside `area`: something opaque was drawn over them.
     void cover(const void* target, const ClipRect& area);
 
@@ -59,6 +67,9 @@ public:
 private:
     std::vector<TextDraw> m_draws;
     std::vector<std::string> m_faults;
+    std::set<std::string> m_seen;
+    std::vector<std::string> m_cuts;
+    bool m_cuts_allowed = false;
     std::vector<ClipRect> m_boxes;
     std::int32_t m_muted = 0;
     std::int32_t m_pictures = 0;
@@ -69,6 +80,8 @@ private:
 // `TextBoxScope`, else inside `clip`.
 void report_text_draw(const void* target, const ClipRect& ink, const ClipRect& clip, std::int32_t line_spacing,
                       std::string_view text);
+// Reports that `whole` was cut short to fit the box it is drawn in.
+void report_text_cut(std::string_view whole);
 // Reports that `area` of `target` was painted over.
 void report_cover(const void* target, const ClipRect& area);
 

@@ -167,7 +167,8 @@ bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& widt
         flip_surface(overlay);
         flip_rows(m_overlay_mask.data(), kScreenW, kScreenH);
     }
-    if (debug_info) draw_debug_line(overlay, true);
+    // The status line is no window: it waits while a modal window covers the screen.
+    if (debug_info && !world->gumps.top_modal()) draw_debug_line(overlay, true);
     draw_hud(overlay);
     turn_combat_ui->draw(overlay);
     debug_tools.draw_status(overlay);
@@ -295,7 +296,7 @@ void GameMode::render(Surface8& surface) {
 void GameMode::render_8bit(Surface8& surface, bool no_invert) {
     draw_windows_and_texts(surface);
     if (!no_invert && world->inversion >= kInvertedFrom) flip_surface(surface);
-    if (debug_info) draw_debug_line(surface, false);
+    if (debug_info && !world->gumps.top_modal()) draw_debug_line(surface, false);
     draw_hud(surface);
     turn_combat_ui->draw(surface);
     debug_tools.draw_status(surface);

@@ -55,6 +55,22 @@ OverlayPoint hover_text_origin(std::int32_t w, std::int32_t h, std::int32_t px, 
     return at;
 }
 
+OverlayPoint window_hover_origin(std::int32_t text_w, std::int32_t text_h, std::int32_t px, std::int32_t x,
+                                 std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t py) {
+    // The text's box reaches 3 pixels left and right of it, 2 above and below; it keeps a pixel
+    // clear of the window and of the screen's edges.
+    const std::int32_t below = y + h + 3, above = y - text_h - 3;
+    OverlayPoint at;
+    if (below + text_h + 3 <= 200)
+        at.y = below;
+    else if (above >= 3)
+        at.y = above;
+    else
+        return hover_text_origin(text_w, text_h, px, py);
+    at.x = std::clamp(px - text_w / 2, 4, std::max(4, 316 - text_w));
+    return at;
+}
+
 std::int32_t cursor_frame(const CursorSituation& s) {
     const std::int32_t arrow = 8 * std::clamp(s.speed, 0, 2) + ((s.direction + 1) & 7);
     if (s.drag_refused) return kCursorRefused;

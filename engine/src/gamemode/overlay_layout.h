@@ -33,6 +33,12 @@ OverlayPoint place_above(std::int32_t anchor_x, std::int32_t anchor_y, std::int3
 // when the screen ends, else pressed against the top or left edge.
 OverlayPoint hover_text_origin(std::int32_t text_w, std::int32_t text_h, std::int32_t px, std::int32_t py);
 
+// Where the name of what the pointer rests on in a window starts: in a strip of its own just below
+// the window (x, y, w, h), else just above it, so that it never lies on the window's rows; beside
+// the pointer as `hover_text_origin` places it when the screen has room for neither.
+OverlayPoint window_hover_origin(std::int32_t text_w, std::int32_t text_h, std::int32_t px, std::int32_t x,
+                                 std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t py);
+
 // What the pointer is doing, for the choice of its frame.
 struct CursorSituation {
     bool drag_refused = false;      // a drag the source refused, held until release

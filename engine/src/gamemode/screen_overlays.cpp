@@ -243,7 +243,7 @@ void GameMode::draw_cursor(Surface8& surface) {
         surface.draw_frame(*picture, pointer_x, pointer_y, false);
 
     std::string text;
-    bool tooltip = false;
+    const Gump* described = nullptr;
     if (frame == kCursorRefused && (s.dragging_item || s.drag_refused)) {
         text = drag.refusal;
     } else if (world->status_time > 0) {
@@ -252,13 +252,16 @@ void GameMode::draw_cursor(Surface8& surface) {
         Gump* under = world->gumps.gump_at(pointer_x, pointer_y);
         if (under && !under->modal) {
             text = under->hover_text(pointer_x - under->x, pointer_y - under->y);
-            tooltip = true;
+            described = under;
         }
     }
     if (text.empty()) return;
     const Font& font = world->font(kHoverFont);
     const std::int32_t w = font.text_width(text), h = font.height();
-    const OverlayPoint at = hover_text_origin(w, h, pointer_x, pointer_y);
+    const OverlayPoint at = described ? window_hover_origin(w, h, pointer_x, described->x, described->y,
+                                                             described->w, described->h, pointer_y)
+                                      : hover_text_origin(w, h, pointer_x, pointer_y);
+    const bool tooltip = described != nullptr;
     const OverlayColours& c = colours();
     surface.fill_rect(at.x - 3, at.y - 2, w + 6, h + 4, tooltip ? c.dark_brown : c.dark_red);
     surface.fill_rect(at.x - 2, at.y - 1, w + 4, h + 2, c.parchment);

@@ -26,6 +26,10 @@ struct OptionLine {
     std::string text;
     std::string value;
     std::int32_t value_x = 0;
+    // A label too long for its line goes on here.
+    std::string text2;
+    // How far below the label's first line the value stands: 0 beside it.
+    std::int32_t value_dy = 0;
 };
 
 struct OptionsLayout {

@@ -6,6 +6,8 @@
 #include "gamedata/font.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
+#include "gamedata/text_draw_log.h"
 #include "gamedata/text_layout.h"
 #include "gumps/key_codes.h"
 #include "gumps/menu_gump.h"
@@ -22,6 +24,9 @@ constexpr std::int32_t volume_steps = 9;
 constexpr std::int32_t max_volume = 255;
 constexpr std::int32_t max_text_speed = 9;
 constexpr char help_text[] = "Click or Enter: change~Esc: back to the menu";
+// A row's label starts this far in from the page's left edge and its value ends this far in from
+// the right, at least this far apart when they share a line.
+constexpr std::int32_t kLabelInset = 3, kValueInset = 3, kValueGap = 8;
 constexpr TextArea default_page[2] = {{35, 4, 142, 138}, {156, 4, 267, 138}};  // x0, y0, x1, y1
 
 const std::map<std::string, std::string>& section_table() {
@@ -254,18 +259,35 @@ OptionsLayout MenuGump::options_layout() {
         if (y_at != page_top && bottom < y_at + heading_h + row_h * first_rows) next_page();
         place(-1, heading, {}, heading_h);
         for (std::int32_t index : members) {
-            if (bottom < y_at + row_h) {
+            const OptionRow& row = rows[static_cast<std::size_t>(index)];
+            const std::string value = row.value ? row.value() : std::string();
+            // A label too long for the page wraps onto a second line, and a value with no room
+            // beside the label's last line goes under it.
+            const std::int32_t room = area.w - kLabelInset - kValueInset;
+            std::vector<std::string> label_lines{row.label};
+            if (font.text_width(row.label) > room) label_lines = wrap_lines(font, row.label, room);
+            if (label_lines.empty()) label_lines.emplace_back();
+            if (label_lines.size() > 2) label_lines.resize(2);
+            const bool value_beside =
+                value.empty() || font.text_width(label_lines.back()) + kValueGap + font.text_width(value) <= room;
+            const auto lines = static_cast<std::int32_t>(label_lines.size()) + (value_beside ? 0 : 1);
+            const std::int32_t pitch = font.line_spacing() + 1;
+            const std::int32_t height = row_h + (lines - 1) * pitch;
+            if (bottom < y_at + height) {
                 next_page();
                 place(-1, heading, {}, heading_h);
             }
-            const OptionRow& row = rows[static_cast<std::size_t>(index)];
-            place(index, row.label, row.value ? row.value() : std::string(), row_h);
+            place(index, label_lines.front(), value, height);
+            if (label_lines.size() > 1) layout.lines.back().text2 = label_lines[1];
+            layout.lines.back().value_dy = (lines - 1) * pitch;
         }
         y_at += 4;
     }
     layout.pages = page_no + 1;
 
-    const std::vector<TextPage> help = layout_text(font, help_text, 200, 200, false);
+    // The help wraps to the narrower page, so that it is whole on either.
+    const std::int32_t help_w = std::min(options_text_area(0).w, options_text_area(1).w) - 2 * kLabelInset;
+    const std::vector<TextPage> help = layout_text(font, help_text, help_w, 200, false);
     const std::vector<std::string>& help_lines = help.front().lines;
     const std::int32_t line_h = font.line_spacing() + 1;
     for (std::int32_t k = 0; k <= (layout.pages + 1) / 2 - 1 && !help_lines.empty(); ++k) {
@@ -315,15 +337,24 @@ OptionsLayout MenuGump::options_layout() {
             line.text = fit_text(heading_f, line.text, line.w);
         } else if (line.row == -2) {
             line.text = fit_text(font, line.text, line.w);
+        } else if (line.value_dy > 0) {
+            const std::int32_t room = line.w - kLabelInset - kValueInset;
+            line.text = fit_text(font, line.text, room);
+            const bool beside = !line.text2.empty() && line.value_dy == font.line_spacing() + 1 &&
+                                font.text_width(line.text2) + kValueGap + font.text_width(line.value) <= room;
+            line.text2 = fit_text(font, line.text2, beside ? room - font.text_width(line.value) - kValueGap : room);
+            line.value = fit_text(font, line.value, room);
+            line.value_x = line.x + line.w - kValueInset - font.text_width(line.value);
         } else {
             const std::int32_t wl = font.text_width(line.text);
+            const std::int32_t room = line.w - kLabelInset - kValueInset;
             std::int32_t wv = font.text_width(line.value);
-            if (line.w - 3 < wl + wv + 5) {
-                line.value = fit_text(font, line.value, std::max(std::min((2 * line.w - 6) / 5, wv), line.w - wl - 8));
+            if (room < wl + wv + kValueGap) {
+                line.value = fit_text(font, line.value, std::max(std::min((2 * room) / 5, wv), room - wl - kValueGap));
                 wv = font.text_width(line.value);
             }
-            line.text = fit_text(font, line.text, wv == 0 ? line.w - 3 : line.w - wv - 8);
-            line.value_x = line.x + line.w - wv;
+            line.text = fit_text(font, line.text, wv == 0 ? room : room - wv - kValueGap);
+            line.value_x = line.x + line.w - kValueInset - wv;
         }
     }
     return layout;
@@ -332,6 +363,7 @@ OptionsLayout MenuGump::options_layout() {
 std::string fit_text(const Font& font, const std::string& text, std::int32_t width) {
     if (width < 1) return {};
     if (font.text_width(text) <= width) return text;
+    report_text_cut(text);
     std::string t = text;
     while (!t.empty()) {
         t.pop_back();
@@ -360,9 +392,10 @@ void MenuGump::paint_options(Surface8& surface) {
             draw_text(surface, heading_f, line.x + (line.w - heading_f.text_width(line.text)) / 2, line.y, line.text);
         } else {
             if (line.row == highlighted_row) surface.fill_rect(x + line.x, y + line.y, line.w, line.h - 1, highlight);
-            const std::int32_t top = line.y + (line.h - font.height()) / 2;
-            draw_text(surface, font, line.x + 3, top, line.text);
-            draw_text(surface, font, line.value_x, top, line.value);
+            const std::int32_t top = line.y + (line.h - line.value_dy - font.height()) / 2;
+            draw_text(surface, font, line.x + kLabelInset, top, line.text);
+            if (!line.text2.empty()) draw_text(surface, font, line.x + kLabelInset, top + font.line_spacing() + 1, line.text2);
+            draw_text(surface, font, line.value_x, top + line.value_dy, line.value);
         }
     }
     surface.set_clip(0, 0, surface.width(), surface.height());

@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::int32_t margin = 16;
 constexpr std::int32_t buttons_y = 38;
+constexpr std::int32_t question_top = 7;
+constexpr std::int32_t question_line_gap = 2;
 constexpr char question[] = "Are you sure you'd like to skip this?";
 
 const ShapeFrame* frame_of(const WorldObjects& world, std::uint32_t shape, std::uint32_t frame) {
@@ -121,10 +123,14 @@ void SkipPrompt::paint(const WorldObjects& objects, const WorldScreen& screen, S
         surface.fill_rect(b.x, b.y, b.w, b.h, 0);
     const Font& font = screen.font(0);
     const std::vector<TextPage> pages = layout_text(font, question, b.w - 16, 0, false);
-    std::int32_t line_y = b.y + 7 + font.y_offset();
-    for (const std::string& line : pages.front().lines) {
+    const std::vector<std::string>& lines = pages.front().lines;
+    // The question's lines stand a little apart, as long as they stay clear of the buttons.
+    std::int32_t pitch = font.line_spacing() + question_line_gap;
+    if (question_top + static_cast<std::int32_t>(lines.size()) * pitch > buttons_y - 1) pitch = font.line_spacing();
+    std::int32_t line_y = b.y + question_top + font.y_offset();
+    for (const std::string& line : lines) {
         font.draw_text(surface, b.x + (b.w - font.text_width(line)) / 2, line_y, line);
-        line_y += font.line_spacing();
+        line_y += pitch;
     }
     draw_at(objects, surface, yes_shape, selected == yes ? 1 : 0, b.x + margin, b.y + buttons_y);
     if (const ShapeFrame* n_f = frame_of(objects, no_shape, 0))

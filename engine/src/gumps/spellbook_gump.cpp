@@ -142,7 +142,7 @@ SpellbookGump::Status SpellbookGump::status_text(const SpellRecord& s, const Cas
                 if (!q.focus) st.greyed = true;
                 break;
             case spell_school::sorcery:
-                st.first = plural(q.casts, " cast", " casts");
+                st.first = st.brief = plural(q.casts, " cast", " casts");
                 if (q.reagent_casts >= 1) st.first += " (" + std::to_string(q.reagent_casts) + " by reagents)";
                 break;
             case spell_school::thaumaturgy:
@@ -154,6 +154,7 @@ SpellbookGump::Status SpellbookGump::status_text(const SpellRecord& s, const Cas
                 break;
         }
     }
+    if (st.brief.empty()) st.brief = st.first;
     if (q.can_cast && q.mana_casts >= 0 && q.mana_casts < q.casts) st.second = "Mana for " + std::to_string(q.mana_casts);
     if (!q.can_cast) st.second = q.reason.empty() || q.reason == st.first ? "" : q.reason;
     return st;
@@ -227,13 +228,25 @@ void SpellbookGump::paint(Surface8& surface) {
         draw_text_box(surface, title, s.name,
                       {text_x, top - title.y_offset(), text_w, h9, TextAlign::left, TextFit::ellipsis});
         const Status st = status_text(s, q);
-        draw_text_box(surface, body, st.first,
-                      {text_x, top + h9 - body.y_offset(), text_w, h4, TextAlign::left, TextFit::ellipsis},
+        // The status wraps under the name as far as the entry has room; where the second line
+        // would not fit below it, the first line drops its detail instead.
+        const std::int32_t status_top = top + h9 - body.y_offset();
+        const std::int32_t room = lines_in(body, ey + e.h - 2 - status_top);
+        const std::int32_t second_lines = st.second.empty() ? 0 : 1;
+        const auto wrapped = static_cast<std::int32_t>(wrap_lines(body, st.first, text_w).size());
+        const bool whole = wrapped + second_lines <= std::max(room, 1 + second_lines);
+        const std::string& first = whole ? st.first : st.brief;
+        const std::int32_t first_lines = whole ? std::max(1, std::min(wrapped, room - second_lines)) : 1;
+        const std::int32_t first_h = lines_height(body, first_lines);
+        draw_text_box(surface, body, first,
+                      {text_x, status_top, text_w, first_h, TextAlign::left,
+                       first_lines > 1 ? TextFit::wrap : TextFit::ellipsis},
                       st.second.empty() && st.greyed ? &remap : nullptr);
         if (!st.second.empty()) {
             const bool plain = q.can_cast && q.mana_casts != 0;
             draw_text_box(surface, body, st.second,
-                          {text_x, top + h9 + h4 - body.y_offset(), text_w, h4, TextAlign::left, TextFit::ellipsis},
+                          {text_x, status_top + first_h, text_w, h4, TextAlign::left,
+                           TextFit::ellipsis},
                           plain ? nullptr : &remap);
         }
     }

@@ -44,6 +44,8 @@ public:
     // The status line of a spell: first line, second line, and whether it is drawn greyed.
     struct Status {
         std::string first;
+        // The first line without its detail in brackets, for an entry too low to wrap it.
+        std::string brief;
         std::string second;
         bool greyed = false;
     };

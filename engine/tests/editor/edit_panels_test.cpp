@@ -672,6 +672,9 @@ TEST_F(EditPanels, PanelsAsDrawn) {
         quietly([&] { editor->render(frame, w, h, 1); });  // the hovered control of the first frame shows
         // The last frame's texts stay in their boxes and off each other.
         TextDrawLog texts;
+        // The panels' headings may still end in "..." on a narrow panel; what is checked here is
+        // that nothing leaves its box or lies on another text.
+        texts.allow_cuts();
         quietly([&] { editor->render(frame, w, h, 1); });
         texts.check();
         EXPECT_TRUE(texts.faults().empty()) << name << ": " << texts.faults().front();

@@ -87,10 +87,21 @@ TEST(TextDrawLog, FindsTextsOutsideTheirBoxAndTextsOnEachOther) {
     Surface8 s(100, 60);
     TextDrawLog log;
 
-    // Wrapped and shortened texts stay in their boxes, and a paragraph's lines are not "on each other".
+    // Wrapped and shortened texts stay in their boxes, and a paragraph's lines are not "on each other";
+    // but a label cut short is a fault of its own, unless cuts are allowed.
     draw_text_box(s, f.font, "One way to draw text in a box, whatever its length.", {2, 2, 60, 30});
-    draw_text_box(s, f.font, "A label far too long for its place", {2, 40, 50, 8, TextAlign::left, TextFit::ellipsis});
     EXPECT_TRUE(log.check()) << log.faults().front();
+    draw_text_box(s, f.font, "A label far too long for its place", {2, 40, 50, 8, TextAlign::left, TextFit::ellipsis});
+    EXPECT_FALSE(log.check());
+    ASSERT_EQ(log.faults().size(), 1u);
+    EXPECT_NE(log.faults()[0].find("\"A label far too long for its place\" is cut short"), std::string::npos)
+        << log.faults()[0];
+    {
+        TextDrawLog lenient;
+        lenient.allow_cuts();
+        draw_text_box(s, f.font, "A label far too long for its place", {2, 40, 50, 8, TextAlign::left, TextFit::ellipsis});
+        EXPECT_TRUE(lenient.check()) << lenient.faults().front();
+    }
 
     // A deliberately overlong text drawn without measuring it.
     {
@@ -98,9 +109,9 @@ TEST(TextDrawLog, FindsTextsOutsideTheirBoxAndTextsOnEachOther) {
         f.font.draw_text(s, 2, 2, "Double-click to cast");
     }
     EXPECT_FALSE(log.check());
-    ASSERT_EQ(log.faults().size(), 1u);
-    EXPECT_NE(log.faults()[0].find("\"Double-click to cast\" at 2,2 80x8 leaves its box 2,2 40x8"), std::string::npos)
-        << log.faults()[0];
+    ASSERT_EQ(log.faults().size(), 2u);
+    EXPECT_NE(log.faults()[1].find("\"Double-click to cast\" at 2,2 80x8 leaves its box 2,2 40x8"), std::string::npos)
+        << log.faults()[1];
 
     // Past the surface's clip with no box of its own.
     s.set_clip(0, 0, 50, 60);
@@ -116,7 +127,7 @@ TEST(TextDrawLog, FindsTextsOutsideTheirBoxAndTextsOnEachOther) {
     s.fill_rect(0, 0, 60, 10, 3);
     f.font.draw_text(s, 40, 4, "Walk");
     EXPECT_TRUE(log.check());
-    EXPECT_EQ(log.faults().size(), 3u);
+    EXPECT_EQ(log.faults().size(), 4u);
 }
 
 TEST(TextDrawLog, CanvasTextsReportTheirEnlargedPlace) {

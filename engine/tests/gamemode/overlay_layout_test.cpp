@@ -38,6 +38,22 @@ TEST(OverlayLayout, TheTextBesideThePointerFindsRoom) {
         EXPECT_EQ(hover_text_origin(c.w, c.h, c.px, c.py), (OverlayPoint{c.x, c.y})) << c.what;
 }
 
+TEST(OverlayLayout, AWindowsHoverNameStandsOutsideTheWindow) {
+    // A window at (40, 10) of 150 x 100; the name is 60 x 8.
+    const struct {
+        const char* what;
+        std::int32_t px, wy, wh, x, y;
+    } cases[] = {
+        {"below the window, centred on the pointer", 100, 10, 100, 70, 113},
+        {"kept inside the screen on the left", 20, 10, 100, 4, 113},
+        {"kept inside the screen on the right", 310, 10, 100, 256, 113},
+        {"above a window that reaches the foot of the screen", 100, 100, 95, 70, 89},
+        {"beside the pointer when the window fills the screen's height", 100, 2, 196, 112, 112},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_hover_origin(60, 8, c.px, 40, c.wy, 150, c.wh, 100), (OverlayPoint{c.x, c.y})) << c.what;
+}
+
 TEST(OverlayLayout, ThePointersFrameFollowsWhatIsGoingOn) {
     auto with = [](auto change) {
         CursorSituation s;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
 #include "samples/sample_magic.h"
 #include "shell/program_run.h"
@@ -72,6 +73,23 @@ TEST_F(MagicRun, SpellItemsTeachTheBookWhichShowsARefusalAndClosesOnACast) {
     // And at twice the game's size.
     ASSERT_EQ(play(script, 140, "cast.png", "2").exit_code, 0);
     kit::expect_golden(shot("book.png"), "spellbook_spread_x2");
+}
+
+TEST_F(MagicRun, LearningASpellAndCastingItEachPutALineInTheMessageFeed) {
+    // With levelling on the Avatar has mana for Flash: the focus used teaches it, G opens the book
+    // on it and Enter casts it. The side panel's message lines show both, as the player reads them.
+    const std::string script = std::string("1:move:") + kPouchOnScreen + ";2:ldown;4:move:150,95;6:move:" +
+                               kAvatarOnScreen + ";8:lup;" + double_click(12, kFocusOnScreen) +
+                               "30:key:g;31:keyup:g;34:key:enter;35:keyup:enter;40:move:200,60;60:shot:" +
+                               shot("feed.png");
+    TextDrawLog texts;
+    const RunOutput r = run({"--game", game_dir, "--saves", (folder.path() / "saves").string(), "--config",
+                             (folder.path() / "voren.cfg").string(), "--skip-opening", "--combat", "realtime",
+                             "--no-video", "--hud", "panel", "--window", "960x600", "--play", script, "--frames", "62"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "spellbook: Flash entered in the book")) << r.err;
+    EXPECT_TRUE(texts.drew("You learn Flash.")) << r.err;
+    EXPECT_TRUE(texts.drew("You cast Flash.")) << r.err;
 }
 
 TEST_F(MagicRun, TheSkullOfQuakesHitsTwoFoesAndThenStaysQuiet) {

@@ -1,10 +1,13 @@
 // Every window and overlay of the game, opened one after another in headless runs with a log of the
 // texts drawn: no text leaves its box and no two texts are drawn on each other, with the sample
-// game's fonts and with a narrower and a wider font. The tours cover the sample game's windows, every
-// page of the debug menu, the spellbook with spells in it and the turn-combat panel.
+// game's fonts and with a narrower and a wider font, and with the game's fonts no text is cut short.
+// The tours cover the sample game's windows, every page of the debug menu, the spellbook with spells
+// in it, the turn-combat panel, the load book, the options pages, the debug menu and its story page
+// under the story guide and the status line, the paperdoll's hover name and the skip question.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "kit/golden.h"
 #include "samples/sample_fight.h"
 #include "samples/sample_magic.h"
+#include "samples/sample_tour.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -52,13 +56,18 @@ private:
     std::vector<std::string> m_steps;
 };
 
-// One headless run: the sample it plays, its options before --play, its script and its length.
+// Writes a data folder for a tour; false with the error when it cannot.
+using DataWriter = std::function<bool(const std::string& folder, std::string& error)>;
+
+// One headless run: the sample it plays, its options before --play, its script and its length, and
+// the data folder it reads, when it needs one.
 struct Tour {
     std::function<kit::SampleGameDesc()> sample;
     std::vector<std::string> options;
     std::function<void(Script&)> steps;
     std::int32_t first_frame = 0;
     std::int32_t frames = 0;
+    DataWriter data = nullptr;
 };
 
 // The game's windows; the tour ends with a quick save, over which a second run starts at the start menu.
@@ -158,7 +167,92 @@ const Tour kTurnCombat = {kit::sample_fight,
                           },
                           183, 0};
 
-const Tour* const kTours[] = {&kWindows, &kStartMenu, &kDebugPages, &kSpellbook, &kTurnCombat};
+// The tour's game in debug mode with the story guide and the status line on: the load book, the
+// options pages, the debug menu and its story page, over which neither of them may lie.
+const Tour kBooksUnderTheGuide = {kit::sample_tour_game,
+                                  {"--debug", "--show-crit", "--skip-opening"},
+                                  [](Script& s) {
+                                      s.key("h");
+                                      s.key("esc");
+                                      s.key("down", 3);
+                                      s.key("enter");
+                                      s.shot("load_book_guide");
+                                      // Back on the menu's first entry.
+                                      s.key("esc");
+                                      s.key("down", 4);
+                                      s.key("enter");
+                                      s.shot("options_guide");
+                                      s.key("esc");
+                                      s.key("esc");
+                                      s.key("f10");
+                                      s.shot("debug_menu_status_line");
+                                      s.key("down", 10);
+                                      s.key("enter");
+                                      s.shot("story_page");
+                                      s.key("esc");
+                                      s.key("esc");
+                                  },
+                                  130, 0, kit::write_tour_data};
+
+// The magic sample with levelling on: mana enough for Flash, whose status names its reagents.
+const Tour kSpellbookCastable = {kit::sample_magic,
+                                 {"--skip-opening", "--combat", "realtime"},
+                                 [](Script& s) {
+                                     for (const char* step : {"1:move:144,90", "2:ldown", "4:move:150,95",
+                                                              "6:move:160,100", "8:lup", "12:move:136,119",
+                                                              "13:ldown", "14:lup", "16:ldown", "17:lup"}) {
+                                         const std::string t(step);
+                                         const auto colon = t.find(':');
+                                         s.step(std::stoi(t.substr(0, colon)), t.substr(colon + 1));
+                                     }
+                                     s.key("g");
+                                     s.shot("spellbook_castable");
+                                 },
+                                 30, 0};
+
+// A helmet with a name dragged onto the paperdoll's figure, and the pointer resting on it: its name
+// stands clear of the statistics.
+const Tour kPaperdollHover = {kit::sample_game,
+                              {"--skip-opening"},
+                              [](Script& s) {
+                                  for (const char* step : {"2:key:z", "3:keyup:z", "5:move:146,126", "6:ldown",
+                                                           "8:move:130,90", "10:move:110,50", "12:move:111,50",
+                                                           "13:lup", "15:move:131,30"}) {
+                                      const std::string t(step);
+                                      const auto colon = t.find(':');
+                                      s.step(std::stoi(t.substr(0, colon)), t.substr(colon + 1));
+                                  }
+                                  s.shot("paperdoll_hover");
+                              },
+                              22, 0,
+                              [](const std::string& folder, std::string& error) {
+                                  std::filesystem::create_directories(folder + "/items");
+                                  std::ofstream(folder + "/items/equipment.json")
+                                      << R"({"items": {"44:0": {"name": "iron helmet", "grade": "light"}}})";
+                                  error = "cannot write " + folder + "/items/equipment.json";
+                                  return std::filesystem::exists(folder + "/items/equipment.json");
+                              }};
+
+// The intro movie chosen from the menu, and Esc: the question whether to skip it.
+const Tour kSkipQuestion = {[] {
+                                kit::SampleGameDesc g = kit::sample_game();
+                                g.intro_movie = true;
+                                return g;
+                            },
+                            {"--skip-opening"},
+                            [](Script& s) {
+                                s.step(1, "menu:0");
+                                s.key("1");
+                                s.frame = 50;
+                                s.key("esc");
+                                s.frame += 6;
+                                s.shot("skip_question");
+                            },
+                            2, 0};
+
+const Tour* const kTours[] = {&kWindows,           &kStartMenu,         &kDebugPages,     &kSpellbook,
+                              &kTurnCombat,        &kBooksUnderTheGuide, &kSpellbookCastable,
+                              &kPaperdollHover,    &kSkipQuestion};
 
 class TextBoxesRun : public SampleGameRun {
 protected:
@@ -175,6 +269,13 @@ protected:
         std::vector<std::string> args = {"--game", game_dir, "--saves", (folder.path() / "saves").string(),
                                          "--config", (folder.path() / "voren.cfg").string(), "--no-video",
                                          "--frame-scale", scale};
+        const std::string data = (folder.path() / "data").string();
+        std::filesystem::remove_all(data);
+        if (tour.data) {
+            EXPECT_TRUE(tour.data(data, error)) << error;
+            args.push_back("--data");
+            args.push_back(data);
+        }
         args.insert(args.end(), tour.options.begin(), tour.options.end());
         if (!script.text().empty()) {
             args.push_back("--play");
@@ -199,6 +300,9 @@ TEST_F(TextBoxesRun, EveryTextStaysInItsBoxWithANarrowAndAWideFont) {
         std::filesystem::remove_all(folder.path() / "saves");
         for (const Tour* tour : kTours) {
             TextDrawLog log;
+            // The wide font is wider than any game's: there a label may end in "..." rather than
+            // leave its box; with the game's own width every label fits its column or wraps.
+            if (spacing > 1) log.allow_cuts();
             const std::vector<std::string> shots = play(*tour, spacing, "1");
             log.check();
             EXPECT_TRUE(log.faults().empty()) << "spacing " << spacing << ", the tour from " << shots.front() << ", "
