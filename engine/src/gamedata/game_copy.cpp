@@ -64,13 +64,15 @@ bool digests_reusable(const CopyState& s, const CopySource& source, const CopyFi
     return true;
 }
 
-void log_description(const CopySource& source) {
-    std::fprintf(stderr, "game copy: %s\n", GameCopy::description().c_str());
+// The identification's one log line: the description, then what else it found, "; " between them.
+void log_identification(const CopySource& source, const std::string& findings) {
+    std::string line = "game copy: " + GameCopy::description();
     if (source.start_save_indexed) {
-        std::fprintf(
-            stderr, "game copy: new games start from SAVEGAME/U8SAVE.000%s\n",
-            source.gamedat_differs ? " (GAMEDAT/ holds a game played in the DOS original, left alone)" : "");
+        line += "; new games start from SAVEGAME/U8SAVE.000";
+        if (source.gamedat_differs) line += " (GAMEDAT/ holds a game played in the DOS original, left alone)";
     }
+    if (!findings.empty()) line += "; " + findings;
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // Stand-in tables describe no copy: comparing with them would call every class and map changed and
@@ -83,8 +85,7 @@ void identify_without_tables(CopyState& s, const CopySource& source) {
     s.known = false;
     s.checks_off = true;
     s.description = "unknown version";
-    log_description(source);
-    std::fprintf(stderr, "game copy: the known-copy tables are not generated; copy checks are off\n");
+    log_identification(source, "the known-copy tables are not generated, so copy checks are off");
 }
 
 }  // namespace
@@ -131,16 +132,22 @@ void GameCopy::identify(const CopySource& source, const CopyFingerprint& known) 
     s.fixed_map_bits = matching_entries(source.fixed_entry, 0, known.fixed_crc);
     s.nonfixed_map_bits = matching_entries(source.nonfixed_entry, 0, known.nonfixed_crc);
 
-    log_description(source);
-    if (s.known) return;
+    if (s.known) {
+        log_identification(source, "");
+        return;
+    }
 
+    std::string findings;
     for (std::size_t i = 0, at = 0; i < known.files.size(); ++i) {
         const std::string& path = known.files[i].path;
         if (!s.changed.count(path)) continue;
         auto digest = s.digests.find(path);
-        std::fprintf(stderr, "game copy: %s differs from English v2.10 (sha1 %s)\n",
-                     s.changed_files[at++].c_str(), digest == s.digests.end() ? "?" : digest->second.c_str());
+        findings += (at == 0 ? "" : ", ") + s.changed_files[at] + " (sha1 " +
+                    (digest == s.digests.end() ? "?" : digest->second) + ")";
+        ++at;
     }
+    if (!findings.empty()) findings += s.changed.size() == 1 ? " differs" : " differ";
+    findings += (findings.empty() ? "" : " from English v2.10; ");
     std::size_t maps = 0;
     std::size_t map_count = std::max(s.fixed_map_bits.size(), s.nonfixed_map_bits.size());
     for (std::size_t m = 0; m < map_count; ++m) {
@@ -148,10 +155,9 @@ void GameCopy::identify(const CopySource& source, const CopyFingerprint& known) 
         bool nonfixed_ok = m < s.nonfixed_map_bits.size() && s.nonfixed_map_bits[m];
         maps += fixed_ok && nonfixed_ok ? 0 : 1;
     }
-    std::fprintf(
-        stderr,
-        "game copy: %zu usecode classes and %zu maps differ; fixes made for them switch themselves off\n",
-        cleared(s.class_bits), maps);
+    findings += std::to_string(cleared(s.class_bits)) + " usecode classes and " + std::to_string(maps) +
+                " maps differ, and fixes made for them switch themselves off";
+    log_identification(source, findings);
 }
 
 bool GameCopy::is_known() {

@@ -83,7 +83,7 @@ bool GameData::report_damaged(const std::string& path, const std::string& reason
 }
 
 void GameData::report_optional(const std::string& path, const char* consequence) {
-    std::fprintf(stderr, "optional file not found or unusable: %s: %s\n", path.c_str(), consequence);
+    m_unusable_optional.push_back(path + " (" + consequence + ")");
 }
 
 bool GameData::load_required() {
@@ -175,6 +175,13 @@ void GameData::load_optional() {
     if (!folder.read(credits_path, credits)) report_optional(credits_path, "no credits");
     const std::string quotes_path = "STATIC/QUOTES.DAT";
     if (!folder.read(quotes_path, quotes)) report_optional(quotes_path, "no quotes page");
+
+    if (m_unusable_optional.empty()) return;
+    std::string line = "optional files not found or unusable:";
+    for (std::size_t i = 0; i < m_unusable_optional.size(); ++i)
+        line += (i == 0 ? " " : ", ") + m_unusable_optional[i];
+    std::fprintf(stderr, "%s\n", line.c_str());
+    m_unusable_optional.clear();
 }
 
 std::string GameData::localized_path(std::string_view path) const {

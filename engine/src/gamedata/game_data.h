@@ -117,7 +117,7 @@ public:
     static const std::vector<std::string>& required_files();
 
     // Loads everything from the opened folder. True when every required file was found and parsed;
-    // then the optional files have been tried (one log line for each that is unusable), the copy
+    // then the optional files have been tried (one log line naming those that are unusable), the copy
     // identified and the type-flag fixes switched off when the type-flag file is not the known one.
     // False with either `missing` filled and `error` = "missing" + " " + path for each absent file, or
     // `missing` empty and `error` naming the first required file that did not read ("missing " + path)
@@ -146,12 +146,15 @@ public:
 private:
     bool require_file(const std::string& path, std::vector<std::uint8_t>& out);
     bool report_damaged(const std::string& path, const std::string& reason = {});
-    static void report_optional(const std::string& path, const char* consequence);
+    // Notes an optional file that is missing or unusable; `load_optional` logs them all in one line.
+    void report_optional(const std::string& path, const char* consequence);
     void find_usecode_file();
     bool load_required();
     void load_optional();
     void load_optional_flex(const std::string& path, Flex& into, const char* consequence);
     void identify_copy();
+    // The optional files of the load under way that were not usable: "PATH (consequence)" each.
+    std::vector<std::string> m_unusable_optional;
 
     bool parse_palette(std::span<const std::uint8_t> bytes);
     bool parse_xformpal(std::vector<std::uint8_t>&& bytes);

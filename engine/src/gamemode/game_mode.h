@@ -54,6 +54,9 @@ public:
 
     // Screenshot files the input script asked for; the shell writes the next rendered frame there.
     std::vector<std::string> shot_requests;
+    // Saves, loads and warps asked for by the input script or the command line that failed; a
+    // headless run with any ends with exit code 1.
+    std::int32_t failed_requests = 0;
     // The game world; created first, since the debug tools work on it.
     std::unique_ptr<World> world;
     // The diary, autosave and quick-save slots.

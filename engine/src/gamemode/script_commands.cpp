@@ -48,7 +48,7 @@ void GameMode::run_script_command(const std::string& text) {
     std::int32_t n[4];
     std::string_view arg = text;
     if (strip(arg, "warp:") && parse_int_list(arg, 4, n)) {
-        warp_avatar(n[0], n[1], n[2], n[3], "warp");
+        if (!warp_avatar(n[0], n[1], n[2], n[3], "warp")) ++failed_requests;
     } else if (arg = text; strip(arg, "spawn:") && parse_int_list(arg, 3, n)) {
         const std::uint16_t id = world->create_monster(static_cast<std::uint16_t>(n[0]), 0);
         if (Item* monster = id ? world->objects.find(id) : nullptr) {
@@ -72,10 +72,10 @@ void GameMode::run_script_command(const std::string& text) {
             std::string description = "Script save";
             if (comma != std::string_view::npos)
                 description = std::string(arg.substr(comma + 1).substr(0, arg.substr(comma + 1).find('\n')).substr(0, kMaxDescription));
-            save_slot(n[0], description);
+            if (!save_slot(n[0], description)) ++failed_requests;
         }
     } else if (arg = text; strip(arg, "load:") && parse_int_list(arg, 1, n)) {
-        load_slot(n[0]);
+        if (!load_slot(n[0])) ++failed_requests;
     } else if (arg = text; strip(arg, "shot:")) {
         shot_requests.emplace_back(arg);
     } else if (arg = text; strip(arg, "global:") && parse_int_list(arg, 3, n)) {

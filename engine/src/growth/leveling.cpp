@@ -149,10 +149,8 @@ void Leveling::start() {
         a->hit_points = 22;
         a->mana = 20;
     }
-    if (data_folder.empty())
-        std::fprintf(stderr, "leveling: on (%zu monster shapes, %zu quest steps; no levelling files found)\n",
-                     monsters.size(), quest_xp.size());
-    else
+    // Without its files there is nothing to tell: start-up has named them among the missing ones.
+    if (!data_folder.empty())
         std::fprintf(stderr, "leveling: on (%zu monster shapes, %zu quest steps from %s)\n", monsters.size(),
                      quest_xp.size(), data_folder.c_str());
 }

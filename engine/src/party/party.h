@@ -268,12 +268,10 @@ public:
     // ---- Switching the feature (party_options.cpp) ----
     // Appends the "Companions:" and "Party Bar:" rows to the registry, once per process.
     static void register_options();
-    // Loads companions.json (`path` empty: none was found), then takes the switches from the
-    // command line (`companions_option` 0 or 1; -1 for none) or the settings, without hiding or
-    // restoring anyone.
-    // `not_found` is the line's text for an empty `path` (which folders were looked in).
-    void start_up(const std::string& path, std::int32_t companions_option,
-                  const std::string& not_found = "companions.json not found");
+    // Loads companions.json (`path` empty: none was found, which the caller reports), then takes the
+    // switches from the command line (`companions_option` 0 or 1; -1 for none) or the settings,
+    // without hiding or restoring anyone.
+    void start_up(const std::string& path, std::int32_t companions_option);
     void set_enabled(bool on);
     void hide_companions();
     void restore_companions();

@@ -64,10 +64,11 @@ void Party::register_options() {
     register_options_once(registered, {companions_row, party_bar_row});
 }
 
-void Party::start_up(const std::string& path, std::int32_t companions_option, const std::string& not_found) {
+void Party::start_up(const std::string& path, std::int32_t companions_option) {
+    std::string error;
     if (path.empty()) {
-        std::fprintf(stderr, "party: %s (no companions)\n", not_found.c_str());
-    } else if (std::string error; !load_companions(path, error)) {
+        // Nobody to recruit; the caller says where it looked.
+    } else if (!load_companions(path, error)) {
         std::fprintf(stderr, "party: %s: %s\n", path.c_str(), error.c_str());
     } else if (!banter.load(data_folder, error)) {
         std::fprintf(stderr, "banter: %s\n", error.c_str());

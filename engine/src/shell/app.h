@@ -40,6 +40,9 @@ struct App {
     std::string atlas_layout_path;
     // The program's folder (the first two places data files are looked up in); "" when unknown.
     std::string program_dir;
+    // The engine's data files set-up looked for and did not find, "NAME (what runs without it)"
+    // each; start-up logs them all in one line.
+    std::vector<std::string> missing_data_files;
     // The mixer renders for an audio device or a recording, so the game's sounds go to it.
     bool mixer_attached = false;
     Surface8 surface{320, 200};

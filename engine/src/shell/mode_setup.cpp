@@ -160,12 +160,13 @@ void set_up_item_powers(const App& app) {
 }
 
 // The companions: their option rows, companions.json and the switches (--companions wins).
-void set_up_party(const App& app, World& world) {
+void set_up_party(App& app, World& world) {
     Party* party = party_of(world);
     if (!party) return;
     Party::register_options();
-    party->start_up(find_data_file(app.data_places(), "companions.json"), app.options.companions,
-                    data_file_not_found(app.data_places(), "companions.json"));
+    const std::string path = find_data_file(app.data_places(), "companions.json");
+    if (path.empty()) app.missing_data_files.push_back("companions.json (no companions)");
+    party->start_up(path, app.options.companions);
 }
 
 // The folder of a found data file, "." for a bare name.
@@ -182,14 +183,14 @@ bool feature_switch(std::int32_t forced, const char* setting) {
 
 // The virtues: their option row, virtues.json from its folder, and whether they are on. A missing or
 // rejected file leaves them on the built-in tuning; only the switch and the setting turn them off.
-void set_up_virtues(const App& app, World& world) {
+void set_up_virtues(App& app, World& world) {
     Virtues::register_options();
     Virtues* virtues = virtues_of(world);
     if (!virtues) return;
     const std::string path = find_data_file(app.data_places(), "virtues.json");
     if (path.empty()) {
-        std::fprintf(stderr, "virtues: %s (maximum %d)\n", data_file_not_found(app.data_places(), "virtues.json").c_str(),
-                     virtues->maximum);
+        app.missing_data_files.push_back("virtues.json (built-in virtues, maximum " +
+                                         std::to_string(virtues->maximum) + ")");
     } else {
         const std::string folder = folder_of(path);
         std::string error;
@@ -202,7 +203,7 @@ void set_up_virtues(const App& app, World& world) {
 // folder that holds any of the files, so that one file alone (companion_magic.json, say) is still
 // read; each file missing there is logged by the loader. Missing or bad data leaves levelling running
 // on the built-in thresholds; only the switch and the setting turn it off.
-void set_up_leveling(const App& app, World& world) {
+void set_up_leveling(App& app, World& world) {
     Leveling::register_options();
     Leveling* leveling = leveling_of(world);
     if (!leveling) return;
@@ -213,7 +214,7 @@ void set_up_leveling(const App& app, World& world) {
         if (!path.empty()) break;
     }
     if (path.empty()) {
-        std::fprintf(stderr, "leveling: %s\n", data_file_not_found(app.data_places(), "monster_levels.json").c_str());
+        app.missing_data_files.push_back("monster_levels.json (built-in leveling)");
     } else {
         std::string error;
         leveling->load_data(folder_of(path), error);  // each fault is logged as it is met
@@ -223,14 +224,13 @@ void set_up_leveling(const App& app, World& world) {
 
 // The new creatures: their option row, creatures.json from its folder, and whether they are on. A
 // missing or bad file leaves them without kinds; only the switch and the setting turn them off.
-void set_up_creatures(const App& app, World& world) {
+void set_up_creatures(App& app, World& world) {
     Creatures::register_options();
     Creatures* creatures = creatures_of(world);
     if (!creatures) return;
     const std::string path = find_data_file(app.data_places(), "creatures.json");
     if (path.empty()) {
-        std::fprintf(stderr, "creatures: %s (no new creatures)\n",
-                     data_file_not_found(app.data_places(), "creatures.json").c_str());
+        app.missing_data_files.push_back("creatures.json (no new creatures)");
     } else {
         std::string error;
         if (!creatures->load(folder_of(path), error)) std::fprintf(stderr, "creatures: %s\n", error.c_str());
@@ -240,12 +240,12 @@ void set_up_creatures(const App& app, World& world) {
 
 // The world stages: stages.json and greetings.json from one folder. They have no switch of their own:
 // they follow the virtues, and without the files no map takes part in any of their rules.
-void set_up_world_stages(const App& app, World& world) {
+void set_up_world_stages(App& app, World& world) {
     WorldStages* stages = stages_of(world);
     if (!stages) return;
     const std::string path = find_data_file(app.data_places(), "stages.json");
     if (path.empty()) {
-        std::fprintf(stderr, "world stages: %s\n", data_file_not_found(app.data_places(), "stages.json").c_str());
+        app.missing_data_files.push_back("stages.json (no world stages)");
         return;
     }
     const std::size_t slash = path.rfind('/');
@@ -256,14 +256,13 @@ void set_up_world_stages(const App& app, World& world) {
 
 // The conversation topics: their option row, the dialogue folder marked by dialog/index.json, and
 // whether they are on. A failed file never switches them off: what loaded is used.
-void set_up_dialog(const App& app, World& world) {
+void set_up_dialog(App& app, World& world) {
     NpcDialog::register_options();
     auto* dialog = feature_of(world.npc_dialog);
     if (!dialog) return;
     const std::string index = find_data_file(app.data_places(), "dialog/index.json");
     if (index.empty()) {
-        std::fprintf(stderr, "dialog: %s (no new topics)\n",
-                     data_file_not_found(app.data_places(), "dialog/index.json").c_str());
+        app.missing_data_files.push_back("dialog/index.json (no new topics)");
     } else {
         std::string error;
         if (!dialog->load_dir(folder_of(index), error)) std::fprintf(stderr, "dialog: %s\n", error.c_str());
@@ -290,11 +289,17 @@ void load_servant_config(const App& app) {
 // someone at the window, and the place of --warp.
 void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
     const std::int32_t continued = game.start(start_menu);
-    if (o.load_slot >= kFirstDiarySlot && !game.load_slot(o.load_slot))
-        std::fprintf(stderr, "--load %d failed\n", o.load_slot);
+    if (o.load_slot >= kFirstDiarySlot && !game.load_slot(o.load_slot)) {
+        std::fprintf(stderr, "--load %d failed; a new game goes on\n", o.load_slot);
+        ++game.failed_requests;
+    }
     if (continued == 0 && !o.platform_config.headless) game.toast("F1: help", kHelpHintFrames);
-    if (o.warp_given && game.warp_avatar(o.warp_x, o.warp_y, o.warp_z, o.warp_map, "--warp"))
-        game.world->avatar_stasis = false;
+    if (o.warp_given) {
+        if (game.warp_avatar(o.warp_x, o.warp_y, o.warp_z, o.warp_map, "--warp"))
+            game.world->avatar_stasis = false;
+        else
+            ++game.failed_requests;
+    }
 }
 
 // The opening movie plays at this run's new game (now) and at new games the menu starts (later).
@@ -312,7 +317,7 @@ void set_intro_flags(const RunOptions& o, World& world) {
 
 // The debug tools' switches from the command line, then the critical path their step watch follows
 // (the --critpath files, else the data folder's) and the story chapters they can jump to.
-void set_up_debug_tools(const App& app, DebugTools& tools) {
+void set_up_debug_tools(App& app, DebugTools& tools) {
     const RunOptions& o = app.options;
     tools.forced = o.debug;
     tools.show_crit = o.show_crit;
@@ -329,7 +334,7 @@ void set_up_debug_tools(const App& app, DebugTools& tools) {
             if (std::string path = find_data_file(app.data_places(), name); !path.empty()) paths.push_back(path);
     }
     if (paths.empty())
-        std::fprintf(stderr, "critpath: no data (%s)\n", data_file_not_found(app.data_places(), "critpath.json").c_str());
+        app.missing_data_files.push_back("critpath.json (no critical path)");
     else
         tools.load_crit_path(paths);
     if (const std::string story = find_data_file(app.data_places(), "story_jump.json"); !story.empty())
@@ -395,7 +400,8 @@ std::optional<int> set_up_game_mode(App& app) {
         game.fine_x = static_cast<float>(o.mouse_x) + 0.5f;
         game.fine_y = static_cast<float>(o.mouse_y) + 0.5f;
     }
-    if (o.play_given && (o.play_script.empty() || !game.parse_script(o.play_script))) {
+    // The command line has parsed the script whole already; here it takes the game's pointer.
+    if (o.play_given && !game.parse_script(o.play_script)) {
         std::fprintf(stderr, "bad --play script\n");
         return 2;
     }

@@ -7,8 +7,32 @@
 
 #include "gamedata/pixel_count.h"
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace vr {
 namespace {
+
+#if defined(__linux__)
+void no_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every probe that fails on a machine without a sound card (nine lines and more) to
+// the terminal by itself. SDL opens the same library later and shares this loaded copy, so the quiet
+// handler set here holds for SDL's calls too. Without the library there is nothing to quiet.
+void quiet_alsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&no_alsa_message);
+}
+#else
+void quiet_alsa() {}
+#endif
 
 // The side panel's width and its limit in game pixels, as the layout gets them.
 constexpr std::int32_t kPanelWidth = 96;
@@ -59,8 +83,11 @@ bool Platform::init(const PlatformConfig& config) {
     }
     m_sdl_started = true;
 
-    if (config.audio && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        std::fprintf(stderr, "audio unavailable: %s\n", SDL_GetError());
+    m_audio_error.clear();
+    if (config.audio) {
+        quiet_alsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) m_audio_error = SDL_GetError();
+    }
 
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, config.headless ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
@@ -176,7 +203,10 @@ void Platform::present(std::span<const std::uint32_t> frame, std::int32_t frame_
 }
 
 bool Platform::open_audio(std::int32_t rate, AudioCallback callback) {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return false;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (m_audio_error.empty()) m_audio_error = "the audio subsystem is not started";
+        return false;
+    }
     // A device still playing reads the callback: close it before the callback is replaced.
     m_audio_device.reset();
     m_audio_callback = std::move(callback);
@@ -190,7 +220,7 @@ bool Platform::open_audio(std::int32_t rate, AudioCallback callback) {
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        std::fprintf(stderr, "SDL_OpenAudioDevice: %s\n", SDL_GetError());
+        m_audio_error = SDL_GetError();
         return false;
     }
     m_audio_device = AudioDeviceHandle(id);

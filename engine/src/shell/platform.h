@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "gamedata/view_layout.h"
@@ -74,8 +75,10 @@ public:
 
     // Opens the default audio device for `rate` Hz, signed 16-bit stereo, 1024-frame buffers, keeps
     // `callback` and starts the device. False when the audio subsystem is not up (the callback is
-    // then not kept) or the device cannot be opened (logged).
+    // then not kept) or the device cannot be opened; `audio_error` then says why.
     bool open_audio(std::int32_t rate, AudioCallback callback);
+    // SDL's reason the audio subsystem or device failed; empty when neither did.
+    const std::string& audio_error() const { return m_audio_error; }
 
     // The sample rate of the open audio device; 0 when none is open.
     std::int32_t audio_rate() const { return m_audio_rate; }
@@ -137,6 +140,7 @@ private:
     StreamingTexture m_frame_texture;
     AudioDeviceHandle m_audio_device;
     std::int32_t m_audio_rate = 0;
+    std::string m_audio_error;
     AudioCallback m_audio_callback;
     std::vector<OpenController> m_controllers;
 };

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/platform_config.h"
@@ -22,6 +24,7 @@ struct RunOptions {
     std::int32_t shot_scale = 1;
     std::int32_t shot_every = 0;
     bool test_pattern = false, no_roof = false, show_editor = false, list_items = false;
+    // --status-line: the game's status line shown from the start.
     bool hud_status = false, auto_ui = false, trace_events = false, dump_npcs = false;
     bool warp_given = false;
     std::int32_t warp_x = 0, warp_y = 0, warp_z = 0, warp_map = 0;
@@ -30,7 +33,7 @@ struct RunOptions {
     std::string play_script;
     bool skip_opening = false, no_name = false;
     std::string saves_dir;
-    // Diary slot to load; values below 2 mean none.
+    // Save slot to load; 0 means none.
     std::int32_t load_slot = 0;
     bool mouse_given = false;
     std::int32_t mouse_x = 0, mouse_y = 0;
@@ -73,25 +76,37 @@ struct RunOptions {
 inline constexpr std::int32_t kMaxShotScale = 8;
 inline constexpr std::int32_t kMinFrameScale = 1, kMaxFrameScale = 4;
 inline constexpr std::int32_t kMinZoomStep = 0, kMaxZoomStep = 6;
+inline constexpr std::int32_t kMaxMapNumber = 255;
+inline constexpr std::int32_t kMaxFrames = std::numeric_limits<std::int32_t>::max();
+// --load takes the slots a save can be in: the diary's, the autosaves', the debug and the quick slot.
+inline constexpr std::int32_t kFirstLoadSlot = 2, kLastLoadSlot = 101;
+// The viewer zooms out to 1/128; the atlas export goes to 1/1024.
+inline constexpr std::int32_t kMaxViewerZoomShift = 7, kMaxExportShift = 10;
+// One call of the mixer renders a music export into memory; an hour is 318 MB of samples.
+inline constexpr double kMostExportSeconds = 3600.0;
+
+// The line after a refused command line: where the options are told, in place of all of them.
+inline constexpr const char* kHelpPointer = "voren --help lists the options";
 
 // How parsing ended.
 enum class ParseOutcome {
     run,           // options parsed; the program goes on
     help,          // -h or --help: print the usage text, exit code 0
     version,       // --version: print the version line, exit code 0
-    bad_argument,  // unknown argument, missing value, or a choice option with a word it does not know
-                   // ("bad argument: --combat real-time"): the line, the usage text, exit code 2
-    bad_value,     // malformed --at, --warp, --mouse or --window value: the usage text alone, exit code 2
+    bad_argument,  // unknown argument, a missing value, or a value given to an option that takes none
+                   // ("bad argument: --gmae (did you mean --game?)"): the line and the help pointer, exit 2
+    bad_value,     // a value the option does not take ("bad value for --frames: abc (a number of frames,
+                   // 1 or more)"), or a bad --play script: the line and the help pointer, exit code 2
 };
 
 // The result of parsing the command line.
 struct ParseResult {
     ParseOutcome outcome = ParseOutcome::run;
     RunOptions options;
-    // The line for the standard error stream ("bad argument: %s"); empty for every other outcome.
+    // The line for the standard error stream; empty for run, help and version.
     std::string error;
-    // The argument that ended parsing (help, version, a bad argument or value; a choice option and
-    // its unknown word together), else empty.
+    // The argument that ended parsing (help, version or a bad argument; an option and its bad value
+    // together), else empty.
     std::string argument;
 
     // 0 for run, help and version; 2 for a bad argument or value.
@@ -99,11 +114,17 @@ struct ParseResult {
 };
 
 // Parses the arguments after the program name (argv[0] is skipped), left to right, each compared
-// exactly with the option names; an option's value is the next argument whatever it looks like.
-// Parsing stops at help, version or the first fault. After a successful parse the switches that
-// follow from the options are derived at once (see `derive_run_switches`). Never throws, never exits.
+// exactly with the option names; "--name=value" is the same as "--name value", and an option's value
+// is the next argument whatever it looks like. Every value is checked whole (numbers within their
+// bounds, words among their choices, texts not empty). Parsing stops at help, version or the first
+// fault. After the last argument the switches that follow from the options are derived (see
+// `derive_run_switches`), the zoom step is checked against the frame scale, and the --play script is
+// parsed whole, its frames against --frames in a headless run. Never throws, never exits.
 ParseResult parse_run_options(int argc, const char* const* argv);
 ParseResult parse_run_options(const std::vector<std::string>& args_after_program_name);
+
+// The names of every option the parser knows, in the order the usage text lists them.
+std::vector<std::string_view> option_names();
 
 // Sets `headless` and `audio` of the platform configuration: headless with a screenshot file or
 // with --no-video (a run without video and without an end would otherwise run on unseen and
@@ -112,12 +133,8 @@ ParseResult parse_run_options(const std::vector<std::string>& args_after_program
 void derive_run_switches(RunOptions& options);
 
 // For every outcome but `run`: writes what the command line asked for or the fault (the error line
-// to `err`, the usage text or version to `out`) and gives the exit code. For `run` it writes nothing
-// and gives −1.
+// and the help pointer to `err`, the usage text or version to `out`) and gives the exit code. For
+// `run` it writes nothing and gives −1.
 int report_parse_result(const ParseResult& result, std::FILE* out = stdout, std::FILE* err = stderr);
-
-// The zoom ratio of --zoom and --export-scale ("1/8", "8", "0.125") as a power-of-two shift from 0
-// to 12. Unreadable text, NaN, zero and negative values give 0; huge values and infinity give 12.
-std::int32_t parse_zoom_shift(const char* text);
 
 }  // namespace vr

@@ -82,12 +82,14 @@ bool write_screenshot(const App& app, const std::string& path, std::int32_t scal
     return write_png(path, picture, pc.window_width, pc.window_height, 1);
 }
 
-void write_scripted_screenshots(const App& app, std::vector<std::string>& queue) {
+void write_scripted_screenshots(App& app, std::vector<std::string>& queue) {
     for (const std::string& name : queue) {
-        if (write_screenshot(app, name, app.options.shot_scale))
+        if (write_screenshot(app, name, app.options.shot_scale)) {
             std::fprintf(stderr, "screenshot: %s (scripted)\n", name.c_str());
-        else
+        } else {
             log_write_failure(name);
+            app.exit_code = 1;
+        }
     }
     queue.clear();
 }
@@ -130,6 +132,12 @@ void take_headless_screenshots(App& app) {
         }
     }
     if (!o.record_audio.empty()) write_recording(app, o.record_audio);
+    if (app.game_mode && app.game_mode->failed_requests > 0) {
+        const std::int32_t n = app.game_mode->failed_requests;
+        std::fprintf(stderr, "run: %d requested save%s, load%s or warp%s failed\n", n, n == 1 ? "" : "s",
+                     n == 1 ? "" : "s", n == 1 ? "" : "s");
+        app.exit_code = 1;
+    }
 }
 
 }  // namespace vr

@@ -19,14 +19,15 @@ std::string numbered_shot_path(const std::string& path, std::int32_t frame);
 bool write_screenshot(const App& app, const std::string& path, std::int32_t scale);
 
 // Writes the screenshots the input script queued, in order, and empties `queue`. Each logs
-// "screenshot: %s (scripted)" when written and "could not write %s" when not; a failure changes
-// nothing else.
-void write_scripted_screenshots(const App& app, std::vector<std::string>& queue);
+// "screenshot: %s (scripted)" when written and "could not write %s" when not; a failure makes the
+// exit code 1 and the run goes on.
+void write_scripted_screenshots(App& app, std::vector<std::string>& queue);
 
 // The periodic and final screenshots of a headless run after frame `frame_count`: a numbered shot
 // every --shot-every frames before the last, and on the last (--frames) the --screenshot file with
 // its report, after which the run ends. A shot that cannot be written logs "could not write %s" and
-// makes the exit code 1. A run without a screenshot file just ends on its last frame.
+// makes the exit code 1, as do saves, loads and warps the game mode counts as failed (one line says how
+// many). A run without a screenshot file just ends on its last frame.
 void take_headless_screenshots(App& app);
 
 }  // namespace vr

@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::int32_t kMusicRate = 22050;
 constexpr double kDefaultMusicSeconds = 30.0;
-// One call of the mixer renders the whole stretch into memory; an hour is 318 MB of samples.
-constexpr double kMostMusicSeconds = 3600.0;
 
 int export_effect(const GameData& game_data, const std::string& spec) {
     const long number = std::strtol(spec.c_str(), nullptr, 10);
@@ -55,9 +53,9 @@ int export_music(const GameData& game_data, const std::string& spec, const std::
         char* end = nullptr;
         seconds = std::strtod(text.c_str(), &end);
         if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(seconds) || seconds <= 0 ||
-            seconds > kMostMusicSeconds) {
+            seconds > kMostExportSeconds) {
             std::fprintf(stderr, "--export-sound %s: the seconds must be a number above 0 and at most %.0f\n",
-                         spec.c_str(), kMostMusicSeconds);
+                         spec.c_str(), kMostExportSeconds);
             return 1;
         }
         file = spec.substr(second + 1);

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -26,6 +27,8 @@ constexpr std::string_view kFolderHelp =
     "  or put the folder next to the program as game or ultima8.";
 
 constexpr int kGameSearchDepth = 3;
+// As deep as the automatic candidates are searched.
+constexpr int kEnvironmentSearchDepth = 2;
 constexpr std::int32_t kAudioRate = 44100;
 constexpr std::int32_t kOfflineAudioRate = 22050;
 
@@ -53,16 +56,38 @@ int fail_start(const App& app, const std::string& text) {
     return 1;
 }
 
+// A --data folder that is not there would be searched in vain and its edits lost: the run is
+// refused like a bad value.
+std::optional<int> refuse_missing_data_folder(const RunOptions& o) {
+    std::error_code ec;
+    if (o.data_dir.empty() || std::filesystem::is_directory(o.data_dir, ec)) return std::nullopt;
+    std::fprintf(stderr, "bad value for --data: %s (%s)\n%s\n", o.data_dir.c_str(),
+                 std::filesystem::exists(o.data_dir, ec) ? "not a folder" : "no such folder", kHelpPointer);
+    return 2;
+}
+
+// The viewer on a map the game does not have would show an empty black picture; a dressed area
+// may be shown on an empty map, and the editor paints new areas on any.
+std::optional<int> refuse_missing_map(const RunOptions& o, const GameData& data) {
+    if (o.view_map < 0 || o.edit || !o.view_area.empty()) return std::nullopt;
+    const auto map = static_cast<std::uint32_t>(o.view_map);
+    if (!data.fixed.entry(map).empty() || !data.nonfixed.entry(map).empty()) return std::nullopt;
+    std::fprintf(stderr, "bad value for --view-map: %d (the game has no map %d; --atlas shows its maps)\n%s\n",
+                 o.view_map, o.view_map, kHelpPointer);
+    return 2;
+}
+
 bool side_panel_hud(const RunOptions& options) {
     if (options.hud_mode >= 0) return options.hud_mode == 1;
     return GameMode::hud_panel_enabled();
 }
 
 // Story patches mend the game's scripts and texts; the game runs on its own usecode when they fail.
-void load_story_patches(UsecodeFile& usecode, const DataPlaces& places) {
-    const std::string path = find_data_file(places, "patches/usecode.json");
+void load_story_patches(App& app) {
+    UsecodeFile& usecode = app.game_data.usecode;
+    const std::string path = find_data_file(app.data_places(), "patches/usecode.json");
     if (path.empty()) {
-        std::fprintf(stderr, "story patches: %s\n", data_file_not_found(places, "patches/usecode.json").c_str());
+        app.missing_data_files.push_back("patches/usecode.json (no story patches)");
         return;
     }
     const std::size_t slash = path.rfind('/');
@@ -86,6 +111,14 @@ void load_custom_shapes(GameData& data, const std::string& path) {
 
 }  // namespace
 
+void report_missing_data_files(App& app) {
+    if (app.missing_data_files.empty()) return;
+    std::string names;
+    for (const std::string& name : app.missing_data_files) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "data files: %s\n", data_file_not_found(app.data_places(), names).c_str());
+    app.missing_data_files.clear();
+}
+
 GameFolderChoice choose_game_folder(const std::string& game_option, const std::string& program_dir) {
     GameFolderChoice choice;
     if (!game_option.empty()) {
@@ -104,6 +137,15 @@ GameFolderChoice choose_game_folder(const std::string& game_option, const std::s
         if (!choice.folder.empty()) return choice;
         std::fprintf(stderr, "the setting game_dir=%s is not a game folder; looking elsewhere\n",
                      setting.c_str());
+    }
+    // A folder the environment names is the user's word, as --game is: a miss there is said, not
+    // passed over for some other folder.
+    if (const char* env = std::getenv("VOREN_GAME"); env && *env) {
+        choice.folder = search_game_folder(env, kEnvironmentSearchDepth);
+        if (choice.folder.empty())
+            choice.error = "U8 Lumen Arch: " + std::string(env) + " (from VOREN_GAME)" + not_a_game_folder(env) +
+                           "\n\n" + std::string(kFolderHelp);
+        return choice;
     }
     choice.folder = find_game_folder(program_dir);
     if (choice.folder.empty())
@@ -139,7 +181,7 @@ void size_window_for_panel(RunOptions& options) {
 void load_engine_data_files(App& app) {
     const RunOptions& o = app.options;
     load_custom_shapes(app.game_data, find_data_file(app.data_places(), "shapes/shapes.json"));
-    load_story_patches(app.game_data.usecode, app.data_places());
+    load_story_patches(app);
     const std::string map_patch_file = find_data_file(app.data_places(), "patches/map_content.json");
     if (!map_patch_file.empty()) {
         std::string error;
@@ -166,6 +208,10 @@ void set_up_audio(App& app) {
             })) {
             rate = app.platform.audio_rate();
             note.clear();
+        } else {
+            // A machine without a sound device runs as --mute would.
+            std::fprintf(stderr, "audio: no sound device (%s); running muted\n", app.platform.audio_error().c_str());
+            if (o.record_audio.empty()) return;
         }
     } else if (o.record_audio.empty()) {
         return;
@@ -178,11 +224,11 @@ void set_up_audio(App& app) {
     if (!path.empty() && read_file_bytes(path, bytes) && app.mixer.load_soundfont(bytes)) {
         std::fprintf(stderr, "music: SoundFont %s (%zu KB), output %d Hz%s\n", path.c_str(),
                      bytes.size() / 1024, app.mixer.output_rate(), note.c_str());
+    } else if (path.empty()) {
+        app.missing_data_files.push_back("soundfont/u8_gm.sf2 (silent music; or give --soundfont)");
     } else {
-        const std::string why = path.empty() ? data_file_not_found(app.data_places(), "soundfont/u8_gm.sf2") +
-                                                   "; or give --soundfont"
-                                             : path + " is not a usable SoundFont";
-        std::fprintf(stderr, "music: no SoundFont found (%s): music is silent\n", why.c_str());
+        std::fprintf(stderr, "music: no SoundFont found (%s is not a usable SoundFont): music is silent\n",
+                     path.c_str());
     }
 }
 
@@ -192,6 +238,7 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     app.options = std::move(parsed.options);
     RunOptions& o = app.options;
     app.program_dir = program_folder(argc > 0 ? argv[0] : nullptr);
+    if (std::optional<int> refused = refuse_missing_data_folder(o)) return refused;
 
     Settings::instance().load(o.config.empty() ? settings_file_path() : o.config);
 
@@ -207,6 +254,7 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     if (!app.game_data.load(folder))
         return fail_start(app, game_data_failure_text(choice.folder, app.game_data));
     std::fprintf(stderr, "game data loaded from %s\n", choice.folder.c_str());
+    if (std::optional<int> refused = refuse_missing_map(o, app.game_data)) return refused;
 
     if (!o.known_table_out.empty()) return run_write_known_table(app.game_data, o.known_table_out);
 
@@ -219,7 +267,9 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     set_up_audio(app);
 
     app.data_folder = data_folder_of(app.atlas_layout_path);
-    return set_up_mode(app);
+    const std::optional<int> mode = set_up_mode(app);
+    report_missing_data_files(app);
+    return mode;
 }
 
 int run_program(int argc, const char* const* argv) {

@@ -40,8 +40,13 @@ void size_window_for_panel(RunOptions& options);
 // Looks up and loads the engine's data files that every mode needs, and sets the atlas layout path.
 void load_engine_data_files(App& app);
 
-// Opens the audio device (when audio is on) and loads the SoundFont, logging the music line.
+// Opens the audio device (when audio is on) and loads the SoundFont, logging the music line; a
+// SoundFont found nowhere joins the missing data files.
 void set_up_audio(App& app);
+
+// Logs the data files set-up did not find in one line, "data files: NAME (what runs without it),
+// ... not found in <folders>", and forgets them; nothing when none is missing.
+void report_missing_data_files(App& app);
 
 // Creates the world editor when there is none.
 void ensure_edit_mode(App& app);

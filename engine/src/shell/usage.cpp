@@ -11,24 +11,28 @@ std::string_view usage_text() {
     // Printed as it stands; the caller adds the final newline. Made once, on the first call.
     static constexpr std::string_view kText = R"USAGE(
 U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
+An option's value follows it (--game DIR) or is joined to it with '=' (--game=DIR).
   --version             print the version and exit
   --game DIR            game folder (else the setting game_dir, $VOREN_GAME, or game/ or ultima8/
                         next to the program)
   (no --view-map)       game mode: a new game running the original usecode
-  --view-map N          map viewer for map N instead of the game
+  --view-map N          map viewer for map N (0 to 255, a map the game has; any with --view-area)
+                        instead of the game
   --view-area FILE      map viewer showing a dressed area at its origin (on an empty map, or on
                         --view-map N); the editor's Save writes one for the area it shows dressed,
                         as <data>/areas/ID.dressed.json
   --at X,Y,Z            point to look at (camera = point + 20 in z)
   --screenshot FILE     render --frames N frames headless, save the last as PNG
-  --frames N            frames to run before the screenshot (default 1)
-  --shot-scale N        enlarge the screenshot N times
+  --frames N            frames to run before the screenshot (default 1); a new game opens black
+                        and fades in over its first 25 frames (on the sample game): give 25 or
+                        more, or --skip-opening
+  --shot-scale N        enlarge the screenshot N times (1 to 8)
   --shot-every N        also save FILE-<frame>.png every N frames (with --screenshot)
   --mouse X,Y           pointer position (for screenshots)
   --test-pattern        show all cursor frames and fonts
   --no-roof             don't hide roofs     --show-editor  draw eggs and markers
   --list-items          print the painted items of the screenshot frame
-  --hud                 game mode: status line (H toggles)
+  --status-line         game mode: status line (H toggles)
   --auto-ui             game mode: answer menus and readers close by themselves
   --trace-events        game mode: log every usecode event that starts a process
   --dump-npcs           game mode: print the actors when the screenshot is taken
@@ -36,15 +40,18 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
                         (x and y 0 to 32767, z 0 to 255, a map with items)
   --play SCRIPT         game mode: scripted input "FRAME:ACTION[:ARG];..." (move:X,Y ldown lup
                         rdown rup mdown mup key:K keyup:K type:TEXT; K = up down left right space esc
-                        enter backspace f1-f12 shift ctrl alt, or a letter or digit; commands
-                        warp:X,Y,Z,MAP spawn:SHAPE,DX,DY equip:SHAPE give:SHAPE[,N] save:SLOT[,TEXT]
-                        load:SLOT shot:FILE global:OFFSET,BITS,VALUE debug:NAME menu:PAGE (0 menu,
-                        1 name entry, 2 load diary, 3 save diary, 4 options))
+                        enter backspace f1-f12 shift ctrl alt, or one character, letters in lower case;
+                        commands warp:X,Y,Z,MAP spawn:SHAPE,DX,DY equip:SHAPE give:SHAPE[,N]
+                        save:SLOT[,TEXT] load:SLOT shot:FILE global:OFFSET,BITS,VALUE debug:NAME
+                        menu:PAGE (0 menu, 1 name entry, 2 load diary, 3 save diary, 4 options));
+                        checked whole before the run starts, and in a headless run every FRAME
+                        must be below --frames
   --skip-opening        game mode (debug): no opening scene, the Avatar starts free at the camp
   --no-name             game mode: no name entry at the start (the Avatar is "Avatar"; headless
                         runs never ask)
-  --saves DIR           savegame folder (default ~/.voren/saves; web: IndexedDB)
-  --load N              game mode: start with diary entry N loaded
+  --saves DIR           savegame folder (default ~/.voren/saves)
+  --load N              game mode: start with save slot N (2 to 101) loaded; an empty slot gives a
+                        new game (and a headless run exit code 1)
   --no-video            no SDL video at all (with --screenshot)
   --zoom 1/N            map viewer zoomed out (N = 2, 4 ... 128; wheel or +/- in the viewer)
   --atlas               world atlas of all maps (M in the viewer)
@@ -60,8 +67,9 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --export-atlas FILE   write the whole atlas as one PNG and exit
   --export-scale 1/N    export scale against native pixels (default 1/8)  --export-plain no labels
   --controls responsive|classic  (or --classic)  --smooth / --no-smooth  game mode control settings
-  --frame-scale N       compose the game frame at N output pixels per game pixel (headless: 1-4)
-  --zoom-step N         game view zoomed out N steps (needs a frame scale above N)
+  --frame-scale N       compose the game frame at N output pixels per game pixel (1 to 4)
+  --zoom-step N         game view zoomed out N steps (0 to 6; at frame scale S at most S/2, with
+                        --debug S+2; a headless picture without --frame-scale never zooms)
   --debug-assist        draw the movement-assist probes
   --debug               game mode: debug mode on (F10 debug menu) without changing the setting
   --show-crit           game mode: start with the critical-path line shown (with --debug)
@@ -85,10 +93,17 @@ U8 Lumen Arch - an engine for Ultima VIII: Voren; requires the original game
   --record-audio FILE   with --screenshot: write the mixed sound and music of the run as a WAV
   --mute                no audio device
   --export-sound N:FILE  write SOUND.FLX entry N as a WAV and exit (mT:SECS:FILE: music track T)
-  --config FILE         settings file (default ~/.voren/voren.cfg; web: localStorage)
+  --config FILE         settings file (default ~/.voren/voren.cfg)
   --scale N  --scale-mode integer|fit|stretch  --no-aspect  --fullscreen
   --window WxH          window size (headless: the size a screenshot shows, with the HUD panel)
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
+  --write-known-table FILE  write the checksums of this game copy as a known-copy table (C++) and exit
+  --zoom-roundtrip      map viewer: three wheel steps out on the first frame, back in on the second
+  --bench               print frame statistics every 300 frames
+Exit codes: 0 after a normal run or tool; 1 when the game folder, the game data, the window, an
+      output file, or a save, load, warp or screenshot a headless run asked for fails; 2 for a bad
+      argument, a bad value (a missing --data folder, a map the game does not have) or a bad --play
+      script.
 Data files: each is looked up in --data DIR, then data/ beside the program (a build links it to
       the source tree's engine/data), ../../data from the program, data/ and engine/data/ in the
       working folder, then the folder edits go to when it is none of these. Edits (editor Ctrl+S,

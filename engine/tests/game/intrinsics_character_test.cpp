@@ -385,7 +385,7 @@ TEST(CharacterIntrinsics, OnlyTheFixesOfAClassThatDiffersInThisCopyGoOff) {
     const bool trap_class_unchanged = GameCopy::class_unchanged(trap_summon_class);
     GameCopy::reset();
 
-    EXPECT_NE(log.find("game copy: 1 usecode classes and 0 maps differ"), std::string::npos) << log;
+    EXPECT_NE(log.find("; 1 usecode classes and 0 maps differ"), std::string::npos) << log;
     EXPECT_FALSE(trap_class_unchanged);
     ASSERT_NE(summoned, 0);
     EXPECT_FALSE(c.actor(summoned).flags & item_flag::transient) << "the trap's fix is off";

@@ -67,7 +67,7 @@ TEST_F(FolderCopySourceTest, AFolderMatchesTheTablesMadeFromIt) {
     GameCopy::reset();
     testing::internal::CaptureStderr();
     GameCopy::identify(copy.source());
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("game copy: unknown version: running anyway\n", 0),
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("game copy: unknown version: running anyway; ", 0),
               0u);
 }
 
@@ -91,9 +91,8 @@ TEST_F(FolderCopySourceTest, AGamePlayedInTheFolderDoesNotMakeTheCopyUnknown) {
     testing::internal::CaptureStderr();
     GameCopy::identify(copy.source(), known);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "game copy: English v2.10\n"
-              "game copy: new games start from SAVEGAME/U8SAVE.000 (GAMEDAT/ holds a game played in the DOS "
-              "original, left alone)\n");
+              "game copy: English v2.10; new games start from SAVEGAME/U8SAVE.000 (GAMEDAT/ holds a game "
+              "played in the DOS original, left alone)\n");
     EXPECT_TRUE(GameCopy::nonfixed_map_unchanged(1));
 }
 

@@ -108,12 +108,11 @@ TEST_F(GameCopyTest, StartSaveLine) {
     const CopyFingerprint known = measure_copy(copy.source());
     copy.start_save = true;
     EXPECT_EQ(identify(copy.source(), known),
-              "game copy: English v2.10\ngame copy: new games start from SAVEGAME/U8SAVE.000\n");
+              "game copy: English v2.10; new games start from SAVEGAME/U8SAVE.000\n");
     copy.gamedat_differs = true;
     EXPECT_EQ(identify(copy.source(), known),
-              "game copy: English v2.10\n"
-              "game copy: new games start from SAVEGAME/U8SAVE.000 (GAMEDAT/ holds a game played in the DOS "
-              "original, left alone)\n");
+              "game copy: English v2.10; new games start from SAVEGAME/U8SAVE.000 (GAMEDAT/ holds a game "
+              "played in the DOS original, left alone)\n");
 }
 
 TEST_F(GameCopyTest, OnlyTypeFlagsChanged) {
@@ -123,11 +122,9 @@ TEST_F(GameCopyTest, OnlyTypeFlagsChanged) {
     const std::string digest = sha1_hex(copy.files["STATIC/TYPEFLAG.DAT"]);
     EXPECT_EQ(
         identify(copy.source(), known),
-        "game copy: unknown version: running anyway\n"
-        "game copy: STATIC/TYPEFLAG.DAT differs from English v2.10 (sha1 " +
-            digest +
-            ")\n"
-            "game copy: 0 usecode classes and 0 maps differ; fixes made for them switch themselves off\n");
+        "game copy: unknown version: running anyway; STATIC/TYPEFLAG.DAT (sha1 " + digest +
+            ") differs from English v2.10; 0 usecode classes and 0 maps differ, and fixes made for them switch "
+            "themselves off\n");
     EXPECT_FALSE(GameCopy::is_known());
     EXPECT_EQ(GameCopy::description(), "unknown version: running anyway");
     EXPECT_FALSE(GameCopy::file_unchanged("STATIC/TYPEFLAG.DAT"));
@@ -161,7 +158,7 @@ TEST_F(GameCopyTest, ChangedClassesAndMapsAreCountedAndQueried) {
     const std::string log = identify(copy.source(), known);
     EXPECT_NE(
         log.find(
-            "game copy: 2 usecode classes and 2 maps differ; fixes made for them switch themselves off\n"),
+            "; 2 usecode classes and 2 maps differ, and fixes made for them switch themselves off\n"),
         std::string::npos)
         << log;
     EXPECT_FALSE(GameCopy::usecode_unchanged());
@@ -188,10 +185,8 @@ TEST_F(GameCopyTest, AnotherUsecodeFileAndAnUnreadableFileCountAsChanged) {
     copy.usecode_path = "USECODE/GUSECODE.FLX";
     copy.files.erase("STATIC/ANIM.DAT");
     const std::string log = identify(copy.source(), known);
-    EXPECT_NE(log.find("game copy: STATIC/ANIM.DAT differs from English v2.10 (sha1 )\n"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("game copy: USECODE/GUSECODE.FLX differs from English v2.10 (sha1 " +
-                       sha1_hex(copy.files["USECODE/GUSECODE.FLX"]) + ")\n"),
+    EXPECT_NE(log.find("running anyway; STATIC/ANIM.DAT (sha1 ), USECODE/GUSECODE.FLX (sha1 " +
+                       sha1_hex(copy.files["USECODE/GUSECODE.FLX"]) + ") differ from English v2.10; "),
               std::string::npos)
         << log;
     EXPECT_EQ(GameCopy::changed_files(),
@@ -232,9 +227,8 @@ TEST_F(GameCopyTest, PlaceholderTablesCompareNothing) {
     copy.fixed[0] = text_bytes("map 0, moved");
     copy.start_save = true;
     EXPECT_EQ(identify(copy.source(), stand_in),
-              "game copy: unknown version: running anyway\n"
-              "game copy: new games start from SAVEGAME/U8SAVE.000\n"
-              "game copy: the known-copy tables are not generated; copy checks are off\n");
+              "game copy: unknown version: running anyway; new games start from SAVEGAME/U8SAVE.000; the "
+              "known-copy tables are not generated, so copy checks are off\n");
     EXPECT_FALSE(GameCopy::is_known());
     EXPECT_EQ(GameCopy::description(), "unknown version: running anyway");
     EXPECT_TRUE(GameCopy::checks_off());
@@ -250,7 +244,7 @@ TEST_F(GameCopyTest, PlaceholderTablesCompareNothing) {
     // Real tables afterwards compare again, and find what differs.
     stand_in.placeholder = false;
     const std::string log = identify(copy.source(), stand_in);
-    EXPECT_NE(log.find("game copy: STATIC/TYPEFLAG.DAT differs"), std::string::npos) << log;
+    EXPECT_NE(log.find("; STATIC/TYPEFLAG.DAT (sha1 "), std::string::npos) << log;
     EXPECT_FALSE(GameCopy::checks_off());
     EXPECT_FALSE(GameCopy::file_unchanged("STATIC/TYPEFLAG.DAT"));
     EXPECT_FALSE(GameCopy::class_unchanged(0));

@@ -35,6 +35,12 @@ protected:
     kit::TempDir dir;
 };
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     kit::SampleGameDesc desc = kit::sample_game();
     kit::NpcDesc probe;  // every field distinct, to catch a swapped column or byte
@@ -123,18 +129,13 @@ TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     EXPECT_EQ(data.gump_pages[kit::sample::chest_gump].right, 108);
     EXPECT_EQ(data.folder.root, dir.path().string());
 
-    // The sample holds sound effects but no music, movies, credits or quotes: one line for each.
+    // The sample holds sound effects but no movies: one line names the files it goes without.
     EXPECT_EQ(data.sound.count(), kit::kSampleSoundCount);
     EXPECT_EQ(log.find("SOUND/SOUND.FLX"), std::string::npos);
-    EXPECT_NE(log.find("optional file not found or unusable: STATIC/EINTRO.SKF: no intro movie\n"),
-              std::string::npos);
+    EXPECT_EQ(count_of(log, "optional files not found or unusable: "), 1u) << log;
+    EXPECT_NE(log.find("STATIC/EINTRO.SKF (no intro movie)"), std::string::npos) << log;
+    EXPECT_NE(log.find("STATIC/ENDGAME.SKF (no ending movie)"), std::string::npos) << log;
     EXPECT_EQ(log.find("GUMPAGE"), std::string::npos);
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 TEST_F(GameDataTest, AgainstTheShippedStandInTablesNothingIsCheckedOrSwitchedOff) {
@@ -144,8 +145,9 @@ TEST_F(GameDataTest, AgainstTheShippedStandInTablesNothingIsCheckedOrSwitchedOff
     const bool ok = load(kit::game_files(kit::sample_game()), data);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ok) << data.error;
-    EXPECT_NE(log.find("game copy: unknown version: running anyway\n"), std::string::npos) << log;
-    EXPECT_EQ(count_of(log, "game copy: the known-copy tables are not generated; copy checks are off\n"), 1u)
+    EXPECT_EQ(count_of(log, "game copy: "), 1u) << log;
+    EXPECT_EQ(log.rfind("game copy: unknown version: running anyway; "), log.find("game copy: ")) << log;
+    EXPECT_NE(log.find("; the known-copy tables are not generated, so copy checks are off\n"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("differ"), std::string::npos) << log;
     EXPECT_EQ(log.find("switched off"), std::string::npos) << log;
@@ -171,7 +173,7 @@ TEST_F(GameDataTest, AgainstTablesMadeFromTheSampleOnlyWhatDiffersIsSwitchedOff)
         testing::internal::CaptureStderr();
         ASSERT_TRUE(load(files, same)) << same.error;
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("game copy: English v2.10\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("game copy: English v2.10"), std::string::npos) << log;
         EXPECT_FALSE(same.type_flags.fixes_off());
     }
 
@@ -187,10 +189,9 @@ TEST_F(GameDataTest, AgainstTablesMadeFromTheSampleOnlyWhatDiffersIsSwitchedOff)
     ASSERT_TRUE(data.load(folder)) << data.error;
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(
-        log.find("game copy: STATIC/TYPEFLAG.DAT differs from English v2.10 (sha1 " + sha1_hex(type_flags) +
-                 ")\n"
-                 "game copy: 0 usecode classes and 0 maps differ; fixes made for them switch themselves "
-                 "off\n"
+        log.find("; STATIC/TYPEFLAG.DAT (sha1 " + sha1_hex(type_flags) +
+                 ") differs from English v2.10; 0 usecode classes and 0 maps differ, and fixes made for them "
+                 "switch themselves off\n"
                  "switched off: the TYPEFLAG data fixes (STATIC/TYPEFLAG.DAT differs)\n"),
         std::string::npos)
         << log;
@@ -355,7 +356,7 @@ TEST_F(GameDataTest, LocalisedMediaAreTriedFirstAndFallBack) {
     EXPECT_EQ(data.intro.count(), 1u);
     EXPECT_EQ(data.credits, std::vector<std::uint8_t>{'c'});
     EXPECT_EQ(data.quotes, std::vector<std::uint8_t>{'q'});
-    EXPECT_NE(log.find("STATIC/ENDGAME.SKF: no ending movie"), std::string::npos);
+    EXPECT_NE(log.find("STATIC/ENDGAME.SKF (no ending movie)"), std::string::npos);
 }
 
 TEST_F(GameDataTest, GumpPagesTakeWholeRecordsAndAMissingFileLogsOnce) {
@@ -381,8 +382,7 @@ TEST_F(GameDataTest, GumpPagesTakeWholeRecordsAndAMissingFileLogsOnce) {
     ASSERT_TRUE(without.load(folder));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(without.gump_pages.size(), 1u);
-    const std::string line =
-        "optional file not found or unusable: STATIC/GUMPAGE.DAT: containers use the whole window\n";
+    const std::string line = "STATIC/GUMPAGE.DAT (containers use the whole window)";
     const auto first = log.find(line);
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(log.find(line, first + 1), std::string::npos);
@@ -398,7 +398,7 @@ TEST_F(GameDataTest, DamagedOptionalArchivesAreEmptiedAndTheLoadGoesOn) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(data.sound.count(), 0u);
     EXPECT_EQ(data.music.count(), 2u);
-    EXPECT_NE(log.find("SOUND/SOUND.FLX: no sound effects"), std::string::npos);
+    EXPECT_NE(log.find("SOUND/SOUND.FLX (no sound effects)"), std::string::npos);
     EXPECT_EQ(log.find("no music"), std::string::npos);
 }
 
@@ -431,7 +431,7 @@ TEST_F(GameDataTest, StartSaveSuppliesAllThreeGamedatFiles) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(data.npcs[0].strength, 20);
     EXPECT_TRUE(data.folder.gamedat_differs);
-    EXPECT_NE(log.find("game copy: new games start from SAVEGAME/U8SAVE.000"), std::string::npos);
+    EXPECT_NE(log.find("; new games start from SAVEGAME/U8SAVE.000"), std::string::npos);
 }
 
 }  // namespace

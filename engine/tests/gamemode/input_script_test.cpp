@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,12 @@ TEST(InputScript, ADownOfAKeyStillHeldIsARepeat) {
 TEST(InputScript, KeyNames) {
     const struct {
         const char* name;
-        std::int32_t code;
-    } cases[] = {{"up", 256},     {"down", 257}, {"left", 258}, {"right", 259},   {"space", 32},
-                 {"esc", 27},     {"return", 13}, {"enter", 13}, {"backspace", 8}, {"f1", 288},
-                 {"f8", 295},     {"f12", 299},  {"a", 97},     {"xyz", 'x'},     {"", 0},
-                 {"f", 'f'},      {"fx", 'f'},   {"f99999999999999999999", 287 + 99}};
+        std::optional<std::int32_t> code;
+    } cases[] = {{"up", 256},   {"down", 257},   {"left", 258},  {"right", 259}, {"space", 32}, {"esc", 27},
+                 {"return", 13}, {"enter", 13},  {"backspace", 8}, {"f1", 288},  {"f8", 295},   {"f12", 299},
+                 {"a", 97},     {"5", '5'},      {"-", '-'},     {"f", 'f'},     {"xyz", {}},   {"", {}},
+                 {"fx", {}},    {"f13", {}},     {"f0", {}},     {"f01", {}},    {"A", {}},     {"zz", {}},
+                 {"f99999999999999999999", {}}};
     for (const auto& c : cases) EXPECT_EQ(script_key_code(c.name), c.code) << c.name;
     EXPECT_EQ(parsed("5:key:f8")[0].event.key, 295);
 }
@@ -79,11 +81,37 @@ TEST(InputScript, SortedByFrameKeepingTheWrittenOrderWithinAFrame) {
     EXPECT_EQ(e[3].frame, 9);
 }
 
-TEST(InputScript, MalformedItemsFailTheScript) {
-    for (const char* text : {"7", "1:key:a;7", "1:jump", "1:move:100", "1:move:x,y", "1:move:1,2,3",
-                             "1:move:99999999999,1"}) {
+TEST(InputScript, MalformedItemsFailTheScriptNamingTheItem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"7", "item 1 (frame 7): 7: not FRAME:ACTION"},
+        {"1:key:a;;7", "item 2 (frame 7): 7: not FRAME:ACTION"},
+        {"1:jump", "item 1 (frame 1): jump: no such action"},
+        {"x:key:a", "item 1 (frame x): key:a: the frame is not a number"},
+        {":key:a", "item 1 (frame ): key:a: the frame is not a number"},
+        {"1:move:100", "item 1 (frame 1): move:100: not two numbers X,Y"},
+        {"1:move:x,y", "item 1 (frame 1): move:x,y: not two numbers X,Y"},
+        {"1:move:1,2,3", "item 1 (frame 1): move:1,2,3: not two numbers X,Y"},
+        {"1:move:99999999999,1", "item 1 (frame 1): move:99999999999,1: not two numbers X,Y"},
+        {"1:key:a;2:key:b;5:key:zz", "item 3 (frame 5): key:zz: not a key name"},
+        {"1:keyup:", "item 1 (frame 1): keyup:: not a key name"},
+        {"3:ldown:x", "item 1 (frame 3): ldown:x: a button takes no argument"},
+        {"1:warp:1,2,3", "item 1 (frame 1): warp:1,2,3: not four numbers X,Y,Z,MAP"},
+        {"1:spawn:abc", "item 1 (frame 1): spawn:abc: not three numbers SHAPE,DX,DY"},
+        {"1:equip:", "item 1 (frame 1): equip:: not a shape number"},
+        {"1:give:1,2,3", "item 1 (frame 1): give:1,2,3: not SHAPE or SHAPE,COUNT"},
+        {"1:save:1", "item 1 (frame 1): save:1: not a save slot, 2 to 101"},
+        {"1:save:abc,Day", "item 1 (frame 1): save:abc,Day: not a save slot, 2 to 101"},
+        {"1:load:102", "item 1 (frame 1): load:102: not a save slot, 2 to 101"},
+        {"1:shot", "item 1 (frame 1): shot: no file name"},
+        {"1:global:-1,1,1", "item 1 (frame 1): global:-1,1,1: not three numbers OFFSET,BITS,VALUE"},
+        {"1:debug:", "item 1 (frame 1): debug:: no debug action name"},
+        {"1:menu:5", "item 1 (frame 1): menu:5: not a page, 0 to 4"},
+    };
+    for (const auto& [text, fault] : cases) {
         std::vector<ScriptedEvent> events;
-        EXPECT_FALSE(parse_input_script(text, 0, 0, events)) << text;
+        std::string why;
+        EXPECT_FALSE(parse_input_script(text, 0, 0, events, &why)) << text;
+        EXPECT_EQ(why, fault);
     }
     std::vector<ScriptedEvent> events;
     EXPECT_FALSE(parse_input_script("1:key:a;7;2:key:b", 0, 0, events));
@@ -104,9 +132,9 @@ TEST(InputScript, TextIsCutIntoSevenBytePieces) {
 }
 
 TEST(InputScript, CommandsKeepActionAndArgument) {
-    const auto e = parsed("20:give:150;20:give:150,0;21:save:5,A day: out;x:shot:a.png");
+    const auto e = parsed("20:give:150;20:give:150,0;21:save:5,A day: out;0:shot:a.png");
     ASSERT_EQ(e.size(), 4u);
-    EXPECT_EQ(e[0].frame, 0);  // no digits: frame 0
+    EXPECT_EQ(e[0].frame, 0);
     EXPECT_EQ(e[0].text, "shot:a.png");
     EXPECT_EQ(e[1].text, "give:150");
     EXPECT_EQ(e[2].text, "give:150,0");
@@ -123,6 +151,14 @@ TEST(InputScript, HugeNumbersAndTextsStayBounded) {
 
     std::vector<ScriptedEvent> events;
     EXPECT_FALSE(parse_input_script("1:type:" + std::string(kMaxScriptBytes, 'x'), 0, 0, events));
+}
+
+TEST(InputScript, FramesAfterTheLastOneAreRefused) {
+    std::vector<ScriptedEvent> events;
+    std::string why;
+    EXPECT_TRUE(parse_input_script("9:key:a;0:key:b", 0, 0, events, &why, 9));
+    EXPECT_FALSE(parse_input_script("9:key:a;10:shot:x.png", 0, 0, events, &why, 9));
+    EXPECT_EQ(why, "item 2 (frame 10): shot:x.png: after the run's last frame, 9");
 }
 
 TEST(InputScript, IntegerLists) {

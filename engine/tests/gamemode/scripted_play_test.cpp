@@ -52,7 +52,9 @@ TEST_F(ScriptedPlay, GiveWithAndWithoutACount) {
     World& world = *game.world;
     // The Avatar's load is over what 20 strength carries; a strong one takes the coins.
     world.objects.find(1)->as_actor()->strength = 60;
-    ASSERT_TRUE(game.parse_script("1:give:22;1:give:22,0;2:give:22,40;2:give:22,x"));
+    // A give whose numbers do not read is refused with the script, before anything runs.
+    EXPECT_FALSE(game.parse_script("2:give:22,x"));
+    ASSERT_TRUE(game.parse_script("1:give:22;1:give:22,0;2:give:22,40"));
     const std::string log = run(3);
     const auto coins = in_backpack(kit::sample::coins);
     ASSERT_EQ(coins.size(), 3u) << log;
@@ -60,8 +62,7 @@ TEST_F(ScriptedPlay, GiveWithAndWithoutACount) {
     EXPECT_EQ(coins[0]->quality, 40);
     EXPECT_EQ(coins[1]->quality, 0);
     EXPECT_EQ(coins[2]->quality, 0);
-    // Every command is logged, the one whose numbers do not parse too.
-    EXPECT_NE(log.find("script: give:22,x\n"), std::string::npos);
+    EXPECT_NE(log.find("script: give:22,40\n"), std::string::npos);
 }
 
 TEST_F(ScriptedPlay, EventsRunOnTheirFrameThroughTheKeyboard) {
@@ -77,12 +78,13 @@ TEST_F(ScriptedPlay, EventsRunOnTheirFrameThroughTheKeyboard) {
 }
 
 TEST_F(ScriptedPlay, WarpMovesTheAvatar) {
-    ASSERT_TRUE(game.parse_script("0:warp:4300,4400,0,3;0:warp:1,2"));
+    EXPECT_FALSE(game.parse_script("0:warp:1,2"));  // not four numbers: refused before it runs
+    ASSERT_TRUE(game.parse_script("0:warp:4300,4400,0,3"));
     const std::string log = run(1);
     const Item& avatar = *game.world->objects.find(1);
     EXPECT_EQ(avatar.x, 4300);
     EXPECT_EQ(avatar.y, 4400);
-    EXPECT_NE(log.find("script: warp:1,2\n"), std::string::npos);
+    EXPECT_NE(log.find("script: warp:4300,4400,0,3\n"), std::string::npos);
 }
 
 TEST_F(ScriptedPlay, AWarpOutsideTheWorldIsRefusedAndTheScriptGoesOn) {

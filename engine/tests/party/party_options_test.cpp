@@ -106,7 +106,7 @@ TEST_F(PartyOptions, StartUpLoadsTheFileAndTakesTheSwitches) {
     const std::vector<Case> cases = {
         {"the fixture", good, -1, {}, loaded, 2, true, true},
         {"with banter", talking, -1, {}, "party: 2 companions, 1 spells\nbanter: 1 pairs, 1 points\n", 2, true, true},
-        {"no file", "", -1, {}, "party: companions.json not found (no companions)\n", 0, true, true},
+        {"no file", "", -1, {}, "", 0, true, true},  // the caller names the folders it looked in
         {"a broken file", broken, -1, {},
          "party: " + broken + ": companion 1: id: missing\n", 0, true, true},
         {"the settings", good, -1, {{"companions", "0"}, {"party_bar", "0"}}, loaded, 2, false, false},

@@ -134,7 +134,7 @@ TEST_F(CreaturesRun, TheSwitchComesFromTheCommandLineElseTheSettings) {
 TEST_F(CreaturesRun, AMissingOrBadFileIsLoggedAndTheRunGoesOn) {
     RunOutput r = play(warp(), 4);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, not_found_line("creatures", "creatures.json", " (no new creatures)"))) << r.err;
+    EXPECT_TRUE(names_missing_data_file(r.err, "creatures.json (no new creatures)")) << r.err;
     folder.write_text("work/data/creatures.json", "{\"creatures\": [{\"id\": 5}]}");
     r = play(warp(), 4);
     ASSERT_EQ(r.exit_code, 0) << r.err;

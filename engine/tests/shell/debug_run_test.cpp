@@ -80,7 +80,7 @@ TEST_F(DebugRun, AStoryStepIsAutosavedWithTheToolsOff) {
 
 TEST_F(DebugRun, NoCritPathDataIsSaid) {
     const RunOutput r = run(args({"--frames", "2"}));
-    EXPECT_TRUE(has_line(r.err, "critpath: no data (" + data_file_not_found({program_folder("voren"), ""}, "critpath.json") + ")")) << r.err;
+    EXPECT_TRUE(names_missing_data_file(r.err, "critpath.json (no critical path)")) << r.err;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
 TEST_F(DialogRun, TheFolderLoadsOrIsReportedMissing) {
     RunOutput r = run_briefly();
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, not_found_line("dialog", "dialog/index.json", " (no new topics)"))) << r.err;
+    EXPECT_TRUE(names_missing_data_file(r.err, "dialog/index.json (no new topics)")) << r.err;
 
     write_dialog();
     r = run_briefly();

@@ -259,6 +259,8 @@ TEST_F(EditorRun, SavesWithoutALayoutOptionGoToTheDataFolderAndAreFoundAgain) {
         {"--data", {"--data", (folder.path() / "mine").string()}, folder.path() / "mine"},
         {"no option", {}, folder.path() / "home/.voren/data"},
     };
+    // A --data folder must be there: one that is not is refused before the run.
+    fs::create_directories(folder.path() / "mine");
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--game", layout_game, "--edit", "--frames", "1"};
         args.insert(args.end(), c.data_option.begin(), c.data_option.end());

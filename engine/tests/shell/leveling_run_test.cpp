@@ -151,8 +151,8 @@ TEST_F(LevelingRun, MissingDataLeavesItOn) {
     const RunOutput r = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "3",
                              "--screenshot", shot("none.png")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, not_found_line("leveling", "monster_levels.json"))) << r.err;
-    EXPECT_TRUE(has_line(r.err, "leveling: on (0 monster shapes, 0 quest steps; no levelling files found)")) << r.err;
+    EXPECT_TRUE(names_missing_data_file(r.err, "monster_levels.json (built-in leveling)")) << r.err;
+    EXPECT_EQ(r.err.find("leveling: on"), std::string::npos) << r.err;
     folder.write_text("work/data/monster_levels.json", "{\"monsters\": [{\"shape\": 5}]}");
     const RunOutput half = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "3",
                                 "--screenshot", shot("half.png")});

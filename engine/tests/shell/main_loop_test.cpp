@@ -159,7 +159,7 @@ TEST_F(MainLoop, ShotsThatCannotBeWrittenFailTheRunAndClaimNoSuccess) {
     EXPECT_TRUE(has_line(r.err, "could not write " + missing)) << r.err;
 }
 
-TEST_F(MainLoop, ScriptedShotsLogEachOutcomeAndLeaveTheExitCode) {
+TEST_F(MainLoop, ScriptedShotsLogEachOutcomeAndAFailureMakesTheExitCodeOne) {
     App app;
     ASSERT_FALSE(start(app, {"--game", game_dir, "--screenshot", "final.png", "--shot-scale", "2"}));
     testing::internal::CaptureStderr();
@@ -175,7 +175,7 @@ TEST_F(MainLoop, ScriptedShotsLogEachOutcomeAndLeaveTheExitCode) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "screenshot: " + good + " (scripted)\ncould not write " + bad + "\n");
     EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(app.exit_code, 0);
+    EXPECT_EQ(app.exit_code, 1);
     EXPECT_EQ(png_size(good), std::make_pair(640u, 400u));
 }
 

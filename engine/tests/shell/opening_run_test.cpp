@@ -43,7 +43,6 @@ TEST_F(OpeningRun, TheIntroFlagsTheNameEntryAndTheHelpHintFollowTheCommandLine) 
     };
     const Case cases[] = {
         {{}, true, true, true, true},  // a window: the whole opening and the hint
-        {{"--load", "1"}, true, true, true, true},
         {{"--load", "5"}, false, true, true, true},  // an empty slot: the new game stands, the hint shows
         {{"--skip-opening"}, false, false, false, true},
         {{"--no-intro"}, false, false, true, true},

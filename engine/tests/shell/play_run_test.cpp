@@ -24,16 +24,22 @@ std::string file_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The script is read whole with the command line: a fault ends the run before it starts, with one
+// line naming the item, its frame and what is wrong.
 TEST_F(PlayRun, AMissingOrMalformedScriptEndsTheRun) {
     const std::string shot = (folder.path() / "a.png").string();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play", "7"},
-          std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play", "1:key:a;2:fly"},
-          std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play", ""},
-          std::vector<std::string>{"--game", game_dir, "--screenshot", shot, "--play"}}) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--play", "7"}, "bad --play item 1 (frame 7): 7: not FRAME:ACTION"},
+        {{"--frames", "3", "--play", "1:key:a;2:fly"}, "bad --play item 2 (frame 2): fly: no such action"},
+        {{"--play", ""}, "bad value for --play: \"\" (a script FRAME:ACTION[:ARG];...)"},
+        {{"--play"}, "missing value for --play (a script FRAME:ACTION[:ARG];...)"},
+    };
+    for (const auto& [more, line] : cases) {
+        std::vector<std::string> args = {"--game", game_dir, "--screenshot", shot};
+        args.insert(args.end(), more.begin(), more.end());
         const RunOutput r = run(args);
-        EXPECT_EQ(r.exit_code, 2) << args.back();
-        EXPECT_TRUE(has_line(r.err, "bad --play script")) << r.err;
+        EXPECT_EQ(r.exit_code, 2) << line;
+        EXPECT_TRUE(has_line(r.err, line)) << r.err;
         EXPECT_FALSE(fs::exists(shot));
     }
 }
@@ -44,11 +50,12 @@ TEST_F(PlayRun, WarpMovesTheAvatarAndAFailedLoadStartsANewGame) {
     const RunOutput plain = run({"--game", game_dir, "--saves", saves, "--screenshot", shot});
     const RunOutput warped =
         run({"--game", game_dir, "--saves", saves, "--screenshot", shot, "--warp", "4300,4400,0,3", "--load", "7"});
-    EXPECT_EQ(warped.exit_code, 0);
+    // The new game goes on to its last frame; the load asked for and not made gives exit code 1.
+    EXPECT_EQ(warped.exit_code, 1);
     EXPECT_NE(camera_of(plain.err), camera_of(warped.err)) << warped.err;
     EXPECT_EQ(camera_of(warped.err).substr(0, 10), "4300,4400,") << warped.err;
     EXPECT_TRUE(has_line(warped.err, "load: slot 7 is empty or not a savegame")) << warped.err;
-    EXPECT_TRUE(has_line(warped.err, "--load 7 failed")) << warped.err;
+    EXPECT_TRUE(has_line(warped.err, "--load 7 failed; a new game goes on")) << warped.err;
 }
 
 TEST_F(PlayRun, AWarpOutsideTheWorldIsRefusedAndTheRunGoesOn) {
@@ -59,7 +66,8 @@ TEST_F(PlayRun, AWarpOutsideTheWorldIsRefusedAndTheRunGoesOn) {
     const RunOutput r =
         run({"--game", game_dir, "--saves", saves, "--skip-opening", "--screenshot", shot, "--warp",
              "2147483647,-2147483648,99999,70000", "--play", "1:warp:4300,4400,0,300", "--frames", "3"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_TRUE(has_line(r.err, "run: 2 requested saves, loads or warps failed")) << r.err;
     EXPECT_TRUE(has_line(r.err,
                          "--warp 2147483647,-2147483648,99999,70000 refused: outside the world (x and y 0 "
                          "to 32767, z 0 to 255, map 0 to 255)"))

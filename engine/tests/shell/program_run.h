@@ -58,9 +58,16 @@ inline std::string camera_of(const std::string& log) {
     return log.substr(from, log.find(',', log.find(',', log.find(',', from) + 1) + 1) - from);
 }
 
-// The start-up line "TOPIC: NAME not found in <folders>TAIL" of a run without --data.
-inline std::string not_found_line(const std::string& topic, std::string_view name, const std::string& tail = "") {
-    return topic + ": " + data_file_not_found({program_folder("voren"), ""}, name) + tail;
+// Whether the start-up line of the missing data files, "data files: NAME (WHAT), ... not found in
+// <folders>" of a run without --data, names `name_and_what` ("virtues.json (built-in ...)").
+inline bool names_missing_data_file(const std::string& log, const std::string& name_and_what) {
+    const std::string tail = data_file_not_found({program_folder("voren"), ""}, "");
+    for (const std::string& line : lines_with(log, {"data files: "})) {
+        if (!line.ends_with(tail)) continue;
+        const std::string names = line.substr(12, line.size() - 12 - tail.size());
+        if ((", " + names + ",").find(", " + name_and_what + ",") != std::string::npos) return true;
+    }
+    return false;
 }
 
 // The log of a run less the notes that the sample game has no FIRST egg, which its new game gives:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "gamemode/input_doc.h"
+#include "shell/option_values.h"
 #include "shell/run_options.h"
 #include "shell/usage.h"
 
@@ -55,9 +58,8 @@ TEST(RunOptions, EachOptionSetsItsField) {
     const OptionCase cases[] = {
         {{"--game", "--edit"}, [](const RunOptions& o) { return o.game_dir == "--edit" && !o.edit; }},
         {{"--view-map", "5"}, [](const RunOptions& o) { return o.view_map == 5; }},
-        {{"--view-map", "  -7xyz"}, [](const RunOptions& o) { return o.view_map == -7; }},
-        {{"--view-map", "abc"}, [](const RunOptions& o) { return o.view_map == 0; }},
-        {{"--at", "100,200,30xyz"},
+        {{"--view-map", " 7 "}, [](const RunOptions& o) { return o.view_map == 7; }},
+        {{"--at", "100,200,30"},
          [](const RunOptions& o) { return o.at_given && o.at_x == 100 && o.at_y == 200 && o.at_z == 30; }},
         {{"--at", "1, -2,+3"},
          [](const RunOptions& o) { return o.at_x == 1 && o.at_y == -2 && o.at_z == 3; }},
@@ -65,18 +67,17 @@ TEST(RunOptions, EachOptionSetsItsField) {
          [](const RunOptions& o) { return o.warp_given && o.warp_z == 3 && o.warp_map == 4; }},
         {{"--mouse", "160,100"}, [](const RunOptions& o) { return o.mouse_given && o.mouse_y == 100; }},
         {{"--screenshot", "a.png"}, [](const RunOptions& o) { return o.screenshot == "a.png"; }},
-        {{"--frames", "0"}, [](const RunOptions& o) { return o.frames == 1; }},
-        {{"--shot-every", "-5"}, [](const RunOptions& o) { return o.shot_every == 0; }},
+        {{"--frames", "1"}, [](const RunOptions& o) { return o.frames == 1; }},
         {{"--shot-every", "10"}, [](const RunOptions& o) { return o.shot_every == 10; }},
-        {{"--frame-scale", "9"}, [](const RunOptions& o) { return o.frame_scale == 4; }},
-        {{"--frame-scale", "0"}, [](const RunOptions& o) { return o.frame_scale == 1; }},
-        {{"--zoom-step", "9"}, [](const RunOptions& o) { return o.zoom_step == 6; }},
-        {{"--scale", "0"}, [](const RunOptions& o) { return o.platform_config.scale == 1; }},
+        {{"--frame-scale", "4"}, [](const RunOptions& o) { return o.frame_scale == 4; }},
+        {{"--frame-scale", "4", "--zoom-step", "2"}, [](const RunOptions& o) { return o.zoom_step == 2; }},
+        {{"--zoom-step", "6"}, [](const RunOptions& o) { return o.zoom_step == 6; }},  // a window's scale decides
+        {{"--screenshot", "s.png", "--frame-scale", "2", "--debug", "--zoom-step", "4"},
+         [](const RunOptions& o) { return o.zoom_step == 4; }},
         {{"--scale", "4"}, [](const RunOptions& o) { return o.platform_config.scale == 4; }},
         {{"--hud", "panel"}, [](const RunOptions& o) { return o.hud_mode == 1 && !o.hud_status; }},
         {{"--hud", "classic"}, [](const RunOptions& o) { return o.hud_mode == 0; }},
-        {{"--hud", "--edit"}, [](const RunOptions& o) { return o.hud_status && o.edit && o.hud_mode == -1; }},
-        {{"--hud"}, [](const RunOptions& o) { return o.hud_status; }},
+        {{"--status-line", "--edit"}, [](const RunOptions& o) { return o.hud_status && o.edit && o.hud_mode == -1; }},
         {{"--world", "stitched"}, [](const RunOptions& o) { return o.world == 1; }},
         {{"--world", "original"}, [](const RunOptions& o) { return o.world == 0; }},
         {{"--companions", "on"}, [](const RunOptions& o) { return o.companions == 1; }},
@@ -109,10 +110,24 @@ TEST(RunOptions, EachOptionSetsItsField) {
          [](const RunOptions& o) {
              return o.platform_config.window_width == 1280 && o.platform_config.window_height == 720;
          }},
-        {{"--window", " 800x 600junk"},
+        {{"--window", " 800x 600 "},
          [](const RunOptions& o) { return o.platform_config.window_height == 600; }},
         {{"--zoom", "1/128"}, [](const RunOptions& o) { return o.zoom_shift == 7; }},
+        {{"--zoom", "0.25"}, [](const RunOptions& o) { return o.zoom_shift == 2; }},
+        {{"--zoom", "8"}, [](const RunOptions& o) { return o.zoom_shift == 3; }},
         {{"--export-scale", "1/2"}, [](const RunOptions& o) { return o.export_scale == 1; }},
+        {{"--export-scale", "1/1024"}, [](const RunOptions& o) { return o.export_scale == 10; }},
+        {{"--export-sound", "3:a.wav"}, [](const RunOptions& o) { return o.export_sound == "3:a.wav"; }},
+        {{"--export-sound", "m2:1.5:a.wav"}, [](const RunOptions& o) { return o.export_sound == "m2:1.5:a.wav"; }},
+        // "--name=value" for every option that takes a value; the value may hold '=' itself.
+        {{"--game=dir", "--frames=5", "--hud=classic", "--world=stitched"},
+         [](const RunOptions& o) { return o.game_dir == "dir" && o.frames == 5 && o.hud_mode == 0 && o.world == 1; }},
+        {{"--play=1:type:a=b", "--at=1,2,3"},
+         [](const RunOptions& o) { return o.play_script == "1:type:a=b" && o.at_z == 3; }},
+        {{"--play", "5:shot:a.png", "--screenshot", "s.png", "--frames", "6"},
+         [](const RunOptions& o) { return o.play_given && o.frames == 6; }},
+        // A window runs on past any --frames: its script may go on too.
+        {{"--play", "500:key:a", "--frames", "6"}, [](const RunOptions& o) { return o.play_given; }},
         {{"--load", "3", "--saves", "s"},
          [](const RunOptions& o) { return o.load_slot == 3 && o.saves_dir == "s"; }},
         {{"--frames", "3", "--frames", "7"}, [](const RunOptions& o) { return o.frames == 7; }},
@@ -141,7 +156,8 @@ TEST(RunOptions, EveryOptionOfTheUsageTextIsAccepted) {
     for (const std::string& name : names) {
         if (name == "--help" || name == "--version") continue;
         bool accepted = parse({name}).outcome == ParseOutcome::run;
-        for (const char* value : {"1,2,3,4", "2x3", "on", "stitched", "classic", "turn", "fit"})
+        for (const char* value : {"1,2,3,4", "1,2,3", "1,2", "2", "1/2", "1:a.wav", "1:key:a", "2x3", "on",
+                                  "stitched", "classic", "turn", "fit"})
             accepted = accepted || parse({name, value}).outcome == ParseOutcome::run;
         EXPECT_TRUE(accepted) << name;
     }
@@ -151,58 +167,158 @@ TEST(RunOptions, BadArgumentsStopParsing) {
     struct Case {
         std::vector<std::string> args;
         ParseOutcome outcome;
-        std::string argument;
+        std::string error;
     };
     const Case cases[] = {
-        {{"--game"}, ParseOutcome::bad_argument, "--game"},
-        {{"--frobnicate"}, ParseOutcome::bad_argument, "--frobnicate"},
-        {{"--Edit"}, ParseOutcome::bad_argument, "--Edit"},
-        {{"--game=dir"}, ParseOutcome::bad_argument, "--game=dir"},
-        {{"-x"}, ParseOutcome::bad_argument, "-x"},
-        {{"map.png"}, ParseOutcome::bad_argument, "map.png"},
-        {{"--bogus", "--help"}, ParseOutcome::bad_argument, "--bogus"},
-        {{"--help", "--bogus"}, ParseOutcome::help, "--help"},
-        {{"-h"}, ParseOutcome::help, "-h"},
-        {{"--version", "--game"}, ParseOutcome::version, "--version"},
-        {{"--at", "100,200"}, ParseOutcome::bad_value, "100,200"},
-        {{"--at", "100,,3"}, ParseOutcome::bad_value, "100,,3"},
-        {{"--at", "1 ,2,3"}, ParseOutcome::bad_value, "1 ,2,3"},
-        {{"--warp", "1,2,3"}, ParseOutcome::bad_value, "1,2,3"},
-        {{"--mouse", "x,y"}, ParseOutcome::bad_value, "x,y"},
-        {{"--window", "800"}, ParseOutcome::bad_value, "800"},
-        {{"--window", "800X600"}, ParseOutcome::bad_value, "800X600"},
-        {{"--window", "800 x600"}, ParseOutcome::bad_value, "800 x600"},
-        {{"--window", "x600"}, ParseOutcome::bad_value, "x600"},
+        {{"--game"}, ParseOutcome::bad_argument, "missing value for --game (a folder)"},
+        {{"--frobnicate"}, ParseOutcome::bad_argument, "bad argument: --frobnicate"},
+        {{"--gmae", "dir"}, ParseOutcome::bad_argument, "bad argument: --gmae (did you mean --game?)"},
+        {{"--Edit"}, ParseOutcome::bad_argument, "bad argument: --Edit (did you mean --edit?)"},
+        {{"--hlep"}, ParseOutcome::bad_argument, "bad argument: --hlep (did you mean --help?)"},
+        {{"--frame=3"}, ParseOutcome::bad_argument, "bad argument: --frame=3 (did you mean --frames?)"},
+        {{"--mute=1"}, ParseOutcome::bad_argument, "bad argument: --mute=1 (--mute takes no value)"},
+        {{"-x"}, ParseOutcome::bad_argument, "bad argument: -x"},
+        {{"map.png"}, ParseOutcome::bad_argument, "bad argument: map.png"},
+        {{"--bogus", "--help"}, ParseOutcome::bad_argument, "bad argument: --bogus"},
+        {{"--help", "--bogus"}, ParseOutcome::help, ""},
+        {{"-h"}, ParseOutcome::help, ""},
+        {{"--version", "--game"}, ParseOutcome::version, ""},
+        {{"--play"}, ParseOutcome::bad_argument, "missing value for --play (a script FRAME:ACTION[:ARG];...)"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parse(c.args);
         EXPECT_EQ(r.outcome, c.outcome) << c.args[0];
-        EXPECT_EQ(r.argument, c.argument) << c.args[0];
-        EXPECT_EQ(r.error, c.outcome == ParseOutcome::bad_argument ? "bad argument: " + c.argument : "");
+        EXPECT_EQ(r.error, c.error) << c.args[0];
         EXPECT_EQ(r.exit_code(),
                   c.outcome == ParseOutcome::help || c.outcome == ParseOutcome::version ? 0 : 2);
     }
 }
 
-// A choice option's words are exact: any other word is a bad argument, never the other choice.
-TEST(RunOptions, AChoiceWordItDoesNotKnowIsABadArgument) {
-    struct Case {
-        const char* option;
-        const char* word;
+// Every option that takes a value, with a value it does not take: one line naming the option, the
+// value and what it takes. Parsing stops there, so the --edit after it is never read.
+TEST(RunOptions, EveryOptionRefusesABadValueWithOneLine) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--game", ""}, "bad value for --game: \"\" (a folder)"},
+        {{"--view-map", "abc"}, "bad value for --view-map: abc (a map number, 0 to 255)"},
+        {{"--view-map", "256"}, "bad value for --view-map: 256 (a map number, 0 to 255)"},
+        {{"--view-area", ""}, "bad value for --view-area: \"\" (a dressed area file)"},
+        {{"--at", "abc"}, "bad value for --at: abc (three numbers X,Y,Z)"},
+        {{"--at", "100,200"}, "bad value for --at: 100,200 (three numbers X,Y,Z)"},
+        {{"--at", "100,200,30xyz"}, "bad value for --at: 100,200,30xyz (three numbers X,Y,Z)"},
+        {{"--at", "99999999999,1,2"}, "bad value for --at: 99999999999,1,2 (three numbers X,Y,Z)"},
+        {{"--screenshot", ""}, "bad value for --screenshot: \"\" (a PNG file name)"},
+        {{"--frames", "abc"}, "bad value for --frames: abc (a number of frames, 1 or more)"},
+        {{"--frames", "0"}, "bad value for --frames: 0 (a number of frames, 1 or more)"},
+        {{"--frames", "99999999999999999999"},
+         "bad value for --frames: 99999999999999999999 (a number of frames, 1 or more)"},
+        {{"--shot-scale", "0"}, "bad value for --shot-scale: 0 (a number from 1 to 8)"},
+        {{"--shot-scale", "4294967296"}, "bad value for --shot-scale: 4294967296 (a number from 1 to 8)"},
+        {{"--shot-every", "-5"}, "bad value for --shot-every: -5 (a number of frames, 1 or more)"},
+        {{"--mouse", "5"}, "bad value for --mouse: 5 (two numbers X,Y)"},
+        {{"--warp", "abc"}, "bad value for --warp: abc (four numbers X,Y,Z,MAP)"},
+        {{"--warp", "1,2,3"}, "bad value for --warp: 1,2,3 (four numbers X,Y,Z,MAP)"},
+        {{"--play", ""}, "bad value for --play: \"\" (a script FRAME:ACTION[:ARG];...)"},
+        {{"--saves", ""}, "bad value for --saves: \"\" (a folder)"},
+        {{"--load", "abc"}, "bad value for --load: abc (a save slot, 2 to 101)"},
+        {{"--load", "1"}, "bad value for --load: 1 (a save slot, 2 to 101)"},
+        {{"--zoom", "abc"}, "bad value for --zoom: abc (1/N with N = 1, 2, 4 ... 128)"},
+        {{"--zoom", "1/3"}, "bad value for --zoom: 1/3 (1/N with N = 1, 2, 4 ... 128)"},
+        {{"--zoom", "1/256"}, "bad value for --zoom: 1/256 (1/N with N = 1, 2, 4 ... 128)"},
+        {{"--zoom", "-8"}, "bad value for --zoom: -8 (1/N with N = 1, 2, 4 ... 128)"},
+        {{"--data", ""}, "bad value for --data: \"\" (a folder)"},
+        {{"--atlas-layout", ""}, "bad value for --atlas-layout: \"\" (a file)"},
+        {{"--write-atlas-layout", ""}, "bad value for --write-atlas-layout: \"\" (a file)"},
+        {{"--write-world-layout", ""}, "bad value for --write-world-layout: \"\" (a file)"},
+        {{"--world", "Stitched"}, "bad value for --world: Stitched (stitched or original)"},
+        {{"--world-layout", ""}, "bad value for --world-layout: \"\" (a file)"},
+        {{"--export-atlas", ""}, "bad value for --export-atlas: \"\" (a PNG file name)"},
+        {{"--export-scale", "1/3"}, "bad value for --export-scale: 1/3 (1/N with N = 1, 2, 4 ... 1024)"},
+        {{"--controls", "modern"}, "bad value for --controls: modern (responsive or classic)"},
+        {{"--frame-scale", "9"}, "bad value for --frame-scale: 9 (a number from 1 to 4)"},
+        {{"--frame-scale", "0"}, "bad value for --frame-scale: 0 (a number from 1 to 4)"},
+        {{"--zoom-step", "9"}, "bad value for --zoom-step: 9 (a number from 0 to 6)"},
+        {{"--critpath", ""}, "bad value for --critpath: \"\" (files F[,F])"},
+        {{"--companions", "no"}, "bad value for --companions: no (on or off)"},
+        {{"--bug-fixes", "Off"}, "bad value for --bug-fixes: Off (on or off)"},
+        {{"--leveling", "0"}, "bad value for --leveling: 0 (on or off)"},
+        {{"--creatures", ""}, "bad value for --creatures: \"\" (on or off)"},
+        {{"--virtues", "false"}, "bad value for --virtues: false (on or off)"},
+        {{"--underworld-entrance", "x"}, "bad value for --underworld-entrance: x (on or off)"},
+        {{"--npc-dialog", "on "}, "bad value for --npc-dialog: on  (on or off)"},
+        {{"--combat", "real-time"}, "bad value for --combat: real-time (turn or realtime)"},
+        {{"--soundfont", ""}, "bad value for --soundfont: \"\" (a SoundFont file)"},
+        {{"--record-audio", ""}, "bad value for --record-audio: \"\" (a WAV file name)"},
+        {{"--export-sound", "abc:F"},
+         "bad value for --export-sound: abc:F (N:FILE with a sound number, or mT:FILE or mT:SECS:FILE for music)"},
+        {{"--export-sound", "3"},
+         "bad value for --export-sound: 3 (N:FILE with a sound number, or mT:FILE or mT:SECS:FILE for music)"},
+        {{"--export-sound", "m1:0:F"},
+         "bad value for --export-sound: m1:0:F (N:FILE with a sound number, or mT:FILE or mT:SECS:FILE for music)"},
+        {{"--config", ""}, "bad value for --config: \"\" (a settings file)"},
+        {{"--scale", "abc"}, "bad value for --scale: abc (a number from 1 to 16)"},
+        {{"--scale", "0"}, "bad value for --scale: 0 (a number from 1 to 16)"},
+        {{"--scale-mode", "zoom"}, "bad value for --scale-mode: zoom (integer, fit or stretch)"},
+        {{"--window", "10x"}, "bad value for --window: 10x (WxH, each from 1 to 8192)"},
+        {{"--window", "800X600"}, "bad value for --window: 800X600 (WxH, each from 1 to 8192)"},
+        {{"--window", "0x600"}, "bad value for --window: 0x600 (WxH, each from 1 to 8192)"},
+        {{"--hud", "--edit"}, "bad value for --hud: --edit (panel or classic)"},
+        {{"--write-known-table", ""}, "bad value for --write-known-table: \"\" (a file)"},
+        {{"--frames=abc"}, "bad value for --frames: abc (a number of frames, 1 or more)"},
     };
-    const Case cases[] = {
-        {"--combat", "real-time"}, {"--combat", "turns"},          {"--companions", "no"},
-        {"--bug-fixes", "Off"},    {"--leveling", "0"},            {"--creatures", ""},
-        {"--virtues", "false"},    {"--underworld-entrance", "x"}, {"--npc-dialog", "on "},
-        {"--world", "Stitched"},   {"--controls", "modern"},       {"--scale-mode", "zoom"},
+    std::set<std::string> covered;
+    for (const auto& [args, line] : cases) {
+        std::vector<std::string> with_more = args;
+        with_more.push_back("--edit");
+        const ParseResult r = parse(with_more);
+        EXPECT_EQ(r.outcome, ParseOutcome::bad_value) << args[0];
+        EXPECT_EQ(r.error, line);
+        EXPECT_EQ(r.exit_code(), 2) << args[0];
+        EXPECT_FALSE(r.options.edit) << "parsing stops at " << args[0];
+        covered.insert(args[0]);
+    }
+    // Every option that wants a value has its row: the ones a lone name leaves missing a value.
+    const std::string text(usage_text());
+    const std::regex option_name("--[a-z0-9-]+");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option_name); it != std::sregex_iterator(); ++it)
+        if (parse({it->str()}).error.starts_with("missing value for ")) {
+            EXPECT_TRUE(covered.count(it->str())) << it->str();
+        }
+}
+
+// A zoom step is drawn at a frame scale: a headless picture without one never zooms, and each scale
+// goes only so far (further with the debug tools).
+TEST(RunOptions, AZoomStepNeedsAFrameScaleThatReachesIt) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--screenshot", "s.png", "--zoom-step", "3"},
+         "bad value for --zoom-step: 3 (at most 0 at frame scale 1, as without --frame-scale; a larger "
+         "--frame-scale or --debug allows more)"},
+        {{"--frame-scale", "2", "--zoom-step", "2"},
+         "bad value for --zoom-step: 2 (at most 1 at frame scale 2; a larger --frame-scale or --debug allows more)"},
+        {{"--no-video", "--debug", "--frame-scale", "4", "--zoom-step", "6", "--edit"}, ""},
     };
-    for (const Case& c : cases) {
-        const ParseResult r = parse({c.option, c.word, "--edit"});
-        const std::string both = std::string(c.option) + " " + c.word;
-        EXPECT_EQ(r.outcome, ParseOutcome::bad_argument) << both;
-        EXPECT_EQ(r.error, "bad argument: " + both);
-        EXPECT_EQ(r.exit_code(), 2) << both;
-        EXPECT_FALSE(r.options.edit) << "parsing stops at " << both;
+    for (const auto& [args, line] : cases) {
+        const ParseResult r = parse(args);
+        EXPECT_EQ(r.error, line);
+        EXPECT_EQ(r.exit_code(), line.empty() ? 0 : 2);
+    }
+}
+
+// The script is parsed whole with the command line, so a fault stops the run before anything
+// opens; in a headless run its frames must fall within --frames.
+TEST(RunOptions, APlayScriptIsCheckedWhole) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--play", "1:key:a;2:key:b;5:key:zz"}, "bad --play item 3 (frame 5): key:zz: not a key name"},
+        {{"--frames", "10", "--no-video", "--play", "3:key:a;50:shot:F"},
+         "bad --play item 2 (frame 50): shot:F: after the run's last frame, 9 (--frames 10)"},
+        {{"--screenshot", "s.png", "--play", "1:key:a"},
+         "bad --play item 1 (frame 1): key:a: after the run's last frame, 0 (--frames 1)"},
+        {{"--screenshot", "s.png", "--frames", "2", "--play", "1:key:a"}, ""},
+        {{"--play", "7"}, "bad --play item 1 (frame 7): 7: not FRAME:ACTION"},
+    };
+    for (const auto& [args, line] : cases) {
+        const ParseResult r = parse(args);
+        EXPECT_EQ(r.error, line);
+        EXPECT_EQ(r.exit_code(), line.empty() ? 0 : 2);
     }
 }
 
@@ -221,9 +337,9 @@ TEST(RunOptions, ReportWritesWhatEachOutcomeAsks) {
     };
     const std::string usage = std::string(usage_text()) + "\n";
     const Case cases[] = {
-        {{"--nope"}, 2, usage, "bad argument: --nope\n"},
-        {{"--mouse", "1"}, 2, usage, ""},
-        {{"--combat", "real-time"}, 2, usage, "bad argument: --combat real-time\n"},
+        // A fault gets its line and the pointer to --help, never the whole usage text.
+        {{"--nope"}, 2, "", "bad argument: --nope\nvoren --help lists the options\n"},
+        {{"--mouse", "1"}, 2, "", "bad value for --mouse: 1 (two numbers X,Y)\nvoren --help lists the options\n"},
         {{"--help"}, 0, usage, ""},
         {{"--version"}, 0, "U8 Lumen Arch 0.27.1\n", ""},
         {{"--edit"}, -1, "", ""},
@@ -269,41 +385,30 @@ TEST(RunOptions, HeadlessAndAudioAreDerivedWhenParsed) {
     }
 }
 
-TEST(RunOptions, OutsizedNumbersAreHeldWithinBounds) {
-    const std::string huge = "99999999999999999999999";
-    RunOptions o = parsed({"--view-map", huge, "--load", "-" + huge, "--frames", huge, "--at",
-                           huge + ",-" + huge + ",2147483648"});
-    EXPECT_EQ(o.view_map, std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(o.load_slot, std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(o.frames, std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(o.at_x, std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(o.at_y, std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(o.at_z, std::numeric_limits<std::int32_t>::max());
-
-    o = parsed({"--shot-scale", "4294967297", "--scale", huge, "--window", huge + "x" + huge});
-    EXPECT_EQ(o.shot_scale, kMaxShotScale);
-    EXPECT_EQ(o.platform_config.scale, kMaxWindowScale);
-    EXPECT_EQ(o.platform_config.window_width, kMaxWindowSide);
-    EXPECT_EQ(o.platform_config.window_height, kMaxWindowSide);
-
-    // 4294967296 would wrap to 0 in 32 bits; it must not become a small or negative scale.
-    o = parsed({"--shot-scale", "4294967296", "--window", "-5x4294967296"});
-    EXPECT_EQ(o.shot_scale, kMaxShotScale);
-    EXPECT_EQ(o.platform_config.window_width, 0);
-    EXPECT_EQ(o.platform_config.window_height, kMaxWindowSide);
-
-    o = parsed({"--shot-scale", "-3"});
-    EXPECT_EQ(o.shot_scale, 1);
+TEST(OptionValues, ZoomRatiosArePowersOfTwo) {
+    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+        {"1/8", 3},  {"8", 3},       {"0.125", 3},       {"1", 0},           {"1/1", 0},         {" 1/128 ", 7},
+        {"1/256", {}}, {"1/3", {}}, {"0.3", {}},        {"", {}},           {"abc", {}},        {"0", {}},
+        {"1/0", {}}, {"-8", {}},     {"1/-8", {}},       {"inf", {}},        {"nan", {}},        {"1e3", {}},
+        {"1/0.5", {}}, {"1.5", {}},
+    };
+    for (const auto& [text, shift] : cases) EXPECT_EQ(read_zoom_shift(text, 7), shift) << text;
 }
 
-TEST(ZoomShift, RatiosBecomeShifts) {
-    const std::pair<const char*, std::int32_t> cases[] = {
-        {"1/8", 3},   {"8", 3},    {"0.125", 3}, {"1/3", 1},   {"0.3", 1},    {"2", 1},
-        {"1/128", 7}, {"1", 0},    {"", 0},      {"abc", 0},   {"0", 0},      {"1/0", 0},
-        {"-8", 0},    {"1/-8", 0}, {"4095", 11}, {"4096", 12}, {"1e300", 12}, {"1e-300", 12},
-        {"inf", 12},  {"-inf", 0}, {"nan", 0},   {"1/nan", 0}, {"1.4", 0},    {"1.5", 1},
-    };
-    for (const auto& [text, shift] : cases) EXPECT_EQ(parse_zoom_shift(text), shift) << text;
+TEST(OptionValues, NumbersAreReadWhole) {
+    EXPECT_EQ(read_whole_int(" +7 ", 0, 9), 7);
+    EXPECT_EQ(read_whole_int("-2147483648", std::numeric_limits<std::int32_t>::min(), 0),
+              std::numeric_limits<std::int32_t>::min());
+    for (const char* bad : {"", "+", "-", "+-1", "7x", "x7", "1 2", "2147483648", "10"})
+        EXPECT_EQ(read_whole_int(bad, 0, 9), std::nullopt) << bad;
+    std::array<std::int32_t, 3> v{};
+    EXPECT_TRUE(read_int_list("1, -2,+3", v));
+    EXPECT_EQ(v, (std::array<std::int32_t, 3>{1, -2, 3}));
+    for (const char* bad : {"1,2", "1,2,3,4", "1,,3", "1,2,3x", ",1,2"}) EXPECT_FALSE(read_int_list(bad, v)) << bad;
+    EXPECT_EQ(edit_distance("--gmae", "--game"), 1u);
+    EXPECT_EQ(edit_distance("--frame", "--frames"), 1u);
+    EXPECT_EQ(edit_distance("", "abc"), 3u);
+    EXPECT_EQ(edit_distance("kitten", "sitting"), 3u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kit/soundfont_writer.h"
@@ -27,17 +28,19 @@ TEST_F(SoundExport, AnEffectIsWrittenMonoAtItsOwnRate) {
     EXPECT_EQ(std::tuple(wav.channels, wav.rate, wav.frames), std::tuple(1, 11025, count));
     EXPECT_TRUE(wav.sounds);
 
-    // No file, no success: each of these names the sound and writes nothing.
+    // No file, no success: a spec that is not N:FILE is refused with the command line (exit code 2), a
+    // sound the game does not have by the tool (1); neither writes anything.
     const std::string never = (folder.path() / "never.wav").string();
-    const std::vector<std::pair<std::string, std::string>> refused = {
-        {"12", "no sound 12"},
-        {"-3:" + never, "no sound -3"},
-        {std::to_string(kit::kSampleSoundCount) + ":" + never,
+    const std::string form = " (N:FILE with a sound number, or mT:FILE or mT:SECS:FILE for music)";
+    const std::vector<std::tuple<std::string, int, std::string>> refused = {
+        {"12", 2, "bad value for --export-sound: 12" + form},
+        {"-3:" + never, 2, "bad value for --export-sound: -3:" + never + form},
+        {std::to_string(kit::kSampleSoundCount) + ":" + never, 1,
          "no sound " + std::to_string(kit::kSampleSoundCount)},
     };
-    for (const auto& [spec, line] : refused) {
+    for (const auto& [spec, code, line] : refused) {
         r = run({"--game", game_dir, "--export-sound", spec});
-        EXPECT_EQ(r.exit_code, 1) << spec;
+        EXPECT_EQ(r.exit_code, code) << spec;
         EXPECT_TRUE(has_line(r.err, line)) << spec << ": " << r.err;
     }
     const std::string nowhere = (folder.path() / "no/such/x.wav").string();
@@ -62,10 +65,13 @@ TEST_F(SoundExport, MusicIsRenderedForTheSecondsAsked) {
     EXPECT_TRUE(wav.sounds);
 
     const std::string never = (folder.path() / "never.wav").string();
+    // Seconds that are no number above 0 and at most an hour are refused with the command line.
     for (const std::string secs : {"0", "-1", "nan", "inf", "3600.5", "abc", ""}) {
-        r = run({"--game", game_dir, "--soundfont", sf, "--export-sound", track + ":" + secs + ":" + never});
-        EXPECT_EQ(r.exit_code, 1) << secs;
-        EXPECT_NE(r.err.find("the seconds must be a number above 0 and at most 3600"), std::string::npos)
+        const std::string spec = track + ":" + secs + ":" + never;
+        r = run({"--game", game_dir, "--soundfont", sf, "--export-sound", spec});
+        EXPECT_EQ(r.exit_code, 2) << secs;
+        EXPECT_TRUE(has_line(r.err, "bad value for --export-sound: " + spec +
+                                        " (N:FILE with a sound number, or mT:FILE or mT:SECS:FILE for music)"))
             << secs << ": " << r.err;
     }
     r = run({"--game", game_dir, "--soundfont", (folder.path() / "none.sf2").string(), "--export-sound",

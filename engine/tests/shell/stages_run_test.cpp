@@ -117,7 +117,7 @@ TEST_F(StagesRun, TheFirstFrameIsThePlainOneDriftedAndTheLampsGlowAtNight) {
 TEST_F(StagesRun, WithoutTheStageFilesThePictureIsPlain) {
     // The first frame already stands at stage 3; later ones carry the virtue's label as well.
     const Picture staged = shot("staged.png", 1);
-    EXPECT_TRUE(has_line(last.err, not_found_line("world stages", "stages.json"))) << last.err;
+    EXPECT_TRUE(names_missing_data_file(last.err, "stages.json (no world stages)")) << last.err;
     const Picture plain = shot("plain.png", 1, {"--virtues", "off"});
     EXPECT_EQ(staged.pixels, plain.pixels);
 

@@ -33,14 +33,16 @@ TEST_F(StartUp, HelpVersionAndBadArguments) {
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "U8 Lumen Arch 0.27.1\n");
 
+    // A fault gets its line and a pointer to --help; the options themselves are not poured out.
     RunOutput bad = run({"--game", game_dir, "--nope", "--help"});
     EXPECT_EQ(bad.exit_code, 2);
-    EXPECT_EQ(bad.err, "bad argument: --nope\n");
-    EXPECT_EQ(bad.out.rfind("U8 Lumen Arch - an engine", 0), 0u);
+    EXPECT_EQ(bad.err, "bad argument: --nope\nvoren --help lists the options\n");
+    EXPECT_EQ(bad.out, "");
 
     RunOutput malformed = run({"--at", "100,200"});
     EXPECT_EQ(malformed.exit_code, 2);
-    EXPECT_EQ(malformed.err, "");
+    EXPECT_EQ(malformed.err, "bad value for --at: 100,200 (three numbers X,Y,Z)\nvoren --help lists the options\n");
+    EXPECT_EQ(malformed.out, "");
 }
 
 TEST_F(StartUp, GameOptionWithoutAGameEndsAtOnce) {
@@ -165,7 +167,7 @@ TEST_F(StartUp, HeadlessGameRunsItsFramesAndEnds) {
     EXPECT_FALSE(app.mixer_attached);
     ASSERT_TRUE(app.game_mode);
     ASSERT_TRUE(app.game_mode->world);
-    EXPECT_TRUE(has_line(err, not_found_line("story patches", "patches/usecode.json")));
+    EXPECT_TRUE(names_missing_data_file(err, "patches/usecode.json (no story patches)"));
     EXPECT_EQ(err.find("music:"), std::string::npos);  // no audio, no recording: no music set-up
 
     testing::internal::CaptureStderr();

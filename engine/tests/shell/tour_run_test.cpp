@@ -51,7 +51,7 @@ TEST_F(TourRun, FindsEveryExampleFileAndShowsACompanionAndTheGuide) {
     EXPECT_TRUE(has_line(r.err, "party: 2 companions, 2 spells")) << r.err;
     for (const char* name : {"companions.json", "creatures.json", "monster_levels.json", "critpath.json"})
         EXPECT_EQ(r.err.find(std::string(name) + " not found"), std::string::npos) << name << ": " << r.err;
-    EXPECT_EQ(r.err.find("critpath: no data"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("critpath.json (no critical path)"), std::string::npos) << r.err;
     kit::expect_golden((folder.path() / "tour.png").string(), "tour_start");
 
     // Mira stands in the picture and the guide is drawn over it: without either the picture changes.

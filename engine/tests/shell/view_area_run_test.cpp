@@ -74,9 +74,15 @@ TEST_F(ViewAreaRun, ADressedRoomIsShownAroundItsMiddleOnTheEmptyMap) {
                              std::to_string(4096 + 639 / 2) + ",0)";
     EXPECT_TRUE(has_line(r.err, line)) << r.err;
 
+    // The same view of the empty map: a dressed file of the room without its items.
+    DresserArea area;
+    std::string error;
+    ASSERT_TRUE(read_dresser_area(kRoom, area, error)) << error;
+    const std::string no_items = (folder.path() / "no_items.json").string();
+    write_text(no_items, write_dressed(area, DressResult{}));
     const std::string empty = (folder.path() / "empty.png").string();
     RunOutput bare =
-        run({"--game", game_dir, "--view-map", "254", "--at", "4479,4415,0", "--screenshot", empty});
+        run({"--game", game_dir, "--view-area", no_items, "--at", "4479,4415,0", "--screenshot", empty});
     EXPECT_EQ(bare.exit_code, 0) << bare.err;
     const IndexedPicture dressed = picture_of(shot);
     const IndexedPicture nothing = picture_of(empty);

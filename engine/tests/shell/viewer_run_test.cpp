@@ -90,8 +90,8 @@ TEST_F(ViewerRun, SetUpTakesTheOptions) {
     EXPECT_EQ(viewer.atlas_layout_path, app.atlas_layout_path);
 
     App at;
-    ASSERT_FALSE(start(at, {"--game", game_dir, "--view-map", "5", "--at", "100,200,30", "--no-video"}));
-    EXPECT_EQ(at.viewer->map(), 5u);
+    ASSERT_FALSE(start(at, {"--game", game_dir, "--view-map", "3", "--at", "100,200,30", "--no-video"}));
+    EXPECT_EQ(at.viewer->map(), 3u);
     EXPECT_EQ(at.viewer->point(), (WorldPoint{100, 200, 30}));
     EXPECT_TRUE(at.viewer->options.hide_roofs);
     EXPECT_FALSE(at.viewer->test_pattern);

@@ -101,7 +101,7 @@ TEST_F(VirtuesRun, StartUpLogsAMissingOrRejectedFileAndStaysOn) {
     App app;
     std::string err;
     ASSERT_FALSE(start(app, {"--game", game_dir, "--no-video", "--no-name"}, &err));
-    EXPECT_TRUE(has_line(err, not_found_line("virtues", "virtues.json", " (maximum 50)"))) << err;
+    EXPECT_TRUE(names_missing_data_file(err, "virtues.json (built-in virtues, maximum 50)")) << err;
     EXPECT_TRUE(virtues_of(*app.game_mode->world)->enabled);
 
     data_file(R"({"max": 40, "deeds": [{"id": "x", "when": true, "pay": {"Valour": 1}}]})");
