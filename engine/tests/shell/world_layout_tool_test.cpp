@@ -163,7 +163,7 @@ TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
     fs::create_directory(work / (out + ".tmp"));  // the temporary file cannot be made
     const RunOutput r = run({"--game", write_game(39), "--write-world-layout", out});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has_line(r.err, "cannot write w.json")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "Could not save w.json: Is a directory")) << r.err;
     EXPECT_EQ(r.err.find("wrote w.json"), std::string::npos);
     EXPECT_EQ(text_of(out), editor_file);
 
@@ -172,7 +172,7 @@ TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
     fs::create_directory(work / (out + ".bak.tmp"));  // nor can the backup
     const RunOutput no_backup = run({"--game", write_game(39), "--write-world-layout", out});
     EXPECT_EQ(no_backup.exit_code, 1);
-    EXPECT_TRUE(has_line(no_backup.err, "cannot write w.json.bak")) << no_backup.err;
+    EXPECT_TRUE(has_line(no_backup.err, "Could not save w.json.bak: Is a directory")) << no_backup.err;
     EXPECT_EQ(text_of(out), "{") << "without a copy the old text is not replaced";
 }
 
