@@ -81,6 +81,8 @@ std::string SaveSlots::refusal(const SaveHeader& header) const {
 }
 
 void SaveSlots::scan() {
+    // A run killed while saving left its temporary file beside the slot.
+    remove_stale_temporaries(folder.empty() ? std::string(".") : folder);
     for (std::string& l : labels) l.clear();
     for (std::string& g : other_game) g.clear();
     std::vector<std::uint8_t> bytes;

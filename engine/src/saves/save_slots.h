@@ -28,7 +28,7 @@ bool read_file_prefix(const std::string& path, std::vector<std::uint8_t>& out, s
 
 // The catalogue of save files "voren_NNN.sav" in the save folder: slots 2 to 96 are the diary, 97 to
 // 99 the autosave ring, 100 the debug snapshot, 101 the quick save. Keeps a label per slot (empty for
-// an unused one) and writes every file through "<file>.tmp", flushed to the disk, and a rename, so
+// an unused one) and writes every file through a temporary file, flushed to the disk, and a rename, so
 // neither a failed write nor a power cut costs the slot its previous save.
 //
 // Saves belong to the game they were made in. With `game_identity` set, a slot holding another
@@ -55,9 +55,9 @@ public:
     // The slot's file: its file in `folder` when that exists or no `old_folder` is set; else the
     // one in `old_folder` when that exists; else the one in `folder`.
     std::string slot_file(std::int32_t slot) const;
-    // Puts the image into the slot's file. False, with the old file kept and no ".tmp" left behind,
-    // for a slot outside 2 to 101, a slot whose file in `folder` holds another game's save, or a
-    // failed write; each is logged and said in `last_error`. On success sets the label, the current
+    // Puts the image into the slot's file. False, with the old file kept and no temporary file left
+    // behind, for a slot outside 2 to 101, a slot whose file in `folder` holds another game's save, or
+    // a failed write; each is logged and said in `last_error`. On success sets the label, the current
     // slot and, except for the debug slot, the setting "save_last", and calls the change callback.
     bool write_slot(std::int32_t slot, const std::vector<std::uint8_t>& image);
     // The whole slot file; false for a slot outside 2 to 101 or a file that cannot be opened.
