@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
+#include <filesystem>
 #include <set>
 
 #include "atlas/atlas_derivation.h"
+#include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
 
 namespace vr {
@@ -70,8 +71,9 @@ const ChunkMask* AtlasView::hidden_mask(std::uint32_t map) const {
     return nullptr;
 }
 
-void AtlasView::set_layout_file(const std::string& path) {
+void AtlasView::set_layout_file(const std::string& path, const std::string& save_path) {
     m_path = path;
+    m_save_path = save_path.empty() ? path : save_path;
     std::string error;
     AtlasLayout loaded;
     if (!path.empty() && load_atlas_layout(loaded, path, error)) {
@@ -360,13 +362,16 @@ void AtlasView::save_or_regenerate(bool save) {
         set_message("layout regenerated from the data (S saves)", kRegenerateTicks);
         return;
     }
-    const std::string text = write_atlas_layout(m_layout);
-    if (!m_path.empty() && save_atlas_layout(m_layout, m_path)) {
-        set_message("saved " + m_path, kMessageTicks);
+    std::string error = "no layout file to save to";
+    if (!m_save_path.empty() && make_save_folder) {
+        std::error_code ignored;  // a folder that cannot be made shows as the write failing
+        std::filesystem::create_directories(std::filesystem::path(m_save_path).parent_path(), ignored);
+    }
+    if (!m_save_path.empty() && save_atlas_layout(m_layout, m_save_path, &error)) {
+        set_message("saved " + m_save_path, kMessageTicks);
         m_unsaved = false;
     } else {
-        std::cout << text << std::flush;
-        set_message("could not write the layout file; printed to stdout", kMessageTicks);
+        set_message(could_not_save(m_save_path.empty() ? "the atlas layout" : m_save_path, error), kMessageTicks);
     }
     std::fprintf(stderr, "atlas: %s\n", m_message.c_str());
 }

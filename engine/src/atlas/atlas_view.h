@@ -66,8 +66,9 @@ public:
     AtlasView& operator=(const AtlasView&) = delete;
 
     // Loads the layout file, or derives the layout when the path is empty or the file does not read,
-    // and logs which ("atlas: ...").
-    void set_layout_file(const std::string& path);
+    // and logs which ("atlas: ..."). S saves to `save_path`, or to `path` when that is empty: the
+    // layout read may be one the engine ships, which is never written.
+    void set_layout_file(const std::string& path, const std::string& save_path = {});
     // Centres on all groups of the current layer and picks the zoom that shows them.
     void fit_all();
     // Centres on a map's world point at the zoom (the map's layer becomes current); fits all when the
@@ -137,6 +138,8 @@ public:
     std::int32_t marker_x = 0, marker_y = 0, marker_z = 0;
     // Clicks pick nothing and the help line shows (the game's atlas).
     bool browse_only = false;
+    // S makes the folders of the save path first (the user's own data folder, made on first need).
+    bool make_save_folder = false;
     // Set by the M key; the host reads and clears it.
     bool close_requested = false;
 
@@ -160,6 +163,7 @@ private:
     std::vector<MapFootprint> m_footprints;
     std::vector<HiddenChunks> m_hidden;
     std::string m_path;
+    std::string m_save_path;
     std::string m_status;
     std::int64_t m_centre_x = 0, m_centre_y = 0;
     std::int32_t m_zoom = 5;

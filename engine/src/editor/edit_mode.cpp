@@ -33,8 +33,8 @@ void EditMode::set_paths(const std::string& folder) {
     spot_texts[1] = read_stored_text(folder + "/atlas_layout.json", text) ? text : std::string();
     spot_texts[2] = read_stored_text(folder + "/world_layout.baseline.json", text) ? text : std::string();
     const char* home = std::getenv("HOME");
-    const std::string history = home ? std::string(home) + "/.voren/editor_history"
-                                     : folder + "/../build/editor_history";
+    const std::string history = home && *home ? std::string(home) + "/.voren/editor_history"
+                                              : folder + "/editor_history";
     set_storage(std::make_unique<FileStorage>(folder + "/areas", folder + "/world_layout.json", history));
 }
 

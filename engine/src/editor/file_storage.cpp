@@ -10,6 +10,7 @@
 
 #include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
+#include "gamedata/write_failure.h"
 
 namespace vr {
 
@@ -190,7 +191,7 @@ void FileStorage::save_dressed(const std::string& id, const std::string& text, c
     if (!valid_area_id(id)) return done(failure("bad area id \"" + id + "\""));
     make_dirs(areas_dir);
     std::string error;
-    if (!write_file_atomic(dressed_path(id), text, &error)) return done(failure(error));
+    if (!write_file_atomic(dressed_path(id), text, &error)) return done(failure(could_not_save(dressed_path(id), error)));
     StorageResult r;
     r.ok = true;
     done(r);
@@ -233,7 +234,7 @@ void FileStorage::write_versioned(const std::string& path, const std::string& ke
     if (top >= std::numeric_limits<std::int32_t>::max()) return done(failure("cannot write " + path));
     const std::int32_t revision = static_cast<std::int32_t>(top + 1);
     const std::string stored_text = set_revision(text, revision);
-    if (!write_file_atomic(path, stored_text)) return done(failure("cannot write " + path));
+    if (std::string error; !write_file_atomic(path, stored_text, &error)) return done(failure(could_not_save(path, error)));
     if (!history_dir.empty()) {
         const std::string folder = history_dir + "/" + key;
         make_dirs(folder);

@@ -106,6 +106,10 @@ public:
     std::vector<std::uint8_t> credits;
     std::vector<std::uint8_t> quotes;
     GameFolder folder;                 // the folder the data came from
+    // What a save records of the game it was made in: the SHA-1 over the digests of the required
+    // files that a game never writes (STATIC and USECODE), the same for every folder holding one
+    // copy, and different for copies that differ in any of them. Set by `load`.
+    std::string identity;
     std::string error;                 // why the load failed
     std::vector<std::string> missing;  // required paths that were not found
 
@@ -155,6 +159,7 @@ private:
     void identify_copy();
     // The optional files of the load under way that were not usable: "PATH (consequence)" each.
     std::vector<std::string> m_unusable_optional;
+    void measure_identity();
 
     bool parse_palette(std::span<const std::uint8_t> bytes);
     bool parse_xformpal(std::vector<std::uint8_t>&& bytes);

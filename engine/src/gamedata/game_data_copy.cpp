@@ -1,5 +1,6 @@
 // Identifying the user's copy once the data is loaded, and what the game data itself switches off
 // when its files are not those of the known copy.
+#include "gamedata/checksums.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
 
@@ -18,6 +19,7 @@ void GameData::identify_copy() {
     source.start_save_indexed = !folder.indexed.empty();
     source.gamedat_differs = folder.gamedat_differs;
     GameCopy::identify(source);
+    measure_identity();
 
     // The corrected type-flag records were written against one file; on another they would
     // "correct" shapes that are something else.
@@ -26,6 +28,20 @@ void GameData::identify_copy() {
         type_flags.set_fixes_off(true);
         GameCopy::switch_off("the TYPEFLAG data fixes", "STATIC/TYPEFLAG.DAT differs");
     }
+}
+
+void GameData::measure_identity() {
+    // GAMEDAT holds the start of a game, which the original program rewrites as it plays: those
+    // files would give one copy a new identity after every game played in it.
+    std::string digests;
+    std::vector<std::uint8_t> bytes;
+    for (const std::string& required : required_files()) {
+        if (required.starts_with("GAMEDAT/")) continue;
+        const std::string path = required.starts_with("USECODE/") ? usecode_path : required;
+        if (!folder.read(path, bytes)) bytes.clear();
+        digests += path + " " + sha1_hex(bytes) + "\n";
+    }
+    identity = sha1_hex({reinterpret_cast<const std::uint8_t*>(digests.data()), digests.size()});
 }
 
 }  // namespace vr

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::int32_t kQuickSlot = SaveSlots::quick_slot;
 // Steps of the game clock in a minute, an hour and a day.
+// A failed save's line stays long enough to read its path.
+constexpr std::int32_t kWriteFailureTicks = 240;
 constexpr std::uint32_t kStepsPerMinute = 450, kStepsPerHour = 27000, kStepsPerDay = 648000;
 
 }  // namespace
@@ -91,6 +93,7 @@ bool GameMode::save_slot(std::int32_t slot, const std::string& description) {
     const bool ok = world->save_game(out, description) && save_slots.write_slot(slot, out.bytes());
     std::fprintf(stderr, "save: slot %d \"%s\" (%zu bytes) %s\n", slot, description.c_str(), out.bytes().size(),
                  ok ? "ok" : "FAILED");
+    if (!ok && !save_slots.last_error.empty()) toast(save_slots.last_error, kWriteFailureTicks);
     return ok;
 }
 
@@ -99,6 +102,11 @@ bool GameMode::load_slot(std::int32_t slot) {
     SaveHeader header;
     if (!save_slots.read_slot(slot, bytes) || !parse_save_header(bytes, header)) {
         std::fprintf(stderr, "load: slot %d is empty or not a savegame\n", slot);
+        return false;
+    }
+    if (const std::string refused = save_slots.refusal(header); !refused.empty()) {
+        std::fprintf(stderr, "load: slot %d refused: %s\n", slot, refused.c_str());
+        toast("Slot " + std::to_string(slot) + " holds another game's save", kWriteFailureTicks);
         return false;
     }
     if (!load_bytes(bytes, "slot " + std::to_string(slot))) return false;
@@ -139,7 +147,8 @@ bool GameMode::quick_save() {
                   (t / kStepsPerHour) % 24, (t / kStepsPerMinute) % 60);
     const bool ok = save_slot(kQuickSlot, description);
     if (!ok) world->refusal_cursor_time = World::refusal_cursor_steps;
-    toast(ok ? "Quick-saved (F8 loads it)" : "Quick-save failed", 60);
+    if (ok) toast("Quick-saved (F8 loads it)", 60);
+    if (!ok && save_slots.last_error.empty()) toast("Quick-save failed", 60);
     return ok;
 }
 

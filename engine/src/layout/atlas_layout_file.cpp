@@ -167,10 +167,10 @@ bool load_atlas_layout(AtlasLayout& layout, const std::string& path, std::string
     return read_layout_text(path, text, error) && read_atlas_layout(layout, text, error);
 }
 
-bool save_atlas_layout(const AtlasLayout& layout, const std::string& path) {
+bool save_atlas_layout(const AtlasLayout& layout, const std::string& path, std::string* error) {
     const std::string text = write_atlas_layout(layout);
     return write_file_replacing(
-        path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
 }
 
 }  // namespace vr

@@ -24,8 +24,8 @@ std::string write_atlas_layout(const AtlasLayout& layout);
 bool load_atlas_layout(AtlasLayout& layout, const std::string& path, std::string& error);
 
 // Writes write_atlas_layout's text to `path` through a temporary file and a rename; true when the file
-// stands complete under its name. Reports nothing itself.
-bool save_atlas_layout(const AtlasLayout& layout, const std::string& path);
+// stands complete under its name. Reports nothing itself; `error` (when given) says why it failed.
+bool save_atlas_layout(const AtlasLayout& layout, const std::string& path, std::string* error = nullptr);
 
 // Reads a whole layout file as text for the two loaders: false with "cannot open PATH" when there is
 // no readable file, or "PATH: file too large" for one far larger than any layout.

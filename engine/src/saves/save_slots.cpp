@@ -9,6 +9,7 @@
 #include "gamedata/file_write.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/settings.h"
+#include "gamedata/write_failure.h"
 
 namespace vr {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::size_t read_block = 65536;
 // A scan reads only this much of each file: enough for any header a slot label shows.
 constexpr std::size_t header_prefix = 4096;
 constexpr char magic[] = "VORENSAV";
-constexpr std::uint32_t newest_version = 6;
+constexpr std::uint32_t newest_version = 7;
 
 bool is_file_slot(std::int32_t slot) {
     return slot >= SaveSlots::first_file_slot && slot <= SaveSlots::quick_slot;
@@ -35,6 +36,10 @@ bool parse_save_header(const std::vector<std::uint8_t>& bytes, SaveHeader& heade
     header.map = in.read_u32();
     header.play_time = in.read_u32();
     header.avatar_name = in.read_string();
+    if (version >= 7) {
+        header.game_identity = in.read_string();
+        header.game_folder = in.read_string();
+    }
     return !in.bad();
 }
 
@@ -58,36 +63,62 @@ std::string SaveSlots::slot_path(std::int32_t slot) const {
     return (folder.empty() ? std::string(".") : folder) + "/" + name;
 }
 
+std::string SaveSlots::slot_file(std::int32_t slot) const {
+    const std::string own = slot_path(slot);
+    if (old_folder.empty() || old_folder == folder) return own;
+    std::error_code ec;
+    if (std::filesystem::exists(own, ec)) return own;
+    char name[32];
+    std::snprintf(name, sizeof name, "/voren_%03d.sav", slot);
+    const std::string old = old_folder + name;
+    return std::filesystem::exists(old, ec) ? old : own;
+}
+
+std::string SaveSlots::refusal(const SaveHeader& header) const {
+    if (game_identity.empty() || header.game_identity.empty() || header.game_identity == game_identity) return {};
+    return "a save of the game in " + header.game_folder + " (copy " + header.game_identity.substr(0, 12) +
+           "), not of this game in " + game_folder + " (copy " + game_identity.substr(0, 12) + ")";
+}
+
 void SaveSlots::scan() {
     // A run killed while saving left its temporary file beside the slot.
     remove_stale_temporaries(folder.empty() ? std::string(".") : folder);
     for (std::string& l : labels) l.clear();
+    for (std::string& g : other_game) g.clear();
     std::vector<std::uint8_t> bytes;
     for (std::int32_t slot = first_file_slot; slot <= quick_slot; ++slot) {
         SaveHeader header;
-        if (!read_file_prefix(slot_path(slot), bytes, header_prefix) || !parse_save_header(bytes, header))
+        if (!read_file_prefix(slot_file(slot), bytes, header_prefix) || !parse_save_header(bytes, header))
             continue;
-        labels[slot] = header.description.empty() ? "(saved)" : header.description;
+        if (!refusal(header).empty()) {
+            other_game[slot] = header.game_folder;
+            continue;
+        }
+        const bool old = !game_identity.empty() && header.game_identity.empty();
+        labels[slot] = (old ? old_save_mark : "") + (header.description.empty() ? "(saved)" : header.description);
     }
 }
 
 bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& image) {
+    last_error.clear();
     if (!is_file_slot(slot)) return false;
+    const std::string path = slot_path(slot);
+    if (!other_game[slot].empty() && slot_file(slot) == path) {
+        last_error = "Could not save " + path + ": it holds a save of the game in " + other_game[slot];
+        std::fprintf(stderr, "save: %s\n", last_error.c_str());
+        return false;
+    }
     if (!folder.empty()) {
         std::error_code ignored;  // a folder that cannot be made shows as the open failing below
         std::filesystem::create_directories(folder, ignored);
     }
-    const std::string path = slot_path(slot);
-    switch (write_through_tmp(path, image)) {
-        case WriteResult::written:
-            break;
-        case WriteResult::not_created:
-            std::fprintf(stderr, "save: cannot write %s.tmp\n", path.c_str());
-            return false;
-        case WriteResult::failed:
-            std::fprintf(stderr, "save: writing %s failed\n", path.c_str());
-            return false;
+    std::string why;
+    if (write_through_tmp(path, image, &why) != WriteResult::written) {
+        last_error = could_not_save(path, why);
+        std::fprintf(stderr, "save: %s\n", last_error.c_str());
+        return false;
     }
+    other_game[slot].clear();
     SaveHeader header;
     if (parse_save_header(image, header)) labels[slot] = header.description;
     current_slot = slot;
@@ -100,7 +131,7 @@ bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& i
 }
 
 bool SaveSlots::read_slot(std::int32_t slot, std::vector<std::uint8_t>& out) const {
-    return is_file_slot(slot) && read_file_prefix(slot_path(slot), out, 0);
+    return is_file_slot(slot) && read_file_prefix(slot_file(slot), out, 0);
 }
 
 std::int32_t SaveSlots::newest(std::int32_t first, std::int32_t last, std::int32_t skip) const {
@@ -109,7 +140,7 @@ std::int32_t SaveSlots::newest(std::int32_t first, std::int32_t last, std::int32
     for (std::int32_t slot = first; slot <= last; ++slot) {
         if (slot == skip || !used(slot)) continue;
         struct stat info {};
-        if (::stat(slot_path(slot).c_str(), &info) != 0) continue;
+        if (::stat(slot_file(slot).c_str(), &info) != 0) continue;
         const long long time = static_cast<long long>(info.st_mtime);
         if (time > best_time) {
             best_time = time;

@@ -13,10 +13,14 @@ struct SaveHeader {
     std::uint32_t map = 0;
     std::uint32_t play_time = 0;  // game-clock steps
     std::string avatar_name;
+    // The game the save was made in (from version 7): its identity and its folder then; both empty
+    // in an older save.
+    std::string game_identity;
+    std::string game_folder;
 };
 
 // True when the bytes (a whole image or its first block) begin with a valid header of versions 1
-// to 6; the fields are stored as they are read.
+// to 7; the fields are stored as they are read.
 bool parse_save_header(const std::vector<std::uint8_t>& bytes, SaveHeader& header);
 // Reads a file into `out` in blocks, stopping at its end or once `limit` bytes are in (0 = no
 // limit). False only when the file cannot be opened.
@@ -26,6 +30,12 @@ bool read_file_prefix(const std::string& path, std::vector<std::uint8_t>& out, s
 // 99 the autosave ring, 100 the debug snapshot, 101 the quick save. Keeps a label per slot (empty for
 // an unused one) and writes every file through a temporary file, flushed to the disk, and a rename, so
 // neither a failed write nor a power cut costs the slot its previous save.
+//
+// Saves belong to the game they were made in. With `game_identity` set, a slot holding another
+// game's save counts as unused for offering and loading, yet is never written over; a save older
+// than the recorded identity is offered with `old_save_mark` before its label. A slot whose file is
+// missing from `folder` is looked for in `old_folder` (when set): the one folder all games shared
+// before saves were kept per game. Saving always writes into `folder`.
 class SaveSlots {
 public:
     static constexpr std::int32_t slot_count = 102;
@@ -40,12 +50,21 @@ public:
     std::string slot_path(std::int32_t slot) const;
     // Rebuilds every label from the slot files' headers ("(saved)" for an empty description).
     void scan();
-    // Puts the image into the slot's file. False, with the old file kept and no temporary file left behind,
-    // for a slot outside 2 to 101 or a failed write (logged). On success sets the label, the current
+    static constexpr const char* old_save_mark = "* ";
+
+    // The slot's file: its file in `folder` when that exists or no `old_folder` is set; else the
+    // one in `old_folder` when that exists; else the one in `folder`.
+    std::string slot_file(std::int32_t slot) const;
+    // Puts the image into the slot's file. False, with the old file kept and no temporary file left
+    // behind, for a slot outside 2 to 101, a slot whose file in `folder` holds another game's save, or
+    // a failed write; each is logged and said in `last_error`. On success sets the label, the current
     // slot and, except for the debug slot, the setting "save_last", and calls the change callback.
     bool write_slot(std::int32_t slot, const std::vector<std::uint8_t>& image);
     // The whole slot file; false for a slot outside 2 to 101 or a file that cannot be opened.
     bool read_slot(std::int32_t slot, std::vector<std::uint8_t>& out) const;
+    // Why a save of `header` may not be loaded into the running game: "" when it may (same game,
+    // an older save without a game, or no identity set), else one line naming both games.
+    std::string refusal(const SaveHeader& header) const;
     // The autosave to offer (97 to 99), the slot to continue from (2 to 99 or 101) and the newest
     // diary slot; 0 when none. A remembered slot that is used wins; otherwise the newest file.
     std::int32_t latest_autosave() const;
@@ -57,7 +76,15 @@ public:
     std::int32_t current_slot = 0;
     std::function<void()> on_change;
     std::string folder;
+    std::string old_folder;
+    // The running game: its identity (empty: every save counts as this game's) and its folder.
+    std::string game_identity;
+    std::string game_folder;
     std::array<std::string, slot_count> labels{};
+    // The folder of the game a slot's save was made in, for a slot that holds another game's save.
+    std::array<std::string, slot_count> other_game{};
+    // The last failed write's text: "Could not save PATH: REASON".
+    std::string last_error;
 
 private:
     bool used(std::int32_t slot) const { return slot >= 0 && slot < slot_count && !labels[slot].empty(); }

@@ -35,10 +35,15 @@ struct App {
     std::unique_ptr<EditMode> edit_mode;
     // The editor has the input and the screen.
     bool editing = false;
-    // The folder of the atlas layout file, or "data"; the editor keeps its files under it.
+    // The folder user edits are written to (the editor's files): the folder of --atlas-layout when
+    // given, else the edit folder (data_paths.h). The data the engine ships is only read.
     std::string data_folder;
+    // The atlas layout read, and the file the atlas's S writes, with whether S makes its folder.
     std::string atlas_layout_path;
-    // The program's folder (the first two places data files are looked up in); "" when unknown.
+    std::string atlas_save_path;
+    bool make_edit_folder = false;
+    // The program's folder (where data files beside it are looked up); "" when unknown. Start-up
+    // asks SDL for it unless it was set before.
     std::string program_dir;
     // The engine's data files set-up looked for and did not find, "NAME (what runs without it)"
     // each; start-up logs them all in one line.

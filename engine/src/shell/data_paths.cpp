@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -33,34 +32,24 @@ std::string program_folder(const char* argv0) {
     return folder;
 }
 
-namespace {
-
-bool writable_folder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
-}
-
-}  // namespace
-
 std::string edit_data_folder(const DataPlaces& places) {
     if (!places.data_option.empty()) return places.data_option;
-    if (!places.program_dir.empty() && writable_folder(places.program_dir + "/data"))
-        return places.program_dir + "/data";
     const std::string home = home_folder();
     return home.empty() ? std::string("data") : home + "/.voren/data";
 }
 
 std::vector<std::string> data_folders(const DataPlaces& places) {
-    std::vector<std::string> out;
-    if (!places.data_option.empty()) out.push_back(places.data_option);
+    std::vector<std::string> out{edit_data_folder(places)};
+    auto add = [&out](std::string folder) {
+        if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(std::move(folder));
+    };
     if (!places.program_dir.empty()) {
-        out.push_back(places.program_dir + "/data");
-        out.push_back(places.program_dir + "/../../data");
+        add(places.program_dir + "/data");
+        add(places.program_dir + "/../../data");
+        add(places.program_dir + "/../share/voren/data");
     }
-    out.push_back("data");
-    out.push_back("engine/data");
-    std::string edits = edit_data_folder(places);
-    if (std::find(out.begin(), out.end(), edits) == out.end()) out.push_back(std::move(edits));
+    add("data");
+    add("engine/data");
     return out;
 }
 
@@ -103,6 +92,10 @@ std::string default_atlas_layout_path(const DataPlaces& places) {
     return edit_data_folder(places) + "/atlas_layout.json";
 }
 
+std::string atlas_layout_save_path(const DataPlaces& places) {
+    return edit_data_folder(places) + "/atlas_layout.json";
+}
+
 std::string default_soundfont_path(const DataPlaces& places) {
     return find_data_file(places, "soundfont/u8_gm.sf2");
 }
@@ -110,6 +103,11 @@ std::string default_soundfont_path(const DataPlaces& places) {
 std::string home_folder() {
     const char* home = std::getenv("HOME");
     return home ? std::string(home) : std::string();
+}
+
+std::string no_home_note(const std::string& saves, const std::string& settings, const std::string& edits) {
+    return "home: HOME is not set, so saves go to " + saves + ", settings to " + settings + " and edits to " + edits +
+           " (relative names are in the working folder)";
 }
 
 std::string settings_file_path() {
@@ -123,6 +121,12 @@ std::string saves_folder(const std::string& saves_option) {
     const std::string voren = home + "/.voren";
     ::mkdir(voren.c_str(), 0755);  // an existing folder or a failure is left to saving to report
     return voren + "/saves";
+}
+
+GameSaves game_saves_folder(const std::string& saves_option, const std::string& identity) {
+    if (!saves_option.empty() || identity.empty()) return {saves_folder(saves_option), {}};
+    const std::string shared = saves_folder("");
+    return {shared + "/game-" + identity.substr(0, 12), shared};
 }
 
 bool read_file_bytes(const std::string& path, std::vector<std::uint8_t>& bytes) {

@@ -22,16 +22,15 @@ struct DataPlaces {
     std::string data_option;
 };
 
-// The folder edits are saved to while no layout file exists yet: the --data folder; else the
-// program's own "data" folder when it is a writable folder (a build links it to the source tree's
-// engine/data, so edits outlive the build folder and every build sees them); else <home>/.voren/data
-// (a program copied elsewhere has no data folder of its own); else "data" in the working folder.
+// The folder every user edit is written to (the editor's files, the atlas's layout): the --data
+// folder; else <home>/.voren/data; else "data" in the working folder. Never a folder the engine
+// ships its data in: that data is only read.
 std::string edit_data_folder(const DataPlaces& places);
 
-// The folders data files are looked up in, in order: the --data folder when given;
-// <program_dir>/data and <program_dir>/../../data (only when the program folder is known); data and
-// engine/data under the working folder; last the edit folder when it is none of these, so that what
-// was saved there is found again.
+// The folders data files are looked up in, in order: the edit folder first, so that what was saved
+// there takes the place of the shipped file; then, when the program folder is known, <program_dir>/data,
+// <program_dir>/../../data (a build) and <program_dir>/../share/voren/data (an installed program); then
+// data and engine/data under the working folder. A folder already listed is not listed again.
 std::vector<std::string> data_folders(const DataPlaces& places);
 
 // The places to look for data file `name` (a path relative to the data folder): each data folder +
@@ -47,6 +46,8 @@ std::string data_file_not_found(const DataPlaces& places, std::string_view name)
 // The first candidate of "atlas_layout.json" that opens; when none does, the edit folder's (the file
 // the atlas would be saved to).
 std::string default_atlas_layout_path(const DataPlaces& places);
+// Where the atlas saves its layout without --atlas-layout: the edit folder's "atlas_layout.json".
+std::string atlas_layout_save_path(const DataPlaces& places);
 
 // The SoundFont "soundfont/u8_gm.sf2" when found, else "".
 std::string default_soundfont_path(const DataPlaces& places);
@@ -54,6 +55,10 @@ std::string default_soundfont_path(const DataPlaces& places);
 // The user's home folder: $HOME, or "" when it is unset or empty. An empty HOME counts as unset, so
 // that nothing is ever placed at the file-system root.
 std::string home_folder();
+
+// The one line said when HOME is unset or empty: where the saves, the settings and the edits go
+// instead (folders in the working folder unless the options name others).
+std::string no_home_note(const std::string& saves, const std::string& settings, const std::string& edits);
 
 // The settings file used without --config: <home>/.voren/voren.cfg, or "voren.cfg" in the working
 // folder without a home folder.
@@ -63,6 +68,17 @@ std::string settings_file_path();
 // <home>/.voren (mode 0755, failures ignored; the saves folder itself is left to saving); else
 // "saves" in the working folder.
 std::string saves_folder(const std::string& saves_option);
+
+// Where one game's saves are kept. `folder` is written to: a non-empty `saves_option` as given
+// (a folder of the user's choice, which may hold several games' saves); else saves_folder("") +
+// "/game-" + the first 12 digits of the game's identity. `old_folder` is the shared folder every
+// game saved into before saves were kept per game (saves_folder("")), read only, and empty with
+// --saves.
+struct GameSaves {
+    std::string folder;
+    std::string old_folder;
+};
+GameSaves game_saves_folder(const std::string& saves_option, const std::string& identity);
 
 // Replaces `bytes` with the whole file. False (and `bytes` empty) when it cannot be opened, is not
 // a regular file, cannot be read in full, or is empty.

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "atlas/atlas_derivation.h"
+#include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
 #include "shell/data_paths.h"
 #include "shell/map_viewer.h"
@@ -11,12 +12,16 @@ namespace vr {
 
 int run_write_atlas_layout(const GameData& game_data, const std::string& file) {
     const AtlasLayout layout = generate_atlas_layout(game_data);
-    const bool written = save_atlas_layout(layout, file);
+    std::string error;
+    if (!save_atlas_layout(layout, file, &error)) {
+        std::fprintf(stderr, "%s\n", could_not_save(file, error).c_str());
+        return 1;
+    }
     const auto from_data =
         std::count_if(layout.groups.begin(), layout.groups.end(), [](const MapGroup& g) { return g.from_data; });
-    std::fprintf(stderr, "%s %s: %zu groups, %d placed from data\n", written ? "wrote" : "could not write",
-                 file.c_str(), layout.groups.size(), static_cast<int>(from_data));
-    return written ? 0 : 1;
+    std::fprintf(stderr, "wrote %s: %zu groups, %d placed from data\n", file.c_str(), layout.groups.size(),
+                 static_cast<int>(from_data));
+    return 0;
 }
 
 int run_export_atlas(const GameData& game_data, const std::string& atlas_layout_path, const std::string& file,

@@ -168,7 +168,8 @@ void MapViewer::set_zoom(std::int32_t zoom, std::int32_t px, std::int32_t py) {
 AtlasView& MapViewer::atlas_view() {
     if (!m_atlas) {
         m_atlas = std::make_unique<AtlasView>(m_game_data, m_fonts);
-        m_atlas->set_layout_file(atlas_layout_path);
+        m_atlas->set_layout_file(atlas_layout_path, atlas_save_path);
+        m_atlas->make_save_folder = atlas_make_folder;
     }
     return *m_atlas;
 }

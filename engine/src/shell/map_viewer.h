@@ -65,6 +65,9 @@ public:
     // Milliseconds a frame for building zoomed-out tiles; negative for no limit (headless runs).
     double tile_budget = 10;
     std::string atlas_layout_path;
+    // Where the atlas's S saves (atlas_layout_path when empty), and whether it makes the folder.
+    std::string atlas_save_path;
+    bool atlas_make_folder = false;
 
     std::uint32_t map() const { return m_map.map_number; }
     WorldPoint point() const { return {m_x, m_y, m_z}; }

@@ -12,6 +12,8 @@
 #include "audio/sound_player.h"
 #include "editor/dresser/dressed_file.h"
 #include "editor/dresser/place_dressed.h"
+#include "editor/edit_mode.h"
+#include "editor/file_storage.h"
 #include "gamedata/fix_switches.h"
 #include "layout/atlas_layout_file.h"
 #include "gamedata/settings.h"
@@ -132,6 +134,8 @@ std::optional<int> set_up_viewer(App& app) {
         viewer.pointer_y = o.mouse_y;
     }
     viewer.atlas_layout_path = app.atlas_layout_path;
+    viewer.atlas_save_path = app.atlas_save_path;
+    viewer.atlas_make_folder = app.make_edit_folder;
     if (o.platform_config.headless) viewer.tile_budget = -1;
     if (o.zoom_shift >= 1) viewer.set_zoom(o.zoom_shift, 160, 100);
     if (o.atlas) viewer.open_atlas(o.view_map < 0 && !o.at_given);
@@ -382,7 +386,11 @@ std::optional<int> set_up_game_mode(App& app) {
 
     // A zoom step is kept at once, as the menu keeps its settings.
     game.on_settings_changed = [&world] { world.save_settings(); };
-    game.save_slots.folder = saves_folder(o.saves_dir);
+    const GameSaves saves = game_saves_folder(o.saves_dir, app.game_data.identity);
+    game.save_slots.folder = saves.folder;
+    game.save_slots.old_folder = saves.old_folder;
+    game.save_slots.game_identity = app.game_data.identity;
+    game.save_slots.game_folder = app.game_data.folder.root;
     game.save_slots.scan();
     if (o.no_roof) game.hide_roofs = false;
     game.show_editor_items = o.show_editor;
@@ -424,7 +432,15 @@ void ensure_edit_mode(App& app) {
     if (!load_atlas_layout(atlas, app.atlas_layout_path, error)) atlas = generate_atlas_layout(app.game_data);
     editor.atlas = std::move(atlas);
     editor.set_paths(app.data_folder);
-    editor.tilekit_path = app.data_folder + "/tilekit.json";
+    // What the editor compares and dresses with is read wherever it is found; only its own files
+    // live in the edit folder.
+    std::string text;
+    if (read_stored_text(app.atlas_layout_path, text)) editor.spot_texts[1] = text;
+    if (const std::string baseline = find_data_file(app.data_places(), "world_layout.baseline.json");
+        !baseline.empty() && read_stored_text(baseline, text))
+        editor.spot_texts[2] = text;
+    const std::string tilekit = find_data_file(app.data_places(), "tilekit.json");
+    editor.tilekit_path = tilekit.empty() ? app.data_folder + "/tilekit.json" : tilekit;
     // A screenshot shows the whole picture, however long its tiles take.
     if (!app.options.screenshot.empty()) editor.tile_budget_ms = -1;
 }

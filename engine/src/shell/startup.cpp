@@ -190,6 +190,8 @@ void load_engine_data_files(App& app) {
     }
     app.atlas_layout_path =
         o.atlas_layout.empty() ? default_atlas_layout_path(app.data_places()) : o.atlas_layout;
+    app.atlas_save_path = o.atlas_layout.empty() ? atlas_layout_save_path(app.data_places()) : o.atlas_layout;
+    app.make_edit_folder = o.atlas_layout.empty() && o.data_dir.empty();
     if (o.world == 1 && o.atlas_layout.empty()) {
         const std::string world_layout =
             o.world_layout.empty() ? find_data_file(app.data_places(), "world_layout.json") : o.world_layout;
@@ -237,10 +239,16 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     if (parsed.outcome != ParseOutcome::run) return report_parse_result(parsed);
     app.options = std::move(parsed.options);
     RunOptions& o = app.options;
-    app.program_dir = program_folder(argc > 0 ? argv[0] : nullptr);
+    // A test may stand the program in another folder (a build's or an installed program's).
+    if (app.program_dir.empty()) app.program_dir = program_folder(argc > 0 ? argv[0] : nullptr);
     if (std::optional<int> refused = refuse_missing_data_folder(o)) return refused;
 
     Settings::instance().load(o.config.empty() ? settings_file_path() : o.config);
+    if (home_folder().empty())
+        std::fprintf(stderr, "%s\n",
+                     no_home_note(saves_folder(o.saves_dir), o.config.empty() ? settings_file_path() : o.config,
+                                  edit_data_folder(app.data_places()))
+                         .c_str());
 
     const GameFolderChoice choice = choose_game_folder(o.game_dir, app.program_dir);
     if (!choice.error.empty()) return fail_start(app, choice.error);
@@ -266,7 +274,7 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     if (!app.platform.init(o.platform_config)) return 1;
     set_up_audio(app);
 
-    app.data_folder = data_folder_of(app.atlas_layout_path);
+    app.data_folder = o.atlas_layout.empty() ? edit_data_folder(app.data_places()) : data_folder_of(o.atlas_layout);
     const std::optional<int> mode = set_up_mode(app);
     report_missing_data_files(app);
     return mode;

@@ -49,15 +49,15 @@ An option's value follows it (--game DIR) or is joined to it with '=' (--game=DI
   --skip-opening        game mode (debug): no opening scene, the Avatar starts free at the camp
   --no-name             game mode: no name entry at the start (the Avatar is "Avatar"; headless
                         runs never ask)
-  --saves DIR           savegame folder (default ~/.voren/saves)
+  --saves DIR           savegame folder (default ~/.voren/saves/game-ID, one per game)
   --load N              game mode: start with save slot N (2 to 101) loaded; an empty slot gives a
                         new game (and a headless run exit code 1)
   --no-video            no SDL video at all (with --screenshot)
   --zoom 1/N            map viewer zoomed out (N = 2, 4 ... 128; wheel or +/- in the viewer)
   --atlas               world atlas of all maps (M in the viewer)
   --edit                edit mode: paint new areas on the world (with --view-map N --at x,y,z: start there)
-  --data DIR            the engine's data folder: searched first, and where the editor and the
-                        atlas save (default: see "Data files" below)
+  --data DIR            the data folder searched first, and where the editor and the atlas save
+                        (default: see "Data files" below)
   --atlas-layout FILE   atlas layout JSON (default atlas_layout.json in the data folders)
   --write-atlas-layout FILE  derive the layout from the game data, write it, exit
   --write-world-layout FILE  derive the stitched world layout, merge it into FILE (keeps the
@@ -104,11 +104,11 @@ Exit codes: 0 after a normal run or tool; 1 when the game folder, the game data,
       output file, or a save, load, warp or screenshot a headless run asked for fails; 2 for a bad
       argument, a bad value (a missing --data folder, a map the game does not have) or a bad --play
       script.
-Data files: each is looked up in --data DIR, then data/ beside the program (a build links it to
-      the source tree's engine/data), ../../data from the program, data/ and engine/data/ in the
-      working folder, then the folder edits go to when it is none of these. Edits (editor Ctrl+S,
-      atlas S) go to --data DIR, else data/ beside the program, else ~/.voren/data, unless a layout
-      file was found elsewhere.
+Data files: each is looked up in --data DIR (else ~/.voren/data), then data/ beside the program
+      (a build links it to the source tree's engine/data), ../../data and ../share/voren/data (an
+      installed program's) from the program, data/ and engine/data/ in the working folder. Edits
+      (editor Ctrl+S, atlas S) are written to --data DIR when given, else to ~/.voren/data, never
+      into the data the engine ships; to edit the shipped files say --data engine/data.
 )USAGE";
     // The game's keys, mouse and controller come from the game mode's input tables, with the fight's
     // and the debug tools' keys between them.

@@ -10,6 +10,7 @@
 #include "editor/layout_document.h"
 #include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
+#include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
 #include "layout/world_layout_file.h"
 #include "shell/data_paths.h"
@@ -31,9 +32,9 @@ std::string map_links_text(const DataPlaces& places) {
 }
 
 // Copies the file's bytes to FILE.bak through a temporary file, so that a half-made copy never
-// stands under the backup's name.
-bool keep_backup(const std::string& file) {
-    return copy_through_tmp(file, file + ".bak") == WriteResult::written;
+// stands under the backup's name; `error` says why it failed.
+bool keep_backup(const std::string& file, std::string& error) {
+    return copy_through_tmp(file, file + ".bak", &error) == WriteResult::written;
 }
 
 // The document's other members with the derived stitched keys put in, each replacing its namesake.
@@ -72,8 +73,8 @@ int run_write_world_layout(const GameData& game_data, const std::string& file,
         if (read != FileRead::ok ||
             !LayoutDocument::read(document, std::string(old_bytes.begin(), old_bytes.end()), error)) {
             std::fprintf(stderr, "%s: %s (not merged)\n", file.c_str(), error.c_str());
-            if (!keep_backup(file)) {
-                std::fprintf(stderr, "cannot write %s.bak\n", file.c_str());
+            if (std::string why; !keep_backup(file, why)) {
+                std::fprintf(stderr, "%s\n", could_not_save(file + ".bak", why).c_str());
                 return 1;
             }
             std::fprintf(stderr, "%s: the old text is kept in %s.bak\n", file.c_str(), file.c_str());
@@ -90,8 +91,9 @@ int run_write_world_layout(const GameData& game_data, const std::string& file,
     for (const std::string& problem : problems) std::fprintf(stderr, "layout check: %s\n", problem.c_str());
 
     const std::string text = LayoutDocument::write(document);
-    if (!write_file_replacing(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    if (std::string error;
+        !write_file_replacing(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &error)) {
+        std::fprintf(stderr, "%s\n", could_not_save(file, error).c_str());
         return 1;
     }
     std::fprintf(

@@ -2,8 +2,10 @@
 // rebuilds the world from them or empties it on damage.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
+#include "gamedata/game_data.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
@@ -20,6 +22,13 @@ namespace {
 
 constexpr char save_magic[] = "VORENSAV";
 constexpr std::size_t save_magic_size = 8;
+
+// The game folder as a save names it: absolute, so that the name says which folder it was.
+std::string game_folder_name(const std::string& root) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(root, ec);
+    return ec ? root : absolute.lexically_normal().string();
+}
 
 // The party's record and its extension; a world without a party writes those of an empty party
 // (nothing created, no counts, the five party-wide values 0) and reads back only such.
@@ -110,6 +119,9 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
     out.put_u32(map.map_number);
     out.put_u32(static_cast<std::uint32_t>(kernel.frame / 2 + static_cast<std::uint32_t>(clock_offset)));
     out.put_string(avatar_name);
+    // Which game the image belongs to, so that another game's saves are neither offered nor loaded.
+    out.put_string(map.game_data.identity);
+    out.put_string(game_folder_name(map.game_data.folder.root));
 
     usecode.save(out);
     kernel.save(out);
@@ -168,6 +180,10 @@ bool World::load_game(SaveReader& in) {
     in.read_u32();
     in.read_u32();
     in.read_string();
+    if (version >= 7) {
+        in.read_string();  // the game's identity and folder, which the slots check before a load
+        in.read_string();
+    }
 
     reset_for_load();
     if (!usecode.load(in)) return fail_load("usecode");

@@ -20,7 +20,7 @@ class SaveWriter;
 class WorldSave {
 public:
     // Version of the save image this engine writes; images of versions 1 up to it are read.
-    static constexpr std::uint32_t save_version = 6;
+    static constexpr std::uint32_t save_version = 7;
 
     std::array<std::int32_t, 4> practice{};  // strength, intelligence, dexterity, and a fourth counter
     bool game_over = false;

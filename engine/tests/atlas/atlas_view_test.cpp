@@ -231,7 +231,7 @@ TEST_F(AtlasViewTest, PageKeysStepThroughTheLayersThatExist) {
     EXPECT_EQ(flat.message(), "");
 }
 
-TEST_F(AtlasViewTest, SavesTheLayoutOrPrintsItWhenThereIsNoFile) {
+TEST_F(AtlasViewTest, SavesTheLayoutToItsSavePathOrSaysWhyNot) {
     AtlasView& v = load(layout_text({group_text("a", "1", 0, 0)}));
     const std::string path = (dir.path() / "atlas_layout.json").string();
     v.handle_event(key('g'));
@@ -243,16 +243,36 @@ TEST_F(AtlasViewTest, SavesTheLayoutOrPrintsItWhenThereIsNoFile) {
     EXPECT_FALSE(v.unsaved());
     EXPECT_EQ(read(path), write_atlas_layout(v.layout()));
 
-    AtlasView bare(data.data, fonts);
+    // A layout read from one file (shipped data) is saved to another, and the one read stays as it was.
+    const std::string shipped = read(path);
+    const std::string mine = (dir.path() / "mine" / "atlas_layout.json").string();
+    AtlasView edited(data.data, fonts);
     testing::internal::CaptureStderr();
-    bare.set_layout_file("");
-    testing::internal::CaptureStdout();
-    bare.handle_event(key('s'));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), write_atlas_layout(bare.layout()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "atlas: could not write the layout file; printed to stdout\n"),
-              std::string::npos);
-    EXPECT_EQ(bare.message(), "could not write the layout file; printed to stdout");
+    edited.set_layout_file(path, mine);
+    edited.make_save_folder = true;
+    edited.handle_event(key('g'));
+    edited.handle_event(key('s'));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("atlas: saved " + mine + "\n"), std::string::npos);
+    EXPECT_EQ(read(mine), write_atlas_layout(edited.layout()));
+    EXPECT_EQ(read(path), shipped);
+
+    // A folder that is not there: the path and the reason, on screen and in the log; nothing on stdout.
+    const std::string nowhere = (dir.path() / "missing" / "atlas_layout.json").string();
+    struct Case {
+        std::string save_path;
+        std::string message;
+    };
+    for (const Case& c : {Case{nowhere, "Could not save " + nowhere + ": No such file or directory"},
+                          Case{"", "Could not save the atlas layout: no layout file to save to"}}) {
+        AtlasView bare(data.data, fonts);
+        testing::internal::CaptureStderr();
+        bare.set_layout_file(c.save_path);
+        testing::internal::CaptureStdout();
+        bare.handle_event(key('s'));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("atlas: " + c.message + "\n"), std::string::npos);
+        EXPECT_EQ(bare.message(), c.message);
+    }
 }
 
 // The marker of a world layout file may fall across any boundary of the file's text; wherever it lies,

@@ -119,7 +119,7 @@ TEST_F(FileStorageTest, ListingErrorsAndAFolderThatCannotBeWritten) {
     fs::create_directories(next_temporary_path(areas + "/a.json"));
     const StorageResult r = call([&](auto cb) { files.save_area("a", "{}", 2, cb); });
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "cannot write " + areas + "/a.json");
+    EXPECT_EQ(r.error, "Could not save " + areas + "/a.json: File exists");
     EXPECT_EQ(call([&](auto cb) { files.load_area("a", cb); }).revision, 2);
 }
 

@@ -34,6 +34,19 @@ std::vector<std::uint8_t> save_of(World& w, const std::string& label = "Slot lab
     return out.take();
 }
 
+// The image with the header of an engine before version 7, which named no game: the game's identity
+// and folder taken out.
+std::vector<std::uint8_t> without_game(std::vector<std::uint8_t> image) {
+    auto text_end = [&](std::size_t at) {
+        return at + 4 + (image[at] | image[at + 1] << 8 | image[at + 2] << 16 | std::size_t{image[at + 3]} << 24);
+    };
+    const std::size_t name = text_end(12) + 8;  // past the description, the map and the play time
+    const std::size_t game = text_end(name);
+    image.erase(image.begin() + static_cast<std::ptrdiff_t>(game),
+                image.begin() + static_cast<std::ptrdiff_t>(text_end(text_end(game))));
+    return image;
+}
+
 // A world a few steps into a new game, with some of every section's state set.
 std::unique_ptr<World> played_world() {
     auto w = build_world(world_data());
@@ -92,6 +105,20 @@ TEST(SaveImage, HeaderLabelsTheSlot) {
     EXPECT_EQ(header.description, "By the well");
     EXPECT_EQ(header.avatar_name, "Bryn");
     EXPECT_EQ(header.map, w->map.map_number);
+    // The game it was made in; a save of version 6 names none, and still loads whole.
+    EXPECT_EQ(header.game_identity, w->map.game_data.identity);
+    EXPECT_EQ(header.game_identity.size(), 40u);
+    std::vector<std::uint8_t> old = without_game(save_of(*w, "Long ago"));
+    old[8] = 6;
+    SaveHeader old_header;
+    ASSERT_TRUE(parse_save_header(old, old_header));
+    EXPECT_EQ(old_header.description, "Long ago");
+    EXPECT_EQ(old_header.game_identity, "");
+    EXPECT_EQ(old_header.game_folder, "");
+    const auto target_owner = build_world(world_data());
+    const Loaded r = load_into(*target_owner, old);
+    EXPECT_TRUE(r.ok) << r.log;
+    EXPECT_EQ(target_owner->objects.object_count(), w->objects.object_count());
 }
 
 TEST(SaveImage, ForeignHeadersAreRefusedAndTheWorldKept) {
@@ -101,7 +128,7 @@ TEST(SaveImage, ForeignHeadersAreRefusedAndTheWorldKept) {
     std::vector<std::vector<std::uint8_t>> bad = {{'V', 'O', 'R'}, image, image, image};
     bad[1][3] ^= 1;  // magic
     bad[2][8] = 0;   // version 0
-    bad[3][8] = 7;   // version 7
+    bad[3][8] = 8;   // version 8
     for (const auto& b : bad) {
         const Loaded r = load_into(*w, b);
         EXPECT_FALSE(r.ok);
@@ -164,7 +191,7 @@ TEST(SaveImage, TheWordNamesTheTagWhereDamageIsFound) {
 
 TEST(SaveImage, OlderVersionsLoadWithoutTheirLaterSections) {
     auto w = played_world();
-    const std::vector<std::uint8_t> image = save_of(*w);
+    const std::vector<std::uint8_t> image = without_game(save_of(*w));
     const std::string text(image.begin(), image.end());
     const std::size_t party = text.rfind("PRTY");
     const std::size_t mark = text.rfind("WRLD");

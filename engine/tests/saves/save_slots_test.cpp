@@ -27,7 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> image_with(const std::string& description, std::uint32_t version = 6) {
+std::vector<std::uint8_t> image_with(const std::string& description, std::uint32_t version = 6,
+                                     const std::string& game = "") {
     SaveWriter out;
     out.put_bytes(std::string_view("VORENSAV"));
     out.put_u32(version);
@@ -35,6 +36,10 @@ std::vector<std::uint8_t> image_with(const std::string& description, std::uint32
     out.put_u32(3);
     out.put_u32(1234);
     out.put_string("Bryn");
+    if (version >= 7) {
+        out.put_string(game);
+        out.put_string("/games/" + game);
+    }
     out.put_tag("KERN");  // something of a body after the header
     return out.take();
 }
@@ -121,12 +126,13 @@ TEST_F(Slots, OnlyValidHeadersMakeLabels) {
         {2, std::vector<std::uint8_t>(whole.begin(), whole.begin() + 11)},
         {3, bad_magic},
         {4, image_with("v0", 0)},
-        {5, image_with("v7", 7)},
+        {5, image_with("v8", 8)},
         {6, long_description},
         {7, image_with("v1", 1)},
         {8, image_with("v6", 6)},
         {9, image_with("")},
         {10, {}},
+        {11, image_with("v7", 7)},
     };
     for (const auto& [slot, bytes] : files) write_raw(slots.slot_path(slot), bytes);
     slots.labels[40] = "stale";
@@ -135,6 +141,7 @@ TEST_F(Slots, OnlyValidHeadersMakeLabels) {
     EXPECT_EQ(slots.label(7), "v1");
     EXPECT_EQ(slots.label(8), "v6");
     EXPECT_EQ(slots.label(9), "(saved)");
+    EXPECT_EQ(slots.label(11), "v7");
 }
 
 TEST_F(Slots, AFailedWriteKeepsTheSlotsSave) {
@@ -145,15 +152,15 @@ TEST_F(Slots, AFailedWriteKeepsTheSlotsSave) {
     fs::create_directories(blocker);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(slots.write_slot(3, image_with("Lost")));
-    EXPECT_NE(
-        testing::internal::GetCapturedStderr().find("save: cannot write " + slots.slot_path(3) + ".tmp"),
-        std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("save: Could not save " + slots.slot_path(3) + ": "),
+              std::string::npos);
+    EXPECT_EQ(slots.last_error, "Could not save " + slots.slot_path(3) + ": File exists");
     fs::remove(blocker);
     // A folder standing where the slot file goes: the rename fails.
     fs::create_directories(slots.slot_path(5));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(slots.write_slot(5, image_with("Nowhere")));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("save: writing " + slots.slot_path(5) + " failed"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("save: Could not save " + slots.slot_path(5) + ": "),
               std::string::npos);
     EXPECT_EQ(slots.current_slot, 4);
 
@@ -178,7 +185,8 @@ TEST_F(Slots, AFailedWriteLeavesNoTmpFile) {
         written = slots.write_slot(3, big);
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "save: writing " + slots.slot_path(3) + " failed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "save: Could not save " + slots.slot_path(3) + ": File too large\n");
     EXPECT_FALSE(kit::has_temporary_of(slots.slot_path(3)));
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(slots.read_slot(3, back));
@@ -202,6 +210,57 @@ TEST_F(Slots, ADamagedFileCostsOnlyItsOwnSlot) {
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(slots.read_slot(2, back));
     EXPECT_EQ(back, image_with("Two"));
+}
+
+// The running game's saves are offered; another game's are not, and are never written over; a save
+// from before saves named their game is offered with the mark, also from the folder all games once
+// shared, and a new save of that slot goes into the game's own folder.
+TEST_F(Slots, OnlyTheRunningGamesSavesAreOffered) {
+    slots.game_identity = "aaaa";
+    slots.game_folder = "/games/aaaa";
+    slots.old_folder = (dir.path() / "shared").string();
+    fs::create_directories(slots.folder);
+    fs::create_directories(slots.old_folder);
+    write_raw(slots.slot_path(3), image_with("Theirs", 7, "bbbb"));
+    write_raw(slots.slot_path(101), image_with("Their quick save", 7, "bbbb"));
+    write_raw(slots.slot_path(5), image_with("Mine", 7, "aaaa"));
+    write_raw(slots.old_folder + "/voren_006.sav", image_with("Old"));
+    write_raw(slots.old_folder + "/voren_005.sav", image_with("Shadowed"));
+    set_time(3, 1);
+    set_time(5, 100);
+    slots.scan();
+    EXPECT_EQ(slots.label(3), "");
+    EXPECT_EQ(slots.label(101), "");
+    EXPECT_EQ(slots.label(5), "Mine");
+    EXPECT_EQ(slots.label(6), std::string(SaveSlots::old_save_mark) + "Old");
+    EXPECT_EQ(slots.slot_file(6), slots.old_folder + "/voren_006.sav");
+    EXPECT_NE(slots.latest_save(), 3);
+
+    SaveHeader theirs;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(slots.read_slot(3, bytes));
+    ASSERT_TRUE(parse_save_header(bytes, theirs));
+    EXPECT_EQ(slots.refusal(theirs), "a save of the game in /games/bbbb (copy bbbb), not of this game in "
+                                     "/games/aaaa (copy aaaa)");
+    SaveHeader old;
+    ASSERT_TRUE(slots.read_slot(6, bytes));
+    ASSERT_TRUE(parse_save_header(bytes, old));
+    EXPECT_EQ(old.description, "Old");
+    EXPECT_EQ(slots.refusal(old), "");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(slots.write_slot(3, image_with("Over theirs", 7, "aaaa")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "save: Could not save " + slots.slot_path(3) + ": it holds a save of the game in /games/bbbb\n");
+    ASSERT_TRUE(slots.read_slot(3, bytes));
+    EXPECT_EQ(bytes, image_with("Theirs", 7, "bbbb"));
+
+    ASSERT_TRUE(slots.write_slot(6, image_with("Mine now", 7, "aaaa")));
+    EXPECT_EQ(slots.slot_file(6), slots.slot_path(6));
+    ASSERT_TRUE(read_file_prefix(slots.old_folder + "/voren_006.sav", bytes, 0));
+    EXPECT_EQ(bytes, image_with("Old"));
+    slots.scan();
+    EXPECT_EQ(slots.label(6), "Mine now");
 }
 
 TEST_F(Slots, ChoosersPreferTheRememberedSlotThenTheNewest) {

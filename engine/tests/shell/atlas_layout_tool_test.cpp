@@ -60,7 +60,7 @@ TEST_F(AtlasLayoutTool, AFileThatCannotBeWrittenFailsTheRun) {
     const std::string out = (folder.path() / "missing" / "a.json").string();
     const RunOutput r = run({"--game", layout_game, "--write-atlas-layout", out});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has_line(r.err, "could not write " + out + ": 5 groups, 4 placed from data")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "Could not save " + out + ": No such file or directory")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -46,45 +46,56 @@ TEST(DataFiles, CandidatesInOrderAndOnlyRelativeOnesWithoutAProgramFolder) {
     kit::TempDir home;
     ScopedHome scoped(home.path().c_str());
     const std::string edits = home.path().string() + "/.voren/data";
+    // The user's own edits come first, then a build's and an installed program's data, then the
+    // working folder's.
     EXPECT_EQ(data_file_candidates({"/opt/x/bin", ""}, "creatures.json"),
-              (std::vector<std::string>{"/opt/x/bin/data/creatures.json", "/opt/x/bin/../../data/creatures.json",
-                                        "data/creatures.json", "engine/data/creatures.json",
-                                        edits + "/creatures.json"}));
+              (std::vector<std::string>{edits + "/creatures.json", "/opt/x/bin/data/creatures.json",
+                                        "/opt/x/bin/../../data/creatures.json",
+                                        "/opt/x/bin/../share/voren/data/creatures.json", "data/creatures.json",
+                                        "engine/data/creatures.json"}));
     EXPECT_EQ(data_file_candidates({"", ""}, "creatures.json"),
-              (std::vector<std::string>{"data/creatures.json", "engine/data/creatures.json",
-                                        edits + "/creatures.json"}));
+              (std::vector<std::string>{edits + "/creatures.json", "data/creatures.json",
+                                        "engine/data/creatures.json"}));
     // --data comes first and is where edits go, so the home folder is not searched.
     EXPECT_EQ(data_file_candidates({"", "/tour/data"}, "creatures.json"),
               (std::vector<std::string>{"/tour/data/creatures.json", "data/creatures.json",
                                         "engine/data/creatures.json"}));
     EXPECT_EQ(data_file_not_found({"/opt/x/bin", ""}, "stages.json"),
-              "stages.json not found in /opt/x/bin/data, /opt/x/bin/../../data, data, engine/data, " + edits);
+              "stages.json not found in " + edits +
+                  ", /opt/x/bin/data, /opt/x/bin/../../data, /opt/x/bin/../share/voren/data, data, engine/data");
+    {
+        // Without a home folder edits go to the working folder's data, which is then listed once.
+        ScopedHome no_home(nullptr);
+        EXPECT_EQ(data_folders({"", ""}), (std::vector<std::string>{"data", "engine/data"}));
+        EXPECT_EQ(no_home_note(saves_folder(""), settings_file_path(), edit_data_folder({"", ""})),
+                  "home: HOME is not set, so saves go to saves, settings to voren.cfg and edits to data (relative "
+                  "names are in the working folder)");
+    }
 }
 
-TEST(DataFiles, EditsGoToDataOptionElseTheProgramsDataFolderElseHome) {
+// A build's program has a data folder linked to the source tree beside it, an installed one the
+// share folder: edits go to neither, whichever of them is writable.
+TEST(DataFiles, EditsGoToTheDataOptionElseTheHomeFolderNeverTheProgramsData) {
     kit::TempDir home, program;
     ScopedHome scoped(home.path().c_str());
     const std::string prog = (program.path() / "bin").string();
-    // A program copied somewhere without a data folder of its own saves under the home folder.
-    EXPECT_EQ(edit_data_folder({prog, ""}), home.path().string() + "/.voren/data");
-    EXPECT_EQ(default_atlas_layout_path({prog, ""}), home.path().string() + "/.voren/data/atlas_layout.json");
-    // A build links a data folder beside the program to the source tree's; that is where edits go.
+    const std::string mine = home.path().string() + "/.voren/data";
     fs::create_directories(program.path() / "engine/data");
     fs::create_directories(program.path() / "bin");
     fs::create_directory_symlink(program.path() / "engine/data", program.path() / "bin/data");
-    EXPECT_EQ(edit_data_folder({prog, ""}), prog + "/data");
+    program.write_text("engine/data/atlas_layout.json", "{}");
+    EXPECT_EQ(edit_data_folder({prog, ""}), mine);
+    EXPECT_EQ(atlas_layout_save_path({prog, ""}), mine + "/atlas_layout.json");
+    // The shipped layout is read until the user saved one of their own.
     EXPECT_EQ(default_atlas_layout_path({prog, ""}), prog + "/data/atlas_layout.json");
-    EXPECT_EQ(default_atlas_layout_path({prog, "tour"}), "tour/atlas_layout.json");
-    // What one build saves, another build's program finds: both link the same source data.
-    const std::string other = (program.path() / "other").string();
-    fs::create_directories(other);
-    fs::create_directory_symlink(program.path() / "engine/data", other + "/data");
-    program.write_text("bin/data/atlas_layout.json", "{}");
-    EXPECT_TRUE(fs::exists(program.path() / "engine/data/atlas_layout.json"));
-    EXPECT_EQ(default_atlas_layout_path({other, ""}), other + "/data/atlas_layout.json");
+    home.write_text(".voren/data/atlas_layout.json", "{}");
+    EXPECT_EQ(default_atlas_layout_path({prog, ""}), mine + "/atlas_layout.json");
+    EXPECT_EQ(edit_data_folder({prog, "tour"}), "tour");
+    EXPECT_EQ(atlas_layout_save_path({prog, "tour"}), "tour/atlas_layout.json");
+    EXPECT_EQ(default_atlas_layout_path({prog, "tour"}), prog + "/data/atlas_layout.json");
     {
         ScopedHome no_home(nullptr);
-        EXPECT_EQ(edit_data_folder({"", ""}), "data");
+        EXPECT_EQ(edit_data_folder({prog, ""}), "data");
     }
 }
 
@@ -98,14 +109,17 @@ TEST(DataFiles, FirstCandidateThatOpensWins) {
     const std::string prog = (program.path() / "bin").string();
 
     EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "");
-    home.write_text(".voren/data/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), home.path().string() + "/.voren/data/dialog/index.json");
     here.write_text("engine/data/dialog/index.json", "{}");
     EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "engine/data/dialog/index.json");
     here.write_text("data/dialog/index.json", "{}");
     EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "data/dialog/index.json");
+    fs::create_directories(program.path() / "bin");  // the program's folder: "bin/.." must resolve
+    program.write_text("share/voren/data/dialog/index.json", "{}");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), prog + "/../share/voren/data/dialog/index.json");
     program.write_text("bin/data/dialog/index.json", "{}");
     EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), prog + "/data/dialog/index.json");
+    home.write_text(".voren/data/dialog/index.json", "{}");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), home.path().string() + "/.voren/data/dialog/index.json");
     here.write_text("tour/dialog/index.json", "{}");
     EXPECT_EQ(find_data_file({prog, "tour"}, "dialog/index.json"), "tour/dialog/index.json");
 
@@ -114,7 +128,7 @@ TEST(DataFiles, FirstCandidateThatOpensWins) {
     EXPECT_EQ(find_data_file({"", ""}, "stages.json"), "");
 
     // The atlas layout is the first one found, else the edit folder's.
-    EXPECT_EQ(default_atlas_layout_path({prog, ""}), prog + "/data/atlas_layout.json");
+    EXPECT_EQ(default_atlas_layout_path({prog, ""}), home.path().string() + "/.voren/data/atlas_layout.json");
     here.write_text("engine/data/atlas_layout.json", "{}");
     EXPECT_EQ(default_atlas_layout_path({prog, ""}), "engine/data/atlas_layout.json");
     EXPECT_EQ(default_soundfont_path({prog, ""}), "");
@@ -137,6 +151,14 @@ TEST(HomeFolder, SettingsAndSavesUnderHome) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_FALSE(fs::exists(home.path() / ".voren/saves"));  // saving makes it when it needs it
     EXPECT_EQ(saves_folder("my saves"), "my saves");
+    // Each game keeps its saves in a folder of its own, beside the one all games once shared; a
+    // folder the user names is taken as it is.
+    const GameSaves kept = game_saves_folder("", "0123456789abcdef0123");
+    EXPECT_EQ(kept.folder, home.path().string() + "/.voren/saves/game-0123456789ab");
+    EXPECT_EQ(kept.old_folder, home.path().string() + "/.voren/saves");
+    const GameSaves named = game_saves_folder("my saves", "0123456789abcdef0123");
+    EXPECT_EQ(named.folder, "my saves");
+    EXPECT_EQ(named.old_folder, "");
 }
 
 TEST(HomeFolder, UnsetOrEmptyHomeMeansTheWorkingFolder) {

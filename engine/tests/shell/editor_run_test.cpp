@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "atlas/atlas_derivation.h"
+#include "atlas/atlas_view.h"
 #include "editor/area_file.h"
 #include "editor/edit_mode.h"
 #include "editor/file_storage.h"
@@ -16,9 +18,11 @@
 #include "kit/loaded_sample.h"
 #include "kit/png_pixels.h"
 #include "kit/virtual_pad.h"
+#include "layout/atlas_layout_file.h"
 #include "samples/layout_sample.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
+#include "shell/map_viewer.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -285,6 +289,63 @@ TEST_F(EditorRun, SavesWithoutALayoutOptionGoToTheDataFolderAndAreFoundAgain) {
         EXPECT_EQ(again.data_folder, c.folder.string()) << c.what;
         EXPECT_EQ(again.edit_mode->area_count(), 1u) << c.what;
     }
+}
+
+// A build's program has a data folder beside it, linked to the engine's shipped data: a run reads
+// the shipped layout from there, and the editor's Ctrl+S and the atlas's S write into the user's
+// data folder, which later runs read first. The shipped folder is read-only here, so any write into
+// it would fail the saves.
+TEST_F(EditorRun, InABuildsRunEditsLandInTheUsersDataFolderAndTheShippedDataIsOnlyRead) {
+    const auto file_text = [](const fs::path& path) {
+        std::string text;
+        read_stored_text(path.string(), text);
+        return text;
+    };
+    const fs::path shipped = folder.path() / "engine/data";
+    const fs::path build = folder.path() / "build/engine/src/shell";
+    fs::create_directories(shipped);
+    fs::create_directories(build);
+    fs::create_directory_symlink(shipped, build / "data");
+    AtlasLayout layout = generate_atlas_layout(kit::loaded_sample_game());
+    ASSERT_TRUE(save_atlas_layout(layout, (shipped / "atlas_layout.json").string()));
+    const std::string shipped_text = file_text(shipped / "atlas_layout.json");
+    fs::permissions(shipped, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const fs::path mine = folder.path() / "home/.voren/data";
+
+    {
+        App app;
+        app.program_dir = build.string();
+        ASSERT_FALSE(start(app, {"--game", layout_game, "--atlas", "--frames", "1"}));
+        ASSERT_TRUE(app.viewer);
+        AtlasView& atlas = app.viewer->atlas_view();
+        EXPECT_EQ(atlas.status(), "layout " + (build / "data/atlas_layout.json").string());
+        AtlasInput s;
+        s.key = 's';
+        testing::internal::CaptureStderr();
+        atlas.handle_event(s);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(atlas.message(), "saved " + (mine / "atlas_layout.json").string()) << log;
+    }
+    EXPECT_TRUE(fs::exists(mine / "atlas_layout.json"));
+    {
+        App app;
+        app.program_dir = build.string();
+        ASSERT_FALSE(start(app, {"--game", layout_game, "--edit", "--frames", "1"}));
+        EXPECT_EQ(app.data_folder, mine.string());
+        EXPECT_EQ(app.atlas_layout_path, (mine / "atlas_layout.json").string()) << "the user's edit is read first";
+        ASSERT_TRUE(app.edit_mode);
+        app.edit_mode->doc.areas.push_back(area("kept", 8600, 8600));
+        testing::internal::CaptureStderr();
+        app.edit_mode->save(true);
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(fs::exists(mine / "areas/kept.json"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(shipped)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, (std::vector<std::string>{"atlas_layout.json"}));
+    EXPECT_EQ(file_text(shipped / "atlas_layout.json"), shipped_text);
+    fs::permissions(shipped, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(EditorRun, DiscardingUnsavedChangesEndsTheRun) {

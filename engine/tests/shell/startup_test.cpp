@@ -154,7 +154,7 @@ TEST_F(StartUp, KnownTableIsWrittenAndEndsTheRun) {
     const std::string nowhere = (folder.path() / "no/such/folder/known.cpp").string();
     RunOutput failed = run({"--game", game_dir, "--write-known-table", nowhere});
     EXPECT_EQ(failed.exit_code, 1);
-    EXPECT_TRUE(has_line(failed.err, "cannot write " + nowhere));
+    EXPECT_TRUE(has_line(failed.err, "Could not save " + nowhere + ": No such file or directory")) << failed.err;
     EXPECT_EQ(failed.err.find("story patches"), std::string::npos);
 }
 

@@ -165,7 +165,7 @@ TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
     const auto blockers = kit::block_temporaries(work / out);  // the temporary file cannot be made
     const RunOutput r = run({"--game", game, "--write-world-layout", out});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has_line(r.err, "cannot write w.json")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "Could not save w.json: File exists")) << r.err;
     EXPECT_EQ(r.err.find("wrote w.json"), std::string::npos);
     EXPECT_EQ(text_of(out), editor_file);
 
@@ -174,7 +174,7 @@ TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
     kit::block_temporaries(work / (out + ".bak"));  // nor can the backup
     const RunOutput no_backup = run({"--game", game, "--write-world-layout", out});
     EXPECT_EQ(no_backup.exit_code, 1);
-    EXPECT_TRUE(has_line(no_backup.err, "cannot write w.json.bak")) << no_backup.err;
+    EXPECT_TRUE(has_line(no_backup.err, "Could not save w.json.bak: File exists")) << no_backup.err;
     EXPECT_EQ(text_of(out), "{") << "without a copy the old text is not replaced";
 }
 

@@ -1,0 +1,11 @@
+#include "gamedata/write_failure.h"
+
+namespace vr {
+
+std::string could_not_save(const std::string& path, const std::string& error) {
+    if (error.empty()) return "Could not save " + path;
+    const std::size_t colon = error.rfind(": ");
+    return "Could not save " + path + ": " + (colon == std::string::npos ? error : error.substr(colon + 2));
+}
+
+}  // namespace vr

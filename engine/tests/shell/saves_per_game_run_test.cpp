@@ -1,0 +1,172 @@
+// Saves belong to the game they were made in: two game folders that differ, saves made in one,
+// and what the other offers and loads of them through the start's choice, the diary's labels, the
+// quick load and --load; and a save from before saves named their game, which still loads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gamedata/file_write.h"
+#include "gamedata/save_reader.h"
+#include "gamedata/save_writer.h"
+#include "gamemode/game_mode.h"
+#include "saves/save_slots.h"
+#include "shell/app.h"
+#include "shell/program_run.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SavesPerGame : public SampleGameRun {
+protected:
+    SavesPerGame() {
+        kit::SampleGameDesc other = kit::sample_game();
+        kit::set_font_spacing(other, 2);  // one file differs: another copy, another game
+        std::string error;
+        other_game = (folder.path() / "other").string();
+        EXPECT_TRUE(kit::write_game_files(other_game, kit::game_files(other), error)) << error;
+        if (const char* old = std::getenv("HOME")) saved_home = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~SavesPerGame() override { ::setenv("HOME", saved_home.c_str(), 1); }
+
+    std::vector<std::string> args(const std::string& game, std::vector<std::string> more) const {
+        // Headless: the picture's only use is that the run ends after its frames.
+        std::vector<std::string> all = {"--game", game, "--skip-opening", "--no-autosave", "--screenshot",
+                                        (folder.path() / "shot.png").string()};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+    // The game's slots after start-up, and which slot its start (the start menu's or Continue's
+    // choice) would load.
+    struct Offer {
+        std::array<std::string, SaveSlots::slot_count> labels;
+        std::int32_t start_slot = -1;
+    };
+    Offer offer(const std::string& game, std::vector<std::string> more = {}) {
+        App app;
+        Offer o;
+        EXPECT_FALSE(start(app, args(game, std::move(more))));
+        if (!app.game_mode) return o;
+        o.labels = app.game_mode->save_slots.labels;
+        Settings::instance().set_string("on_start", "continue");
+        testing::internal::CaptureStderr();
+        o.start_slot = app.game_mode->start(true);
+        testing::internal::GetCapturedStderr();
+        return o;
+    }
+
+    std::string other_game;
+    std::string home = (folder.path() / "home").string();
+    std::string saved_home;
+};
+
+TEST_F(SavesPerGame, AnotherGamesSavesAreNeitherOfferedNorLoaded) {
+    const std::string shared = (folder.path() / "shared").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> saves;
+    };
+    for (const Case& c : {Case{"each game's own folder", {}}, Case{"one folder named by --saves", {"--saves", shared}}}) {
+        std::vector<std::string> made = c.saves;
+        made.insert(made.end(), {"--play", "3:save:3,Made in the sample;4:key:f7", "--frames", "6"});
+        const RunOutput first = run(args(game_dir, made));
+        ASSERT_EQ(first.exit_code, 0) << first.err;
+        ASSERT_NE(first.err.find("save: slot 101 \"Quick save"), std::string::npos) << first.err;
+        EXPECT_EQ(offer(game_dir, c.saves).labels[3], "Made in the sample") << c.what;
+
+        const Offer there = offer(other_game, c.saves);
+        EXPECT_EQ(there.labels[3], "") << c.what;
+        EXPECT_EQ(there.labels[101], "") << c.what;
+        EXPECT_EQ(there.start_slot, 0) << c.what;
+
+        std::vector<std::string> tried = c.saves;
+        tried.insert(tried.end(), {"--load", "3", "--play", "3:key:f8", "--frames", "5"});
+        const RunOutput other = run(args(other_game, tried));
+        EXPECT_TRUE(has_line(other.err, "toast: No quick-save yet (F7 saves)")) << c.what << other.err;
+        EXPECT_TRUE(has_line(other.err, "--load 3 failed")) << c.what << other.err;
+        EXPECT_EQ(other.err.find("load: slot 3 \""), std::string::npos) << c.what << other.err;
+    }
+    // In a shared folder the refusal names both games, and the other game's save is not written over.
+    const std::string shared_slot = shared + "/voren_003.sav";
+    std::vector<std::uint8_t> before, after;
+    ASSERT_TRUE(read_file_bytes(shared_slot, before));
+    const RunOutput other = run(args(other_game, {"--saves", shared, "--load", "3", "--play", "3:save:3,Over it",
+                                                  "--frames", "5"}));
+    const std::string sample_folder = fs::absolute(game_dir).lexically_normal().string();
+    const std::vector<std::string> refused = lines_with(other.err, {"load: slot 3 refused: "});
+    ASSERT_EQ(refused.size(), 1u) << other.err;
+    EXPECT_NE(refused[0].find("a save of the game in " + sample_folder + " (copy "), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find("not of this game in " + other_game + " (copy "), std::string::npos) << refused[0];
+    EXPECT_TRUE(has_line(other.err, "save: Could not save " + shared_slot + ": it holds a save of the game in " +
+                                        sample_folder))
+        << other.err;
+    ASSERT_TRUE(read_file_bytes(shared_slot, after));
+    EXPECT_EQ(after, before);
+}
+
+// A save written before saves named their game, in the one folder all games then shared: every game
+// offers it with the mark and loads it as before.
+TEST_F(SavesPerGame, AnOldSaveWithoutAGameStillLoadsAndIsMarked) {
+    const std::string made = (folder.path() / "made").string();
+    ASSERT_EQ(run(args(game_dir, {"--saves", made, "--play", "3:save:4,From long ago", "--frames", "5"})).exit_code, 0);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(read_file_bytes(made + "/voren_004.sav", bytes));
+    // The same image with the header of version 6: no game identity and no game folder.
+    SaveReader in(bytes);
+    in.read_raw(8);
+    ASSERT_EQ(in.read_u32(), 7u);
+    SaveWriter old;
+    old.put_bytes(std::string_view("VORENSAV"));
+    old.put_u32(6);
+    old.put_string(in.read_string());
+    old.put_u32(in.read_u32());
+    old.put_u32(in.read_u32());
+    old.put_string(in.read_string());
+    in.read_string();
+    in.read_string();
+    const std::vector<std::uint8_t> body = in.read_raw(in.remaining());
+    old.put_bytes(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    fs::create_directories(home + "/.voren/saves");
+    ASSERT_TRUE(write_file_replacing(home + "/.voren/saves/voren_004.sav", old.bytes()));
+
+    for (const std::string& game : {game_dir, other_game}) {
+        const Offer here = offer(game);
+        EXPECT_EQ(here.labels[4], std::string(SaveSlots::old_save_mark) + "From long ago") << game;
+        EXPECT_EQ(here.start_slot, 4) << game;
+        const RunOutput r = run(args(game, {"--load", "4", "--frames", "2"}));
+        EXPECT_TRUE(has_line(r.err, "load: slot 4 \"From long ago\"")) << r.err;
+        EXPECT_EQ(r.err.find("--load 4 failed"), std::string::npos) << r.err;
+    }
+    // A save over the old slot goes into the game's own folder; the old file stays as it was.
+    ASSERT_EQ(run(args(game_dir, {"--play", "3:save:4,Mine now", "--frames", "5"})).exit_code, 0);
+    std::vector<std::uint8_t> still;
+    ASSERT_TRUE(read_file_bytes(home + "/.voren/saves/voren_004.sav", still));
+    EXPECT_EQ(still, old.bytes());
+    EXPECT_EQ(offer(game_dir).labels[4], "Mine now");
+    EXPECT_EQ(offer(other_game).labels[4], std::string(SaveSlots::old_save_mark) + "From long ago");
+}
+
+// Without a home folder the saves, the settings and the edits go into the working folder (the
+// test's own temporary folder), and one line at start says where.
+TEST_F(SavesPerGame, WithoutAHomeOneLineSaysWhereSavesSettingsAndEditsGo) {
+    ::unsetenv("HOME");
+    const RunOutput r = run(args(game_dir, {"--play", "3:save:3,Homeless", "--frames", "5"}));
+    ::setenv("HOME", home.c_str(), 1);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lines = lines_with(r.err, {"home: "});
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0], "home: HOME is not set, so saves go to saves, settings to voren.cfg and edits to data "
+                        "(relative names are in the working folder)");
+    EXPECT_EQ(lines_with(r.err, {"save: slot 3 \"Homeless\""}).size(), 1u) << r.err;
+    bool saved = false;
+    for (const auto& entry : fs::directory_iterator("saves")) saved |= fs::exists(entry.path() / "voren_003.sav");
+    EXPECT_TRUE(saved);
+    fs::remove_all("saves");
+    fs::remove("voren.cfg");
+}
+
+}  // namespace
+}  // namespace vr
