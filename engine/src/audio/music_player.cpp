@@ -37,6 +37,12 @@ void MusicPlayer::advance(double ticks, MidiSink& sink) {
     if (!sequence) return;
     const auto& events = sequence->events;
     double target = now + ticks * tempo;
+    // A song plays each of its events once an instant, and again for each open loop's repeat. One
+    // that comes round far more often without time passing loops in no time at all and would only
+    // ever repeat itself: it ends there.
+    const std::uint64_t instant_limit = 2 * events.size() + 2 * kMaxLoops;
+    std::uint64_t at_instant = 0;
+    double instant = now;
     for (int handled = 0; handled < kMaxEventsPerAdvance; ++handled) {
         double due = ended ? std::numeric_limits<double>::infinity() : next_time;
         double limit = std::min(target, due);
@@ -54,6 +60,16 @@ void MusicPlayer::advance(double ticks, MidiSink& sink) {
             return;
         }
         now = due;
+        if (now > instant) {
+            instant = now;
+            at_instant = 0;
+        }
+        if (++at_instant > instant_limit) {
+            stop(sink);
+            ended = true;
+            now = target;
+            return;
+        }
         const XmidiEvent& ev = events[event_index];
         std::uint64_t next = event_index + 1;
         std::uint8_t kind = ev.status >> 4;

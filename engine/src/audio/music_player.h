@@ -46,7 +46,9 @@ public:
     // Starts `seq` at `start_index` (clamped to the last event); a sequence without events leaves
     // the player idle. With a start index of 0 the first event's delay is waited for first.
     void start(const XmidiSequence* seq, std::uint64_t start_index = 0);
-    // Plays `ticks` (times the tempo) of the sequence into `sink`.
+    // Plays `ticks` (times the tempo) of the sequence into `sink`. A sequence that handles more than
+    // twice its events (plus eight) without time passing cycles in no time: its notes stop and it
+    // ends, so a damaged song costs a few times its events and not the cap.
     void advance(double ticks, MidiSink& sink);
     // Sends the note-off of every sounding note; the sequence stays.
     void stop(MidiSink& sink);

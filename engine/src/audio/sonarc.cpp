@@ -1,5 +1,7 @@
 #include "audio/sonarc.h"
 
+#include <algorithm>
+
 #include "gamedata/bytes.h"
 
 namespace vr {
@@ -117,7 +119,9 @@ bool decode_sonarc(const std::uint8_t* data, std::size_t size, Sample& out) {
     std::size_t at = kHeaderSize;
     if (size >= kHeaderSize + 2 && total >= kLargeSoundCount && le16(data + kHeaderSize) == 32)
         at = kLargeSoundFirstBlock;
-    out.samples.reserve(total);
+    // The header's count is only believed as far as the bytes present can reach: a block of a few
+    // bytes may stand for many values, but a damaged header must not reserve megabytes alone.
+    out.samples.reserve(std::min<std::size_t>(total, 16 * size));
 
     while (out.samples.size() < total && fits(at, kBlockHeaderSize, size)) {
         const std::size_t length = le16(data + at);

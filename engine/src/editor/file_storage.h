@@ -64,7 +64,7 @@ bool read_stored_text(const std::string& path, std::string& out);
 std::vector<std::string> list_dir(const std::string& folder);
 // Makes every folder along the path with mode 0755; failures are left to the writes that follow.
 void make_dirs(const std::string& path);
-// Writes the text through "<path>.tmp" and a rename; true only when the file stands complete. On
+// Writes the text through a temporary file and a rename; true only when the file stands complete. On
 // failure the file is left as it was and `error` (when given) says why.
 bool write_file_atomic(const std::string& path, const std::string& text, std::string* error = nullptr);
 // The leading number of a file name ("12.json" gives 12, "." gives 0); false when it does not fit

@@ -1,17 +1,80 @@
 #include "gamedata/file_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace vr {
 
 namespace {
+
+// This process's writes so far: the last part of each temporary name.
+std::atomic<unsigned long> write_count{0};
+
+std::string temporary_path(const std::string& path, unsigned long n) {
+    return path + ".tmp." + std::to_string(static_cast<long>(::getpid())) + "." + std::to_string(n);
+}
+
+bool all_digits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// When this process started, on the clock file times are kept in (nanoseconds since the epoch). The
+// kernel counts a process's start in clock ticks since the boot; 0 when that cannot be read.
+long long process_start_ns() {
+    std::ifstream stat_file("/proc/self/stat");
+    std::string line;
+    if (!std::getline(stat_file, line)) return 0;
+    // The command name in parentheses may hold spaces; the fields after it are plain.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    unsigned long long start_ticks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index != 22) continue;
+        start_ticks = std::strtoull(field.c_str(), nullptr, 10);
+        break;
+    }
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    if (start_ticks == 0 || ticks_per_second <= 0) return 0;
+    timespec real{}, boot{};
+    if (::clock_gettime(CLOCK_REALTIME, &real) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return 0;
+    const long long ns = 1000000000LL;
+    const long long boot_at = (real.tv_sec * ns + real.tv_nsec) - (boot.tv_sec * ns + boot.tv_nsec);
+    return boot_at + static_cast<long long>(start_ticks) * (ns / ticks_per_second);
+}
+
+// A temporary file's process still runs: only this one's own and finished ones' files are taken.
+bool process_runs(long pid) {
+    if (pid == static_cast<long>(::getpid())) return false;
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+std::mutex cleaned_mutex;
+std::set<std::string> cleaned_folders;  // folders this run has cleaned already
+
+std::string folder_of(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
 
 WriteResult fail(const std::string& tmp, std::string* error, const std::string& text) {
     std::error_code ec;
@@ -29,8 +92,7 @@ std::string cannot_write(const std::string& tmp, int error_number) {
 // opened for reading, or a file system that does not sync folders, is passed over: nothing more can
 // be done there. False (errno set) only when the disk itself reports a fault.
 bool sync_folder_of(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    const std::string folder = folder_of(path);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return true;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
@@ -58,11 +120,19 @@ WriteResult rename_into_place(const std::string& tmp, const std::string& path, s
 
 WriteResult write_through_tmp(const std::string& path, std::span<const std::uint8_t> bytes,
                               std::string* error) {
-    const std::string tmp = path + ".tmp";
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
+    remove_stale_temporaries(folder_of(path));
+    const std::string tmp = temporary_path(path, write_count.fetch_add(1));
+    // Created only when nothing stands at the name: whatever does was not made by this write, so
+    // it is left alone.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {
-        // Whatever stands at the temporary name was not made here, so it is left alone.
-        if (error) *error = cannot_write(tmp, errno);
+        const int fault = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+        }
+        if (error) *error = cannot_write(tmp, fault);
         return WriteResult::not_created;
     }
     const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -86,9 +156,11 @@ WriteResult write_through_tmp(const std::string& path, std::span<const std::uint
 }
 
 WriteResult copy_through_tmp(const std::string& from, const std::string& path, std::string* error) {
-    const std::string tmp = path + ".tmp";
+    remove_stale_temporaries(folder_of(path));
+    const std::string tmp = temporary_path(path, write_count.fetch_add(1));
     std::error_code ec;
-    std::filesystem::copy_file(from, tmp, std::filesystem::copy_options::overwrite_existing, ec);
+    // copy_file's default refuses a name that is taken, as the exclusive create above does.
+    std::filesystem::copy_file(from, tmp, ec);
     if (ec) {
         if (error) *error = "cannot write " + tmp + ": " + ec.message();
         return WriteResult::not_created;
@@ -99,6 +171,48 @@ WriteResult copy_through_tmp(const std::string& from, const std::string& path, s
     if (fd >= 0) ::close(fd);
     if (!synced) return fail(tmp, error, cannot_write(tmp, fault));
     return rename_into_place(tmp, path, error);
+}
+
+std::string next_temporary_path(const std::string& path) {
+    return temporary_path(path, write_count.load());
+}
+
+bool is_temporary_name(const std::string& file_name) {
+    const std::size_t last_dot = file_name.rfind('.');
+    if (last_dot == std::string::npos || last_dot == 0 || !all_digits(file_name.substr(last_dot + 1)))
+        return false;
+    const std::size_t pid_dot = file_name.rfind('.', last_dot - 1);
+    if (pid_dot == std::string::npos || !all_digits(file_name.substr(pid_dot + 1, last_dot - pid_dot - 1)))
+        return false;
+    constexpr std::string_view marker = ".tmp";
+    // A name of one character or more before the marker.
+    return pid_dot > marker.size() && file_name.compare(pid_dot - marker.size(), marker.size(), marker) == 0;
+}
+
+int remove_stale_temporaries(const std::string& folder) {
+    {
+        std::lock_guard<std::mutex> lock(cleaned_mutex);
+        if (!cleaned_folders.insert(folder).second) return 0;
+    }
+    const long long started = process_start_ns();
+    if (started == 0) return 0;  // without a start to compare with, nothing is known to be stale
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!is_temporary_name(name)) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const long long changed =
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+        if (changed >= started) continue;
+        const std::size_t last_dot = name.rfind('.');
+        const std::size_t pid_dot = name.rfind('.', last_dot - 1);
+        const long pid = std::strtol(name.c_str() + pid_dot + 1, nullptr, 10);
+        if (process_runs(pid)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {

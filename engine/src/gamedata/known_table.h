@@ -16,7 +16,7 @@ inline std::string write_known_table(const CopySource& source) {
     return write_known_table(measure_copy(source));
 }
 
-// Writes the include of the copy to `path` (through "<path>.tmp" and a rename). False with `error` set
+// Writes the include of the copy to `path` (through a temporary file and a rename). False with `error` set
 // when it could not be written whole.
 bool write_known_table_file(const std::string& path, const CopySource& source, std::string* error = nullptr);
 

@@ -29,7 +29,7 @@ inline constexpr std::int64_t kMaxPngPixels = 700'000'000;
 
 // Writes `width` × `height` pixels (0x00RRGGBB, top byte ignored, row by row) as an 8-bit RGB PNG,
 // each pixel enlarged to a `scale` × `scale` block (a scale below 2 counts as 1). The file is written
-// through "<path>.tmp" and a rename. Returns false, with `error` set when given, for a size that is
+// through a temporary file and a rename. Returns false, with `error` set when given, for a size that is
 // not positive or above `max_pixels` once enlarged (`kMaxPixels` of pixel_count.h unless given; never
 // above `kMaxPngPixels`), fewer `pixels` than width × height, a failed encoding, and a file that cannot
 // be fully written, closed or renamed. Never throws.

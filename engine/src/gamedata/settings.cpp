@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 
 #include "gamedata/file_write.h"
@@ -53,6 +54,9 @@ std::string Settings::default_path() {
 
 void Settings::load(const std::string& file) {
     path = file;
+    // A run killed while saving the settings left its temporary file here.
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    remove_stale_temporaries(folder.empty() ? std::string(".") : folder);
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return;
     std::string text;

@@ -34,9 +34,9 @@ public:
     void parse(std::string_view text);
     // The file text of the current values (entries that `storable` refuses are left out).
     std::string serialize() const;
-    // Writes the store to `path` through "<path>.tmp", flushed to the disk, and a rename, creating
+    // Writes the store to `path` through a temporary file, flushed to the disk, and a rename, creating
     // the last folder of the path (one level only). False when `path` is empty or any step fails;
-    // a failed step leaves the old file untouched and no "<path>.tmp" behind.
+    // a failed step leaves the old file untouched and no temporary file behind.
     bool save() const;
 
     // The value, or `fallback` when the key is absent (a present empty value gives "").

@@ -15,6 +15,12 @@ constexpr std::size_t frame_header_size = 18;
 
 constexpr const char* runs_off = "row data runs off the shape";
 
+// The most pixels a byte of frame data can describe: a span of three bytes covers at most 255
+// skipped and 127 packed pixels, and a row of any width costs two bytes of line table. A frame larger
+// than this over the bytes from its header to the shape's end can only be one whose rows share their
+// data, which the game's encoder never writes and which would let a few bytes cost megabytes.
+constexpr std::uint64_t pixels_per_byte = 128;
+
 bool fail(std::string* error, const char* why) {
     if (error) *error = why;
     return false;
@@ -29,7 +35,10 @@ const char* decode_row(std::span<const std::uint8_t> data, std::uint64_t p, bool
                        std::int32_t width) {
     const std::uint64_t size = data.size();
     std::int32_t x = 0;
-    for (;;) {
+    // A span that covers nothing (no skip, no run) is allowed, but no more of them than the row has
+    // pixels: rows that share such data must not cost more than their pixels.
+    for (std::int32_t spans = 0;; ++spans) {
+        if (spans > width) return "row has more spans than pixels";
         if (p >= size) return runs_off;
         const std::int32_t skip = data[p];
         if (x + skip > width) return "skip overshoots the row";
@@ -62,6 +71,7 @@ bool Shape::parse(std::span<const std::uint8_t> data, std::string* error) {
     m_frame_offsets.clear();
     m_cache.clear();
     m_failed.clear();
+    m_pixels_spent = 0;
     if (data.size() < shape_header_size) return fail(error, "shape header too short");
 
     m_header = {le16(data.data()), le16(data.data() + 2)};
@@ -110,6 +120,9 @@ bool Shape::decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error) c
     const std::uint64_t line_table = at + frame_header_size;
     if (!fits(line_table, 2 * static_cast<std::uint64_t>(height), size))
         return fail(error, "line table outside the shape");
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+        pixels_per_byte * (size - at))
+        return fail(error, "frame larger than its data");
 
     out.width = width;
     out.height = height;
@@ -162,8 +175,17 @@ void find_opaque_runs(ShapeFrame& frame) {
 const ShapeFrame* Shape::frame(std::uint32_t i) const {
     if (i >= m_frame_offsets.size() || m_failed[i]) return nullptr;
     if (!m_cache[i]) {
+        // Frames that share one header would each pass their own check; together, decoded or not,
+        // they are held to what the whole shape's bytes can describe.
+        const std::uint64_t at = m_frame_offsets[i];
+        const std::uint64_t pixels =
+            fits(at, frame_header_size, m_data.size())
+                ? static_cast<std::uint64_t>(std::max(0, s16(m_data.data() + at + 10))) *
+                      static_cast<std::uint64_t>(std::max(0, s16(m_data.data() + at + 12)))
+                : 0;
+        m_pixels_spent += pixels;
         auto decoded = std::make_unique<ShapeFrame>();
-        if (!decode_frame(i, *decoded)) {
+        if (m_pixels_spent > pixels_per_byte * m_data.size() || !decode_frame(i, *decoded)) {
             m_failed[i] = 1;
             return nullptr;
         }

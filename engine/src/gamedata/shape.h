@@ -65,12 +65,15 @@ public:
 
     // Decodes frame `i` into `out` without touching the cache. Failures (written to `error` when
     // given): "frame index out of range", "frame header outside the shape", "bad frame size",
-    // "unknown encoding", "line table outside the shape", "row data runs off the shape",
-    // "skip overshoots the row", "run overshoots the row". On failure `out` is partly filled.
+    // "unknown encoding", "line table outside the shape", "frame larger than its data" (more than 128
+    // pixels a byte from the frame's header to the shape's end), "row data runs off the shape", "skip
+    // overshoots the row", "run overshoots the row", "row has more spans than pixels". On failure
+    // `out` is partly filled.
     bool decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error = nullptr) const;
 
-    // Frame `i`, decoded on the first call and owned by the shape; null for a number past the end or
-    // a frame that does not decode.
+    // Frame `i`, decoded on the first call and owned by the shape; null for a number past the end, a
+    // frame that does not decode, or one that would take the frames tried so far past 128 pixels for
+    // each byte of the shape (frames that share their data).
     const ShapeFrame* frame(std::uint32_t i) const;
 
     std::uint32_t frame_count() const { return static_cast<std::uint32_t>(m_frame_offsets.size()); }
@@ -90,6 +93,7 @@ private:
     SpriteReach m_reach;
     mutable std::vector<std::unique_ptr<ShapeFrame>> m_cache;
     mutable std::vector<std::uint8_t> m_failed;
+    mutable std::uint64_t m_pixels_spent = 0;  // by the frames decoded, or tried, so far
 };
 
 }  // namespace vr

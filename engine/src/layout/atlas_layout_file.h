@@ -23,7 +23,7 @@ std::string write_atlas_layout(const AtlasLayout& layout);
 // Reads the whole file and calls read_atlas_layout; "cannot open PATH" when it cannot be read.
 bool load_atlas_layout(AtlasLayout& layout, const std::string& path, std::string& error);
 
-// Writes write_atlas_layout's text to `path` through "PATH.tmp" and a rename; true when the file
+// Writes write_atlas_layout's text to `path` through a temporary file and a rename; true when the file
 // stands complete under its name. Reports nothing itself.
 bool save_atlas_layout(const AtlasLayout& layout, const std::string& path);
 

@@ -94,7 +94,7 @@ void set_font_spacing(SampleGameDesc& g, int spacing);
 using GameFiles = std::map<std::string, Bytes>;
 GameFiles game_files(const SampleGameDesc& desc);
 
-// Writes the files below `dir`, creating folders, each through "<name>.tmp" and a rename. False with
+// Writes the files below `dir`, creating folders, each through a temporary file and a rename. False with
 // `error` set when a file cannot be written.
 bool write_game_files(const std::filesystem::path& dir, const GameFiles& files, std::string& error);
 

@@ -59,6 +59,8 @@ std::string SaveSlots::slot_path(std::int32_t slot) const {
 }
 
 void SaveSlots::scan() {
+    // A run killed while saving left its temporary file beside the slot.
+    remove_stale_temporaries(folder.empty() ? std::string(".") : folder);
     for (std::string& l : labels) l.clear();
     std::vector<std::uint8_t> bytes;
     for (std::int32_t slot = first_file_slot; slot <= quick_slot; ++slot) {

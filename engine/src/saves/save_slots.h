@@ -24,7 +24,7 @@ bool read_file_prefix(const std::string& path, std::vector<std::uint8_t>& out, s
 
 // The catalogue of save files "voren_NNN.sav" in the save folder: slots 2 to 96 are the diary, 97 to
 // 99 the autosave ring, 100 the debug snapshot, 101 the quick save. Keeps a label per slot (empty for
-// an unused one) and writes every file through "<file>.tmp", flushed to the disk, and a rename, so
+// an unused one) and writes every file through a temporary file, flushed to the disk, and a rename, so
 // neither a failed write nor a power cut costs the slot its previous save.
 class SaveSlots {
 public:
@@ -40,7 +40,7 @@ public:
     std::string slot_path(std::int32_t slot) const;
     // Rebuilds every label from the slot files' headers ("(saved)" for an empty description).
     void scan();
-    // Puts the image into the slot's file. False, with the old file kept and no ".tmp" left behind,
+    // Puts the image into the slot's file. False, with the old file kept and no temporary file left behind,
     // for a slot outside 2 to 101 or a failed write (logged). On success sets the label, the current
     // slot and, except for the debug slot, the setting "save_last", and calls the change callback.
     bool write_slot(std::int32_t slot, const std::vector<std::uint8_t>& image);

@@ -11,12 +11,12 @@ namespace vr {
 class GameData;
 
 // `--write-known-table FILE`: writes the known-copies table of the loaded game folder to FILE
-// (through "FILE.tmp" and a rename, so a failure leaves an existing FILE as it was). Logs "wrote %s"
+// (through a temporary file and a rename, so a failure leaves an existing FILE as it was). Logs "wrote %s"
 // and gives 0, or logs "cannot write %s" and gives 1.
 int run_write_known_table(const GameData& game_data, const std::string& file);
 
 // `--write-atlas-layout FILE`: derives the atlas layout from the game data and writes it to FILE
-// (through "FILE.tmp" and a rename). Logs "wrote FILE: N groups, K placed from data" and gives 0, or
+// (through a temporary file and a rename). Logs "wrote FILE: N groups, K placed from data" and gives 0, or
 // "could not write FILE: ..." and gives 1.
 int run_write_atlas_layout(const GameData& game_data, const std::string& file);
 

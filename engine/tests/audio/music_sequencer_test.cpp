@@ -63,13 +63,38 @@ TEST(MusicPlayer, LoopControllersRepeatTheirBody) {
     EXPECT_EQ(p.marker, 3);
 }
 
-TEST(MusicPlayer, EndlessLoopIsBoundedPerAdvance) {
-    auto seq = sequence({{0, 0xB0, 116, 0}, {0, 0xB0, 117, 127}});
-    MusicPlayer p;
-    p.start(&seq);
-    Recorder r;
-    p.advance(1, r);
-    EXPECT_FALSE(p.ended);
+// A song that comes round without time passing would repeat itself for ever in one instant: it
+// ends after a few times its events. One whose loops take time, or repeat a few times, plays on.
+TEST(MusicPlayer, ASongThatCyclesInNoTimeEnds) {
+    struct Case {
+        const char* name;
+        std::vector<kit::XmiEvent> events;
+        bool ends;
+        std::size_t most_sent;  // messages one advance of a second may send at most
+    };
+    const std::vector<Case> cases = {
+        {"endless loop of nothing", {{0, 0xB0, 116, 0}, {0, 0xB0, 117, 127}}, true, 0},
+        {"endless loop of a program", {{0, 0xB0, 116, 0}, {0, 0xC0, 5}, {0, 0xB0, 117, 127}}, true, 20},
+        {"a song of no length, looped", {{0, 0xC0, 1}, {0, 0xC0, 2}}, true, 20},
+        {"a loop of two in no time",
+         {{0, 0xB0, 116, 2}, {0, 0xC0, 5}, {0, 0xB0, 117, 127}, {10, 0xC0, 6}},
+         false,
+         200},
+        {"an endless loop that takes time",
+         {{0, 0xB0, 116, 0}, {1, 0xC0, 5}, {0, 0xB0, 117, 127}},
+         false,
+         200},
+    };
+    for (const Case& c : cases) {
+        auto seq = sequence(c.events);
+        MusicPlayer p;
+        p.start(&seq);
+        Recorder r;
+        p.advance(120, r);
+        EXPECT_EQ(p.ended, c.ends) << c.name;
+        EXPECT_LE(r.sent.size(), c.most_sent) << c.name;
+        EXPECT_GT(p.now, 119.0) << c.name;
+    }
 }
 
 TEST(MusicSequencer, StartsSongsFromLaterBranchesOnLaterPlays) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "kit/temporaries.h"
 #include "samples/temp_dir.h"
 
 namespace vr {
@@ -37,7 +38,7 @@ TEST(WavWriter, HeaderAndSamplesFollowTheLayout) {
     EXPECT_EQ(u32_at(b, 40), 8u);
     EXPECT_EQ((std::vector<std::uint8_t>(b.begin() + 44, b.end())),
               (std::vector<std::uint8_t>{0, 0, 0, 0x80, 0, 0x7F, 1, 0}));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(path));
 }
 
 TEST(WavWriter, SizesOfEmptyAndOneSecondStereoFiles) {
@@ -72,7 +73,7 @@ TEST(WavWriter, FailuresLeaveTheOldFileAndNoTemporary) {
     std::filesystem::create_directory(dir.path() / "taken.wav");
     std::filesystem::create_directory(dir.path() / "taken.wav" / "inside");
     EXPECT_FALSE(write_wav((dir.path() / "taken.wav").string(), s, 1, 2, 22050));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "taken.wav.tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(dir.path() / "taken.wav"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "editor/editor_storage.h"
 #include "editor/file_storage.h"
 #include "editor/memory_storage.h"
+#include "gamedata/file_write.h"
 #include "samples/temp_dir.h"
 
 namespace vr {
@@ -115,7 +116,7 @@ TEST_F(FileStorageTest, ListingErrorsAndAFolderThatCannotBeWritten) {
 
     // A temporary file that cannot be made (a folder stands in its place, which stops root too)
     // leaves the stored file as it was.
-    fs::create_directories(areas + "/a.json.tmp");
+    fs::create_directories(next_temporary_path(areas + "/a.json"));
     const StorageResult r = call([&](auto cb) { files.save_area("a", "{}", 2, cb); });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "cannot write " + areas + "/a.json");

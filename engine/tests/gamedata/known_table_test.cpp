@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "data/compat.h"
+#include "kit/temporaries.h"
 #include "samples/temp_dir.h"
 
 namespace vr {
@@ -77,7 +78,7 @@ TEST(KnownTable, WritesTheFileThroughATemporaryName) {
     const std::string text = kit::read_text(path);
     EXPECT_EQ(text, write_known_table(source));
     EXPECT_NE(text.find("    {\"USECODE/EUSECODE.FLX\", \"\"},\n"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(path));
     EXPECT_FALSE(write_known_table_file((dir.path() / "no/folder/x").string(), source, &error));
 }
 

@@ -10,6 +10,7 @@
 
 #include "file_size_limit.h"
 #include "gamedata/checksums.h"
+#include "kit/temporaries.h"
 #include "samples/byte_writer.h"
 #include "samples/temp_dir.h"
 
@@ -50,7 +51,7 @@ TEST(WritePng, EnlargesEachPixelToABlock) {
         for (int c = 0; c < 6; ++c)
             EXPECT_EQ(d.rgb[r * 6 + c], c < 3 ? 0x112233u : 0xA0B0C0u) << c << "," << r;
     }
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(path));
 }
 
 TEST(WritePng, ScaleBelowTwoWritesTheOwnSizePixelForPixel) {
@@ -88,7 +89,7 @@ TEST(WritePng, RefusesBadSizesWithAnErrorAndWritesNothing) {
         EXPECT_FALSE(write_png(path, four, c.width, c.height, c.scale, &error));
         EXPECT_NE(error.find(c.error_part), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(path));
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_FALSE(kit::has_temporary_of(path));
     }
 }
 
@@ -134,7 +135,7 @@ TEST(WritePng, AShortWriteIsAFailureAndKeepsTheOldFile) {
     EXPECT_FALSE(written);
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_EQ(kit::read_file(path), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(path));
 }
 
 TEST(WritePng, AFailedRenameIsAFailure) {
@@ -144,7 +145,7 @@ TEST(WritePng, AFailedRenameIsAFailure) {
     std::string error;
     EXPECT_FALSE(write_png(path.string(), std::vector<std::uint32_t>{0}, 1, 1, 1, &error));
     EXPECT_NE(error.find("cannot rename"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(path));
 }
 
 // A palette where index i is {i, i, i} except a few marked colours, and table 1 letting every index in.

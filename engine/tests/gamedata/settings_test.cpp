@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_size_limit.h"
+#include "kit/temporaries.h"
 #include "samples/temp_dir.h"
 
 namespace vr {
@@ -107,7 +108,7 @@ TEST(Settings, SaveWritesSortedLinesThroughATempFileAndReadsBack) {
     s.set_bool("flag", true);
     ASSERT_TRUE(s.save());  // creates the one missing folder level
     EXPECT_EQ(kit::read_text(file), "# Voren engine settings\na=1\nb=2\nflag=1\n");
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(file));
 
     Settings back;
     back.load(file);
@@ -136,7 +137,7 @@ TEST(Settings, FailedRenameKeepsOldFileAndRemovesTmp) {
     s.values["a"] = "1";
     EXPECT_FALSE(s.save());
     EXPECT_TRUE(fs::is_directory(dir.path() / "voren.cfg" / "inside"));
-    EXPECT_FALSE(fs::exists(s.path + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(s.path));
 }
 
 TEST(Settings, AWriteCutShortKeepsTheOldFileAndLeavesNoTmp) {
@@ -154,7 +155,7 @@ TEST(Settings, AWriteCutShortKeepsTheOldFileAndLeavesNoTmp) {
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(kit::read_text(file), old_text);
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(file));
 }
 
 TEST(Settings, MissingFileIsNoErrorAndASecondLoadAdds) {

@@ -3,6 +3,7 @@
 
 #include "hand_fixtures.h"
 #include "samples/byte_writer.h"
+#include "samples/flex_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,8 @@ TEST(Shape, DecodeFailures) {
         {"skip overshoots", shape_of({0, 3, 1, 0, 0, {{4}}}), "skip overshoots the row"},
         {"run overshoots", shape_of({0, 3, 1, 0, 0, {{1, 3, 1, 2, 3}}}), "run overshoots the row"},
         {"packed run overshoots", shape_of({1, 3, 1, 0, 0, {{0, 9, 1}}}), "run overshoots the row"},
+        {"spans of nothing", shape_of({0, 2, 1, 0, 0, {{0, 0, 0, 0, 0, 0, 2}}}),
+         "row has more spans than pixels"},
     };
     for (const Case& c : cases) {
         Shape s;
@@ -258,6 +261,74 @@ TEST(ShapeArchive, LoadsShapesAsViewsOfTheFile) {
 
     ShapeArchive moved = std::move(a);  // the file's bytes move with it, the views stay good
     EXPECT_EQ(pixel_of(moved, 2), 12);
+}
+
+// A shape of `frames` frames that all point at one frame header, whose rows all share one row of
+// nothing but skips: a few kilobytes that claim `frames` pictures of width × height.
+Bytes shared_frames_shape(std::uint32_t frames, std::int32_t width, std::int32_t height) {
+    Bytes row;
+    std::int32_t left = width;
+    for (; left > 255; left -= 255) row.insert(row.end(), {255, 0});
+    row.push_back(static_cast<std::uint8_t>(left));
+    kit::ByteWriter w;
+    w.u16(0).u16(0).u16(frames);
+    const std::uint32_t frame_at = 6 + 6 * frames;
+    for (std::uint32_t i = 0; i < frames; ++i) w.u24(frame_at).u8(0).u16(0);
+    w.fill(8, 0)
+        .u16(0)
+        .u16(static_cast<std::uint16_t>(width))
+        .u16(static_cast<std::uint16_t>(height))
+        .u16(0)
+        .u16(0);
+    const std::size_t row_at = 18 + 2 * static_cast<std::size_t>(height);
+    for (std::int32_t r = 0; r < height; ++r)
+        w.u16(static_cast<std::uint32_t>(row_at - (18 + 2 * static_cast<std::size_t>(r))));
+    w.bytes(row);
+    return w.take();
+}
+
+// However its frames share their data, an archive of N bytes decodes into at most 128 pixels a byte.
+TEST(ShapeArchive, AHostileArchiveCostsASmallMultipleOfItsSize) {
+    struct Case {
+        const char* name;
+        Bytes shape;
+        std::uint32_t decoded;  // frames that decode
+    };
+    const std::vector<Case> cases = {
+        // Every frame 4096 × 4096: 16 MiB each from 20 KB.
+        {"largest frames", shared_frames_shape(2048, 4096, 4096), 0},
+        // Each frame small enough for the bytes, all of them together not.
+        {"many small frames", shared_frames_shape(2048, 256, 256), 25},
+        // A frame of the bytes' own size decodes.
+        {"one frame", shared_frames_shape(1, 256, 16), 1},
+    };
+    for (const Case& c : cases) {
+        kit::FlexDesc flex;
+        flex.set(1, c.shape);
+        const Bytes file = kit::flex_bytes(flex);
+        ShapeArchive archive;
+        std::string error;
+        ASSERT_TRUE(archive.load(Bytes(file), error)) << c.name << ": " << error;
+        const Shape* shape = archive.shape(1);
+        ASSERT_NE(shape, nullptr) << c.name;
+        std::uint64_t pixels = 0;
+        std::uint32_t decoded = 0;
+        for (std::uint32_t i = 0; i < shape->frame_count(); ++i) {
+            if (const ShapeFrame* f = shape->frame(i)) {
+                pixels += f->pixels.size();
+                ++decoded;
+            }
+        }
+        EXPECT_EQ(decoded, c.decoded) << c.name;
+        EXPECT_LE(pixels, 128 * file.size()) << c.name;
+    }
+    Shape s;
+    const Bytes largest = shared_frames_shape(1, 4096, 4096);
+    ASSERT_TRUE(s.parse(largest));
+    ShapeFrame f;
+    std::string error;
+    EXPECT_FALSE(s.decode_frame(0, f, &error));
+    EXPECT_EQ(error, "frame larger than its data");
 }
 
 TEST(ShapeArchive, LoadFailures) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "gamedata/file_write.h"
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
@@ -134,8 +135,8 @@ TEST_F(ScriptedPlay, AFailedSaveKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(game.save_slot(5, "Old"));
     std::vector<std::uint8_t> before;
     ASSERT_TRUE(game.save_slots.read_slot(5, before));
-    // A folder where the ".tmp" file should go makes the write fail.
-    const std::string blocker = game.save_slots.slot_path(5) + ".tmp";
+    // A folder where the temporary file should go makes the write fail.
+    const std::string blocker = next_temporary_path(game.save_slots.slot_path(5));
     std::filesystem::create_directory(blocker);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(game.save_slot(5, "New"));

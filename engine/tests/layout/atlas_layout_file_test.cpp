@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "kit/temporaries.h"
 #include "layout/atlas_layout_file.h"
 #include "layout/world_layout_file.h"
 #include "samples/temp_dir.h"
@@ -251,7 +252,7 @@ TEST(AtlasLayoutFile, FilesOnDisk) {
 
     const std::string path = (dir.path() / "atlas_layout.json").string();
     ASSERT_TRUE(save_atlas_layout(two_groups(), path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(path));
     ASSERT_TRUE(load_atlas_layout(layout, path, error)) << error;
     EXPECT_EQ(layout.groups.size(), 2u);
     EXPECT_FALSE(save_atlas_layout(two_groups(), (dir.path() / "no" / "such.json").string()));

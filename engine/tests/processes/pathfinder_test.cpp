@@ -382,6 +382,8 @@ TEST_F(Paths, DamagedSavedPlansAreRefused) {
 struct SamplePaths : ::testing::Test {
     std::unique_ptr<World> w = build_world(kit::loaded_sample_game());
     void SetUp() override {
+        // Without the clock, so that a busy machine plans the same rounds as a quiet one.
+        w->untimed_planning = true;
         testing::internal::CaptureStderr();
         w->new_game();
         for (int i = 0; i < 5; ++i) w->tick();

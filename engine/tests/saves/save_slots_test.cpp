@@ -1,16 +1,24 @@
 // The save slot catalogue over a temporary folder: file names, labels from headers, writes through a
 // ".tmp" file, and the three choosers.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "gamedata/file_size_limit.h"
+#include "gamedata/file_write.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/settings.h"
+#include "kit/temporaries.h"
 #include "samples/temp_dir.h"
 #include "saves/save_slots.h"
 
@@ -70,7 +78,7 @@ TEST_F(Slots, WriteReadAndRescan) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Settings::instance().get_int("save_last", 0), 5);
     EXPECT_TRUE(fs::exists(dir.path() / "voren.cfg"));  // settings saved at once
-    EXPECT_FALSE(fs::exists(slots.slot_path(5) + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(slots.slot_path(5)));
 
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(slots.read_slot(5, back));
@@ -132,14 +140,15 @@ TEST_F(Slots, OnlyValidHeadersMakeLabels) {
 TEST_F(Slots, AFailedWriteKeepsTheSlotsSave) {
     ASSERT_TRUE(slots.write_slot(3, image_with("Kept")));
     ASSERT_TRUE(slots.write_slot(4, image_with("Other")));
-    // A folder standing where the ".tmp" file goes: the open fails.
-    fs::create_directories(slots.slot_path(3) + ".tmp");
+    // A folder standing where the temporary file goes: the open fails.
+    const std::string blocker = next_temporary_path(slots.slot_path(3));
+    fs::create_directories(blocker);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(slots.write_slot(3, image_with("Lost")));
     EXPECT_NE(
         testing::internal::GetCapturedStderr().find("save: cannot write " + slots.slot_path(3) + ".tmp"),
         std::string::npos);
-    fs::remove(slots.slot_path(3) + ".tmp");
+    fs::remove(blocker);
     // A folder standing where the slot file goes: the rename fails.
     fs::create_directories(slots.slot_path(5));
     testing::internal::CaptureStderr();
@@ -170,7 +179,7 @@ TEST_F(Slots, AFailedWriteLeavesNoTmpFile) {
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "save: writing " + slots.slot_path(3) + " failed\n");
-    EXPECT_FALSE(fs::exists(slots.slot_path(3) + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(slots.slot_path(3)));
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(slots.read_slot(3, back));
     EXPECT_EQ(back, kept);
@@ -179,7 +188,7 @@ TEST_F(Slots, AFailedWriteLeavesNoTmpFile) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(slots.write_slot(5, kept));
     testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(fs::exists(slots.slot_path(5) + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(slots.slot_path(5)));
     EXPECT_TRUE(fs::is_directory(slots.slot_path(5)));
 }
 
@@ -230,6 +239,137 @@ TEST_F(Slots, ChoosersPreferTheRememberedSlotThenTheNewest) {
     EXPECT_EQ(empty.latest_save(), 0);
     EXPECT_EQ(empty.latest_manual_save(), 0);
     EXPECT_EQ(empty.latest_autosave(), 0);
+}
+
+// A save image whose description names its writer and round and whose body repeats that name, so
+// that a file taken at any moment shows whether it is one writer's whole image.
+std::vector<std::uint8_t> tagged_image(int writer, int round) {
+    const std::string tag = "writer " + std::to_string(writer) + " round " + std::to_string(round);
+    std::vector<std::uint8_t> image = image_with(tag);
+    for (int i = 0; i < 3000; ++i) image.insert(image.end(), tag.begin(), tag.end());
+    return image;
+}
+
+// The writer and round of a whole tagged image; -1 for anything else.
+std::pair<int, int> tag_of(const std::vector<std::uint8_t>& bytes) {
+    SaveHeader header;
+    int writer = -1, round = -1;
+    if (!parse_save_header(bytes, header) ||
+        std::sscanf(header.description.c_str(), "writer %d round %d", &writer, &round) != 2 ||
+        bytes != tagged_image(writer, round))
+        return {-1, -1};
+    return {writer, round};
+}
+
+// Waits for a child process; its exit status, or -1 when it did not exit.
+int exit_status_of(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Two programs saving one slot at once: every save reports the truth, every file that stands in the
+// slot is one whole save, and no temporary file is left.
+TEST_F(Slots, TwoProgramsSavingOneSlotAtOnce) {
+    constexpr int rounds = 150;
+    ASSERT_TRUE(slots.write_slot(5, tagged_image(9, 0)));
+    int reports[2][2];  // a pipe per writer: one byte per round, 1 for a save reported as done
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        ASSERT_EQ(::pipe(reports[w]), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(reports[w][0]);
+            SaveSlots mine;
+            mine.folder = slots.folder;
+            for (int round = 0; round < rounds; ++round) {
+                const char done = mine.write_slot(5, tagged_image(w, round)) ? 1 : 0;
+                if (::write(reports[w][1], &done, 1) != 1) ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(reports[w][1]);
+        writers.push_back(child);
+    }
+    // Meanwhile this program reads the slot as a player's next start would.
+    std::set<std::pair<int, int>> seen;
+    for (int look = 0; look < 400; ++look) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(slots.read_slot(5, bytes));
+        const auto tag = tag_of(bytes);
+        ASSERT_NE(tag.first, -1) << "a torn save of " << bytes.size() << " bytes";
+        seen.insert(tag);
+    }
+    for (int w = 0; w < 2; ++w) {
+        std::vector<char> got(rounds + 1);
+        std::size_t have = 0;
+        for (ssize_t n; (n = ::read(reports[w][0], got.data() + have, got.size() - have)) > 0;)
+            have += static_cast<std::size_t>(n);
+        ::close(reports[w][0]);
+        EXPECT_EQ(exit_status_of(writers[static_cast<std::size_t>(w)]), 0);
+        ASSERT_EQ(have, static_cast<std::size_t>(rounds)) << "writer " << w;
+        for (int round = 0; round < rounds; ++round) EXPECT_EQ(got[round], 1) << w << " " << round;
+    }
+    std::vector<std::uint8_t> last;
+    ASSERT_TRUE(slots.read_slot(5, last));
+    EXPECT_EQ(tag_of(last).second, rounds - 1) << "the slot holds one writer's last save";
+    EXPECT_FALSE(kit::has_temporary_of(slots.slot_path(5)));
+    EXPECT_FALSE(kit::has_temporary_of(Settings::instance().path));
+}
+
+// A program killed while saving leaves its temporary files; the next start removes them from the save
+// and settings folders, and nothing else.
+TEST_F(Slots, TheNextStartRemovesAKilledSavesTemporaryFiles) {
+    fs::create_directories(slots.folder);
+    const auto kept = image_with("Kept");
+    write_raw(slots.slot_path(5), kept);
+    const std::string settings_path = Settings::instance().path;
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        // Half of a save and of the settings, as a kill between the writes and the rename leaves them.
+        write_raw(next_temporary_path(slots.slot_path(5)), {'V', 'O', 'R', 'E', 'N'});
+        write_raw(next_temporary_path(settings_path), {'#'});
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string dead = std::to_string(killed);
+    const std::string alive = std::to_string(::getpid());
+    ASSERT_TRUE(kit::has_temporary_of(slots.slot_path(5)));
+    ASSERT_TRUE(kit::has_temporary_of(settings_path));
+
+    // What is not this engine's leftover stays: another name, a running program's temporary file, a
+    // folder of the pattern.
+    const std::vector<std::string> others = {"voren_005.sav.tmp", "voren_005.sav.tmp.x.1", "notes.txt",
+                                             "voren_006.sav.tmp." + alive + ".7"};
+    for (const std::string& name : others) write_raw(slots.folder + "/" + name, {1, 2, 3});
+    fs::create_directories(slots.folder + "/voren_007.sav.tmp." + dead + ".0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the next start comes later
+
+    const pid_t next_start = ::fork();
+    ASSERT_GE(next_start, 0);
+    if (next_start == 0) {
+        Settings::instance().load(settings_path);
+        SaveSlots fresh;
+        fresh.folder = slots.folder;
+        fresh.scan();
+        ::_exit(fresh.label(5) == "Kept" ? 0 : 1);
+    }
+    EXPECT_EQ(exit_status_of(next_start), 0);
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(slots.folder))
+        left.insert(entry.path().filename().string());
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert({"voren_005.sav", "voren_007.sav.tmp." + dead + ".0"});
+    EXPECT_EQ(left, expected);
+    for (const std::string& name : others)
+        EXPECT_EQ(kit::read_file(slots.folder + "/" + name), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kit::read_file(slots.slot_path(5)), kept);
+    EXPECT_FALSE(kit::has_temporary_of(settings_path));
 }
 
 }  // namespace

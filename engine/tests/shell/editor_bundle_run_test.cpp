@@ -15,6 +15,7 @@
 #include "editor/editor_bundle.h"
 #include "editor/editor_storage.h"
 #include "gamedata/file_size_limit.h"
+#include "kit/temporaries.h"
 #include "samples/layout_sample.h"
 #include "shell/app.h"
 #include "shell/program_run.h"
@@ -170,7 +171,7 @@ TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
     EXPECT_EQ(kit::read_text(bundle), old);
-    EXPECT_FALSE(fs::exists(bundle.string() + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(bundle));
     EXPECT_EQ(log.rfind("editor: download: cannot write " + bundle.string() + ".tmp: ", 0), 0u) << log;
 
     // A folder in the bundle's place cannot be replaced either.

@@ -9,10 +9,11 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/settings.h"
+#include "kit/soundfont_writer.h"
+#include "kit/temporaries.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
 #include "shell/startup.h"
-#include "kit/soundfont_writer.h"
 #include "world/map_patches.h"
 #include "world/world.h"
 
@@ -146,7 +147,7 @@ TEST_F(StartUp, KnownTableIsWrittenAndEndsTheRun) {
     EXPECT_EQ(r.err.find("story patches"), std::string::npos);  // nothing after the tool runs
     const std::string text = kit::read_text(out);
     EXPECT_NE(text.find("kV210Files"), std::string::npos);
-    EXPECT_FALSE(fs::exists(out.string() + ".tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(out));
 
     const std::string nowhere = (folder.path() / "no/such/folder/known.cpp").string();
     RunOutput failed = run({"--game", game_dir, "--write-known-table", nowhere});

@@ -8,6 +8,7 @@
 #include "atlas/world_layout_derivation.h"
 #include "editor/layout_document.h"
 #include "gamedata/file_read.h"
+#include "gamedata/file_write.h"
 #include "kit/loaded_sample.h"
 #include "layout/world_layout_file.h"
 #include "samples/layout_sample.h"
@@ -160,16 +161,17 @@ TEST_F(WorldLayoutTool, AFileThatDoesNotReadIsKeptAsBakAndReplacedButTheRunFails
 
 TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
     std::ofstream(work / out) << editor_file;
-    fs::create_directory(work / (out + ".tmp"));  // the temporary file cannot be made
+    const fs::path blocker = next_temporary_path((work / out).string());
+    fs::create_directory(blocker);  // the temporary file cannot be made
     const RunOutput r = run({"--game", write_game(39), "--write-world-layout", out});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(has_line(r.err, "cannot write w.json")) << r.err;
     EXPECT_EQ(r.err.find("wrote w.json"), std::string::npos);
     EXPECT_EQ(text_of(out), editor_file);
 
-    fs::remove(work / (out + ".tmp"));
+    fs::remove(blocker);
     std::ofstream(work / out) << "{";
-    fs::create_directory(work / (out + ".bak.tmp"));  // nor can the backup
+    fs::create_directory(next_temporary_path((work / out).string() + ".bak"));  // nor can the backup
     const RunOutput no_backup = run({"--game", write_game(39), "--write-world-layout", out});
     EXPECT_EQ(no_backup.exit_code, 1);
     EXPECT_TRUE(has_line(no_backup.err, "cannot write w.json.bak")) << no_backup.err;

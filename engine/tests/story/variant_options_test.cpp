@@ -1,6 +1,7 @@
 // The story variants' option rows, and the map patches brought in line with the entrance switch on
 // the map in play.
 #include "story/variant_options.h"
+#include "kit/temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -351,7 +352,7 @@ TEST_F(VariantRows, AFailedSaveIsLoggedAndTheSwitchStaysChanged) {
         EXPECT_EQ(count_of(log, "settings: cannot save " + path + "\n"), 1u) << label << ": " << log;
         EXPECT_EQ(row(label).value(), "Off") << label;
     }
-    EXPECT_FALSE(fs::exists(dir.path() / "in_the_way" / "voren.cfg.tmp"));
+    EXPECT_FALSE(kit::has_temporary_of(path));
 }
 
 }  // namespace
