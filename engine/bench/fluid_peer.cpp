@@ -90,6 +90,9 @@ double FluidPeer::render(std::span<const std::uint8_t> midi, std::int64_t frames
                          std::int64_t envelope_frames) {
     Impl& m = *m_impl;
     fluid_synth_system_reset(m.synth);
+    // The engine's synthesiser interpolates linearly; the reset puts the peer back to its default
+    // fourth-order interpolation, so it is set to linear after it, to do the same work.
+    fluid_synth_set_interp_method(m.synth, -1, FLUID_INTERP_LINEAR);
     fluid_player_t* player = new_fluid_player(m.synth);
     m.starts = starts;
     m.newest_id = -1;

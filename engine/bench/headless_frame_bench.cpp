@@ -2,10 +2,14 @@
 // loop, each benchmark iteration one frame of the loop (input, one game step, the picture drawn in
 // memory, nothing presented, its colours made only for a shot), reported in frames per second with
 // the heap allocations a steady frame makes (operator new and malloc alike); and a save and load of
-// its world. Run a Release build for figures.
+// its world. The same game grown to a real game's size (large_game.h) is saved, loaded, changes map
+// and starts up. Run a Release build for figures.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,13 +18,18 @@
 #include "alloc_count.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
+#include "gamemode/game_mode.h"
+#include "large_game.h"
 #include "party/party.h"
+#include "platform/input_event.h"
 #include "samples/sample_fight.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
+#include "shell/app.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "usecode/kernel.h"
+#include "world/message_feed.h"
 #include "world/process_types.h"
 #include "world/world.h"
 
@@ -63,6 +72,7 @@ public:
 
     const std::string& error() const { return m_error; }
     World& world() { return *m_app->game_mode->world; }
+    App& app() { return *m_app; }
 
     // Runs the main loop for `count` more frames.
     void run_frames(std::int32_t count) {
@@ -77,15 +87,31 @@ private:
     std::string m_error;
 };
 
+// Marks the benchmark's line and says so on stderr; the figures are reported all the same.
+void mark_failed(benchmark::State& state, const char* message) {
+    state.SetLabel(message);
+    std::fprintf(stderr, "headless frames: %s\n", message);
+}
+
 // Runs steady frames of a started run, counting them; with `no_allocations` a frame that allocates
-// marks the benchmark's line (its figures are reported all the same).
-void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allocations) {
+// marks the benchmark's line (its figures are reported all the same). With `shown` each frame's
+// colours are made as a window shows them.
+void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allocations, bool shown = false) {
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
     }
+    // The colours' buffers grow on the first frames whose colours are made.
+    if (shown)
+        for (std::int32_t i = 0; i < 3; ++i) {
+            run.run_frames(1);
+            finish_frame(run.app());
+        }
     const std::size_t before = heap_allocations();
-    for (auto _ : state) run.run_frames(1);
+    for (auto _ : state) {
+        run.run_frames(1);
+        if (shown) finish_frame(run.app());
+    }
     const std::size_t allocations = heap_allocations() - before;
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -96,8 +122,7 @@ void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allo
         char message[96];
         std::snprintf(message, sizeof message, "FAILED: a steady game step and frame allocate (%.2f a frame)",
                       state.counters["allocs_per_frame"].value);
-        state.SetLabel(message);
-        std::fprintf(stderr, "headless frames: %s\n", message);
+        mark_failed(state, message);
     }
 }
 
@@ -107,10 +132,94 @@ void BM_HeadlessFrames(benchmark::State& state) {
     count_steady_frames(state, run, true);
 }
 
+// Frames of the game at the game's size with their colours made, as a shot of each would need.
+void BM_HeadlessColourFrames(benchmark::State& state) {
+    HeadlessRun run;
+    count_steady_frames(state, run, true, true);
+}
+
+// The frame a window of the given size shows: the game step, the picture drawn at the window's
+// whole scale and its colours made, as the window gets them before its renderer stretches them.
+// The goal is 0.25 ms a frame.
+void BM_ShownFrames(benchmark::State& state) {
+    const std::string window = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    HeadlessRun run(0, {"--window", window.c_str()});
+    count_steady_frames(state, run, true, true);
+    if (run.error().empty()) {
+        const App& app = run.app();
+        state.counters["frame_w"] = app.frame_width;
+        state.counters["frame_h"] = app.frame_height;
+        state.counters["magnification"] = app.game_mode->view_geometry.magnification;
+    }
+}
+
 // Frames of the fight sample, where the Avatar and the monsters fight: the busiest steady frames.
 void BM_HeadlessFightFrames(benchmark::State& state) {
     HeadlessRun run(0, {}, kit::sample_fight());
     count_steady_frames(state, run, true);
+}
+
+// Five ghouls come round the Avatar, whom god mode keeps standing: blows land every few frames for
+// as long as the benchmark runs. With `turns` the fight is turn-based and the program's own AI
+// plays every side. Fails when a steady frame allocates, or when too few blows land in the timed
+// frames (the scene would not be the busy fight its name says).
+constexpr const char* ghouls_round =
+    "2:debug:god;5:spawn:119,128,0;5:spawn:119,-128,0;5:spawn:119,0,128;5:spawn:119,0,-128;"
+    "5:spawn:119,128,128";
+
+// Blows that landed on the combat channel since its line `after`; moves `after` to the newest.
+std::int64_t blows_since(const World& world, std::int32_t& after) {
+    const std::deque<FeedEntry>& lines = world.messages.channels[feed_channel::combat];
+    std::int64_t blows = 0;
+    for (auto it = lines.rbegin(); it != lines.rend() && it->serial > after; ++it)
+        blows += it->kind == feed_kind::hit || it->kind == feed_kind::special;
+    after = world.messages.serials[feed_channel::combat];
+    return blows;
+}
+
+void BM_BusyFightFrames(benchmark::State& state) {
+    const bool turns = state.range(0) != 0;
+    const std::string script = ghouls_round;
+    std::vector<const char*> more{"--debug", "--skip-opening", "--play", script.c_str()};
+    if (turns)
+        more.insert(more.end(), {"--combat", "turn", "--auto-ui"});
+    else
+        more.insert(more.end(), {"--combat", "realtime"});
+    HeadlessRun run(0, more, kit::sample_fight());
+    if (!run.error().empty()) {
+        state.SkipWithError(run.error().c_str());
+        return;
+    }
+    // The fight's lists grow to their size in its first rounds, the combat log to its longest.
+    World& world = run.world();
+    const std::deque<FeedEntry>& log = world.messages.channels[feed_channel::combat];
+    for (std::int32_t i = 0; i < 30000 && log.size() < MessageFeed::max_lines; i += 100) run.run_frames(100);
+    run.run_frames(600);
+    std::int32_t after = world.messages.serials[feed_channel::combat];
+    std::int64_t blows = 0;
+    const std::size_t before = heap_allocations();
+    for (auto _ : state) {
+        run.run_frames(1);
+        blows += blows_since(world, after);
+    }
+    const std::size_t allocations = heap_allocations() - before;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["blows_per_frame"] = static_cast<double>(blows) / frames;
+    char message[96];
+    // A turn-based round plays its fighters one at a time, each walking up and playing its blow:
+    // its floor is one blow in 100 frames.
+    const double frames_per_blow = turns ? 100.0 : 20.0;
+    if (static_cast<double>(blows) * frames_per_blow < frames) {
+        std::snprintf(message, sizeof message, "FAILED: too few blows land (%.3f a frame)",
+                      state.counters["blows_per_frame"].value);
+        mark_failed(state, message);
+    } else if (allocations != 0) {
+        std::snprintf(message, sizeof message, "FAILED: a steady fight frame allocates (%.2f a frame)",
+                      state.counters["allocs_per_frame"].value);
+        mark_failed(state, message);
+    }
 }
 
 // Frames at output scale 4 zoomed out to magnification 1 (argument 0) and 1 to 3 levels past it into
@@ -130,8 +239,9 @@ constexpr const char* three_companions = R"({"companions": [
   {"id": "cora", "name": "Cora", "art": {"shape": 2}, "stats": {"hp": 20}, "spawn": {"x": 4250, "y": 4750, "z": 0, "dir": 4}}
 ]})";
 
-// The Avatar walks a square of three steps a side, again and again, and three companions follow him,
-// planning their walks after him as he turns: the allocations a frame makes with them.
+// The Avatar walks a square, again and again, as the player walks him: the right button held and
+// the pointer moved round him, each side a second long; three companions follow him, planning their
+// walks after him as he turns. Fails when a steady frame allocates.
 void BM_HeadlessCompanionFrames(benchmark::State& state) {
     kit::TempDir data;
     {
@@ -155,21 +265,39 @@ void BM_HeadlessCompanionFrames(benchmark::State& state) {
             state.SkipWithError("a companion did not join");
             return;
         }
+    GameMode& game = *run.app().game_mode;
+    const auto pointer = [&](std::int32_t type, std::int32_t x, std::int32_t y) {
+        InputEvent e;
+        e.type = type;
+        e.button = kButtonRight;
+        e.x = x;
+        e.y = y;
+        game.handle_event(e);
+    };
     std::int64_t frame = 0;
     const auto walk = [&](std::int32_t frames) {
-        static constexpr std::int32_t square[] = {2, 2, 2, 4, 4, 4, 6, 6, 6, 0, 0, 0};
+        // Points round the middle of the screen, where the Avatar stands: east, south, west, north.
+        static constexpr std::int32_t square[][2] = {{230, 100}, {160, 150}, {90, 100}, {160, 50}};
         for (std::int32_t i = 0; i < frames; ++i, ++frame) {
-            if (frame % 30 == 0) world.start_actor_anim(1, 0, square[(frame / 30) % 12], 0);
+            if (frame % 30 == 0) {
+                const auto& at = square[(frame / 30) % 4];
+                pointer(kInputPointerMove, at[0], at[1]);
+                if (frame == 0) pointer(kInputButtonDown, at[0], at[1]);
+            }
             run.run_frames(1);
         }
     };
     // Rounds of the square grow what the walks and plans keep: the followers come to new highs of
     // walks alive at once and of ended pids for a while.
     walk(20 * 12 * 30);
+    const Item* avatar = world.objects.find(1);
+    const std::int32_t start_x = avatar ? avatar->x : 0, start_y = avatar ? avatar->y : 0;
+    std::int64_t moved = 0;
     std::int64_t walking = 0;
     const std::size_t before = heap_allocations();
     for (auto _ : state) {
         walk(1);
+        if (avatar) moved += avatar->x != start_x || avatar->y != start_y;
         for (std::uint32_t index : party->joined)
             walking += world.kernel.count_exact(party->member_actor(static_cast<std::int32_t>(index)),
                                                 process_type::pathfind);
@@ -182,6 +310,15 @@ void BM_HeadlessCompanionFrames(benchmark::State& state) {
     state.counters["following"] = static_cast<double>(party->joined.size());
     // The share of the companions' frames spent on a planned walk.
     state.counters["walking"] = static_cast<double>(walking) / (3.0 * static_cast<double>(state.iterations()));
+    // The share of frames the Avatar stood away from where the timed frames began.
+    state.counters["away"] = static_cast<double>(moved) / static_cast<double>(state.iterations());
+    if (allocations != 0) {
+        char message[96];
+        std::snprintf(message, sizeof message,
+                      "FAILED: a steady walk with companions allocates (%.2f a frame)",
+                      state.counters["allocs_per_frame"].value);
+        mark_failed(state, message);
+    }
 }
 
 std::vector<std::uint8_t> saved_game(World& world) {
@@ -190,8 +327,10 @@ std::vector<std::uint8_t> saved_game(World& world) {
     return out.take();
 }
 
+// A save and load of the world's whole state: of the sample game (argument 0) and of the game of a
+// real game's size (argument 1). The goal for the large game is 5 ms.
 void BM_GameSaveLoad(benchmark::State& state) {
-    HeadlessRun run;
+    HeadlessRun run(0, {}, state.range(0) != 0 ? bench::large_game() : kit::sample_game());
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -210,11 +349,83 @@ void BM_GameSaveLoad(benchmark::State& state) {
     if (saved_game(run.world()) != first) state.SkipWithError("a loaded game saves differently");
 }
 
+// The Avatar of the large game goes to another map and back, as a teleport takes him: each
+// iteration one change of map (the goal is 2 ms). The other map is drawn once after each change.
+void BM_LargeGameMapChange(benchmark::State& state) {
+    HeadlessRun run(0, {}, bench::large_game());
+    if (!run.error().empty()) {
+        state.SkipWithError(run.error().c_str());
+        return;
+    }
+    World& world = run.world();
+    const Item* avatar = world.objects.find(1);
+    if (!avatar) {
+        state.SkipWithError("no Avatar");
+        return;
+    }
+    const std::int32_t x = avatar->x, y = avatar->y, z = avatar->z;
+    const std::uint32_t home = avatar->mapnum;
+    std::int64_t changes = 0;
+    for (auto _ : state) {
+        const std::uint32_t to = changes % 2 == 0 ? bench::large::other_map : home;
+        world.teleport_npc(1, x, y, z, to);
+        if (world.map.map_number != to) {
+            state.SkipWithError("the map did not change");
+            return;
+        }
+        ++changes;
+        state.PauseTiming();
+        run.run_frames(1);
+        state.ResumeTiming();
+    }
+}
+
+// Start-up of the large game in this process, from the command line to its first headless frame
+// (the goal is 10 ms), and the process's peak memory so far (the goal is 64 MB; run alone for it).
+void BM_LargeGameStartUp(benchmark::State& state) {
+    kit::TempDir folder;
+    std::string error;
+    const std::string game = (folder.path() / "game").string();
+    if (!kit::write_game_files(game, kit::game_files(bench::large_game()), error)) {
+        state.SkipWithError(("large game: " + error).c_str());
+        return;
+    }
+    const std::string shot = (folder.path() / "shot.png").string();
+    const std::string config = (folder.path() / "voren.cfg").string();
+    const std::vector<const char*> argv{"voren",        "--game",     game.c_str(),
+                                        "--screenshot", shot.c_str(), "--config",
+                                        config.c_str(), "--frames",   "1"};
+    for (auto _ : state) {
+        auto app = std::make_unique<App>();
+        if (start_up(*app, static_cast<int>(argv.size()), argv.data())) {
+            state.SkipWithError("the large game did not start");
+            return;
+        }
+        app->options.screenshot.clear();
+        run_main_loop(*app);
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 BENCHMARK(BM_HeadlessFrames)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessColourFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShownFrames)
+    ->Args({1280, 1024})
+    ->Args({1280, 720})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessFightFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFightFrames)->ArgName("turns")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessCompanionFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FarViewFrames)->Arg(0)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameSaveLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSaveLoad)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeGameMapChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeGameStartUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vr

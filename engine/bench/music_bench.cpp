@@ -1,5 +1,6 @@
 // Music rendering side by side: one song through the engine's sequencer and SoundFont synthesizer
-// and through libfluidsynth (reverb and chorus off), from one note list written as XMIDI for the
+// and through libfluidsynth (reverb and chorus off, and interpolating linearly between samples as the
+// engine's synthesizer does), from one note list written as XMIDI for the
 // engine and as a standard MIDI file for the peer. Prints the median processor time of each (both
 // render in the calling thread), their ratio, and whether both start voices for the same notes
 // within 10 ms. Run a Release build for figures.
@@ -170,8 +171,10 @@ int bench_song(const char* name, const std::vector<SongEvent>& song, const std::
         peer->render(midi, frames, FluidPeer::kBlockFrames, &peer_starts, &peer_rms, &peer_envelope,
                      kEnvelopeFrames);
         double fluid = median(peer_times);
-        std::printf("fluidsynth: %.3f s  (%.0fx real time, level %.1f dBFS; reverb and chorus off)\n", fluid,
-                    song_seconds / fluid, decibels(peer_rms));
+        std::printf(
+            "fluidsynth: %.3f s  (%.0fx real time, level %.1f dBFS; reverb and chorus off, linear "
+            "interpolation)\n",
+            fluid, song_seconds / fluid, decibels(peer_rms));
         std::printf("ratio: the engine takes %.2fx fluidsynth's time (%.2fx %s)\n", engine / fluid,
                     engine <= fluid ? fluid / engine : engine / fluid, engine <= fluid ? "faster" : "slower");
         auto tolerance = static_cast<std::int64_t>(kToleranceSeconds * kRate);

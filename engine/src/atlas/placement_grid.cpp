@@ -34,8 +34,12 @@ void PlacementGrid::place_component(std::size_t index, std::int32_t dx, std::int
     const std::int32_t cdx = chunk_offset(dx);
     const std::int32_t cdy = chunk_offset(dy);
     for_each_occupied(c.footprint, [&](std::int32_t x, std::int32_t y) {
-        std::int32_t& density = m_density.try_emplace(chunk_key(x + cdx, y + cdy), 0).first->second;
-        density = std::max<std::int32_t>(density, c.footprint.count_at(x, y));
+        const auto [at, added] = m_density.try_emplace(chunk_key(x + cdx, y + cdy), 0);
+        at->second = std::max<std::int32_t>(at->second, c.footprint.count_at(x, y));
+        if (!added) return;
+        for (std::int32_t j = -free_margin; j <= free_margin; ++j)
+            for (std::int32_t i = -free_margin; i <= free_margin; ++i)
+                m_near_occupied.insert(chunk_key(x + cdx + i, y + cdy + j));
     });
 }
 
@@ -56,8 +60,13 @@ std::int32_t PlacementGrid::count_blocked_chunks(const MapFootprint& footprint, 
 }
 
 void PlacementGrid::find_free_spot(const MapFootprint& footprint, std::int32_t& cx, std::int32_t& cy) const {
+    // As count_blocked_chunks(footprint, x, y, free_margin, 1) == 0 answers it.
     const auto free = [&](std::int32_t x, std::int32_t y) {
-        return count_blocked_chunks(footprint, x, y, free_margin, 1) == 0;
+        for (std::int32_t fy = std::max(footprint.min_cy, 0); fy <= std::min(footprint.max_cy, 63); ++fy)
+            for (std::int32_t fx = std::max(footprint.min_cx, 0); fx <= std::min(footprint.max_cx, 63); ++fx)
+                if (footprint.occupied_at(fx, fy) && m_near_occupied.count(chunk_key(fx + x, fy + y)) != 0)
+                    return false;
+        return true;
     };
     if (free(cx, cy)) return;
     for (std::int32_t r = 1; r <= max_ring; ++r)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "atlas/map_footprint.h"
@@ -62,6 +63,9 @@ public:
 private:
     std::vector<AtlasComponent>& m_components;
     std::unordered_map<std::int64_t, std::int32_t> m_density;
+    // Every chunk within the free margin of an occupied one on both axes: the occupied chunks
+    // dilated once as they are placed, so that a spot is tested with one look-up per chunk.
+    std::unordered_set<std::int64_t> m_near_occupied;
 };
 
 // Calls fn(cx, cy) for every occupied chunk of the footprint inside its box, rows first.

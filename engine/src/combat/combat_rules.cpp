@@ -78,7 +78,7 @@ std::int32_t attack_value(WorldObjects& objects, WorldProcesses& processes, Worl
     if (!a) return 0;
     const std::int32_t strength = stat(a->strength);
     if (!wears_equipment(features, attacker)) {
-        const std::optional<CreatureRecord> record = creature_record(a->shape);
+        const CreatureRecord* record = creature_record(a->shape);
         if (features.leveling && features.leveling->active()) {
             if (const auto level = features.leveling->monster_stats(attacker))
                 return draw_in(processes, level->damage_min, level->damage_max) + strength / 5;
@@ -110,7 +110,7 @@ std::uint16_t attack_damage_type(const WorldObjects& objects, const WorldFeature
     const Actor* a = actor_of(objects, actor);
     if (!a) return damage_bit::plain;
     if (!wears_equipment(features, actor)) {
-        const std::optional<CreatureRecord> record = creature_record(a->shape);
+        const CreatureRecord* record = creature_record(a->shape);
         return record ? record->damage_type : damage_bit::plain;
     }
     const std::optional<WeaponRecord> weapon = wielded_weapon(objects, features, actor);
@@ -121,7 +121,7 @@ std::uint16_t defence_type(const WorldObjects& objects, const WorldFeatures& fea
     const Actor* a = actor_of(objects, actor);
     if (!a) return 0;
     if (!wears_equipment(features, actor)) {
-        const std::optional<CreatureRecord> record = creature_record(a->shape);
+        const CreatureRecord* record = creature_record(a->shape);
         return record ? record->resistance : 0;
     }
     std::uint16_t type = 0;
@@ -133,7 +133,7 @@ std::int32_t total_armour(const WorldObjects& objects, const WorldFeatures& feat
     const Actor* a = actor_of(objects, actor);
     if (!a) return 0;
     if (!wears_equipment(features, actor)) {
-        const std::optional<CreatureRecord> record = creature_record(a->shape);
+        const CreatureRecord* record = creature_record(a->shape);
         return record ? record->armour : 0;
     }
     std::int32_t armour = 0;

@@ -115,12 +115,12 @@ std::vector<CreatureRecord>& added_creature_records() {
     return added;
 }
 
-std::optional<CreatureRecord> creature_record(std::uint16_t shape) {
+const CreatureRecord* creature_record(std::uint16_t shape) {
     for (const CreatureRecord& r : built_in_kinds())
-        if (r.shape == shape) return r;
+        if (r.shape == shape) return &r;
     for (const CreatureRecord& r : added_creature_records())
-        if (r.shape == shape) return r;
-    return std::nullopt;
+        if (r.shape == shape) return &r;
+    return nullptr;
 }
 
 std::optional<WeaponRecord> weapon_record(std::uint16_t shape) {

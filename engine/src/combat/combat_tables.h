@@ -30,8 +30,9 @@ struct ArmourRecord {
     std::uint8_t kick_bonus = 0;  // added to a kick when worn on the feet
 };
 
-// The record of a monster shape: the built-in kinds first, then those added from the creature data.
-std::optional<CreatureRecord> creature_record(std::uint16_t shape);
+// The record of a monster shape: the built-in kinds first, then those added from the creature data;
+// null when neither has one. It stays valid until records are added.
+const CreatureRecord* creature_record(std::uint16_t shape);
 // The records the creature data adds, for the whole run.
 std::vector<CreatureRecord>& added_creature_records();
 std::optional<WeaponRecord> weapon_record(std::uint16_t shape);

@@ -331,7 +331,7 @@ const CreatureKind* Creatures::kind_of(std::uint16_t id) const {
     return it == states.end() ? nullptr : kind_at(it->second.kind);
 }
 
-std::optional<CreatureRecord> Creatures::record(std::uint16_t shape) const {
+const CreatureRecord* Creatures::record(std::uint16_t shape) const {
     return creature_record(shape);
 }
 

@@ -158,7 +158,7 @@ public:
     const CreatureKind* kind_of(std::uint16_t actor) const;
     bool has_state(std::uint16_t actor) const override { return states.count(actor) != 0; }
     bool any_state() const override { return !states.empty(); }
-    std::optional<CreatureRecord> record(std::uint16_t shape) const override;
+    const CreatureRecord* record(std::uint16_t shape) const override;
     // Appends a line to the event log, dropping the oldest beyond `max_event_lines`.
     void log_event(std::string line);
 

@@ -133,7 +133,7 @@ void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
     if (!actor) return;
     if (actor->flags & item_flag::transient) objects.destroy_contents(id);
     if (actor->ext_flags & item_ext_flag::party_member) return;
-    const std::optional<CreatureRecord> record = creature_record(actor->shape);
+    const CreatureRecord* record = creature_record(actor->shape);
     if (!record) return;
 
     fill_with_loot(objects, processes, id, record->loot);

@@ -6,6 +6,7 @@
 #include "world/actor.h"
 #include "world/world_features.h"
 #include "world/world_motion.h"
+#include "world/world_objects.h"
 
 namespace vr {
 
@@ -37,7 +38,9 @@ void TurnCombat::ai_act() {
         end_action();
         return;
     }
-    const std::vector<std::uint16_t> targets = targets_of(c);
+    auto targets_loan = objects.search_lists.lend();
+    std::vector<std::uint16_t>& targets = *targets_loan;
+    targets_of(c, targets);
     if (targets.empty()) {
         end_action();
         return;

@@ -406,7 +406,9 @@ void TurnCombat::realtime_check() {
         return;
     }
     if (world_time() % 5 != 0) return;
-    if (!new_foes_near().empty()) {
+    auto foes = objects.search_lists.lend();
+    new_foes_near(*foes);
+    if (!foes->empty()) {
         foe_seen = true;
         no_foe_ticks = 0;
         return;

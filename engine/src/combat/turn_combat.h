@@ -159,6 +159,8 @@ public:
     void allies_near(std::vector<std::uint16_t>& out) const;
     bool hostile_target(std::uint16_t id) const override;
     std::vector<std::uint16_t> new_foes_near() const;
+    // The same into `out`, whose storage is reused (the steps of a fight take the lists on loan).
+    void new_foes_near(std::vector<std::uint16_t>& out) const;
     bool scripted_fight(std::uint16_t id, std::string& reason) const;
     std::vector<std::uint16_t> targets_of(std::uint16_t id) const;
     // The same, nearest first, into `out`.
@@ -271,6 +273,8 @@ public:
     std::set<std::uint16_t> scripted_foes;
     // The allies the end check of every step looks at, kept from step to step.
     std::vector<std::uint16_t> m_allies;
+    // Where each round's order is made before it takes the place of the last.
+    std::vector<Combatant> m_next_order;
     // ---- Companions joining a fight (turn_join.cpp) ----
     // Brings every joined companion that is off screen, on another map or out of the world to a free
     // spot at the screen's edge; how many arrived.

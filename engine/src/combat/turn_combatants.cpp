@@ -160,13 +160,21 @@ bool TurnCombat::hostile_target(std::uint16_t id) const {
         in_combat && a->target != 0 && (a->target == 1 || features.in_same_party(1, a->target));
     if (a->alignment & 1) return fights_party;
     const bool enemy = (a->enemy_alignment & avatar->alignment) != 0;
-    const bool creature = features.creatures && features.creatures->record(a->shape).has_value();
+    const bool creature = features.creatures && features.creatures->record(a->shape) != nullptr;
     return fights_party || (enemy && creature && !(a->ext_flags & creature_needs_combat_ext)) || (in_combat && enemy);
 }
 
 std::vector<std::uint16_t> TurnCombat::new_foes_near() const {
     std::vector<std::uint16_t> out;
-    const std::vector<std::uint16_t> allies = allies_near();
+    new_foes_near(out);
+    return out;
+}
+
+void TurnCombat::new_foes_near(std::vector<std::uint16_t>& out) const {
+    out.clear();
+    auto allies_loan = objects.search_lists.lend();
+    std::vector<std::uint16_t>& allies = *allies_loan;
+    allies_near(allies);
     for (std::uint16_t id = 2; id <= 255; ++id) {
         if (!hostile_target(id) || (fight_running() && find_combatant(id))) continue;
         for (std::uint16_t ally : allies)
@@ -175,7 +183,6 @@ std::vector<std::uint16_t> TurnCombat::new_foes_near() const {
                 break;
             }
     }
-    return out;
 }
 
 bool TurnCombat::scripted_fight(std::uint16_t id, std::string& reason) const {

@@ -159,7 +159,9 @@ bool TurnCombat::can_attack(std::uint16_t target) {
 bool TurnCombat::has_more_to_do(std::uint16_t id) {
     const Actor* a = actor(id);
     if (!a) return false;
-    const std::vector<std::uint16_t> targets = targets_of(id);
+    auto targets_loan = objects.search_lists.lend();
+    std::vector<std::uint16_t>& targets = *targets_loan;
+    targets_of(id, targets);
     for (std::uint16_t t : targets)
         if (can_attack_here(id, t)) return true;
     for (const CastOption& option : castable_spells(id)) {

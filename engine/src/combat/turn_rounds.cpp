@@ -140,7 +140,9 @@ void TurnCombat::tick() {
 }
 
 void TurnCombat::new_round() {
-    std::vector<Combatant> kept;
+    // The new order is made in the storage of the one before last, so that rounds reuse it.
+    std::vector<Combatant>& kept = m_next_order;
+    kept.clear();
     for (const Combatant& c : order)
         if (can_take_part(c.objid)) kept.push_back(c);
     for (const Combatant& c : joiners) {
@@ -148,8 +150,10 @@ void TurnCombat::new_round() {
         if (!known && can_take_part(c.objid)) kept.push_back(c);
     }
     joiners.clear();
-    order = std::move(kept);
-    for (std::uint16_t foe : new_foes_near()) {
+    order.swap(kept);
+    auto foes = objects.search_lists.lend();
+    new_foes_near(*foes);
+    for (std::uint16_t foe : *foes) {
         std::string why;
         if (scripted_fight(foe, why)) {
             scripted_foes.insert(foe);
@@ -161,7 +165,9 @@ void TurnCombat::new_round() {
         order.push_back(Combatant{foe, 0, 0});
         if (round > 0) log(display_name(foe) + " joins the fight");
     }
-    for (std::uint16_t ally : allies_near())
+    auto allies = objects.search_lists.lend();
+    allies_near(*allies);
+    for (std::uint16_t ally : *allies)
         if (!find_combatant(ally)) order.push_back(Combatant{ally, 1, player_controlled(ally)});
     for (Combatant& c : order) {
         const Actor* a = actor(c.objid);
@@ -242,7 +248,9 @@ bool TurnCombat::check_end() {
         return true;
     }
     if (turn_state == turn_walking || turn_state == turn_acting) return false;
-    if (new_foes_near().empty()) {
+    auto foes = objects.search_lists.lend();
+    new_foes_near(*foes);
+    if (foes->empty()) {
         end_fight(outcome_victory);
         return true;
     }

@@ -108,7 +108,8 @@ std::uint16_t legal_move_to_point(World& world, const IntrinsicArgs& args) {
     const bool stop = u16(args, 8) != 0;
     bool stopped = false;
     if (item->grid_cell != -1) {
-        std::vector<SweepHit> hits;
+        auto hit_loan = sweep_hit_lists().lend();
+        std::vector<SweepHit>& hits = *hit_loan;
         world.sweep_box(world.item_box(id), to.x, to.y, to.z, world.shape_flags(id), id, true, hits);
         stopped = std::any_of(hits.begin(), hits.end(), [](const SweepHit& hit) {
             return hit.blocking == 1 && hit.touching == 0 && hit.end_time > 0;

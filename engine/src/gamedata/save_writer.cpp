@@ -5,11 +5,6 @@
 
 namespace vr {
 
-void SaveWriter::put_u16(std::uint16_t v) {
-    m_bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
 void SaveWriter::put_u32(std::uint32_t v) {
     put_u16(static_cast<std::uint16_t>(v & 0xFFFF));
     put_u16(static_cast<std::uint16_t>(v >> 16));

@@ -14,8 +14,11 @@ class SaveWriter {
 public:
     void put_u8(std::uint8_t v) { m_bytes.push_back(v); }
     void put_flag(bool v) { put_u8(v ? 1 : 0); }
-    // Low byte, then high byte.
-    void put_u16(std::uint16_t v);
+    // Low byte, then high byte. Inline: a saved game is mostly 16-bit fields.
+    void put_u16(std::uint16_t v) {
+        const std::uint8_t pair[2] = {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)};
+        m_bytes.insert(m_bytes.end(), pair, pair + 2);
+    }
     // Two put_u16: the low half, then the high half.
     void put_u32(std::uint32_t v);
     // A signed value in two's complement, as put_u32 writes it.

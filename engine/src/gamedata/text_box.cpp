@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::string_view kEllipsis = "...";
 
-std::int32_t aligned_x(const Font& font, const std::string& line, std::int32_t x, std::int32_t w, TextAlign align) {
+std::int32_t aligned_x(const Font& font, std::string_view line, std::int32_t x, std::int32_t w,
+                       TextAlign align) {
     const std::int32_t free = w - font.text_width(line);
     switch (align) {
         case TextAlign::centre:
@@ -96,6 +97,16 @@ std::vector<BoxLine> place_text(const Font& font, std::string_view text, const T
 
 std::int32_t draw_text_box(Surface8& surface, const Font& font, std::string_view text, const TextBox& box,
                            const RemapTable* remap) {
+    // A line that fits as it is needs no layout: the texts drawn every frame ask the heap for nothing.
+    if (box.fit == TextFit::ellipsis && box.w > 0 && lines_in(font, box.h, box.line_gap) >= 1) {
+        const std::string_view first = text.substr(0, text.find('\n'));
+        if (font.text_width(first) <= box.w) {
+            const TextBoxScope scope(box.rect());
+            font.draw_text(surface, aligned_x(font, first, box.x, box.w, box.align), box.y + font.y_offset(),
+                           first, remap);
+            return lines_height(font, 1, box.line_gap);
+        }
+    }
     const std::vector<BoxLine> lines = place_text(font, text, box);
     const TextBoxScope scope(box.rect());
     for (const BoxLine& line : lines) font.draw_text(surface, line.x, line.top + font.y_offset(), line.text, remap);

@@ -226,56 +226,99 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
     const ArgbColours& plain = m_frame_colours.colours(m_game_data.palette8, world->fade.current);
     const ArgbColours& colours = far ? plain : world_colours(stages, plain);
     const std::int32_t width = kScreenW * scale, height = kScreenH * scale;
-    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::size_t row_pixels = static_cast<std::size_t>(width);
+    pixels.resize(row_pixels * static_cast<std::size_t>(height));
+    const double m = v.magnification;
+    const bool lit = !far && stages && world->inversion < kInvertedFrom && stages_light(*stages);
     if (!far) {
-        // Each output pixel looks up the view pixel under its centre: one column map for the frame
-        // and one view row per output row.
-        const double m = v.magnification;
-        m_column_map.resize(static_cast<std::size_t>(width));
+        // Each output pixel shows the view pixel under its centre: one column map for the frame.
+        m_column_map.resize(row_pixels);
         for (std::int32_t c = 0; c < width; ++c)
-            m_column_map[static_cast<std::size_t>(c)] = std::clamp(
-                static_cast<std::int32_t>(std::floor((c + 0.5 - 160.0 * scale) / m + v.width / 2 + v.subpixel_x)), 0,
-                v.width - 1);
-        const std::uint8_t* view = m_view_surface->pixels().data();
-        for (std::int32_t r = 0; r < height; ++r) {
-            const std::int32_t vr = std::clamp(
-                static_cast<std::int32_t>(std::floor((r + 0.5 - 100.0 * scale) / m + v.height / 2 + v.subpixel_y)), 0,
-                v.height - 1);
-            const std::uint8_t* row = view + static_cast<std::size_t>(vr) * static_cast<std::size_t>(v.width);
-            std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-            for (std::int32_t c = 0; c < width; ++c)
-                out[c] = colours[row[m_column_map[static_cast<std::size_t>(c)]]];
-        }
-        if (stages && world->inversion < kInvertedFrom) add_stage_light(*stages, pixels, width, height);
+            m_column_map[static_cast<std::size_t>(c)] =
+                std::clamp(static_cast<std::int32_t>(
+                               std::floor((c + 0.5 - 160.0 * scale) / m + v.width / 2 + v.subpixel_x)),
+                           0, v.width - 1);
     }
-    // The far view has drawn the world straight into the frame already.
-    // The interface covers the world wherever it was drawn, whatever colour it was drawn in.
+    const std::uint8_t* view = far ? nullptr : m_view_surface->pixels().data();
     const std::uint8_t* overlay = m_overlay_surface->pixels().data();
+    // The columns each interface row drew in, first to last; first above last for none.
+    m_interface_spans.assign(kScreenH, {kScreenW, -1});
+    for (std::int32_t y = 0; y < kScreenH; ++y) {
+        const std::uint8_t* mask = m_overlay_mask.data() + static_cast<std::size_t>(y) * kScreenW;
+        std::int32_t first = 0, last = kScreenW - 1;
+        while (first < kScreenW && !mask[first]) ++first;
+        while (last > first && !mask[last]) --last;
+        if (first < kScreenW) m_interface_spans[static_cast<std::size_t>(y)] = {first, last};
+    }
+    // A magnified view repeats each of its rows over several output rows, and the interface each of
+    // its rows over `scale` of them: an output row whose view row and interface row are those of the
+    // row above is a copy of it, unless the stages' light, which changes from row to row, lies on it;
+    // any row whose view row is that of the row above takes that row's world from a copy. The far
+    // view drew its own rows.
+    m_world_row.resize(row_pixels);
+    std::int32_t previous_view_row = -1, previous_overlay_row = -1, world_row_of = -1;
     for (std::int32_t r = 0; r < height; ++r) {
-        const std::size_t from = static_cast<std::size_t>(r / scale) * kScreenW;
-        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-        for (std::int32_t j = 0; j < kScreenW; ++j) {
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * row_pixels;
+        const std::int32_t overlay_row = r / scale;
+        std::int32_t view_row = -1;
+        if (!far)
+            view_row = std::clamp(static_cast<std::int32_t>(std::floor((r + 0.5 - 100.0 * scale) / m +
+                                                                       v.height / 2 + v.subpixel_y)),
+                                  0, v.height - 1);
+        const bool repeats = r > 0 && !far && !lit && view_row == previous_view_row;
+        if (repeats && overlay_row == previous_overlay_row) {
+            std::memcpy(out, out - row_pixels, row_pixels * sizeof *out);
+            continue;
+        }
+        previous_view_row = view_row;
+        previous_overlay_row = overlay_row;
+        // The far view has drawn the world straight into the frame already.
+        if (!far) {
+            std::uint32_t* world_row = m_world_row.data();
+            if (view_row != world_row_of) {
+                const std::uint8_t* row =
+                    view + static_cast<std::size_t>(view_row) * static_cast<std::size_t>(v.width);
+                // Neighbouring output pixels mostly show the same view pixel: look its colour up once.
+                std::int32_t shown = -1;
+                std::uint32_t colour = 0;
+                for (std::size_t c = 0; c < row_pixels; ++c) {
+                    const std::int32_t at = m_column_map[c];
+                    if (at != shown) {
+                        shown = at;
+                        colour = colours[row[at]];
+                    }
+                    world_row[c] = colour;
+                }
+                world_row_of = view_row;
+            }
+            std::memcpy(out, world_row, row_pixels * sizeof *out);
+            if (lit) add_stage_light(*stages, out, r, width, height);
+        }
+        // The interface covers the world wherever it was drawn, whatever colour it was drawn in.
+        const auto [first, last] = m_interface_spans[static_cast<std::size_t>(overlay_row)];
+        const std::size_t from = static_cast<std::size_t>(overlay_row) * kScreenW;
+        for (std::int32_t j = first; j <= last; ++j) {
             if (!m_overlay_mask[from + static_cast<std::size_t>(j)]) continue;
             std::fill_n(out + j * scale, scale, colours[overlay[from + static_cast<std::size_t>(j)]]);
         }
     }
 }
 
-void GameMode::add_stage_light(const WorldStages& stages, std::vector<std::uint32_t>& pixels, std::int32_t width,
-                               std::int32_t height) const {
-    const bool rays = stages.rays_strength > 0.0f;
-    const bool lamps = stages.lamp_strength > 0.0f && !stages.visible_lamps.empty();
-    if (!rays && !lamps) return;
+bool GameMode::stages_light(const WorldStages& stages) {
+    return stages.rays_strength > 0.0f || (stages.lamp_strength > 0.0f && !stages.visible_lamps.empty());
+}
+
+void GameMode::add_stage_light(const WorldStages& stages, std::uint32_t* out, std::int32_t r,
+                               std::int32_t width, std::int32_t height) const {
     // Output pixels in the world's projected screen units, as the view surface placed them.
     const ViewGeometry& v = view_geometry;
     const double m = v.magnification, scale = v.scale;
     const double x0 = (0.5 - 160.0 * scale) / m + v.subpixel_x + v.origin_x;
-    for (std::int32_t r = 0; r < height; ++r) {
-        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-        const double y = (r + 0.5 - 100.0 * scale) / m + v.subpixel_y + v.origin_y;
-        if (rays) stages.draw_rays(out, width, x0, 1.0 / m, y, static_cast<double>(r) / height);
-        if (lamps) stages.lamp_light(out, width, x0, 1.0 / m, y);
-    }
+    const double y = (r + 0.5 - 100.0 * scale) / m + v.subpixel_y + v.origin_y;
+    if (stages.rays_strength > 0.0f)
+        stages.draw_rays(out, width, x0, 1.0 / m, y, static_cast<double>(r) / height);
+    if (stages.lamp_strength > 0.0f && !stages.visible_lamps.empty())
+        stages.lamp_light(out, width, x0, 1.0 / m, y);
 }
 
 void GameMode::render(Surface8& surface) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "debug/debug_tools.h"
@@ -293,6 +294,16 @@ public:
     bool draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                     std::int32_t scale, double alpha, double dt);
     void compose_frame(std::vector<std::uint32_t>& pixels);
+    // What the last drawn frame is composed of: the world view at the output's density (null before
+    // the first frame), the 320 × 200 interface and the mask of the interface pixels drawn.
+    struct FrameLayers {
+        const Surface8* view = nullptr;
+        const Surface8* interface = nullptr;
+        std::span<const std::uint8_t> interface_mask;
+    };
+    FrameLayers frame_layers() const {
+        return {m_view_surface.get(), m_overlay_surface.get(), m_overlay_mask};
+    }
     // The same at one game pixel per pixel into the 320 × 200 surface, with no zoom and no smoothing.
     void render(Surface8& surface);
     // Milliseconds the last frame took to paint the world, and to compose the whole picture.
@@ -560,8 +571,10 @@ private:
     void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
     // The colours of the frame: `colours` graded by the stage's drift while it is above 0.
     const ArgbColours& world_colours(const WorldStages* stages, const ArgbColours& colours);
-    // The world stages' rays and lamp glow over the world's rows of the composed frame.
-    void add_stage_light(const WorldStages& stages, std::vector<std::uint32_t>& pixels, std::int32_t width,
+    // True when the world stages lay rays or lamp glow over the world.
+    static bool stages_light(const WorldStages& stages);
+    // The world stages' rays and lamp glow over the world's output row `r` of the composed frame.
+    void add_stage_light(const WorldStages& stages, std::uint32_t* out, std::int32_t r, std::int32_t width,
                          std::int32_t height) const;
     const OverlayColours& colours();
 
@@ -578,6 +591,9 @@ private:
     std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
     std::vector<std::uint8_t> m_overlay_mask;
     std::vector<std::int32_t> m_column_map;
+    // The composition's scratch: one world row in colours, and each interface row's drawn span.
+    std::vector<std::uint32_t> m_world_row;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_interface_spans;
     // The frame drawn last, which `compose_frame` turns into colours: its scale, and the flash that
     // washes it.
     std::int32_t m_drawn_scale = 1;

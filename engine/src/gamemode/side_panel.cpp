@@ -42,12 +42,12 @@ bool SidePanel::fight_view() const {
     return a && (a->actor_flags & 0x9800) == 0x800;
 }
 
-std::vector<std::uint16_t> SidePanel::members() const {
-    std::vector<std::uint16_t> out{avatar_id};
+const std::vector<std::uint16_t>& SidePanel::members() const {
+    m_members.assign(1, avatar_id);
     if (world().party && world().party->enabled)
         for (std::uint16_t id : world().party->members)
-            if (id != avatar_id) out.push_back(id);
-    return out;
+            if (id != avatar_id) m_members.push_back(id);
+    return m_members;
 }
 
 void SidePanel::layout(std::int32_t w) {
@@ -56,7 +56,7 @@ void SidePanel::layout(std::int32_t w) {
     icons.clear();
     combatants_rect = foe_rect = header_rect = PanelRect{};
     combatant_count = 0;
-    const std::vector<std::uint16_t> ids = members();
+    const std::vector<std::uint16_t>& ids = members();
     const std::int32_t n = static_cast<std::int32_t>(ids.size());
     if (!fight_view()) {
         const std::int32_t pw = std::clamp((w - 2 * n - 2) / std::max(n, 1), 6, 26);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/surface8.h"
 #include "platform/input_event.h"
 
 namespace vr {
@@ -93,8 +94,9 @@ public:
     // The most hit points the actor is shown with (1 for no actor).
     std::int32_t max_hp(std::uint16_t id);
     bool fight_view() const;
-    // The Avatar, then the companions in the party.
-    std::vector<std::uint16_t> members() const;
+    // The Avatar, then the companions in the party; the list is made again at each call, in
+    // storage kept from frame to frame.
+    const std::vector<std::uint16_t>& members() const;
     PanelList& active_list() { return fight_view() ? combat_log : messages; }
 
     std::int32_t icon_columns = 5;
@@ -155,6 +157,10 @@ private:
     std::int32_t text_width(const std::string& t) const;
     void outline(Surface8& s, const PanelRect& r, std::uint8_t colour) const;
     std::int32_t highest_mana(std::uint16_t id) const;
+
+    mutable std::vector<std::uint16_t> m_members;
+    // Where a portrait is drawn at full size before it is scaled into its slot.
+    Surface8 m_portrait;
 };
 
 // The names of the fight's actions 0 to 8 as the buttons label them; empty past 8.

@@ -244,7 +244,8 @@ void SidePanel::draw_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std
     const Actor* a = actor_of(*game_mode.world, id);
     if (!a || w <= 0 || h <= 0) return;
     const GameData& data = game_mode.world->game_data;
-    Surface8 scratch(kScratchW, kScratchH);
+    Surface8& scratch = m_portrait;
+    scratch.resize(kScratchW, kScratchH);
     scratch.fill(colours[kWell]);
     std::uint32_t frame_number = a->frame;
     if (const ActionRecord* stand = data.anim.action(a->shape, 2); stand && stand->frames_per_dir > 0)

@@ -156,7 +156,7 @@ void Party::spell_effect(std::int32_t spell, std::uint16_t caster, std::uint16_t
             t->actor_flags &= ~actor_flag::animating;
             processes.start_actor_anim(target, slowed_action, t->direction, 0);
         } else if (s.kind == "calm" && foe_alive) {
-            const std::optional<CreatureRecord> record = creature_record(static_cast<std::uint16_t>(t->shape));
+            const CreatureRecord* record = creature_record(static_cast<std::uint16_t>(t->shape));
             const bool undead = record && (record->resistance & undead_resistance);
             const std::int32_t chance = c ? 2 * static_cast<std::int32_t>(c->intelligence) + 30 : 40;
             if (!undead && processes.random(100) < chance) {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "processes/anim_tracker.h"
-#include "processes/recycled_blocks.h"
 #include "usecode/process.h"
 #include "world/process_types.h"
+#include "world/recycled_blocks.h"
 #include "world/world_roles.h"
 
 namespace vr {

@@ -201,7 +201,8 @@ bool AnimTracker::step() {
         if (std::abs(move.x) >= fp.x - sweep_margin || std::abs(move.y) >= fp.y - sweep_margin ||
             std::abs(move.z) >= fp.z - sweep_margin) {
             const ItemBox from{x, y, z, fp.x, fp.y, fp.z};
-            std::vector<SweepHit> hits;
+            auto hit_loan = sweep_hit_lists().lend();
+            std::vector<SweepHit>& hits = *hit_loan;
             motion.sweep_box(from, nx, ny, nz, shape_flags, actor, false, hits);
             for (const SweepHit& hit : hits) {
                 if (!hit.blocking || hit.touching || hit.hit_time < 0) continue;

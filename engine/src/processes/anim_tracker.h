@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gamedata/anim_data.h"
-#include "processes/recycled_blocks.h"
 #include "world/collision.h"
+#include "world/recycled_blocks.h"
 #include "world/world_roles.h"
 
 namespace vr {

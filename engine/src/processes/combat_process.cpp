@@ -37,8 +37,8 @@ constexpr std::int32_t regroup_spread = 30;
 // This kind sees through feigned death like the undead.
 constexpr std::uint16_t sharp_eyed_shape = 96;
 
-std::optional<CreatureRecord> record_of(const WorldFeatures& world, std::uint16_t shape) {
-    return world.creatures ? world.creatures->record(shape) : std::nullopt;
+const CreatureRecord* record_of(const WorldFeatures& world, std::uint16_t shape) {
+    return world.creatures ? world.creatures->record(shape) : nullptr;
 }
 
 // The middle of the item's footprint, in 64 bits so that far coordinates cannot overflow what
@@ -58,7 +58,7 @@ bool CombatProcess::is_valid_target(std::uint16_t candidate) const {
     if (features.party && features.party->is_unrecruited(candidate)) return false;
     if (map.fast_center_valid && !(other->flags & item_flag::fast_area)) return false;
     if (!(other->actor_flags & actor_flag::feign_death)) return true;
-    const std::optional<CreatureRecord> record = record_of(features, self->shape);
+    const CreatureRecord* record = record_of(features, self->shape);
     return !(record && record->undead()) && self->shape != sharp_eyed_shape;
 }
 

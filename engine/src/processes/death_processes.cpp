@@ -68,8 +68,7 @@ void ResurrectProcess::run() {
     if (actor && (actor->actor_flags & actor_flag::dead)) {
         actor->flags &= static_cast<std::uint16_t>(~(item_flag::gump_open | body_flag));
         actor->actor_flags &= ~(actor_flag::dead | actor_flag::withstands_death);
-        if (const auto record =
-                features.creatures ? features.creatures->record(actor->shape) : std::nullopt) {
+        if (const auto record = features.creatures ? features.creatures->record(actor->shape) : nullptr) {
             auto draw = [this](std::int32_t low, std::int32_t high) {
                 return high > low ? low + processes.random(high - low + 1) : low;
             };

@@ -66,7 +66,8 @@ bool AvatarMoverProcess::sideways_assist(std::int32_t action, std::int32_t direc
     const double side_y = dx / length;
     const ItemBox box = world.item_box(avatar_id);
     const std::uint16_t flags = world.shape_flags(avatar_id);
-    std::vector<SweepHit> hits;
+    auto hit_loan = sweep_hit_lists().lend();
+    std::vector<SweepHit>& hits = *hit_loan;
 
     for (std::int32_t f = offset_step; f <= offset_limit; f += offset_step) {
         for (std::int32_t off : {f, -f}) {

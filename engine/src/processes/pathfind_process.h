@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "processes/pathfinder.h"
-#include "processes/recycled_blocks.h"
 #include "usecode/process.h"
 #include "world/current_map.h"
 #include "world/process_types.h"
+#include "world/recycled_blocks.h"
 #include "world/world_roles.h"
 
 namespace vr {

@@ -8,7 +8,7 @@
 
 #include "processes/anim_tracker.h"
 #include "processes/near_points.h"
-#include "processes/recycled_blocks.h"
+#include "world/recycled_blocks.h"
 #include "world/world_roles.h"
 
 namespace vr {

@@ -139,7 +139,7 @@ bool valid_target(WorldObjects& objects, WorldFeatures& features, std::uint16_t 
     if (fights_party) return true;
     const Actor& avatar = *avatar_item->as_actor();
     if (!(actor->enemy_alignment & avatar.alignment)) return false;
-    return features.creatures && features.creatures->record(actor->shape).has_value();
+    return features.creatures && features.creatures->record(actor->shape) != nullptr;
 }
 
 bool summon(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features, UCProcess& caller,

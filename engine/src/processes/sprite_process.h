@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "usecode/process.h"
+#include "world/recycled_blocks.h"
 
 namespace vr {
 
@@ -14,6 +15,9 @@ class SpriteProcess : public Process {
 public:
     SpriteProcess(WorldObjects& world, std::uint16_t shape, std::int32_t first, std::int32_t last,
                   std::int32_t repeats, std::int32_t delay, std::int32_t x, std::int32_t y, std::int32_t z);
+    // Every blow that draws blood plays one: their blocks are used again.
+    static void* operator new(std::size_t size) { return RecycledBlocks<SpriteProcess>::take(size); }
+    static void operator delete(void* p, std::size_t size) { RecycledBlocks<SpriteProcess>::give(p, size); }
     void run() override;
     void on_terminate() override;
     const char* name() const override { return "sprite"; }

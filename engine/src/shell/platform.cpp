@@ -183,14 +183,46 @@ bool Platform::upload(StreamingTexture& target, std::span<const std::uint32_t> p
     return true;
 }
 
+bool Platform::already_shown(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
+                             std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h,
+                             const ViewLayout& layout) {
+    const std::size_t frame_size = static_cast<std::size_t>(frame_w) * static_cast<std::size_t>(frame_h);
+    const bool with_panel = layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h);
+    const std::size_t panel_size =
+        with_panel ? static_cast<std::size_t>(panel_w) * static_cast<std::size_t>(panel_h) : 0;
+    const auto same = [](const std::vector<std::uint32_t>& kept, std::span<const std::uint32_t> now,
+                         std::size_t n) {
+        return kept.size() == n && std::equal(kept.begin(), kept.end(), now.begin());
+    };
+    if (!m_redraw && layout == m_shown_layout && frame_w == m_shown_w && frame_h == m_shown_h &&
+        panel_w == m_shown_panel_w && panel_h == m_shown_panel_h && same(m_shown_frame, frame, frame_size) &&
+        same(m_shown_panel, panel, panel_size))
+        return true;
+    m_redraw = false;
+    m_shown_layout = layout;
+    m_shown_w = frame_w;
+    m_shown_h = frame_h;
+    m_shown_panel_w = panel_w;
+    m_shown_panel_h = panel_h;
+    m_shown_frame.assign(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(frame_size));
+    m_shown_panel.assign(panel.begin(), panel.begin() + static_cast<std::ptrdiff_t>(panel_size));
+    return false;
+}
+
 void Platform::present(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
                        std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h) {
     if (!m_renderer) return;
     if (!picture_fits(frame, frame_w, frame_h)) return;
-    if (!upload(m_frame_texture, frame, frame_w, frame_h, true)) return;
+    const ViewLayout layout = output_layout();
+    // A window at rest keeps what it shows: uploading and stretching the same picture again every
+    // frame is most of what a software renderer spends.
+    if (already_shown(frame, frame_w, frame_h, panel, panel_w, panel_h, layout)) return;
+    if (!upload(m_frame_texture, frame, frame_w, frame_h, true)) {
+        m_redraw = true;
+        return;
+    }
     SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(m_renderer.get());
-    const ViewLayout layout = output_layout();
     const SDL_Rect game_rect{layout.x, layout.y, layout.w, layout.h};
     SDL_RenderCopy(m_renderer.get(), m_frame_texture.texture.get(), nullptr, &game_rect);
 

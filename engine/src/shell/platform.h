@@ -130,8 +130,20 @@ private:
     bool upload(StreamingTexture& target, std::span<const std::uint32_t> pixels, std::int32_t w,
                 std::int32_t h, bool log_failure);
 
+    // Whether the picture and panel, laid out as given, are the ones on the window already (and
+    // nothing has uncovered or resized it since); else keeps them as the ones shown.
+    bool already_shown(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
+                       std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h,
+                       const ViewLayout& layout);
+
     bool m_panel_shown = false;
     StreamingTexture m_panel_texture;
+    // The picture and panel last presented, the layout they were presented in, and whether the
+    // window must be drawn again whatever they are (it was uncovered, resized or never drawn).
+    std::vector<std::uint32_t> m_shown_frame, m_shown_panel;
+    std::int32_t m_shown_w = 0, m_shown_h = 0, m_shown_panel_w = 0, m_shown_panel_h = 0;
+    ViewLayout m_shown_layout;
+    bool m_redraw = true;
     PlatformConfig m_config;
     bool m_debug_keys = false;
     bool m_sdl_started = false;

@@ -101,6 +101,12 @@ void Platform::translate(const SDL_Event& event, std::vector<InputEvent>& events
         case SDL_QUIT:
             events.push_back(make_event(kInputQuit));
             return;
+        case SDL_WINDOWEVENT:
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // Shown, uncovered, resized or moved: the next picture is drawn whether or not it changed.
+            m_redraw = true;
+            return;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             if (event.cbutton.button > kMaxControllerButton) return;

@@ -89,8 +89,8 @@ public:
     virtual bool look(std::uint16_t actor) = 0;
     // Reacts to bait thrown into water; the got-hit event is still sent.
     virtual void on_bait(std::uint16_t item, std::uint16_t first_arg) = 0;
-    // The creature record of a shape; none when the creature data has none.
-    virtual std::optional<CreatureRecord> record(std::uint16_t shape) const = 0;
+    // The creature record of a shape; null when the creature data has none.
+    virtual const CreatureRecord* record(std::uint16_t shape) const = 0;
     virtual void tick() = 0;
     // Forgets the game's creatures and used places (a new game, before a load).
     virtual void reset() = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gamedata/game_data.h"
+#include "gamedata/world_ids.h"
 #include "world/actor.h"
 #include "world/collision.h"
 #include "world/item_list.h"
@@ -58,15 +59,17 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
         list.push_back(id);
     item->grid_cell = cell;
     item->ext_flags |= item_ext_flag::listed;
-    // The candidates are a part of the list, so the list's room always holds them: they ask the heap
-    // only when the list itself does, never in a later frame.
-    if (list.capacity() != room && !m_candidates.empty())
-        m_candidates[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
-    if (std::vector<std::uint16_t>* candidates = current_candidates(cell); candidates && scan_candidate(*item)) {
-        if (at_front)
-            candidates->insert(candidates->begin(), id);
-        else
-            candidates->push_back(id);
+    for (KeptLists* kept : {&m_candidates, &m_steppers}) {
+        // The kept lists are a part of the list, so the list's room always holds them: they ask the
+        // heap only when the list itself does, never in a later frame.
+        if (list.capacity() != room && !kept->lists.empty())
+            kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
+        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(*item)) {
+            if (at_front)
+                ids->insert(ids->begin(), id);
+            else
+                ids->push_back(id);
+        }
     }
 }
 
@@ -77,9 +80,9 @@ void CurrentMap::unlist_item(std::uint16_t id) {
         auto& list = chunks[static_cast<std::size_t>(item->grid_cell)];
         if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
         // Looked for whatever the item's shape is now: it may have been changed in place.
-        if (std::vector<std::uint16_t>* candidates = current_candidates(item->grid_cell))
-            if (auto it = std::find(candidates->begin(), candidates->end(), id); it != candidates->end())
-                candidates->erase(it);
+        for (KeptLists* kept : {&m_candidates, &m_steppers})
+            if (std::vector<std::uint16_t>* ids = current_list(*kept, item->grid_cell))
+                if (auto it = std::find(ids->begin(), ids->end(), id); it != ids->end()) ids->erase(it);
     }
     item->grid_cell = -1;
     item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
@@ -97,25 +100,41 @@ bool CurrentMap::scan_candidate(const Item& item) const {
     return scan_flag_word(flags.bytes[0], flags.bytes[1]) & scan_flag_bits;
 }
 
-std::vector<std::uint16_t>* CurrentMap::current_candidates(std::int32_t cell) const {
-    if (m_candidates.empty()) return nullptr;
-    Candidates& c = m_candidates[static_cast<std::size_t>(cell)];
+bool CurrentMap::self_stepper(const Item& item) const {
+    if (item.objid <= ObjectTable::last_actor_id) return false;
+    const TypeFlagRecord& flags = game_data.type_flags.lookup(item.shape);
+    const std::uint8_t family = flags.family();
+    return family == item_family::egg || family == item_family::teleport_egg || flags.anim_type() != 0;
+}
+
+std::vector<std::uint16_t>* CurrentMap::current_list(KeptLists& kept, std::int32_t cell) const {
+    if (kept.lists.empty()) return nullptr;
+    Candidates& c = kept.lists[static_cast<std::size_t>(cell)];
     return c.epoch == m_shape_epoch ? &c.ids : nullptr;
 }
 
-const std::vector<std::uint16_t>& CurrentMap::scan_candidates(std::int32_t cx, std::int32_t cy) const {
+const std::vector<std::uint16_t>& CurrentMap::kept_list(KeptLists& kept, std::int32_t cx,
+                                                        std::int32_t cy) const {
     static const std::vector<std::uint16_t> none;
     if (cx < 0 || cy < 0 || cx >= chunks_per_side || cy >= chunks_per_side) return none;
-    if (m_candidates.empty()) m_candidates.resize(static_cast<std::size_t>(chunk_count));
+    if (kept.lists.empty()) kept.lists.resize(static_cast<std::size_t>(chunk_count));
     const auto cell = static_cast<std::size_t>(cy * chunks_per_side + cx);
-    Candidates& c = m_candidates[cell];
+    Candidates& c = kept.lists[cell];
     if (c.epoch == m_shape_epoch) return c.ids;
     c.ids.clear();
     c.ids.reserve(chunks[cell].capacity());
     for (std::uint16_t id : chunks[cell])
-        if (const Item* item = table.find(id); item && scan_candidate(*item)) c.ids.push_back(id);
+        if (const Item* item = table.find(id); item && (this->*kept.keeps)(*item)) c.ids.push_back(id);
     c.epoch = m_shape_epoch;
     return c.ids;
+}
+
+const std::vector<std::uint16_t>& CurrentMap::scan_candidates(std::int32_t cx, std::int32_t cy) const {
+    return kept_list(m_candidates, cx, cy);
+}
+
+const std::vector<std::uint16_t>& CurrentMap::self_steppers(std::int32_t cx, std::int32_t cy) const {
+    return kept_list(m_steppers, cx, cy);
 }
 
 std::uint8_t CurrentMap::family_of(const Item& item) const {

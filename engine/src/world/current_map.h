@@ -69,8 +69,13 @@ public:
     // as items are listed and unlisted; an item's shape changed in place while it is listed is not
     // seen until `note_shapes_changed`. An empty list outside the grid.
     const std::vector<std::uint16_t>& scan_candidates(std::int32_t cx, std::int32_t cy) const;
-    // Whoever changes the shape of a listed item in place calls this: every chunk's candidates are
-    // taken afresh when next asked for.
+    // The ids of chunk (cx, cy) that may step by themselves while their chunk is in the fast area,
+    // in list order: every item but the characters whose shape is an egg of either family or has an
+    // animation in its type flags. Kept up to date as the scan candidates are, by the same rule for
+    // shapes changed in place. An empty list outside the grid.
+    const std::vector<std::uint16_t>& self_steppers(std::int32_t cx, std::int32_t cy) const;
+    // Whoever changes the shape of a listed item in place calls this: every chunk's candidates and
+    // self-steppers are taken afresh when next asked for.
     void note_shapes_changed() { ++m_shape_epoch; }
 
     // An item made from a map record with the given origin (fixed data gets the fixed engine flag),
@@ -135,19 +140,28 @@ private:
     void for_each_in_window(std::int32_t cx0, std::int32_t cx1, std::int32_t cy0, std::int32_t cy1,
                             Fn fn) const;
 
-    // Whether a listed item belongs in its chunk's scan candidates.
+    // Whether a listed item belongs in its chunk's scan candidates, and in its self-steppers.
     bool scan_candidate(const Item& item) const;
-    // The chunk's candidates, when they are up to date; else null.
-    std::vector<std::uint16_t>* current_candidates(std::int32_t cell) const;
-
-    const Item m_blank{};
+    bool self_stepper(const Item& item) const;
     // Candidates per chunk, taken on first request; a list is current while its epoch equals
     // m_shape_epoch.
     struct Candidates {
         std::vector<std::uint16_t> ids;
         std::uint64_t epoch = 0;
     };
-    mutable std::vector<Candidates> m_candidates;
+    // One kind of the lists kept per chunk: which items it keeps, and the lists.
+    struct KeptLists {
+        bool (CurrentMap::*keeps)(const Item&) const;
+        std::vector<Candidates> lists;
+    };
+    // The chunk's list of that kind, when it is up to date; else null.
+    std::vector<std::uint16_t>* current_list(KeptLists& kept, std::int32_t cell) const;
+    // The chunk's list of that kind, taken afresh when it is not up to date.
+    const std::vector<std::uint16_t>& kept_list(KeptLists& kept, std::int32_t cx, std::int32_t cy) const;
+
+    const Item m_blank{};
+    mutable KeptLists m_candidates{&CurrentMap::scan_candidate, {}};
+    mutable KeptLists m_steppers{&CurrentMap::self_stepper, {}};
     std::uint64_t m_shape_epoch = 1;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "world/recycled_blocks.h"
 
 namespace vr {
 
@@ -15,6 +18,10 @@ public:
     virtual ~Item() = default;
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
+    // Sprites, blood and missiles come and go with every blow: the blocks of plain items are used
+    // again (characters, being larger, go to the heap as usual).
+    static void* operator new(std::size_t size) { return RecycledBlocks<Item>::take(size); }
+    static void operator delete(void* p, std::size_t size) { RecycledBlocks<Item>::give(p, size); }
 
     // The item as a character, or null for a plain item.
     virtual Actor* as_actor() { return nullptr; }

@@ -1,5 +1,9 @@
 #include "world/message_feed.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+
 #include "world/world_features.h"
 #include "world/world_objects.h"
 #include "world/world_processes.h"
@@ -8,6 +12,9 @@
 namespace vr {
 
 namespace {
+
+// The characters a feed line keeps room for from the start.
+constexpr std::size_t line_room = 96;
 
 bool is_separator(char c) {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '*';
@@ -29,11 +36,27 @@ bool on_avatar_side(const WorldFeatures& world, std::uint16_t id) {
 
 }  // namespace
 
-void MessageFeed::push(std::uint32_t channel, std::int32_t kind, std::string text, std::uint16_t item) {
+void MessageFeed::push(std::uint32_t channel, std::int32_t kind, std::string_view text, std::uint16_t item) {
     if (channel >= channel_count || text.empty()) return;
     std::deque<FeedEntry>& lines = channels[channel];
-    lines.push_back({std::move(text), kind, item, ++serials[channel]});
+    const std::int32_t serial = ++serials[channel];
+    if (lines.size() < max_lines) {
+        // Room for a line of common length, so that the line's storage later holds any such text.
+        std::string kept;
+        kept.reserve(std::max(text.size(), line_room));
+        kept.assign(text);
+        lines.push_back({std::move(kept), kind, item, serial});
+        return;
+    }
+    // A full channel turns its oldest line into the newest and keeps the storage of its text: a long
+    // fight narrates its blows without asking the heap.
     while (lines.size() > max_lines) lines.pop_front();
+    std::rotate(lines.begin(), lines.begin() + 1, lines.end());
+    FeedEntry& newest = lines.back();
+    newest.text.assign(text);
+    newest.kind = kind;
+    newest.item = item;
+    newest.serial = serial;
 }
 
 std::string MessageFeed::clean_text(std::string_view text) {
@@ -115,37 +138,76 @@ void MessageFeed::narrate_hit(const WorldObjects& objects, WorldFeatures& featur
     const std::string a =
         attacker != 0 ? display_name(objects, features, save, attacker, true) : std::string();
     const std::string& label = feed.attack_label;
-    std::string s = a;
-    if (!a.empty() && !label.empty()) s += "'s " + label;
-    const std::string n = std::to_string(damage);
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", damage);
 
-    std::string sentence;
+    // The sentence is put together in storage kept from blow to blow; it opens with a capital.
+    std::string& sentence = feed.m_sentence;
+    sentence.clear();
+    const auto open = [&](std::string_view name) {
+        sentence += name;
+        if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+            sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    };
+    const auto put = [&](std::initializer_list<std::string_view> pieces) {
+        for (std::string_view piece : pieces) sentence += piece;
+    };
+    // The attacker, with the named attack it makes.
+    const auto attacker_and_label = [&] {
+        if (!label.empty()) put({"'s ", label});
+    };
     std::int32_t kind = feed_kind::hit;
     if (damage >= 1) {
+        if (a.empty()) {
+            open(t);
+            if (killed)
+                put({" is killed."});
+            else
+                put({" takes ", number, " damage."});
+        } else {
+            open(a);
+            attacker_and_label();
+            if (killed)
+                put({" kills ", t, "."});
+            else
+                put({" hits ", t, " for ", number, "."});
+        }
         if (killed) {
-            sentence = s.empty() ? capitalised(t) + " is killed." : capitalised(s) + " kills " + t + ".";
             kind = feed_kind::death;
             feed.last_killed = target;
         } else {
-            sentence = s.empty() ? capitalised(t) + " takes " + n + " damage."
-                                 : capitalised(s) + " hits " + t + " for " + n + ".";
             kind = label.empty() ? feed_kind::hit : feed_kind::special;
         }
     } else if (!label.empty()) {
-        sentence = capitalised(t) + " shrugs off " + (s.empty() ? label : s) + ".";
+        open(t);
+        put({" shrugs off "});
+        if (a.empty()) {
+            put({label});
+        } else {
+            put({a});
+            attacker_and_label();
+        }
+        put({"."});
         kind = feed_kind::special;
     } else if (dodged) {
-        sentence = capitalised(t) + " dodges" + (a.empty() ? "" : " " + a) + ".";
+        open(t);
+        put({" dodges"});
+        if (!a.empty()) put({" ", a});
+        put({"."});
         kind = feed_kind::miss;
     } else if (raw_damage < 1 || !blocking) {
         if (a.empty()) return;
-        sentence = capitalised(a) + " misses " + t + ".";
+        open(a);
+        put({" misses ", t, "."});
         kind = feed_kind::miss;
     } else {
-        sentence = capitalised(t) + " blocks" + (a.empty() ? "" : " " + a) + ".";
+        open(t);
+        put({" blocks"});
+        if (!a.empty()) put({" ", a});
+        put({"."});
         kind = feed_kind::block;
     }
-    feed.push(feed_channel::combat, kind, std::move(sentence), attacker != 0 ? attacker : target);
+    feed.push(feed_channel::combat, kind, sentence, attacker != 0 ? attacker : target);
 }
 
 void MessageFeed::narrate_death(const WorldObjects& objects, WorldFeatures& features, const WorldSave& save,

@@ -50,7 +50,7 @@ public:
 
     // Appends a line to channel 0 or 1 (any other channel is ignored); an empty text is ignored and
     // leaves the serial alone. The oldest lines beyond `max_lines` are dropped.
-    void push(std::uint32_t channel, std::int32_t kind, std::string text, std::uint16_t item = 0);
+    void push(std::uint32_t channel, std::int32_t kind, std::string_view text, std::uint16_t item = 0);
 
     // Joins runs of blanks, tabs, line ends and '*' into one blank and trims them at both ends.
     static std::string clean_text(std::string_view text);
@@ -96,6 +96,10 @@ public:
     std::string last_answer;
     std::uint32_t answer_time = 0;
     std::uint16_t last_killed = 0;
+
+private:
+    // Where a blow's sentence is put together, its storage kept for the next.
+    std::string m_sentence;
 };
 
 // The name of object `id` inside a sentence; `with_article` puts "the " before generic names.

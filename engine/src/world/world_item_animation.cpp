@@ -35,12 +35,14 @@ std::uint16_t next_in_loop(std::uint32_t frame, std::uint32_t group, std::uint32
 
 void World::fast_area_items(std::vector<std::uint16_t>& ids) const {
     ids.clear();
-    for (std::int32_t cy = 0; cy < CurrentMap::chunks_per_side; ++cy)
-        for (std::int32_t cx = 0; cx < CurrentMap::chunks_per_side; ++cx) {
-            if (!map.fast.test(static_cast<std::size_t>(cy * CurrentMap::chunks_per_side + cx))) continue;
-            for (std::uint16_t id : map.chunk(cx, cy))
-                if (id > ObjectTable::last_actor_id) ids.push_back(id);
-        }
+    // The live chunks in row order, each with the items of it that may step by themselves.
+    for (std::size_t cell = map.fast._Find_first(); cell < map.fast.size();
+         cell = map.fast._Find_next(cell)) {
+        const auto cx = static_cast<std::int32_t>(cell % CurrentMap::chunks_per_side);
+        const auto cy = static_cast<std::int32_t>(cell / CurrentMap::chunks_per_side);
+        const std::vector<std::uint16_t>& steppers = map.self_steppers(cx, cy);
+        ids.insert(ids.end(), steppers.begin(), steppers.end());
+    }
 }
 
 void World::animate_items() {

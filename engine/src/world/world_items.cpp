@@ -74,7 +74,7 @@ std::uint16_t World::create_monster(std::uint16_t shape, std::uint16_t frame) {
     actor->flags = item_flag::kept;
     actor->last_anim = stand_action;
     actor->valid = 1;
-    if (const std::optional<CreatureRecord> record = creatures ? creatures->record(shape) : std::nullopt) {
+    if (const CreatureRecord* record = creatures ? creatures->record(shape) : nullptr) {
         auto draw = [this](std::int32_t low, std::int32_t high) {
             return high > low ? low + random(high - low + 1) : low;
         };
@@ -266,7 +266,7 @@ std::uint16_t WorldObjects::pop_ethereal() {
 
 void World::destroy_contents(std::uint16_t id) {
     Item* root = objects.find(id);
-    if (!root) return;
+    if (!root || root->contents.empty()) return;
     // Each level takes its container's list before going down, which ends any cycle; the frames live
     // on the heap, so no nesting depth can overflow the call stack.
     struct Frame {

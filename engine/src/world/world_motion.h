@@ -5,6 +5,7 @@
 
 #include "world/collision.h"
 #include "world/current_map.h"
+#include "world/id_lists.h"
 #include "world/item.h"
 
 namespace vr {
@@ -16,6 +17,10 @@ struct SupportInfo {
     std::uint16_t surface_flags = 0;  // the supporting shape's 16-bit type-flag word
     std::uint16_t item = 0;
 };
+
+// Hit lists for the sweeps made every step by walkers, throws and probes, lent and given back so
+// that those sweeps allocate nothing once the lists have grown.
+LentLists<SweepHit>& sweep_hit_lists();
 
 // How things move through the world: the collision, support and movement tests, the landing probes,
 // falls, throws and stacks. Every scan and sweep works on the current map and visits only the

@@ -33,19 +33,19 @@ std::uint32_t magnitude(std::int32_t v) {
     return static_cast<std::uint32_t>(std::abs(std::int64_t{v}));
 }
 
-// The hit and contact lists of moves made every step by every walker, lent and given back; a
-// contact's event may move another item, whose move then has lists of its own.
-LentLists<SweepHit>& hit_lists() {
-    static LentLists<SweepHit> lists;
-    return lists;
-}
-
+// The contact lists of moves made every step by every walker, lent and given back; a contact's event
+// may move another item, whose move then has lists of its own.
 LentLists<ContactEvent>& contact_lists() {
     static LentLists<ContactEvent> lists;
     return lists;
 }
 
 }  // namespace
+
+LentLists<SweepHit>& sweep_hit_lists() {
+    static LentLists<SweepHit> lists;
+    return lists;
+}
 
 std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
                                         bool force, bool ignore_blockers, std::uint16_t* blocker,
@@ -70,7 +70,7 @@ std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::i
     const std::uint32_t ax = magnitude(x - start.x), ay = magnitude(y - start.y), az = magnitude(z - start.z);
     const auto hit_value = static_cast<std::uint16_t>((ax / 4 + ay / 4 + az + std::max(ay / 4, az)) / 2);
 
-    auto hit_loan = hit_lists().lend();
+    auto hit_loan = sweep_hit_lists().lend();
     std::vector<SweepHit>& hits = *hit_loan;
     sweep_box(start, x, y, z, shape_flags(id), id, false, hits);
     const auto report = [&](const SweepHit& h) {
@@ -148,7 +148,7 @@ bool World::line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uin
         too_far(std::int64_t{r.y} - r.dy - target.y) || too_far(std::int64_t{target.y} - target.dy - r.y))
         return false;
 
-    auto hit_loan = hit_lists().lend();
+    auto hit_loan = sweep_hit_lists().lend();
     std::vector<SweepHit>& hits = *hit_loan;
     const auto clear = [&](WorldPoint from, WorldPoint to) {
         sweep_box({from.x, from.y, from.z, ray_size, ray_size, ray_size}, to.x, to.y, to.z, ray_flags,

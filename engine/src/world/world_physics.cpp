@@ -53,7 +53,8 @@ bool World::trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from
     const std::uint16_t flags = shape_flags(id);
     const std::int32_t steps = std::max(v.steps, 1);
     std::int64_t dz = v.dz;
-    std::vector<SweepHit> hits;
+    auto hit_loan = sweep_hit_lists().lend();
+    std::vector<SweepHit>& hits = *hit_loan;
     for (std::int32_t step = 1; step <= steps; ++step) {
         const auto next = [](std::int64_t at, std::int64_t by) {
             return static_cast<std::int32_t>(std::clamp<std::int64_t>(

@@ -43,8 +43,9 @@ public:
     // the bug-fix switch on, sparks around the Avatar and two sounds instead, returning the last
     // spark's pid (0 without an Avatar).
     virtual std::uint16_t screen_invert(std::int32_t value) = 0;
-    // Replaces `ids` with the ids above 255 listed in the chunks of the fast area, chunk by chunk in
-    // row order; the vector's storage is reused.
+    // Replaces `ids` with the ids above 255 listed in the chunks of the fast area that may step by
+    // themselves (eggs, and items whose shape animates), chunk by chunk in row order and in list
+    // order within a chunk; the vector's storage is reused.
     virtual void fast_area_items(std::vector<std::uint16_t>& ids) const = 0;
 
 protected:

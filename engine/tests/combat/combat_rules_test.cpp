@@ -184,7 +184,7 @@ TEST_F(CombatRules, ArmourAndWeaponTables) {
     EXPECT_EQ(armour_entry(842, 0)->defence_type, 0x0008);
     EXPECT_EQ(weapon_record(818)->armour_bonus, 5);
     EXPECT_FALSE(weapon_record(1));
-    const std::optional<CreatureRecord> ghoul_record = creature_record(ghoul);
+    const CreatureRecord* ghoul_record = creature_record(ghoul);
     ASSERT_TRUE(ghoul_record);
     EXPECT_EQ(ghoul_record->alignment(), 8);
     EXPECT_EQ(ghoul_record->enemy_alignment(), 6);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,8 +14,9 @@
 #include "gamedata/surface8.h"
 #include "gamemode/game_mode.h"
 #include "kit/loaded_sample.h"
-#include "started_game.h"
 #include "samples/sample_game.h"
+#include "started_game.h"
+#include "story/world_stages.h"
 #include "world/gump.h"
 #include "world/neighbour_cache.h"
 #include "world/world.h"
@@ -229,6 +231,64 @@ TEST_F(FrameComposition, TheNeighbouringMapsItemsAreDrawnWithTheCurrentMap) {
     for (std::size_t i = 0; i < surface.pixels().size(); ++i) changed += surface.pixels()[i] != before.pixels()[i];
     EXPECT_GT(changed, 50);
     w.neighbour_cache.reset();
+}
+
+// Every output pixel shows the interface pixel over it where the interface drew, else the view pixel
+// under its centre: whatever the scale, zoom and sub-pixel offset, the composed frame is that picture.
+TEST_F(FrameComposition, EachPixelShowsTheInterfaceOrTheViewPixelUnderItsCentre) {
+    World& w = *game.world;
+    // The plain palette's colours: no stage grades them or lights the world.
+    if (WorldStages* stages = stages_of(w)) {
+        stages->looks.clear();
+        stages->lamps.maps.clear();
+        stages->drift_strength = 0.0f;
+    }
+    w.smooth_scroll = true;
+    patch(0, 50, 101, 37, 45, 21);
+    const auto argb = [](const Rgb& c) {
+        return 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    };
+    const auto& palette = kit::loaded_sample_game().palette8;
+    const struct {
+        std::int32_t scale, zoom_step;
+        double alpha;
+    } cases[] = {{1, 0, 0.0},  {2, 0, 0.5}, {3, 0, 0.25}, {4, 0, 0.0},
+                 {4, 0, 0.75}, {4, 1, 0.4}, {4, 2, 0.6},  {3, 1, 0.5}};
+    for (const auto& c : cases) {
+        w.zoom_step = c.zoom_step;
+        // A walk gives the smoothed camera a way to go between steps.
+        w.start_actor_anim(1, 0, 2, 0);
+        game.tick();
+        std::vector<std::uint32_t> pixels;
+        if (game.draw_frame(pixels, width, height, c.scale, c.alpha, 1.0 / 30)) game.compose_frame(pixels);
+        const GameMode::FrameLayers layers = game.frame_layers();
+        ASSERT_NE(layers.view, nullptr);
+        const ViewGeometry& v = game.view_geometry;
+        ASSERT_EQ(v.far_levels, 0);
+        const double m = v.magnification;
+        std::int32_t wrong = 0;
+        for (std::int32_t r = 0; r < height && wrong < 5; ++r) {
+            const std::int32_t vr =
+                std::clamp(static_cast<std::int32_t>(
+                               std::floor((r + 0.5 - 100.0 * c.scale) / m + v.height / 2 + v.subpixel_y)),
+                           0, v.height - 1);
+            for (std::int32_t x = 0; x < width && wrong < 5; ++x) {
+                const std::int32_t vc =
+                    std::clamp(static_cast<std::int32_t>(
+                                   std::floor((x + 0.5 - 160.0 * c.scale) / m + v.width / 2 + v.subpixel_x)),
+                               0, v.width - 1);
+                const std::size_t under = static_cast<std::size_t>(r / c.scale * 320 + x / c.scale);
+                const std::uint8_t index = layers.interface_mask[under] ? layers.interface->pixels()[under]
+                                                                        : layers.view->at(vc, vr);
+                const std::uint32_t got = pixels[static_cast<std::size_t>(r * width + x)];
+                if (got != argb(palette[index])) {
+                    ++wrong;
+                    ADD_FAILURE() << "scale " << c.scale << " zoom " << c.zoom_step << " alpha " << c.alpha
+                                  << " at " << x << "," << r;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct FightWorld : TestWorld {
         a.dexterity = dexterity;
         a.strength = strength;
         a.last_anim = fight::stand;
-        if (const auto record = world->creatures ? world->creatures->record(shape) : std::nullopt) {
+        if (const auto record = world->creatures ? world->creatures->record(shape) : nullptr) {
             a.alignment = record->alignment();
             a.enemy_alignment = record->enemy_alignment();
         }
