@@ -84,7 +84,7 @@ TEST(RouteSentence, TheLastStepFollowsTheLink) {
     EXPECT_EQ(link_step(link, false), "take the teleporter");
 }
 
-TEST_F(DebugGame, TheMenuHidesTheGuideAndTheMessageButNotTheFlags) {
+TEST_F(DebugGame, TheMenuHidesTheGuideTheMessageAndTheFlags) {
     auto drawn = [&] {
         Surface8 s(320, 200);
         tools.draw_status(s);
@@ -100,7 +100,8 @@ TEST_F(DebugGame, TheMenuHidesTheGuideAndTheMessageButNotTheFlags) {
     testing::internal::CaptureStderr();
     tools.open_menu();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(drawn(), flags_only);
+    // Nothing of the debug texts lies on the menu: the flags wait with the guide and the message.
+    EXPECT_EQ(drawn(), std::vector<std::uint8_t>(flags_only.size(), 0));
     tools.close_menu();
     world.gumps.purge();
 

@@ -114,7 +114,8 @@ TEST_F(LevelsPage, WithLevellingOffItOffersToTurnItOn) {
     leveling.set_enabled(false);
     testing::internal::GetCapturedStderr();
     show(tools.levels_page());
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Leveling is Off: levels do nothing (Options, Game)",
+    // The notice is longer than a row: it wraps onto the next.
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Leveling is Off: levels do nothing (Options,", "Game)",
                                                   "Turn Leveling on"}));
     press("Turn Leveling on", {kKeyEnter});
     EXPECT_TRUE(leveling.enabled);
@@ -123,7 +124,8 @@ TEST_F(LevelsPage, WithLevellingOffItOffersToTurnItOn) {
     EXPECT_TRUE(has_label("The Avatar"));
 
     leveling.clear();
-    EXPECT_EQ(labels().front(), "Levels start with the next frame (an older game)");
+    ASSERT_GE(labels().size(), 2u);
+    EXPECT_EQ(labels()[0] + " " + labels()[1], "Levels start with the next frame (an older game)");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(StoryPage, WithoutAPackOnlyTheNewGameChapterJumps) {
     show(tools.story_page());
     const std::vector<std::string> l = labels();
     ASSERT_GE(l.size(), 4u);
-    EXPECT_EQ(l.front(), "No story checkpoints in this build: only a new game");
+    EXPECT_EQ(l[0] + " " + l[1], "No story checkpoints in this build: only a new game");
     EXPECT_EQ(l[l.size() - 4], "Chapters: the whole world as it was then");
     EXPECT_EQ(l[l.size() - 3], " 1 From the start");
     EXPECT_EQ(l.back(), " 3 " + std::string(92, 'e'));
