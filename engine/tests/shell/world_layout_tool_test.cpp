@@ -160,8 +160,9 @@ TEST_F(WorldLayoutTool, AFileThatDoesNotReadIsKeptAsBakAndReplacedButTheRunFails
 }
 
 TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
-    std::ofstream(work / out) << editor_file;
+    // The game is written first: its files take temporary names too, which would move the blocker's.
     const std::string game = write_game(39);
+    std::ofstream(work / out) << editor_file;
     const auto blockers = kit::block_temporaries(work / out);  // the temporary file cannot be made
     const RunOutput r = run({"--game", game, "--write-world-layout", out});
     EXPECT_EQ(r.exit_code, 1);
@@ -174,7 +175,8 @@ TEST_F(WorldLayoutTool, AFailedWriteLeavesTheOldFileWhole) {
     kit::block_temporaries(work / (out + ".bak"));  // nor can the backup
     const RunOutput no_backup = run({"--game", game, "--write-world-layout", out});
     EXPECT_EQ(no_backup.exit_code, 1);
-    EXPECT_TRUE(has_line(no_backup.err, "Could not save w.json.bak: File exists")) << no_backup.err;
+    // The copy's reason is the file system's own ("Invalid argument" for a folder in the way).
+    EXPECT_EQ(lines_with(no_backup.err, {"Could not save w.json.bak: "}).size(), 1u) << no_backup.err;
     EXPECT_EQ(text_of(out), "{") << "without a copy the old text is not replaced";
 }
 
