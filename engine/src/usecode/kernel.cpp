@@ -7,7 +7,7 @@
 
 namespace vr {
 
-Kernel::Kernel() {
+Kernel::Kernel() : table(table_size, nullptr) {
     pids.reset(first_pid, last_pid);
     doomed_scratch.reserve(64);
     // Pids end in any order, each freed one a run of its own until its neighbours follow: room for
@@ -29,7 +29,7 @@ std::uint16_t Kernel::link(std::unique_ptr<Process>& process, bool at_end) {
     p.kernel = this;
     p.pid = pid;
     p.sequence = ++last_sequence;
-    hold(pid, &p);
+    table[pid] = &p;
     const RunList::iterator where =
         at_end ? run_list.end() : in_pass ? std::next(pass_position) : run_list.begin();
     // A node of an ended process is used again: processes start and end all through a game.
@@ -123,14 +123,7 @@ void Kernel::run_pass() {
 }
 
 Process* Kernel::get_process(std::uint32_t pid) const {
-    return pid < table.size() ? table[pid] : nullptr;
-}
-
-void Kernel::hold(std::uint16_t pid, Process* process) {
-    // The table grows with the highest pid in use, not to the whole range at once: a world of a few
-    // processes, built or loaded, costs a few entries.
-    if (pid >= table.size()) table.resize(std::min<std::size_t>(table_size, std::max<std::size_t>(pid + 1u, 2 * table.size())), nullptr);
-    table[pid] = process;
+    return pid < table_size ? table[pid] : nullptr;
 }
 
 namespace {
@@ -184,7 +177,7 @@ void Kernel::reset() {
     // Detach first so that no destructor can reach a half-emptied kernel through its process.
     RunList doomed;
     doomed.swap(run_list);
-    table.clear();
+    std::fill(table.begin(), table.end(), nullptr);
     doomed.clear();
     pids.reset(first_pid, last_pid);
     pass_position = run_list.end();

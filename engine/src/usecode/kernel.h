@@ -78,7 +78,7 @@ public:
     RunList run_list;
     // The pids terminate_matching collects; a nested call appends after and trims back to its own.
     std::vector<std::uint16_t> doomed_scratch;
-    std::vector<Process*> table;  // indexed by pid, up to the highest pid held (at most table_size)
+    std::vector<Process*> table;  // table_size entries, indexed by pid
     IdAllocator pids;
     RunList::iterator pass_position{};
     bool in_pass = false;
@@ -104,8 +104,6 @@ private:
     template <typename Match>
     std::uint32_t terminate_matching(Match match);
     void free_unclaimed_pids();
-    // Puts the process in the table at its pid, growing the table as far as the pid.
-    void hold(std::uint16_t pid, Process* process);
 };
 
 }  // namespace vr

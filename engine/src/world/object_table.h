@@ -17,7 +17,7 @@ class SaveWriter;
 // are never handed out.
 class ObjectTable {
 public:
-    // The ids a slot may hold: 0 to 32767. Slot 0 is never filled.
+    // Slots after a reset: ids 0 to 32767. Slot 0 is never filled.
     static constexpr std::uint32_t slot_count = 32768;
     static constexpr std::uint16_t first_actor_id = 1;
     static constexpr std::uint16_t last_actor_id = 255;
@@ -52,8 +52,6 @@ public:
     // The object under an id, or null; any id is safe to ask.
     Item* find(std::uint32_t id) const { return id < m_slots.size() ? m_slots[id].get() : nullptr; }
     std::uint64_t object_count() const { return m_count; }
-    // One more than the highest id stored since the last reset (at most slot_count): every object's id
-    // is below it.
     std::size_t size() const { return m_slots.size(); }
 
     IdAllocator& item_ids() { return m_item_ids; }
