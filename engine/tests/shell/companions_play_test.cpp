@@ -90,7 +90,7 @@ TEST_F(CompanionsPlay, MetAtHomeTalkedToJoinedFollowingAcrossMapsSavedAndLoaded)
         "ask: menu Follow me | Leave | Trade | Your past | bye",
         "ask: answered \"bye\"",
         "map change 4 -> 3",
-        "save: slot 2 \"Party\" (54957 bytes) ok",  // with the empty companion magic block
+        "save: slot 2 \"Party\" (55033 bytes) ok",  // with the empty companion magic block, the game and its folder
         "load: slot 2 \"Party\"",
     };
     EXPECT_EQ(lines_with(r.err, {"party: ", "ask: ", "map change", "save: ", "load: slot"}), expected) << r.err;

@@ -88,7 +88,8 @@ TEST(Readme, TheOptionsItNamesExistAndHelpListsThemAll) {
         for (auto it = std::sregex_iterator(piece.begin(), piece.end(), option_name); it != std::sregex_iterator();
              ++it) {
             const std::string name = (*it)[2].str();
-            if (name == "--tour" || name == "--clang" || name == "--help") continue;  // the scripts' own, and help
+            // The scripts' own options, and help.
+            if (name == "--tour" || name == "--clang" || name == "--smoke" || name == "--help") continue;
             EXPECT_TRUE(names.count(name)) << name;
             ++named;
         }

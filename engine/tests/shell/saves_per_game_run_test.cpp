@@ -86,7 +86,7 @@ TEST_F(SavesPerGame, AnotherGamesSavesAreNeitherOfferedNorLoaded) {
         tried.insert(tried.end(), {"--load", "3", "--play", "3:key:f8", "--frames", "5"});
         const RunOutput other = run(args(other_game, tried));
         EXPECT_TRUE(has_line(other.err, "toast: No quick-save yet (F7 saves)")) << c.what << other.err;
-        EXPECT_TRUE(has_line(other.err, "--load 3 failed")) << c.what << other.err;
+        EXPECT_TRUE(has_line(other.err, "--load 3 failed; a new game goes on")) << c.what << other.err;
         EXPECT_EQ(other.err.find("load: slot 3 \""), std::string::npos) << c.what << other.err;
     }
     // In a shared folder the refusal names both games, and the other game's save is not written over.
