@@ -37,15 +37,18 @@ start_in_window() {
   find_window
 }
 
-# The program's own window ($window). The window tree is walked again until it shows; a window that
-# goes away during one walk only makes that walk fail.
+# The program's own shown window ($window). The window tree is walked again until it shows; a window
+# that goes away during one walk only makes that walk fail. SDL may replace the window it first made
+# while it sets up its renderer, so the window counts once two walks half a second apart find it.
 find_window() {
   window=""
+  local seen=""
   for _ in $(seq 1 600); do
-    window=$(xdotool search --all --pid "$pid" --name "U8 Lumen Arch" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && return 0
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name "U8 Lumen Arch" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && [ "$window" = "$seen" ] && return 0
+    seen=$window
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    if [ -n "$window" ]; then sleep 0.5; else sleep 0.1; fi
   done
   fail "no window appeared"
 }
