@@ -98,8 +98,12 @@ TEST_F(InputPlay, AMiddleClickWalksTheAvatarAndADoubleRightClickOnHimStartsComba
 }
 
 TEST_F(InputPlay, IOnABackpackWithoutAScriptAndAMiddleClickOnAWallTopSaySoOnScreen) {
-    // The sample game has no script that opens the Avatar's backpack; the top of the room's wall has
-    // no way up.
+    // A game without the script that opens the Avatar's backpack; the top of the room's wall has no
+    // way up.
+    kit::SampleGameDesc desc = kit::sample_game();
+    desc.usecode.classes.erase(kit::sample::backpack);
+    std::string error;
+    ASSERT_TRUE(kit::write_game_files(game_dir, kit::game_files(desc), error)) << error;
     const std::string script = std::string("2:key:i;3:keyup:i;6:shot:") + shot("no_pack.png") + ";30:move:" +
                                kWallTopOnScreen + ";31:mdown;32:mup;34:shot:" + shot("no_way.png");
     const RunOutput r = play(script, 40);
