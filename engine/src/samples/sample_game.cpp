@@ -398,8 +398,12 @@ void set_font_spacing(SampleGameDesc& g, int spacing) {
     const Ramp font_ramps[font_count] = {Ramp::system, Ramp::gold,   Ramp::grey,   Ramp::red,
                                          Ramp::gold,   Ramp::cyan,   Ramp::system, Ramp::green,
                                          Ramp::orange, Ramp::purple, Ramp::blue,   Ramp::pink};
+    // Font 1 is written on the light parchment of toasts and hover boxes as well as on dark panels: a
+    // middle gold reads on both, where the brightest would leave only its shadow on the parchment.
+    constexpr std::uint32_t kParchmentFont = 1;
     for (std::uint32_t f = 0; f < font_count; ++f)
-        g.fonts.set(f, font_shape(colour(font_ramps[f], 15), colour(Ramp::system, 1), spacing));
+        g.fonts.set(f, font_shape(colour(font_ramps[f], f == kParchmentFont ? 8 : 15), colour(Ramp::system, 1),
+                                  spacing));
 }
 
 SampleGameDesc sample_game() {
