@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace vr::kit {
 
@@ -237,6 +238,16 @@ Art joined(const Art& a, const Art& b) {
     return out;
 }
 
+// Turned a quarter clockwise: the top row becomes the right column.
+Art turned(const Art& art) {
+    Art out(art.empty() ? 0 : art[0].size(), std::string(art.size(), '.'));
+    for (std::size_t r = 0; r < art.size(); ++r)
+        for (std::size_t c = 0; c < art[r].size(); ++c) out[c][art.size() - 1 - r] = art[r][c];
+    return out;
+}
+
+const Art kneeling_legs = {"..ff...ff..", ".fff...fff."};
+
 }  // namespace
 
 ShapeDesc character_shape(const CharacterLook& look) {
@@ -265,6 +276,13 @@ ShapeDesc character_shape(const CharacterLook& look) {
         for (const Art* legs : {&stand, &step_a, &stand, &step_b, &stand})
             shape.frames.push_back(art_frame(joined(body, *legs), legend, x_offset, y_offset));
     }
+    // Kneeling, the feet where they stood; then lying across the middle of the footprint, head to the right.
+    const Art kneeling = joined(front_body, kneeling_legs);
+    shape.frames.push_back(art_frame(kneeling, legend, x_offset,
+                                     y_offset - static_cast<std::int32_t>(front_stand.size() - kneeling_legs.size())));
+    const Art lying = turned(joined(front_body, front_stand));
+    shape.frames.push_back(art_frame(lying, legend, static_cast<std::int32_t>(lying[0].size()) / 2,
+                                     static_cast<std::int32_t>(lying.size()) + 3));
     return shape;
 }
 
@@ -342,6 +360,31 @@ FrameDesc glyph_frame(const std::array<std::uint8_t, 5>& columns, std::uint8_t i
 }
 
 }  // namespace
+
+std::int32_t art_text_width(std::string_view text) {
+    std::int32_t w = 0;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        w += glyph_frame(glyph_columns[byte < 32 || byte > 126 ? 0 : byte - 32], 0, 0, 1).width;
+    }
+    return w;
+}
+
+void draw_art_text(FrameDesc& f, std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t ink,
+                   std::uint8_t shadow) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const FrameDesc g = glyph_frame(glyph_columns[byte < 32 || byte > 126 ? 0 : byte - 32], ink, shadow, 1);
+        for (std::int32_t r = 0; r < g.height; ++r)
+            for (std::int32_t col = 0; col < g.width; ++col) {
+                const std::uint8_t p = g.pixels[static_cast<std::size_t>(r * g.width + col)];
+                const std::int32_t px = x + col, py = y + r;
+                if (p != kTransparent && px >= 0 && px < f.width && py >= 0 && py < f.height)
+                    f.pixels[static_cast<std::size_t>(py * f.width + px)] = p;
+            }
+        x += g.width;
+    }
+}
 
 ShapeDesc font_shape(std::uint8_t ink, std::uint8_t shadow, int spacing) {
     ShapeDesc shape;
