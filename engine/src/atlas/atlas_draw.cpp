@@ -12,6 +12,7 @@
 #include "gamedata/png_file.h"
 #include "gamedata/rgb_canvas.h"
 #include "gamedata/text_box.h"
+#include "gamedata/write_failure.h"
 
 namespace vr {
 
@@ -274,7 +275,7 @@ bool AtlasView::export_image(const std::string& path, std::int32_t shift, bool p
     std::string error;
     if (!write_png(path, pixels, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 1, &error,
                    kMaxExportPixels)) {
-        std::fprintf(stderr, "export: %s\n", error.c_str());
+        std::fprintf(stderr, "export: %s\n", could_not_save(path, error).c_str());
         return false;
     }
     return true;

@@ -25,15 +25,21 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 }  // namespace
 
 bool write_wav(const std::string& path, const std::int16_t* samples, std::size_t frames,
-               std::int32_t channels, std::int32_t rate) {
-    if (channels < 1 || channels > 0xFFFF || rate < 1 || (frames > 0 && !samples)) return false;
+               std::int32_t channels, std::int32_t rate, std::string* error) {
+    auto refuse = [&](const char* why) {
+        if (error) *error = "cannot write " + path + ": " + why;
+        return false;
+    };
+    if (channels < 1 || channels > 0xFFFF || rate < 1 || (frames > 0 && !samples))
+        return refuse("no sound to write");
     const std::uint64_t values = static_cast<std::uint64_t>(frames) * static_cast<std::uint64_t>(channels);
     const std::uint64_t data_size = values * 2;
     const std::uint64_t byte_rate =
         static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(channels) * 2;
     // The RIFF size field counts 36 bytes of header besides the data.
     constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
-    if (data_size > kMax32 - 36 || byte_rate > kMax32 || channels * 2 > 0xFFFF) return false;
+    if (data_size > kMax32 - 36 || byte_rate > kMax32 || channels * 2 > 0xFFFF)
+        return refuse("too long for a WAV file");
 
     std::vector<std::uint8_t> bytes(kWavHeaderSize + data_size);
     std::uint8_t* h = bytes.data();
@@ -51,7 +57,7 @@ bool write_wav(const std::string& path, const std::int16_t* samples, std::size_t
     put32(h + 40, static_cast<std::uint32_t>(data_size));
     for (std::uint64_t i = 0; i < values; ++i)
         put16(h + kWavHeaderSize + 2 * i, static_cast<std::uint16_t>(samples[i]));
-    return write_file_replacing(path, bytes);
+    return write_file_replacing(path, bytes, error);
 }
 
 }  // namespace vr

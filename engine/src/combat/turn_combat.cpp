@@ -84,8 +84,7 @@ void TurnCombat::load_setting() {
 namespace {
 
 void save_settings_file() {
-    Settings& s = Settings::instance();
-    if (!s.path.empty() && !s.save()) std::fprintf(stderr, "turn: cannot write %s\n", s.path.c_str());
+    Settings::instance().save();
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include "editor/edit_mode.h"
 #include "editor/editor_bundle.h"
 #include "editor/file_storage.h"
+#include "gamedata/write_failure.h"
 
 namespace vr {
 
 namespace {
 
+// A failure stays long enough to read its path and reason.
 constexpr std::int32_t kLoadFailedTicks = 240;
 
 }  // namespace
@@ -18,10 +20,13 @@ void EditMode::export_bundle() {
     const std::string text = write_editor_bundle(doc);
     const std::string path = editor_bundle_path();
     // Through a temporary file, so that a full disk leaves the bundle written last as it was.
-    std::string error;
-    const bool written = write_file_atomic(path, text, &error);
-    if (!written) std::fprintf(stderr, "editor: download: %s\n", error.c_str());
-    show_status((written ? "Wrote " : "Could not write ") + path);
+    if (std::string error; !write_file_atomic(path, text, &error)) {
+        const std::string line = could_not_save(path, error);
+        std::fprintf(stderr, "editor: download: %s\n", line.c_str());
+        show_status(line, kLoadFailedTicks);
+        return;
+    }
+    show_status("Wrote " + path);
 }
 
 void EditMode::import_bundle_file() {

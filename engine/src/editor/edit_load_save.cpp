@@ -171,16 +171,21 @@ void EditMode::save(bool force) {
     doc.file.revision = layout_revision;
     const std::string layout_text = LayoutDocument::write(doc.file);
     if (layout_text != saved_layout_text) {
-        // A stored layout that did not read is about to be replaced: it is kept aside first.
-        if (forced && !unreadable_layout.empty() && storage->back_up_layout(unreadable_layout))
-            unreadable_layout.clear();
-        storage->save_layout(layout_text, forced ? -1 : layout_revision, [&](const StorageResult& r) {
-            if (!r.ok) return failed(r, "layout: ");
-            layout_revision = r.revision;
-            doc.file.revision = r.revision;
-            saved_layout_text = LayoutDocument::write(doc.file);
-            ++written;
-        });
+        // A stored layout that did not read is about to be replaced: it is kept aside first, and
+        // stays where it is when it cannot be.
+        StorageResult backup;
+        if (forced && !unreadable_layout.empty() && !storage->back_up_layout(unreadable_layout, backup.error)) {
+            failed(backup, "layout: ");
+        } else {
+            if (forced) unreadable_layout.clear();
+            storage->save_layout(layout_text, forced ? -1 : layout_revision, [&](const StorageResult& r) {
+                if (!r.ok) return failed(r, "layout: ");
+                layout_revision = r.revision;
+                doc.file.revision = r.revision;
+                saved_layout_text = LayoutDocument::write(doc.file);
+                ++written;
+            });
+        }
     }
     if (conflicts > 0) {
         force_save = true;

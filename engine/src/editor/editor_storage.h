@@ -57,8 +57,9 @@ public:
     // Told after every save of the editor.
     virtual void after_save(bool /*user_initiated*/, bool /*forced*/) {}
     // Keeps a copy of a stored layout text that no longer reads, before a forced save replaces it.
-    // True when the copy is kept.
-    virtual bool back_up_layout(const std::string& text) = 0;
+    // True when the copy is kept; else `error` says which file and why, and the save must leave the
+    // stored layout alone.
+    virtual bool back_up_layout(const std::string& text, std::string& error) = 0;
 
     std::function<void()> on_change;
     std::function<void(const std::string& text, std::int32_t frames)> on_status;

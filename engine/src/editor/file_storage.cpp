@@ -197,8 +197,12 @@ void FileStorage::save_dressed(const std::string& id, const std::string& text, c
     done(r);
 }
 
-bool FileStorage::back_up_layout(const std::string& text) {
-    return write_file_atomic(layout_path + ".bak", text);
+bool FileStorage::back_up_layout(const std::string& text, std::string& error) {
+    if (std::string why; !write_file_atomic(layout_path + ".bak", text, &why)) {
+        error = could_not_save(layout_path + ".bak", why);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::int32_t> FileStorage::history_numbers(const std::string& key) const {

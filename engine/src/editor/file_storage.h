@@ -35,7 +35,7 @@ public:
     // Writes the text as dressed_path(id), through a temporary file.
     void save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) override;
     // Writes the text beside the layout file as "<layout>.bak".
-    bool back_up_layout(const std::string& text) override;
+    bool back_up_layout(const std::string& text, std::string& error) override;
 
     // Writes the text to the target with the next revision under the history key, after the
     // revision check, and keeps the history copy.

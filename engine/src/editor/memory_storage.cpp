@@ -135,7 +135,7 @@ void MemoryStorage::load_layout_version(std::int32_t revision, const StorageCall
     done(r);
 }
 
-bool MemoryStorage::back_up_layout(const std::string& text) {
+bool MemoryStorage::back_up_layout(const std::string& text, std::string&) {
     layout_backup = text;
     return true;
 }

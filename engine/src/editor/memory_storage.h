@@ -37,7 +37,7 @@ public:
     // Keeps the text in `dressed`.
     void save_dressed(const std::string& id, const std::string& text, const StorageCallback& done) override;
     // Keeps the text in `layout_backup`.
-    bool back_up_layout(const std::string& text) override;
+    bool back_up_layout(const std::string& text, std::string& error) override;
 
     std::map<std::string, VersionList> areas;
     VersionList layout;

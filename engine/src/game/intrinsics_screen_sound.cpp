@@ -66,8 +66,7 @@ std::uint16_t play_endgame(WorldScreen& world, IntrinsicArgs&) {
     Settings& settings = Settings::instance();
     settings.set_string("endgame_seen", "1");
     settings.set_string("quotes_seen", "1");
-    if (!settings.path.empty() && !settings.save())
-        std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+    settings.save();
     world.fade.base = PaletteTransform{};
     world.fade.current = PaletteTransform{};
     world.play_movie(World::movie_endgame, false);

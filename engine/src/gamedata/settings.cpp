@@ -8,6 +8,7 @@
 #include <span>
 
 #include "gamedata/file_write.h"
+#include "gamedata/write_failure.h"
 
 namespace vr {
 
@@ -105,8 +106,18 @@ bool Settings::save() const {
         ::mkdir(path.substr(0, slash).c_str(), 0755);  // may exist already
     }
     const std::string text = serialize();
-    return write_file_replacing(path,
-                                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    std::string error;
+    if (write_file_replacing(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                             &error)) {
+        m_last_failure.clear();
+        return true;
+    }
+    const std::string line = could_not_save(path, error);
+    if (m_last_failure == line + '\n' + text) return false;
+    m_last_failure = line + '\n' + text;
+    std::fprintf(stderr, "settings: %s\n", line.c_str());
+    if (on_save_failure) on_save_failure(line);
+    return false;
 }
 
 std::string Settings::get_string(const std::string& key, const std::string& fallback) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,8 +37,13 @@ public:
     std::string serialize() const;
     // Writes the store to `path` through a temporary file, flushed to the disk, and a rename, creating
     // the last folder of the path (one level only). False when `path` is empty or any step fails;
-    // a failed step leaves the old file untouched and no temporary file behind.
+    // a failed step leaves the old file untouched and no temporary file behind. A failure says which
+    // file and why in the log, "settings: Could not save PATH: REASON", and hands that text without
+    // the topic to `on_save_failure`; a failure that repeats the last one (the same contents, the
+    // same reason: one change saved twice) is not said again.
     bool save() const;
+    // Told of each failed save that is said (see `save`); the game mode shows it on screen.
+    std::function<void(const std::string&)> on_save_failure;
 
     // The value, or `fallback` when the key is absent (a present empty value gives "").
     std::string get_string(const std::string& key, const std::string& fallback) const;
@@ -58,6 +64,10 @@ public:
     // Whether an entry can be written as one line that reads back as the same entry: no CR or LF
     // in the key or the value and no "=" in the key. Anything else could plant further lines.
     static bool storable(std::string_view key, std::string_view value);
+
+private:
+    // The last failed save's line and contents, cleared by a save that succeeds.
+    mutable std::string m_last_failure;
 };
 
 }  // namespace vr

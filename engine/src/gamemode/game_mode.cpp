@@ -56,9 +56,11 @@ GameMode::GameMode(const GameData& game_data)
     slots.latest_save = [this] { return save_slots.latest_save(); };
     slots.latest_manual_save = [this] { return save_slots.latest_manual_save(); };
     slots.label = [this](std::int32_t slot) { return save_slots.label(slot); };
+    Settings::instance().on_save_failure = [this](const std::string& line) { report_write_failure(line); };
 }
 
-GameMode::~GameMode() = default;
+// The store outlives every game mode; a later one installs its own report.
+GameMode::~GameMode() { Settings::instance().on_save_failure = nullptr; }
 
 bool GameMode::hud_panel_enabled() {
     return Settings::instance().get_string("hud", "panel") != "classic";

@@ -58,6 +58,12 @@ public:
     // Saves, loads and warps asked for by the input script or the command line that failed; a
     // headless run with any ends with exit code 1.
     std::int32_t failed_requests = 0;
+    // The user's files (screenshots, the settings file) that could not be written; each has said so
+    // in the log and on screen, and a headless run with any ends with exit code 1.
+    std::int32_t failed_writes = 0;
+    // Shows `line` ("Could not save PATH: REASON") as a toast long enough to read and counts it in
+    // `failed_writes`. The settings store reports its failed writes here while this game mode lives.
+    void report_write_failure(const std::string& line);
     // The game world; created first, since the debug tools work on it.
     std::unique_ptr<World> world;
     // The diary, autosave and quick-save slots.

@@ -87,6 +87,11 @@ void GameMode::serve_world_request() {
     }
 }
 
+void GameMode::report_write_failure(const std::string& line) {
+    toast(line, kWriteFailureTicks);
+    ++failed_writes;
+}
+
 bool GameMode::save_slot(std::int32_t slot, const std::string& description) {
     SaveWriter out;
     // A game that cannot be written whole leaves the slot's old file alone.

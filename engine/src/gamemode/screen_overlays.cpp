@@ -29,6 +29,8 @@ constexpr std::int32_t kToastFont = 1, kHoverFont = 1, kAnswerFont = 6, kHintFon
 // The underline of the focused answer.
 constexpr std::uint8_t kFocusColour = 15;
 constexpr std::int32_t kToastTop = 20;
+// The most lines a long notice wraps onto; the last ends in "..." when even they do not hold it.
+constexpr std::int32_t kToastLines = 3;
 // Levelling's notes over characters: their font, and the steps of life over which they rise.
 constexpr std::int32_t kNoteFont = 0, kNoteRiseSteps = 60;
 // The landing marker's half length in world units.
@@ -192,16 +194,28 @@ void GameMode::draw_hud(Surface8& surface) {
     }
     if (toast_frames > 0 && !toast_text.empty()) {
         const Font& font = world->font(kToastFont);
-        const std::string shown = shorten_text(font, toast_text, kScreenW - 10);
-        const std::int32_t w = font.text_width(shown);
+        const std::int32_t room = kScreenW - 10;
+        // A notice too long for one line (a file's path and why it could not be written) wraps onto
+        // a few, centred, so that its end, the reason, is still read.
+        std::int32_t w = font.text_width(toast_text), lines = 1;
+        if (w > room) {
+            const std::vector<std::string> wrapped = wrap_lines(font, toast_text, room);
+            lines = std::clamp(static_cast<std::int32_t>(wrapped.size()), 1, kToastLines);
+            w = 0;
+            for (std::int32_t i = 0; i < lines; ++i) w = std::max(w, font.text_width(wrapped[i]));
+            w = std::min(w, room);
+        }
         const std::int32_t x = (kScreenW - w) / 2;
-        const std::int32_t h = font.height() + 4;
+        const std::int32_t text_h = lines_height(font, lines);
+        const std::int32_t h = text_h + 4;
         // A notice never lies on an open window's texts: it goes to the foot of the screen, and
         // waits unseen (its time running, its text in the message feed) when windows fill both places.
         for (const std::int32_t top : {kToastTop, kScreenH - kToastTop - h}) {
             if (window_meets(x - 3, top, w + 6, h)) continue;
             surface.fill_rect(x - 3, top, w + 6, h, c.parchment);
-            draw_text_box(surface, font, shown, {x, top + 2, w, font.height()});
+            draw_text_box(surface, font, toast_text,
+                          {x, top + 2, w, text_h, lines == 1 ? TextAlign::left : TextAlign::centre,
+                           lines == 1 ? TextFit::ellipsis : TextFit::wrap});
             break;
         }
     }

@@ -25,8 +25,7 @@ OptionRow on_start_row(const WorldRoles&) {
         const std::int32_t next = (GameMode::on_start_choice() + (step >= 0 ? 1 : kChoices - 1)) % kChoices;
         Settings& settings = Settings::instance();
         settings.set_string("on_start", kChoiceKeys[next]);
-        if (!settings.path.empty() && !settings.save())
-            std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+        settings.save();
     };
     return row;
 }

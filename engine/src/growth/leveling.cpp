@@ -88,8 +88,7 @@ void store_leveling_option(Leveling& leveling, bool on) {
     leveling.set_enabled(on);
     Settings& settings = Settings::instance();
     settings.set_string("leveling", on ? "1" : "0");
-    if (!settings.path.empty() && !settings.save())
-        std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+    settings.save();
 }
 
 Leveling::Leveling(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldFeatures& features,

@@ -191,8 +191,7 @@ void CreditsGump::tick() {
     if (!quotes) {
         Settings& settings = Settings::instance();
         settings.set_string("quotes_seen", "1");
-        if (!settings.path.empty() && !settings.save())
-            std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+        settings.save();
     }
     if (on_end) on_end(true);
     closed = true;

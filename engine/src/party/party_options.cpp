@@ -20,8 +20,7 @@ namespace {
 void save_setting(const std::string& key, bool on) {
     Settings& settings = Settings::instance();
     settings.set_bool(key, on);
-    if (!settings.path.empty() && !settings.save())
-        std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
+    settings.save();
 }
 
 // An on/off row of the page "Party" over one of the party's switches: `flip` changes it, and the

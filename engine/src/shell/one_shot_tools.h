@@ -12,12 +12,12 @@ class GameData;
 
 // `--write-known-table FILE`: writes the known-copies table of the loaded game folder to FILE
 // (through a temporary file and a rename, so a failure leaves an existing FILE as it was). Logs "wrote %s"
-// and gives 0, or logs "cannot write %s" and gives 1.
+// and gives 0, or logs "Could not save FILE: REASON" and gives 1.
 int run_write_known_table(const GameData& game_data, const std::string& file);
 
 // `--write-atlas-layout FILE`: derives the atlas layout from the game data and writes it to FILE
 // (through a temporary file and a rename). Logs "wrote FILE: N groups, K placed from data" and gives 0, or
-// "could not write FILE: ..." and gives 1.
+// "Could not save FILE: REASON" and gives 1.
 int run_write_atlas_layout(const GameData& game_data, const std::string& file);
 
 // `--write-world-layout FILE`: derives the stitched world layout (with map_links.json from the data
@@ -46,7 +46,8 @@ std::optional<int> run_data_tool(const GameData& game_data, const RunOptions& op
 
 // `--export-sound SPEC`: "N:FILE" writes sound effect N of SOUND.FLX as a mono WAV at the sound's
 // rate; "mT:SECS:FILE" (or "mT:FILE", 30 s) renders SECS seconds of music track T through the
-// SoundFont at `soundfont` as a 22050 Hz stereo WAV. The exit code: 0 only when the file was written.
+// SoundFont at `soundfont` as a 22050 Hz stereo WAV. The exit code: 0 only when the file was written;
+// a file that cannot be written logs "sound: Could not save FILE: REASON" (or "music: ...").
 int run_export_sound(const GameData& game_data, const std::string& spec, const std::string& soundfont);
 
 }  // namespace vr

@@ -6,6 +6,7 @@
 #include "audio/wav_writer.h"
 #include "gamedata/png_file.h"
 #include "gamedata/view_layout.h"
+#include "gamedata/write_failure.h"
 #include "shell/app.h"
 #include "shell/main_loop.h"
 #include "world/actor.h"
@@ -23,8 +24,15 @@ bool window_shot(const App& app) {
     return pc.headless && pc.window_width >= 1 && pc.window_height >= 1;
 }
 
-void log_write_failure(const std::string& path) {
-    std::fprintf(stderr, "could not write %s\n", path.c_str());
+// A file the run was asked for that could not be written: one line "TOPIC: Could not save PATH: REASON"
+// in the log, the same text on the game's screen while the run goes on, and exit code 1.
+enum class RunGoesOn : bool { no, yes };
+void report_failed_write(App& app, const char* topic, const std::string& path, const std::string& error,
+                         RunGoesOn goes_on) {
+    const std::string line = could_not_save(path, error);
+    std::fprintf(stderr, "%s: %s\n", topic, line.c_str());
+    if (goes_on == RunGoesOn::yes && app.game_mode) app.game_mode->report_write_failure(line);
+    app.exit_code = 1;
 }
 
 void dump_actors(const WorldObjects& world) {
@@ -68,8 +76,8 @@ std::string numbered_shot_path(const std::string& path, std::int32_t frame) {
     return (dot_in_name ? path.substr(0, dot) : path) + "-" + std::to_string(frame) + ".png";
 }
 
-bool write_screenshot(const App& app, const std::string& path, std::int32_t scale) {
-    if (!window_shot(app)) return write_png(path, app.frame, app.frame_width, app.frame_height, scale);
+bool write_screenshot(const App& app, const std::string& path, std::int32_t scale, std::string* error) {
+    if (!window_shot(app)) return write_png(path, app.frame, app.frame_width, app.frame_height, scale, error);
     const PlatformConfig& pc = app.options.platform_config;
     const bool with_panel = app.panel_width >= 1 && app.panel_height >= 1;
     std::vector<std::uint32_t> picture;
@@ -77,32 +85,31 @@ bool write_screenshot(const App& app, const std::string& path, std::int32_t scal
             app.platform.output_layout(), pc.window_width, pc.window_height, app.frame, app.frame_width,
             app.frame_height,
             with_panel ? std::span<const std::uint32_t>(app.panel_pixels) : std::span<const std::uint32_t>(),
-            with_panel ? app.panel_width : 0, with_panel ? app.panel_height : 0, picture))
+            with_panel ? app.panel_width : 0, with_panel ? app.panel_height : 0, picture, error))
         return false;
-    return write_png(path, picture, pc.window_width, pc.window_height, 1);
+    return write_png(path, picture, pc.window_width, pc.window_height, 1, error);
 }
 
 void write_scripted_screenshots(App& app, std::vector<std::string>& queue) {
     for (const std::string& name : queue) {
-        if (write_screenshot(app, name, app.options.shot_scale)) {
+        if (std::string error; write_screenshot(app, name, app.options.shot_scale, &error))
             std::fprintf(stderr, "screenshot: %s (scripted)\n", name.c_str());
-        } else {
-            log_write_failure(name);
-            app.exit_code = 1;
-        }
+        else
+            report_failed_write(app, "screenshot", name, error, RunGoesOn::yes);
     }
     queue.clear();
 }
 
 namespace {
 
-// The run's mixed audio; a failed file is logged but leaves the exit code alone.
-void write_recording(const App& app, const std::string& path) {
+// The run's mixed audio, written when the run ends.
+void write_recording(App& app, const std::string& path) {
     const std::int32_t rate = app.mixer.output_rate();
     const std::size_t frames = app.recorded_audio.size() / 2;
-    const bool written = write_wav(path, app.recorded_audio.data(), frames, 2, rate);
-    std::fprintf(stderr, "%s %s (%.1f s)\n", written ? "recorded" : "could not write", path.c_str(),
-                 static_cast<double>(frames) / rate);
+    if (std::string error; !write_wav(path, app.recorded_audio.data(), frames, 2, rate, &error))
+        report_failed_write(app, "recording", path, error, RunGoesOn::no);
+    else
+        std::fprintf(stderr, "recorded %s (%.1f s)\n", path.c_str(), static_cast<double>(frames) / rate);
 }
 
 }  // namespace
@@ -114,22 +121,18 @@ void take_headless_screenshots(App& app) {
         finish_frame(app);
         const std::string path = numbered_shot_path(o.screenshot, app.frame_count);
         // The same picture as the final shot's, the side panel with it.
-        if (!write_screenshot(app, path, o.shot_scale)) {
-            log_write_failure(path);
-            app.exit_code = 1;
-        }
+        if (std::string error; !write_screenshot(app, path, o.shot_scale, &error))
+            report_failed_write(app, "screenshot", path, error, RunGoesOn::yes);
     }
     // A run the player ends early still leaves the picture it was asked for, of its last frame.
     if (app.frame_count < o.frames && !app.quit) return;
     app.quit = true;
     if (!o.screenshot.empty()) {
         finish_frame(app);
-        if (write_screenshot(app, o.screenshot, o.shot_scale)) {
+        if (std::string error; write_screenshot(app, o.screenshot, o.shot_scale, &error))
             report_final_shot(app, o.screenshot);
-        } else {
-            log_write_failure(o.screenshot);
-            app.exit_code = 1;
-        }
+        else
+            report_failed_write(app, "screenshot", o.screenshot, error, RunGoesOn::no);
     }
     if (!o.record_audio.empty()) write_recording(app, o.record_audio);
     if (app.game_mode && app.game_mode->failed_requests > 0) {
@@ -138,6 +141,8 @@ void take_headless_screenshots(App& app) {
                      n == 1 ? "" : "s", n == 1 ? "" : "s");
         app.exit_code = 1;
     }
+    // A settings file that could not be written has said so in its own line.
+    if (app.game_mode && app.game_mode->failed_writes > 0) app.exit_code = 1;
 }
 
 }  // namespace vr

@@ -10,6 +10,7 @@
 #include "audio/sonarc.h"
 #include "audio/wav_writer.h"
 #include "gamedata/game_data.h"
+#include "gamedata/write_failure.h"
 #include "shell/data_paths.h"
 #include "shell/one_shot_tools.h"
 
@@ -19,6 +20,12 @@ namespace {
 
 constexpr std::int32_t kMusicRate = 22050;
 constexpr double kDefaultMusicSeconds = 30.0;
+
+// "TOPIC: Could not save FILE: REASON"; the tool's exit code.
+int report_failed_write(const char* topic, const std::string& file, const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", topic, could_not_save(file, error).c_str());
+    return 1;
+}
 
 int export_effect(const GameData& game_data, const std::string& spec) {
     const long number = std::strtol(spec.c_str(), nullptr, 10);
@@ -35,10 +42,11 @@ int export_effect(const GameData& game_data, const std::string& spec) {
     std::vector<std::int16_t> values(sample.samples.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<std::int16_t>((sample.samples[i] - 128) * 256);
-    const bool written = write_wav(file, values.data(), values.size(), 1, sample.rate);
-    std::fprintf(stderr, "%s sound %ld (%zu samples, %d Hz) to %s\n", written ? "wrote" : "could not write",
-                 number, values.size(), sample.rate, file.c_str());
-    return written ? 0 : 1;
+    if (std::string error; !write_wav(file, values.data(), values.size(), 1, sample.rate, &error))
+        return report_failed_write("sound", file, error);
+    std::fprintf(stderr, "wrote sound %ld (%zu samples, %d Hz) to %s\n", number, values.size(), sample.rate,
+                 file.c_str());
+    return 0;
 }
 
 int export_music(const GameData& game_data, const std::string& spec, const std::string& soundfont) {
@@ -72,10 +80,10 @@ int export_music(const GameData& game_data, const std::string& spec, const std::
     const auto frames = static_cast<std::size_t>(seconds * kMusicRate);
     std::vector<std::int16_t> values(2 * frames, 0);
     mixer.mix(values.data(), static_cast<std::int32_t>(frames));
-    const bool written = write_wav(file, values.data(), frames, 2, kMusicRate);
-    std::fprintf(stderr, "%s music track %d (%.0f s) to %s\n", written ? "wrote" : "could not write", track,
-                 seconds, file.c_str());
-    return written ? 0 : 1;
+    if (std::string error; !write_wav(file, values.data(), frames, 2, kMusicRate, &error))
+        return report_failed_write("music", file, error);
+    std::fprintf(stderr, "wrote music track %d (%.0f s) to %s\n", track, seconds, file.c_str());
+    return 0;
 }
 
 }  // namespace

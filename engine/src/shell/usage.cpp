@@ -101,9 +101,9 @@ An option's value follows it (--game DIR) or is joined to it with '=' (--game=DI
   --zoom-roundtrip      map viewer: three wheel steps out on the first frame, back in on the second
   --bench               print frame statistics every 300 frames
 Exit codes: 0 after a normal run or tool; 1 when the game folder, the game data, the window, an
-      output file, or a save, load, warp or screenshot a headless run asked for fails; 2 for a bad
-      argument, a bad value (a missing --data folder, a map the game does not have) or a bad --play
-      script.
+      output file, or a save, load, warp, screenshot or settings write a headless run asked for
+      fails (each failed write names its file and why); 2 for a bad argument, a bad value (a
+      missing --data folder, a map the game does not have) or a bad --play script.
 Data files: each is looked up in --data DIR (else ~/.voren/data), then data/ beside the program
       (a build links it to the source tree's engine/data), ../../data and ../share/voren/data (an
       installed program's) from the program, data/ and engine/data/ in the working folder. Edits

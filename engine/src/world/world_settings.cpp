@@ -22,11 +22,6 @@ std::int32_t clamped(const Settings& settings, const char* key, std::int32_t fal
     return std::clamp(settings.get_int(key, fallback), 0, max);
 }
 
-// Saves the settings file when the store has one; a failure is logged, the values stay set.
-void save_file(const Settings& settings) {
-    if (settings.path.empty()) return;
-    if (!settings.save()) std::fprintf(stderr, "settings: cannot save %s\n", settings.path.c_str());
-}
 
 OptionRow bugfix_row(const WorldRoles&) {
     OptionRow row;
@@ -84,7 +79,8 @@ void World::save_settings() {
     s.set_int("zoom_step", zoom_step);
     s.set_bool("movement_assist", movement_assist);
     s.set_bool("easy_ledges", easy_ledges);
-    save_file(s);
+    // A failure says so itself; the values stay set for the run.
+    s.save();
     if (sound) sound->apply_volumes();
 }
 

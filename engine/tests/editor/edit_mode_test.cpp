@@ -116,6 +116,27 @@ TEST_F(EditModeTest, AnUnreadableStoredLayoutIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(m.layout.versions.size(), 2u);
 }
 
+// A stored layout that does not read and whose copy cannot be made (a folder stands at its name) stays
+// as it was: the save says which file and why instead of replacing it.
+TEST_F(EditModeTest, AnUnreadableLayoutWhoseCopyCannotBeMadeIsNotReplaced) {
+    const std::string data = (dir.path() / "data").string();
+    const std::string layout = data + "/world_layout.json";
+    fs::create_directories(data + "/areas");
+    fs::create_directories(layout + ".bak");
+    std::ofstream(layout) << "{\"groups\": 5}";
+    editor->set_storage(std::make_unique<FileStorage>(data + "/areas", layout, (dir.path() / "hist").string()));
+    const std::string loaded = quiet([&] { editor->load_all(); });
+    EXPECT_EQ(editor->status_text.rfind("The stored layout does not read", 0), 0u) << editor->status_text << loaded;
+    editor->doc.touch_area("crypt");
+    editor->doc.areas.push_back(crypt_area());
+    editor->doc.commit_step();
+    const std::string log = quiet([&] { editor->save(true); });
+    EXPECT_EQ(editor->status_text, "Save failed: layout: Could not save " + layout + ".bak: Is a directory") << log;
+    std::string stored;
+    ASSERT_TRUE(read_stored_text(layout, stored));
+    EXPECT_EQ(stored, "{\"groups\": 5}");
+}
+
 TEST_F(EditModeTest, LeavingWithUnsavedChangesAsksFirst) {
     editor->set_storage(std::make_unique<MemoryStorage>());
     quiet([&] { editor->load_all(); });

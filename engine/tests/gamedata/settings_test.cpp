@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "kit/temporaries.h"
@@ -124,8 +125,27 @@ TEST(Settings, SaveFailsWithoutPathOrWithTwoMissingFolders) {
     EXPECT_FALSE(s.save());
 
     s.path = (dir.path() / "x" / "y" / "voren.cfg").string();
+    std::vector<std::string> told;
+    s.on_save_failure = [&told](const std::string& line) { told.push_back(line); };
+    const std::string line = "Could not save " + s.path + ": No such file or directory";
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(s.save());
+    // The same contents failing for the same reason again (one change saved twice) is said once;
+    // new contents are said again.
+    EXPECT_FALSE(s.save());
+    s.values["a"] = "2";
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "settings: " + line + "\nsettings: " + line + "\n");
+    EXPECT_EQ(told, (std::vector<std::string>{line, line}));
     EXPECT_FALSE(fs::exists(dir.path() / "x" / "y"));
+    // Once a save has gone through, the next failure is said again, even of the same contents.
+    const std::string missing = s.path;
+    s.path = (dir.path() / "voren.cfg").string();
+    EXPECT_TRUE(s.save());
+    s.path = missing;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "settings: " + line + "\n");
 }
 
 TEST(Settings, FailedRenameKeepsOldFileAndRemovesTmp) {

@@ -169,10 +169,10 @@ TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
         editor->export_bundle();
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
+    EXPECT_EQ(editor->status_text, "Could not save " + bundle.string() + ": File too large");
     EXPECT_EQ(kit::read_text(bundle), old);
     EXPECT_FALSE(kit::has_temporary_of(bundle));
-    EXPECT_EQ(log.rfind("editor: download: cannot write " + bundle.string() + ".tmp.", 0), 0u) << log;
+    EXPECT_EQ(log, "editor: download: Could not save " + bundle.string() + ": File too large\n");
 
     // A folder in the bundle's place cannot be replaced either.
     fs::remove(bundle);
@@ -180,7 +180,7 @@ TEST_F(EditorBundleRun, AWriteThatFailsIsReportedAndKeepsTheOldBundle) {
     testing::internal::CaptureStderr();
     editor->export_bundle();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(editor->status_text, "Could not write " + bundle.string());
+    EXPECT_EQ(editor->status_text, "Could not save " + bundle.string() + ": Is a directory");
 }
 
 TEST_F(EditorBundleRun, WithoutHomeTheBundleLivesUnderTheWorkingFolder) {

@@ -141,7 +141,7 @@ TEST_F(MainLoop, PeriodicShotsAreNumberedAndEnlarged) {
         EXPECT_EQ(files, (std::vector<std::string>{"shot-3.png", "shot-6.png", "shot.png"})) << label;
         for (const std::string& name : files)
             EXPECT_EQ(png_size(dir / name), std::make_pair(c.width, c.height)) << label << name;
-        EXPECT_EQ(r.err.find("could not write"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Could not save"), std::string::npos) << r.err;
     }
 }
 
@@ -149,14 +149,15 @@ TEST_F(MainLoop, ShotsThatCannotBeWrittenFailTheRunAndClaimNoSuccess) {
     const std::string missing = (folder.path() / "missing" / "shot.png").string();
     RunOutput r = run({"--game", game_dir, "--screenshot", missing, "--frames", "2", "--shot-every", "1"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has_line(r.err, "could not write " + (folder.path() / "missing" / "shot-1.png").string()))
+    const std::string why = ": No such file or directory";
+    EXPECT_TRUE(has_line(r.err, "screenshot: Could not save " + (folder.path() / "missing" / "shot-1.png").string() + why))
         << r.err;
-    EXPECT_TRUE(has_line(r.err, "could not write " + missing)) << r.err;
-    EXPECT_EQ(r.err.find("screenshot:"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.err, "screenshot: Could not save " + missing + why)) << r.err;
+    EXPECT_EQ(r.err.find("screenshot: " + missing + " ("), std::string::npos) << r.err;  // no success claimed
 
     r = run({"--game", game_dir, "--screenshot", missing});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has_line(r.err, "could not write " + missing)) << r.err;
+    EXPECT_TRUE(has_line(r.err, "screenshot: Could not save " + missing + why)) << r.err;
 }
 
 TEST_F(MainLoop, ScriptedShotsLogEachOutcomeAndAFailureMakesTheExitCodeOne) {
@@ -173,7 +174,8 @@ TEST_F(MainLoop, ScriptedShotsLogEachOutcomeAndAFailureMakesTheExitCodeOne) {
     testing::internal::CaptureStderr();
     write_scripted_screenshots(app, queue);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "screenshot: " + good + " (scripted)\ncould not write " + bad + "\n");
+    EXPECT_EQ(err, "screenshot: " + good + " (scripted)\nscreenshot: Could not save " + bad +
+                       ": No such file or directory\ntoast: Could not save " + bad + ": No such file or directory\n");
     EXPECT_TRUE(queue.empty());
     EXPECT_EQ(app.exit_code, 1);
     EXPECT_EQ(png_size(good), std::make_pair(640u, 400u));
@@ -203,10 +205,10 @@ TEST_F(MainLoop, RecordingWritesTheRunsSoundAtTheOfflineRate) {
     fs::remove("r.png");
     fs::remove("r.wav");
 
-    // A recording that cannot be written says so and leaves the exit code to the screenshot.
+    // A recording that cannot be written says which file and why, and fails the run.
     r = run({"--game", game_dir, "--screenshot", "r.png", "--record-audio", "no/such/folder/r.wav"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(has_line(r.err, "could not write no/such/folder/r.wav (0.0 s)")) << r.err;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(has_line(r.err, "recording: Could not save no/such/folder/r.wav: No such file or directory")) << r.err;
     EXPECT_FALSE(fs::exists("no/such/folder/r.wav"));
     fs::remove("r.png");
 }

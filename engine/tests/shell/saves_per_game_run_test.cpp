@@ -28,6 +28,8 @@ protected:
         other_game = (folder.path() / "other").string();
         EXPECT_TRUE(kit::write_game_files(other_game, kit::game_files(other), error)) << error;
         if (const char* old = std::getenv("HOME")) saved_home = old;
+        // A home that is there: the settings file a save updates is written into it.
+        fs::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);
     }
     ~SavesPerGame() override { ::setenv("HOME", saved_home.c_str(), 1); }

@@ -46,9 +46,7 @@ TEST_F(SoundExport, AnEffectIsWrittenMonoAtItsOwnRate) {
     const std::string nowhere = (folder.path() / "no/such/x.wav").string();
     r = run({"--game", game_dir, "--export-sound", "12:" + nowhere});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has_line(r.err, "could not write sound 12 (" + std::to_string(count) + " samples, 11025 Hz) to " +
-                                    nowhere))
-        << r.err;
+    EXPECT_TRUE(has_line(r.err, "sound: Could not save " + nowhere + ": No such file or directory")) << r.err;
     EXPECT_FALSE(fs::exists(never));
 }
 
