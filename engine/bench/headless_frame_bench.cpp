@@ -93,24 +93,34 @@ void mark_failed(benchmark::State& state, const char* message) {
     std::fprintf(stderr, "headless frames: %s\n", message);
 }
 
+// Which picture of each frame is made: none (a headless run without shots), the whole frame's
+// colours, or the picture a window presents (`shown_frame`).
+enum class Colours { none, whole, window };
+
+void make_colours(App& app, Colours colours) {
+    if (colours == Colours::whole)
+        finish_frame(app);
+    else if (colours == Colours::window)
+        shown_frame(app);
+}
+
 // Runs steady frames of a started run, counting them; with `no_allocations` a frame that allocates
-// marks the benchmark's line (its figures are reported all the same). With `shown` each frame's
-// colours are made as a window shows them.
-void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allocations, bool shown = false) {
+// marks the benchmark's line (its figures are reported all the same).
+void count_steady_frames(benchmark::State& state, HeadlessRun& run, bool no_allocations,
+                         Colours colours = Colours::none) {
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
     }
     // The colours' buffers grow on the first frames whose colours are made.
-    if (shown)
-        for (std::int32_t i = 0; i < 3; ++i) {
-            run.run_frames(1);
-            finish_frame(run.app());
-        }
+    for (std::int32_t i = 0; colours != Colours::none && i < 3; ++i) {
+        run.run_frames(1);
+        make_colours(run.app(), colours);
+    }
     const std::size_t before = heap_allocations();
     for (auto _ : state) {
         run.run_frames(1);
-        if (shown) finish_frame(run.app());
+        make_colours(run.app(), colours);
     }
     const std::size_t allocations = heap_allocations() - before;
     state.counters["fps"] =
@@ -135,20 +145,26 @@ void BM_HeadlessFrames(benchmark::State& state) {
 // Frames of the game at the game's size with their colours made, as a shot of each would need.
 void BM_HeadlessColourFrames(benchmark::State& state) {
     HeadlessRun run;
-    count_steady_frames(state, run, true, true);
+    count_steady_frames(state, run, true, Colours::whole);
 }
 
 // The frame a window of the given size shows: the game step, the picture drawn at the window's
-// whole scale and its colours made, as the window gets them before its renderer stretches them.
-// The goal is 0.25 ms a frame.
+// whole scale and its colours made, as the window gets them before its renderer enlarges them to
+// its place. `whole` makes the whole frame's colours at the window's scale; otherwise the window's
+// own picture is made (the game-size picture whenever its enlargement is the whole frame). The goal
+// is 0.25 ms a frame.
 void BM_ShownFrames(benchmark::State& state) {
     const std::string window = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
     HeadlessRun run(0, {"--window", window.c_str()});
-    count_steady_frames(state, run, true, true);
+    const bool whole = state.range(2) != 0;
+    count_steady_frames(state, run, true, whole ? Colours::whole : Colours::window);
     if (run.error().empty()) {
-        const App& app = run.app();
+        App& app = run.app();
+        const ShownFrame shown = whole ? ShownFrame{app.frame, app.frame_width, app.frame_height} : shown_frame(app);
         state.counters["frame_w"] = app.frame_width;
         state.counters["frame_h"] = app.frame_height;
+        state.counters["shown_w"] = shown.width;
+        state.counters["shown_h"] = shown.height;
         state.counters["magnification"] = app.game_mode->view_geometry.magnification;
     }
 }
@@ -415,8 +431,11 @@ void BM_LargeGameStartUp(benchmark::State& state) {
 BENCHMARK(BM_HeadlessFrames)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessColourFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShownFrames)
-    ->Args({1280, 1024})
-    ->Args({1280, 720})
+    ->ArgNames({"w", "h", "whole"})
+    ->Args({1280, 1024, 0})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 1024, 1})
+    ->Args({1280, 720, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessFightFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);

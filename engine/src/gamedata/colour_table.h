@@ -13,6 +13,9 @@ using ArgbColours = std::array<std::uint32_t, 256>;
 // Each colour of `palette8` passed through `transform` once.
 ArgbColours argb_colours(const PaletteColours& palette8, const PaletteTransform& transform);
 
+// `out[i] = colours[indices[i]]` for `count` pixels, eight indices read at a time.
+void look_up_colours(const ArgbColours& colours, const std::uint8_t* indices, std::uint32_t* out, std::size_t count);
+
 // `argb_colours` kept from call to call: made again only when the palette or the transform differs
 // from the last call's, so a frame under a steady fade costs no colour work.
 class ColourTable {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -65,15 +66,22 @@ bool write_png(const std::string& path, std::span<const std::uint32_t> pixels, s
     }
     try {
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(out_w * out_h * 3));
-        std::size_t at = 0;
-        for (std::int64_t r = 0; r < out_h; ++r) {
-            const std::uint32_t* row = pixels.data() + (r / scale) * width;
-            for (std::int64_t c = 0; c < out_w; ++c) {
-                std::uint32_t p = row[c / scale];
-                rgb[at++] = static_cast<std::uint8_t>(p >> 16);
-                rgb[at++] = static_cast<std::uint8_t>(p >> 8);
-                rgb[at++] = static_cast<std::uint8_t>(p);
+        const std::size_t row_bytes = static_cast<std::size_t>(out_w * 3);
+        // Each picture row is made once; its enlarged copies below it are copies of it.
+        for (std::int64_t r = 0; r < height; ++r) {
+            const std::uint32_t* row = pixels.data() + r * width;
+            std::uint8_t* out = rgb.data() + static_cast<std::size_t>(r * scale) * row_bytes;
+            for (std::int64_t c = 0; c < width; ++c) {
+                const std::uint32_t p = row[c];
+                for (int k = 0; k < scale; ++k, out += 3) {
+                    out[0] = static_cast<std::uint8_t>(p >> 16);
+                    out[1] = static_cast<std::uint8_t>(p >> 8);
+                    out[2] = static_cast<std::uint8_t>(p);
+                }
             }
+            const std::uint8_t* first = rgb.data() + static_cast<std::size_t>(r * scale) * row_bytes;
+            for (int k = 1; k < scale; ++k)
+                std::memcpy(rgb.data() + static_cast<std::size_t>(r * scale + k) * row_bytes, first, row_bytes);
         }
         std::vector<std::uint8_t> encoded;
         if (!stbi_write_png_to_func(append_to_vector, &encoded, static_cast<int>(out_w),

@@ -8,3 +8,11 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include "stb_image_write.h"
 #pragma GCC diagnostic pop
+
+namespace {
+
+// Screenshots and exports are written while the player waits: the encoder's quickest search (its
+// level 5; lower levels count as 5) costs a few percent of file size against its default of 8.
+const bool quick_deflate = (stbi_write_png_compression_level = 5, true);
+
+}  // namespace

@@ -61,7 +61,7 @@ void Surface8::to_argb(const PaletteColours& palette8, const PaletteTransform& t
 
 void Surface8::to_argb(const ArgbColours& colours, std::vector<std::uint32_t>& out) const {
     out.resize(m_pixels.size());
-    for (std::size_t i = 0; i < m_pixels.size(); ++i) out[i] = colours[m_pixels[i]];
+    look_up_colours(colours, m_pixels.data(), out.data(), m_pixels.size());
 }
 
 }  // namespace vr

@@ -133,4 +133,16 @@ bool compose_window_image(const ViewLayout& layout, std::int32_t out_w, std::int
     return true;
 }
 
+bool stretch_agrees(std::int32_t length, std::int32_t repeat, std::int32_t out) {
+    if (length < 1 || repeat < 1 || out < 1) return repeat == 1;
+    // The source column of output column x is (step × x + step / 2) >> 16 with the step truncated.
+    const std::uint64_t long_step = (static_cast<std::uint64_t>(length) * repeat << 16) / static_cast<std::uint64_t>(out);
+    const std::uint64_t short_step = (static_cast<std::uint64_t>(length) << 16) / static_cast<std::uint64_t>(out);
+    std::uint64_t at_long = long_step / 2, at_short = short_step / 2;
+    for (std::int32_t x = 0; x < out; ++x, at_long += long_step, at_short += short_step)
+        if ((at_long >> 16) - (at_short >> 16) * static_cast<std::uint64_t>(repeat) >= static_cast<std::uint64_t>(repeat))
+            return false;
+    return true;
+}
+
 }  // namespace vr

@@ -44,4 +44,10 @@ bool compose_window_image(const ViewLayout& layout, std::int32_t out_w, std::int
                           std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h,
                           std::vector<std::uint32_t>& out, std::string* error = nullptr);
 
+// Whether a renderer's nearest-pixel stretch of a row of `length` pixels to `out` pixels shows the
+// same pixels as its stretch of that row with each pixel first repeated `repeat` times. Sampling at
+// pixel centres always does; SDL's software renderer steps through the source in 16.16 fixed point,
+// whose rounding parts the two at some lengths, so its rule is the one checked.
+bool stretch_agrees(std::int32_t length, std::int32_t repeat, std::int32_t out);
+
 }  // namespace vr

@@ -47,6 +47,61 @@ void flip_rows(Pixel* data, std::int32_t width, std::int32_t height) {
 
 void flip_surface(Surface8& s) { flip_rows(s.pixels().data(), s.width(), s.height()); }
 
+// A stretch of output columns showing one view column: the column and the count.
+using ColumnRun = std::pair<std::int32_t, std::int32_t>;
+
+// One world row at the output's width from its view row: a run of `M` columns (the whole
+// magnification) is the common case and is stored without a loop.
+template <std::int32_t M>
+void expand_runs(const std::vector<ColumnRun>& runs, const std::uint8_t* row, const ArgbColours& colours,
+                 std::uint32_t* out) {
+    for (const auto& [column, count] : runs) {
+        const std::uint32_t colour = colours[row[column]];
+        if (count == M) {
+            for (std::int32_t k = 0; k < M; ++k) out[k] = colour;
+            out += M;
+        } else {
+            out = std::fill_n(out, count, colour);
+        }
+    }
+}
+
+void expand_row(std::int32_t magnification, const std::vector<ColumnRun>& runs, const std::uint8_t* row,
+                const ArgbColours& colours, std::uint32_t* out) {
+    switch (magnification) {
+        case 1: return expand_runs<1>(runs, row, colours, out);
+        case 2: return expand_runs<2>(runs, row, colours, out);
+        case 3: return expand_runs<3>(runs, row, colours, out);
+        default: return expand_runs<4>(runs, row, colours, out);
+    }
+}
+
+// The first and last columns of a mask row that are set, eight at a time; first above last for none.
+std::pair<std::int32_t, std::int32_t> set_span(const std::uint8_t* mask, std::int32_t width) {
+    constexpr std::int32_t word = 8;
+    std::int32_t first = 0, last = width - 1;
+    const auto clear_word = [mask](std::int32_t at) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, mask + at, sizeof bits);
+        return bits == 0;
+    };
+    while (first + word <= width && clear_word(first)) first += word;
+    while (first < width && !mask[first]) ++first;
+    if (first == width) return {width, -1};
+    while (last - word + 1 > first && clear_word(last - word + 1)) last -= word;
+    while (!mask[last]) --last;
+    return {first, last};
+}
+
+// The flash washes the whole frame towards a bright blue-white.
+void wash_with_flash(std::vector<std::uint32_t>& pixels) {
+    for (std::uint32_t& p : pixels) {
+        const std::uint32_t r = (3 * (p >> 16 & 0xff) + 1680) / 10, g = (3 * (p >> 8 & 0xff) + 1708) / 10,
+                            b = (3 * (p & 0xff) + 1785) / 10;
+        p = 0xff000000u | r << 16 | g << 8 | b;
+    }
+}
+
 }  // namespace
 
 void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin) {
@@ -191,15 +246,58 @@ bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& widt
 void GameMode::compose_frame(std::vector<std::uint32_t>& pixels) {
     const Clock::time_point start = Clock::now();
     compose_pixels(pixels, m_drawn_scale);
-    if (m_drawn_flash) {
-        // The flash washes the whole frame towards a bright blue-white.
-        for (std::uint32_t& p : pixels) {
-            const std::uint32_t r = (3 * (p >> 16 & 0xff) + 1680) / 10, g = (3 * (p >> 8 & 0xff) + 1708) / 10,
-                                b = (3 * (p & 0xff) + 1785) / 10;
-            p = 0xff000000u | r << 16 | g << 8 | b;
-        }
-    }
+    if (m_drawn_flash) wash_with_flash(pixels);
     compose_ms += ms_since(start);
+}
+
+bool GameMode::compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across, std::int32_t down) {
+    const ViewGeometry& v = view_geometry;
+    const std::int32_t scale = m_drawn_scale;
+    if (!m_view_surface || !m_overlay_surface || v.far_levels > 0 || v.magnification != scale ||
+        v.subpixel_x != 0.0 || v.subpixel_y != 0.0 || (across != 1 && across != scale) ||
+        (down != 1 && down != scale))
+        return false;
+    const WorldStages* stages = stages_of(*world);
+    if (stages && world->inversion < kInvertedFrom && stages_light(*stages)) return false;
+    // At the scale's own magnification and no fraction, the composed frame's block of game pixel
+    // (x, y) shows view pixel (x + dx, y + dy) throughout.
+    const std::int32_t dx = v.width / 2 - kScreenW / 2, dy = v.height / 2 - kScreenH / 2;
+    const Surface8& view_surface = *m_view_surface;
+    if (dx < 0 || dy < 0 || dx + kScreenW > view_surface.width() || dy + kScreenH > view_surface.height())
+        return false;
+    const Clock::time_point start = Clock::now();
+    const ArgbColours& colours =
+        world_colours(stages, m_frame_colours.colours(m_game_data.palette8, world->fade.current));
+    const std::size_t width = static_cast<std::size_t>(kScreenW * across);
+    pixels.resize(width * static_cast<std::size_t>(kScreenH * down));
+    const std::uint8_t* view = view_surface.pixels().data();
+    const std::size_t view_w = static_cast<std::size_t>(view_surface.width());
+    const std::uint8_t* overlay = m_overlay_surface->pixels().data();
+    const std::uint8_t* masks = m_overlay_mask.data();
+    m_world_row.resize(kScreenW);
+    for (std::int32_t y = 0; y < kScreenH; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * kScreenW;
+        const std::uint8_t* world_row = view + static_cast<std::size_t>(y + dy) * view_w + dx;
+        // The interface covers the world wherever it was drawn, whatever colour it was drawn in: the
+        // row's palette indices are chosen without a branch, then looked up.
+        std::uint8_t shown[kScreenW];
+        for (std::int32_t x = 0; x < kScreenW; ++x) {
+            const std::uint8_t ui = static_cast<std::uint8_t>(-(masks[at + x] != 0));
+            shown[x] = static_cast<std::uint8_t>((overlay[at + x] & ui) | (world_row[x] & ~ui));
+        }
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y * down) * width;
+        if (across == 1) {
+            look_up_colours(colours, shown, out, kScreenW);
+        } else {
+            look_up_colours(colours, shown, m_world_row.data(), kScreenW);
+            for (std::int32_t x = 0; x < kScreenW; ++x) out = std::fill_n(out, across, m_world_row[static_cast<std::size_t>(x)]);
+            out -= width;
+        }
+        for (std::int32_t k = 1; k < down; ++k) std::memcpy(out + k * width, out, width * sizeof *out);
+    }
+    if (m_drawn_flash) wash_with_flash(pixels);
+    compose_ms += ms_since(start);
+    return true;
 }
 
 const ArgbColours& GameMode::world_colours(const WorldStages* stages, const ArgbColours& colours) {
@@ -231,25 +329,24 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
     const double m = v.magnification;
     const bool lit = !far && stages && world->inversion < kInvertedFrom && stages_light(*stages);
     if (!far) {
-        // Each output pixel shows the view pixel under its centre: one column map for the frame.
-        m_column_map.resize(row_pixels);
-        for (std::int32_t c = 0; c < width; ++c)
-            m_column_map[static_cast<std::size_t>(c)] =
-                std::clamp(static_cast<std::int32_t>(
-                               std::floor((c + 0.5 - 160.0 * scale) / m + v.width / 2 + v.subpixel_x)),
-                           0, v.width - 1);
+        // Each output pixel shows the view pixel under its centre: one column map for the frame, as
+        // runs of output columns that show the same view column.
+        m_column_runs.clear();
+        for (std::int32_t c = 0; c < width; ++c) {
+            const std::int32_t column = std::clamp(
+                static_cast<std::int32_t>(std::floor((c + 0.5 - 160.0 * scale) / m + v.width / 2 + v.subpixel_x)),
+                0, v.width - 1);
+            if (m_column_runs.empty() || m_column_runs.back().first != column) m_column_runs.push_back({column, 0});
+            ++m_column_runs.back().second;
+        }
     }
     const std::uint8_t* view = far ? nullptr : m_view_surface->pixels().data();
     const std::uint8_t* overlay = m_overlay_surface->pixels().data();
     // The columns each interface row drew in, first to last; first above last for none.
-    m_interface_spans.assign(kScreenH, {kScreenW, -1});
-    for (std::int32_t y = 0; y < kScreenH; ++y) {
-        const std::uint8_t* mask = m_overlay_mask.data() + static_cast<std::size_t>(y) * kScreenW;
-        std::int32_t first = 0, last = kScreenW - 1;
-        while (first < kScreenW && !mask[first]) ++first;
-        while (last > first && !mask[last]) --last;
-        if (first < kScreenW) m_interface_spans[static_cast<std::size_t>(y)] = {first, last};
-    }
+    m_interface_spans.resize(kScreenH);
+    for (std::int32_t y = 0; y < kScreenH; ++y)
+        m_interface_spans[static_cast<std::size_t>(y)] =
+            set_span(m_overlay_mask.data() + static_cast<std::size_t>(y) * kScreenW, kScreenW);
     // A magnified view repeats each of its rows over several output rows, and the interface each of
     // its rows over `scale` of them: an output row whose view row and interface row are those of the
     // row above is a copy of it, unless the stages' light, which changes from row to row, lies on it;
@@ -278,17 +375,7 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
             if (view_row != world_row_of) {
                 const std::uint8_t* row =
                     view + static_cast<std::size_t>(view_row) * static_cast<std::size_t>(v.width);
-                // Neighbouring output pixels mostly show the same view pixel: look its colour up once.
-                std::int32_t shown = -1;
-                std::uint32_t colour = 0;
-                for (std::size_t c = 0; c < row_pixels; ++c) {
-                    const std::int32_t at = m_column_map[c];
-                    if (at != shown) {
-                        shown = at;
-                        colour = colours[row[at]];
-                    }
-                    world_row[c] = colour;
-                }
+                expand_row(v.magnification, m_column_runs, row, colours, world_row);
                 world_row_of = view_row;
             }
             std::memcpy(out, world_row, row_pixels * sizeof *out);

@@ -300,6 +300,16 @@ public:
     bool draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                     std::int32_t scale, double alpha, double dt);
     void compose_frame(std::vector<std::uint32_t>& pixels);
+    // The last drawn frame at the game's size into `pixels`, each game pixel repeated `across` times
+    // across and `down` times down (each 1 or the frame's scale): 320·across × 200·down pixels.
+    // Only when the composed frame is exactly that picture enlarged to scale × scale blocks: the
+    // view at a whole magnification equal to the scale and on a whole game pixel, with no stage
+    // light (which changes from output pixel to output pixel). Otherwise false, `pixels` left
+    // alone. A window hands this picture to its renderer to enlarge: a ninth of the colours at a
+    // scale of 3 when both are 1.
+    bool compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across, std::int32_t down);
+    // The scale of the frame drawn last.
+    std::int32_t drawn_scale() const { return m_drawn_scale; }
     // What the last drawn frame is composed of: the world view at the output's density (null before
     // the first frame), the 320 × 200 interface and the mask of the interface pixels drawn.
     struct FrameLayers {
@@ -596,7 +606,8 @@ private:
     // interface pixels drawn this frame; made on first use and reused.
     std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
     std::vector<std::uint8_t> m_overlay_mask;
-    std::vector<std::int32_t> m_column_map;
+    // The frame's output columns as runs that show one view column each (column, count).
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_column_runs;
     // The composition's scratch: one world row in colours, and each interface row's drawn span.
     std::vector<std::uint32_t> m_world_row;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_interface_spans;

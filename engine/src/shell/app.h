@@ -58,6 +58,15 @@ struct App {
     enum class FrameColours { made, plain_owed, composed_owed };
     FrameColours frame_colours = FrameColours::made;
     std::int32_t owed_scale = 1;
+    // The game frame at the game's size that a window's renderer enlarges (`shown_frame`); kept
+    // between frames.
+    std::vector<std::uint32_t> game_pixels;
+    // How many times that picture repeats each game pixel across and down for the scale and the
+    // game's place it was worked out for (0 × 0 before the first).
+    struct ShownRepeats {
+        std::int32_t scale = 0, w = 0, h = 0, across = 1, down = 1;
+    };
+    ShownRepeats shown_repeats;
     // The plain picture's palette through the world's fade, made again only when either changes.
     ColourTable plain_colours;
     // The game view's surface as colours before a composed frame enlarges it; kept between frames.

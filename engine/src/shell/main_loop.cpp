@@ -8,6 +8,7 @@
 
 #include "gamedata/palette_transform.h"
 #include "gamedata/text_draw_log.h"
+#include "gamedata/view_layout.h"
 #include "gumps/movie_gump.h"
 #include "shell/app.h"
 #include "shell/frame_pacing.h"
@@ -29,6 +30,8 @@ constexpr std::int32_t kBenchFrames = 300;
 // Below this the bench's elapsed time is taken as this, so that the rates stay finite.
 constexpr double kMinBenchSeconds = 0.001;
 constexpr std::size_t kBenchLineBytes = 256;
+// The game's own picture size.
+constexpr std::int32_t kGameWidth = 320, kGameHeight = 200;
 
 // How this frame's picture is made: straight from the 320 × 200 surface, or composed at a scale.
 enum class FramePath { plain, composed };
@@ -213,8 +216,8 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
     // Nobody sees a headless run's window: its pictures go to the screenshots alone, and showing
     // each one would cost several times the drawing.
     if (!headless) {
-        finish_frame(app);
-        app.platform.present(app.frame, app.frame_width, app.frame_height, app.panel_pixels, app.panel_width,
+        const ShownFrame shown = shown_frame(app);
+        app.platform.present(shown.pixels, shown.width, shown.height, app.panel_pixels, app.panel_width,
                              app.panel_height);
     }
 }
@@ -256,6 +259,26 @@ void finish_frame(App& app) {
         break;
     }
     app.frame_colours = App::FrameColours::made;
+}
+
+ShownFrame shown_frame(App& app) {
+    // A movie draws its own picture at the frame's scale.
+    if (app.frame_colours == App::FrameColours::composed_owed &&
+        !gump_as<MovieGump>(app.game_mode->world->gumps.top_modal())) {
+        // Along each side the renderer gets the game's own pixels where its stretch of them shows
+        // what its stretch of the whole frame would, else the frame's enlarged ones.
+        const std::int32_t scale = app.game_mode->drawn_scale();
+        const ViewLayout layout = app.platform.output_layout();
+        App::ShownRepeats& r = app.shown_repeats;
+        if (r.scale != scale || r.w != layout.w || r.h != layout.h) {
+            r = {scale, layout.w, layout.h, stretch_agrees(kGameWidth, scale, layout.w) ? 1 : scale,
+                 stretch_agrees(kGameHeight, scale, layout.h) ? 1 : scale};
+        }
+        if (app.game_mode->compose_game_frame(app.game_pixels, r.across, r.down))
+            return {app.game_pixels, kGameWidth * r.across, kGameHeight * r.down};
+    }
+    finish_frame(app);
+    return {app.frame, app.frame_width, app.frame_height};
 }
 
 void run_main_loop(App& app) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <span>
 
 namespace vr {
 
@@ -16,5 +18,15 @@ void run_main_loop(App& app);
 // Makes the colours of the game frame drawn last in `app.frame` when its drawing left them for later
 // (`App::frame_colours`); nothing when they are made.
 void finish_frame(App& app);
+
+// The picture a window presents of the frame drawn last, which its renderer enlarges (nearest pixel)
+// into the game's place: the game frame at the game's size along each side where the renderer's
+// enlargement of it shows the pixels of the whole frame's (`GameMode::compose_game_frame`;
+// `app.frame` then stays owed), else `app.frame` with its colours made.
+struct ShownFrame {
+    std::span<const std::uint32_t> pixels;
+    std::int32_t width = 0, height = 0;
+};
+ShownFrame shown_frame(App& app);
 
 }  // namespace vr

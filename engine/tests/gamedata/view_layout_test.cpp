@@ -112,5 +112,21 @@ TEST(ComposeWindowImage, RefusesAbsurdOutputSizes) {
     EXPECT_EQ(error, "picture too large: 1073741824 x 1073741824");
 }
 
+// The software renderer's fixed-point stretch of 200 rows to 738 parts from its stretch of 600 rows
+// on one row; whole repeats, the lengths that divide evenly and many others agree.
+TEST(StretchAgrees, FollowsTheFixedPointStretch) {
+    struct Case {
+        std::int32_t length, repeat, out;
+        bool agrees;
+    };
+    const std::vector<Case> cases = {
+        {320, 3, 960, true},  {200, 3, 600, true},  {200, 3, 720, true},  {320, 2, 700, true},
+        {200, 2, 480, true},  {320, 3, 984, true},  {200, 3, 738, false}, {200, 2, 634, false},
+        {320, 1, 1000, true}, {96, 3, 295, false},  {0, 3, 600, false},   {320, 3, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stretch_agrees(c.length, c.repeat, c.out), c.agrees) << c.length << " x" << c.repeat << " to " << c.out;
+}
+
 }  // namespace
 }  // namespace vr
