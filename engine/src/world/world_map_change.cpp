@@ -91,6 +91,17 @@ void World::save_map_items() {
     for (const auto& chunk : map.chunks) listed.insert(listed.end(), chunk.begin(), chunk.end());
 
     std::vector<NestedRecord> records;
+    records.reserve(listed.size());
+    // Which objects the current item's walk has saved; cleared after each walk, entry by entry, so
+    // that a map of many items costs in proportion to what it holds.
+    std::vector<bool> seen(ObjectTable::slot_count, false);
+    std::vector<std::uint16_t> seen_ids;
+    struct Pending {
+        std::uint16_t id;
+        std::int32_t container;
+        std::uint16_t depth;
+    };
+    std::vector<Pending> stack;
     for (std::uint16_t id : listed) {
         Item* item = objects.find(id);
         if (!item) continue;
@@ -103,19 +114,14 @@ void World::save_map_items() {
         if (saved) {
             // Depth first with an explicit stack: a container's record comes before its contents, and
             // no nesting from damaged data can overflow the call stack. Each object is saved once.
-            std::vector<bool> seen(ObjectTable::slot_count, false);
-            struct Pending {
-                std::uint16_t id;
-                std::int32_t container;
-                std::uint16_t depth;
-            };
-            std::vector<Pending> stack{{id, -1, 0}};
+            stack.push_back({id, -1, 0});
             while (!stack.empty()) {
                 const Pending p = stack.back();
                 stack.pop_back();
                 const Item* at = objects.find(p.id);
                 if (!at || seen[p.id]) continue;
                 seen[p.id] = true;
+                seen_ids.push_back(p.id);
                 NestedRecord r{record_of(*at), p.container};
                 if (p.depth > 0) {
                     r.record.x = p.depth;
@@ -127,6 +133,8 @@ void World::save_map_items() {
                     if (*it < ObjectTable::slot_count)
                         stack.push_back({*it, index, static_cast<std::uint16_t>(p.depth + 1)});
             }
+            for (std::uint16_t s : seen_ids) seen[s] = false;
+            seen_ids.clear();
         }
         map.unlist_item(id);
         destroy_contents(id);
