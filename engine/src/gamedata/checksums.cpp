@@ -20,42 +20,70 @@ std::uint32_t rotl(std::uint32_t v, int n) {
     return (v << n) | (v >> (32 - n));
 }
 
+// The round functions of the four stages of twenty rounds, with their constants.
+struct Choose {
+    static constexpr std::uint32_t k = 0x5A827999u;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
+};
+struct Parity {
+    static constexpr std::uint32_t k = 0x6ED9EBA1u;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+};
+struct Majority {
+    static constexpr std::uint32_t k = 0x8F1BBCDCu;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return (b & c) | (d & (b | c)); }
+};
+struct LastParity {
+    static constexpr std::uint32_t k = 0xCA62C1D6u;
+    static std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+};
+
+// One round: the new word goes into e and b turns; the caller renames the five words instead of
+// moving them, five rounds at a time.
+template <typename Stage>
+inline void sha1_round(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d, std::uint32_t& e,
+                       std::uint32_t w) {
+    e += rotl(a, 5) + Stage::f(b, c, d) + Stage::k + w;
+    b = rotl(b, 30);
+}
+
+// Twenty rounds from `first`, over the schedule kept as a ring of sixteen words.
+template <typename Stage>
+inline void sha1_stage(std::uint32_t (&v)[5], std::uint32_t (&w)[16], int first) {
+    std::uint32_t a = v[0], b = v[1], c = v[2], d = v[3], e = v[4];
+    const auto word = [&w](int t) {
+        if (t < 16) return w[t];
+        const std::uint32_t next = rotl(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
+        w[t & 15] = next;
+        return next;
+    };
+    for (int t = first; t < first + 20; t += 5) {
+        sha1_round<Stage>(a, b, c, d, e, word(t));
+        sha1_round<Stage>(e, a, b, c, d, word(t + 1));
+        sha1_round<Stage>(d, e, a, b, c, word(t + 2));
+        sha1_round<Stage>(c, d, e, a, b, word(t + 3));
+        sha1_round<Stage>(b, c, d, e, a, word(t + 4));
+    }
+    v[0] = a;
+    v[1] = b;
+    v[2] = c;
+    v[3] = d;
+    v[4] = e;
+}
+
 // One 64-byte block into the five-word state.
 void sha1_block(std::array<std::uint32_t, 5>& h, const std::uint8_t* block) {
-    std::array<std::uint32_t, 80> w{};
+    std::uint32_t w[16];
     for (int t = 0; t < 16; ++t) {
         w[t] = (std::uint32_t{block[4 * t]} << 24) | (std::uint32_t{block[4 * t + 1]} << 16) |
                (std::uint32_t{block[4 * t + 2]} << 8) | std::uint32_t{block[4 * t + 3]};
     }
-    for (int t = 16; t < 80; ++t) w[t] = rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int t = 0; t < 80; ++t) {
-        std::uint32_t f, k;
-        if (t < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999u;
-        } else if (t < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        } else if (t < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDCu;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
-        }
-        std::uint32_t temp = rotl(a, 5) + f + e + k + w[t];
-        e = d;
-        d = c;
-        c = rotl(b, 30);
-        b = a;
-        a = temp;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
+    std::uint32_t v[5] = {h[0], h[1], h[2], h[3], h[4]};
+    sha1_stage<Choose>(v, w, 0);
+    sha1_stage<Parity>(v, w, 20);
+    sha1_stage<Majority>(v, w, 40);
+    sha1_stage<LastParity>(v, w, 60);
+    for (int i = 0; i < 5; ++i) h[static_cast<std::size_t>(i)] += v[i];
 }
 
 }  // namespace

@@ -177,6 +177,13 @@ bool GameCopy::file_unchanged(std::string_view path) {
     return !s.identified || !s.changed.count(path);
 }
 
+std::string GameCopy::file_digest(const std::string& path, const std::string& root) {
+    const CopyState& s = state();
+    if (!s.identified || s.folder != root) return {};
+    const auto it = s.digests.find(path);
+    return it == s.digests.end() ? std::string() : it->second;
+}
+
 bool GameCopy::usecode_unchanged() {
     return file_unchanged(kUsecodePath);
 }

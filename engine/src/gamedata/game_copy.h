@@ -38,6 +38,10 @@ public:
     // known files.
     static bool file_unchanged(std::string_view path);
     static bool usecode_unchanged();
+    // The SHA-1 digest (as sha1_hex gives it) that the last identification took of a known file, by
+    // its known path, when that identification ran over the folder `root` and read the file; else an
+    // empty text.
+    static std::string file_digest(const std::string& path, const std::string& root);
     // STATIC/FIXED.DAT, GAMEDAT/NONFIXED.DAT and STATIC/GLOB.FLX all unchanged.
     static bool maps_unchanged();
     // True before any identification and while the checks are off; otherwise the class's or map's checksum

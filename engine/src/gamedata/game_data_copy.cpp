@@ -38,8 +38,13 @@ void GameData::measure_identity() {
     for (const std::string& required : required_files()) {
         if (required.starts_with("GAMEDAT/")) continue;
         const std::string path = required.starts_with("USECODE/") ? usecode_path : required;
-        if (!folder.read(path, bytes)) bytes.clear();
-        digests += path + " " + sha1_hex(bytes) + "\n";
+        // The copy's identification has just hashed most of these files: each is read and hashed once.
+        std::string digest = GameCopy::file_digest(required, folder.root);
+        if (digest.empty()) {
+            if (!folder.read(path, bytes)) bytes.clear();
+            digest = sha1_hex(bytes);
+        }
+        digests += path + " " + digest + "\n";
     }
     identity = sha1_hex({reinterpret_cast<const std::uint8_t*>(digests.data()), digests.size()});
 }

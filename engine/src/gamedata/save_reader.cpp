@@ -4,24 +4,11 @@
 
 namespace vr {
 
-std::uint8_t SaveReader::read_u8() {
-    if (m_pos >= m_size) {
-        m_bad = true;
-        return 0;
-    }
-    return m_data[m_pos++];
-}
-
-std::uint16_t SaveReader::read_u16() {
-    std::uint16_t lo = read_u8();
-    std::uint16_t hi = read_u8();
-    return static_cast<std::uint16_t>(lo | (hi << 8));
-}
-
-std::uint32_t SaveReader::read_u32() {
-    std::uint32_t lo = read_u16();
-    std::uint32_t hi = read_u16();
-    return lo | (hi << 16);
+std::uint32_t SaveReader::cut_value(int width) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < width && m_pos < m_size; ++i) v |= static_cast<std::uint32_t>(m_data[m_pos++]) << (8 * i);
+    m_bad = true;
+    return v;
 }
 
 std::uint64_t SaveReader::read_u64() {
@@ -31,17 +18,16 @@ std::uint64_t SaveReader::read_u64() {
     return v;
 }
 
-SavePoint SaveReader::read_point() {
-    SavePoint p;
-    p.x = static_cast<std::int32_t>(read_u32());
-    p.y = static_cast<std::int32_t>(read_u32());
-    p.z = static_cast<std::int32_t>(read_u32());
-    return p;
-}
-
 std::string SaveReader::read_string() {
-    std::vector<std::uint8_t> bytes = read_bytes();
-    return std::string(bytes.begin(), bytes.end());
+    const std::uint32_t length = read_u32();
+    if (m_bad) return {};
+    if (length > remaining()) {
+        m_bad = true;
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(m_data + m_pos), length);
+    m_pos += length;
+    return text;
 }
 
 std::vector<std::uint8_t> SaveReader::read_bytes() {
@@ -77,15 +63,6 @@ bool SaveReader::expect_tag(std::string_view tag) {
 bool SaveReader::peek_tag(std::string_view tag) const {
     return !m_bad && remaining() >= 4 && tag.size() == 4 &&
            std::equal(tag.begin(), tag.end(), m_data + m_pos);
-}
-
-bool SaveReader::check_count(std::uint64_t count, std::uint64_t min_entry_bytes) {
-    // Divide rather than multiply so that no count can wrap the product.
-    if (min_entry_bytes != 0 && count > remaining() / min_entry_bytes) {
-        m_bad = true;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace vr

@@ -26,17 +26,38 @@ public:
     SaveReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
     explicit SaveReader(std::span<const std::uint8_t> bytes) : SaveReader(bytes.data(), bytes.size()) {}
 
-    std::uint8_t read_u8();
+    std::uint8_t read_u8() {
+        if (m_pos >= m_size) return cut_value(1);
+        return m_data[m_pos++];
+    }
     // One byte; true when it is not 0. False past the end.
     bool read_flag() { return read_u8() != 0; }
     // Little-endian. When the end cuts a value, the bytes before the cut are consumed, the rest count
     // as 0 and the flag is set; the value is then of no use.
-    std::uint16_t read_u16();
-    std::uint32_t read_u32();
+    // Inline while the value lies whole in the image: a save is read a few bytes at a time.
+    std::uint16_t read_u16() {
+        if (m_size - m_pos < 2) return static_cast<std::uint16_t>(cut_value(2));
+        const auto v = static_cast<std::uint16_t>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+        m_pos += 2;
+        return v;
+    }
+    std::uint32_t read_u32() {
+        if (m_size - m_pos < 4) return cut_value(4);
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(m_data[m_pos + i]) << (8 * i);
+        m_pos += 4;
+        return v;
+    }
     // A signed value written by SaveWriter::put_i32.
     std::int32_t read_i32() { return static_cast<std::int32_t>(read_u32()); }
     std::uint64_t read_u64();
-    SavePoint read_point();
+    SavePoint read_point() {
+        SavePoint p;
+        p.x = read_i32();
+        p.y = read_i32();
+        p.z = read_i32();
+        return p;
+    }
     // A u32 length and that many bytes. When the length cannot be read or more bytes are asked for than
     // remain: the flag is set, nothing more is consumed and the result is empty.
     std::string read_string();
@@ -56,7 +77,14 @@ public:
     // at least `min_entry_bytes` bytes each can still lie in the bytes left; otherwise sets the flag and
     // returns false. A count that fails cannot belong to an intact image, since reading its entries
     // would run past the end anyway.
-    bool check_count(std::uint64_t count, std::uint64_t min_entry_bytes);
+    bool check_count(std::uint64_t count, std::uint64_t min_entry_bytes) {
+        // Divide rather than multiply so that no count can wrap the product.
+        if (min_entry_bytes != 0 && count > remaining() / min_entry_bytes) {
+            m_bad = true;
+            return false;
+        }
+        return true;
+    }
 
     bool bad() const { return m_bad; }
     // For readers that find a value they cannot accept (a bad range, a block of the wrong size).
@@ -66,6 +94,10 @@ public:
     std::size_t remaining() const { return m_size - m_pos; }
 
 private:
+    // A value of `width` bytes that the end cuts: the bytes before the end are consumed, the rest
+    // count as 0, and the flag is set.
+    std::uint32_t cut_value(int width);
+
     const std::uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;

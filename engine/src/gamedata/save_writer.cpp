@@ -5,19 +5,8 @@
 
 namespace vr {
 
-void SaveWriter::put_u32(std::uint32_t v) {
-    put_u16(static_cast<std::uint16_t>(v & 0xFFFF));
-    put_u16(static_cast<std::uint16_t>(v >> 16));
-}
-
 void SaveWriter::put_u64(std::uint64_t v) {
     for (int quarter = 0; quarter < 4; ++quarter) put_u16(static_cast<std::uint16_t>(v >> (16 * quarter)));
-}
-
-void SaveWriter::put_point(std::int32_t x, std::int32_t y, std::int32_t z) {
-    put_u32(static_cast<std::uint32_t>(x));
-    put_u32(static_cast<std::uint32_t>(y));
-    put_u32(static_cast<std::uint32_t>(z));
 }
 
 void SaveWriter::put_tag(std::string_view tag) {

@@ -1,6 +1,7 @@
 #include "world/current_map.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gamedata/game_data.h"
 #include "gamedata/world_ids.h"
@@ -46,30 +47,68 @@ void CurrentMap::clear(std::uint32_t map) {
     note_shapes_changed();
 }
 
+std::int32_t CurrentMap::cell_at(const Item& item) {
+    if (item.x < 0 || item.y < 0 || item.x > max_grid_coordinate || item.y > max_grid_coordinate) return -1;
+    return (item.y / chunk_size) * chunks_per_side + item.x / chunk_size;
+}
+
 void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     Item* item = table.find(id);
     if (!item || item->grid_cell >= 0) return;
-    if (item->x < 0 || item->y < 0 || item->x > max_grid_coordinate || item->y > max_grid_coordinate) return;
-    const std::int32_t cell = (item->y / chunk_size) * chunks_per_side + item->x / chunk_size;
-    auto& list = chunks[static_cast<std::size_t>(cell)];
-    const std::size_t room = list.capacity();
-    if (at_front)
-        list.insert(list.begin(), id);
-    else
-        list.push_back(id);
+    const std::int32_t cell = cell_at(*item);
+    if (cell < 0) return;
     item->grid_cell = cell;
     item->ext_flags |= item_ext_flag::listed;
+    if (!at_front) {
+        append_to_cell(id, cell, *item);
+        return;
+    }
+    auto& list = chunks[static_cast<std::size_t>(cell)];
+    const std::size_t room = list.capacity();
+    list.insert(list.begin(), id);
+    for (KeptLists* kept : {&m_candidates, &m_steppers}) {
+        if (list.capacity() != room && !kept->lists.empty())
+            kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
+        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(*item))
+            ids->insert(ids->begin(), id);
+    }
+}
+
+void CurrentMap::append_to_cell(std::uint16_t id, std::int32_t cell, const Item& item) {
+    auto& list = chunks[static_cast<std::size_t>(cell)];
+    const std::size_t room = list.capacity();
+    list.push_back(id);
     for (KeptLists* kept : {&m_candidates, &m_steppers}) {
         // The kept lists are a part of the list, so the list's room always holds them: they ask the
         // heap only when the list itself does, never in a later frame.
         if (list.capacity() != room && !kept->lists.empty())
             kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
-        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(*item)) {
-            if (at_front)
-                ids->insert(ids->begin(), id);
-            else
-                ids->push_back(id);
-        }
+        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(item))
+            ids->push_back(id);
+    }
+}
+
+void CurrentMap::list_items(std::span<const std::uint16_t> ids) {
+    // First the chunk of every id that is to be listed, found in id order; then the lists filled in
+    // the ids' order. An id named twice is listed at its first place, as list_item leaves it.
+    constexpr std::int16_t wanted = -2, passed = -1;
+    std::vector<std::int16_t> cell_of(table.size(), passed);
+    for (std::uint16_t id : ids)
+        if (id < cell_of.size()) cell_of[id] = wanted;
+    for (std::size_t id = 1; id < cell_of.size(); ++id) {
+        if (cell_of[id] != wanted) continue;
+        cell_of[id] = passed;
+        Item* item = table.find(static_cast<std::uint32_t>(id));
+        if (!item || item->grid_cell >= 0) continue;
+        const std::int32_t cell = cell_at(*item);
+        if (cell < 0) continue;
+        item->grid_cell = cell;
+        item->ext_flags |= item_ext_flag::listed;
+        cell_of[id] = static_cast<std::int16_t>(cell);
+    }
+    for (std::uint16_t id : ids) {
+        if (id >= cell_of.size() || cell_of[id] < 0) continue;
+        append_to_cell(id, std::exchange(cell_of[id], passed), *table.find(id));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "world/item.h"
@@ -58,6 +59,10 @@ public:
     // Puts an item into its chunk's list (front or end). Nothing when the id has no object, it is
     // already listed, its x is negative or x or y is above 32767. No hook runs.
     void list_item(std::uint16_t id, bool at_front);
+    // Lists the ids in their order as list_item(id, false) does one after another, and to the same
+    // result, but reads the objects in id order: the order a load makes them in, which keeps a map
+    // of tens of thousands of objects from missing the processor's caches at every item.
+    void list_items(std::span<const std::uint16_t> ids);
     // Takes a listed item out of its chunk's list (the first occurrence; the rest keep their order).
     void unlist_item(std::uint16_t id);
 
@@ -133,6 +138,11 @@ public:
     std::uint64_t fast_area_updates = 0;
 
 private:
+    // The chunk an item at its point is listed in, or -1 when it lies outside the grid.
+    static std::int32_t cell_at(const Item& item);
+    // Files an id at the end of a chunk's list and of its kept lists that are current.
+    void append_to_cell(std::uint16_t id, std::int32_t cell, const Item& item);
+
     // The shape family of an object's shape through the type-flag lookup.
     std::uint8_t family_of(const Item& item) const;
     // Walks the chunks of a window (rows, then columns within a row) and calls `fn` with each id.

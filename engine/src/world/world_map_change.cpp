@@ -24,6 +24,8 @@ constexpr std::int64_t steps_per_minute = 1800;
 constexpr std::uint32_t map_change_global = 40;
 constexpr std::uint32_t global_setter_class = 1414;
 constexpr std::uint32_t global_reader_class = 623;
+// How many objects ahead a walk over a map's objects asks the memory for the next ones.
+constexpr std::size_t prefetch_ahead = 8;
 
 MapRecord record_of(const Item& item) {
     MapRecord r;
@@ -64,10 +66,14 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
     std::unique_ptr<Process> hatcher = processes ? processes->egg_hatcher() : nullptr;
     kernel.add_process(hatcher);
 
-    if (with_events) {
-        for (std::uint16_t id : fixed_ids) call_usecode_event(id, event_map_loaded);
-        for (std::uint16_t id : saved_ids) call_usecode_event(id, event_map_loaded);
-    }
+    const std::vector<std::uint16_t>* new_ids[] = {&fixed_ids, &saved_ids};
+    if (with_events)
+        for (const std::vector<std::uint16_t>* ids : new_ids)
+            for (std::size_t at = 0; at < ids->size(); ++at) {
+                // The new objects lie where the heap had room: each is asked for a few ids ahead.
+                if (at + prefetch_ahead < ids->size()) __builtin_prefetch(objects.find((*ids)[at + prefetch_ahead]));
+                call_usecode_event((*ids)[at], event_map_loaded);
+            }
     const auto minutes = static_cast<std::uint32_t>(game_time() / steps_per_minute);
     for (std::uint16_t id = 1; id <= ObjectTable::last_actor_id; ++id) {
         Item* item = objects.find(id);
@@ -91,7 +97,21 @@ void World::save_map_items() {
     for (const auto& chunk : map.chunks) listed.insert(listed.end(), chunk.begin(), chunk.end());
 
     std::vector<NestedRecord> records;
-    for (std::uint16_t id : listed) {
+    records.reserve(listed.size());
+    // Which objects the current item's walk has saved; cleared after each walk, entry by entry, so
+    // that a map of many items costs in proportion to what it holds.
+    std::vector<bool> seen(ObjectTable::slot_count, false);
+    std::vector<std::uint16_t> seen_ids;
+    struct Pending {
+        std::uint16_t id;
+        std::int32_t container;
+        std::uint16_t depth;
+    };
+    std::vector<Pending> stack;
+    // The objects lie scattered over the heap in list order: each is asked for a few ids ahead.
+    for (std::size_t at = 0; at < listed.size(); ++at) {
+        if (at + prefetch_ahead < listed.size()) __builtin_prefetch(objects.find(listed[at + prefetch_ahead]));
+        const std::uint16_t id = listed[at];
         Item* item = objects.find(id);
         if (!item) continue;
         if (id <= ObjectTable::last_actor_id || (item->flags & item_flag::kept)) {
@@ -103,19 +123,14 @@ void World::save_map_items() {
         if (saved) {
             // Depth first with an explicit stack: a container's record comes before its contents, and
             // no nesting from damaged data can overflow the call stack. Each object is saved once.
-            std::vector<bool> seen(ObjectTable::slot_count, false);
-            struct Pending {
-                std::uint16_t id;
-                std::int32_t container;
-                std::uint16_t depth;
-            };
-            std::vector<Pending> stack{{id, -1, 0}};
+            stack.push_back({id, -1, 0});
             while (!stack.empty()) {
                 const Pending p = stack.back();
                 stack.pop_back();
                 const Item* at = objects.find(p.id);
                 if (!at || seen[p.id]) continue;
                 seen[p.id] = true;
+                seen_ids.push_back(p.id);
                 NestedRecord r{record_of(*at), p.container};
                 if (p.depth > 0) {
                     r.record.x = p.depth;
@@ -127,6 +142,8 @@ void World::save_map_items() {
                     if (*it < ObjectTable::slot_count)
                         stack.push_back({*it, index, static_cast<std::uint16_t>(p.depth + 1)});
             }
+            for (std::uint16_t s : seen_ids) seen[s] = false;
+            seen_ids.clear();
         }
         map.unlist_item(id);
         destroy_contents(id);

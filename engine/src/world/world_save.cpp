@@ -113,6 +113,9 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
         return false;
     }
     const CastsUndoneForSave casts_undone(spells.get());
+    // Room for the whole image at once; the object records are most of it.
+    constexpr std::size_t object_record_room = 48, other_room = 64 * 1024;
+    out.reserve(out.size() + object_record_room * objects.object_count() + other_room);
     out.put_bytes(std::string_view(save_magic, save_magic_size));
     out.put_u32(save_version);
     out.put_string(description);

@@ -28,6 +28,8 @@ constexpr std::size_t fast_mask_bytes = CurrentMap::chunk_count / 8;
 
 // Smallest sizes of entries, for the count checks before anything is sized by a count.
 constexpr std::uint64_t object_min_bytes = 2 + 1 + 2 + 2 + 12 + 2 + 2 + 2 + 4 + 2 + 2 + 1 + 4;
+// A character's fields after its object's, up to its name.
+constexpr std::size_t actor_fixed_bytes = 5 * 2 + 1 + 2 + 2 + 3 + 4 + 3 * 2;
 
 void put_transform(SaveWriter& out, const PaletteTransform& t) {
     for (std::int32_t c : t.coefficients) out.put_i32(c);
@@ -185,39 +187,43 @@ void World::save_objects(SaveWriter& out) const {
         const Item* item = objects.find(id);
         if (!item) continue;
         const Actor* actor = item->as_actor();
-        out.put_u16(static_cast<std::uint16_t>(id));
-        out.put_flag(actor != nullptr);
-        out.put_u16(item->shape);
-        out.put_u16(item->frame);
-        out.put_point(item->x, item->y, item->z);
-        out.put_u16(item->flags);
-        out.put_u16(item->ext_flags);
-        out.put_u16(item->quality);
-        out.put_u8(item->npcnum);
-        out.put_u8(item->mapnum);
-        out.put_u8(item->origin);
-        out.put_u8(item->valid);
-        out.put_u16(item->parent);
-        out.put_u16(item->gravity_pid);
-        out.put_flag(item->hatched != 0);
-        out.put_u32(static_cast<std::uint32_t>(item->contents.size()));
+        SaveRun<object_min_bytes + 2> fields;
+        fields.put_u16(static_cast<std::uint16_t>(id));
+        fields.put_flag(actor != nullptr);
+        fields.put_u16(item->shape);
+        fields.put_u16(item->frame);
+        fields.put_point(item->x, item->y, item->z);
+        fields.put_u16(item->flags);
+        fields.put_u16(item->ext_flags);
+        fields.put_u16(item->quality);
+        fields.put_u8(item->npcnum);
+        fields.put_u8(item->mapnum);
+        fields.put_u8(item->origin);
+        fields.put_u8(item->valid);
+        fields.put_u16(item->parent);
+        fields.put_u16(item->gravity_pid);
+        fields.put_flag(item->hatched != 0);
+        fields.put_u32(static_cast<std::uint32_t>(item->contents.size()));
+        out.put_bytes(fields.bytes());
         for (std::uint16_t c : item->contents) out.put_u16(c);
         if (!actor) continue;
-        out.put_u16(actor->strength);
-        out.put_u16(actor->dexterity);
-        out.put_u16(actor->intelligence);
-        out.put_u16(actor->hit_points);
-        out.put_u16(actor->mana);
-        out.put_u8(actor->direction);
-        out.put_u16(actor->last_anim);
-        out.put_u16(actor->dir_at_load);
-        out.put_u8(actor->alignment);
-        out.put_u8(actor->enemy_alignment);
-        out.put_u8(actor->npc_byte);
-        out.put_u32(actor->actor_flags);
-        out.put_u16(actor->target);
-        out.put_u16(actor->foe);
-        out.put_u16(actor->activity);
+        SaveRun<actor_fixed_bytes> stats;
+        stats.put_u16(actor->strength);
+        stats.put_u16(actor->dexterity);
+        stats.put_u16(actor->intelligence);
+        stats.put_u16(actor->hit_points);
+        stats.put_u16(actor->mana);
+        stats.put_u8(actor->direction);
+        stats.put_u16(actor->last_anim);
+        stats.put_u16(actor->dir_at_load);
+        stats.put_u8(actor->alignment);
+        stats.put_u8(actor->enemy_alignment);
+        stats.put_u8(actor->npc_byte);
+        stats.put_u32(actor->actor_flags);
+        stats.put_u16(actor->target);
+        stats.put_u16(actor->foe);
+        stats.put_u16(actor->activity);
+        out.put_bytes(stats.bytes());
         out.put_string(actor->name);
     }
     out.put_u32(static_cast<std::uint32_t>(ether.size()));
@@ -306,10 +312,14 @@ void World::save_map_records(SaveWriter& out) const {
 bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
     map_number = in.read_u32();
     map.clear(map_number);
+    // The ids of every chunk, listed at once; each goes to the chunk of its point.
+    std::vector<std::uint16_t> ids;
     for (std::int32_t c = 0; c < CurrentMap::chunk_count && !in.bad(); ++c) {
         const std::uint32_t count = in.read_u32();
-        for (std::uint32_t i = 0; i < count && !in.bad(); ++i) map.list_item(in.read_u16(), false);
+        if (!in.check_count(count, 2)) break;
+        for (std::uint32_t i = 0; i < count; ++i) ids.push_back(in.read_u16());
     }
+    map.list_items(ids);
     const std::vector<std::uint8_t> mask = in.read_bytes();
     if (mask.size() * 8 != map.fast.size()) return false;
     for (std::size_t i = 0; i < map.fast.size(); ++i) map.fast[i] = (mask[i / 8] >> (i % 8)) & 1;
