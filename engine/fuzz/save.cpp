@@ -11,7 +11,9 @@ VR_FUZZ_TARGET {
         vr::SaveWriter out;
         world.save_game(out, "again");
     } else {
-        world.new_game();
+        // A failed load leaves an emptied world; the reset takes it back to a built one at a small
+        // part of a new game's cost, so that the reader, not the set-up, takes the run's time.
+        world.reset();
     }
     return 0;
 }

@@ -19,10 +19,7 @@ constexpr ChunkMask kNothingHidden{};
 
 }  // namespace
 
-EditMode::EditMode(const GameData& game_data) : data(game_data), tiles(game_data) {
-    fonts.resize(game_data.fonts.count());
-    for (std::uint32_t i = 0; i < game_data.fonts.count(); ++i)
-        fonts[i].init(game_data.fonts.shape(i), static_cast<std::int32_t>(i));
+EditMode::EditMode(const GameData& game_data) : data(game_data), fonts(game_data.decoded_fonts), tiles(game_data) {
     footprints = all_map_footprints(game_data);
 }
 

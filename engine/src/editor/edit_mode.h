@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,8 @@ public:
     // The height brush: it paints levels only and keeps every cell's kind.
     static constexpr char height_kind = '^';
 
-    // Builds the editor over the loaded game data, which must outlive it: its fonts, its own map
-    // tiles and the footprints of every map.
+    // Builds the editor over the loaded game data, which must outlive it and lends it the decoded
+    // fonts: its own map tiles and the footprints of every map.
     explicit EditMode(const GameData& game_data);
     ~EditMode();
     EditMode(const EditMode&) = delete;
@@ -352,7 +353,7 @@ public:
     std::int32_t status_frames = 0;
 
     const GameData& data;
-    std::vector<Font> fonts;
+    std::span<const Font> fonts;  // the game data's decoded fonts
     MapTiles tiles;
     std::vector<MapFootprint> footprints;
     std::unique_ptr<EditorStorage> storage;

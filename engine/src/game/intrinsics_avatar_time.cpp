@@ -106,74 +106,74 @@ void train(WorldFeatures& world, std::int32_t stat, IntrinsicArgs& args) {
 
 }  // namespace
 
-void register_avatar_time_intrinsics(World& world) {
+void register_avatar_time_intrinsics(IntrinsicTable& table) {
     // The Avatar.
-    add(world, 0xCF, "avatar_get_stasis",
+    add(table, 0xCF, "avatar_get_stasis",
         [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.avatar_stasis; });
-    add(world, 0xD0, "avatar_set_stasis", set_stasis);
-    add(world, 0xE5, "avatar_feed", feed_avatar);
-    add(world, 0xE6, "avatar_train_str",
+    add(table, 0xD0, "avatar_set_stasis", set_stasis);
+    add(table, 0xE5, "avatar_feed", feed_avatar);
+    add(table, 0xE6, "avatar_train_str",
         [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 0, a), 0; });
-    add(world, 0xE7, "avatar_train_int",
+    add(table, 0xE7, "avatar_train_int",
         [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 1, a), 0; });
-    add(world, 0xE8, "avatar_train_dex",
+    add(table, 0xE8, "avatar_train_dex",
         [](World& w, IntrinsicArgs& a) -> std::uint16_t { return train(w, 2, a), 0; });
-    add(world, 0xE9, "avatar_clear_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xE9, "avatar_clear_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         w.clear_in_combat(avatar_id);
         return 0;
     });
-    add(world, 0xEA, "avatar_set_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xEA, "avatar_set_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         w.set_in_combat(avatar_id);
         return 0;
     });
-    add(world, 0xEB, "avatar_is_in_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xEB, "avatar_is_in_combat", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         const Actor* avatar = actor(w, avatar_id);
         return avatar && (avatar->actor_flags & actor_flag::in_combat) ? 1 : 0;
     });
-    add(world, 0xBC, "get_avatar_name",
+    add(table, 0xBC, "get_avatar_name",
         [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.usecode.new_string(w.avatar_name); });
 
     // Camera, shake and teleport.
-    add(world, 0xBE, "camera_follow_item", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xBE, "camera_follow_item", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         w.camera_follow(u16(a, 0));
         return 0;
     });
-    add(world, 0xBF, "camera_move_to", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xBF, "camera_move_to", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         w.camera_move_to(u16(a, 0), u16(a, 2), u8(a, 4));
         return 0;
     });
-    add(world, 0xB5, "camera_scroll_to", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xB5, "camera_scroll_to", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         w.camera_scroll_to(u16(a, 0), u16(a, 2), u8(a, 4), camera_scroll_steps);
         return w.camera_pid;
     });
-    add(world, 0xC6, "quake_start", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xC6, "quake_start", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         w.quake_strength = u16(a, 0);
         return 0;
     });
-    add(world, 0xC7, "quake_stop", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xC7, "quake_stop", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         w.quake_strength = 0;
         return 0;
     });
-    add(world, 0xCC, "teleport_to_egg", teleport_to_egg);
+    add(table, 0xCC, "teleport_to_egg", teleport_to_egg);
 
     // Placement test.
-    add(world, 0xD4, "can_exist_at", can_exist_at);
+    add(table, 0xD4, "can_exist_at", can_exist_at);
 
     // The game clock and random numbers.
-    add(world, 0xD2, "timer_get_tick",
+    add(table, 0xD2, "timer_get_tick",
         [](World& w, IntrinsicArgs&) -> std::uint16_t { return static_cast<std::uint16_t>(w.kernel.frame); });
-    add(world, 0xD8, "time_get_hours", [](World& w, IntrinsicArgs&) { return clock_in(w, steps_per_hour); });
-    add(world, 0xD9, "time_get_minutes",
+    add(table, 0xD8, "time_get_hours", [](World& w, IntrinsicArgs&) { return clock_in(w, steps_per_hour); });
+    add(table, 0xD9, "time_get_minutes",
         [](World& w, IntrinsicArgs&) { return clock_in(w, steps_per_minute); });
-    add(world, 0xDA, "time_get_seconds",
+    add(table, 0xDA, "time_get_seconds",
         [](World& w, IntrinsicArgs&) { return clock_in(w, steps_per_second); });
-    add(world, 0xDB, "time_set_hours", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xDB, "time_set_hours", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         w.set_time_hours(u16(a, 0));
         return 0;
     });
-    add(world, 0xB6, "rand_below",
+    add(table, 0xB6, "rand_below",
         [](World& w, IntrinsicArgs& a) { return static_cast<std::uint16_t>(w.random(u16(a, 0))); });
-    add(world, 0xB7, "rand_range", rand_range);
+    add(table, 0xB7, "rand_range", rand_range);
 }
 
 }  // namespace vr

@@ -79,8 +79,8 @@ std::uint16_t find_equipped(World& world, const Actor& who, std::uint32_t slot) 
 
 // Registers a body that reads one field of the character (0 without a character).
 template <typename Get>
-void add_getter(World& world, std::uint16_t number, const char* name, Get get) {
-    add(world, number, name, [get](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void add_getter(IntrinsicTable& table, std::uint16_t number, const char* name, Get get) {
+    add(table, number, name, [get](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         return a ? static_cast<std::uint16_t>(get(*a)) : 0;
     });
@@ -88,23 +88,23 @@ void add_getter(World& world, std::uint16_t number, const char* name, Get get) {
 
 // Registers a body that stores its argument at 4 into one field of the character, as given.
 template <typename Set>
-void add_setter(World& world, std::uint16_t number, const char* name, Set set) {
-    add(world, number, name, [set](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void add_setter(IntrinsicTable& table, std::uint16_t number, const char* name, Set set) {
+    add(table, number, name, [set](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (Actor* a = actor_arg(w, args)) set(*a, u16(args, 4));
         return 0;
     });
 }
 
-void register_combat_and_alignment(World& world) {
-    add(world, 0x83, "npc_set_in_combat", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void register_combat_and_alignment(IntrinsicTable& table) {
+    add(table, 0x83, "npc_set_in_combat", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (const Actor* a = actor_arg(w, args)) w.set_in_combat(a->objid);
         return 0;
     });
-    add(world, 0x84, "npc_clear_in_combat", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x84, "npc_clear_in_combat", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (const Actor* a = actor_arg(w, args)) w.clear_in_combat(a->objid);
         return 0;
     });
-    add(world, 0x85, "npc_set_target", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x85, "npc_set_target", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t id = intrinsic::item_id(args);
         if (!actor(w, id)) return 0;
         w.set_in_combat(id);
@@ -112,27 +112,27 @@ void register_combat_and_alignment(World& world) {
         if (Actor* a = actor(w, id)) a->target = u16(args, 4);
         return 0;
     });
-    add_getter(world, 0x86, "npc_get_target",
+    add_getter(table, 0x86, "npc_get_target",
                [](const Actor& a) { return (a.actor_flags & actor_flag::in_combat) ? a.target : 0; });
-    add_setter(world, 0x87, "npc_set_alignment",
+    add_setter(table, 0x87, "npc_set_alignment",
                [](Actor& a, std::uint16_t v) { a.alignment = static_cast<std::uint8_t>(v); });
-    add_getter(world, 0x88, "npc_get_alignment", [](const Actor& a) { return a.alignment; });
-    add_setter(world, 0x89, "npc_set_enemy_alignment",
+    add_getter(table, 0x88, "npc_get_alignment", [](const Actor& a) { return a.alignment; });
+    add_setter(table, 0x89, "npc_set_enemy_alignment",
                [](Actor& a, std::uint16_t v) { a.enemy_alignment = static_cast<std::uint8_t>(v); });
-    add_getter(world, 0x8A, "npc_get_enemy_alignment", [](const Actor& a) { return a.enemy_alignment; });
-    add(world, 0x8B, "npc_is_enemy", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add_getter(table, 0x8A, "npc_get_enemy_alignment", [](const Actor& a) { return a.enemy_alignment; });
+    add(table, 0x8B, "npc_is_enemy", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         const Actor* other = a ? actor(w, u16(args, 4)) : nullptr;
         return other && (other->alignment & a->enemy_alignment) ? 1 : 0;
     });
 }
 
-void register_life_and_death(World& world) {
-    add(world, 0x8C, "npc_is_dead", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void register_life_and_death(IntrinsicTable& table) {
+    add(table, 0x8C, "npc_is_dead", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         return !a || (a->actor_flags & actor_flag::dead) ? 1 : 0;
     });
-    add(world, 0x96, "npc_set_feign_death", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x96, "npc_set_feign_death", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         Actor* a = actor_arg(w, args);
         if (!a || (a->actor_flags & actor_flag::feign_death)) return 0;
         a->actor_flags |= actor_flag::feign_death;
@@ -142,57 +142,57 @@ void register_life_and_death(World& world) {
     });
 }
 
-void register_stats(World& world) {
-    add_getter(world, 0x9C, "npc_get_dir", [](const Actor& a) { return a.direction; });
-    add_getter(world, 0x9D, "npc_get_map", [](const Actor& a) { return a.mapnum; });
-    add_getter(world, 0xA0, "npc_get_last_anim", [](const Actor& a) { return a.last_anim; });
-    add_getter(world, 0xA3, "npc_get_str", [](const Actor& a) { return a.strength; });
-    add_getter(world, 0xA4, "npc_get_int", [](const Actor& a) { return a.intelligence; });
-    add_getter(world, 0xA5, "npc_get_dex", [](const Actor& a) { return a.dexterity; });
-    add_getter(world, 0xA6, "npc_get_hp", [](const Actor& a) { return a.hit_points; });
-    add_getter(world, 0xA7, "npc_get_mana", [](const Actor& a) { return a.mana; });
-    add_setter(world, 0xA8, "npc_set_str", [](Actor& a, std::uint16_t v) { a.strength = v; });
-    add_setter(world, 0xA9, "npc_set_int", [](Actor& a, std::uint16_t v) { a.intelligence = v; });
-    add_setter(world, 0xAA, "npc_set_dex", [](Actor& a, std::uint16_t v) { a.dexterity = v; });
-    add_setter(world, 0xAB, "npc_set_hp", [](Actor& a, std::uint16_t v) { a.hit_points = v; });
-    add_setter(world, 0xAC, "npc_set_mana", [](Actor& a, std::uint16_t v) { a.mana = v; });
-    add_setter(world, 0xAF, "npc_set_airwalk", [](Actor& a, std::uint16_t v) {
+void register_stats(IntrinsicTable& table) {
+    add_getter(table, 0x9C, "npc_get_dir", [](const Actor& a) { return a.direction; });
+    add_getter(table, 0x9D, "npc_get_map", [](const Actor& a) { return a.mapnum; });
+    add_getter(table, 0xA0, "npc_get_last_anim", [](const Actor& a) { return a.last_anim; });
+    add_getter(table, 0xA3, "npc_get_str", [](const Actor& a) { return a.strength; });
+    add_getter(table, 0xA4, "npc_get_int", [](const Actor& a) { return a.intelligence; });
+    add_getter(table, 0xA5, "npc_get_dex", [](const Actor& a) { return a.dexterity; });
+    add_getter(table, 0xA6, "npc_get_hp", [](const Actor& a) { return a.hit_points; });
+    add_getter(table, 0xA7, "npc_get_mana", [](const Actor& a) { return a.mana; });
+    add_setter(table, 0xA8, "npc_set_str", [](Actor& a, std::uint16_t v) { a.strength = v; });
+    add_setter(table, 0xA9, "npc_set_int", [](Actor& a, std::uint16_t v) { a.intelligence = v; });
+    add_setter(table, 0xAA, "npc_set_dex", [](Actor& a, std::uint16_t v) { a.dexterity = v; });
+    add_setter(table, 0xAB, "npc_set_hp", [](Actor& a, std::uint16_t v) { a.hit_points = v; });
+    add_setter(table, 0xAC, "npc_set_mana", [](Actor& a, std::uint16_t v) { a.mana = v; });
+    add_setter(table, 0xAF, "npc_set_airwalk", [](Actor& a, std::uint16_t v) {
         if (v)
             a.actor_flags |= actor_flag::air_walk;
         else
             a.actor_flags &= ~actor_flag::air_walk;
     });
-    add_getter(world, 0xB0, "npc_get_airwalk",
+    add_getter(table, 0xB0, "npc_get_airwalk",
                [](const Actor& a) { return (a.actor_flags & actor_flag::air_walk) ? 1 : 0; });
 }
 
-void register_movement(World& world) {
-    add(world, 0x9E, "npc_teleport", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void register_movement(IntrinsicTable& table) {
+    add(table, 0x9E, "npc_teleport", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (const Actor* a = actor_arg(w, args))
             w.teleport_npc(a->objid, u16(args, 4), u16(args, 6), u8(args, 8), u16(args, 10));
         return 0;
     });
-    add(world, 0x9F, "npc_do_anim", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x9F, "npc_do_anim", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         if (!a) return 0;
         std::int32_t direction = 0;
         if (args.count >= 8) direction = u16(args, 6) < 8 ? u16(args, 6) : -1;
         return w.start_actor_anim(a->objid, u16(args, 4), direction, 0);
     });
-    add(world, 0xA1, "npc_pathfind_to_xyz", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0xA1, "npc_pathfind_to_xyz", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         return a ? w.pathfind_to(a->objid, u16(args, 4), u16(args, 6), u8(args, 8), 0) : 0;
     });
-    add(world, 0xA2, "npc_pathfind_to_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0xA2, "npc_pathfind_to_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         const std::uint16_t target = u16(args, 4);
         return a && object(w, target) ? w.pathfind_to(a->objid, 0, 0, 0, target) : 0;
     });
-    add(world, 0xAE, "npc_set_activity", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0xAE, "npc_set_activity", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         return a ? w.set_activity(a->objid, u16(args, 4)) : 0;
     });
-    add(world, 0xB1, "npc_schedule", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0xB1, "npc_schedule", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         if (!a || (a->actor_flags & actor_flag::dead)) return 0;
         return w.call_event_u16x2(a->objid, World::event_schedule, u16(args, 4), u16(args, 6));
@@ -239,25 +239,25 @@ std::uint16_t set_equip(World& w, IntrinsicArgs& args) {
     return 1;
 }
 
-void register_creation_and_equipment(World& world) {
-    add(world, 0xAD, "npc_create", create_npc);
-    add(world, 0xB2, "npc_get_equip", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void register_creation_and_equipment(IntrinsicTable& table) {
+    add(table, 0xAD, "npc_create", create_npc);
+    add(table, 0xB2, "npc_get_equip", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Actor* a = actor_arg(w, args);
         return a ? find_equipped(w, *a, u16(args, 4)) : 0;
     });
-    add(world, 0xB3, "npc_set_equip", set_equip);
+    add(table, 0xB3, "npc_set_equip", set_equip);
 }
 
-void register_actor_flag_table(World& world) {
+void register_actor_flag_table(IntrinsicTable& table) {
     for (const ActorFlagRow& row : actor_flag_rows) {
         const std::uint32_t bit = row.bit;
         if (row.is)
-            add(world, row.is, "npc_is_flag", [bit](World& w, IntrinsicArgs& args) -> std::uint16_t {
+            add(table, row.is, "npc_is_flag", [bit](World& w, IntrinsicArgs& args) -> std::uint16_t {
                 const Actor* a = actor_arg(w, args);
                 return a && (a->actor_flags & bit) ? 1 : 0;
             });
         if (row.set)
-            add(world, row.set, "npc_set_flag", [bit](World& w, IntrinsicArgs& args) -> std::uint16_t {
+            add(table, row.set, "npc_set_flag", [bit](World& w, IntrinsicArgs& args) -> std::uint16_t {
                 Actor* a = actor_arg(w, args);
                 if (!a) return 0;
                 a->actor_flags |= bit;
@@ -265,7 +265,7 @@ void register_actor_flag_table(World& world) {
                 return 0;
             });
         if (row.clear)
-            add(world, row.clear, "npc_clear_flag", [bit](World& w, IntrinsicArgs& args) -> std::uint16_t {
+            add(table, row.clear, "npc_clear_flag", [bit](World& w, IntrinsicArgs& args) -> std::uint16_t {
                 if (Actor* a = actor_arg(w, args)) a->actor_flags &= ~bit;
                 return 0;
             });
@@ -274,13 +274,13 @@ void register_actor_flag_table(World& world) {
 
 }  // namespace
 
-void register_character_intrinsics(World& world) {
-    register_combat_and_alignment(world);
-    register_life_and_death(world);
-    register_stats(world);
-    register_movement(world);
-    register_creation_and_equipment(world);
-    register_actor_flag_table(world);
+void register_character_intrinsics(IntrinsicTable& table) {
+    register_combat_and_alignment(table);
+    register_life_and_death(table);
+    register_stats(table);
+    register_movement(table);
+    register_creation_and_equipment(table);
+    register_actor_flag_table(table);
 }
 
 }  // namespace vr

@@ -78,13 +78,13 @@ std::uint16_t hatch_monster(World& world, Item& egg) {
     return id;
 }
 
-void register_windows(World& world) {
-    add(world, 0x00, "target_pick_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void register_windows(IntrinsicTable& table) {
+    add(table, 0x00, "target_pick_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t pid = w.notify();
         if (args.process) item_powers::on_target_pick(w, w, w, *args.process, pid);
         return pid;
     });
-    add(world, 0x49, "item_bark", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x49, "item_bark", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         std::string text = args.string_at(4);
         const std::uint16_t id = item_id(args);
         if (args.process) {
@@ -93,7 +93,7 @@ void register_windows(World& world) {
         }
         return w.item_bark(id, text);
     });
-    add(world, 0x4A, "item_ask", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x4A, "item_ask", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t item = args.process ? args.process->item : 0;
         const std::uint16_t caller = args.process ? args.process->pid : 0;
         const std::uint16_t pid = w.item_ask(u16(args, 4), item, caller);
@@ -103,7 +103,7 @@ void register_windows(World& world) {
         }
         return pid;
     });
-    add(world, 0x4B, "item_get_slider", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x4B, "item_get_slider", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::int16_t lo = i16(args, 4);
         const std::int16_t hi = i16(args, 6);
         if (w.auto_ui) return static_cast<std::uint16_t>(hi);
@@ -113,33 +113,33 @@ void register_windows(World& world) {
         if (args.process) args.process->waiting = true;
         return static_cast<std::uint16_t>(lo);
     });
-    add(world, 0x4C, "item_open_gump",
+    add(table, 0x4C, "item_open_gump",
         with_item([](World& w, IntrinsicArgs& args, Item& item) -> std::uint16_t {
             w.open_container_gump(item.objid, u16(args, 4));
             return 0;
         }));
-    add(world, 0x4D, "item_close_gump", with_item([](World& w, IntrinsicArgs&, Item& item) -> std::uint16_t {
+    add(table, 0x4D, "item_close_gump", with_item([](World& w, IntrinsicArgs&, Item& item) -> std::uint16_t {
             w.close_item_gump(item.objid);
             return 0;
         }));
-    add(world, 0xB4, "close_item_gumps", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xB4, "close_item_gumps", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         w.gumps.close_transient();
         for (std::size_t id = 1; id < w.objects.size(); ++id)
             if (Item* item = w.objects.find(static_cast<std::uint32_t>(id)))
                 item->flags &= static_cast<std::uint16_t>(~item_flag::gump_open);
         return 0;
     });
-    add(world, 0x6E, "read_book", reader(reader_book, book_gump_shape));
-    add(world, 0x6F, "read_scroll", reader(reader_scroll, scroll_gump_shape));
-    add(world, 0x70, "read_grave", reader(reader_grave, 0));
-    add(world, 0x71, "read_plaque", reader(reader_plaque, 0));
+    add(table, 0x6E, "read_book", reader(reader_book, book_gump_shape));
+    add(table, 0x6F, "read_scroll", reader(reader_scroll, scroll_gump_shape));
+    add(table, 0x70, "read_grave", reader(reader_grave, 0));
+    add(table, 0x71, "read_plaque", reader(reader_plaque, 0));
 }
 
-void register_events(World& world) {
-    add(world, 0x5C, "event_look", with_item([](World& w, IntrinsicArgs&, Item& item) {
+void register_events(IntrinsicTable& table) {
+    add(table, 0x5C, "event_look", with_item([](World& w, IntrinsicArgs&, Item& item) {
             return w.call_usecode_event(item.objid, World::event_look);
         }));
-    add(world, 0x5D, "event_use", with_item([](World& w, IntrinsicArgs&, Item& item) -> std::uint16_t {
+    add(table, 0x5D, "event_use", with_item([](World& w, IntrinsicArgs&, Item& item) -> std::uint16_t {
             const Actor* actor = item.as_actor();
             if (!actor || !(actor->actor_flags & actor_flag::dead))
                 return w.call_usecode_event(item.objid, World::event_use);
@@ -149,14 +149,14 @@ void register_events(World& world) {
                 w.open_container_gump(item.objid, dead_body_gump_shape);
             return 0;
         }));
-    add(world, 0x61, "event_got_hit", with_item([](World& w, IntrinsicArgs& args, Item& item) {
+    add(table, 0x61, "event_got_hit", with_item([](World& w, IntrinsicArgs& args, Item& item) {
             return w.call_event_u16x2(item.objid, World::event_got_hit, u16(args, 4), u16(args, 6));
         }));
-    add(world, 0x6D, "event_guardian_bark", with_item([](World& w, IntrinsicArgs& args, Item& item) {
+    add(table, 0x6D, "event_guardian_bark", with_item([](World& w, IntrinsicArgs& args, Item& item) {
             constexpr std::uint32_t event_guardian_bark = 0x15;
             return w.call_event_u16(item.objid, event_guardian_bark, u16(args, 4));
         }));
-    add(world, 0x67, "event_enter_fast_area",
+    add(table, 0x67, "event_enter_fast_area",
         with_item([](World& w, IntrinsicArgs&, Item& item) -> std::uint16_t {
             if (item.flags & item_flag::fast_area) return 0;
             const std::uint16_t id = item.objid;
@@ -166,30 +166,30 @@ void register_events(World& world) {
         }));
 }
 
-void register_eggs(World& world) {
-    add(world, 0x72, "egg_get_x_range",
+void register_eggs(IntrinsicTable& table) {
+    add(table, 0x72, "egg_get_x_range",
         with_item([](World&, IntrinsicArgs&, Item& egg) -> std::uint16_t { return egg.npcnum >> 4; }));
-    add(world, 0x73, "egg_get_y_range",
+    add(table, 0x73, "egg_get_y_range",
         with_item([](World&, IntrinsicArgs&, Item& egg) -> std::uint16_t { return egg.npcnum & 0x0F; }));
-    add(world, 0x74, "egg_set_x_range",
+    add(table, 0x74, "egg_set_x_range",
         with_item([](World&, IntrinsicArgs& args, Item& egg) -> std::uint16_t {
             egg.npcnum = static_cast<std::uint8_t>((egg.npcnum & 0x0F) | ((u8(args, 4) * 16) & 0xFF));
             return 0;
         }));
-    add(world, 0x75, "egg_set_y_range",
+    add(table, 0x75, "egg_set_y_range",
         with_item([](World&, IntrinsicArgs& args, Item& egg) -> std::uint16_t {
             egg.npcnum = static_cast<std::uint8_t>((egg.npcnum & 0xF0) | (u8(args, 4) & 0x0F));
             return 0;
         }));
-    add(world, 0x76, "egg_get_id",
+    add(table, 0x76, "egg_get_id",
         with_item([](World&, IntrinsicArgs&, Item& egg) -> std::uint16_t { return egg.mapnum; }));
-    add(world, 0x77, "egg_set_id", with_item([](World&, IntrinsicArgs& args, Item& egg) -> std::uint16_t {
+    add(table, 0x77, "egg_set_id", with_item([](World&, IntrinsicArgs& args, Item& egg) -> std::uint16_t {
             egg.mapnum = u8(args, 4);
             return 0;
         }));
-    add(world, 0x79, "monster_egg_hatch",
+    add(table, 0x79, "monster_egg_hatch",
         with_item([](World& w, IntrinsicArgs&, Item& egg) { return hatch_monster(w, egg); }));
-    add(world, 0x7A, "monster_egg_get_mon_id",
+    add(table, 0x7A, "monster_egg_get_mon_id",
         with_item([](World& w, IntrinsicArgs&, Item& egg) -> std::uint16_t {
             return family_of(w, egg) == item_family::monster_egg ? egg.mapnum >> 3 : 0;
         }));
@@ -197,10 +197,10 @@ void register_eggs(World& world) {
 
 }  // namespace
 
-void register_interface_intrinsics(World& world) {
-    register_windows(world);
-    register_events(world);
-    register_eggs(world);
+void register_interface_intrinsics(IntrinsicTable& table) {
+    register_windows(table);
+    register_events(table);
+    register_eggs(table);
 }
 
 }  // namespace vr

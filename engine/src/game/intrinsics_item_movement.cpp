@@ -159,17 +159,17 @@ std::uint16_t item_receive_hit(World& world, const IntrinsicArgs& args) {
 
 }  // namespace
 
-void register_item_movement_intrinsics(World& world) {
+void register_item_movement_intrinsics(IntrinsicTable& table) {
     // Creation and the ether.
-    add(world, 0x31, "item_create_at_xyz", [](World& w, IntrinsicArgs& args) {
+    add(table, 0x31, "item_create_at_xyz", [](World& w, IntrinsicArgs& args) {
         return create_at(w, args, u16(args, 4), u16(args, 6), u16(args, 8), u16(args, 10), u8(args, 12));
     });
-    add(world, 0x33, "item_create_at_point", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x33, "item_create_at_point", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         UCPoint at;
         if (!read_point(args, 8, at)) return 0;
         return create_at(w, args, u16(args, 4), u16(args, 6), at.x, at.y, at.z);
     });
-    add(world, 0x34, "item_create_in_container", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x34, "item_create_in_container", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         args.write_u16_through(result_pointer, 0);
         const std::uint16_t id = w.create_item(u16(args, 4), u16(args, 6));
         if (id == 0) return 0;
@@ -180,30 +180,30 @@ void register_item_movement_intrinsics(World& world) {
         args.write_u16_through(result_pointer, id);
         return 1;
     });
-    add(world, 0x32, "item_create_ethereal", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x32, "item_create_ethereal", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t id = w.create_item(u16(args, 4), u16(args, 6));
         if (id == 0) return 0;
         w.push_ethereal(id);
         args.write_u16_through(result_pointer, id);
         return 1;
     });
-    add(world, 0x35, "item_push_ethereal", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x35, "item_push_ethereal", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (object(w, id_of(args))) w.push_ethereal(id_of(args));
         return 0;
     });
-    add(world, 0xD1, "ether_peek",
+    add(table, 0xD1, "ether_peek",
         [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.ether.empty() ? 0 : w.ether.back(); });
-    add(world, 0x36, "ether_pop_to_xyz", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x36, "ether_pop_to_xyz", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t id = w.pop_ethereal();
         if (id != 0) w.move_item(id, u16(args, 4), u16(args, 6), u8(args, 8), true);
         return id;
     });
-    add(world, 0x37, "ether_pop_to_container", ether_pop_to_container);
-    add(world, 0x39, "ether_pop_to_end", ether_pop_to_container);
-    add(world, 0x38, "ether_pop_home", [](World& w, IntrinsicArgs&) { return ether_pop_home(w); });
+    add(table, 0x37, "ether_pop_to_container", ether_pop_to_container);
+    add(table, 0x39, "ether_pop_to_end", ether_pop_to_container);
+    add(table, 0x38, "ether_pop_home", [](World& w, IntrinsicArgs&) { return ether_pop_home(w); });
 
     // Destruction.
-    add(world, 0x3A, "item_destroy", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x3A, "item_destroy", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t id = id_of(args);
         if (!object(w, id)) return 0;
         if (const UCProcess* caller = args.process)
@@ -211,45 +211,45 @@ void register_item_movement_intrinsics(World& world) {
         w.destroy_item_keep_contents(id, true);
         return 0;
     });
-    add(world, 0x3B, "cont_remove_contents",
+    add(table, 0x3B, "cont_remove_contents",
         [](World& w, IntrinsicArgs& args) { return cont_remove_contents(w, id_of(args)); });
-    add(world, 0x3C, "cont_destroy_contents", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x3C, "cont_destroy_contents", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         w.destroy_contents(id_of(args));
         return 0;
     });
 
     // Movement.
-    add(world, 0x3E, "item_move_to_xyz", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x3E, "item_move_to_xyz", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (object(w, id_of(args))) w.move_item(id_of(args), u16(args, 4), u16(args, 6), u8(args, 8), true);
         return 0;
     });
-    add(world, 0x40, "item_legal_move_to_point", legal_move_to_point);
-    add(world, 0x41, "item_legal_move_to_container", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x40, "item_legal_move_to_point", legal_move_to_point);
+    add(table, 0x41, "item_legal_move_to_container", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t id = id_of(args);
         const std::uint16_t container = item_id(args, 4);
         if (!object(w, id) || !object(w, container)) return 0;
         return w.move_to_container(id, container, true, true) ? 1 : 0;
     });
-    add(world, 0x2B, "item_ascend", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x2B, "item_ascend", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         return w.ascend_item(id_of(args), i16(args, 4)) ? 1 : 0;
     });
 
     // Physics.
-    add(world, 0x44, "item_hurl", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x44, "item_hurl", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (!object(w, id_of(args))) return 0;
         return w.hurl_item(id_of(args), i16(args, 4), i16(args, 6), i16(args, 8), i16(args, 10));
     });
-    add(world, 0x45, "item_shoot", item_shoot);
-    add(world, 0x46, "item_fall", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x45, "item_shoot", item_shoot);
+    add(table, 0x46, "item_fall", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         w.fall_item(id_of(args));
         return 0;
     });
-    add(world, 0x47, "item_grab", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x47, "item_grab", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (object(w, id_of(args))) w.grab_item(id_of(args));
         return 0;
     });
-    add(world, 0x53, "item_receive_hit", item_receive_hit);
-    add(world, 0x54, "item_explode", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x53, "item_receive_hit", item_receive_hit);
+    add(table, 0x54, "item_explode", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         if (object(w, id_of(args))) w.explode_item(id_of(args), true, true);
         return 0;
     });

@@ -100,83 +100,83 @@ intrinsic::Body read_actor(Fn fn) {
     };
 }
 
-void register_fields(World& world) {
-    add(world, 0x0D, "item_get_shape", read([](const World&, const Item& i) { return i.shape; }));
-    add(world, 0x0E, "item_set_shape", write([](World&, Item& i, std::uint16_t v) { i.shape = v; }));
-    add(world, 0x0F, "item_get_frame", read([](const World&, const Item& i) { return i.frame; }));
-    add(world, 0x10, "item_set_frame", write([](World&, Item& i, std::uint16_t v) { i.frame = v; }));
-    add(world, 0x11, "item_get_quality", read([](const World& w, const Item& i) {
+void register_fields(IntrinsicTable& table) {
+    add(table, 0x0D, "item_get_shape", read([](const World&, const Item& i) { return i.shape; }));
+    add(table, 0x0E, "item_set_shape", write([](World&, Item& i, std::uint16_t v) { i.shape = v; }));
+    add(table, 0x0F, "item_get_frame", read([](const World&, const Item& i) { return i.frame; }));
+    add(table, 0x10, "item_set_frame", write([](World&, Item& i, std::uint16_t v) { i.frame = v; }));
+    add(table, 0x11, "item_get_quality", read([](const World& w, const Item& i) {
             return family_of(w, i) == item_family::quality ? i.quality : 0;
         }));
-    add(world, 0x12, "item_get_unkegg_type",
+    add(table, 0x12, "item_get_unkegg_type",
         read([](const World& w, const Item& i) { return family_of(w, i) == item_family::egg ? i.quality : 0; }));
-    add(world, 0x13, "item_get_quantity",
+    add(table, 0x13, "item_get_quantity",
         read([](const World& w, const Item& i) { return counts_amount(family_of(w, i)) ? i.quality : 0; }));
-    add(world, 0x15, "item_get_container", read([](const World&, const Item& i) { return i.parent; }));
-    add(world, 0x16, "item_get_root_container",
+    add(table, 0x15, "item_get_container", read([](const World&, const Item& i) { return i.parent; }));
+    add(table, 0x16, "item_get_root_container",
         read([](const World& w, const Item& i) { return i.parent ? w.root_container(i.objid) : 0; }));
-    add(world, 0x19, "item_get_q", read([](const World&, const Item& i) { return i.quality; }));
-    add(world, 0x1A, "item_set_q", write([](World&, Item& i, std::uint16_t v) { i.quality = v; }));
-    add(world, 0x1B, "item_set_quality", write([](World& w, Item& i, std::uint16_t v) {
+    add(table, 0x19, "item_get_q", read([](const World&, const Item& i) { return i.quality; }));
+    add(table, 0x1A, "item_set_q", write([](World&, Item& i, std::uint16_t v) { i.quality = v; }));
+    add(table, 0x1B, "item_set_quality", write([](World& w, Item& i, std::uint16_t v) {
             if (family_of(w, i) != 0) i.quality = v;
         }));
-    add(world, 0x1D, "item_set_quantity", write([](World& w, Item& i, std::uint16_t v) {
+    add(table, 0x1D, "item_set_quantity", write([](World& w, Item& i, std::uint16_t v) {
             if (counts_amount(family_of(w, i))) i.quality = v;
         }));
-    add(world, 0x20, "item_get_status", read([](const World&, const Item& i) { return i.flags; }));
-    add(world, 0x21, "item_or_status", write([](World&, Item& i, std::uint16_t v) { i.flags |= v; }));
-    add(world, 0x22, "item_and_status", write([](World&, Item& i, std::uint16_t v) { i.flags &= v; }));
-    add(world, 0x50, "item_get_map_array", read([](const World&, const Item& i) { return i.mapnum; }));
-    add(world, 0x52, "item_set_map_array",
+    add(table, 0x20, "item_get_status", read([](const World&, const Item& i) { return i.flags; }));
+    add(table, 0x21, "item_or_status", write([](World&, Item& i, std::uint16_t v) { i.flags |= v; }));
+    add(table, 0x22, "item_and_status", write([](World&, Item& i, std::uint16_t v) { i.flags &= v; }));
+    add(table, 0x50, "item_get_map_array", read([](const World&, const Item& i) { return i.mapnum; }));
+    add(table, 0x52, "item_set_map_array",
         write([](World&, Item& i, std::uint16_t v) { i.mapnum = static_cast<std::uint8_t>(v); }));
 }
 
-void register_type_flags(World& world) {
-    add(world, 0x1E, "item_get_family", read([](const World& w, const Item& i) { return family_of(w, i); }));
-    add(world, 0x1F, "item_get_type_flag", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void register_type_flags(IntrinsicTable& table) {
+    add(table, 0x1E, "item_get_family", read([](const World& w, const Item& i) { return family_of(w, i); }));
+    add(table, 0x1F, "item_get_type_flag", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Item* item = item_arg(w, args);
         return item && w.game_data.type_flags.lookup(item->shape).bit(u16(args, 4)) ? 1 : 0;
     });
-    add(world, 0x3D, "item_is_explosive", read([](const World& w, const Item& i) {
+    add(table, 0x3D, "item_is_explosive", read([](const World& w, const Item& i) {
             return w.game_data.type_flags.lookup(i.shape).explosive() ? 1 : 0;
         }));
-    add(world, 0xD7, "shape_get_family", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0xD7, "shape_get_family", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         return w.game_data.type_flags.lookup(u16(args, 0)).family();
     });
 }
 
-void register_weights(World& world) {
-    add(world, 0x2C, "item_get_weight", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+void register_weights(IntrinsicTable& table) {
+    add(table, 0x2C, "item_get_weight", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Item* item = item_arg(w, args);
         if (!item) return 0;
         if (args.process && servant::summon(w, w, w, *args.process, item->objid)) return 0;
         return static_cast<std::uint16_t>(script_weight(*item, w.game_data.type_flags));
     });
-    add(world, 0x2D, "item_get_total_weight",
+    add(table, 0x2D, "item_get_total_weight",
         read([](const World& w, const Item& i) { return total_weight(w, i.objid); }));
-    add(world, 0x2E, "item_get_surface_weight",
+    add(table, 0x2E, "item_get_surface_weight",
         read([](const World& w, const Item& i) { return surface_weight(w, i.objid, 0); }));
 }
 
-void register_kind_tests(World& world) {
-    add(world, 0x42, "item_is_npc", read([](const World&, const Item& i) { return i.as_actor() ? 1 : 0; }));
-    add(world, 0x80, "npc_is_busy", read_actor([](const World& w, const Actor& a) {
+void register_kind_tests(IntrinsicTable& table) {
+    add(table, 0x42, "item_is_npc", read([](const World&, const Item& i) { return i.as_actor() ? 1 : 0; }));
+    add(table, 0x80, "npc_is_busy", read_actor([](const World& w, const Actor& a) {
             return w.kernel.count_exact(a.objid, actor_anim_type) > 0 ? 1 : 0;
         }));
-    add(world, 0x81, "npc_enemies_near",
+    add(table, 0x81, "npc_enemies_near",
         read_actor([](World& w, const Actor& a) { return fighters_near(w, a) ? 1 : 0; }));
-    add(world, 0x82, "npc_is_in_combat", read_actor([](const World&, const Actor& a) {
+    add(table, 0x82, "npc_is_in_combat", read_actor([](const World&, const Actor& a) {
             return (a.actor_flags & actor_flag::in_combat) ? 1 : 0;
         }));
 }
 
 }  // namespace
 
-void register_item_property_intrinsics(World& world) {
-    register_fields(world);
-    register_type_flags(world);
-    register_weights(world);
-    register_kind_tests(world);
+void register_item_property_intrinsics(IntrinsicTable& table) {
+    register_fields(table);
+    register_type_flags(table);
+    register_weights(table);
+    register_kind_tests(table);
 }
 
 }  // namespace vr

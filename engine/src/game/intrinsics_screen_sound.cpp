@@ -101,105 +101,105 @@ std::uint16_t ignite_chaos(World& world, IntrinsicArgs& args) {
 
 }  // namespace
 
-void register_screen_sound_intrinsics(World& world) {
+void register_screen_sound_intrinsics(IntrinsicTable& table) {
     // Processes and text.
-    add(world, 0xCA, "proc_count", [](World& w, IntrinsicArgs& a) {
+    add(table, 0xCA, "proc_count", [](World& w, IntrinsicArgs& a) {
         return static_cast<std::uint16_t>(w.kernel.count_processes(u16(a, 0), u16(a, 2)));
     });
-    add(world, 0xCB, "proc_kill", kill_processes);
-    add(world, 0xCD, "proc_kill_2", kill_processes);
-    add(world, 0xB9, "num_to_string",
+    add(table, 0xCB, "proc_kill", kill_processes);
+    add(table, 0xCD, "proc_kill_2", kill_processes);
+    add(table, 0xB9, "num_to_string",
         [](World& w, IntrinsicArgs& a) { return w.usecode.new_string(std::to_string(i16(a, 0))); });
 
     // Sprites and the screen.
-    add(world, 0xD6, "sprite_create", [](World& w, IntrinsicArgs& a) {
+    add(table, 0xD6, "sprite_create", [](World& w, IntrinsicArgs& a) {
         return start_sprite(w, w, u16(a, 0), u16(a, 2), u16(a, 4), 1, u16(a, 6), u16(a, 8), u16(a, 10),
                             u8(a, 12));
     });
-    add(world, 0xD5, "sprite_create_ex", [](World& w, IntrinsicArgs& a) {
+    add(table, 0xD5, "sprite_create_ex", [](World& w, IntrinsicArgs& a) {
         return start_sprite(w, w, u16(a, 0), u16(a, 2), u16(a, 4), u16(a, 8), u16(a, 10), u16(a, 12), u16(a, 14),
                             u8(a, 16));
     });
-    add(world, 0xC8, "screen_invert",
+    add(table, 0xC8, "screen_invert",
         [](World& w, IntrinsicArgs& a) { return w.screen_invert(a.count >= 2 && u16(a, 0) != 0 ? 1 : 0); });
 
-    add(world, 0xDE, "fade_to_black", [](World& w, IntrinsicArgs&) {
+    add(table, 0xDE, "fade_to_black", [](World& w, IntrinsicArgs&) {
         return fade(w, screen_look::black(), plain_fade_runs, plain_fade_strength, nullptr);
     });
-    add(world, 0xDF, "fade_from_black",
+    add(table, 0xDF, "fade_from_black",
         [](World& w, IntrinsicArgs&) { return fade_from(w, screen_look::black()); });
-    add(world, 0xE2, "fade_to_white", [](World& w, IntrinsicArgs&) {
+    add(table, 0xE2, "fade_to_white", [](World& w, IntrinsicArgs&) {
         return fade(w, screen_look::white(), plain_fade_runs, plain_fade_strength, nullptr);
     });
-    add(world, 0xE3, "fade_from_white",
+    add(table, 0xE3, "fade_from_white",
         [](World& w, IntrinsicArgs&) { return fade_from(w, screen_look::white()); });
-    add(world, 0xE0, "fade_to_transform", fade_to_look);
-    add(world, 0xE1, "lightning_flash", lightning_flash);
-    add(world, 0xE4, "play_endgame", play_endgame);
+    add(table, 0xE0, "fade_to_transform", fade_to_look);
+    add(table, 0xE1, "lightning_flash", lightning_flash);
+    add(table, 0xE4, "play_endgame", play_endgame);
 
     // Sound effects.
-    add(world, 0xEC, "sfx_play",
+    add(table, 0xEC, "sfx_play",
         [](World& w, IntrinsicArgs& a) { return play(w, i16(a, 0), sfx_priority, 0); });
-    add(world, 0xED, "sfx_play_pri",
+    add(table, 0xED, "sfx_play_pri",
         [](World& w, IntrinsicArgs& a) { return play(w, i16(a, 0), u8(a, 2), 0); });
-    add(world, 0xEE, "sfx_play_at",
+    add(table, 0xEE, "sfx_play_at",
         [](World& w, IntrinsicArgs& a) { return play(w, i16(a, 0), u16(a, 2), u16(a, 4)); });
-    add(world, 0xEF, "sfx_loop",
+    add(table, 0xEF, "sfx_loop",
         [](World& w, IntrinsicArgs& a) { return loop(w, i16(a, 0), sfx_priority, 0); });
-    add(world, 0xF0, "sfx_loop_pri",
+    add(table, 0xF0, "sfx_loop_pri",
         [](World& w, IntrinsicArgs& a) { return loop(w, i16(a, 0), u8(a, 2), 0); });
     // The item is read as a signed word but names an object id, as the other sound calls do.
-    add(world, 0xF1, "sfx_loop_at",
+    add(table, 0xF1, "sfx_loop_at",
         [](World& w, IntrinsicArgs& a) { return loop(w, i16(a, 0), u16(a, 2), u16(a, 4)); });
-    add(world, 0xF2, "sfx_is_playing", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xF2, "sfx_is_playing", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         return w.sound && w.sound->is_playing(i16(a, 0)) ? 1 : 0;
     });
-    add(world, 0xF3, "sfx_set_volume", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xF3, "sfx_set_volume", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         if (w.sound) w.sound->set_sound_volume(i16(a, 0), u8(a, 2));
         return 0;
     });
-    add(world, 0xF4, "sfx_stop", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xF4, "sfx_stop", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         if (w.sound) w.sound->stop_sound(i16(a, 0));
         return 0;
     });
-    add(world, 0xF5, "sfx_stop_at", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xF5, "sfx_stop_at", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         if (w.sound) w.sound->stop_item_sound(i16(a, 0), u16(a, 2));
         return 0;
     });
-    add(world, 0xF6, "sound_init", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
-    add(world, 0xF7, "sound_deinit", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
+    add(table, 0xF6, "sound_init", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
+    add(table, 0xF7, "sound_deinit", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
 
     // Music.
-    add(world, 0xBB, "music_play", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xBB, "music_play", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         if (w.sound) w.sound->set_map_music(u8(a, 0));
         return 0;
     });
-    add(world, 0xFA, "music_play_direct", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
+    add(table, 0xFA, "music_play_direct", [](World& w, IntrinsicArgs& a) -> std::uint16_t {
         if (w.sound) w.sound->play_music_now(u16(a, 0) & music_track_mask);
         return 0;
     });
-    add(world, 0xF8, "music_stop", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xF8, "music_stop", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         if (w.sound) w.sound->stop_music();
         return 0;
     });
-    add(world, 0xF9, "music_stop_slow", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xF9, "music_stop_slow", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         if (w.sound) w.sound->fade_out_music();
         return 0;
     });
 
     // Other.
-    add(world, 0xFB, "mirtos_balls", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
-    add(world, 0xFC, "cheats_enabled", [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.cheats_on; });
-    add(world, 0xFD, "mark_cheater", [](World& w, IntrinsicArgs&) -> std::uint16_t {
+    add(table, 0xFB, "mirtos_balls", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
+    add(table, 0xFC, "cheats_enabled", [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.cheats_on; });
+    add(table, 0xFD, "mark_cheater", [](World& w, IntrinsicArgs&) -> std::uint16_t {
         w.cheater_marked = true;
         return 0;
     });
-    add(world, 0xFE, "is_game_running", [](World&, IntrinsicArgs&) -> std::uint16_t { return 1; });
+    add(table, 0xFE, "is_game_running", [](World&, IntrinsicArgs&) -> std::uint16_t { return 1; });
 
     // Spells.
-    add(world, 0xB8, "cast_grant_peace",
+    add(table, 0xB8, "cast_grant_peace",
         [](World& w, IntrinsicArgs&) { return start_grant_peace(w, w, w, w, w); });
-    add(world, 0xBD, "ignite_chaos", ignite_chaos);
+    add(table, 0xBD, "ignite_chaos", ignite_chaos);
 }
 
 }  // namespace vr

@@ -48,9 +48,16 @@ bool GameData::load(const GameFolder& game_folder) {
     }
 
     if (!load_required()) return false;
+    decode_fonts();
     load_optional();
     identify_copy();
     return true;
+}
+
+void GameData::decode_fonts() {
+    const std::uint32_t count = fonts.count();
+    decoded_fonts.assign(count, Font{});
+    for (std::uint32_t i = 0; i < count; ++i) decoded_fonts[i].init(fonts.shape(i), static_cast<std::int32_t>(i));
 }
 
 void GameData::find_usecode_file() {

@@ -7,6 +7,7 @@
 
 #include "gamedata/anim_data.h"
 #include "gamedata/flex.h"
+#include "gamedata/font.h"
 #include "gamedata/game_folder.h"
 #include "gamedata/palette.h"
 #include "gamedata/shape_archive.h"
@@ -87,6 +88,9 @@ public:
     ShapeArchive shapes;
     ShapeArchive gumps;
     ShapeArchive fonts;
+    // Every font of `fonts` with its glyphs decoded, by font number: made once by `decode_fonts`
+    // and shared read-only by the worlds built over this data.
+    std::vector<Font> decoded_fonts;
     ShapeArchive mouse;  // the single cursor shape file as shape 0
     TypeFlags type_flags;
     AnimData anim;
@@ -128,6 +132,10 @@ public:
     // or parse ("cannot parse " + path, and ": " + the reason where the reader gives one). A failed
     // load leaves the object partly filled and not fit for use.
     bool load(const GameFolder& game_folder);
+
+    // Decodes every font of `fonts` into `decoded_fonts`; `load` calls it, data filled by hand calls
+    // it once its fonts are in place.
+    void decode_fonts();
 
     // `path` with the letter after its first '/' replaced by `language` when that file exists in the
     // loaded folder ("STATIC/EINTRO.SKF" -> "STATIC/GINTRO.SKF"), else `path` unchanged.

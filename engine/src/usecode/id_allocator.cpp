@@ -39,21 +39,22 @@ void IdAllocator::push_back(std::uint32_t begin, std::uint32_t end) {
             return;
         }
     }
-    if (m_run_count == m_runs.size()) grow_ring(std::max(first_ring_size, 2 * m_runs.size()));
+    if (m_run_count == m_ring_size) grow_ring(std::max(first_ring_size, 2 * m_ring_size));
     run_at(m_run_count++) = {begin, end};
 }
 
 void IdAllocator::grow_ring(std::size_t size) {
-    std::vector<Run> grown(size);
+    std::unique_ptr<Run[]> grown = std::make_unique_for_overwrite<Run[]>(size);
     for (std::size_t i = 0; i < m_run_count; ++i) grown[i] = run_at(i);
     m_runs = std::move(grown);
+    m_ring_size = size;
     m_head = 0;
 }
 
 void IdAllocator::reserve_runs(std::size_t count) {
-    std::size_t size = std::max<std::size_t>(m_runs.size(), first_ring_size);
+    std::size_t size = std::max<std::size_t>(m_ring_size, first_ring_size);
     while (size < count) size *= 2;
-    if (size != m_runs.size()) grow_ring(size);
+    if (size != m_ring_size) grow_ring(size);
 }
 
 void IdAllocator::reset(std::uint32_t first, std::uint32_t last) {
@@ -71,7 +72,7 @@ std::uint16_t IdAllocator::alloc() {
         const std::uint32_t id = front.begin++;
         --m_queued;
         if (front.begin == front.end) {
-            m_head = (m_head + 1) & (m_runs.size() - 1);
+            m_head = (m_head + 1) & (m_ring_size - 1);
             --m_run_count;
         }
         if (!in_range(id) || is_used(id)) continue;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vr {
@@ -31,14 +33,19 @@ public:
     // Room for `count` runs in the queue without growing it; it never shrinks.
     void reserve_runs(std::size_t count);
     // Frees every used number of begin..end - 1 for which `unclaimed(id)` holds, as `free` would one by
-    // one in rising order, but queued as runs and with whole bytes of unused numbers stepped over: what
+    // one in rising order, but queued as runs and with whole words of unused numbers stepped over: what
     // a load does for the numbers that its saved objects did not take back.
     template <class Unclaimed>
     void free_unclaimed(std::uint32_t begin, std::uint32_t end, Unclaimed unclaimed) {
         if (begin < m_first) begin = m_first;
         if (end > m_last + 1) end = m_last + 1;
         for (std::uint32_t id = begin; id < end;) {
-            if ((id - m_first) % 8 == 0 && m_used[(id - m_first) / 8] == 0) {
+            const std::uint32_t offset = id - m_first;
+            if (offset % 64 == 0 && offset / 8 + 8 <= m_used.size() && no_used_in_eight_bytes(offset / 8)) {
+                id += 64;
+                continue;
+            }
+            if (offset % 8 == 0 && m_used[offset / 8] == 0) {
                 id += 8;
                 continue;
             }
@@ -89,19 +96,26 @@ private:
     void push_back(std::uint32_t begin, std::uint32_t end);
     void grow_ring(std::size_t size);
     void clear_queue();
+    bool no_used_in_eight_bytes(std::size_t byte) const {
+        std::uint64_t word;
+        std::memcpy(&word, m_used.data() + byte, sizeof word);
+        return word == 0;
+    }
     void clear_used(std::uint32_t id) {
         m_used[(id - m_first) / 8] &= static_cast<std::uint8_t>(~(1u << ((id - m_first) % 8)));
     }
-    Run& run_at(std::size_t i) { return m_runs[(m_head + i) & (m_runs.size() - 1)]; }
-    const Run& run_at(std::size_t i) const { return m_runs[(m_head + i) & (m_runs.size() - 1)]; }
+    Run& run_at(std::size_t i) { return m_runs[(m_head + i) & (m_ring_size - 1)]; }
+    const Run& run_at(std::size_t i) const { return m_runs[(m_head + i) & (m_ring_size - 1)]; }
 
     std::uint32_t m_first = 1;
     std::uint32_t m_last = 0;
     // The used bits as they are saved: bit i % 8 of byte i / 8 for number first + i.
     std::vector<std::uint8_t> m_used;
-    // The queue's runs, front to back, in a ring of m_runs (a power of two in size, never shrunk, so
-    // that steady handing out and freeing allocate nothing) from m_head on.
-    std::vector<Run> m_runs;
+    // The queue's runs, front to back, in a ring of m_ring_size runs (a power of two, never shrunk, so
+    // that steady handing out and freeing allocate nothing) from m_head on. The ring is left
+    // uninitialised: a large reserve costs address space, and only the runs in use touch memory.
+    std::unique_ptr<Run[]> m_runs;
+    std::size_t m_ring_size = 0;
     std::size_t m_head = 0;
     std::size_t m_run_count = 0;
     // The numbers in all runs.

@@ -5,10 +5,28 @@
 
 namespace vr {
 
+void IntrinsicTable::set(std::uint32_t number, Intrinsic fn, const char* name) {
+    if (number >= count) return;
+    functions[number] = std::move(fn);
+    if (name) names[number] = name;
+}
+
 void UCMachine::register_intrinsic(std::uint32_t number, Intrinsic fn, const char* name) {
-    if (number >= intrinsic_count) return;
-    intrinsics[number] = std::move(fn);
-    if (name) intrinsic_names[number] = name;
+    own_intrinsics.set(number, std::move(fn), name);
+}
+
+const Intrinsic& UCMachine::intrinsic(std::uint32_t number) const {
+    static const Intrinsic none;
+    if (number >= intrinsic_count) return none;
+    if (own_intrinsics.functions[number] || !shared_intrinsics) return own_intrinsics.functions[number];
+    return shared_intrinsics->functions[number];
+}
+
+const std::string& UCMachine::intrinsic_name(std::uint32_t number) const {
+    static const std::string none;
+    if (number >= intrinsic_count) return none;
+    if (own_intrinsics.functions[number] || !shared_intrinsics) return own_intrinsics.names[number];
+    return shared_intrinsics->names[number];
 }
 
 bool UCMachine::call_intrinsic(UCProcess& process, std::uint32_t n, std::uint16_t number) {
@@ -16,8 +34,8 @@ bool UCMachine::call_intrinsic(UCProcess& process, std::uint32_t n, std::uint16_
     IntrinsicArgs args{this, &process, process.stack.data() + process.sp, n, number};
     if (number < intrinsic_count) {
         ++intrinsic_calls[number];
-        if (intrinsics[number]) {
-            process.retval = intrinsics[number](args);
+        if (const Intrinsic& fn = intrinsic(number)) {
+            process.retval = fn(args);
             return true;
         }
     }

@@ -7,11 +7,15 @@
 
 namespace vr {
 
-Kernel::Kernel() : table(table_size, nullptr) {
+Kernel::Kernel() {
+    // Room for every pid, claimed but left untouched: the table grows within it as pids are handed
+    // out, so a kernel costs what its processes use and a long game never reallocates it.
+    table.reserve(table_size);
     pids.reset(first_pid, last_pid);
     doomed_scratch.reserve(64);
     // Pids end in any order, each freed one a run of its own until its neighbours follow: room for
-    // the most runs the range can split into keeps a long game from growing the ring in a frame.
+    // the most runs the range can split into keeps a long game from growing the ring in a frame. The
+    // ring's memory is touched only as runs fill it.
     pids.reserve_runs(table_size / 2);
 }
 
@@ -29,7 +33,7 @@ std::uint16_t Kernel::link(std::unique_ptr<Process>& process, bool at_end) {
     p.kernel = this;
     p.pid = pid;
     p.sequence = ++last_sequence;
-    table[pid] = &p;
+    place(pid, &p);
     const RunList::iterator where =
         at_end ? run_list.end() : in_pass ? std::next(pass_position) : run_list.begin();
     // A node of an ended process is used again: processes start and end all through a game.
@@ -123,7 +127,12 @@ void Kernel::run_pass() {
 }
 
 Process* Kernel::get_process(std::uint32_t pid) const {
-    return pid < table_size ? table[pid] : nullptr;
+    return pid < table.size() ? table[pid] : nullptr;
+}
+
+void Kernel::place(std::uint16_t pid, Process* process) {
+    if (pid >= table.size()) table.resize(pid + std::size_t{1}, nullptr);
+    table[pid] = process;
 }
 
 namespace {
@@ -177,7 +186,7 @@ void Kernel::reset() {
     // Detach first so that no destructor can reach a half-emptied kernel through its process.
     RunList doomed;
     doomed.swap(run_list);
-    std::fill(table.begin(), table.end(), nullptr);
+    table.clear();
     doomed.clear();
     pids.reset(first_pid, last_pid);
     pass_position = run_list.end();

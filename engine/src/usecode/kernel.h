@@ -78,7 +78,9 @@ public:
     RunList run_list;
     // The pids terminate_matching collects; a nested call appends after and trims back to its own.
     std::vector<std::uint16_t> doomed_scratch;
-    std::vector<Process*> table;  // table_size entries, indexed by pid
+    // The process of each pid, indexed by pid, up to the highest pid in use since the last reset;
+    // its capacity is table_size from the start.
+    std::vector<Process*> table;
     IdAllocator pids;
     RunList::iterator pass_position{};
     bool in_pass = false;
@@ -95,6 +97,8 @@ private:
     RunList spare_nodes;
 
     std::uint16_t link(std::unique_ptr<Process>& process, bool at_end);
+    // Enters the process under its pid, growing the table within its capacity.
+    void place(std::uint16_t pid, Process* process);
     // Places a woken process so that the running pass visits it next.
     void move_after_pass_position(Process& process);
     // Takes a removed process's pid out of every waiter list, so a later holder of the pid is

@@ -98,12 +98,12 @@ bool Kernel::load(SaveReader& in, const ProcessFactory& factory) {
         if (!in.bad()) process->load(in);
         if (in.bad()) return fail();
         const std::uint16_t pid = process->pid;
-        if (pid == 0 || pid >= table_size || table[pid]) return fail();
+        if (pid == 0 || pid >= table_size || get_process(pid)) return fail();
 
         Process& p = *process;
         p.kernel = this;
         p.sequence = ++last_sequence;
-        table[pid] = &p;
+        place(pid, &p);
         p.run_node = run_list.insert(run_list.end(), std::move(process));
         pids.mark_used(pid);
     }
@@ -118,7 +118,7 @@ bool Kernel::load(SaveReader& in, const ProcessFactory& factory) {
 
 void Kernel::free_unclaimed_pids() {
     // The saved allocator still marks the pids of processes that were not saved.
-    pids.free_unclaimed(first_pid, last_pid + 1, [&](std::uint32_t pid) { return table[pid] == nullptr; });
+    pids.free_unclaimed(first_pid, last_pid + 1, [&](std::uint32_t pid) { return get_process(pid) == nullptr; });
 }
 
 }  // namespace vr

@@ -29,6 +29,17 @@ class UsecodeHost;
 // An intrinsic: a native function a script calls by number; returns the call's 16-bit result.
 using Intrinsic = std::function<std::uint16_t(IntrinsicArgs&)>;
 
+// The intrinsics by number, with their names. A game's set-up fills one for the whole program and
+// every machine that runs the game's scripts shares it.
+struct IntrinsicTable {
+    static constexpr std::uint32_t count = 258;
+    std::array<Intrinsic, count> functions;
+    std::array<std::string, count> names;
+
+    // Fills a slot; numbers past the table are ignored, a null name keeps the old one.
+    void set(std::uint32_t number, Intrinsic fn, const char* name);
+};
+
 // Whether a spawned process runs its first turn inside the spawning call.
 enum class RunNow : bool { no, yes };
 
@@ -38,7 +49,7 @@ enum class RunNow : bool { no, yes };
 class UCMachine {
 public:
     static constexpr std::uint32_t global_bits = 4096;
-    static constexpr std::uint32_t intrinsic_count = 258;
+    static constexpr std::uint32_t intrinsic_count = IntrinsicTable::count;
     static constexpr std::uint16_t first_id = 1;
     static constexpr std::uint16_t last_id = 65534;
     static constexpr std::uint32_t stack_size = 4096;
@@ -130,8 +141,16 @@ public:
     // not fit in those bytes.
     static std::uint32_t instruction_length(const std::uint8_t* code, std::uint32_t remaining);
 
-    // Fills an intrinsic slot; numbers past the table are ignored, a null name keeps the old one.
+    // Fills an intrinsic slot of this machine's own, which goes before the shared table's; numbers
+    // past the table are ignored, a null name keeps the old one.
     void register_intrinsic(std::uint32_t number, Intrinsic fn, const char* name);
+    // Shares a table (which must outlive the machine) for the slots the machine has not filled.
+    void share_intrinsics(const IntrinsicTable& table) { shared_intrinsics = &table; }
+    // The intrinsic a call of `number` runs: the machine's own, else the shared table's; an empty
+    // function for none.
+    const Intrinsic& intrinsic(std::uint32_t number) const;
+    // The name of that intrinsic; empty for none.
+    const std::string& intrinsic_name(std::uint32_t number) const;
     // Calls intrinsic `number` with the top n bytes of the process's stack as arguments and sets
     // the process's retval. False, with nothing called, when the n bytes pass the stack's end.
     bool call_intrinsic(UCProcess& process, std::uint32_t n, std::uint16_t number);
@@ -159,8 +178,8 @@ public:
     IdSlots<UCList> lists;
     IdAllocator string_ids;
     IdAllocator list_ids;
-    std::array<Intrinsic, intrinsic_count> intrinsics;
-    std::array<std::string, intrinsic_count> intrinsic_names;
+    IntrinsicTable own_intrinsics;
+    const IntrinsicTable* shared_intrinsics = nullptr;
     std::array<std::uint64_t, intrinsic_count> intrinsic_calls{};
     std::set<std::uint16_t> missing_intrinsics;
     // The process that last adopted a string or list id, and whether the id still holds what it

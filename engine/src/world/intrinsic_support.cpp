@@ -45,12 +45,13 @@ bool write_point(const IntrinsicArgs& args, std::uint32_t offset, const UCPoint&
     return args.write_through(offset, bytes);
 }
 
-void add(World& world, std::uint16_t number, const char* name, Body body) {
+void add(IntrinsicTable& table, std::uint16_t number, const char* name, Body body) {
     // Bodies write item fields in place, shapes among them: the map's scan candidates are taken
     // afresh after any call, and before it for a body that searches after writing.
-    world.usecode.register_intrinsic(
+    table.set(
         number,
-        [&world, body = std::move(body)](IntrinsicArgs& args) {
+        [body = std::move(body)](IntrinsicArgs& args) {
+            World& world = static_cast<World&>(*args.machine->host);
             world.map.note_shapes_changed();
             const std::uint16_t answer = body(world, args);
             world.map.note_shapes_changed();

@@ -10,6 +10,7 @@ class World;
 class WorldObjects;
 class Item;
 class Actor;
+struct IntrinsicTable;
 
 // The conventions every intrinsic body follows: arguments by byte offset (0 past the call's bytes),
 // the item argument as a usecode pointer at offset 0, objects that are missing or of the wrong kind
@@ -49,15 +50,16 @@ Actor* actor_arg(WorldObjects& world, const IntrinsicArgs& args, std::uint32_t o
 bool read_point(const IntrinsicArgs& args, std::uint32_t offset, UCPoint& out);
 bool write_point(const IntrinsicArgs& args, std::uint32_t offset, const UCPoint& point);
 
-// An intrinsic body bound to its World at registration.
+// An intrinsic body, given at each call the World whose machine calls it.
 using Body = std::function<std::uint16_t(World&, IntrinsicArgs&)>;
-// Registers a body under a number and name with the World's usecode machine.
-void add(World& world, std::uint16_t number, const char* name, Body body);
+// Enters a body under a number and name in the table. At a call the World is the calling machine's
+// host, which must be a World.
+void add(IntrinsicTable& table, std::uint16_t number, const char* name, Body body);
 
 }  // namespace intrinsic
 
 // Registers the world's own family of intrinsics, position and geometry, which asks nothing of the
 // libraries above the world (intrinsics_item_position.cpp).
-void register_item_position_intrinsics(World& world);
+void register_item_position_intrinsics(IntrinsicTable& table);
 
 }  // namespace vr

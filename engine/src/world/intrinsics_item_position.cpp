@@ -104,25 +104,25 @@ intrinsic::Body of_pair(Fn fn) {
 
 }  // namespace
 
-void register_item_position_intrinsics(World& world) {
-    add(world, 0x02, "item_touch", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
-    add(world, 0x03, "item_get_x", of_item([](const World& w, const Item& i) { return root_point(w, i).x; }));
-    add(world, 0x04, "item_get_y", of_item([](const World& w, const Item& i) { return root_point(w, i).y; }));
-    add(world, 0x05, "item_get_z", of_item([](const World& w, const Item& i) { return root_point(w, i).z; }));
-    add(world, 0x06, "item_get_center_x",
+void register_item_position_intrinsics(IntrinsicTable& table) {
+    add(table, 0x02, "item_touch", [](World&, IntrinsicArgs&) -> std::uint16_t { return 0; });
+    add(table, 0x03, "item_get_x", of_item([](const World& w, const Item& i) { return root_point(w, i).x; }));
+    add(table, 0x04, "item_get_y", of_item([](const World& w, const Item& i) { return root_point(w, i).y; }));
+    add(table, 0x05, "item_get_z", of_item([](const World& w, const Item& i) { return root_point(w, i).z; }));
+    add(table, 0x06, "item_get_center_x",
         of_item([](const World& w, const Item& i) { return root_point(w, i).x - footprint_of(w, i).x / 2; }));
-    add(world, 0x07, "item_get_center_y",
+    add(table, 0x07, "item_get_center_y",
         of_item([](const World& w, const Item& i) { return root_point(w, i).y - footprint_of(w, i).y / 2; }));
-    add(world, 0x08, "item_get_center_z",
+    add(table, 0x08, "item_get_center_z",
         of_item([](const World& w, const Item& i) { return root_point(w, i).z + footprint_of(w, i).z / 2; }));
-    add(world, 0x0C, "item_get_point", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x0C, "item_get_point", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Item* item = item_arg(w, args);
         if (!item) return 0;
         const WorldPoint p = root_point(w, *item);
         intrinsic::write_point(args, 4, {low16(p.x), low16(p.y), static_cast<std::uint8_t>(p.z)});
         return 0;
     });
-    add(world, 0x23, "item_get_footpad", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x23, "item_get_footpad", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Item* item = item_arg(w, args);
         if (!item) return 0;
         const TypeFlagRecord& r = w.game_data.type_flags.lookup(item->shape);
@@ -134,33 +134,33 @@ void register_item_position_intrinsics(World& world) {
         args.write_u16_through(12, r.footprint_z());
         return 0;
     });
-    add(world, 0x25, "item_overlaps", of_pair([](const World& w, const Item& a, const Item& b) {
+    add(table, 0x25, "item_overlaps", of_pair([](const World& w, const Item& a, const Item& b) {
             const Overlap o = overlap_of(w, a, b);
             return o.xy && o.z;
         }));
-    add(world, 0x26, "item_overlaps_xy",
+    add(table, 0x26, "item_overlaps_xy",
         of_pair([](const World& w, const Item& a, const Item& b) { return overlap_of(w, a, b).xy; }));
-    add(world, 0x27, "item_is_on", of_pair([](const World& w, const Item& a, const Item& b) {
+    add(table, 0x27, "item_is_on", of_pair([](const World& w, const Item& a, const Item& b) {
             const Overlap o = overlap_of(w, a, b);
             return o.xy && o.on_top;
         }));
-    add(world, 0x55, "item_can_reach", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x55, "item_can_reach", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Item* a = item_arg(w, args);
         const Item* b = other_arg(w, args);
         return a && b && w.can_reach(a->objid, b->objid, intrinsic::i16(args, 6)) ? 1 : 0;
     });
-    add(world, 0x56, "item_get_range", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x56, "item_get_range", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const Item* a = item_arg(w, args);
         const Item* b = other_arg(w, args);
         return a && b ? low16(range_between(w, *a, *b)) : 0;
     });
-    add(world, 0x58, "item_dir_to_xy",
+    add(table, 0x58, "item_dir_to_xy",
         [](World& w, IntrinsicArgs& args) -> std::uint16_t { return dir_with_point(w, args, true); });
-    add(world, 0x59, "item_dir_from_xy",
+    add(table, 0x59, "item_dir_from_xy",
         [](World& w, IntrinsicArgs& args) -> std::uint16_t { return dir_with_point(w, args, false); });
-    add(world, 0x5A, "item_dir_to_item",
+    add(table, 0x5A, "item_dir_to_item",
         [](World& w, IntrinsicArgs& args) -> std::uint16_t { return dir_to_item(w, args); });
-    add(world, 0x5B, "item_dir_from_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
+    add(table, 0x5B, "item_dir_from_item", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         // Only the 0..7 of a found pair is flipped; no pair stays 0.
         Item* a = item_arg(w, args);
         Item* b = other_arg(w, args);

@@ -2,9 +2,15 @@
 
 namespace vr {
 
+ObjectTable::ObjectTable() {
+    // Room for every id, claimed but left untouched: the slots grow within it as ids are taken, so
+    // a table costs what its objects use and a long game never reallocates it.
+    m_slots.reserve(slot_count);
+    reset();
+}
+
 void ObjectTable::reset() {
     m_slots.clear();
-    m_slots.resize(slot_count);
     m_item_ids.reset(first_item_id, last_item_id);
     m_actor_ids.reset(first_actor_id, last_actor_id);
     m_item_ids.mark_used(reserved_id);
@@ -13,6 +19,7 @@ void ObjectTable::reset() {
 
 void ObjectTable::store(std::uint16_t id, std::unique_ptr<Item> item) {
     item->objid = id;
+    if (id >= m_slots.size()) m_slots.resize(id + std::size_t{1});
     if (!m_slots[id]) ++m_count;
     m_slots[id] = std::move(item);
 }
@@ -32,7 +39,7 @@ std::uint16_t ObjectTable::add_actor(std::unique_ptr<Actor>&& actor) {
 }
 
 bool ObjectTable::assign_id(std::uint16_t id, std::unique_ptr<Item>&& item) {
-    if (id == 0 || id >= m_slots.size() || m_slots[id]) return false;
+    if (id == 0 || id >= slot_count || find(id)) return false;
     allocator_for(id).mark_used(id);
     store(id, std::move(item));
     return true;
@@ -53,7 +60,7 @@ std::unique_ptr<Item> ObjectTable::set_aside(std::uint16_t id) {
 }
 
 void ObjectTable::put_back(std::uint16_t id, std::unique_ptr<Item> item) {
-    if (id == 0 || id >= m_slots.size() || m_slots[id] || !item) return;
+    if (id == 0 || id >= slot_count || find(id) || !item) return;
     store(id, std::move(item));
 }
 
@@ -65,9 +72,8 @@ void ObjectTable::save_ids(SaveWriter& out) const {
 void ObjectTable::load_ids(SaveReader& in) {
     m_item_ids.load(in);
     m_actor_ids.load(in);
-    const std::uint32_t slots = static_cast<std::uint32_t>(m_slots.size());
-    m_actor_ids.free_unclaimed(1, slots, [&](std::uint32_t id) { return !m_slots[id]; });
-    m_item_ids.free_unclaimed(1, slots, [&](std::uint32_t id) { return id != reserved_id && !m_slots[id]; });
+    m_actor_ids.free_unclaimed(1, slot_count, [&](std::uint32_t id) { return !find(id); });
+    m_item_ids.free_unclaimed(1, slot_count, [&](std::uint32_t id) { return id != reserved_id && !find(id); });
 }
 
 }  // namespace vr

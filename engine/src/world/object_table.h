@@ -17,7 +17,7 @@ class SaveWriter;
 // are never handed out.
 class ObjectTable {
 public:
-    // Slots after a reset: ids 0 to 32767. Slot 0 is never filled.
+    // Ids 0 to 32767 have a slot. Slot 0 is never filled.
     static constexpr std::uint32_t slot_count = 32768;
     static constexpr std::uint16_t first_actor_id = 1;
     static constexpr std::uint16_t last_actor_id = 255;
@@ -26,11 +26,11 @@ public:
     // Reserved by the game's scripts; never handed out, never freed back into circulation.
     static constexpr std::uint16_t reserved_id = 666;
 
-    ObjectTable() { reset(); }
+    ObjectTable();
     ObjectTable(const ObjectTable&) = delete;
     ObjectTable& operator=(const ObjectTable&) = delete;
 
-    // Destroys every object, restores 32768 empty slots and both id ranges.
+    // Destroys every object and restores both id ranges.
     void reset();
     // Stores an item under the next item id and returns the id. When no id is left: 0, and the item
     // stays with the caller: the pointer is moved from only when the item is stored.
@@ -52,6 +52,8 @@ public:
     // The object under an id, or null; any id is safe to ask.
     Item* find(std::uint32_t id) const { return id < m_slots.size() ? m_slots[id].get() : nullptr; }
     std::uint64_t object_count() const { return m_count; }
+    // One past the highest id that has held an object since the last reset: every object's id is
+    // below it, so a walk over the objects stops there.
     std::size_t size() const { return m_slots.size(); }
 
     IdAllocator& item_ids() { return m_item_ids; }
@@ -71,6 +73,7 @@ private:
     // Puts an object with an id already taken into its slot.
     void store(std::uint16_t id, std::unique_ptr<Item> item);
 
+    // Up to size(); the capacity is slot_count from the start, so filling slots never reallocates.
     std::vector<std::unique_ptr<Item>> m_slots;
     IdAllocator m_item_ids;
     IdAllocator m_actor_ids;

@@ -37,11 +37,7 @@ World::World(const GameData& data)
     map.hooks = this;
     usecode.host = this;
     note("hooks");
-    const std::uint32_t font_count = data.fonts.count();
-    fonts.resize(font_count);
-    for (std::uint32_t i = 0; i < font_count; ++i)
-        fonts[i].init(data.fonts.shape(i), static_cast<std::int32_t>(i));
-    note("fonts");
+    fonts = data.decoded_fonts;
 }
 
 World::~World() {

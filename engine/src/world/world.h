@@ -50,6 +50,11 @@ public:
 
     // One world step.
     void tick();
+    // Takes the world back to what the game's set-up built, without building it again: every object,
+    // process, window and feature state goes, the generator starts again from its seed, the counters
+    // from 0 and the saved settings from their defaults. Its save image then equals a freshly built
+    // world's, and a new game on it equals one on a fresh world. Never called from inside a step.
+    void reset();
 
     // UsecodeHost.
     void loop_search(int kind, std::uint16_t a, std::uint16_t b, std::span<const std::uint8_t> script,

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ public:
     // The screen inversion, 0 (none) to 32768 (whole).
     std::int32_t inversion = 0;
     MenuRequest menu_request;
-    std::vector<Font> fonts;
+    // The fonts by number: the game data's decoded fonts, which every world over the data shares.
+    std::span<const Font> fonts;
     // What the game mode records of the player's input for the Avatar mover.
     SteeringState steering;
 

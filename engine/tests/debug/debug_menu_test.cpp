@@ -159,7 +159,9 @@ namespace {
 TEST_F(DebugMenu, AFontWithoutHeightStillGivesRows) {
     static const Shape no_glyphs;
     ASSERT_FALSE(world.fonts.empty());
-    world.fonts[0].init(&no_glyphs, 0);
+    std::vector<Font> fonts(world.fonts.begin(), world.fonts.end());
+    fonts[0].init(&no_glyphs, 0);
+    world.fonts = fonts;
     ASSERT_LT(world.font(0).height() + world.font(0).line_adjustment() + 1, 1);
     DebugMenuGump& m = open({plain("a"), plain("b")});
     EXPECT_EQ(m.row_height(), 1);

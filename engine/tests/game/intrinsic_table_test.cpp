@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/intrinsics.h"
+#include "kit/intrinsic_calls.h"
 #include "kit/world_fixture.h"
 #include "world/world.h"
 
@@ -236,24 +238,45 @@ TEST(IntrinsicTable, EveryNumberButTheEmptyOnesIsRegisteredAndNamed) {
     const UCMachine& uc = t.world->usecode;
     ASSERT_EQ(empty_numbers.size(), 59u);
     ASSERT_EQ(named_intrinsics.size(), 199u);
-    ASSERT_EQ(uc.intrinsics.size(), 258u);
+    ASSERT_EQ(UCMachine::intrinsic_count, 258u);
     std::map<std::uint16_t, std::string> expected;
     for (const auto& [n, name] : named_intrinsics) {
         EXPECT_TRUE(expected.emplace(n, name).second) << n << " is listed once";
         EXPECT_FALSE(empty_numbers.count(n)) << n << " is not also left empty";
     }
-    for (std::uint16_t n = 0; n < uc.intrinsics.size(); ++n) {
+    for (std::uint16_t n = 0; n < UCMachine::intrinsic_count; ++n) {
         SCOPED_TRACE(n);
         const auto named = expected.find(n);
         if (empty_numbers.count(n)) {
-            EXPECT_FALSE(uc.intrinsics[n]) << "left empty";
-            EXPECT_TRUE(uc.intrinsic_names[n].empty());
+            EXPECT_FALSE(uc.intrinsic(n)) << "left empty";
+            EXPECT_TRUE(uc.intrinsic_name(n).empty());
         } else {
             ASSERT_NE(named, expected.end()) << "every number is either named or left empty";
-            EXPECT_TRUE(uc.intrinsics[n]) << "every other number is registered";
-            EXPECT_EQ(uc.intrinsic_names[n], named->second);
+            EXPECT_TRUE(uc.intrinsic(n)) << "every other number is registered";
+            EXPECT_EQ(uc.intrinsic_name(n), named->second);
         }
     }
+}
+
+// One table serves every world: each call acts on the world whose machine makes it, and a slot a
+// machine fills of its own goes before the shared one for that machine alone.
+TEST(IntrinsicTable, WorldsShareOneTableAndEachCallReachesItsOwnWorld) {
+    kit::TestWorld first;
+    kit::TestWorld second;
+    const std::uint16_t a = first.place(7, 100, 100, 0);
+    const std::uint16_t b = second.place(9, 100, 100, 0);
+    constexpr std::uint16_t item_get_shape = 0x0D;
+    EXPECT_EQ(&first.world->usecode.intrinsic(item_get_shape), &game_intrinsics().functions[item_get_shape]);
+    EXPECT_EQ(&second.world->usecode.intrinsic(item_get_shape), &game_intrinsics().functions[item_get_shape]);
+    EXPECT_EQ(kit::call_intrinsic(*first.world, item_get_shape, kit::ArgBytes{}.item(a).bytes), 7);
+    EXPECT_EQ(kit::call_intrinsic(*second.world, item_get_shape, kit::ArgBytes{}.item(b).bytes), 9);
+
+    second.world->usecode.register_intrinsic(item_get_shape, [](IntrinsicArgs&) -> std::uint16_t { return 42; },
+                                             "stand_in");
+    EXPECT_EQ(kit::call_intrinsic(*second.world, item_get_shape, kit::ArgBytes{}.item(b).bytes), 42);
+    EXPECT_EQ(second.world->usecode.intrinsic_name(item_get_shape), "stand_in");
+    EXPECT_EQ(kit::call_intrinsic(*first.world, item_get_shape, kit::ArgBytes{}.item(a).bytes), 7);
+    EXPECT_EQ(first.world->usecode.intrinsic_name(item_get_shape), "item_get_shape");
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST(AvatarIntrinsics, EveryNumberOfTheFamilyIsRegisteredUnderItsName) {
         {0xE9, "avatar_clear_combat"}, {0xEA, "avatar_set_combat"},  {0xEB, "avatar_is_in_combat"}};
     kit::TestWorld w;
     for (const auto& [number, name] : table) {
-        EXPECT_TRUE(w.world->usecode.intrinsics[number]) << name;
-        EXPECT_EQ(w.world->usecode.intrinsic_names[number], name);
+        EXPECT_TRUE(w.world->usecode.intrinsic(number)) << name;
+        EXPECT_EQ(w.world->usecode.intrinsic_name(number), name);
     }
 }
 

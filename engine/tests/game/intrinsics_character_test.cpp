@@ -87,11 +87,11 @@ TEST(CharacterIntrinsics, RegisteredUnderTheirNumbersAndNames) {
         {0x97, "npc_clear_flag"},    {0x9C, "npc_get_dir"},    {0xAD, "npc_create"},
         {0xB3, "npc_set_equip"},
     };
-    for (const auto& [number, name] : named) EXPECT_EQ(c.w.usecode.intrinsic_names[number], name) << number;
+    for (const auto& [number, name] : named) EXPECT_EQ(c.w.usecode.intrinsic_name(number), name) << number;
     int filled = 0;
-    for (std::uint16_t n = 0x83; n <= 0xB3; ++n) filled += c.w.usecode.intrinsics[n] ? 1 : 0;
+    for (std::uint16_t n = 0x83; n <= 0xB3; ++n) filled += c.w.usecode.intrinsic(n) ? 1 : 0;
     EXPECT_EQ(filled, 45);
-    for (std::uint16_t n : {0x98, 0x99, 0x9A, 0x9B}) EXPECT_FALSE(c.w.usecode.intrinsics[n]) << n;
+    for (std::uint16_t n : {0x98, 0x99, 0x9A, 0x9B}) EXPECT_FALSE(c.w.usecode.intrinsic(n)) << n;
 }
 
 TEST(CharacterIntrinsics, LifeAndDeathFlagsActOnTheirBits) {

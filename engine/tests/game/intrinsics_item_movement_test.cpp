@@ -106,10 +106,10 @@ TEST_F(ItemMovement, RegistersEveryNumberUnderItsName) {
                  {0x54, "item_explode"},
                  {0xD1, "ether_peek"}};
     for (const auto& row : table) {
-        EXPECT_TRUE(w.usecode.intrinsics[row.number]) << row.name;
-        EXPECT_EQ(w.usecode.intrinsic_names[row.number], row.name);
+        EXPECT_TRUE(w.usecode.intrinsic(row.number)) << row.name;
+        EXPECT_EQ(w.usecode.intrinsic_name(row.number), row.name);
     }
-    for (std::uint16_t empty : {0x3F, 0x43, 0x48}) EXPECT_FALSE(w.usecode.intrinsics[empty]) << empty;
+    for (std::uint16_t empty : {0x3F, 0x43, 0x48}) EXPECT_FALSE(w.usecode.intrinsic(empty)) << empty;
 }
 
 TEST_F(ItemMovement, CreateAtXyzMakesTheChunkLiveAndRefusesABlockedPlace) {

@@ -58,8 +58,8 @@ TEST(ScreenSoundIntrinsics, EveryNumberOfTheFamilyIsRegisteredUnderItsName) {
         {0xFC, "cheats_enabled"},    {0xFD, "mark_cheater"},      {0xFE, "is_game_running"}};
     kit::TestWorld w;
     for (const auto& [number, name] : table) {
-        EXPECT_TRUE(w.world->usecode.intrinsics[number]) << name;
-        EXPECT_EQ(w.world->usecode.intrinsic_names[number], name);
+        EXPECT_TRUE(w.world->usecode.intrinsic(number)) << name;
+        EXPECT_EQ(w.world->usecode.intrinsic_name(number), name);
     }
 }
 

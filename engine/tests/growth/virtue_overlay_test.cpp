@@ -43,6 +43,7 @@ struct OverlayWorld {
     Virtues& v = *virtues_of(*t.world);
     std::vector<std::uint8_t> font_bytes = kit::shape_bytes(font_shape());
     Shape font;
+    std::vector<Font> fonts = std::vector<Font>(1);
     std::int32_t anchor_x = 160, anchor_y = 150;
 
     OverlayWorld() {
@@ -57,8 +58,8 @@ struct OverlayWorld {
         t.data.palette8[valor_red] = {255, 90, 70};
         t.data.palette8[valor_shade] = {178, 63, 49};
         font.parse(font_bytes);
-        t.world->fonts.resize(1);
-        t.world->fonts[0].init(&font, 0);
+        fonts[0].init(&font, 0);
+        t.world->fonts = fonts;
         t.set_shape(1, 0, 0, 1, 1, 5);
         t.add_actor(1, 1, 2000, 2000, 0);
         t.world->screen_position_hook = [this](std::int32_t, std::int32_t, std::int32_t, std::int32_t& sx,

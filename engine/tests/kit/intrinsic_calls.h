@@ -57,7 +57,7 @@ inline IntrinsicArgs push_args(UCMachine& uc, UCProcess& caller, std::span<const
 // are. An empty slot fails the test and gives 0.
 inline std::uint16_t call_intrinsic(UCMachine& uc, std::uint16_t number,
                                     const std::vector<std::uint8_t>& bytes, UCProcess* caller = nullptr) {
-    const Intrinsic& fn = uc.intrinsics[number];
+    const Intrinsic& fn = uc.intrinsic(number);
     EXPECT_TRUE(fn) << "intrinsic " << number << " is registered";
     if (!fn) return 0;
     if (!caller) {

@@ -90,11 +90,11 @@ TEST(IntrinsicCall, RegistrationReplacesAndIgnoresNumbersPastTheTable) {
     c.uc.register_intrinsic(300, returns(1), "far");
     c.uc.register_intrinsic(9, returns(1), "first");
     c.uc.register_intrinsic(9, returns(2), nullptr);
-    EXPECT_EQ(c.uc.intrinsic_names[9], "first");
+    EXPECT_EQ(c.uc.intrinsic_name(9), "first");
     c.uc.call_intrinsic(*c.caller, 0, 9);
     EXPECT_EQ(c.caller->retval, 2u);
     c.uc.register_intrinsic(9, returns(3), "second");
-    EXPECT_EQ(c.uc.intrinsic_names[9], "second");
+    EXPECT_EQ(c.uc.intrinsic_name(9), "second");
 }
 
 TEST(IntrinsicPointers, DerefFollowsThePointerRules) {

@@ -170,8 +170,8 @@ TEST(UCMachineLists, ResetEmptiesEverythingButTheLinks) {
     EXPECT_EQ(m.uc.new_string("t"), 1);
     EXPECT_EQ(m.uc.host, &host);
     EXPECT_TRUE(m.uc.text_hook);
-    EXPECT_TRUE(m.uc.intrinsics[3]);
-    EXPECT_EQ(m.uc.intrinsic_names[3], "three");
+    EXPECT_TRUE(m.uc.intrinsic(3));
+    EXPECT_EQ(m.uc.intrinsic_name(3), "three");
     EXPECT_TRUE(host.calls.empty()) << "the machine's own state never reaches into the world";
 }
 

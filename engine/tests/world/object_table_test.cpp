@@ -96,8 +96,25 @@ TEST(ObjectTable, ReleaseHandsOverAndRemoveAndResetDestroy) {
     t.reset();
     EXPECT_EQ(deaths, 2);
     EXPECT_EQ(t.object_count(), 0u);
-    EXPECT_EQ(t.size(), ObjectTable::slot_count);
+    EXPECT_EQ(t.size(), 0u) << "a walk over a reset table visits nothing";
     EXPECT_EQ(add_item(t), 512);
+    EXPECT_EQ(t.size(), 513u);
+}
+
+// The slots grow with the highest id held, and any id below the slot count can be chosen.
+TEST(ObjectTable, SlotsFollowTheHighestIdHeld) {
+    ObjectTable t;
+    EXPECT_EQ(t.size(), 0u);
+    ASSERT_TRUE(t.assign_id(3, std::make_unique<Actor>()));
+    EXPECT_EQ(t.size(), 4u);
+    ASSERT_TRUE(t.assign_id(ObjectTable::slot_count - 1, std::make_unique<Item>()));
+    EXPECT_EQ(t.size(), ObjectTable::slot_count);
+    EXPECT_NE(t.find(3), nullptr);
+    EXPECT_FALSE(t.assign_id(ObjectTable::slot_count, std::make_unique<Item>()));
+    std::unique_ptr<Item> aside = t.set_aside(3);
+    t.reset();
+    t.put_back(3, std::move(aside));
+    EXPECT_NE(t.find(3), nullptr) << "an object set aside goes back even into an emptied table";
 }
 
 TEST(ObjectTable, LoadingIdsFreesThoseWithoutObjects) {

@@ -78,9 +78,9 @@ TEST(World, ConstructionOrder) {
     GameData data;
     std::unique_ptr<World> world;
     const auto steps = record([&] { world = build_world(data); });
-    const std::vector<std::string> expected = {"members", "hooks",    "fonts",      "intrinsics",
-                                               "party",   "leveling", "creatures",  "virtues",
-                                               "spells",  "stages",   "npc_dialog", "turn_combat"};
+    const std::vector<std::string> expected = {"members", "hooks",    "intrinsics", "party",
+                                               "leveling", "creatures", "virtues",  "spells",
+                                               "stages",  "npc_dialog", "turn_combat"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(world->map.hooks, static_cast<MapHooks*>(world.get()));
     EXPECT_EQ(world->usecode.host, static_cast<UsecodeHost*>(world.get()));
@@ -314,6 +314,18 @@ TEST(World, FontOutsideTheListIsTheDefault) {
         EXPECT_EQ(world.font(i).height(), plain.height());
     }
     EXPECT_EQ(world.font(0).shape(), sample_data().fonts.shape(0));
+}
+
+// The fonts are decoded once with the game data; every world over it reads the same ones.
+TEST(World, WorldsShareTheGameDatasDecodedFonts) {
+    const World first(sample_data());
+    const World second(sample_data());
+    ASSERT_EQ(sample_data().decoded_fonts.size(), sample_data().fonts.count());
+    ASSERT_FALSE(first.fonts.empty());
+    EXPECT_EQ(first.fonts.data(), sample_data().decoded_fonts.data());
+    EXPECT_EQ(second.fonts.data(), first.fonts.data());
+    EXPECT_EQ(first.font(1).shape(), sample_data().fonts.shape(1));
+    EXPECT_GT(first.font(1).height(), 0);
 }
 
 // The constructor makes no features (the game's set-up adds them): a load must not reach for one.
