@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace vr::kit {
 
@@ -342,6 +343,31 @@ FrameDesc glyph_frame(const std::array<std::uint8_t, 5>& columns, std::uint8_t i
 }
 
 }  // namespace
+
+std::int32_t art_text_width(std::string_view text) {
+    std::int32_t w = 0;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        w += glyph_frame(glyph_columns[byte < 32 || byte > 126 ? 0 : byte - 32], 0, 0, 1).width;
+    }
+    return w;
+}
+
+void draw_art_text(FrameDesc& f, std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t ink,
+                   std::uint8_t shadow) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const FrameDesc g = glyph_frame(glyph_columns[byte < 32 || byte > 126 ? 0 : byte - 32], ink, shadow, 1);
+        for (std::int32_t r = 0; r < g.height; ++r)
+            for (std::int32_t col = 0; col < g.width; ++col) {
+                const std::uint8_t p = g.pixels[static_cast<std::size_t>(r * g.width + col)];
+                const std::int32_t px = x + col, py = y + r;
+                if (p != kTransparent && px >= 0 && px < f.width && py >= 0 && py < f.height)
+                    f.pixels[static_cast<std::size_t>(py * f.width + px)] = p;
+            }
+        x += g.width;
+    }
+}
 
 ShapeDesc font_shape(std::uint8_t ink, std::uint8_t shadow, int spacing) {
     ShapeDesc shape;

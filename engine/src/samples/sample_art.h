@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "samples/palette_writer.h"
@@ -81,6 +82,12 @@ ShapeDesc character_shape(const CharacterLook& look);
 // A font shape: frame c is the glyph of byte value c for 0 to 126, a 5 × 7 design with a shadow
 // (control characters get the blank's glyph), followed by `spacing` empty columns.
 ShapeDesc font_shape(std::uint8_t ink, std::uint8_t shadow, int spacing = 1);
+
+// Words written into a picture with the fonts' glyphs (spacing 1): the top left of the first glyph at
+// (x, y), 8 rows high with the shadow; pixels off the frame are dropped.
+void draw_art_text(FrameDesc& f, std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t ink,
+                   std::uint8_t shadow);
+std::int32_t art_text_width(std::string_view text);
 
 // The mouse cursors: 48 frames; 0 to 7 direction arrows (0 = up-right, clockwise), 36 the pointer,
 // 40 the refusal cross, the rest a crosshair.

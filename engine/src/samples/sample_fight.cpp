@@ -109,6 +109,7 @@ void add_fighters(SampleGameDesc& g) {
         g.anim.shapes[shape] = fighter_actions();
         g.type_flags.set(shape, fighter_flags());
     }
+    g.type_flags.records[sample::avatar_shape].weight = sample::avatar_weight;
     g.anim.shapes[wolf].actions[lunge] = frames_of({1, 2, 3, 0}, 0, attack_flag, hit_frame);
     g.type_flags.set(mace, wearable(6));
     g.type_flags.set(helm, wearable(1));

@@ -1,18 +1,36 @@
 #include "samples/sample_game.h"
 #include "samples/sample_music.h"
+#include "samples/sample_talk.h"
 #include "samples/sample_windows.h"
 
 #include <system_error>
+#include <tuple>
 
 #include "gamedata/file_write.h"
 #include "samples/sample_art.h"
 #include "samples/sonarc_writer.h"
+#include "samples/usecode_script.h"
 
 namespace vr::kit {
 
 namespace {
 
 using namespace sample;
+
+// The front walls' height in world units (three steps of the type flags' 8).
+constexpr std::int32_t low_wall_height = 24;
+
+// The porch outside the room's east doorway, where the egg to the yard lies.
+constexpr std::int32_t porch_x = room_x + room_tiles * 128 + 32 + 96, porch_y = room_y + 3 * 128;
+
+// A departure egg: stepped on (within 32 units), it sends the Avatar to egg `number` of map `map`.
+MapItemDesc teleport_to(std::int32_t x, std::int32_t y, std::uint8_t map, std::uint16_t number) {
+    MapItemDesc m = map_item_at(teleport_egg, x, y);
+    m.npcnum = 0x11;
+    m.quality = number;
+    m.mapnum = map;
+    return m;
+}
 
 // A small sprite standing on the middle of a 32 × 32 footprint, 4 pixels above the reference corner.
 FrameDesc item_frame(const std::vector<std::string>& rows, const std::map<char, std::uint8_t>& legend) {
@@ -42,6 +60,10 @@ void add_shapes(SampleGameDesc& g) {
     g.shapes.set(wall_y, one_frame(iso_box_frame(32, 128, 64, wall)));
     g.shapes.set(pillar, one_frame(iso_box_frame(32, 32, 64,
                                                  {Ramp::grey, Ramp::grey, Ramp::grey, BoxPattern::bricks})));
+    g.shapes.set(low_wall_x, one_frame(iso_box_frame(128, 32, low_wall_height, wall)));
+    g.shapes.set(low_wall_y, one_frame(iso_box_frame(32, 128, low_wall_height, wall)));
+    g.shapes.set(low_pillar, one_frame(iso_box_frame(32, 32, low_wall_height,
+                                                     {Ramp::grey, Ramp::grey, Ramp::grey, BoxPattern::bricks})));
     g.shapes.set(crate, one_frame(iso_box_frame(32, 32, 16,
                                                 {Ramp::wood, Ramp::wood, Ramp::wood, BoxPattern::planks})));
     const BoxStyle door{Ramp::wood, Ramp::leather, Ramp::wood, BoxPattern::planks};
@@ -64,6 +86,7 @@ void add_shapes(SampleGameDesc& g) {
     g.shapes.set(apple, one_frame(item_frame({"...l.", ".rRr.", "rrrrR", "rrrrR", ".rrR."}, legend)));
     g.shapes.set(rock, one_frame(item_frame({"..sss..", ".sssSS.", "ssssSSS", ".SSSSS."}, legend)));
     g.shapes.set(backpack, one_frame(item_frame({".DLLD.", "DLLLLD", "DLDDLD", "DLLLLD", ".DDDD."}, legend)));
+    g.shapes.set(pouch, one_frame(item_frame({".kk.", "GggG", "GgGG", ".GG."}, legend)));
     // Eggs are shown only where editor items are shown: an egg in the colour of its kind.
     const std::vector<std::string> egg_art = {".ee.", "eEEe", "eEEe", ".ee."};
     auto egg_in = [&](char c) {
@@ -78,6 +101,7 @@ void add_shapes(SampleGameDesc& g) {
     g.gumps.set(paperdoll_gump, one_frame(panel_frame(100, 120, Ramp::stone)));
     g.gumps.set(backpack_gump, one_frame(panel_frame(90, 70, Ramp::leather)));
     g.gumps.set(chest_gump, one_frame(panel_frame(120, 80, Ramp::wood)));
+    g.gumps.set(pouch_gump, one_frame(panel_frame(70, 50, Ramp::leather)));
     g.gumps.set(slider_gump, one_frame(panel_frame(194, 47, Ramp::stone)));
     ShapeDesc ok_button = one_frame(panel_frame(26, 12, Ramp::green));
     ok_button.frames.push_back(panel_frame(26, 12, Ramp::teal));
@@ -85,9 +109,10 @@ void add_shapes(SampleGameDesc& g) {
     g.gumps.set(slider_minus_gump, one_frame(panel_frame(12, 12, Ramp::red)));
     g.gumps.set(slider_plus_gump, one_frame(panel_frame(12, 12, Ramp::blue)));
     g.gumps.set(slider_thumb_gump, one_frame(panel_frame(10, 12, Ramp::gold)));
-    g.gump_pages.resize(chest_gump);
+    g.gump_pages.resize(pouch_gump);
     g.gump_pages[backpack_gump - 1] = {12, 12, 78, 58};
     g.gump_pages[chest_gump - 1] = {12, 12, 108, 68};
+    g.gump_pages[pouch_gump - 1] = {10, 10, 60, 40};
 
     set_font_spacing(g, 1);
     g.mouse = cursor_shape();
@@ -102,9 +127,9 @@ void add_type_flags(SampleGameDesc& g) {
     character.footprint_z = 5;
     character.weight = 60;
     t.set(villager, character);
-    // Light enough that the Avatar's body and backpack stay within what strength 11 carries: a new
-    // game with levelling on starts the Avatar there.
-    character.weight = 30;
+    // Light enough that the Avatar's body, backpack and kit leave room for what he finds within what
+    // strength 11 carries: a new game with levelling on starts the Avatar there.
+    character.weight = avatar_weight;
     t.set(avatar_shape, character);
 
     TypeFlagDesc floor;
@@ -123,6 +148,14 @@ void add_type_flags(SampleGameDesc& g) {
     t.set(wall_y, wall);
     wall.footprint_y = 1;
     t.set(pillar, wall);
+    TypeFlagDesc low = wall;
+    low.footprint_z = low_wall_height / 8;
+    t.set(low_pillar, low);
+    low.footprint_x = 4;
+    t.set(low_wall_x, low);
+    low.footprint_x = 1;
+    low.footprint_y = 4;
+    t.set(low_wall_y, low);
     TypeFlagDesc door = wall;
     door.footprint_z = 7;
     door.footprint_y = 4;
@@ -156,9 +189,8 @@ void add_type_flags(SampleGameDesc& g) {
     container.footprint_x = 2;
     container.footprint_z = 3;
     t.set(chest, container);
-    TypeFlagDesc pack = small(6, 2, 40);
-    pack.footprint_z = 2;
-    t.set(backpack, pack);
+    t.set(backpack, small(6, 2, 120));
+    t.set(pouch, small(6, 1, 20));
 
     TypeFlagDesc egg_flags = small(4, 0, 0);
     egg_flags.editor = true;
@@ -169,8 +201,9 @@ void add_type_flags(SampleGameDesc& g) {
     t.set(glob_egg, egg_flags);
 }
 
+constexpr std::uint8_t on_ground = 0x02;
+
 void add_anim(SampleGameDesc& g) {
-    constexpr std::uint8_t on_ground = 0x02;
     auto action = [](std::uint32_t first, std::uint32_t count, std::int8_t distance) {
         AnimActionDesc a;
         a.flags = count > 1 ? 0x04 : 0;  // walking loops
@@ -202,16 +235,17 @@ void add_map(SampleGameDesc& g) {
     for (std::int32_t j = 0; j < room_tiles; ++j)
         for (std::int32_t i = 0; i < room_tiles; ++i)
             fixed.push_back(map_item_at(floor_tile, x0 + tile * (i + 1), y0 + tile * (j + 1)));
-    // Walls stand just outside the floor, pillars at the corners; the east wall has a doorway.
+    // Walls stand just outside the floor, pillars at the corners; the east wall has a doorway. The
+    // back walls (north and west) are tall, the front ones low, as interiors are built to be seen into.
     for (std::int32_t i = 0; i < room_tiles; ++i) {
         fixed.push_back(map_item_at(wall_x, x0 + tile * (i + 1), y0));
-        fixed.push_back(map_item_at(wall_x, x0 + tile * (i + 1), y0 + span + 32));
+        fixed.push_back(map_item_at(low_wall_x, x0 + tile * (i + 1), y0 + span + 32));
         fixed.push_back(map_item_at(wall_y, x0, y0 + tile * (i + 1)));
-        if (i != 2 && i != 3) fixed.push_back(map_item_at(wall_y, x0 + span + 32, y0 + tile * (i + 1)));
+        if (i != 2 && i != 3) fixed.push_back(map_item_at(low_wall_y, x0 + span + 32, y0 + tile * (i + 1)));
     }
-    for (auto [px, py] :
-         {std::pair{x0, y0}, {x0 + span + 32, y0}, {x0, y0 + span + 32}, {x0 + span + 32, y0 + span + 32}})
-        fixed.push_back(map_item_at(pillar, px, py));
+    fixed.push_back(map_item_at(pillar, x0, y0));
+    for (auto [px, py] : {std::pair{x0 + span + 32, y0}, {x0, y0 + span + 32}, {x0 + span + 32, y0 + span + 32}})
+        fixed.push_back(map_item_at(low_pillar, px, py));
 
     MapItemDesc plain_egg = map_item_at(egg, x0 + 384, y0 + 256);
     plain_egg.npcnum = 0x22;  // hatches within 64 units in x and y
@@ -223,6 +257,7 @@ void add_map(SampleGameDesc& g) {
     door_egg.mapnum = start_map;
     door_egg.frame = 1;  // a destination, not a trigger
     fixed.push_back(door_egg);
+
     MapItemDesc rocks = map_item_at(glob_egg, x0 + 160, y0 + 480);
     rocks.quality = 0;  // glob 0
     fixed.push_back(rocks);
@@ -275,30 +310,16 @@ void add_npcs(SampleGameDesc& g) {
     g.npcs.push_back(other);
 }
 
-// The chest's class answers the use event by opening its window: item_open_gump(this, chest_gump).
+// The containers' classes answer the use event by opening their windows: item_open_gump(this, gump).
 void add_usecode(SampleGameDesc& g) {
     constexpr std::uint32_t use_event = 1;
-    constexpr std::uint8_t push_word = 0x0B, push_dword_local = 0x40, call_intrinsic = 0x0F, move_sp = 0x6E,
-                           ret = 0x50;
-    constexpr std::uint8_t this_local = 6;  // bp + 6 holds the item the event is for
     constexpr std::uint16_t item_open_gump = 0x4C;
-    constexpr std::uint8_t arg_bytes = 6;
-    UsecodeClassDesc c;
-    c.name = "CHEST";
-    c.events[use_event] = kUsecodeEventTableSize;
-    c.code = {push_word,
-              static_cast<std::uint8_t>(chest_gump),
-              static_cast<std::uint8_t>(chest_gump >> 8),
-              push_dword_local,
-              this_local,
-              call_intrinsic,
-              arg_bytes,
-              static_cast<std::uint8_t>(item_open_gump),
-              static_cast<std::uint8_t>(item_open_gump >> 8),
-              move_sp,
-              static_cast<std::uint8_t>(-arg_bytes),
-              ret};
-    g.usecode.classes[chest] = std::move(c);
+    for (const auto& [shape, gump, name] : {std::tuple{chest, chest_gump, "CHEST"}, {backpack, backpack_gump, "BACKPACK"},
+                                             {pouch, pouch_gump, "POUCH"}}) {
+        UsecodeScript s;
+        s.push_word(gump).push_this().call(item_open_gump, 6).ret();
+        s.add_to(g.usecode, shape, name, use_event);
+    }
 }
 
 Bytes maps_bytes(const std::map<std::uint32_t, std::vector<MapItemDesc>>& maps) {
@@ -308,6 +329,53 @@ Bytes maps_bytes(const std::map<std::uint32_t, std::vector<MapItemDesc>>& maps) 
 }
 
 }  // namespace
+
+void add_porch(SampleGameDesc& g, std::uint8_t to_map, std::uint16_t to_egg) {
+    constexpr std::int32_t tile = 128;
+    auto& fixed = g.fixed[start_map];
+    for (std::int32_t j : {3, 4})
+        fixed.push_back(map_item_at(floor_tile, room_x + room_tiles * tile + 32 + tile, room_y + tile * j));
+    fixed.push_back(teleport_to(porch_x, porch_y, to_map, to_egg));
+}
+
+void add_yard(SampleGameDesc& g) {
+    constexpr std::int32_t tile = 128;
+    add_porch(g, yard_map, yard_arrival);
+    auto& fixed = g.fixed[yard_map];
+    for (std::int32_t j = 0; j < yard_tiles; ++j)
+        for (std::int32_t i = 0; i < yard_tiles; ++i)
+            fixed.push_back(map_item_at(floor_tile, yard_x + tile * (i + 1), yard_y + tile * (j + 1)));
+    for (std::int32_t i = 0; i < yard_tiles; ++i) fixed.push_back(map_item_at(low_wall_x, yard_x + tile * (i + 1), yard_y));
+    MapItemDesc arrival = map_item_at(teleport_egg, yard_arrival_x, yard_arrival_y);
+    arrival.npcnum = 0x11;
+    arrival.quality = yard_arrival;
+    arrival.mapnum = yard_map;
+    arrival.frame = 1;
+    fixed.push_back(arrival);
+    fixed.push_back(teleport_to(yard_x + 64, yard_y + 128, start_map, 1));
+    g.nonfixed[yard_map].push_back(map_item_at(crate, yard_x + 384, yard_y + 200));
+}
+
+void add_start_kit(SampleGameDesc& g) {
+    constexpr std::uint32_t cache_in_event = 4;
+    constexpr std::uint16_t npc_get_equip = 0xB2, item_create_in_container = 0x34, item_set_quantity = 0x1D;
+    constexpr std::uint16_t backpack_slot = 6;
+    constexpr std::int8_t pack = -2, bag = -4, made = -6;
+    g.fixed[start_map].push_back(map_item_at(music_egg, music_egg_x, music_egg_y));
+    UsecodeScript s;
+    s.reserve_locals(6);
+    s.push_word(backpack_slot).push_word(avatar_id).as_pointer().call(npc_get_equip, 6).store_result(pack);
+    auto create = [&s](std::uint16_t shape, std::int8_t into, std::int8_t result) {
+        s.push_local(into).push_word(0).push_word(shape).push_local_pointer(result).call(item_create_in_container, 10);
+    };
+    create(coins, pack, made);
+    s.push_word(kit_coins).push_local(made).as_pointer().call(item_set_quantity, 6);
+    create(apple, pack, made);
+    create(pouch, pack, bag);
+    create(potion, bag, made);
+    s.ret();
+    g.usecode.classes[music_egg] = s.take_class("MUSICEGG", cache_in_event);
+}
 
 void set_font_spacing(SampleGameDesc& g, int spacing) {
     const Ramp font_ramps[font_count] = {Ramp::system, Ramp::gold,   Ramp::grey,   Ramp::red,
@@ -327,6 +395,7 @@ SampleGameDesc sample_game() {
     add_map(g);
     add_npcs(g);
     add_usecode(g);
+    add_look_names(g);
     g.extra_files["SOUND/SOUND.FLX"] = flex_bytes(sample_sounds());
     add_sample_music(g);
     add_window_art(g);

@@ -24,12 +24,23 @@ inline constexpr std::uint16_t floor_tile = 10;
 inline constexpr std::uint16_t wall_x = 11;  // runs along x
 inline constexpr std::uint16_t wall_y = 12;  // runs along y
 inline constexpr std::uint16_t pillar = 13;
+// The room's front walls (south and east), low so that the Avatar stays in sight behind them.
+inline constexpr std::uint16_t low_wall_x = 14;
+inline constexpr std::uint16_t low_wall_y = 15;
+inline constexpr std::uint16_t low_pillar = 16;
 inline constexpr std::uint16_t crate = 20;
 inline constexpr std::uint16_t potion = 21;
 inline constexpr std::uint16_t coins = 22;  // a quantity: the quality is the count
 inline constexpr std::uint16_t key = 23;
 inline constexpr std::uint16_t apple = 24;
 inline constexpr std::uint16_t chest = 30;  // a container
+inline constexpr std::uint16_t pouch = 32;  // a small container
+// The start script's egg (`add_start_kit`): a new game sends it the cache-in event, with or without
+// the opening.
+inline constexpr std::uint16_t music_egg = 562;
+inline constexpr std::int32_t music_egg_x = 11551, music_egg_y = 2079;
+// What the Avatar's backpack holds at the start: a stack of coins, an apple and a pouch with a potion.
+inline constexpr std::uint16_t kit_coins = 10;
 inline constexpr std::uint16_t egg = 40;
 inline constexpr std::uint16_t teleport_egg = 41;
 inline constexpr std::uint16_t glob_egg = 42;
@@ -42,6 +53,7 @@ inline constexpr std::uint16_t backpack = 529;  // the Avatar's backpack, a cont
 inline constexpr std::uint16_t paperdoll_gump = 1;
 inline constexpr std::uint16_t backpack_gump = 9;
 inline constexpr std::uint16_t chest_gump = 10;
+inline constexpr std::uint16_t pouch_gump = 11;
 // The quantity slider: its panel, the OK button (up and pressed), minus, plus and the thumb.
 inline constexpr std::uint16_t slider_gump = 41;
 inline constexpr std::uint16_t slider_ok_gump = 42;
@@ -49,12 +61,22 @@ inline constexpr std::uint16_t slider_minus_gump = 43;
 inline constexpr std::uint16_t slider_plus_gump = 44;
 inline constexpr std::uint16_t slider_thumb_gump = 45;
 
+inline constexpr std::uint8_t avatar_weight = 20;  // the Avatar's body, in the type flags' unit
+
 inline constexpr std::uint32_t font_count = 12;
 inline constexpr std::uint8_t start_map = 3;
 // The room's floor spans x and y from these values for `room_tiles` tiles of 128 world units.
 inline constexpr std::uint16_t room_x = 4096;
 inline constexpr std::uint16_t room_y = 4096;
 inline constexpr std::uint16_t room_tiles = 6;
+// The second map, the yard (`add_yard`): grass from (yard_x, yard_y) for `yard_tiles` tiles each way,
+// reached by the egg on the porch outside the room's east doorway; the Avatar arrives at its egg
+// `yard_arrival`, and an egg at its north-west corner leads back to the room's doorway.
+inline constexpr std::uint8_t yard_map = 5;
+inline constexpr std::int32_t yard_x = 12288, yard_y = 12288;
+inline constexpr std::int32_t yard_tiles = 4;
+inline constexpr std::uint16_t yard_arrival = 2;
+inline constexpr std::int32_t yard_arrival_x = yard_x + 192, yard_arrival_y = yard_y + 256;
 }  // namespace sample
 
 // Everything a game folder holds, as descriptions; `sample_game` fills one and tests or tools change
@@ -81,10 +103,19 @@ struct SampleGameDesc {
     bool intro_movie = false;                  // write the tiny intro movie STATIC/EINTRO.SKF
 };
 
-// The sample game: a walled room on map 3 with floor, fixed and movable items, a chest holding a
-// potion, eggs, the Avatar and a villager, the art, fonts, cursors and animations to show them, and a
-// usecode file in which only the chest's class has code: using the chest opens its window.
+// The sample game: a walled room on map 3 (its front walls low) with floor, fixed and movable items, a
+// chest holding a potion, eggs, the Avatar and a villager, the art, fonts, cursors and animations to
+// show them, and a usecode file in which the containers' classes (chest, backpack, pouch) open their
+// windows when used, and the villager and the items have a name that a look shows.
 SampleGameDesc sample_game();
+
+// What the folders to try the engine on add to a sample (the tests' folders go without): the start
+// script's egg, whose class fills the Avatar's backpack at a new game (`kit_coins` coins, an apple, a
+// pouch holding a potion); the porch outside the room's east doorway with an egg that leads to egg
+// `to_egg` of map `to_map`; and the yard, map 5, that the porch leads to in the plain sample.
+void add_start_kit(SampleGameDesc& g);
+void add_porch(SampleGameDesc& g, std::uint8_t to_map, std::uint16_t to_egg);
+void add_yard(SampleGameDesc& g);
 
 // Makes the game's fonts anew with `spacing` empty columns after each glyph (1 in the sample game), so
 // that the windows can be tried with narrower and wider fonts.

@@ -80,7 +80,6 @@ void add_art(SampleGameDesc& g) {
     g.shapes.set(necromancy_charm, frames_of({"xkx", "kxk", "xkx"}, 'x', Ramp::green, 9));
     g.shapes.set(scroll, frames_of({"xxxxx", "xkkkx", "xxxxx"}, 'x', Ramp::gold, 1));
     g.shapes.set(skull, frames_of({".xxx.", "xkxkx", "xxxxx", ".x.x."}, 'x', Ramp::stone, 1));
-    g.shapes.set(pouch, frames_of({".kk.", "xxxx", "xxxx", ".xx."}, 'x', Ramp::leather, 1));
     // The spellbook's pages.
     FrameDesc book = panel_frame(280, 140, Ramp::leather);
     g.gumps.set(6, [&] {
@@ -94,7 +93,6 @@ void add_type_flags(SampleGameDesc& g) {
     for (std::uint16_t shape : {necromancy_reagent, sorcery_reagent, theurgy_focus, sorcery_focus,
                                 thaumaturgy_item, necromancy_charm, scroll, skull})
         g.type_flags.set(shape, small_item(0, 1));
-    g.type_flags.set(pouch, small_item(6, 20));
 }
 
 void add_items(SampleGameDesc& g) {

@@ -7,7 +7,7 @@ namespace vr::kit {
 
 // Numbers of the magic game: what it adds to the fight game.
 namespace magic {
-inline constexpr std::uint16_t pouch = 32;  // a small container
+inline constexpr std::uint16_t pouch = sample::pouch;
 inline constexpr std::uint16_t necromancy_reagent = 395;
 inline constexpr std::uint16_t theurgy_focus = 396;
 inline constexpr std::uint16_t sorcery_focus = 397;

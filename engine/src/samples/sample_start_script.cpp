@@ -8,9 +8,8 @@
 namespace vr::kit {
 
 namespace {
-constexpr std::uint16_t music_egg = 562;
-constexpr std::int32_t music_egg_x = 11551, music_egg_y = 2079;
 constexpr std::uint32_t cache_in_event = 4;
+using sample::music_egg, sample::music_egg_x, sample::music_egg_y;
 }  // namespace
 
 SampleGameDesc sample_game_with_start_script(std::uint16_t global_offset) {

@@ -81,7 +81,7 @@ constexpr const char* kQuestXp = R"({"steps": {"lamp": 100, "pond": 150, "key": 
 constexpr const char* kCritPath = R"({"steps": [
   {"id": "lamp", "title": "Light the lamp", "hint": "By the east doorway",
    "done_when": {"global": [40, 1]}, "target": {"map": 3, "x": 4736, "y": 4416, "z": 0}},
-  {"id": "pond", "title": "Visit the pond", "hint": "Through the cellar door",
+  {"id": "pond", "title": "Visit the pond", "hint": "Through the east doorway",
    "done_when": {"global": [41, 1]}, "target": {"map": 4, "x": 8448, "y": 8704, "z": 0}},
   {"id": "key", "title": "Find the key", "hint": "Ask Bram", "done_when": {"global": [42, 1]},
    "target": {"type": "npc", "npc": 1}}
@@ -90,8 +90,8 @@ constexpr const char* kCritPath = R"({"steps": [
 
 // The way from the start room to the pond, for the guide's route between maps.
 constexpr const char* kMapLinks = R"({"links": [
-  {"from_map": 3, "x": 4608, "y": 4608, "z": 0, "to_map": 4, "to_x": 8320, "to_y": 8704, "to_z": 0,
-   "kind": "teleport", "note": "the cellar door"}
+  {"from_map": 3, "x": 4992, "y": 4480, "z": 0, "to_map": 4, "to_x": 8320, "to_y": 8704, "to_z": 0,
+   "kind": "teleport", "note": "the porch"}
 ]}
 )";
 
@@ -130,11 +130,26 @@ constexpr const char* kQuestStats = R"({"steps": [{"step": "pond", "companions":
  "main_stat": {"Mira": "int", "Bram": "str"}}
 )";
 
-// New topics for the villager of the start room.
+// New topics for the villager of the start room; the second tells him who the Avatar is.
 constexpr const char* kDialogIndex = "{}\n";
-constexpr const char* kDialogVillager = R"({"id": "villager", "npc": 2,
+constexpr const char* kDialogVillager = R"({"id": "villager", "npc": 2, "menu": {"max_entries": 3},
   "topics": [{"id": "room", "label": "Room", "say": ["I keep this room.", "And its chest."]},
+             {"id": "me", "label": "I am the Avatar", "say": "The Avatar! Forgive me.", "mark": "known_avatar"},
              {"id": "pond", "label": "Pond", "say": "Bram fishes there.", "when": {"step_done": "lamp"}}]}
+)";
+
+// Once the villager knows him, he greets the Avatar by his title instead of "stranger".
+constexpr const char* kAvatarTitle = R"({"title": "Avatar",
+  "classes": {"VILLAGER": [{"find": "stranger", "replace": "Avatar"}]}}
+)";
+
+// Names for the pieces the Avatar and the companions wear, and what a caster may put on.
+constexpr const char* kEquipment = R"({
+  "items": {"44:0": {"name": "iron helmet", "grade": "light"},
+            "64:0": {"name": "steel helm", "grade": "heavy"},
+            "540:0": {"name": "mace", "grade": "light"}},
+  "gear": {"caster": {"armour": ["light"], "weapon": ["light"]}}
+}
 )";
 
 // Three chapters for the debug menu's story page: a new game; one that puts 50 gold coins into the
@@ -234,6 +249,25 @@ SampleGameDesc sample_tour_game() {
     g.usecode.classes.erase(1024 + fight::ghoul_npc);
     // The villager's own conversation, to which his new topics are added.
     add_villager_talk(g);
+    // The Avatar's kit, and the porch leading to the pond; an egg at the pond's north-west corner back.
+    add_start_kit(g);
+    add_porch(g, creatures::pond_map, tour::pond_arrival);
+    auto& pond = g.fixed[creatures::pond_map];
+    MapItemDesc arrival = map_item_at(sample::teleport_egg, tour::pond_arrival_x, tour::pond_arrival_y);
+    arrival.npcnum = 0x11;
+    arrival.quality = tour::pond_arrival;
+    arrival.mapnum = creatures::pond_map;
+    arrival.frame = 1;
+    pond.push_back(arrival);
+    MapItemDesc back = map_item_at(sample::teleport_egg, creatures::pond_x + 64, creatures::pond_y + 128);
+    back.npcnum = 0x11;
+    back.quality = 1;  // the room's doorway
+    back.mapnum = sample::start_map;
+    pond.push_back(back);
+    // A pouch on the floor beside the gold, with a key in it.
+    auto& movable = g.nonfixed[sample::start_map];
+    movable.push_back(map_item_at(sample::pouch, tour::pouch_x, tour::pouch_y));
+    movable.push_back(map_item_at(sample::key, 1, 0));  // x is the nesting depth of a contained item
     return g;
 }
 
@@ -247,6 +281,8 @@ bool write_tour_data(const std::string& folder, std::string& error) {
         {"quest_stats.json", kQuestStats},
         {"dialog/index.json", kDialogIndex},
         {"dialog/villager.json", kDialogVillager},
+        {"avatar_title.json", kAvatarTitle},
+        {"items/equipment.json", kEquipment},
         {"story_jump.json", kStoryJump},
         {"tilekit.json", kTileKit},
         {"areas/garden.json", kGardenArea},

@@ -1,6 +1,8 @@
 #include "samples/sample_windows.h"
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "gamedata/scrambled_text.h"
 #include "samples/sample_art.h"
@@ -10,6 +12,9 @@ namespace vr::kit {
 namespace {
 
 using namespace sample;
+
+// The menu book's paper: dark enough that the fonts' light letters and dark shadows both show on it.
+constexpr std::uint8_t kPaper = colour(Ramp::gold, 9);
 
 FrameDesc filled(std::int32_t w, std::int32_t h, std::uint8_t c) {
     FrameDesc f;
@@ -66,20 +71,55 @@ FrameDesc digit(const std::string& glyphs) {
     return f;
 }
 
+// The menu book's entries by code, as the book names them.
+const char* const kMenuEntries[8] = {"Intro Movie", "Load Diary", "Save Diary", "Options",
+                                     "Credits",     "Quit",       "Quotes",     "End Game"};
+
+// A button: a framed panel with its word in the middle.
+FrameDesc button(std::int32_t w, std::int32_t h, Ramp ramp, const char* word) {
+    FrameDesc f = panel_frame(w, h, ramp);
+    draw_art_text(f, (w - art_text_width(word)) / 2 + 1, (h - 8) / 2 + 1, word, colour(Ramp::system, 15),
+                  colour(Ramp::system, 1));
+    return f;
+}
+
+// The title on the book's left page: the game's name over an arch of stones.
+FrameDesc title_picture() {
+    constexpr std::int32_t w = 100, h = 92;
+    FrameDesc f = filled(w, h, 255);
+    const std::uint8_t ink = colour(Ramp::wood, 2), shadow = colour(Ramp::gold, 13);
+    for (const auto& [line, y] : {std::pair{"U8 LUMEN", 4}, {"ARCH", 15}})
+        draw_art_text(f, (w - art_text_width(line)) / 2, y, line, ink, shadow);
+    const char* sub = "a sample game";
+    draw_art_text(f, (w - art_text_width(sub)) / 2, 80, sub, colour(Ramp::wood, 4), shadow);
+    // The arch: two pillars and a half ring of stones, lit from the left.
+    for (std::int32_t y = 30; y < 76; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::int32_t dx = x - w / 2, dy = y - 52;
+            const std::int32_t r2 = dx * dx + dy * dy;
+            const bool ring = dy <= 0 && r2 >= 15 * 15 && r2 <= 23 * 23;
+            const bool pillar = dy > 0 && std::abs(dx) >= 15 && std::abs(dx) <= 23;
+            if (!ring && !pillar) continue;
+            const bool joint = pillar ? (y % 6 == 0) : (r2 % 97 < 6);
+            const int shade = joint ? 4 : dx < 0 ? 10 : 7;
+            f.pixels[static_cast<std::size_t>(y * w + x)] = colour(Ramp::stone, shade);
+        }
+    return f;
+}
+
 void add_menu_book(SampleGameDesc& g) {
     FrameDesc book = panel_frame(300, 150, Ramp::leather);
-    const std::uint8_t paper = colour(Ramp::gold, 14);
-    rect(book, 10, 6, 135, 138, paper);
-    rect(book, 155, 6, 135, 138, paper);
+    rect(book, 10, 6, 135, 138, kPaper);
+    rect(book, 155, 6, 135, 138, kPaper);
     g.gumps.set(35, frames_of({book}));
-    FrameDesc title = panel_frame(100, 18, Ramp::gold);
-    g.gumps.set(32, frames_of({title}));
+    g.gumps.set(32, frames_of({title_picture()}));
     std::vector<FrameDesc> entries;
-    for (int code = 0; code < 8; ++code)
+    for (const char* word : kMenuEntries)
         for (int selected = 0; selected < 2; ++selected) {
             FrameDesc e = filled(100, 11, 255);
-            rect(e, 0, 2, 100, 7, selected ? colour(Ramp::red, 9) : colour(Ramp::wood, 7));
-            for (int mark = 0; mark <= code; ++mark) rect(e, 4 + 6 * mark, 4, 3, 3, colour(Ramp::system, 15));
+            if (selected) rect(e, 0, 0, 100, 11, colour(Ramp::red, 7));
+            draw_art_text(e, 4, 2, word, selected ? colour(Ramp::system, 15) : colour(Ramp::wood, 2),
+                          selected ? colour(Ramp::system, 1) : colour(Ramp::gold, 13));
             entries.push_back(e);
         }
     g.gumps.set(37, frames_of(entries));
@@ -99,8 +139,12 @@ void add_menu_book(SampleGameDesc& g) {
 
 void add_prompt(SampleGameDesc& g) {
     g.gumps.set(17, frames_of({panel_frame(125, 67, Ramp::stone)}));
-    g.gumps.set(47, frames_of({panel_frame(30, 12, Ramp::green), panel_frame(30, 12, Ramp::gold)}));
-    g.gumps.set(50, frames_of({panel_frame(30, 12, Ramp::red), panel_frame(30, 12, Ramp::gold)}));
+    const char* question = "Quit the game?";
+    FrameDesc words = filled(art_text_width(question), 8, 255);
+    draw_art_text(words, 0, 0, question, colour(Ramp::system, 15), colour(Ramp::system, 1));
+    g.gumps.set(18, frames_of({words}));
+    g.gumps.set(47, frames_of({button(30, 12, Ramp::green, "Yes"), button(30, 12, Ramp::gold, "Yes")}));
+    g.gumps.set(50, frames_of({button(30, 12, Ramp::red, "No"), button(30, 12, Ramp::gold, "No")}));
     g.gumps.set(38, frames_of({panel_frame(14, 10, Ramp::blue), panel_frame(14, 10, Ramp::cyan)}));
 }
 

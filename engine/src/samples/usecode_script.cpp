@@ -50,6 +50,62 @@ UsecodeScript& UsecodeScript::make_string_list(std::uint8_t count) {
     return *this;
 }
 
+UsecodeScript& UsecodeScript::reserve_locals(std::uint8_t bytes) {
+    m_code.u8(0x5A).u8(bytes);
+    return *this;
+}
+
+UsecodeScript& UsecodeScript::store_result(std::int8_t local) {
+    m_code.u8(0x5E);
+    return pop_local(local);
+}
+
+UsecodeScript& UsecodeScript::pop_local(std::int8_t local) {
+    m_code.u8(0x01).u8(static_cast<std::uint8_t>(local));
+    return *this;
+}
+
+UsecodeScript& UsecodeScript::push_local(std::int8_t local) {
+    m_code.u8(0x3F).u8(static_cast<std::uint8_t>(local));
+    return *this;
+}
+
+UsecodeScript& UsecodeScript::push_local_pointer(std::int8_t local) {
+    m_code.u8(0x4B).u8(static_cast<std::uint8_t>(local));
+    return *this;
+}
+
+UsecodeScript& UsecodeScript::push_wake_value() {
+    m_code.u8(0x6D).u8(0x61);
+    return *this;
+}
+
+UsecodeScript& UsecodeScript::push_local_string(std::int8_t local) {
+    m_code.u8(0x41).u8(static_cast<std::uint8_t>(local));
+    return *this;
+}
+
+UsecodeScript& UsecodeScript::strings_equal() {
+    m_code.u8(0x26);
+    return *this;
+}
+
+std::size_t UsecodeScript::jump_if_zero() {
+    m_code.u8(0x51).u16(0);
+    return m_code.size() - 2;
+}
+
+void UsecodeScript::land(std::size_t mark) {
+    // Relative to the instruction after the jump.
+    m_code.put_u16(mark, static_cast<std::uint16_t>(m_code.size() - (mark + 2)));
+}
+
+UsecodeScript& UsecodeScript::jump_to(std::size_t place) {
+    const auto offset = static_cast<std::int32_t>(place) - static_cast<std::int32_t>(m_code.size() + 3);
+    m_code.u8(0x52).u16(static_cast<std::uint16_t>(offset));
+    return *this;
+}
+
 UsecodeScript& UsecodeScript::call(std::uint16_t intrinsic, std::uint8_t arg_bytes) {
     m_code.u8(0x0F).u8(arg_bytes).u16(intrinsic);
     m_code.u8(0x6E).u8(static_cast<std::uint8_t>(-arg_bytes));
@@ -75,6 +131,16 @@ UsecodeClassDesc UsecodeScript::take_class(std::string name, std::uint32_t event
     c.events[event] = kUsecodeEventTableSize;
     c.code = m_code.take();
     return c;
+}
+
+void UsecodeScript::add_to(UsecodeFileDesc& file, std::uint32_t number, const std::string& name,
+                           std::uint32_t event) {
+    auto [it, made] = file.classes.try_emplace(number);
+    UsecodeClassDesc& c = it->second;
+    if (made) c.name = name;
+    c.events[event] = kUsecodeEventTableSize + static_cast<std::uint32_t>(c.code.size());
+    const std::vector<std::uint8_t> code = m_code.take();
+    c.code.insert(c.code.end(), code.begin(), code.end());
 }
 
 }  // namespace vr::kit

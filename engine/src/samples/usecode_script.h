@@ -24,6 +24,27 @@ public:
     UsecodeScript& name_process_after_this();
     // A list of the `count` strings pushed last.
     UsecodeScript& make_string_list(std::uint8_t count);
+    // Reserves `bytes` of zeroed locals below the frame, addressed by negative offsets (−2, −4 ...).
+    UsecodeScript& reserve_locals(std::uint8_t bytes);
+    // The last intrinsic's 16-bit result into a local.
+    UsecodeScript& store_result(std::int8_t local);
+    UsecodeScript& push_local(std::int8_t local);
+    // The value on top into a local.
+    UsecodeScript& pop_local(std::int8_t local);
+    // A pointer to a local, for an intrinsic that writes its answer through one.
+    UsecodeScript& push_local_pointer(std::int8_t local);
+    // The 16-bit value the process was woken with (an ask menu's chosen answer).
+    UsecodeScript& push_wake_value();
+    // A copy of the string whose id a local holds.
+    UsecodeScript& push_local_string(std::int8_t local);
+    // Pops two strings, frees them and pushes whether their texts are equal.
+    UsecodeScript& strings_equal();
+    // A jump taken when the popped value is 0, to where `land` is later called with the returned mark.
+    std::size_t jump_if_zero();
+    void land(std::size_t mark);
+    // The code's length so far, as a place to jump back to.
+    std::size_t position() const { return m_code.size(); }
+    UsecodeScript& jump_to(std::size_t place);
     // Calls an intrinsic and drops its arguments.
     UsecodeScript& call(std::uint16_t intrinsic, std::uint8_t arg_bytes);
     // Waits for the process the last intrinsic returned.
@@ -32,6 +53,9 @@ public:
 
     // A class named `name` whose handler of `event` is this code; the script is used up.
     UsecodeClassDesc take_class(std::string name, std::uint32_t event);
+    // Appends this code to class `number` of the file as its handler of `event`, keeping the class's
+    // other handlers; a class the file lacks is made, named `name`. The script is used up.
+    void add_to(UsecodeFileDesc& file, std::uint32_t number, const std::string& name, std::uint32_t event);
 
 private:
     ByteWriter m_code;

@@ -159,7 +159,7 @@ TEST_F(CustomShapesTest, BadEntriesAreSkippedWithTheirReason) {
         {R"({"number": 3000, "file": "art\\..\\..\\outside.shp"})",
          "art\\..\\..\\outside.shp: file name leaves the shapes folder"},
         {R"({"number": 3000, "file": "/etc/hostname"})", "/etc/hostname: file name leaves the shapes folder"},
-        {R"({"number": 2050, "frames_from": 14})", "2050: no shape 14 to copy"},
+        {R"({"number": 2050, "frames_from": 18})", "2050: no shape 18 to copy"},
         {R"({"number": 2050, "frames_from": 100000})", "2050: no shape 100000 to copy"},
         {R"({"number": 2050, "frames_from": -1})", "2050: no shape 4294967295 to copy"},
     };

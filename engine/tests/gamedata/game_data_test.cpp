@@ -125,7 +125,7 @@ TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     EXPECT_TRUE(data.glob(1).empty());
     EXPECT_GT(data.fixed.entry(kit::sample::start_map).size(), 0u);
     EXPECT_GT(data.nonfixed.entry(kit::sample::start_map).size(), 0u);
-    EXPECT_EQ(data.gump_pages.size(), kit::sample::chest_gump + 1u);
+    EXPECT_EQ(data.gump_pages.size(), kit::sample::pouch_gump + 1u);
     EXPECT_EQ(data.gump_pages[kit::sample::chest_gump].right, 108);
     EXPECT_EQ(data.folder.root, dir.path().string());
 

@@ -235,10 +235,16 @@ TEST_F(GameKeys, RefusedCommandsSayWhyAndThePadRefusesForTheSameReasons) {
     const InputEvent pad_y = test::pad(kInputControllerButtonDown, kPadY);
     const InputEvent lb_down = test::pad(kInputControllerButtonDown, kPadLB);
     const InputEvent lb_up = test::pad(kInputControllerButtonUp, kPadLB);
-    // The sample game has no script that opens the Avatar's backpack; without the backpack I and
-    // the pad's Y say that there is none, alike.
-    EXPECT_EQ(press({key('i')}), "toast: The backpack does not open.\n");
-    world.destroy_item(equipped_item(world, avatar_id, 7));
+    // I opens the backpack through the game's script for it; without the backpack I and the pad's Y
+    // say that there is none, alike.
+    const std::uint16_t pack = equipped_item(world, avatar_id, 7);
+    EXPECT_EQ(press({key('i')}), "");
+    game.tick();
+    Gump* window = world.gumps.container_window_for(pack);
+    ASSERT_NE(window, nullptr);
+    window->closed = true;
+    world.gumps.purge();
+    world.destroy_item(pack);
     EXPECT_EQ(press({key('i')}), "toast: You have no backpack.\n");
     EXPECT_EQ(press({pad_y}), "toast: You have no backpack.\n");
     EXPECT_EQ(press({key('b')}), "toast: You have no bedroll.\n");

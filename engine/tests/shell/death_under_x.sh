@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A fight to the death in a real window on a virtual X display: the fight sample's ghoul kills the
 # Avatar in a real-time fight, the epitaph comes up, Return answers it and the menu opens on its main
-# page, whose quit entry (6, then y) ends the run. Run by ctest through xvfb-run:
+# page, whose quit entry (6, then y) ends the run. Run by ctest, on a virtual display of its own:
 # death_under_x.sh VOREN MAKE_SAMPLE_GAME.
 set -u
 program=$1

@@ -1,30 +1,18 @@
 #!/usr/bin/env bash
 # The world editor in a real window on a virtual X display, used as a person uses it: it drags a map
 # group, paints an area, adds a marker with a note, saves (Ctrl+S), undoes (Ctrl+Z) and leaves
-# (Escape, then Return to save first). The files on disk tell what arrived. Run by ctest through
-# xvfb-run: editor_under_x.sh VOREN MAKE_SAMPLE_GAME. With VOREN_KEEP_DIR set, dumps of the screen
+# (Escape, then Return to save first). The files on disk tell what arrived. Run by ctest, on a virtual display of its own:
+# editor_under_x.sh VOREN MAKE_SAMPLE_GAME. With VOREN_KEEP_DIR set, dumps of the screen
 # after each step are kept there as XWD files (when xwd is installed).
 set -u
 program=$1
 make_sample=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$make_sample" --layout "$work/game" >/dev/null || { echo "editor window test: cannot write the sample game"; exit 1; }
+name="editor window test"
+source "$(dirname "$0")/x_window.sh"
+make_work_folder --layout
 mkdir -p "$work/data/areas"
-
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy VOREN_NO_MESSAGE_BOX=1 HOME="$work"
-"$program" --game "$work/game" --edit --atlas-layout "$work/data/atlas_layout.json" --view-map 40 \
-  --at 8600,8600,0 2>"$work/log" &
-pid=$!
-fail() {
-  kill "$pid" 2>/dev/null
-  echo "editor window test: $1"
-  cat "$work/log"
-  exit 1
-}
-window=$(timeout 60 xdotool search --sync --name "U8 Lumen Arch" | head -n 1)
-[ -n "$window" ] || fail "no window appeared"
+start_in_window --game "$work/game" --edit --atlas-layout "$work/data/atlas_layout.json" --view-map 40 \
+  --at 8600,8600,0
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT, X, Y
 shot_number=0
 shot() {

@@ -57,13 +57,12 @@ TEST_F(InputPlay, AConversationAnsweredWithTheArrowsAndWithAClick) {
     std::string error;
     ASSERT_TRUE(kit::write_game_files(game_dir, kit::game_files(desc), error)) << error;
     const std::string use = std::string("move:") + kVillagerOnScreen + ";";
-    // The greeting is skipped with Enter; Down, Down, Enter answers from the second row. Used again,
-    // the villager's menu is answered by a click on "Bye".
+    // The greeting is skipped with Enter; Down, Down, Enter answers from the second row. The reply is
+    // skipped with Enter too, and the menu that follows it is answered by a click on "Bye".
     const std::string script = "1:" + use + "2:ldown;3:lup;5:ldown;6:lup;30:key:return;31:keyup:return;" +
                                "60:key:down;61:keyup:down;62:key:down;63:keyup:down;64:shot:" + shot("focus.png") +
-                               ";65:key:return;66:keyup:return;200:" + use + "201:ldown;202:lup;204:ldown;205:lup;" +
-                               "230:key:return;231:keyup:return;260:shot:" + shot("menu.png") +
-                               ";261:move:88,59;262:ldown;263:lup";
+                               ";65:key:return;66:keyup:return;90:key:return;91:keyup:return;120:shot:" +
+                               shot("menu.png") + ";121:move:88,59;122:ldown;123:lup";
     const RunOutput r = play(script, 300);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<std::string> lines = lines_with(r.err, {"bark: ", "ask: "});
@@ -99,8 +98,12 @@ TEST_F(InputPlay, AMiddleClickWalksTheAvatarAndADoubleRightClickOnHimStartsComba
 }
 
 TEST_F(InputPlay, IOnABackpackWithoutAScriptAndAMiddleClickOnAWallTopSaySoOnScreen) {
-    // The sample game has no script that opens the Avatar's backpack; the top of the room's wall has
-    // no way up.
+    // A game without the script that opens the Avatar's backpack; the top of the room's wall has no
+    // way up.
+    kit::SampleGameDesc desc = kit::sample_game();
+    desc.usecode.classes.erase(kit::sample::backpack);
+    std::string error;
+    ASSERT_TRUE(kit::write_game_files(game_dir, kit::game_files(desc), error)) << error;
     const std::string script = std::string("2:key:i;3:keyup:i;6:shot:") + shot("no_pack.png") + ";30:move:" +
                                kWallTopOnScreen + ";31:mdown;32:mup;34:shot:" + shot("no_way.png");
     const RunOutput r = play(script, 40);

@@ -91,8 +91,44 @@ TEST_F(TourRun, TheVillagersConversationOffersTheToursNewTopic) {
                                "61:keyup:4";
     const RunOutput r = tour("talk.png", {"--skip-opening", "--frames", "90", "--play", script});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "ask: menu Who are you? | Job | What of the chest in here? | Room | Bye")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "ask: menu Who are you? | Job | What of the chest in here? | Room | I am the Avatar | Bye")) << r.err;
     EXPECT_TRUE(has_line(r.err, "ask: answered \"Room\" (engine dialogue)")) << r.err;
+}
+
+// A newcomer's first walk through the tour: the villager answers two topics, each with its own line
+// over his head; Mira joins; the menu shows its words; the gold and the pouch go into the backpack,
+// the gold joining the coins already there, and the backpack opens; the porch's egg beyond the
+// east doorway takes the party to the pond.
+TEST_F(TourRun, ANewcomersWalkFromTheVillagerToThePond) {
+    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script =
+        // The villager: his greeting (Enter), "Who are you?", his reply (Enter), "Job", his reply, "Bye".
+        "1:move:176,62;2:ldown;3:lup;5:ldown;6:lup;30:key:return;31:keyup:return;60:key:1;61:keyup:1;75:shot:" +
+        at("reply.png") + ";90:key:return;91:keyup:return;110:key:2;111:keyup:2;125:shot:" + at("reply2.png") +
+        ";140:key:return;141:keyup:return;160:key:4;161:keyup:4;"
+        // Mira: "Join me", "bye".
+        "240:move:256,100;241:ldown;242:lup;244:ldown;245:lup;312:key:1;313:keyup:1;392:key:4;393:keyup:4;"
+        // The menu, and back.
+        "410:key:esc;411:keyup:esc;420:shot:" + at("menu.png") + ";430:key:esc;431:keyup:esc;"
+        // The gold, then the pouch, dragged onto the Avatar; the backpack opened.
+        "450:move:175,139;451:ldown;453:move:168,115;455:move:160,105;457:lup;470:move:191,147;471:ldown;"
+        "473:move:175,115;475:move:160,106;477:lup;500:key:i;501:keyup:i;510:shot:" + at("backpack.png") +
+        // A middle click on the porch: the walk there crosses to the pond.
+        ";530:move:285,150;531:mdown;532:mup;560:shot:" + at("pond.png");
+    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "562", "--play", script});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* line : {"ask: answered \"Who are you?\"", "ask: answered \"Job\"", "ask: answered \"Bye\"",
+                             "ask: answered \"Join me\"", "map change 3 -> 4"})
+        EXPECT_TRUE(has_line(r.err, line)) << line << "\n" << r.err;
+    // Both drops land in the backpack: the pouch after a step towards it.
+    std::size_t into_pack = 0;
+    for (auto i = r.err.find(": world into the backpack"); i != std::string::npos;
+         i = r.err.find(": world into the backpack", i + 1))
+        ++into_pack;
+    EXPECT_EQ(into_pack, 2u) << r.err;
+    EXPECT_NE(r.err.find("(now " + std::to_string(25 + kit::sample::kit_coins) + ")"), std::string::npos) << r.err;
+    for (const char* name : {"reply", "reply2", "menu", "backpack", "pond"})
+        kit::expect_golden(at((std::string(name) + ".png").c_str()), std::string("tour_walk_") + name);
 }
 
 // The chapter with a checkpoint: a save of the tour with the first step done, packed as the run

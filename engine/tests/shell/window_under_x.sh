@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program in a real window on a virtual X display: it opens its window, draws the game, takes
-# keys, and ends through the menu: Escape, 6 (the quit box), y. Run by ctest through xvfb-run: window_under_x.sh VOREN MAKE_SAMPLE_GAME.
+# keys, and ends through the menu: Escape, 6 (the quit box), y. Run by ctest, on a virtual display of its own: window_under_x.sh VOREN MAKE_SAMPLE_GAME.
 set -u
 program=$1
 make_sample=$2

@@ -1,13 +1,31 @@
-# The pieces the window tests share, sourced by them: a work folder with the sample game, the program
-# started in a real window, waits on its log, and the end of the run through the menu's quit.
-# The sourcing script sets `name` (what its failures begin with) first.
+# The pieces the window tests share, sourced by them: a work folder with the sample game, a virtual
+# display of the test's own, the program started in a real window there, waits on its log, and the
+# end of the run through the menu's quit. The sourcing script sets `name` (what its failures begin
+# with) first.
 
-# Writes the sample game into a fresh work folder ($work, removed on exit); extra arguments go to
-# the sample game writer before the folder.
+# Writes the sample game into a fresh work folder ($work, removed on exit with the display); extra
+# arguments go to the sample game writer before the folder. Then starts the display.
 make_work_folder() {
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  xvfb_pid=""
+  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
   "$make_sample" "$@" "$work/game" >/dev/null || { echo "$name: cannot write the sample game"; exit 1; }
+  start_display
+}
+
+# A display of this test's own. The X server picks a free display number itself, so window tests
+# run side by side never share a screen (picking a number first and starting the server after
+# leaves a gap in which two tests can take the same one).
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 1 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "$name: the virtual display did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
 # Starts the program with the arguments in a window ($pid, $window), its log in $work/log.
@@ -16,8 +34,23 @@ start_in_window() {
   export SDL_AUDIODRIVER=dummy VOREN_NO_MESSAGE_BOX=1 HOME="$work"
   "$program" "$@" 2>"$work/log" &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --name "U8 Lumen Arch" | head -n 1)
-  [ -n "$window" ] || fail "no window appeared"
+  find_window
+}
+
+# The program's own shown window ($window). The window tree is walked again until it shows; a window
+# that goes away during one walk only makes that walk fail. SDL may replace the window it first made
+# while it sets up its renderer, so the window counts once two walks half a second apart find it.
+find_window() {
+  window=""
+  local seen=""
+  for _ in $(seq 1 600); do
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name "U8 Lumen Arch" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && [ "$window" = "$seen" ] && return 0
+    seen=$window
+    kill -0 "$pid" 2>/dev/null || break
+    if [ -n "$window" ]; then sleep 0.5; else sleep 0.1; fi
+  done
+  fail "no window appeared"
 }
 
 fail() {

@@ -105,10 +105,15 @@ int main(int argc, char** argv) {
             desc.plan_maps = stitched;
             vr::kit::add_layout_sample(game, desc);
         }
-        // The folder to try the engine on has the opening and someone to talk to (the tour has him
-        // already); the tests' folders go without.
+        // The folder to try the engine on has the opening, someone to talk to, the Avatar's kit and
+        // the yard beyond the porch (the tour has its own talk, kit and porch); the tests' folders go
+        // without.
         vr::kit::add_sample_opening(game);
-        if (!tour) vr::kit::add_villager_talk(game);
+        if (!tour) {
+            vr::kit::add_villager_talk(game);
+            vr::kit::add_start_kit(game);
+            if (!layout) vr::kit::add_yard(game);
+        }
         std::string error;
         const std::string game_dir = tour ? std::string(dir) + "/game" : std::string(dir);
         if (!vr::kit::write_game_files(game_dir, vr::kit::game_files(game), error) ||
