@@ -1,22 +1,34 @@
 // Writes the fuzz targets' first inputs from the project's own writers: `vr_fuzz_seeds DIR
 // [ENGINE_DATA]` fills DIR/<target>/ with the sample games' files, their archives' entries, the
 // tour's engine data files and those of the ENGINE_DATA folder, and the test kit's SoundFont fixtures. The
-// saves, settings and story pack that a run of the program writes are added by scripts/fuzz.
+// saves, settings and story pack that a run of the program writes are added by scripts/fuzz, which
+// then has `vr_fuzz_seeds --sections SAVES DIR` cut every save in SAVES (and the tour world's own) into
+// its sections over the tour's world for DIR/save_section/.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "combat/creatures.h"
+#include "combat/spells.h"
 #include "gamedata/flex.h"
+#include "gamedata/save_writer.h"
+#include "growth/virtues.h"
 #include "kit/soundfont_writer.h"
+#include "party/party.h"
+#include "processes/rock_flesh.h"
 #include "samples/layout_sample.h"
 #include "samples/sample_creatures.h"
 #include "samples/sample_game.h"
 #include "samples/sample_magic.h"
 #include "samples/sample_music.h"
 #include "samples/sample_tour.h"
+#include "world/spell_table.h"
+#include "sample_world.h"
+#include "save_sections.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +51,7 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) {
 
 std::string flat(std::string name) {
     for (char& c : name)
-        if (c == '/') c = '_';
+        if (c == '/' || c == ' ') c = '_';
     return name;
 }
 
@@ -114,11 +126,57 @@ void seed_data_folder(const fs::path& folder, const std::string& prefix) {
     }
 }
 
+// Every section of the image that reads whole over the tour's world, one seed each.
+void seed_sections(const std::string& name, const std::vector<std::uint8_t>& image) {
+    const vr::fuzz::SaveSections cut = vr::fuzz::cut_sections(vr::fuzz::tour_world(), image);
+    for (std::size_t n = 0; n < cut.read; ++n) {
+        if (cut.bytes[n].empty()) continue;  // an optional section the image does not hold
+        const auto section = static_cast<vr::SaveSection>(n);
+        seed("save_section", name + "_" + std::to_string(n) + "_" + flat(vr::save_section_word(section)),
+             vr::fuzz::section_seed(n, cut.bytes[n]));
+    }
+}
+
+// The tour's world with something in each optional section, which no scripted run of the samples
+// makes all at once: an item power's cooldown, a heard exchange, a spawned creature place, a virtue
+// mark, a spell in the book and a statue.
+void fill_optional_sections(vr::World& world) {
+    world.item_power_cooldowns["skull_of_quakes"] = 40;
+    if (vr::Party* party = vr::party_of(world)) party->banter.done.insert("pond_talk");
+    if (vr::Creatures* creatures = vr::creatures_of(world)) creatures->spawned.insert("pond");
+    if (vr::Virtues* virtues = vr::virtues_of(world)) virtues->marks.insert("Valor/deed/d1");
+    if (vr::Spells* spells = vr::spells_of(world); spells && vr::spell_by_key(2)) spells->book.insert(2);
+    if (vr::rock_flesh::StatueSet* statues = vr::rock_flesh::statues_of(world)) statues->statues[1] = {9, 12, -1, false};
+}
+
+int write_sections(const fs::path& saves) {
+    vr::World& world = vr::fuzz::tour_world();
+    vr::SaveWriter own;
+    if (!world.save_game(own, "tour")) return 1;
+    seed_sections("tour_world", own.bytes());
+    fill_optional_sections(world);
+    vr::SaveWriter full;
+    if (!world.save_game(full, "every section")) return 1;
+    seed_sections("tour_full", full.bytes());
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(saves, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        seed_sections(entry.path().stem().string(), image);
+    }
+    std::printf("vr_fuzz_seeds: %d section seeds in %s\n", written, (out_dir / "save_section").c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--sections") {
+        out_dir = argv[3];
+        return write_sections(argv[2]);
+    }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: vr_fuzz_seeds DIR [ENGINE_DATA]\n");
+        std::fprintf(stderr, "usage: vr_fuzz_seeds DIR [ENGINE_DATA] | --sections SAVES DIR\n");
         return 2;
     }
     out_dir = argv[1];

@@ -114,6 +114,8 @@ public:
     void fast_area_items(std::vector<std::uint16_t>& ids) const override;
     bool save_game(SaveWriter& out, const std::string& description) override;
     bool load_game(SaveReader& in) override;
+    bool load_section(SaveSection section, SaveReader& in, std::uint32_t version) override;
+    bool read_section(SaveSection section, SaveReader& in, std::uint32_t version);
     void reset_for_load() override;
     bool fail_load(const char* section) override;
     std::unique_ptr<Process> make_saved_process(std::string_view tag) override;

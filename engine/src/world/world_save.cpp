@@ -89,6 +89,15 @@ bool load_windows(WorldScreen& world, SaveReader& in) {
     return in.read_u16() == 0 && !in.bad();
 }
 
+// An optional section of a feature that is reset for every load: read when its tag is there. A world
+// without the feature has nothing to keep it in, so only an image without the section reads.
+template <class Feature, class Load>
+bool load_optional(const std::unique_ptr<Feature>& feature, SaveReader& in, std::string_view tag, Load load) {
+    if (!feature) return !in.peek_tag(tag);
+    feature->reset();
+    return !in.peek_tag(tag) || load(*feature);
+}
+
 // Holds the spellbook's unfinished casts undone for as long as an image is being written.
 class CastsUndoneForSave {
 public:
@@ -164,8 +173,35 @@ bool World::fail_load(const char* section) {
     return false;
 }
 
-bool World::load_game(SaveReader& in) {
-    std::uint32_t version = 0;
+const char* save_section_word(SaveSection section) {
+    switch (section) {
+        case SaveSection::usecode: return "usecode";
+        case SaveSection::kernel: return "kernel";
+        case SaveSection::world: return "world";
+        case SaveSection::objects: return "objects";
+        case SaveSection::maps: return "maps";
+        case SaveSection::gumps: return "gumps";
+        case SaveSection::party: return "party";
+        case SaveSection::layout: return "world";
+        case SaveSection::item_powers: return "item powers";
+        case SaveSection::levels: return "levels";
+        case SaveSection::banter: return "banter";
+        case SaveSection::creatures: return "creatures";
+        case SaveSection::virtues: return "virtues";
+        case SaveSection::spellbook: return "spellbook";
+        case SaveSection::statues: return "statues";
+    }
+    return "unknown";
+}
+
+std::vector<SaveSection> sections_to_read_again(SaveSection section) {
+    if (section == SaveSection::objects || section == SaveSection::maps) return {SaveSection::objects, SaveSection::maps};
+    if (section == SaveSection::party) return {SaveSection::party, SaveSection::banter};
+    return {section};
+}
+
+bool read_save_header(SaveReader& in, std::uint32_t& version) {
+    version = 0;
     bool header_ok = in.remaining() >= save_magic_size;
     if (header_ok) {
         for (std::size_t i = 0; i < save_magic_size; ++i)
@@ -173,7 +209,7 @@ bool World::load_game(SaveReader& in) {
     }
     if (header_ok) {
         version = in.read_u32();
-        header_ok = !in.bad() && version >= 1 && version <= save_version;
+        header_ok = !in.bad() && version >= 1 && version <= WorldSave::save_version;
     }
     if (!header_ok) {
         std::fprintf(stderr, "load: not a savegame of this engine version\n");
@@ -187,66 +223,90 @@ bool World::load_game(SaveReader& in) {
         in.read_string();  // the game's identity and folder, which the slots check before a load
         in.read_string();
     }
+    return true;
+}
 
+bool World::load_section(SaveSection section, SaveReader& in, std::uint32_t version) {
+    // Some readers take a cut for the end of their section and leave the failure to the next tag;
+    // on its own a section is whole only when nothing ran past the end.
+    return read_section(section, in, version) && !in.bad();
+}
+
+bool World::read_section(SaveSection section, SaveReader& in, std::uint32_t version) {
+    switch (section) {
+        case SaveSection::usecode:
+            return usecode.load(in);
+        case SaveSection::kernel:
+            return kernel.load(in, [this](std::string_view tag) { return make_saved_process(tag); });
+        case SaveSection::world:
+            if (!in.expect_tag("WRLD")) return false;
+            load_world_state(in, version);
+            return !in.bad();
+        case SaveSection::objects: {
+            // A load into an empty world (the whole image's) has nothing to take away first.
+            if (objects.object_count() != 0) {
+                objects.reset();
+                map.clear(0);
+            }
+            if (!in.expect_tag("OBJS") || !load_objects(in)) return false;
+            const Item* avatar = objects.find(1);
+            avatar_dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & actor_flag::dead);
+            return true;
+        }
+        case SaveSection::maps: {
+            std::uint32_t map_number = 0;
+            return in.expect_tag("MAPS") && load_map_records(in, map_number);
+        }
+        case SaveSection::gumps:
+            if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return false;
+            if (ask_menu) ask_menu->serial = ++ask_serial;
+            return load_windows(*this, in);
+        case SaveSection::party:
+            if (version >= 4) return load_party(*this, in);
+            if (party) party->reset();
+            return true;
+        case SaveSection::layout:
+            if (version < 5) return true;
+            if (!in.expect_tag("WRLD")) return false;
+            load_layout_mark(in);
+            return !in.bad();
+        case SaveSection::item_powers:
+            // The item powers' reader only marks damage; a cut section is reported here under its
+            // own word rather than at whichever section comes next.
+            if (item_powers) item_powers->load(in);
+            return !in.bad();
+        case SaveSection::levels:
+            if (version >= 6) return load_levels(*this, in);
+            if (leveling) leveling->clear();
+            return true;
+        case SaveSection::banter:
+            return !in.peek_tag("BNTR") || (party && party->load_banter(in));
+        case SaveSection::creatures:
+            return load_optional(creatures, in, "CRTR", [&](CreatureHooks& c) { return c.load_state(in); });
+        case SaveSection::virtues:
+            return load_optional(virtues, in, "VIRT", [&](VirtueHooks& v) { return v.load_state(in); });
+        case SaveSection::spellbook:
+            return load_optional(spells, in, "SPBK", [&](SpellHooks& s) { return s.load(in); });
+        case SaveSection::statues:
+            if (statues) statues->load(in);
+            return !in.bad();
+    }
+    return false;
+}
+
+bool World::load_game(SaveReader& in) {
+    std::uint32_t version = 0;
+    if (!read_save_header(in, version)) return false;
     reset_for_load();
-    if (!usecode.load(in)) return fail_load("usecode");
-    if (!kernel.load(in, [this](std::string_view tag) { return make_saved_process(tag); }))
-        return fail_load("kernel");
-    if (!in.expect_tag("WRLD")) return fail_load("world");
-    load_world_state(in, version);
-    if (!in.expect_tag("OBJS") || !load_objects(in)) return fail_load("objects");
-    const Item* avatar = objects.find(1);
-    avatar_dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & actor_flag::dead);
-    std::uint32_t map_number = 0;
-    if (!in.expect_tag("MAPS") || !load_map_records(in, map_number)) return fail_load("maps");
-    if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return fail_load("gumps");
-    if (ask_menu) ask_menu->serial = ++ask_serial;
-    if (!load_windows(*this, in)) return fail_load("gumps");
-    if (version >= 4) {
-        if (!load_party(*this, in)) return fail_load("party");
-    } else if (party) {
-        party->reset();
+    for (std::size_t n = 0; n < save_section_count; ++n) {
+        const auto section = static_cast<SaveSection>(n);
+        if (!load_section(section, in, version)) return fail_load(save_section_word(section));
     }
-    if (version >= 5) {
-        if (!in.expect_tag("WRLD")) return fail_load("world");
-        load_layout_mark(in);
-    }
-    // The item powers' reader only marks damage; a cut section is reported here under its own word
-    // rather than at whichever section comes next.
-    if (item_powers) {
-        item_powers->load(in);
-        if (in.bad()) return fail_load("item powers");
-    }
-    if (version >= 6) {
-        if (!load_levels(*this, in)) return fail_load("levels");
-    } else if (leveling) {
-        leveling->clear();
-    }
-    if (in.peek_tag("BNTR") && !(party && party->load_banter(in))) return fail_load("banter");
-    if (creatures) {
-        creatures->reset();
-        if (in.peek_tag("CRTR") && !creatures->load_state(in)) return fail_load("creatures");
-    } else if (in.peek_tag("CRTR")) {
-        return fail_load("creatures");  // no creatures object to keep them in
-    }
-    if (virtues) {
-        virtues->reset();
-        if (in.peek_tag("VIRT") && !virtues->load_state(in)) return fail_load("virtues");
-    } else if (in.peek_tag("VIRT")) {
-        return fail_load("virtues");  // no virtues object to keep the points in
-    }
-    if (spells) {
-        spells->reset();
-        if (in.peek_tag("SPBK") && !spells->load(in)) return fail_load("spellbook");
-    } else if (in.peek_tag("SPBK")) {
-        return fail_load("spellbook");  // no spellbook to keep the casts in
-    }
-    if (statues) statues->load(in);
     if (!in.expect_tag("END.")) return fail_load("end");
 
     visited_maps.insert(static_cast<std::int32_t>(map.map_number));
     apply_map_patches();
-    std::fprintf(stderr, "load: map %u, %zu objects, %zu processes, frame %u\n", map_number,
+    std::fprintf(stderr, "load: map %u, %zu objects, %zu processes, frame %u\n", map.map_number,
                  static_cast<std::size_t>(objects.object_count()), kernel.process_count(), kernel.frame / 2);
     return true;
 }

@@ -10,7 +10,11 @@
 #include "game/game_world.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/surface8.h"
+#include "combat/creatures.h"
+#include "combat/spells.h"
 #include "growth/virtues.h"
+#include "party/party.h"
+#include "world/spell_table.h"
 #include "gumps/container_gump.h"
 #include "world/gump_list.h"
 #include "gamedata/save_writer.h"
@@ -96,6 +100,54 @@ TEST(SaveImage, SaveLoadSaveIsByteIdentical) {
         ++first_difference;
     EXPECT_EQ(first_difference, image.size()) << "the images differ from this byte on";
     EXPECT_EQ(again.size(), image.size());
+}
+
+// Each section reads on its own over a world that holds the rest, as the fuzzing of one section at a
+// time reads them: cut short it is refused, and reading it (and what its load also replaced) whole again
+// gives back the same image.
+TEST(SaveImage, EachSectionReadsOnItsOwnAndACutOneIsRefused) {
+    auto first = played_world();
+    virtues_of(*first)->marks.insert("a mark");
+    first->item_power_cooldowns["wand"] = 40;
+    creatures_of(*first)->spawned.insert("pond");
+    party_of(*first)->banter.done.insert("greeting");
+    if (spell_by_key(2)) spells_of(*first)->book.insert(2);
+    const std::vector<std::uint8_t> image = save_of(*first);
+    for (const char* tag : {"ITPW", "BNTR", "CRTR", "VIRT", "SPBK", "RKFL"})
+        EXPECT_NE(std::string(image.begin(), image.end()).find(tag), std::string::npos) << tag;
+
+    const auto target = build_world(world_data());
+    SaveReader in(image);
+    std::uint32_t version = 0;
+    ASSERT_TRUE(read_save_header(in, version));
+    target->reset_for_load();
+    std::vector<std::vector<std::uint8_t>> sections;
+    for (std::size_t n = 0; n < save_section_count; ++n) {
+        const std::size_t start = in.pos();
+        ASSERT_TRUE(target->load_section(static_cast<SaveSection>(n), in, version)) << n;
+        sections.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(start),
+                              image.begin() + static_cast<std::ptrdiff_t>(in.pos()));
+        EXPECT_FALSE(sections.back().empty()) << n;
+    }
+    ASSERT_TRUE(in.expect_tag("END."));
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(save_of(*target), image);
+
+    testing::internal::CaptureStderr();
+    for (std::size_t n = 0; n < save_section_count; ++n) {
+        const auto section = static_cast<SaveSection>(n);
+        // Cut into the section's last value (the party's reader takes a missing last tag for an older
+        // image's end).
+        const std::vector<std::uint8_t> cut(sections[n].begin(), sections[n].end() - 5);
+        SaveReader short_in(cut);
+        EXPECT_FALSE(target->load_section(section, short_in, version)) << save_section_word(section);
+        for (const SaveSection again : sections_to_read_again(section)) {
+            SaveReader whole(sections[static_cast<std::size_t>(again)]);
+            EXPECT_TRUE(target->load_section(again, whole, version)) << save_section_word(again);
+        }
+        EXPECT_EQ(save_of(*target), image) << save_section_word(section);
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(SaveImage, HeaderLabelsTheSlot) {
