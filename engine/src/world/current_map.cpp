@@ -89,6 +89,11 @@ void CurrentMap::append_to_cell(std::uint16_t id, std::int32_t cell, const Item&
 }
 
 void CurrentMap::list_items(std::span<const std::uint16_t> ids) {
+    // A few objects fit the caches whatever their order; the walk over the table would cost more.
+    if (ids.size() * 16 < table.size()) {
+        for (std::uint16_t id : ids) list_item(id, false);
+        return;
+    }
     // First the chunk of every id that is to be listed, found in id order; then the lists filled in
     // the ids' order. An id named twice is listed at its first place, as list_item leaves it.
     constexpr std::int16_t wanted = -2, passed = -1;

@@ -218,6 +218,23 @@ TEST_F(GameCopyTest, DigestsAreKeptPerFolderAndTheRestIsRecomputed) {
     EXPECT_FALSE(GameCopy::maps_unchanged());
 }
 
+// The digests an identification took are handed out for its folder only, and none for a file it
+// could not read, so that the game's identity hashes each file once and still hashes every one.
+TEST_F(GameCopyTest, FileDigestsAreThoseOfTheIdentifiedFolder) {
+    FakeCopy copy;
+    const CopyFingerprint known = measure_copy(copy.source());
+    EXPECT_EQ(GameCopy::file_digest("STATIC/FIXED.DAT", copy.root), "");
+    copy.usecode_path = "USECODE/GUSECODE.FLX";
+    copy.files[copy.usecode_path] = text_bytes("german classes");
+    copy.files.erase("STATIC/ANIM.DAT");
+    identify(copy.source(), known);
+    EXPECT_EQ(GameCopy::file_digest("STATIC/FIXED.DAT", copy.root), sha1_hex(copy.files["STATIC/FIXED.DAT"]));
+    EXPECT_EQ(GameCopy::file_digest("USECODE/EUSECODE.FLX", copy.root), sha1_hex(text_bytes("german classes")));
+    EXPECT_EQ(GameCopy::file_digest("STATIC/ANIM.DAT", copy.root), "");
+    EXPECT_EQ(GameCopy::file_digest("STATIC/FIXED.DAT", "/games/other"), "");
+    EXPECT_EQ(GameCopy::file_digest("STATIC/NOT_KNOWN.DAT", copy.root), "");
+}
+
 TEST_F(GameCopyTest, PlaceholderTablesCompareNothing) {
     FakeCopy copy;
     CopyFingerprint stand_in = measure_copy(copy.source());

@@ -200,6 +200,33 @@ TEST_F(GameDataTest, AgainstTablesMadeFromTheSampleOnlyWhatDiffersIsSwitchedOff)
     EXPECT_TRUE(GameCopy::file_unchanged("STATIC/ANIM.DAT"));
 }
 
+// The game's identity is the digest of each required file but the GAMEDAT ones, one "path digest"
+// line each, whether or not the copy's identification had hashed the file already.
+TEST_F(GameDataTest, TheIdentityHashesEveryFileItNames) {
+    const GameFiles files = kit::game_files(kit::sample_game());
+    std::string lines;
+    for (const std::string& path : GameData::required_files()) {
+        if (path.starts_with("GAMEDAT/")) continue;
+        lines += path + " " + sha1_hex(files.at(path)) + "\n";
+    }
+    const std::string want = sha1_hex({reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()});
+    for (const bool tables_of_this_folder : {false, true}) {
+        GameCopy::reset();
+        for (const auto& [path, bytes] : files) dir.write(path, bytes);
+        if (tables_of_this_folder) {
+            GameFolder folder;
+            ASSERT_TRUE(folder.open(dir.path().string()));
+            GameCopy::use_known_tables(measure_copy(FolderCopySource(folder).source()));
+        }
+        GameData data;
+        testing::internal::CaptureStderr();
+        const bool ok = load(files, data);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ok) << data.error;
+        EXPECT_EQ(data.identity, want) << tables_of_this_folder;
+    }
+}
+
 TEST_F(GameDataTest, SampleFolderIsFoundAsAGameFolder) {
     for (const auto& [path, bytes] : kit::game_files(kit::sample_game())) dir.write(path, bytes);
     EXPECT_TRUE(is_game_folder(dir.path().string()));

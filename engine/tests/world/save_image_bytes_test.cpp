@@ -3,6 +3,7 @@
 // the writer or the reader still load, and write back the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,34 +117,43 @@ TEST(SaveImageBytes, AnEarlierImageLoadsAndWritesBackTheSameBytes) {
 }
 
 // Damaged map records: an id listed twice, an id with no object and one past the table are passed
-// over, and the first listing of the twice-listed id keeps its place.
+// over, and the first listing of the twice-listed id keeps its place; every item goes to the chunk of
+// its point, whatever chunk the image filed it under. Both for a handful of items and for a map's
+// worth, which the map reads in another order.
 TEST(SaveImageBytes, MapRecordsPassOverRepeatedAndMissingIds) {
-    kit::TestWorld t;
-    World& w = *t.world;
-    const std::uint16_t a = t.place(120, 600, 600, 0);
-    const std::uint16_t b = t.place(121, 610, 610, 0);
-    SaveWriter out;
-    w.save_objects(out);
-    out.put_u32(0);
-    for (std::int32_t c = 0; c < CurrentMap::chunk_count; ++c) {
-        if (c == 0) {
-            out.put_u32(5);
-            for (std::uint16_t id : {b, std::uint16_t{4000}, a, b, std::uint16_t{65535}}) out.put_u16(id);
-        } else {
-            out.put_u32(0);
+    for (const std::size_t fillers : {std::size_t{0}, std::size_t{5000}}) {
+        kit::TestWorld t;
+        World& w = *t.world;
+        std::vector<std::uint16_t> filed;
+        for (std::size_t i = 0; i < fillers; ++i) filed.push_back(t.place(122, 5000, 5000, 0));
+        const std::uint16_t a = t.place(120, 600, 600, 0);
+        const std::uint16_t b = t.place(121, 610, 610, 0);
+        std::vector<std::uint16_t> in_image = filed;
+        // The fillers in the image's order, which is not the order of their ids.
+        std::reverse(in_image.begin(), in_image.end());
+        for (std::uint16_t id : {b, std::uint16_t{40000}, a, b, std::uint16_t{65535}}) in_image.push_back(id);
+        SaveWriter out;
+        w.save_objects(out);
+        out.put_u32(0);
+        for (std::int32_t c = 0; c < CurrentMap::chunk_count; ++c) {
+            out.put_u32(c == 0 ? static_cast<std::uint32_t>(in_image.size()) : 0);
+            if (c == 0)
+                for (std::uint16_t id : in_image) out.put_u16(id);
         }
-    }
-    out.put_block(std::vector<std::uint8_t>(CurrentMap::chunk_count / 8, 0));
-    out.put_u32(0);
+        out.put_block(std::vector<std::uint8_t>(CurrentMap::chunk_count / 8, 0));
+        out.put_u32(0);
 
-    kit::TestWorld u;
-    SaveReader in(out.bytes());
-    std::uint32_t map_number = 0;
-    ASSERT_TRUE(u.world->load_objects(in));
-    ASSERT_TRUE(u.world->load_map_records(in, map_number));
-    // Both items lie in chunk (1, 1), whatever chunk the image filed them under.
-    EXPECT_EQ(u.world->map.chunk(1, 1), (std::vector<std::uint16_t>{b, a}));
-    EXPECT_TRUE(u.world->map.chunk(0, 0).empty());
+        kit::TestWorld u;
+        SaveReader in(out.bytes());
+        std::uint32_t map_number = 0;
+        ASSERT_TRUE(u.world->load_objects(in));
+        ASSERT_TRUE(u.world->load_map_records(in, map_number));
+        EXPECT_EQ(u.world->map.chunk(1, 1), (std::vector<std::uint16_t>{b, a})) << fillers;
+        EXPECT_TRUE(u.world->map.chunk(0, 0).empty());
+        std::reverse(filed.begin(), filed.end());
+        EXPECT_EQ(u.world->map.chunk(5000 / 512, 5000 / 512), filed) << fillers;
+        EXPECT_GE(u.world->objects.find(a)->grid_cell, 0);
+    }
 }
 
 }  // namespace
