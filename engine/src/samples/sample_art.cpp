@@ -238,6 +238,16 @@ Art joined(const Art& a, const Art& b) {
     return out;
 }
 
+// Turned a quarter clockwise: the top row becomes the right column.
+Art turned(const Art& art) {
+    Art out(art.empty() ? 0 : art[0].size(), std::string(art.size(), '.'));
+    for (std::size_t r = 0; r < art.size(); ++r)
+        for (std::size_t c = 0; c < art[r].size(); ++c) out[c][art.size() - 1 - r] = art[r][c];
+    return out;
+}
+
+const Art kneeling_legs = {"..ff...ff..", ".fff...fff."};
+
 }  // namespace
 
 ShapeDesc character_shape(const CharacterLook& look) {
@@ -266,6 +276,13 @@ ShapeDesc character_shape(const CharacterLook& look) {
         for (const Art* legs : {&stand, &step_a, &stand, &step_b, &stand})
             shape.frames.push_back(art_frame(joined(body, *legs), legend, x_offset, y_offset));
     }
+    // Kneeling, the feet where they stood; then lying across the middle of the footprint, head to the right.
+    const Art kneeling = joined(front_body, kneeling_legs);
+    shape.frames.push_back(art_frame(kneeling, legend, x_offset,
+                                     y_offset - static_cast<std::int32_t>(front_stand.size() - kneeling_legs.size())));
+    const Art lying = turned(joined(front_body, front_stand));
+    shape.frames.push_back(art_frame(lying, legend, static_cast<std::int32_t>(lying[0].size()) / 2,
+                                     static_cast<std::int32_t>(lying.size()) + 3));
     return shape;
 }
 

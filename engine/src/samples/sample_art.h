@@ -76,7 +76,11 @@ struct CharacterLook {
 };
 
 // Character frames: direction d (0 to 7) uses frames d × 5 to d × 5 + 4: standing, then four walking.
+// After the 40 of the eight directions come the death's, the same from every side: kneeling, then
+// lying on the ground, the frame a body rests on.
 inline constexpr std::uint32_t kCharacterFramesPerDir = 5;
+inline constexpr std::uint32_t kCharacterKneelFrame = 8 * kCharacterFramesPerDir;
+inline constexpr std::uint32_t kCharacterLyingFrame = kCharacterKneelFrame + 1;
 ShapeDesc character_shape(const CharacterLook& look);
 
 // A font shape: frame c is the glyph of byte value c for 0 to 126, a 5 × 7 design with a shadow

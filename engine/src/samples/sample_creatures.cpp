@@ -90,7 +90,7 @@ SampleGameDesc sample_creatures() {
     TypeFlagDesc body;
     body.solid = true;
     body.footprint_x = body.footprint_y = 2;
-    body.footprint_z = 5;
+    body.footprint_z = sample::body_height;
     body.weight = 60;
     g.type_flags.set(serpent, body);
     g.anim.shapes[serpent] = g.anim.shapes[fight::ghoul];

@@ -42,7 +42,7 @@ AnimShapeDesc fighter_actions() {
     s.actions[stand_up] = frames_of({2, 0}, 0, 0);
     s.actions[attack] = frames_of({0, 1, 3, 0}, 0, attack_flag, hit_frame);
     s.actions[recoil] = frames_of({2, 0}, 0, 0);
-    s.actions[die] = frames_of({2, 3, 4}, 0, 0);
+    s.actions[die] = character_death();
     s.actions[combat_stance] = frames_of({0}, 0, 0);
     s.actions[knocked_down] = frames_of({3, 4}, 0, 0);
     s.actions[block] = frames_of({1}, 0, 0);
@@ -54,7 +54,7 @@ TypeFlagDesc fighter_flags() {
     TypeFlagDesc d;
     d.solid = true;
     d.footprint_x = d.footprint_y = 2;
-    d.footprint_z = 5;
+    d.footprint_z = sample::body_height;
     d.weight = 60;
     return d;
 }

@@ -124,7 +124,7 @@ void add_type_flags(SampleGameDesc& g) {
     character.solid = true;
     character.footprint_x = 2;
     character.footprint_y = 2;
-    character.footprint_z = 5;
+    character.footprint_z = body_height;
     character.weight = 60;
     t.set(villager, character);
     // Light enough that the Avatar's body, backpack and kit leave room for what he finds within what
@@ -203,6 +203,22 @@ void add_type_flags(SampleGameDesc& g) {
 
 constexpr std::uint8_t on_ground = 0x02;
 
+}  // namespace
+
+AnimActionDesc character_death() {
+    AnimActionDesc a;
+    for (std::uint32_t dir = 0; dir < 8; ++dir)
+        for (std::uint32_t f : {kCharacterKneelFrame, kCharacterKneelFrame, kCharacterLyingFrame}) {
+            AnimFrameDesc frame;
+            frame.frame = static_cast<std::uint16_t>(f);
+            frame.frame_flags = on_ground;
+            a.frames.push_back(frame);
+        }
+    return a;
+}
+
+namespace {
+
 void add_anim(SampleGameDesc& g) {
     auto action = [](std::uint32_t first, std::uint32_t count, std::int8_t distance) {
         AnimActionDesc a;
@@ -222,6 +238,7 @@ void add_anim(SampleGameDesc& g) {
     actions.actions[0] = action(1, 4, 8);   // walk
     actions.actions[1] = action(1, 4, 12);  // run
     actions.actions[2] = action(0, 1, 0);   // stand
+    actions.actions[14] = character_death();
     g.anim.shapes[avatar_shape] = actions;
     g.anim.shapes[villager] = actions;
 }
@@ -381,8 +398,12 @@ void set_font_spacing(SampleGameDesc& g, int spacing) {
     const Ramp font_ramps[font_count] = {Ramp::system, Ramp::gold,   Ramp::grey,   Ramp::red,
                                          Ramp::gold,   Ramp::cyan,   Ramp::system, Ramp::green,
                                          Ramp::orange, Ramp::purple, Ramp::blue,   Ramp::pink};
+    // Font 1 is written on the light parchment of toasts and hover boxes as well as on dark panels: a
+    // middle gold reads on both, where the brightest would leave only its shadow on the parchment.
+    constexpr std::uint32_t kParchmentFont = 1;
     for (std::uint32_t f = 0; f < font_count; ++f)
-        g.fonts.set(f, font_shape(colour(font_ramps[f], 15), colour(Ramp::system, 1), spacing));
+        g.fonts.set(f, font_shape(colour(font_ramps[f], f == kParchmentFont ? 8 : 15), colour(Ramp::system, 1),
+                                  spacing));
 }
 
 SampleGameDesc sample_game() {

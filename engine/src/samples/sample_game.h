@@ -62,6 +62,9 @@ inline constexpr std::uint16_t slider_plus_gump = 44;
 inline constexpr std::uint16_t slider_thumb_gump = 45;
 
 inline constexpr std::uint8_t avatar_weight = 20;  // the Avatar's body, in the type flags' unit
+// How tall a body stands, in the type flags' steps of 8: the figures' art reaches 26 pixels above the
+// hot spot, so a bark or a label set above this height sits just over the head.
+inline constexpr std::uint8_t body_height = 2;
 
 inline constexpr std::uint32_t font_count = 12;
 inline constexpr std::uint8_t start_map = 3;
@@ -116,6 +119,10 @@ SampleGameDesc sample_game();
 void add_start_kit(SampleGameDesc& g);
 void add_porch(SampleGameDesc& g, std::uint8_t to_map, std::uint16_t to_egg);
 void add_yard(SampleGameDesc& g);
+
+// The death of a character drawn by `character_shape`, for its animations' action 14: kneeling, then
+// lying, whatever the direction it faced.
+AnimActionDesc character_death();
 
 // Makes the game's fonts anew with `spacing` empty columns after each glyph (1 in the sample game), so
 // that the windows can be tried with narrower and wider fonts.

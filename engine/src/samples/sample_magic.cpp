@@ -131,7 +131,7 @@ SampleGameDesc sample_magic() {
     TypeFlagDesc body;
     body.solid = true;
     body.footprint_x = body.footprint_y = 2;
-    body.footprint_z = 5;
+    body.footprint_z = sample::body_height;
     body.weight = 25;
     g.type_flags.set(sample::avatar_shape, body);
     g.usecode.classes[sorcery_focus] = use_class("SFOCUS", destroy_this());

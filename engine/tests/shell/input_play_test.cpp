@@ -62,7 +62,7 @@ TEST_F(InputPlay, AConversationAnsweredWithTheArrowsAndWithAClick) {
     const std::string script = "1:" + use + "2:ldown;3:lup;5:ldown;6:lup;30:key:return;31:keyup:return;" +
                                "60:key:down;61:keyup:down;62:key:down;63:keyup:down;64:shot:" + shot("focus.png") +
                                ";65:key:return;66:keyup:return;90:key:return;91:keyup:return;120:shot:" +
-                               shot("menu.png") + ";121:move:88,59;122:ldown;123:lup";
+                               shot("menu.png") + ";121:move:88,83;122:ldown;123:lup";
     const RunOutput r = play(script, 300);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::vector<std::string> lines = lines_with(r.err, {"bark: ", "ask: "});

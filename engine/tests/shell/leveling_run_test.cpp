@@ -111,7 +111,7 @@ TEST_F(LevelingRun, AStoryStepPaysALevelAndThePromptTakesAPoint) {
                                  "--screenshot", shot("early.png")});
     const RunOutput early_off = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames",
                                      "20", "--screenshot", shot("early_off.png"), "--leveling", "off"});
-    EXPECT_GT(pixels_differing(shot("early.png"), shot("early_off.png"), 40, 80), 20);
+    EXPECT_GT(pixels_differing(shot("early.png"), shot("early_off.png"), 60, 100), 20);
 
     App app;
     std::string err;

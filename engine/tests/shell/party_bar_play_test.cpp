@@ -100,7 +100,7 @@ TEST_F(PartyBarPlay, MiraJoinsTheBarShowsHerPortraitPHidesItAndTheTwoTalkInTheCe
     // In the cellar the three lines follow one another over the speakers' heads, then quiet.
     std::vector<std::vector<std::uint32_t>> talk;
     for (const char* name : {"talk520.png", "talk600.png", "talk680.png", "talk800.png"})
-        talk.push_back(region(kit::decoded_png(shot(name)), 0, 40, 320, 60));
+        talk.push_back(region(kit::decoded_png(shot(name)), 0, 60, 320, 90));
     for (std::size_t i = 1; i < talk.size(); ++i) EXPECT_NE(talk[i], talk[i - 1]) << i;
 }
 
