@@ -59,7 +59,7 @@ constexpr const char* kCompanions = R"(// The tour's companions: who can join th
 
 // A serpent that waits under the pond's water and rises to bite.
 constexpr const char* kCreatures = R"({"creatures": [
-  {"id": "eel", "name": "pond eel", "kind": "water", "body": 135,
+  {"id": "eel", "name": "pond eel", "kind": "water", "body": 135, "level": 2, "xp": 100,
    "hp": [20, 20], "damage": [2, 3], "attack": {"name": "bite", "reach": 128, "every": 20},
    "surface": {"up_frames": 40, "down_frames": 30, "bait_frames": 200},
    "draw": {"hidden": [135, 48, 49, 8], "rising": [135, 40, 43, 2], "up": "own", "sinking": [135, 44, 47, 2]},
@@ -67,9 +67,10 @@ constexpr const char* kCreatures = R"({"creatures": [
 ]}
 )";
 
-// The eel's level and what killing it pays.
+// The eel's level and what killing it pays: enough for the Avatar's level 2 (a creature's own entry
+// in creatures.json takes the place of this one, so the two say the same).
 constexpr const char* kMonsterLevels = R"({"monsters": [
-  {"shape": 135, "name": "pond eel", "level": 2, "xp": 40}
+  {"shape": 135, "name": "pond eel", "level": 2, "xp": 100}
 ]}
 )";
 
@@ -105,9 +106,9 @@ constexpr const char* kBanterPoints = R"({"points": [
 ]}
 )";
 
-// Mira's spells: Mend from the start, Spark once she reaches level 2.
+// Mira's spells, both from the start, so that she casts them in the fight at the pond.
 constexpr const char* kCompanionMagic = R"({"doses": 10, "companions": {
-  "mira": {"spells": {"mend": {"unlock": "always"}, "spark": {"unlock": {"level": 2}}}}
+  "mira": {"spells": {"mend": {"unlock": "always"}, "spark": {"unlock": "always"}}}
 }}
 )";
 

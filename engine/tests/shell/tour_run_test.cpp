@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,9 @@ TEST_F(TourRun, TheVillagersConversationOffersTheToursNewTopic) {
 // A newcomer's first walk through the tour: the villager answers two topics, each with its own line
 // over his head; Mira joins; the menu shows its words; the gold and the pouch go into the backpack,
 // the gold joining the coins already there, and the backpack opens; the porch's egg beyond the
-// east doorway takes the party to the pond.
-TEST_F(TourRun, ANewcomersWalkFromTheVillagerToThePond) {
-    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
-    const std::string script =
+// east doorway takes the party to the pond. `at` names each picture's file.
+std::string newcomers_walk(const std::function<std::string(const char*)>& at) {
+    return
         // The villager: his greeting (Enter), "Who are you?", his reply (Enter), "Job", his reply, "Bye".
         "1:move:176,62;2:ldown;3:lup;5:ldown;6:lup;30:key:return;31:keyup:return;60:key:1;61:keyup:1;75:shot:" +
         at("reply.png") + ";90:key:return;91:keyup:return;110:key:2;111:keyup:2;125:shot:" + at("reply2.png") +
@@ -115,7 +115,11 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerToThePond) {
         "473:move:175,115;475:move:160,106;477:lup;500:key:i;501:keyup:i;510:shot:" + at("backpack.png") +
         // A middle click on the porch: the walk there crosses to the pond.
         ";530:move:285,150;531:mdown;532:mup;560:shot:" + at("pond.png");
-    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "562", "--play", script});
+}
+
+TEST_F(TourRun, ANewcomersWalkFromTheVillagerToThePond) {
+    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
+    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "562", "--play", newcomers_walk(at)});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (const char* line : {"ask: answered \"Who are you?\"", "ask: answered \"Job\"", "ask: answered \"Bye\"",
                              "ask: answered \"Join me\"", "map change 3 -> 4"})
@@ -129,6 +133,22 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerToThePond) {
     EXPECT_NE(r.err.find("(now " + std::to_string(25 + kit::sample::kit_coins) + ")"), std::string::npos) << r.err;
     for (const char* name : {"reply", "reply2", "menu", "backpack", "pond"})
         kit::expect_golden(at((std::string(name) + ".png").c_str()), std::string("tour_walk_") + name);
+}
+
+// At the pond the eel rises and bites, and a turn-based fight begins; with the party's automatic
+// turns Mira casts Spark at it, its kill pays both the level 2, the level-up prompt comes up, and 2
+// spends the Avatar's point on dexterity.
+TEST_F(TourRun, ThePondsEelIsFoughtWithMirasSparkAndItsKillBringsTheLevelUpPrompt) {
+    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script = newcomers_walk(at) + ";800:key:a;801:keyup:a;1500:shot:" + at("prompt.png") +
+                               ";1510:key:2;1511:keyup:2;1530:shot:" + at("chosen.png");
+    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "1540", "--play", script});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* line : {"turn: Turn-based combat (attacked): 1 foe", "turn: Mira casts Spark at Pond eel",
+                             "leveling: Avatar reached level 2.", "leveling: Mira reached level 2.", "turn: Victory!"})
+        EXPECT_TRUE(has_line(r.err, line)) << line << "\n" << r.err;
+    kit::expect_golden(at("prompt.png"), "tour_eel_level_prompt");
+    kit::expect_golden(at("chosen.png"), "tour_eel_level_chosen");
 }
 
 // The chapter with a checkpoint: a save of the tour with the first step done, packed as the run
