@@ -13,6 +13,7 @@
 #include "samples/sample_game.h"
 #include "samples/sonarc_writer.h"
 #include "samples/temp_dir.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -35,11 +36,7 @@ protected:
     kit::TempDir dir;
 };
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 TEST_F(GameDataTest, SampleGameLoadsWithItsCharactersAndArt) {
     kit::SampleGameDesc desc = kit::sample_game();

@@ -5,6 +5,7 @@
 #include "growth/companion_magic.h"
 #include "magic_fixture.h"
 #include "world/world.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -23,11 +24,7 @@ std::string logged_steps(MagicWorld& g, std::int32_t count) {
     return testing::internal::GetCapturedStderr();
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 // A talk with the seller: the conversation runs while `talk_pid` names a live script.
 struct SellerTalk {

@@ -21,13 +21,5 @@ done
 grep -q "^music: stop" "$work/log" || fail "the epitaph was not answered"
 wait_for_line "game over: the menu opens" || fail "the menu did not open after the epitaph"
 sleep 0.5
-xdotool key --window "$window" 6
-sleep 0.5
-xdotool key --window "$window" y
-for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the menu's quit did not end the run"
-wait "$pid"
-code=$?
-cat "$work/log"
-[ "$code" -eq 0 ] || { echo "$name: exit code $code"; exit 1; }
+quit_from_open_menu
 echo "$name: the Avatar died, the epitaph was answered, the menu opened and quit the run with 0"

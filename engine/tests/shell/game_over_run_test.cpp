@@ -8,6 +8,7 @@
 
 #include "samples/sample_fight.h"
 #include "shell/program_run.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -34,11 +35,7 @@ protected:
     std::string fight_dir;
 };
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 // The dump's line of the Avatar: "actor   1 NAME shape ... anim N ... dead".
 std::string avatar_line(const std::string& log) {

@@ -13,6 +13,7 @@
 #include "shell/program_run.h"
 #include "world/actor.h"
 #include "world/world.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -24,11 +25,7 @@ constexpr std::uint16_t kTomeShape = 288, kElixirShape = 766, kBookGump = 6;
 constexpr const char* kTomeOnScreen = "131,112";
 constexpr const char* kElixirOnScreen = "146,101";
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 class StatGrowthRun : public SampleGameRun {
 protected:

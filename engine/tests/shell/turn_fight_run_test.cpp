@@ -11,6 +11,7 @@
 #include "kit/golden.h"
 #include "samples/sample_fight.h"
 #include "shell/program_run.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -46,11 +47,7 @@ protected:
     std::string fight_dir;
 };
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 TEST_F(TurnFightRun, TheAiPlaysEveryTurnToTheFightsEnd) {
     const std::string shot = (folder.path() / "auto.png").string();

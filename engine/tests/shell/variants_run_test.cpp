@@ -14,6 +14,7 @@
 #include "shell/program_run.h"
 #include "world/option_registry.h"
 #include "world/world.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -29,11 +30,7 @@ const char* const start_map_patch = R"({"groups": [
      "moves": [{"shape": 24, "frame": 0, "x": 4696, "y": 4396, "z": 0, "to_x": 4746, "to_y": 4396, "to_z": 0}]}]})";
 constexpr std::int32_t pillar_x = s::room_x + 300, pillar_y = s::room_y + 300;
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 // The rows that follow "Original bug fixes:", as "label value".
 std::vector<std::string> rows_after_bug_fixes(World& world, std::size_t count) {

@@ -74,6 +74,11 @@ wait_for_line() {
 quit_through_menu() {
   xdotool key --window "$window" Escape
   sleep 0.5
+  quit_from_open_menu
+}
+
+# 6 (the quit box) and y in the open menu; the run must then end with 0. Prints its log.
+quit_from_open_menu() {
   xdotool key --window "$window" 6
   sleep 0.5
   xdotool key --window "$window" y

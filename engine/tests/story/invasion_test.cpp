@@ -15,6 +15,7 @@
 #include "kit/world_fixture.h"
 #include "story/variant_settings.h"
 #include "world/item.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -24,11 +25,7 @@ constexpr std::uint16_t bag = 51;
 constexpr std::uint32_t tenebrae = 39;
 constexpr std::int64_t quake_hour = 1350;  // of every 2700 steps
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 // An Avatar on Tenebrae's first map, with the switches, the settings and the copy's identification
 // put back afterwards.

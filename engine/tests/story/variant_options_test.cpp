@@ -25,6 +25,7 @@
 #include "world/option_registry.h"
 #include "world/stitched_world.h"
 #include "world/world.h"
+#include "kit/text_counts.h"
 
 namespace vr {
 namespace {
@@ -59,11 +60,7 @@ const GameData& variant_game() {
 }
 
 // Lines of a log that hold `part`.
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using kit::count_of;
 
 // A new game of the sample game under the start-map patch, with the switches, settings, patches and
 // identification put back afterwards.
