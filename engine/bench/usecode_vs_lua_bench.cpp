@@ -1,5 +1,6 @@
-// The interpreter's arithmetic loop against the same loop in Lua 5.4, the usual yardstick of a
-// small embedded interpreter. Each side runs turns of the loop (1000 rounds each) for a while, the
+// The interpreter's loops against the same loops in Lua 5.4, the usual yardstick of a small
+// embedded interpreter: an arithmetic loop, and one of calls and branches. Each side runs turns of a
+// loop (1000 rounds each) for a while, the
 // two taking turns run by run so that a machine busy with other work slows both alike; the
 // program reports the median of the runs as time per loop iteration and per executed VM
 // instruction, and the engine's figures as the median of the runs' multiples of Lua's. Lua's
@@ -84,7 +85,7 @@ Side usecode_side(LoopScript& s) {
 // The same work as arithmetic_work, written as a Lua programmer would. The three results live in
 // locals of the turn, as the script keeps them in locals of its frame, and are held to 16 bits as the
 // script's 16-bit locals are.
-constexpr const char* lua_loop = R"(
+constexpr const char* lua_arithmetic_loop = R"(
 local function turn(rounds)
     local acc, flag, wide = 0, false, 0
     local counter = 0
@@ -99,6 +100,34 @@ end
 return turn
 )";
 
+// The same work as calls_work. Its values stay below 32768, so no 16-bit masking is needed. (The
+// script's total carries over from turn to turn, this one starts each turn at 0: the totals part by
+// less than one decrease a turn of some thirty.)
+constexpr const char* lua_calls_loop = R"(
+local function step(x)
+    if x % 3 == 0 then
+        return x + 7
+    elseif x & 1 == 0 then
+        return x - 1
+    else
+        return x * 2
+    end
+end
+local function turn(rounds)
+    local total = 0
+    local counter = 0
+    while counter < rounds do
+        total = total + step(counter)
+        if total > 30000 then
+            total = total - 30000
+        end
+        counter = counter + 1
+    end
+    return total
+end
+return turn
+)";
+
 std::uint64_t lua_counted = 0;
 
 void count_instruction(lua_State*, lua_Debug*) {
@@ -107,18 +136,19 @@ void count_instruction(lua_State*, lua_Debug*) {
 
 // Calls the turn function kept at the top of the stack with `rounds` rounds.
 void lua_turn(lua_State* L, int rounds) {
+    const int top = lua_gettop(L);
     lua_pushvalue(L, -1);
     lua_pushinteger(L, rounds);
-    if (lua_pcall(L, 1, 3, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    lua_pop(L, 3);
+    if (lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+    lua_settop(L, top);
 }
 
 // A Lua state holding the loop's turn function, with the instructions of one turn and of one round.
 class LuaLoop {
 public:
-    LuaLoop() : m_state(luaL_newstate()) {
+    explicit LuaLoop(const char* source) : m_state(luaL_newstate()) {
         if (!m_state) throw std::runtime_error("no Lua state");
-        if (luaL_loadstring(m_state, lua_loop) != LUA_OK || lua_pcall(m_state, 0, 1, 0) != LUA_OK) {
+        if (luaL_loadstring(m_state, source) != LUA_OK || lua_pcall(m_state, 0, 1, 0) != LUA_OK) {
             const std::runtime_error e(lua_tostring(m_state, -1));
             lua_close(m_state);
             throw e;
@@ -156,17 +186,17 @@ void print_row(const char* name, const Figures& f) {
                 f.instructions_per_iteration);
 }
 
-int run() {
-#ifndef VOREN_HAVE_LUA
-    std::printf("usecode vs lua: built without Lua 5.4 (liblua5.4-dev), the engine's side alone\n");
-#endif
-    std::printf("arithmetic loop, %d rounds a turn, median of %d runs\n", loop_rounds, runs);
+// Times one loop on both sides, the runs alternating, and prints its rows.
+void compare(const char* name, const LoopWork& work, [[maybe_unused]] const char* lua_source) {
+    std::printf("%s loop, %d rounds a turn, median of %d runs\n", name, loop_rounds, runs);
     std::printf("%-10s %14s %16s %18s\n", "", "ns/iteration", "ns/instruction", "instructions/iter");
-    LoopScript script(arithmetic_work);
+    LoopScript script(work);
+    if (work.check && !work.check(*script.process))
+        std::printf("usecode: the first turn left another result than the loop computes: MISMATCH\n");
     Side engine = usecode_side(script);
     engine.size_runs();
 #ifdef VOREN_HAVE_LUA
-    LuaLoop lua_loop;
+    LuaLoop lua_loop(lua_source);
     Side lua = lua_loop.side();
     lua.size_runs();
     std::vector<double> ratios;
@@ -187,6 +217,17 @@ int run() {
     for (int r = 0; r < runs; ++r) engine.run();
     print_row("usecode", figures(engine, script.per_turn, static_cast<double>(script.per_round)));
 #endif
+}
+
+int run() {
+#ifndef VOREN_HAVE_LUA
+    std::printf("usecode vs lua: built without Lua 5.4 (liblua5.4-dev), the engine's side alone\n");
+    constexpr const char* lua_arithmetic_loop = nullptr;
+    constexpr const char* lua_calls_loop = nullptr;
+#endif
+    compare("arithmetic", LoopWork{arithmetic_work, {}, {}, {}}, lua_arithmetic_loop);
+    std::printf("\n");
+    compare("calls and branches", calls_work(), lua_calls_loop);
     return 0;
 }
 

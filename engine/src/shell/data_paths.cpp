@@ -2,8 +2,8 @@
 
 #include "gamedata/settings.h"
 
-#include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -26,10 +26,16 @@ std::string program_folder_of(const char* base_path, std::string_view argv0) {
 }
 
 std::string program_folder(const char* argv0) {
-    char* base = SDL_GetBasePath();
-    std::string folder = program_folder_of(base, argv0 ? argv0 : "");
-    SDL_free(base);
-    return folder;
+    // The running program's own file, whatever folder or link it was started from.
+    std::string base;
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof path) {
+        base.assign(path, static_cast<std::size_t>(n));
+        const std::size_t slash = base.rfind('/');
+        base = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
+    }
+    return program_folder_of(base.empty() ? nullptr : base.c_str(), argv0 ? argv0 : "");
 }
 
 std::string edit_data_folder(const DataPlaces& places) {

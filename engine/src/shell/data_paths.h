@@ -9,8 +9,8 @@ namespace vr {
 // Where the engine's own files live: the program's folder, the places its data files are looked up
 // in, the settings file, the saves folder, and whole-file reading. Plain functions without state.
 
-// The program's folder as SDL reports it (trailing '/' and '\' removed while the path is longer than
-// one character), else `argv0` up to its last '/', else "". SDL need not be running.
+// The folder of the running program's file as the system reports it (trailing '/' and '\' removed
+// while the path is longer than one character), else `argv0` up to its last '/', else "".
 std::string program_folder(const char* argv0);
 // The same rule with the base path given (null for none); the base path is not released here.
 std::string program_folder_of(const char* base_path, std::string_view argv0);

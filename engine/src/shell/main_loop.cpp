@@ -1,10 +1,10 @@
 #include "shell/main_loop.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "gamedata/palette_transform.h"
 #include "gamedata/text_draw_log.h"
@@ -310,7 +310,8 @@ void run_main_loop(App& app) {
         }
         if (!headless && !app.quit) {
             const std::uint64_t elapsed = app.platform.ticks() - start;
-            if (elapsed < kMinFrameMs) SDL_Delay(static_cast<Uint32>(kMinFrameMs - elapsed));
+            if (elapsed < kMinFrameMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kMinFrameMs - elapsed));
         }
     }
 }

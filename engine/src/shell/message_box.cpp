@@ -1,10 +1,10 @@
 #include "shell/message_box.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/platform_config.h"
+#include "shell/sdl_library.h"
 #include "shell/usage.h"
 
 namespace vr {
@@ -16,7 +16,9 @@ bool message_box_allowed(bool headless) {
 bool report_startup_failure(const std::string& text, bool headless) {
     std::fprintf(stderr, "%s\n", text.c_str());
     if (!message_box_allowed(headless)) return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kDisplayName, text.c_str(), nullptr) == 0;
+    std::string load_error;
+    if (!load_sdl(kSdlLibrary, load_error)) return false;
+    return sdl().ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kDisplayName, text.c_str(), nullptr) == 0;
 }
 
 }  // namespace vr

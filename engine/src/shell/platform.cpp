@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gamedata/pixel_count.h"
+#include "shell/sdl_library.h"
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -45,9 +46,9 @@ constexpr int kIconSide = 64;
 
 void set_window_icon(SDL_Window* window) {
     std::vector<std::uint8_t> pixels = window_icon_rgba();
-    SurfaceHandle icon(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSide, kIconSide, 32,
-                                                          kIconSide * 4, SDL_PIXELFORMAT_RGBA32));
-    if (icon) SDL_SetWindowIcon(window, icon.get());
+    SurfaceHandle icon(sdl().CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSide, kIconSide, 32,
+                                                            kIconSide * 4, SDL_PIXELFORMAT_RGBA32));
+    if (icon) sdl().SetWindowIcon(window, icon.get());
 }
 
 // True when `pixels` holds w × h values and both sides are positive.
@@ -66,19 +67,23 @@ Platform::~Platform() {
 bool Platform::init(const PlatformConfig& config) {
     shutdown();
     m_config = config;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    m_start = std::chrono::steady_clock::now();
+    // Without video a run needs nothing of SDL: its clock is the engine's own and it takes no events.
+    if (config.no_video) return true;
 
-    if (config.no_video) {
-        m_sdl_started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
-        return m_sdl_started || config.headless;
+    std::string load_error;
+    if (!load_sdl(config.sdl_library.c_str(), load_error)) {
+        std::fprintf(stderr, "window: cannot load SDL: %s\n", load_error.c_str());
+        return config.headless;
     }
+    sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // A headless run draws in memory and never shows its hidden window, so it needs no display:
     // unless the user picked a video driver, take SDL's dummy one.
-    if (config.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    if (config.headless && !std::getenv("SDL_VIDEODRIVER")) sdl().SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (sdl().Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", sdl().GetError());
         if (!config.headless) return false;
-        m_sdl_started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+        m_sdl_started = sdl().Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
         return true;
     }
     m_sdl_started = true;
@@ -86,15 +91,15 @@ bool Platform::init(const PlatformConfig& config) {
     m_audio_error.clear();
     if (config.audio) {
         quiet_alsa();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) m_audio_error = SDL_GetError();
+        if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) m_audio_error = sdl().GetError();
     }
 
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, config.headless ? "1" : "0");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "controllers unavailable: %s\n", SDL_GetError());
+    sdl().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, config.headless ? "1" : "0");
+    if (sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "controllers unavailable: %s\n", sdl().GetError());
     } else if (const char* db = std::getenv("VOREN_CONTROLLER_DB"); db && *db) {
         // A missing or broken mapping file only means fewer controllers are known.
-        if (SDL_RWops* file = SDL_RWFromFile(db, "rb")) SDL_GameControllerAddMappingsFromRW(file, 1);
+        if (SDL_RWops* file = sdl().RWFromFile(db, "rb")) sdl().GameControllerAddMappingsFromRW(file, 1);
     }
 
     const WindowSize size = initial_window_size(config);
@@ -105,10 +110,10 @@ bool Platform::init(const PlatformConfig& config) {
         flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     else
         flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    m_window.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    size.width, size.height, flags));
+    m_window.reset(sdl().CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      size.width, size.height, flags));
     if (!m_window) {
-        std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+        std::fprintf(stderr, "SDL_CreateWindow: %s\n", sdl().GetError());
         return config.headless;
     }
     set_window_icon(m_window.get());
@@ -116,13 +121,13 @@ bool Platform::init(const PlatformConfig& config) {
     // Without a GPU (a server, SDL's dummy driver) only the software renderer is there; it draws
     // the same picture, just slower.
     m_renderer.reset(
-        SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
+        sdl().CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!m_renderer) m_renderer.reset(sdl().CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!m_renderer) {
-        std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
+        std::fprintf(stderr, "SDL_CreateRenderer: %s\n", sdl().GetError());
         return config.headless;
     }
-    if (!config.headless) SDL_ShowCursor(SDL_DISABLE);
+    if (!config.headless) sdl().ShowCursor(SDL_DISABLE);
     return true;
 }
 
@@ -136,17 +141,18 @@ void Platform::shutdown() {
     m_window.reset();
     if (m_sdl_started) {
         m_sdl_started = false;
-        SDL_Quit();
+        sdl().Quit();
     }
 }
 
 std::uint64_t Platform::ticks() const {
-    return SDL_GetTicks64();
+    const auto since = std::chrono::steady_clock::now() - m_start;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 WindowSize Platform::output_size() const {
     int w = 0, h = 0;
-    if (m_renderer && SDL_GetRendererOutputSize(m_renderer.get(), &w, &h) == 0) return {w, h};
+    if (m_renderer && sdl().GetRendererOutputSize(m_renderer.get(), &w, &h) == 0) return {w, h};
     if (m_config.window_width > 0 && m_config.window_height > 0)
         return {m_config.window_width, m_config.window_height};
     return {m_config.game_width, m_config.game_height};
@@ -170,16 +176,16 @@ bool Platform::upload(StreamingTexture& target, std::span<const std::uint32_t> p
                       std::int32_t h, bool log_failure) {
     if (!target.texture || target.width != w || target.height != h) {
         target = {};
-        target.texture.reset(
-            SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        target.texture.reset(sdl().CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STREAMING, w, h));
         if (!target.texture) {
-            if (log_failure) std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
+            if (log_failure) std::fprintf(stderr, "SDL_CreateTexture: %s\n", sdl().GetError());
             return false;
         }
         target.width = w;
         target.height = h;
     }
-    SDL_UpdateTexture(target.texture.get(), nullptr, pixels.data(), w * 4);
+    sdl().UpdateTexture(target.texture.get(), nullptr, pixels.data(), w * 4);
     return true;
 }
 
@@ -221,21 +227,21 @@ void Platform::present(std::span<const std::uint32_t> frame, std::int32_t frame_
         m_redraw = true;
         return;
     }
-    SDL_SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer.get());
+    sdl().SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
+    sdl().RenderClear(m_renderer.get());
     const SDL_Rect game_rect{layout.x, layout.y, layout.w, layout.h};
-    SDL_RenderCopy(m_renderer.get(), m_frame_texture.texture.get(), nullptr, &game_rect);
+    sdl().RenderCopy(m_renderer.get(), m_frame_texture.texture.get(), nullptr, &game_rect);
 
     if (layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h) &&
         upload(m_panel_texture, panel, panel_w, panel_h, false)) {
         const SDL_Rect panel_rect{layout.panel_x, layout.panel_y, layout.panel_w, layout.panel_h};
-        SDL_RenderCopy(m_renderer.get(), m_panel_texture.texture.get(), nullptr, &panel_rect);
+        sdl().RenderCopy(m_renderer.get(), m_panel_texture.texture.get(), nullptr, &panel_rect);
     }
-    SDL_RenderPresent(m_renderer.get());
+    sdl().RenderPresent(m_renderer.get());
 }
 
 bool Platform::open_audio(std::int32_t rate, AudioCallback callback) {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    if (!m_sdl_started || sdl().WasInit(SDL_INIT_AUDIO) == 0) {
         if (m_audio_error.empty()) m_audio_error = "the audio subsystem is not started";
         return false;
     }
@@ -250,14 +256,14 @@ bool Platform::open_audio(std::int32_t rate, AudioCallback callback) {
     want.callback = &Platform::audio_trampoline;
     want.userdata = this;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID id = sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        m_audio_error = SDL_GetError();
+        m_audio_error = sdl().GetError();
         return false;
     }
     m_audio_device = AudioDeviceHandle(id);
     m_audio_rate = have.freq;
-    SDL_PauseAudioDevice(id, 0);
+    sdl().PauseAudioDevice(id, 0);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -42,16 +43,17 @@ public:
     ~Platform();
 
     // Sets SDL up for `config`: video with window and renderer (an accelerated renderer with vertical
-    // sync, else the software renderer), the audio subsystem when asked, and controller support.
-    // False when the program cannot run: SDL, the window or the renderer failed and the run is not
-    // headless. A headless run goes on with what could be made. Failures are logged.
+    // sync, else the software renderer), the audio subsystem when asked, and controller support. SDL
+    // is loaded here, and not at all without video. False when the program cannot run: SDL cannot be
+    // loaded ("window: cannot load SDL: REASON"), or SDL, the window or the renderer failed, and the
+    // run is not headless. A headless run goes on with what could be made. Failures are logged.
     bool init(const PlatformConfig& config);
 
     // Closes the controllers and the audio device, destroys textures, renderer and window, and ends
     // SDL. Safe to call more than once; the destructor calls it.
     void shutdown();
 
-    // Milliseconds since SDL was started.
+    // Milliseconds since `init`, from the engine's own clock (a run without video loads no SDL).
     std::uint64_t ticks() const;
 
     // The output size: the renderer's (in physical pixels), else the configured window size when
@@ -147,6 +149,7 @@ private:
     PlatformConfig m_config;
     bool m_debug_keys = false;
     bool m_sdl_started = false;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     WindowHandle m_window;
     RendererHandle m_renderer;
     StreamingTexture m_frame_texture;

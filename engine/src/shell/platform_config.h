@@ -7,6 +7,9 @@
 
 namespace vr {
 
+// The shared library SDL is loaded from.
+inline constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
 // The window and device configuration that start-up fills from the command line for `Platform::init`.
 struct PlatformConfig {
     std::string title = kDisplayName;
@@ -29,6 +32,8 @@ struct PlatformConfig {
     // An explicit window size, used only when both are above 0.
     std::int32_t window_width = 0;
     std::int32_t window_height = 0;
+    // The shared library SDL is loaded from when video is wanted.
+    std::string sdl_library = kSdlLibrary;
 };
 
 // Sides and factors beyond any real use, so that a mistyped number cannot ask for a giant window or

@@ -35,7 +35,7 @@ std::int32_t truncate_to_int(double v) {
 void Platform::poll_events(std::vector<InputEvent>& events) {
     if (m_config.no_video || !m_sdl_started) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) translate(event, events);
+    while (sdl().PollEvent(&event)) translate(event, events);
 }
 
 bool Platform::handle_window_key(std::int32_t key, std::int32_t mods, bool repeat) {
@@ -79,7 +79,7 @@ void Platform::translate(const SDL_Event& event, std::vector<InputEvent>& events
             InputEvent e = make_event(event.type == SDL_MOUSEBUTTONDOWN ? kInputButtonDown : kInputButtonUp);
             set_position(e, window_to_game(event.button.x, event.button.y));
             e.button = engine_mouse_button(event.button.button);
-            e.mods = engine_mods(static_cast<std::uint16_t>(SDL_GetModState()));
+            e.mods = engine_mods(static_cast<std::uint16_t>(sdl().GetModState()));
             events.push_back(e);
             return;
         }
@@ -87,7 +87,7 @@ void Platform::translate(const SDL_Event& event, std::vector<InputEvent>& events
             InputEvent e = make_event(kInputWheel);
             e.wheel = event.wheel.y;
             int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
+            sdl().GetMouseState(&mx, &my);
             set_position(e, window_to_game(mx, my));
             events.push_back(e);
             return;
@@ -132,7 +132,7 @@ void Platform::translate(const SDL_Event& event, std::vector<InputEvent>& events
             if (m_controllers.size() <= before) return;
             InputEvent e = make_event(kInputControllerAdded);
             e.instance = m_controllers.back().instance;
-            const char* name = SDL_GameControllerName(m_controllers.back().handle.get());
+            const char* name = sdl().GameControllerName(m_controllers.back().handle.get());
             copy_utf8_prefix(e.name, name && *name ? name : "controller");
             events.push_back(e);
             return;
@@ -158,18 +158,18 @@ void Platform::remove_controller(std::int32_t instance, std::vector<InputEvent>&
 }
 
 void Platform::open_controller(std::int32_t device_index) {
-    if (!SDL_IsGameController(device_index)) {
-        const char* name = SDL_JoystickNameForIndex(device_index);
+    if (!sdl().IsGameController(device_index)) {
+        const char* name = sdl().JoystickNameForIndex(device_index);
         std::fprintf(stderr, "controller: joystick %d (%s) has no controller mapping\n", device_index,
                      name ? name : "unknown");
         return;
     }
-    ControllerHandle handle(SDL_GameControllerOpen(device_index));
+    ControllerHandle handle(sdl().GameControllerOpen(device_index));
     if (!handle) return;
-    const std::int32_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle.get()));
+    const std::int32_t instance = sdl().JoystickInstanceID(sdl().GameControllerGetJoystick(handle.get()));
     for (const OpenController& c : m_controllers)
         if (c.instance == instance) return;  // SDL reference-counts opens; the handle's close undoes this one
-    const char* name = SDL_GameControllerName(handle.get());
+    const char* name = sdl().GameControllerName(handle.get());
     std::fprintf(stderr, "controller connected: %s (instance %d)\n", name ? name : "controller", instance);
     m_controllers.push_back({instance, std::move(handle)});
 }
@@ -177,8 +177,8 @@ void Platform::open_controller(std::int32_t device_index) {
 void Platform::toggle_fullscreen() {
     if (!m_window) return;
     const Uint32 fullscreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const bool is_fullscreen = (SDL_GetWindowFlags(m_window.get()) & fullscreen) != 0;
-    SDL_SetWindowFullscreen(m_window.get(), is_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool is_fullscreen = (sdl().GetWindowFlags(m_window.get()) & fullscreen) != 0;
+    sdl().SetWindowFullscreen(m_window.get(), is_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 GamePoint Platform::window_to_game(std::int32_t window_x, std::int32_t window_y) const {
@@ -186,7 +186,7 @@ GamePoint Platform::window_to_game(std::int32_t window_x, std::int32_t window_y)
     // Window positions are in window units, which on high-DPI screens are fewer than the output's
     // pixels. Without a window, positions are taken to be output pixels already.
     int win_w = out.width, win_h = out.height;
-    if (m_window) SDL_GetWindowSize(m_window.get(), &win_w, &win_h);
+    if (m_window) sdl().GetWindowSize(m_window.get(), &win_w, &win_h);
     const double px = double(window_x) * out.width / (win_w < 2 ? 1 : win_w);
     const double py = double(window_y) * out.height / (win_h < 2 ? 1 : win_h);
     const GamePointF g = output_layout().to_game(m_config.game_width, m_config.game_height, px, py);

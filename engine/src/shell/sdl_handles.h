@@ -1,5 +1,5 @@
 #pragma once
-#include <SDL.h>
+#include "shell/sdl_library.h"
 
 #include <memory>
 #include <utility>
@@ -8,19 +8,19 @@ namespace vr {
 
 // Move-only owners of SDL objects: each destroys its object with the matching SDL call.
 struct SdlWindowDeleter {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Window* w) const { sdl().DestroyWindow(w); }
 };
 struct SdlRendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Renderer* r) const { sdl().DestroyRenderer(r); }
 };
 struct SdlTextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Texture* t) const { sdl().DestroyTexture(t); }
 };
 struct SdlControllerDeleter {
-    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+    void operator()(SDL_GameController* c) const { sdl().GameControllerClose(c); }
 };
 struct SdlSurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const { sdl().FreeSurface(s); }
 };
 
 using WindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
@@ -50,7 +50,7 @@ public:
     SDL_AudioDeviceID get() const { return m_id; }
     explicit operator bool() const { return m_id != 0; }
     void reset() {
-        if (m_id != 0) SDL_CloseAudioDevice(std::exchange(m_id, 0));
+        if (m_id != 0) sdl().CloseAudioDevice(std::exchange(m_id, 0));
     }
 
 private:

@@ -52,7 +52,7 @@ An option's value follows it (--game DIR) or is joined to it with '=' (--game=DI
   --saves DIR           savegame folder (default ~/.voren/saves/game-ID, one per game)
   --load N              game mode: start with save slot N (2 to 101) loaded; an empty slot gives a
                         new game (and a headless run exit code 1)
-  --no-video            no SDL video at all (with --screenshot)
+  --no-video            no window and no SDL loaded at all (with --screenshot)
   --zoom 1/N            map viewer zoomed out (N = 2, 4 ... 128; wheel or +/- in the viewer)
   --atlas               world atlas of all maps (M in the viewer)
   --edit                edit mode: paint new areas on the world (with --view-map N --at x,y,z: start there)

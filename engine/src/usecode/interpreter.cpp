@@ -229,10 +229,10 @@ void UCMachine::run(UCProcess& process) {
     std::uint32_t run_base = 0;
 
 // The labels of an operation's fused kinds, in the order of StepKind.
-#define VR_UC_FUSED_LABELS(op, f)                                                                     \
+#define VR_UC_FUSED_LABELS(op, f)                                                                   \
     &&f##_ss_push, &&f##_ss_local, &&f##_ss_jump, &&f##_sk_push, &&f##_sk_local, &&f##_sk_jump,     \
         &&f##_lk_push, &&f##_lk_local, &&f##_lk_jump, &&f##_kl_push, &&f##_kl_local, &&f##_kl_jump, \
-        &&f##_ll_push, &&f##_ll_local, &&f##_ll_jump,
+        &&f##_ll_push, &&f##_ll_local, &&f##_ll_jump, &&f##_lr_push, &&f##_lr_local, &&f##_lr_jump,
     static const void* const kinds[] = {
 #define VR_UC_LABEL(k) &&k,
 #define VR_UC_WIDE_LABEL(op, f) &&f,
@@ -244,14 +244,15 @@ void UCMachine::run(UCProcess& process) {
     // Every kind through the budget check first.
     static const void* const counted_kinds[] = {
 #define VR_UC_LABEL(k) &&counted,
-#define VR_UC_FUSED_LABELS(op, f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
-    VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f) \
-    VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f)
+// Three ends for each of the six shapes.
+#define VR_UC_ENDS(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f)
+#define VR_UC_FUSED_LABELS(op, f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f)
 #define VR_UC_WIDE_LABEL(op, f) VR_UC_LABEL(f)
         VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY32(VR_UC_WIDE_LABEL) VR_UC_COMPARE32(VR_UC_WIDE_LABEL)
             VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
 #undef VR_UC_WIDE_LABEL
 #undef VR_UC_FUSED_LABELS
+#undef VR_UC_ENDS
 #undef VR_UC_LABEL
     static_assert(std::size(kinds) == std::size(counted_kinds));
     static_assert(std::size(kinds) == static_cast<std::size_t>(fused_kind(arith::binary16_place(0x3D) + 1,
@@ -273,13 +274,25 @@ void UCMachine::run(UCProcess& process) {
         ++s;           \
         VR_DISPATCH(); \
     } while (false)
+// Starts the run from ip (below limit) when execution has been there; else `enter` works it out.
+// Every jump, call and return has a copy, so that each dispatches on its own: one shared
+// dispatch would guess badly among the places all of them go to.
+#define VR_ENTER()                             \
+    do {                                       \
+        const std::uint32_t known = entry[ip]; \
+        if (known == 0) goto enter;            \
+        s = steps + known - 1;                 \
+        run_base = s->upto - s->count;         \
+        choose_table();                        \
+        VR_DISPATCH();                         \
+    } while (false)
 // Ends the run and continues at next + distance, leaving the translation when that lies past it.
 #define VR_JUMP(distance)                                                                                    \
     do {                                                                                                     \
         remaining -= s->upto - run_base;                                                                     \
         ip = (s->ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
         if (ip >= limit) goto leave;                                                                         \
-        goto enter;                                                                                          \
+        VR_ENTER();                                                                                          \
     } while (false)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
 // the careful gear runs the step's first instruction, which faults.
@@ -534,12 +547,22 @@ nop:
     store16(mem, sp - 4, w);                                       \
     const std::uint32_t slot = sp - 2;                             \
     const std::uint16_t r = F(v, w)
-#define VR_FUSED_ALL(op, f)               \
-    VR_FUSED(f, ss, VR_SS(arith::f))      \
-    VR_FUSED(f, sk, VR_SK(arith::f))      \
-    VR_FUSED(f, lk, VR_LK(arith::f))      \
-    VR_FUSED(f, kl, VR_KL(arith::f))      \
-    VR_FUSED(f, ll, VR_LL(arith::f))
+// A local and then the return value's low half, pushed at sp - 2 and sp - 4.
+#define VR_LR(F)                                                        \
+    VR_LOCAL(from, s->a, 2);                                            \
+    if (sp < 4) goto bail;                                              \
+    const std::uint16_t v = load16(mem, from);                          \
+    const std::uint16_t w = static_cast<std::uint16_t>(process.retval); \
+    store16(mem, sp - 4, w);                                            \
+    const std::uint32_t slot = sp - 2;                                  \
+    const std::uint16_t r = F(v, w)
+#define VR_FUSED_ALL(op, f)          \
+    VR_FUSED(f, ss, VR_SS(arith::f)) \
+    VR_FUSED(f, sk, VR_SK(arith::f)) \
+    VR_FUSED(f, lk, VR_LK(arith::f)) \
+    VR_FUSED(f, kl, VR_KL(arith::f)) \
+    VR_FUSED(f, ll, VR_LL(arith::f)) \
+    VR_FUSED(f, lr, VR_LR(arith::f))
 
     VR_UC_BINARY16(VR_FUSED_ALL)
 
@@ -549,6 +572,7 @@ nop:
 #undef VR_LK
 #undef VR_KL
 #undef VR_LL
+#undef VR_LR
 #undef VR_FUSED
 
 push_local_extend : {
@@ -569,8 +593,68 @@ truncate_pop_local : {
     VR_NEXT();
 }
 
+// A call or a return goes on at ip in the class `to`: in this translation while the class stays,
+// else through the look-up of the body.
+#define VR_GO_TO_CLASS(to)                                \
+    do {                                                  \
+        remaining -= s->upto - run_base;                  \
+        if ((to) == code_class && ip < limit) VR_ENTER(); \
+        process.code_class = (to);                        \
+        goto leave;                                       \
+    } while (false)
+call : {
+    if (sp < 6) goto bail;
+    const std::uint16_t callee = s->k;
+    store16(mem, sp - 2, process.code_class);
+    store16(mem, sp - 4, static_cast<std::uint16_t>(s->ip + s->length));
+    store16(mem, sp - 6, static_cast<std::uint16_t>(bp));
+    sp -= 6;
+    bp = static_cast<std::uint16_t>(sp);
+    process.bp = static_cast<std::uint16_t>(bp);
+    ip = load16(base, s->ip + 3u);
+    VR_GO_TO_CLASS(callee);
+}
+// The return through the frame at bp; the end of the script (and of the turn) and a frame out of
+// reach go to the careful gear.
+#define VR_RETURN()                                          \
+    do {                                                     \
+        if (bp > stack_end - 6) goto bail;                   \
+        const std::uint16_t saved_bp = load16(mem, bp);      \
+        const std::uint16_t offset = load16(mem, bp + 2);    \
+        const std::uint16_t caller = load16(mem, bp + 4);    \
+        if (offset == 0xFFFF && caller == 0xFFFF) goto bail; \
+        sp = bp + 6;                                         \
+        bp = saved_bp;                                       \
+        process.bp = saved_bp;                               \
+        ip = offset;                                         \
+        VR_GO_TO_CLASS(caller);                              \
+    } while (false)
+ret:
+    VR_RETURN();
+return_value : {
+    // The value is popped only once the return is sure to run here.
+    if (sp > stack_end - 2) goto bail;
+    const std::uint16_t value = load16(mem, sp);
+    if (bp > stack_end - 6 || (load16(mem, bp + 2) == 0xFFFF && load16(mem, bp + 4) == 0xFFFF)) goto bail;
+    process.retval = value;
+    VR_RETURN();
+}
+#undef VR_RETURN
+#undef VR_GO_TO_CLASS
+pop_retval:
+    if (sp > stack_end - 2) goto bail;
+    process.retval = load16(mem, sp);
+    sp += 2;
+    VR_NEXT();
+push_retval:
+    if (sp < 2) goto bail;
+    sp -= 2;
+    store16(mem, sp, static_cast<std::uint16_t>(process.retval));
+    VR_NEXT();
+
 #undef VR_DISPATCH
 #undef VR_NEXT
+#undef VR_ENTER
 #undef VR_JUMP
 #undef VR_LOCAL
 }

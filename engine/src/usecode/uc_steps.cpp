@@ -21,16 +21,20 @@ enum Opcode : std::uint8_t {
     op_push_word = 0x0B,
     op_push_dword = 0x0C,
     op_push_string = 0x0D,
+    op_call = 0x11,
+    op_pop_retval = 0x12,
     op_not = 0x30,
     op_bit_not = 0x3B,
     op_push_local_byte = 0x3E,
     op_push_local = 0x3F,
     op_push_local32 = 0x40,
+    op_ret = 0x50,
     op_jump_if_zero = 0x51,
     op_jump = 0x52,
     op_suspend = 0x53,
     op_line_number = 0x5B,
     op_symbol_info = 0x5C,
+    op_push_retval = 0x5E,
     op_extend = 0x60,
     op_truncate = 0x61,
     op_move_sp = 0x6E,
@@ -114,6 +118,8 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
         if (is(second, op_push_local) && is_binary16(third))
             return fuse(d, FusedShape::ll, i, *third, 3,
                         Step{.a = d.s8(i), .k = static_cast<std::uint8_t>(d.s8(*second))});
+        if (is(second, op_push_retval) && is_binary16(third))
+            return fuse(d, FusedShape::lr, i, *third, 3, Step{.a = d.s8(i)});
         if (is(second, op_extend)) {
             return Step{.kind = StepKind::push_local_extend,
                         .count = 2,
@@ -126,6 +132,10 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
         if (is_binary16(second)) return fuse(d, FusedShape::sk, i, *second, 2, Step{.k = *k});
     } else if (arith::is_binary16(i.op)) {
         return fuse(d, FusedShape::ss, i, i, 1, Step{});
+    } else if (i.op == op_pop_retval && is(second, op_ret)) {
+        return Step{.kind = StepKind::return_value,
+                    .count = 2,
+                    .length = static_cast<std::uint8_t>(i.length + second->length)};
     } else if (i.op == op_truncate && is(second, op_pop_local)) {
         return Step{.kind = StepKind::truncate_pop_local,
                     .count = 2,
@@ -136,13 +146,13 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
 }
 
 // The instructions with a step of their own, and where the step takes its operand from.
-enum class Operand : std::uint8_t { none, local, constant, distance };
+enum class Operand : std::uint8_t { none, local, constant, distance, word };
 struct Single {
     std::uint8_t op;
     StepKind kind;
     Operand operand;
 };
-constexpr std::array<Single, 19> singles = {{
+constexpr std::array<Single, 23> singles = {{
     {op_push_byte, StepKind::push16, Operand::constant},
     {op_push_word, StepKind::push16, Operand::constant},
     {op_push_dword, StepKind::push32, Operand::none},
@@ -162,6 +172,10 @@ constexpr std::array<Single, 19> singles = {{
     {op_suspend, StepKind::suspend, Operand::none},
     {op_line_number, StepKind::nop, Operand::none},
     {op_symbol_info, StepKind::nop, Operand::none},
+    {op_call, StepKind::call, Operand::word},
+    {op_ret, StepKind::ret, Operand::none},
+    {op_pop_retval, StepKind::pop_retval, Operand::none},
+    {op_push_retval, StepKind::push_retval, Operand::none},
 }};
 
 // The step of the instruction `i` alone.
@@ -173,7 +187,8 @@ Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t
         step.kind = one.kind;
         if (one.operand == Operand::local) step.a = d.s8(i);
         if (one.operand == Operand::constant) step.k = *d.constant(i);
-        if (one.operand == Operand::distance) step.k = le16(code.data() + i.at + 1);
+        if (one.operand == Operand::distance || one.operand == Operand::word)
+            step.k = le16(code.data() + i.at + 1);
         return step;
     }
     switch (i.op) {
@@ -246,6 +261,9 @@ std::uint32_t Translation::enter(std::uint32_t ip) {
             case StepKind::generic:
             case StepKind::jump:
             case StepKind::suspend:
+            case StepKind::call:
+            case StepKind::ret:
+            case StepKind::return_value:
                 ends = true;
                 break;
             default:

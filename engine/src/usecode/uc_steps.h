@@ -32,6 +32,11 @@ class UsecodeFile;
 //   jump, jump_if_zero  by k
 //   push_local_extend   0x3F and 0x60: local a
 //   truncate_pop_local  0x61 and 0x01: into local b
+//   call                0x11 to class k, at the offset in the code
+//   ret                 0x50; the return out of a script's first frame goes to the careful gear
+//   pop_retval          0x12
+//   push_retval         0x5E
+//   return_value        0x12 and 0x50, the way a function that gives a value ends
 // clang-format off
 #define VR_UC_STEP_KINDS(X)                                              \
     X(link) X(careful) X(generic)                                        \
@@ -39,16 +44,17 @@ class UsecodeFile;
     X(pop_local_byte) X(pop_local) X(pop_local32)                        \
     X(not16) X(bit_not) X(extend) X(truncate)                            \
     X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop)                 \
-    X(push_local_extend) X(truncate_pop_local)
+    X(push_local_extend) X(truncate_pop_local)                           \
+    X(call) X(ret) X(pop_retval) X(push_retval) X(return_value)
 // clang-format on
 
 // The 32-bit two-operand operations follow, a kind for each named after it (VR_UC_BINARY32, then
-// VR_UC_COMPARE32), so that the kind fixes the operator. Then the fused kinds, one for every 16-bit two-operand operation (the order of
-// VR_UC_BINARY16), shape of its operands and end, so that a step's kind fixes its operator too.
-// A shape is named by where its operands come from, s the stack, l a local and k a constant (a
-// first, then b); the end says what becomes of the result: pushed, popped into local b or popped
-// by a jump taken when it is 0.
-#define VR_UC_FUSED_SHAPES(X) X(ss) X(sk) X(lk) X(kl) X(ll)
+// VR_UC_COMPARE32), so that the kind fixes the operator. Then the fused kinds, one for every 16-bit
+// two-operand operation (the order of VR_UC_BINARY16), shape of its operands and end, so that a step's kind
+// fixes its operator too. A shape is named by where its operands come from, s the stack, l a local, k a
+// constant and r the return value (a first, then b); the end says what becomes of the result: pushed, popped
+// into local b or popped by a jump taken when it is 0.
+#define VR_UC_FUSED_SHAPES(X) X(ss) X(sk) X(lk) X(kl) X(ll) X(lr)
 #define VR_UC_FUSED_ENDS(X) X(push) X(local) X(jump)
 
 enum class FusedShape : std::uint8_t {
@@ -57,7 +63,7 @@ enum class FusedShape : std::uint8_t {
 #undef VR_UC_SHAPE
 };
 enum class FusedEnd : std::uint8_t { push, local, jump };
-inline constexpr unsigned fused_shape_count = 5;
+inline constexpr unsigned fused_shape_count = 6;
 inline constexpr unsigned fused_end_count = 3;
 
 enum class StepKind : std::uint16_t {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "shell/platform.h"
@@ -132,6 +133,33 @@ TEST(PlatformWindow, NoVideoMakesNothing) {
     ASSERT_TRUE(q.init(bare));
     EXPECT_EQ(q.integer_scale(4), 1);
     EXPECT_EQ(q.output_size(), (WindowSize{320, 200}));
+}
+
+TEST(PlatformWindow, WithoutSdlAWindowRunFailsInOneLineAndAHeadlessOneGoesOn) {
+    PlatformConfig c = window_config(640, 400);
+    c.audio = false;
+    c.sdl_library = "libvoren-no-such-sdl.so.0";
+    Platform window;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.init(c));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.rfind("window: cannot load SDL: ", 0), 0u) << log;
+    EXPECT_NE(log.find("libvoren-no-such-sdl.so.0"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+    c.headless = true;
+    Platform headless;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(headless.init(c));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(headless.window(), nullptr);
+    EXPECT_EQ(headless.output_size(), (WindowSize{640, 400}));
+    EXPECT_FALSE(headless.open_audio(44100, [](std::int16_t*, std::int32_t) {}));
+    std::vector<InputEvent> events;
+    headless.poll_events(events);
+    EXPECT_TRUE(events.empty());
+    const std::uint64_t before = headless.ticks();
+    EXPECT_GE(headless.ticks(), before);
 }
 
 TEST(PlatformAudio, DeviceAndTrampoline) {

@@ -1,8 +1,8 @@
 // The interpreter's translated steps against its instruction-by-instruction reference: random
-// runs of the instructions the steps fuse, on stacks near empty and near full and with locals in
-// and out of reach; the turn's instruction budget running out inside a fused run and in a run
-// that goes on into steps worked out before; and
-// translations following the file when it changes.
+// runs of the instructions the steps fuse, with calls and returns within a class and to another,
+// on stacks near empty and near full and with locals in and out of reach; the turn's instruction budget
+// running out inside a fused run and in a run that goes on into steps worked out before; and translations
+// following the file when it changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,11 +62,33 @@ TurnResult run_turn(ScriptRig& rig, std::uint16_t code_class, bool translate) {
 // instructions the translation covers. The stack starts near full, near empty or in between;
 // locals lie in the frame, on the bytes about the top of the stack, and now and then out of
 // reach.
+// The functions random code calls in another class: each returns its argument doubled, or nothing.
+struct Callees {
+    std::uint16_t code_class = 0;
+    const UcAssembler* code = nullptr;
+    UcLabel twice, bare;
+};
+
 class RandomCode {
 public:
-    explicit RandomCode(std::uint32_t seed) : m_rng(seed) {}
+    RandomCode(std::uint32_t seed, std::uint16_t code_class, const Callees& callees)
+        : m_rng(seed), m_class(code_class), m_callees(callees) {}
+
+    // The functions of the class itself that the code calls, after its end: one gives its
+    // argument plus the value on top of the stack, one a constant, one returns nothing.
+    void functions(UcAssembler& a) {
+        a.bind(m_sum);
+        a.push_local(6).push_retval().add().pop_retval().ret();
+        a.bind(m_constant);
+        a.push_word(value()).pop_retval().ret();
+        a.bind(m_bare);
+        a.ret();
+    }
 
     void write(UcAssembler& a) {
+        m_sum = a.label();
+        m_constant = a.label();
+        m_bare = a.label();
         // A process started without arguments has bp = sp = 4090.
         constexpr int start = 4090;
         const int locals = pick(0, 24) * 2;
@@ -167,7 +189,7 @@ private:
     void other(UcAssembler& a, std::vector<std::pair<UcLabel, int>>& pending) {
         static constexpr std::array<std::uint8_t, 13> wide = {0x15, 0x1D, 0x1F, 0x21, 0x23, 0x33, 0x35,
                                                               0x25, 0x29, 0x2B, 0x2D, 0x2F, 0x37};
-        switch (pick(0, 15)) {
+        switch (pick(0, 18)) {
             case 0:
                 a.push_byte_local(local());
                 m_top -= 2;
@@ -224,6 +246,17 @@ private:
                 a.pop_retval();
                 m_top += 2;
                 break;
+            case 14:
+                a.push_retval();
+                m_top -= 2;
+                break;
+            case 15:
+                call(a);
+                break;
+            case 16:
+                // The end of the script: now and then, so that most code runs.
+                if (pick(0, 7) == 0) a.ret();
+                break;
             default:
                 a.push_local(local());
                 m_top -= 2;
@@ -231,7 +264,38 @@ private:
         }
     }
 
+    // A call with an argument pushed first (or none), and the return value pushed after it now
+    // and then. The callee's frame lies below the argument, so a stack near full faults in it.
+    void call(UcAssembler& a) {
+        const bool argument = pick(0, 3) != 0;
+        if (argument) operand(a);
+        switch (pick(0, 4)) {
+            case 0:
+                a.call(m_class, m_sum);
+                break;
+            case 1:
+                a.call(m_class, m_constant);
+                break;
+            case 2:
+                a.call(m_class, m_bare);
+                break;
+            case 3:
+                a.call(m_callees.code_class, *m_callees.code, m_callees.twice);
+                break;
+            default:
+                a.call(m_callees.code_class, *m_callees.code, m_callees.bare);
+                break;
+        }
+        if (pick(0, 1) == 0) {
+            a.push_retval();
+            m_top -= 2;
+        }
+    }
+
     std::mt19937 m_rng;
+    std::uint16_t m_class;
+    Callees m_callees;
+    UcLabel m_sum, m_constant, m_bare;
     // sp - bp, as far as straight code tells.
     int m_top = 0;
 };
@@ -240,10 +304,20 @@ TEST(InterpreterSteps, TranslatedRunsLeaveWhatTheInstructionsOneByOneLeave) {
     // One class of random code per seed.
     constexpr std::uint16_t seeds = 400;
     ScriptRig rig;
+    Callees callees;
+    callees.code_class = seeds + 1;
+    UcAssembler& other = rig.code(callees.code_class);
+    callees.code = &other;
+    callees.twice = other.here();
+    other.push_local(6).push_local(6).add().pop_retval().ret();
+    callees.bare = other.here();
+    other.ret();
     for (std::uint16_t seed = 1; seed <= seeds; ++seed) {
         UcAssembler& a = rig.code(seed);
-        RandomCode(seed).write(a);
+        RandomCode code(seed, seed, callees);
+        code.write(a);
         a.suspend();
+        code.functions(a);
     }
     rig.load();
     int faulted = 0;
