@@ -155,6 +155,29 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerThroughTheEelFightToThePondsBanter)
     kit::expect_golden(at("banter2.png"), "tour_pond_banter2");
 }
 
+// A pick-up the Avatar's strength refuses says why once, beside the pointer: while the item hangs
+// over him, and after a release over him or over his backpack's window; never as a toast at the top
+// as well. The key is made as heavy as a chest here, so that its weight alone refuses it.
+TEST_F(TourRun, APickUpTooHeavyForTheAvatarSaysWhyOnceBesideThePointer) {
+    kit::SampleGameDesc g = kit::sample_tour_game();
+    g.type_flags.records.at(kit::sample::key).weight = 30;
+    std::string error;
+    ASSERT_TRUE(kit::write_game_files(tour_game, kit::game_files(g), error)) << error;
+    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script =
+        "5:move:76,111;6:ldown;8:move:120,105;10:move:160,100;14:shot:" + at("over.png") + ";16:lup;18:shot:" +
+        at("after.png") + ";100:key:i;101:keyup:i;110:move:76,111;111:ldown;113:move:120,80;115:move:150,50;"
+        "121:lup;123:shot:" + at("window.png");
+    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "130", "--play", script});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "drop 588: world refused at 4356,4580,0 (target 1)")) << r.err;
+    EXPECT_NE(r.err.find("drop 588: container refused"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("toast: Too heavy"), std::string::npos) << r.err;
+    kit::expect_golden(at("over.png"), "tour_too_heavy_over_avatar");
+    kit::expect_golden(at("after.png"), "tour_too_heavy_dropped_on_avatar");
+    kit::expect_golden(at("window.png"), "tour_too_heavy_into_backpack");
+}
+
 // The chapter with a checkpoint: a save of the tour with the first step done, packed as the run
 // script packs it, puts the game there at the chapter's level.
 TEST_F(TourRun, TheLampChapterJumpsToItsCheckpoint) {
