@@ -1,6 +1,7 @@
 #include "gamedata/save_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vr {
 
@@ -9,6 +10,23 @@ std::uint32_t SaveReader::cut_value(int width) {
     for (int i = 0; i < width && m_pos < m_size; ++i) v |= static_cast<std::uint32_t>(m_data[m_pos++]) << (8 * i);
     m_bad = true;
     return v;
+}
+
+std::size_t SaveReader::skip_zero_u32s(std::size_t most) {
+    // Whole blocks first, compared at once; then value by value.
+    static constexpr std::uint8_t zeros[256] = {};
+    constexpr std::size_t block_values = sizeof zeros / 4;
+    std::size_t skipped = 0;
+    while (most - skipped >= block_values && remaining() >= sizeof zeros &&
+           std::memcmp(m_data + m_pos, zeros, sizeof zeros) == 0) {
+        m_pos += sizeof zeros;
+        skipped += block_values;
+    }
+    while (skipped < most && remaining() >= 4 && std::memcmp(m_data + m_pos, zeros, 4) == 0) {
+        m_pos += 4;
+        ++skipped;
+    }
+    return skipped;
 }
 
 std::uint64_t SaveReader::read_u64() {

@@ -48,6 +48,10 @@ public:
         m_pos += 4;
         return v;
     }
+    // Consumes the 32-bit values of 0 that come next, at most `most` of them, and says how many: a
+    // run of zero counts (a map's empty chunks) passed at once rather than value by value. Never
+    // sets the flag; a value cut by the end is left unread.
+    std::size_t skip_zero_u32s(std::size_t most);
     // A signed value written by SaveWriter::put_i32.
     std::int32_t read_i32() { return static_cast<std::int32_t>(read_u32()); }
     std::uint64_t read_u64();

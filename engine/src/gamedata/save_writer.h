@@ -41,6 +41,8 @@ public:
     // Raw bytes, unchanged, with no length in front.
     void put_bytes(std::span<const std::uint8_t> bytes);
     void put_bytes(std::string_view bytes);
+    // `count` bytes of 0: a run of zero values at once (the empty chunks of a map).
+    void put_zeros(std::size_t count) { m_bytes.resize(m_bytes.size() + count); }
     // Another name for put_bytes, used where a fixed-size block (the usecode globals) goes out.
     void append_bytes(std::span<const std::uint8_t> bytes) { put_bytes(bytes); }
     // A u32 byte length, then the bytes; no terminator. Read back by SaveReader::read_string.

@@ -51,6 +51,14 @@ std::vector<std::vector<std::uint32_t>>& spare_sequences() {
     return *spare;
 }
 
+// Gives a tracker without a list of its own an ended tracker's, when there is one: the trackers
+// that start and the ones that load alike, so that the spare lists never pile up.
+void take_spare(std::vector<std::uint32_t>& sequence) {
+    if (sequence.capacity() != 0 || spare_sequences().empty()) return;
+    sequence = std::move(spare_sequences().back());
+    spare_sequences().pop_back();
+}
+
 }  // namespace
 
 AnimTracker::~AnimTracker() {
@@ -60,10 +68,7 @@ AnimTracker::~AnimTracker() {
 bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, const AnimState* state,
                        std::uint32_t max_frames) {
     action_record = nullptr;
-    if (sequence.capacity() == 0 && !spare_sequences().empty()) {
-        sequence = std::move(spare_sequences().back());
-        spare_sequences().pop_back();
-    }
+    take_spare(sequence);
     sequence.clear();
     position = 0;
     blocked = falling = 0;
@@ -392,6 +397,7 @@ void AnimTracker::load(SaveReader& in) {
     shape = in.read_u32();
     direction = in.read_u32() & 7;
     const std::uint32_t count = in.read_u32();
+    take_spare(sequence);
     sequence.clear();
     // Each entry takes two bytes: a count the rest of the record cannot hold is bad data.
     if (!in.check_count(count, 2)) return;

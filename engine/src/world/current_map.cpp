@@ -42,7 +42,8 @@ Item* CurrentMap::actor_of(std::uint32_t id) const {
 
 void CurrentMap::clear(std::uint32_t map) {
     map_number = map;
-    for (auto& list : chunks) list.clear();
+    for_each_used_chunk([this](std::int32_t cell) { chunks[static_cast<std::size_t>(cell)].clear(); });
+    m_used_chunks.fill(0);
     fast.reset();
     note_shapes_changed();
 }
@@ -66,6 +67,7 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     auto& list = chunks[static_cast<std::size_t>(cell)];
     const std::size_t room = list.capacity();
     list.insert(list.begin(), id);
+    mark_used(cell);
     for (KeptLists* kept : {&m_candidates, &m_steppers}) {
         if (list.capacity() != room && !kept->lists.empty())
             kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
@@ -78,6 +80,7 @@ void CurrentMap::append_to_cell(std::uint16_t id, std::int32_t cell, const Item&
     auto& list = chunks[static_cast<std::size_t>(cell)];
     const std::size_t room = list.capacity();
     list.push_back(id);
+    mark_used(cell);
     for (KeptLists* kept : {&m_candidates, &m_steppers}) {
         // The kept lists are a part of the list, so the list's room always holds them: they ask the
         // heap only when the list itself does, never in a later frame.

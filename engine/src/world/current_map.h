@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -53,8 +55,19 @@ public:
     // The character of an id up to 255 when it exists and is listed in the grid; else null.
     Item* actor_of(std::uint32_t id) const;
 
-    // Sets the map number, empties every chunk list and clears the fast mask; objects stay.
+    // Sets the map number, empties every chunk list and clears the fast mask; objects stay. Its work
+    // is that of the chunks used since the last clear, not of the whole grid.
     void clear(std::uint32_t map);
+    // Calls `fn(cell)`, cells in ascending order (cy * chunks_per_side + cx), for each chunk whose list
+    // has held an id since the last clear: every chunk that is not empty, and perhaps some emptied
+    // again. A map lists items in a few hundred of the 4,096 chunks, so what walks the grid this way
+    // (the clear, the save) costs what the map holds.
+    template <typename Fn>
+    void for_each_used_chunk(Fn fn) const {
+        for (std::size_t word = 0; word < m_used_chunks.size(); ++word)
+            for (std::uint64_t bits = m_used_chunks[word]; bits != 0; bits &= bits - 1)
+                fn(static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
 
     // Puts an item into its chunk's list (front or end). Nothing when the id has no object, it is
     // already listed, its x is negative or x or y is above 32767. No hook runs.
@@ -169,6 +182,11 @@ private:
     // The chunk's list of that kind, taken afresh when it is not up to date.
     const std::vector<std::uint16_t>& kept_list(KeptLists& kept, std::int32_t cx, std::int32_t cy) const;
 
+    // One bit a chunk: set when its list gains an id, cleared by clear().
+    std::array<std::uint64_t, chunk_count / 64> m_used_chunks{};
+    void mark_used(std::int32_t cell) {
+        m_used_chunks[static_cast<std::size_t>(cell) / 64] |= std::uint64_t{1} << (cell % 64);
+    }
     const Item m_blank{};
     mutable KeptLists m_candidates{&CurrentMap::scan_candidate, {}};
     mutable KeptLists m_steppers{&CurrentMap::self_stepper, {}};

@@ -297,10 +297,17 @@ bool World::load_objects(SaveReader& in) {
 
 void World::save_map_records(SaveWriter& out) const {
     out.put_u32(map.map_number);
-    for (const std::vector<std::uint16_t>& chunk : map.chunks) {
+    // A count for each of the 4,096 chunks, then its ids; most are empty, and their zeros go out at once.
+    constexpr std::size_t count_bytes = 4;
+    std::int32_t next = 0;
+    map.for_each_used_chunk([&](std::int32_t cell) {
+        out.put_zeros(count_bytes * static_cast<std::size_t>(cell - next));
+        const std::vector<std::uint16_t>& chunk = map.chunks[static_cast<std::size_t>(cell)];
         out.put_u32(static_cast<std::uint32_t>(chunk.size()));
         for (std::uint16_t id : chunk) out.put_u16(id);
-    }
+        next = cell + 1;
+    });
+    out.put_zeros(count_bytes * static_cast<std::size_t>(CurrentMap::chunk_count - next));
     std::vector<std::uint8_t> mask(fast_mask_bytes, 0);
     for (std::size_t i = 0; i < map.fast.size(); ++i)
         if (map.fast[i]) mask[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
@@ -314,7 +321,11 @@ bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
     map.clear(map_number);
     // The ids of every chunk, listed at once; each goes to the chunk of its point.
     std::vector<std::uint16_t> ids;
-    for (std::int32_t c = 0; c < CurrentMap::chunk_count && !in.bad(); ++c) {
+    constexpr auto chunks = static_cast<std::size_t>(CurrentMap::chunk_count);
+    for (std::size_t c = 0; c < chunks && !in.bad(); ++c) {
+        // Most chunks are empty: their zero counts are passed at once.
+        c += in.skip_zero_u32s(chunks - c);
+        if (c == chunks) break;
         const std::uint32_t count = in.read_u32();
         if (!in.check_count(count, 2)) break;
         for (std::uint32_t i = 0; i < count; ++i) ids.push_back(in.read_u16());

@@ -174,5 +174,32 @@ TEST(SaveReader, CountsAreCheckedAgainstTheBytesLeft) {
     EXPECT_FALSE(wrap.check_count(0xFFFFFFFFFFFFFFFFull, 2));  // no product that wraps
 }
 
+// A run of zero values is passed at once, across whole blocks and the values after them, and stops
+// at the first value that is not 0 (even one whose low byte is), at the cap, or before a cut value.
+TEST(SaveReader, ZeroValuesArePassedAsARunUpToTheFirstOtherValueOrTheCap) {
+    struct Case {
+        std::size_t zeros;       // zero values before the tail
+        Bytes tail;              // what follows them
+        std::size_t most;        // the cap
+        std::size_t skipped;     // what the run passes
+    };
+    const Case cases[] = {
+        {0, {1, 0, 0, 0}, 100, 0},
+        {3, {0, 1, 0, 0}, 100, 3},          // 256: its low byte is 0
+        {64, {}, 1000, 64},                 // one whole block, then the end
+        {200, {0, 0, 0, 0x80}, 1000, 200},  // blocks, then single values
+        {200, {}, 150, 150},
+        {5, {0, 0}, 100, 5},                // a value the end cuts is left
+    };
+    for (const Case& c : cases) {
+        Bytes b(4 * c.zeros, 0);
+        b.insert(b.end(), c.tail.begin(), c.tail.end());
+        SaveReader r(b);
+        EXPECT_EQ(r.skip_zero_u32s(c.most), c.skipped) << c.zeros << " then " << c.tail.size() << " bytes";
+        EXPECT_EQ(r.pos(), 4 * c.skipped);
+        EXPECT_FALSE(r.bad());
+    }
+}
+
 }  // namespace
 }  // namespace vr

@@ -51,6 +51,15 @@ struct Anim : ::testing::Test {
         const auto bytes = kit::anim_bytes(desc);
         ASSERT_TRUE(t.data.anim.load(bytes));
     }
+    // A walker two steps into a walk: its process, whose record `out` receives.
+    ActorAnimProcess* saved_walk(SaveWriter& out) {
+        t.add_actor(2, walker, 8000, 8000, 0);
+        const std::uint16_t pid = w.start_actor_anim(2, 0, 2, 0);
+        t.steps(2);
+        auto* anim = process_as<ActorAnimProcess>(w.kernel.get_process(pid));
+        if (anim) anim->save(out);
+        return anim;
+    }
 };
 
 TEST_F(Anim, FrameSequences) {
@@ -142,6 +151,25 @@ TEST_F(Anim, ActionsAfterTheFirstAskTheHeapForNothing) {
     EXPECT_EQ(w.kernel.process_count(), 0u);
 }
 
+// A game that loads one save after another loads trackers as often as it starts them: a loaded
+// tracker takes an ended one's frame list too, so that the ended ones' lists never pile up.
+TEST_F(Anim, ALoadedTrackerTakesTheListOfAnEndedOne) {
+    SaveWriter out;
+    ASSERT_NE(saved_walk(out), nullptr);
+    const auto blocks = [&](bool load) {
+        const std::size_t before = heap_allocations();
+        {
+            ActorAnimProcess back(w, w, w, w, w, 2, 0, 0, 0);
+            SaveReader in(out.bytes());
+            if (load) back.load(in);
+            EXPECT_EQ(back.tracker->sequence.empty(), !load);
+        }
+        return heap_allocations() - before;
+    };
+    blocks(true);
+    EXPECT_EQ(blocks(true), blocks(false));
+}
+
 TEST_F(Anim, TwoHalvesFlipTheFirstStepFlag) {
     Actor& a = t.add_actor(2, walker, 8000, 8000, 0);
     w.start_actor_anim(2, 1, 2, 0);
@@ -151,13 +179,9 @@ TEST_F(Anim, TwoHalvesFlipTheFirstStepFlag) {
 }
 
 TEST_F(Anim, SaveRoundTripKeepsTheTracker) {
-    t.add_actor(2, walker, 8000, 8000, 0);
-    const std::uint16_t pid = w.start_actor_anim(2, 0, 2, 0);
-    t.steps(2);
-    auto* anim = process_as<ActorAnimProcess>(w.kernel.get_process(pid));
-    ASSERT_NE(anim, nullptr);
     SaveWriter out;
-    anim->save(out);
+    const ActorAnimProcess* anim = saved_walk(out);
+    ASSERT_NE(anim, nullptr);
     ActorAnimProcess back(w, w, w, w, w, 2, 0, 0, 0);
     SaveReader in(out.bytes());
     back.load(in);

@@ -46,6 +46,37 @@ TEST(CurrentMapGrid, ListsOnlyItemsOnTheGridAndOnlyOnce) {
     EXPECT_TRUE(map.chunk(64, 0).empty());
 }
 
+// The clear and the save walk only the chunks used since the last clear: in ascending order, the
+// grid's corners and a chunk emptied again included, and none after a clear.
+TEST(CurrentMapGrid, TheUsedChunksAreWalkedInOrderAndAClearEmptiesThem) {
+    MapData d;
+    CurrentMap map(d.data);
+    const std::uint16_t last = place(map, shape::cup, 32767, 32767);
+    const std::uint16_t first = place(map, shape::cup, 0, 0);
+    const std::uint16_t middle = place(map, shape::cup, 600, 1100);
+    const std::uint16_t front = map.table.add(std::make_unique<Item>());
+    map.get_item(front)->x = 1100;
+    map.list_item(front, true);
+    map.unlist_item(middle);
+    std::vector<std::int32_t> used;
+    map.for_each_used_chunk([&](std::int32_t cell) { used.push_back(cell); });
+    EXPECT_EQ(used, (std::vector<std::int32_t>{0, 2, 2 * 64 + 1, 4095}));
+    EXPECT_TRUE(map.chunk(1, 2).empty());
+
+    map.clear(7);
+    used.clear();
+    map.for_each_used_chunk([&](std::int32_t cell) { used.push_back(cell); });
+    EXPECT_TRUE(used.empty());
+    for (const auto& chunk : map.chunks) EXPECT_TRUE(chunk.empty());
+    // The objects stay, unlisted only in the grid's lists: listed again, they are walked again.
+    map.get_item(last)->grid_cell = map.get_item(first)->grid_cell = -1;
+    map.list_item(last, false);
+    map.list_item(first, false);
+    map.for_each_used_chunk([&](std::int32_t cell) { used.push_back(cell); });
+    EXPECT_EQ(used, (std::vector<std::int32_t>{0, 4095}));
+    EXPECT_EQ(map.chunk(63, 63), (std::vector<std::uint16_t>{last}));
+}
+
 TEST(CurrentMapGrid, AMissingIdGivesNoWritableItem) {
     MapData d;
     CurrentMap map(d.data);
