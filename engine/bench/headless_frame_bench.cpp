@@ -46,8 +46,9 @@ public:
     // window of that size does.
     // `more` are further options of the run.
     // `sample` is the game written.
+    // `settings` are lines of the run's settings file ("key=value"), none when empty.
     explicit HeadlessRun(std::int32_t frame_scale = 0, const std::vector<const char*>& more = {},
-                         const kit::SampleGameDesc& sample = kit::sample_game()) {
+                         const kit::SampleGameDesc& sample = kit::sample_game(), const std::string& settings = {}) {
         std::string error;
         const std::string game = (m_folder.path() / "game").string();
         if (!kit::write_game_files(game, kit::game_files(sample), error)) {
@@ -56,6 +57,7 @@ public:
         }
         const std::string shot = (m_folder.path() / "shot.png").string();
         const std::string config = (m_folder.path() / "voren.cfg").string();
+        if (!settings.empty()) std::ofstream(config) << settings << '\n';
         const std::string scale = std::to_string(frame_scale);
         std::vector<const char*> argv{"voren",      "--game",   game.c_str(),  "--screenshot",
                                       shot.c_str(), "--config", config.c_str()};
@@ -169,20 +171,6 @@ void BM_ShownFrames(benchmark::State& state) {
     }
 }
 
-// Frames of the fight sample, where the Avatar and the monsters fight: the busiest steady frames.
-void BM_HeadlessFightFrames(benchmark::State& state) {
-    HeadlessRun run(0, {}, kit::sample_fight());
-    count_steady_frames(state, run, true);
-}
-
-// Five ghouls come round the Avatar, whom god mode keeps standing: blows land every few frames for
-// as long as the benchmark runs. With `turns` the fight is turn-based and the program's own AI
-// plays every side. Fails when a steady frame allocates, or when too few blows land in the timed
-// frames (the scene would not be the busy fight its name says).
-constexpr const char* ghouls_round =
-    "2:debug:god;5:spawn:119,128,0;5:spawn:119,-128,0;5:spawn:119,0,128;5:spawn:119,0,-128;"
-    "5:spawn:119,128,128";
-
 // Blows that landed on the combat channel since its line `after`; moves `after` to the newest.
 std::int64_t blows_since(const World& world, std::int32_t& after) {
     const std::deque<FeedEntry>& lines = world.messages.channels[feed_channel::combat];
@@ -193,15 +181,33 @@ std::int64_t blows_since(const World& world, std::int32_t& after) {
     return blows;
 }
 
+// Frames of the fight sample as it starts with default settings. The Avatar falls early in its
+// first rounds, so most timed frames follow the defeat; the busy fight a player has is
+// BM_BusyFightFrames.
+void BM_HeadlessFightFrames(benchmark::State& state) {
+    HeadlessRun run(0, {}, kit::sample_fight());
+    count_steady_frames(state, run, true);
+}
+
+// Five ghouls come round the Avatar, whom god mode keeps standing: blows land every few frames for
+// as long as the benchmark runs. With `turns` the fight is turn-based at the fastest turn speed (a
+// round plays its fighters one at a time, each walking up and playing its blow) and the program's
+// own AI plays every side. Fails when a steady frame allocates, or when fewer than one blow in 20
+// frames lands in the timed frames (the scene would not be the busy fight its name says).
+constexpr const char* ghouls_round =
+    "2:debug:god;5:spawn:119,128,0;5:spawn:119,-128,0;5:spawn:119,0,128;5:spawn:119,0,-128;"
+    "5:spawn:119,128,128";
+
 void BM_BusyFightFrames(benchmark::State& state) {
     const bool turns = state.range(0) != 0;
     const std::string script = ghouls_round;
-    std::vector<const char*> more{"--debug", "--skip-opening", "--play", script.c_str()};
+    // The script's frames lie within the run's (the loop below sets its own last frame as it goes).
+    std::vector<const char*> more{"--debug", "--skip-opening", "--frames", "1000000", "--play", script.c_str()};
     if (turns)
         more.insert(more.end(), {"--combat", "turn", "--auto-ui"});
     else
         more.insert(more.end(), {"--combat", "realtime"});
-    HeadlessRun run(0, more, kit::sample_fight());
+    HeadlessRun run(0, more, kit::sample_fight(), turns ? "turn_speed=2" : "");
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -224,10 +230,7 @@ void BM_BusyFightFrames(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["blows_per_frame"] = static_cast<double>(blows) / frames;
     char message[96];
-    // A turn-based round plays its fighters one at a time, each walking up and playing its blow:
-    // its floor is one blow in 100 frames.
-    const double frames_per_blow = turns ? 100.0 : 20.0;
-    if (static_cast<double>(blows) * frames_per_blow < frames) {
+    if (static_cast<double>(blows) * 20.0 < frames) {
         std::snprintf(message, sizeof message, "FAILED: too few blows land (%.3f a frame)",
                       state.counters["blows_per_frame"].value);
         mark_failed(state, message);

@@ -64,7 +64,7 @@ void TurnCombat::ai_act() {
             if (!moved) {
                 const std::int32_t spot = retreat_spot(c, targets.front());
                 if (spot >= 1) {
-                    log(display_name(c) + " falls back");
+                    log({display_name(c), " falls back"});
                     walk_to_spot(spot);
                     return;
                 }

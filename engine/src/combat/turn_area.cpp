@@ -234,7 +234,7 @@ void TurnCombat::walk_route() {
         set_turn_state(turn_player);
         return;
     }
-    log(display_name(id) + ": nothing more to do");
+    log({display_name(id), ": nothing more to do"});
     defend(id);
 }
 

@@ -164,9 +164,14 @@ void TurnCombat::register_options() {
 }
 
 void TurnCombat::log(const std::string& text, bool to_feed) {
-    status = text;
-    if (to_feed) features.messages.push(1, 10, text, 0);
-    std::fprintf(stderr, "turn: %s\n", text.c_str());
+    log({std::string_view(text)}, to_feed);
+}
+
+void TurnCombat::log(std::initializer_list<std::string_view> pieces, bool to_feed) {
+    status.clear();
+    for (std::string_view piece : pieces) status.append(piece);
+    if (to_feed) features.messages.push(1, 10, status, 0);
+    std::fprintf(stderr, "turn: %s\n", status.c_str());
 }
 
 std::string TurnCombat::display_name(std::uint16_t id) const {

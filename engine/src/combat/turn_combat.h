@@ -2,10 +2,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "world/combat_hooks.h"
@@ -132,6 +134,9 @@ public:
     std::int32_t speed_factor() const;
     // The status line and the log; with `to_feed` the combat messages too.
     void log(const std::string& text, bool to_feed = true);
+    // The same for a line joined from its pieces, put together in the status line's own storage so
+    // that the lines of every turn ask the heap for nothing.
+    void log(std::initializer_list<std::string_view> pieces, bool to_feed = true);
     std::string display_name(std::uint16_t id) const;
     // True means the kernel skips the process in this pass.
     bool holds_process(const Process& process) const;

@@ -227,7 +227,7 @@ void TurnCombat::attack(std::uint16_t attacker, std::uint16_t target) {
         pending_hit_dir = dir;
         pending_hit_ticks = pending_hit_delay;
     }
-    log(display_name(attacker) + " attacks " + display_name(target), false);
+    log({display_name(attacker), " attacks ", display_name(target)}, false);
     set_turn_state(turn_acting);
 }
 
@@ -236,7 +236,7 @@ void TurnCombat::defend(std::uint16_t id) {
     mark = processes.kernel.last_sequence;
     if (id == 1)
         if (const Actor* a = actor(1)) processes.start_actor_anim(1, block_action, a->direction, 0);
-    log(display_name(id) + " defends");
+    log({display_name(id), " defends"});
     set_turn_state(turn_acting);
 }
 
@@ -250,7 +250,7 @@ bool TurnCombat::cast(std::uint16_t caster, const CastOption& option, std::uint1
         std::string reason;
         if (spell && features.spells && features.spells->cast(*spell, reason)) {
             wait_pid = features.spells->last_cast_pid;
-            log(display_name(caster) + " casts " + option.name);
+            log({display_name(caster), " casts ", option.name});
             set_turn_state(turn_acting);
             return true;
         }
@@ -294,7 +294,7 @@ bool TurnCombat::command_move(std::int32_t spot) {
         status = "Can't go there";
         return false;
     }
-    log(display_name(current_actor()) + " moves");
+    log({display_name(current_actor()), " moves"});
     walk_to_spot(spot);
     return true;
 }
@@ -316,7 +316,7 @@ bool TurnCombat::command_close_in(std::uint16_t foe) {
         const std::int32_t spot = best_spot(c, foe, true, 0);
         if (spot >= 1 && can_attack_from(c, area_spots[static_cast<std::size_t>(spot)].stance, foe)) {
             target_after_move = foe;
-            log(display_name(c) + " closes in on " + display_name(foe));
+            log({display_name(c), " closes in on ", display_name(foe)});
             walk_to_spot(spot);
             return true;
         }
@@ -362,7 +362,7 @@ bool TurnCombat::command_use(std::uint16_t item) {
     if (const Item* still = objects.objects.find(item))
         if (std::string power = item_powers::describe(features, *still); !power.empty())
             name = std::move(power);
-    log(display_name(b) + " uses " + name);
+    log({display_name(b), " uses ", name});
     set_turn_state(turn_acting);
     return true;
 }
@@ -384,7 +384,7 @@ bool TurnCombat::command_wait() {
     order.erase(order.begin() + current);
     entry.waited = 1;
     order.push_back(entry);
-    log(display_name(entry.objid) + " waits");
+    log({display_name(entry.objid), " waits"});
     --current;
     next_turn();
     return true;
@@ -399,7 +399,7 @@ bool TurnCombat::command_toggle_auto(bool keep) {
 
 bool TurnCombat::command_end_turn() {
     if (phase != phase_rounds || turn_state != turn_player) return false;
-    log(display_name(current_actor()) + " ends the turn");
+    log({display_name(current_actor()), " ends the turn"});
     end_action();
     return true;
 }

@@ -163,7 +163,7 @@ void TurnCombat::new_round() {
         }
         kill_moves(foe, true);
         order.push_back(Combatant{foe, 0, 0});
-        if (round > 0) log(display_name(foe) + " joins the fight");
+        if (round > 0) log({display_name(foe), " joins the fight"});
     }
     auto allies = objects.search_lists.lend();
     allies_near(*allies);
@@ -175,9 +175,12 @@ void TurnCombat::new_round() {
         c.roll = processes.random(1000);
         c.waited = 0;
     }
-    std::stable_sort(order.begin(), order.end(), [](const Combatant& l, const Combatant& r) {
+    // Sorted in place and stably: the fight's few fighters need no buffer from the heap each round.
+    const auto goes_first = [](const Combatant& l, const Combatant& r) {
         return l.dex != r.dex ? l.dex > r.dex : l.roll < r.roll;
-    });
+    };
+    for (std::size_t i = 1; i < order.size(); ++i)
+        for (std::size_t j = i; j > 0 && goes_first(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
     ++round;
     current = 0;
     features.messages.push(1, 10, "- Round " + std::to_string(round) + " -", 0);

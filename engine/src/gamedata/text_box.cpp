@@ -25,17 +25,27 @@ std::int32_t aligned_x(const Font& font, std::string_view line, std::int32_t x, 
     return x;
 }
 
-// The text with "..." after it, cut from its end until both fit in `width`.
-std::string with_ellipsis(const Font& font, std::string_view text, std::int32_t width) {
-    std::string kept(text);
-    while (!kept.empty() && font.text_width(kept) + font.text_width(kEllipsis) > width) kept.pop_back();
-    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+// Puts into `out` the text with "..." after it, cut from its end until both fit in `width`; `out`'s
+// storage is reused.
+void put_with_ellipsis(const Font& font, std::string_view text, std::int32_t width, std::string& out) {
+    std::string_view kept = text;
+    const std::int32_t dots_width = font.text_width(kEllipsis);
+    while (!kept.empty() && font.text_width(kept) + dots_width > width) kept.remove_suffix(1);
+    while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
     if (kept.empty()) {
-        std::string dots(kEllipsis);
-        while (!dots.empty() && font.text_width(dots) > width) dots.pop_back();
-        return dots;
+        std::string_view dots = kEllipsis;
+        while (!dots.empty() && font.text_width(dots) > width) dots.remove_suffix(1);
+        out.assign(dots);
+        return;
     }
-    return kept + std::string(kEllipsis);
+    out.assign(kept);
+    out.append(kEllipsis);
+}
+
+std::string with_ellipsis(const Font& font, std::string_view text, std::int32_t width) {
+    std::string out;
+    put_with_ellipsis(font, text, width, out);
+    return out;
 }
 
 }  // namespace
@@ -97,15 +107,20 @@ std::vector<BoxLine> place_text(const Font& font, std::string_view text, const T
 
 std::int32_t draw_text_box(Surface8& surface, const Font& font, std::string_view text, const TextBox& box,
                            const RemapTable* remap) {
-    // A line that fits as it is needs no layout: the texts drawn every frame ask the heap for nothing.
+    // A label needs no layout: the texts drawn every frame ask the heap for nothing, also when they
+    // are cut (the cut line is made in storage kept for the next).
     if (box.fit == TextFit::ellipsis && box.w > 0 && lines_in(font, box.h, box.line_gap) >= 1) {
-        const std::string_view first = text.substr(0, text.find('\n'));
-        if (font.text_width(first) <= box.w) {
-            const TextBoxScope scope(box.rect());
-            font.draw_text(surface, aligned_x(font, first, box.x, box.w, box.align), box.y + font.y_offset(),
-                           first, remap);
-            return lines_height(font, 1, box.line_gap);
+        std::string_view line = text.substr(0, text.find('\n'));
+        static thread_local std::string shortened;
+        if (font.text_width(line) > box.w) {
+            report_text_cut(line);
+            put_with_ellipsis(font, line, box.w, shortened);
+            line = shortened;
         }
+        const TextBoxScope scope(box.rect());
+        font.draw_text(surface, aligned_x(font, line, box.x, box.w, box.align), box.y + font.y_offset(), line,
+                       remap);
+        return lines_height(font, 1, box.line_gap);
     }
     const std::vector<BoxLine> lines = place_text(font, text, box);
     const TextBoxScope scope(box.rect());

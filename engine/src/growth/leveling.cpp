@@ -102,7 +102,11 @@ Leveling::Leveling(WorldObjects& objects, WorldMap& map, WorldProcesses& process
       world_save(world_save),
       talk(talk),
       screen(screen),
-      settings(settings) {}
+      settings(settings) {
+    // Room for a note over each fighter of a large fight from the start: notes come and go with
+    // every blow, and a fight's first blows then ask the heap for nothing.
+    float_notes.reserve(16);
+}
 
 Leveling::~Leveling() = default;
 

@@ -71,8 +71,10 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     for (KeptLists* kept : {&m_candidates, &m_steppers}) {
         if (list.capacity() != room && !kept->lists.empty())
             kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
-        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(*item))
+        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(*item)) {
             ids->insert(ids->begin(), id);
+            if (kept == &m_steppers) ++m_stepper_changes;
+        }
     }
 }
 
@@ -86,8 +88,10 @@ void CurrentMap::append_to_cell(std::uint16_t id, std::int32_t cell, const Item&
         // heap only when the list itself does, never in a later frame.
         if (list.capacity() != room && !kept->lists.empty())
             kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
-        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(item))
+        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(item)) {
             ids->push_back(id);
+            if (kept == &m_steppers) ++m_stepper_changes;
+        }
     }
 }
 
@@ -129,7 +133,10 @@ void CurrentMap::unlist_item(std::uint16_t id) {
         // Looked for whatever the item's shape is now: it may have been changed in place.
         for (KeptLists* kept : {&m_candidates, &m_steppers})
             if (std::vector<std::uint16_t>* ids = current_list(*kept, item->grid_cell))
-                if (auto it = std::find(ids->begin(), ids->end(), id); it != ids->end()) ids->erase(it);
+                if (auto it = std::find(ids->begin(), ids->end(), id); it != ids->end()) {
+                    ids->erase(it);
+                    if (kept == &m_steppers) ++m_stepper_changes;
+                }
     }
     item->grid_cell = -1;
     item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
@@ -182,6 +189,19 @@ const std::vector<std::uint16_t>& CurrentMap::scan_candidates(std::int32_t cx, s
 
 const std::vector<std::uint16_t>& CurrentMap::self_steppers(std::int32_t cx, std::int32_t cy) const {
     return kept_list(m_steppers, cx, cy);
+}
+
+const std::vector<std::uint16_t>& CurrentMap::fast_area_steppers() const {
+    if (m_fast_steppers_at == m_stepper_changes && m_fast_steppers_area == fast) return m_fast_steppers;
+    m_fast_steppers.clear();
+    for (std::size_t cell = fast._Find_first(); cell < fast.size(); cell = fast._Find_next(cell)) {
+        const std::vector<std::uint16_t>& ids = kept_list(m_steppers, static_cast<std::int32_t>(cell) % chunks_per_side,
+                                                          static_cast<std::int32_t>(cell) / chunks_per_side);
+        m_fast_steppers.insert(m_fast_steppers.end(), ids.begin(), ids.end());
+    }
+    m_fast_steppers_area = fast;
+    m_fast_steppers_at = m_stepper_changes;
+    return m_fast_steppers;
 }
 
 std::uint8_t CurrentMap::family_of(const Item& item) const {

@@ -92,9 +92,16 @@ public:
     // animation in its type flags. Kept up to date as the scan candidates are, by the same rule for
     // shapes changed in place. An empty list outside the grid.
     const std::vector<std::uint16_t>& self_steppers(std::int32_t cx, std::int32_t cy) const;
+    // The self-steppers of the fast area's chunks, chunk by chunk in row order. Kept: taken afresh
+    // only after a chunk entered or left the fast area or a chunk's self-steppers changed, so the
+    // steps that walk it every frame do not walk the chunks.
+    const std::vector<std::uint16_t>& fast_area_steppers() const;
     // Whoever changes the shape of a listed item in place calls this: every chunk's candidates and
     // self-steppers are taken afresh when next asked for.
-    void note_shapes_changed() { ++m_shape_epoch; }
+    void note_shapes_changed() {
+        ++m_shape_epoch;
+        ++m_stepper_changes;
+    }
 
     // An item made from a map record with the given origin (fixed data gets the fixed engine flag),
     // stored in the table but not listed. 0 when the table is full.
@@ -191,6 +198,12 @@ private:
     mutable KeptLists m_candidates{&CurrentMap::scan_candidate, {}};
     mutable KeptLists m_steppers{&CurrentMap::self_stepper, {}};
     std::uint64_t m_shape_epoch = 1;
+    // Counts the changes of any chunk's current self-steppers.
+    std::uint64_t m_stepper_changes = 1;
+    // The fast area's self-steppers, the fast area they were taken for and the count of changes then.
+    mutable std::vector<std::uint16_t> m_fast_steppers;
+    mutable std::bitset<chunk_count> m_fast_steppers_area;
+    mutable std::uint64_t m_fast_steppers_at = 0;
 };
 
 // The maps the map viewer offers: 1 up to the larger entry count of FIXED.DAT and NONFIXED.DAT, less

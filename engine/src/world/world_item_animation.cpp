@@ -34,15 +34,8 @@ std::uint16_t next_in_loop(std::uint32_t frame, std::uint32_t group, std::uint32
 }  // namespace
 
 void World::fast_area_items(std::vector<std::uint16_t>& ids) const {
-    ids.clear();
-    // The live chunks in row order, each with the items of it that may step by themselves.
-    for (std::size_t cell = map.fast._Find_first(); cell < map.fast.size();
-         cell = map.fast._Find_next(cell)) {
-        const auto cx = static_cast<std::int32_t>(cell % CurrentMap::chunks_per_side);
-        const auto cy = static_cast<std::int32_t>(cell / CurrentMap::chunks_per_side);
-        const std::vector<std::uint16_t>& steppers = map.self_steppers(cx, cy);
-        ids.insert(ids.end(), steppers.begin(), steppers.end());
-    }
+    const std::vector<std::uint16_t>& kept = map.fast_area_steppers();
+    ids.assign(kept.begin(), kept.end());
 }
 
 void World::animate_items() {

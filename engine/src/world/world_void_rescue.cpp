@@ -115,6 +115,11 @@ void World::void_rescue() {
     const bool out = fell_out_of_world(avatar_id);
     if (on_map && !out) {
         s.void_ticks = 0;
+        // Still on the safe spot: whatever the footing says, the spot stays as it is, so the costly
+        // look at it is spared while the Avatar stands.
+        if (s.rescue_valid && s.rescue_map == static_cast<std::int32_t>(map.map_number) && s.rescue_x == x &&
+            s.rescue_y == y && s.rescue_z == z)
+            return;
         if (avatar->last_anim == hanging_anim || !stands_firmly(*this, avatar_id, x, y, z)) return;
         s.rescue_valid = true;
         s.rescue_map = static_cast<std::int32_t>(map.map_number);

@@ -1,6 +1,6 @@
 // The items of the fast area that may step by themselves (eggs and animated items), kept per chunk
-// as the world changes: whatever the change, the kept list is the one a fresh scan of the fast
-// chunks gives, in the same order.
+// and for the whole fast area as the world changes: whatever the change, the kept list is the one a
+// fresh scan of the fast chunks gives, in the same order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -96,6 +96,16 @@ TEST(FastAreaItems, KeptStepperListsFollowEveryChange) {
     w.move_item(placed[24], centre + 1, centre + 1, 0, false);
     w.map.update_fast_area(here, here, 320, 200);
     expect_fresh("coming back");
+    // A load sets the fast chunks directly; one chunk may also enter on its own.
+    const std::int32_t home = centre / CurrentMap::chunk_size;
+    w.map.fast.reset();
+    w.map.fast.set(static_cast<std::size_t>(home * CurrentMap::chunks_per_side + home));
+    expect_fresh("a fast area set as a load sets it");
+    w.map.enter_chunk(home + 1, home);
+    expect_fresh("a chunk entering on its own");
+    t.place(egg, centre + CurrentMap::chunk_size + 5, centre + 5, 0);
+    w.destroy_item(placed[25]);
+    expect_fresh("changes in the smaller fast area");
     w.map.clear(0);
     expect_fresh("emptying the map");
 }
