@@ -18,16 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Mira lives in the start room, near where the Avatar stands; Bram lives by the pond. Both start
-// beside the Avatar in debug mode (their "spawn").
+// Mira lives in the start room, near where the Avatar stands, and mends the hurt (a heal's "damage" is
+// what it heals); Bram lives by the pond and joins when asked there, so that the two talk at the pond.
+// Both start beside the Avatar in debug mode (their "spawn").
 constexpr const char* kCompanions = R"(// The tour's companions: who can join the party, how they look, talk and cast.
 {
   "spells": [
-    {"id": "mend", "name": "Mend", "kind": "heal", "mana": 5},
+    {"id": "mend", "name": "Mend", "kind": "heal", "mana": 5, "damage": [8, 12]},
     {"id": "spark", "name": "Spark", "kind": "bolt", "mana": 4, "damage": [2, 6], "range": 200}
   ],
   "companions": [
     {"id": "mira", "name": "Mira", "title": "the Seer", "sex": "F",
+     "healer": true,
      "art": {"shape": 2, "recolour": [{"hues": [60, 180], "to_hue": 0}], "sheet_portrait": "mira_sheet.png"},
      "stats": {"str": 10, "dex": 11, "int": 14, "hp": 25, "mana": 30},
      "leveling": {"class": "caster", "hp": 44},
@@ -57,10 +59,11 @@ constexpr const char* kCompanions = R"(// The tour's companions: who can join th
 }
 )";
 
-// A serpent that waits under the pond's water and rises to bite.
+// A serpent that waits under the pond's water and rises to bite: hard enough that Mira mends the
+// Avatar in the fight, weak enough that the party wins it.
 constexpr const char* kCreatures = R"({"creatures": [
   {"id": "eel", "name": "pond eel", "kind": "water", "body": 135, "level": 2, "xp": 100,
-   "hp": [20, 20], "damage": [2, 3], "attack": {"name": "bite", "reach": 128, "every": 20},
+   "hp": [12, 12], "damage": [6, 8], "attack": {"name": "bite", "reach": 128, "every": 20},
    "surface": {"up_frames": 40, "down_frames": 30, "bait_frames": 200},
    "draw": {"hidden": [135, 48, 49, 8], "rising": [135, 40, 43, 2], "up": "own", "sinking": [135, 44, 47, 2]},
    "places": [{"map": 4, "x": 8704, "y": 8704, "z": 0}]}

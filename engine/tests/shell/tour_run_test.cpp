@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "kit/golden.h"
+#include "kit/text_counts.h"
 #include "samples/sample_tour.h"
 #include "samples/story_pack_writer.h"
 #include "shell/program_run.h"
@@ -96,12 +96,17 @@ TEST_F(TourRun, TheVillagersConversationOffersTheToursNewTopic) {
     EXPECT_TRUE(has_line(r.err, "ask: answered \"Room\" (engine dialogue)")) << r.err;
 }
 
-// A newcomer's first walk through the tour: the villager answers two topics, each with its own line
-// over his head; Mira joins; the menu shows its words; the gold and the pouch go into the backpack,
-// the gold joining the coins already there, and the backpack opens; the porch's egg beyond the
-// east doorway takes the party to the pond. `at` names each picture's file.
-std::string newcomers_walk(const std::function<std::string(const char*)>& at) {
-    return
+// A newcomer's tour from the start room to the pond, as one walk. The villager answers two topics,
+// each with its own line over his head; Mira joins; the menu shows its words; the gold and the pouch
+// go into the backpack, the gold joining the coins already there; the backpack opens and the potion
+// is dragged into its window (after a walk to it). The porch's egg beyond the east doorway takes the
+// party to the pond, where the eel rises and bites and a turn-based fight begins: with the party's
+// automatic turns Mira casts Spark at the eel and Mend on the bitten Avatar, the kill pays both the
+// level 2, and 2 spends the Avatar's point at the level-up prompt. Bram, who lives by the pond, joins
+// when asked, and he and Mira talk there. `at` names each picture's file.
+TEST_F(TourRun, ANewcomersWalkFromTheVillagerThroughTheEelFightToThePondsBanter) {
+    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script =
         // The villager: his greeting (Enter), "Who are you?", his reply (Enter), "Job", his reply, "Bye".
         "1:move:176,62;2:ldown;3:lup;5:ldown;6:lup;30:key:return;31:keyup:return;60:key:1;61:keyup:1;75:shot:" +
         at("reply.png") + ";90:key:return;91:keyup:return;110:key:2;111:keyup:2;125:shot:" + at("reply2.png") +
@@ -110,45 +115,67 @@ std::string newcomers_walk(const std::function<std::string(const char*)>& at) {
         "240:move:256,100;241:ldown;242:lup;244:ldown;245:lup;312:key:1;313:keyup:1;392:key:4;393:keyup:4;"
         // The menu, and back.
         "410:key:esc;411:keyup:esc;420:shot:" + at("menu.png") + ";430:key:esc;431:keyup:esc;"
-        // The gold, then the pouch, dragged onto the Avatar; the backpack opened.
+        // The gold, then the pouch, dragged onto the Avatar; the backpack opened; the potion dragged
+        // into its window.
         "450:move:175,139;451:ldown;453:move:168,115;455:move:160,105;457:lup;470:move:191,147;471:ldown;"
-        "473:move:175,115;475:move:160,106;477:lup;500:key:i;501:keyup:i;510:shot:" + at("backpack.png") +
+        "473:move:175,115;475:move:160,106;477:lup;500:key:i;501:keyup:i;520:move:251,93;521:ldown;"
+        "523:move:220,70;525:move:150,50;527:lup;560:shot:" + at("backpack.png") +
         // A middle click on the porch: the walk there crosses to the pond.
-        ";530:move:285,150;531:mdown;532:mup;560:shot:" + at("pond.png");
-}
-
-TEST_F(TourRun, ANewcomersWalkFromTheVillagerToThePond) {
-    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
-    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "562", "--play", newcomers_walk(at)});
+        ";580:move:197,164;581:mdown;582:mup;610:shot:" + at("pond.png") +
+        // The fight on the party's automatic turns; the prompt, and dexterity chosen.
+        ";850:key:a;851:keyup:a;1150:shot:" + at("mend.png") + ";1400:shot:" + at("prompt.png") +
+        ";1410:key:2;1411:keyup:2;1430:shot:" + at("chosen.png") +
+        // Bram: "Join me", "bye"; then his and Mira's talk.
+        ";1440:move:112,140;1441:ldown;1442:lup;1444:ldown;1445:lup;1520:key:1;1521:keyup:1;1600:key:1;"
+        "1601:keyup:1;1630:shot:" + at("banter.png") + ";1740:shot:" + at("banter2.png");
+    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "1750", "--play", script});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    for (const char* line : {"ask: answered \"Who are you?\"", "ask: answered \"Job\"", "ask: answered \"Bye\"",
-                             "ask: answered \"Join me\"", "map change 3 -> 4"})
-        EXPECT_TRUE(has_line(r.err, line)) << line << "\n" << r.err;
-    // Both drops land in the backpack: the pouch after a step towards it.
-    std::size_t into_pack = 0;
-    for (auto i = r.err.find(": world into the backpack"); i != std::string::npos;
-         i = r.err.find(": world into the backpack", i + 1))
-        ++into_pack;
-    EXPECT_EQ(into_pack, 2u) << r.err;
+    const std::vector<std::string> in_order = {
+        "ask: answered \"Who are you?\"", "ask: answered \"Job\"", "ask: answered \"Bye\"",
+        "ask: answered \"Join me\"", "walk to act: arrived at", "walk to act: arrived at", "map change 3 -> 4",
+        "turn: Turn-based combat (attacked): 1 foe", "turn: Mira casts Spark at Pond eel",
+        "turn: Mira casts Mend at Avatar", "leveling: Avatar reached level 2.", "leveling: Mira reached level 2.",
+        "turn: Victory!", "ask: menu Join me | bye", "ask: answered \"Join me\"", "banter: pond_talk"};
+    std::size_t from = 0;
+    for (const std::string& line : in_order) {
+        const std::size_t found = r.err.find(line, from);
+        ASSERT_NE(found, std::string::npos) << line << " (after byte " << from << ")\n" << r.err;
+        from = found + line.size();
+    }
+    EXPECT_EQ(r.err.find("turn: Defeat"), std::string::npos) << r.err;
+    // The gold and the pouch land in the backpack, the pouch after a step towards it.
+    EXPECT_EQ(kit::count_of(r.err, ": world into the backpack"), 2u) << r.err;
     EXPECT_NE(r.err.find("(now " + std::to_string(25 + kit::sample::kit_coins) + ")"), std::string::npos) << r.err;
     for (const char* name : {"reply", "reply2", "menu", "backpack", "pond"})
         kit::expect_golden(at((std::string(name) + ".png").c_str()), std::string("tour_walk_") + name);
-}
-
-// At the pond the eel rises and bites, and a turn-based fight begins; with the party's automatic
-// turns Mira casts Spark at it, its kill pays both the level 2, the level-up prompt comes up, and 2
-// spends the Avatar's point on dexterity.
-TEST_F(TourRun, ThePondsEelIsFoughtWithMirasSparkAndItsKillBringsTheLevelUpPrompt) {
-    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
-    const std::string script = newcomers_walk(at) + ";800:key:a;801:keyup:a;1500:shot:" + at("prompt.png") +
-                               ";1510:key:2;1511:keyup:2;1530:shot:" + at("chosen.png");
-    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "1540", "--play", script});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    for (const char* line : {"turn: Turn-based combat (attacked): 1 foe", "turn: Mira casts Spark at Pond eel",
-                             "leveling: Avatar reached level 2.", "leveling: Mira reached level 2.", "turn: Victory!"})
-        EXPECT_TRUE(has_line(r.err, line)) << line << "\n" << r.err;
+    kit::expect_golden(at("mend.png"), "tour_eel_mend");
     kit::expect_golden(at("prompt.png"), "tour_eel_level_prompt");
     kit::expect_golden(at("chosen.png"), "tour_eel_level_chosen");
+    kit::expect_golden(at("banter.png"), "tour_pond_banter");
+    kit::expect_golden(at("banter2.png"), "tour_pond_banter2");
+}
+
+// A pick-up the Avatar's strength refuses says why once, beside the pointer: while the item hangs
+// over him, and after a release over him or over his backpack's window; never as a toast at the top
+// as well. The key is made as heavy as a chest here, so that its weight alone refuses it.
+TEST_F(TourRun, APickUpTooHeavyForTheAvatarSaysWhyOnceBesideThePointer) {
+    kit::SampleGameDesc g = kit::sample_tour_game();
+    g.type_flags.records.at(kit::sample::key).weight = 30;
+    std::string error;
+    ASSERT_TRUE(kit::write_game_files(tour_game, kit::game_files(g), error)) << error;
+    const auto at = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string script =
+        "5:move:76,111;6:ldown;8:move:120,105;10:move:160,100;14:shot:" + at("over.png") + ";16:lup;18:shot:" +
+        at("after.png") + ";100:key:i;101:keyup:i;110:move:76,111;111:ldown;113:move:120,80;115:move:150,50;"
+        "121:lup;123:shot:" + at("window.png");
+    const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "130", "--play", script});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "drop 588: world refused at 4356,4580,0 (target 1)")) << r.err;
+    EXPECT_NE(r.err.find("drop 588: container refused"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("toast: Too heavy"), std::string::npos) << r.err;
+    kit::expect_golden(at("over.png"), "tour_too_heavy_over_avatar");
+    kit::expect_golden(at("after.png"), "tour_too_heavy_dropped_on_avatar");
+    kit::expect_golden(at("window.png"), "tour_too_heavy_into_backpack");
 }
 
 // The chapter with a checkpoint: a save of the tour with the first step done, packed as the run
