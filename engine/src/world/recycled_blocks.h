@@ -18,37 +18,44 @@ template <typename T>
 class RecycledBlocks {
 public:
     static void* take(std::size_t size) {
-        std::vector<void*>& free = blocks();
-        if (size != sizeof(T) || free.empty()) return ::operator new(size);
-        void* block = free.back();
-        free.pop_back();
+        Free& free = blocks();
+        if (size != sizeof(T)) return ::operator new(size);
+        if (free.addresses.empty()) {
+            // The stack grows with the blocks made, never when one is given back: a block given back
+            // in a steady frame always finds room.
+            if (free.addresses.capacity() <= free.made) free.addresses.reserve(free.made < 32 ? 64 : free.made * 2);
+            void* block = ::operator new(size);
+            ++free.made;
+            return block;
+        }
+        void* block = free.addresses.back();
+        free.addresses.pop_back();
         return block;
     }
     static void give(void* p, std::size_t size) noexcept {
         if (!p) return;
-        std::vector<void*>& free = blocks();
-        if (size != sizeof(T) || (free.size() == free.capacity() && !grow(free))) {
+        Free& free = blocks();
+        if (size != sizeof(T)) {
             ::operator delete(p);
             return;
         }
-        free.push_back(p);
+        if (free.addresses.size() == free.addresses.capacity()) {  // only for a block not made here
+            ::operator delete(p);
+            if (free.made > 0) --free.made;
+            return;
+        }
+        free.addresses.push_back(p);
     }
 
 private:
-    // Room for more free blocks; false when the heap has none to give, and the block goes back to it.
-    static bool grow(std::vector<void*>& free) noexcept {
-        constexpr std::size_t first_room = 64;
-        try {
-            free.reserve(free.capacity() < first_room ? first_room : free.capacity() * 2);
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
+    struct Free {
+        std::vector<void*> addresses;
+        std::size_t made = 0;  // blocks of T taken from the heap and not given back to it
+    };
     // Made on first use and never destroyed, so that the blocks stay reachable to the end.
-    static std::vector<void*>& blocks() {
-        static std::vector<void*>* const list = new std::vector<void*>();
-        return *list;
+    static Free& blocks() {
+        static Free* const free = new Free();
+        return *free;
     }
 };
 
