@@ -401,6 +401,8 @@ void BM_LargeGameMapChange(benchmark::State& state) {
 
 // Start-up of the large game in this process, from the command line to its first headless frame
 // (the goal is 10 ms), and the process's peak memory so far (the goal is 64 MB; run alone for it).
+// The first start keeps the digests of the game's files beside the settings; the later ones, like
+// every start of a player's after the first, take them from there.
 void BM_LargeGameStartUp(benchmark::State& state) {
     kit::TempDir folder;
     std::string error;

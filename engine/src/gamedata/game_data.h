@@ -114,6 +114,9 @@ public:
     // files that a game never writes (STATIC and USECODE), the same for every folder holding one
     // copy, and different for copies that differ in any of them. Set by `load`.
     std::string identity;
+    // The file that keeps the digests behind `identity` from one run to the next (DigestCache), so
+    // that only changed files are hashed again; empty: every file is hashed at each load.
+    std::string digest_cache_path;
     std::string error;                 // why the load failed
     std::vector<std::string> missing;  // required paths that were not found
 

@@ -1,6 +1,9 @@
 // Identifying the user's copy once the data is loaded, and what the game data itself switches off
 // when its files are not those of the known copy.
+#include <cstdio>
+
 #include "gamedata/checksums.h"
+#include "gamedata/digest_cache.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
 
@@ -33,6 +36,7 @@ void GameData::identify_copy() {
 void GameData::measure_identity() {
     // GAMEDAT holds the start of a game, which the original program rewrites as it plays: those
     // files would give one copy a new identity after every game played in it.
+    DigestCache cache(digest_cache_path);
     std::string digests;
     std::vector<std::uint8_t> bytes;
     for (const std::string& required : required_files()) {
@@ -40,6 +44,7 @@ void GameData::measure_identity() {
         const std::string path = required.starts_with("USECODE/") ? usecode_path : required;
         // The copy's identification has just hashed most of these files: each is read and hashed once.
         std::string digest = GameCopy::file_digest(required, folder.root);
+        if (digest.empty() && !folder.find_indexed(path)) digest = cache.digest(folder.resolve(path));
         if (digest.empty()) {
             if (!folder.read(path, bytes)) bytes.clear();
             digest = sha1_hex(bytes);
@@ -47,6 +52,7 @@ void GameData::measure_identity() {
         digests += path + " " + digest + "\n";
     }
     identity = sha1_hex({reinterpret_cast<const std::uint8_t*>(digests.data()), digests.size()});
+    if (std::string error; !cache.save(error)) std::fprintf(stderr, "game data: file digests not kept: %s\n", error.c_str());
 }
 
 }  // namespace vr

@@ -120,13 +120,33 @@ std::string settings_file_path() {
     return Settings::default_path();
 }
 
+namespace {
+
+// <home>/.voren, made when missing (mode 0755; an existing folder or a failure is left to the write
+// into it to report); empty without a home folder.
+std::string made_voren_folder() {
+    const std::string home = home_folder();
+    if (home.empty()) return {};
+    const std::string voren = home + "/.voren";
+    ::mkdir(voren.c_str(), 0755);
+    return voren;
+}
+
+}  // namespace
+
+std::string digest_cache_file(const std::string& config_option) {
+    if (!config_option.empty()) {
+        const std::size_t slash = config_option.rfind('/');
+        return slash == std::string::npos ? std::string("digests") : config_option.substr(0, slash + 1) + "digests";
+    }
+    const std::string voren = made_voren_folder();
+    return voren.empty() ? std::string() : voren + "/digests";
+}
+
 std::string saves_folder(const std::string& saves_option) {
     if (!saves_option.empty()) return saves_option;
-    const std::string home = home_folder();
-    if (home.empty()) return "saves";
-    const std::string voren = home + "/.voren";
-    ::mkdir(voren.c_str(), 0755);  // an existing folder or a failure is left to saving to report
-    return voren + "/saves";
+    const std::string voren = made_voren_folder();
+    return voren.empty() ? std::string("saves") : voren + "/saves";
 }
 
 GameSaves game_saves_folder(const std::string& saves_option, const std::string& identity) {

@@ -64,6 +64,11 @@ std::string no_home_note(const std::string& saves, const std::string& settings, 
 // folder without a home folder.
 std::string settings_file_path();
 
+// Where the digests of the game's files are kept between runs: "digests" beside the settings file
+// that `config_option` names, else <home>/.voren/digests (creating <home>/.voren as saves_folder
+// does); empty, so nothing is kept, without either.
+std::string digest_cache_file(const std::string& config_option);
+
 // The saves folder: a non-empty `saves_option` as given; else <home>/.voren/saves, creating
 // <home>/.voren (mode 0755, failures ignored; the saves folder itself is left to saving); else
 // "saves" in the working folder.

@@ -259,6 +259,7 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
         std::fprintf(stderr, "game folder: SAVEGAME/U8SAVE.000 skipped (%s); new games start from GAMEDAT/\n",
                      folder.start_save_fault.c_str());
 
+    app.game_data.digest_cache_path = digest_cache_file(o.config);
     if (!app.game_data.load(folder))
         return fail_start(app, game_data_failure_text(choice.folder, app.game_data));
     std::fprintf(stderr, "game data loaded from %s\n", choice.folder.c_str());

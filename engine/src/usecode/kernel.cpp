@@ -155,6 +155,11 @@ std::uint32_t Kernel::count_processes(std::uint16_t item, std::uint16_t type) co
     return n;
 }
 
+void Kernel::mark_process_items(std::vector<bool>& marks) const {
+    for (const auto& p : run_list)
+        if (p->live() && p->item != 0 && p->item < marks.size()) marks[p->item] = true;
+}
+
 std::uint32_t Kernel::count_exact(std::uint16_t item, std::uint16_t type) const {
     std::uint32_t n = 0;
     for (const auto& p : run_list) n += p->live() && p->item == item && p->type == type;

@@ -52,6 +52,9 @@ public:
     Process* find_process(std::uint16_t item, std::uint16_t type) const;
     // Live processes matching as find_process does.
     std::uint32_t count_processes(std::uint16_t item, std::uint16_t type) const;
+    // Sets `marks[item]` for the item of every live process that names one (items past the end are
+    // left out); other marks stay as they are. One walk where many items are asked about.
+    void mark_process_items(std::vector<bool>& marks) const;
     // Live processes with exactly this item and type; no wildcards.
     std::uint32_t count_exact(std::uint16_t item, std::uint16_t type) const;
     // Terminates every live process that has an item equal to `item` (0 = any item, but never a

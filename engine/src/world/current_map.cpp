@@ -142,6 +142,21 @@ void CurrentMap::unlist_item(std::uint16_t id) {
     item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
 }
 
+void CurrentMap::take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids) {
+    if (cell < 0 || cell >= chunk_count) return;
+    std::vector<std::uint16_t>& list = chunks[static_cast<std::size_t>(cell)];
+    for (std::uint16_t id : list)
+        if (Item* item = table.find(id); item && item->grid_cell == cell) {
+            item->grid_cell = -1;
+            item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
+        }
+    ids.insert(ids.end(), list.begin(), list.end());
+    // The list keeps its room for the next map's items.
+    list.clear();
+    for (KeptLists* kept : {&m_candidates, &m_steppers})
+        if (std::vector<std::uint16_t>* kept_ids = current_list(*kept, cell)) kept_ids->clear();
+}
+
 const std::vector<std::uint16_t>& CurrentMap::chunk(std::int32_t cx, std::int32_t cy) const {
     static const std::vector<std::uint16_t> none;
     if (cx < 0 || cy < 0 || cx >= chunks_per_side || cy >= chunks_per_side) return none;

@@ -78,6 +78,10 @@ public:
     void list_items(std::span<const std::uint16_t> ids);
     // Takes a listed item out of its chunk's list (the first occurrence; the rest keep their order).
     void unlist_item(std::uint16_t id);
+    // Unlists every item of chunk `cell` (y * chunks_per_side + x) at once and appends their ids to
+    // `ids` in list order: what unlist_item does to each, without a search per item. Nothing for a
+    // cell off the grid.
+    void take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids);
 
     // The ids listed in chunk (cx, cy); an empty list outside the grid.
     const std::vector<std::uint16_t>& chunk(std::int32_t cx, std::int32_t cy) const;

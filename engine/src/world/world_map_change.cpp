@@ -93,8 +93,13 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
 }
 
 void World::save_map_items() {
+    // Every item leaves the map's lists first, all at once.
     std::vector<std::uint16_t> listed;
-    for (const auto& chunk : map.chunks) listed.insert(listed.end(), chunk.begin(), chunk.end());
+    for (std::int32_t cell = 0; cell < CurrentMap::chunk_count; ++cell) map.take_chunk(cell, listed);
+    // Which objects some process names, so that only those have their processes looked for; taken
+    // again whenever a process has been started since.
+    std::vector<bool> has_process(ObjectTable::slot_count, false);
+    std::uint64_t processes_seen = ~std::uint64_t{0};
 
     std::vector<NestedRecord> records;
     records.reserve(listed.size());
@@ -114,10 +119,7 @@ void World::save_map_items() {
         const std::uint16_t id = listed[at];
         Item* item = objects.find(id);
         if (!item) continue;
-        if (id <= ObjectTable::last_actor_id || (item->flags & item_flag::kept)) {
-            map.unlist_item(id);
-            continue;
-        }
+        if (id <= ObjectTable::last_actor_id || (item->flags & item_flag::kept)) continue;
         const bool saved = !(item->flags & (item_flag::transient | item_flag::glob_part)) &&
                            !(item->ext_flags & item_ext_flag::fixed);
         if (saved) {
@@ -145,9 +147,12 @@ void World::save_map_items() {
             for (std::uint16_t s : seen_ids) seen[s] = false;
             seen_ids.clear();
         }
-        map.unlist_item(id);
         destroy_contents(id);
-        kernel.kill_processes(id, Kernel::any_type);
+        if (processes_seen != kernel.last_sequence) {
+            processes_seen = kernel.last_sequence;
+            kernel.mark_process_items(has_process);
+        }
+        if (has_process[id]) kernel.kill_processes(id, Kernel::any_type);
         objects.remove(id);
     }
     if (map.map_number < saved_items.size()) saved_items[map.map_number] = std::move(records);

@@ -197,16 +197,21 @@ TEST_F(GameDataTest, AgainstTablesMadeFromTheSampleOnlyWhatDiffersIsSwitchedOff)
     EXPECT_TRUE(GameCopy::file_unchanged("STATIC/ANIM.DAT"));
 }
 
-// The game's identity is the digest of each required file but the GAMEDAT ones, one "path digest"
-// line each, whether or not the copy's identification had hashed the file already.
-TEST_F(GameDataTest, TheIdentityHashesEveryFileItNames) {
-    const GameFiles files = kit::game_files(kit::sample_game());
+// The game's identity as measured from its files: the digest of each required file but the GAMEDAT
+// ones, one "path digest" line each.
+std::string identity_of(const GameFiles& files) {
     std::string lines;
     for (const std::string& path : GameData::required_files()) {
         if (path.starts_with("GAMEDAT/")) continue;
         lines += path + " " + sha1_hex(files.at(path)) + "\n";
     }
-    const std::string want = sha1_hex({reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()});
+    return sha1_hex({reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()});
+}
+
+// The identity is the same whether or not the copy's identification had hashed the file already.
+TEST_F(GameDataTest, TheIdentityHashesEveryFileItNames) {
+    const GameFiles files = kit::game_files(kit::sample_game());
+    const std::string want = identity_of(files);
     for (const bool tables_of_this_folder : {false, true}) {
         GameCopy::reset();
         for (const auto& [path, bytes] : files) dir.write(path, bytes);
@@ -221,6 +226,28 @@ TEST_F(GameDataTest, TheIdentityHashesEveryFileItNames) {
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ok) << data.error;
         EXPECT_EQ(data.identity, want) << tables_of_this_folder;
+    }
+}
+
+// Kept digests give the same identity as hashing: on the run that keeps them, on the next that reads
+// them, and after a file changed.
+TEST_F(GameDataTest, TheIdentityIsTheSameFromKeptDigests) {
+    GameFiles files = kit::game_files(kit::sample_game());
+    kit::TempDir settings;
+    const std::string cache = (settings.path() / "digests").string();
+    for (const char* run : {"first", "second", "after a change"}) {
+        SCOPED_TRACE(run);
+        // The same size, other bytes.
+        if (std::string(run) == "after a change") files["STATIC/U8PAL.PAL"][3] ^= 1;
+        GameData data;
+        data.digest_cache_path = cache;
+        testing::internal::CaptureStderr();
+        const bool ok = load(files, data);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ok) << data.error;
+        EXPECT_EQ(data.identity, identity_of(files));
+        EXPECT_EQ(log.find("digests"), std::string::npos) << log;
+        EXPECT_NE(kit::read_text(cache).find(sha1_hex(files.at("STATIC/U8PAL.PAL"))), std::string::npos);
     }
 }
 

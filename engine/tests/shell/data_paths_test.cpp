@@ -159,6 +159,10 @@ TEST(HomeFolder, SettingsAndSavesUnderHome) {
     const GameSaves named = game_saves_folder("my saves", "0123456789abcdef0123");
     EXPECT_EQ(named.folder, "my saves");
     EXPECT_EQ(named.old_folder, "");
+    // The file digests are kept beside the settings file, wherever --config puts it.
+    EXPECT_EQ(digest_cache_file(""), home.path().string() + "/.voren/digests");
+    EXPECT_EQ(digest_cache_file("/tmp/run/voren.cfg"), "/tmp/run/digests");
+    EXPECT_EQ(digest_cache_file("voren.cfg"), "digests");
 }
 
 TEST(HomeFolder, UnsetOrEmptyHomeMeansTheWorkingFolder) {
@@ -168,6 +172,8 @@ TEST(HomeFolder, UnsetOrEmptyHomeMeansTheWorkingFolder) {
         EXPECT_EQ(settings_file_path(), "voren.cfg");
         EXPECT_EQ(saves_folder(""), "saves");
         EXPECT_FALSE(fs::exists("saves"));
+        EXPECT_EQ(digest_cache_file(""), "") << "none kept in the working folder unasked";
+        EXPECT_EQ(digest_cache_file("my.cfg"), "digests");
     }
 }
 

@@ -188,6 +188,21 @@ TEST(ScanSnapshot, KeptCandidatesFollowEveryChange) {
         EXPECT_FALSE(w.surface_scan(corner + 200, corner + 200, 0, 32, 32, 8, solid, npc).free)
             << "the shifted crate blocks where it is now";
     }
+    // A chunk taken whole is unlisted as item by item, and its items list again as before.
+    const std::int32_t taken =
+        (corner / CurrentMap::chunk_size) * CurrentMap::chunks_per_side + corner / CurrentMap::chunk_size;
+    std::vector<std::uint16_t> ids{7};
+    const std::vector<std::uint16_t> listed = w.map.chunks[static_cast<std::size_t>(taken)];
+    ASSERT_GT(listed.size(), 2u);
+    w.map.take_chunk(taken, ids);
+    std::vector<std::uint16_t> want{7};
+    want.insert(want.end(), listed.begin(), listed.end());
+    EXPECT_EQ(ids, want) << "appended in list order";
+    for (std::uint16_t id : listed) EXPECT_EQ(w.objects.find(id)->grid_cell, -1) << id;
+    expect_fresh("taking a chunk whole");
+    for (std::uint16_t id : listed) w.map.list_item(id, false);
+    EXPECT_EQ(w.map.chunks[static_cast<std::size_t>(taken)], listed);
+    expect_fresh("listing the taken items again");
     w.map.clear(0);
     expect_fresh("emptying the map");
 }
