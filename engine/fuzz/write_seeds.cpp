@@ -137,9 +137,9 @@ void seed_sections(const std::string& name, const std::vector<std::uint8_t>& ima
     }
 }
 
-// The tour's world with something in each optional section, which no scripted run of the samples
-// makes all at once: an item power's cooldown, a heard exchange, a spawned creature place, a virtue
-// mark, a spell in the book and a statue.
+// The tour's world with something in each optional section, besides the save of the tour with
+// magic that scripts/fuzz has its script make: an item power's cooldown, a heard exchange, a spawned
+// creature place, a virtue mark, a spell in the book and a statue.
 void fill_optional_sections(vr::World& world) {
     world.item_power_cooldowns["skull_of_quakes"] = 40;
     if (vr::Party* party = vr::party_of(world)) party->banter.done.insert("pond_talk");

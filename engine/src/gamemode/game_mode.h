@@ -531,6 +531,11 @@ private:
     void update_pointer_world();
     // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
     void button_down(int index);
+    // Whether a target cursor is up: the World's notify process waits for a pick.
+    bool target_pick_open() const;
+    // A press while the target cursor is up: the left button picks the item or character under the
+    // pointer (in a window or on the ground), the right one cancels the pick.
+    void answer_target_pick(int index);
     void button_up(int index);
     // Runs every binding of the context that the press of button `index` (a double click when `pairs`)
     // matches; true when one took the press.

@@ -5,6 +5,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_bindings.h"
 #include "processes/pathfinder.h"
+#include "usecode/process.h"
 #include "world/actor.h"
 #include "world/gump.h"
 #include "world/world.h"
@@ -43,6 +44,10 @@ void GameMode::button_down(int index) {
     b.gump = nullptr;
     b.item = 0;
     if (drag.state != kDragNone) return;
+    if (target_pick_open() && !world->gumps.top_modal()) {
+        answer_target_pick(index);
+        return;
+    }
 
     // The Avatar's mover reads the buttons: the right one walks, both together jump.
     SteeringState& s = world->steering;
@@ -235,6 +240,31 @@ void GameMode::deliver_single_clicks() {
         b.handled = true;
         if (index == 0 && !buttons[2].down && !world->avatar_stasis && !world->gumps.top_modal()) look_at(b.item);
     }
+}
+
+bool GameMode::target_pick_open() const {
+    if (world->notify_pid == 0) return false;
+    const Process* p = world->kernel.get_process(world->notify_pid);
+    return p && p->live();
+}
+
+void GameMode::answer_target_pick(int index) {
+    ButtonPress& b = buttons[index];
+    b.handled = true;
+    if (index == 2) {
+        std::fprintf(stderr, "target: pick cancelled\n");
+        end_notify_wait();
+        return;
+    }
+    if (index != 0) return;
+    // An item in a window counts as one on the ground; a press on nothing leaves the cursor up.
+    Gump* g = world->gumps.gump_at(pointer_x, pointer_y);
+    const std::uint16_t picked = g ? g->item_at(pointer_x - g->x, pointer_y - g->y) : pick_item_at(pointer_x, pointer_y);
+    if (picked == 0) return;
+    Process* p = world->kernel.get_process(world->notify_pid);
+    p->result = picked;
+    p->terminate();
+    std::fprintf(stderr, "target: picked %u\n", picked);
 }
 
 void GameMode::look_at(std::uint16_t id) {

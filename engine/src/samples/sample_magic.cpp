@@ -117,10 +117,14 @@ void add_items(SampleGameDesc& g) {
 
 }  // namespace
 
-SampleGameDesc sample_magic() {
-    SampleGameDesc g = sample_fight();
+void add_spell_item_art(SampleGameDesc& g) {
     add_art(g);
     add_type_flags(g);
+}
+
+SampleGameDesc sample_magic() {
+    SampleGameDesc g = sample_fight();
+    add_spell_item_art(g);
     add_items(g);
     for (NpcDesc& npc : g.npcs)
         if (npc.number == 1) npc.mana = avatar_mana;

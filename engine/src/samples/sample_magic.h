@@ -33,4 +33,8 @@ inline constexpr std::uint16_t skull_x = sample::room_x + 288, skull_y = sample:
 // and an Avatar with little mana and a body light enough to carry the pouch.
 SampleGameDesc sample_magic();
 
+// Art and type flags for the magic game's spell items, reagents, charm and skull, for another sample
+// that lays some of them out.
+void add_spell_item_art(SampleGameDesc& g);
+
 }  // namespace vr::kit

@@ -11,6 +11,7 @@
 #include "gumps/slider_gump.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
+#include "usecode/process.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/gump.h"
@@ -113,6 +114,45 @@ TEST_F(PointerActions, PressesFarApartAreTwoSingleClicks) {
         events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
         EXPECT_EQ(game.buttons[0].is_double, c.is_double) << c.gap_frames;
         ticks(20);
+    }
+}
+
+// The target cursor a cast or a script puts up answers the mouse as the turn-based fight's pick does:
+// a left press on an item picks it (and neither looks at nor walks), a press on nothing leaves the
+// cursor up, and a right press cancels with nothing picked.
+TEST_F(PointerActions, TheTargetCursorPicksByTheLeftButtonAndTheRightOneCancels) {
+    std::int32_t x, y;
+    std::uint16_t crate;
+    ASSERT_TRUE(find(kit::sample::crate, x, y, crate));
+    std::int32_t nx = -1, ny = -1;
+    for (std::int32_t py = 0; py < 200 && nx < 0; py += 2)
+        for (std::int32_t px = 0; px < 320 && nx < 0; px += 2)
+            if (game.pick_item_at(px, py) == 0) nx = px, ny = py;
+    ASSERT_GE(nx, 0) << "a spot with nothing under it";
+    const struct {
+        std::int32_t button, x, y;
+        bool still_up;
+        std::uint32_t result;
+    } cases[] = {
+        {kButtonLeft, x, y, false, crate},
+        {kButtonLeft, nx, ny, true, 0},
+        {kButtonRight, x, y, false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::uint16_t pid = game.world->notify();
+        Process* pick = game.world->kernel.get_process(pid);
+        ASSERT_NE(pick, nullptr);
+        pick->result = 77;
+        ticks(20);  // no double click with an earlier press
+        const std::string log = events({mouse(kInputPointerMove, 0, c.x, c.y), mouse(kInputButtonDown, c.button, c.x, c.y),
+                                        mouse(kInputButtonUp, c.button)});
+        EXPECT_EQ(pick->live(), c.still_up) << c.button << " at " << c.x << "," << c.y;
+        if (!c.still_up) EXPECT_EQ(pick->result, c.result) << c.button;
+        EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+        EXPECT_TRUE(game.buttons[c.button == kButtonLeft ? 0 : 2].handled) << "no look at what was picked";
+        if (c.still_up) pick->terminate();
+        ticks(1);
+        EXPECT_EQ(game.world->kernel.get_process(pid), nullptr);
     }
 }
 

@@ -1,5 +1,5 @@
 // Writes the sample game folder: `make_sample_game [--layout | --stitched] DIR [--fight | --magic |
-// --creatures | --tour]`. The run
+// --creatures | --tour | --tour --magic]`. The run
 // script uses it when no game folder is named, so that the engine can be tried without the game's own
 // files; --layout adds the maps joined by teleporters that the layout tools derive their layouts from,
 // --stitched adds to those maps numbered as the stitched world's plan knows them, and --fight makes
@@ -7,7 +7,9 @@
 // and a Skull of Quakes beside the Avatar, --creatures adds to the fight a pond map (map 4) with water,
 // lava and a serpent body for new creatures. --tour writes the tour instead: the creatures sample without
 // its ghoul as DIR/game, and beside it DIR/data with example engine data files for the features that
-// need them (run it with `voren --game DIR/game --data DIR/data`).
+// need them (run it with `voren --game DIR/game --data DIR/data`); --tour --magic adds to the tour a
+// Skull of Quakes and a charm of rock flesh in the start room and a virtue deed to its data, and
+// writes DIR/play.txt, a script for --play that fills every optional part of a save and saves it.
 // `make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]` instead packs save files the
 // program wrote into a story checkpoints pack, each kept whole under its name (the run script makes
 // the tour's checkpoint so, from a save of the tour).
@@ -26,6 +28,7 @@
 #include "samples/sample_opening.h"
 #include "samples/sample_talk.h"
 #include "samples/sample_tour.h"
+#include "samples/sample_tour_magic.h"
 #include "samples/story_pack_writer.h"
 
 #include "gamedata/file_write.h"
@@ -61,6 +64,12 @@ int write_story_pack(int argc, char** argv, int from) {
     return 0;
 }
 
+// The tour with magic's script, as one line for `voren --play "$(cat DIR/play.txt)"`.
+bool write_play_script(const std::string& path, std::string& error) {
+    const std::string text = std::string(vr::kit::tour_magic::play_script) + "\n";
+    return vr::write_file_replacing(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,15 +96,17 @@ int main(int argc, char** argv) {
         else
             usage = true;
     }
-    if (usage || !dir || (fight + magic + creatures + tour) > 1) {
+    const bool tour_magic = tour && magic;
+    if (usage || !dir || (fight + magic + creatures + tour - tour_magic) > 1) {
         std::fprintf(stderr,
-                     "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures | --tour]\n"
+                     "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures | --tour | --tour --magic]\n"
                      "       make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]\n");
         return 2;
     }
     try {
         vr::kit::SampleGameDesc game =
-            tour        ? vr::kit::sample_tour_game()
+            tour_magic  ? vr::kit::sample_tour_magic_game()
+            : tour      ? vr::kit::sample_tour_game()
             : magic     ? vr::kit::sample_magic()
             : creatures ? vr::kit::sample_creatures()
             : fight     ? vr::kit::sample_fight()
@@ -117,7 +128,9 @@ int main(int argc, char** argv) {
         std::string error;
         const std::string game_dir = tour ? std::string(dir) + "/game" : std::string(dir);
         if (!vr::kit::write_game_files(game_dir, vr::kit::game_files(game), error) ||
-            (tour && !vr::kit::write_tour_data(std::string(dir) + "/data", error))) {
+            (tour_magic && !vr::kit::write_tour_magic_data(std::string(dir) + "/data", error)) ||
+            (tour && !tour_magic && !vr::kit::write_tour_data(std::string(dir) + "/data", error)) ||
+            (tour_magic && !write_play_script(std::string(dir) + "/play.txt", error))) {
             std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
             return 1;
         }
