@@ -42,6 +42,25 @@ OverlayPoint place_above(std::int32_t anchor_x, std::int32_t anchor_y, std::int3
             std::min(std::max(kScreenH - h, 0), std::max(anchor_y - h, 0))};
 }
 
+OverlayPoint lift_clear(OverlayPoint at, std::int32_t w, std::int32_t h, const OverlayBox* taken, std::size_t count,
+                        std::int32_t top) {
+    // Each lift moves the box strictly up, so this ends within the boxes' count of passes.
+    for (std::size_t pass = 0; pass <= count; ++pass) {
+        bool lifted = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const OverlayBox& t = taken[i];
+            if (t.x < at.x + w && at.x < t.x + t.w && t.y < at.y + h && at.y < t.y + t.h) {
+                const std::int32_t y = t.y - h - 1;
+                if (y < top) return at;
+                at.y = y;
+                lifted = true;
+            }
+        }
+        if (!lifted) break;
+    }
+    return at;
+}
+
 OverlayPoint hover_text_origin(std::int32_t w, std::int32_t h, std::int32_t px, std::int32_t py) {
     OverlayPoint at;
     if (h + py + 12 < 199)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,16 @@ struct OverlayPoint {
 // The top-left corner of a w × h box centred above an anchor point (a bark, the answer menu): kept
 // inside the screen, and at its top-left edge when it is larger than the screen.
 OverlayPoint place_above(std::int32_t anchor_x, std::int32_t anchor_y, std::int32_t w, std::int32_t h);
+
+// A box already drawn this frame, which a later text keeps clear of.
+struct OverlayBox {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+};
+// A w × h box at `at`, lifted above each taken box it meets (one pixel clear) until it meets none,
+// so that texts over characters standing close together stand one over the other. It stops at the
+// top row given: a box that finds no room below it is left where it met the last one.
+OverlayPoint lift_clear(OverlayPoint at, std::int32_t w, std::int32_t h, const OverlayBox* taken, std::size_t count,
+                        std::int32_t top = 0);
 
 // Where the text beside the pointer starts: below right of the pointer, else above or left of it
 // when the screen ends, else pressed against the top or left edge.

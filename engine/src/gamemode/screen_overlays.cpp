@@ -1,6 +1,7 @@
 // What is drawn over the world: barks, the answer menu, the HUD marks and toast, and the pointer with
 // the text beside it.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "gamedata/game_data.h"
@@ -33,6 +34,8 @@ constexpr std::int32_t kToastTop = 20;
 constexpr std::int32_t kToastLines = 3;
 // Levelling's notes over characters: their font, and the steps of life over which they rise.
 constexpr std::int32_t kNoteFont = 0, kNoteRiseSteps = 60;
+// The most barks and notes a note keeps clear of; past them the rest are left where they fall.
+constexpr std::size_t kClearBoxes = 24;
 // The landing marker's half length in world units.
 constexpr std::int32_t kMarkerReach = 28;
 constexpr std::int32_t kMarkerDx[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
@@ -98,6 +101,12 @@ void GameMode::draw_float_notes(Surface8& surface) {
     const Leveling* leveling = leveling_of(*world);
     if (!leveling) return;
     const Font& font = world->font(kNoteFont);
+    // Notes over characters who stand close (a level won by two at once) would lie on each other and
+    // on their barks: each keeps clear of the barks and of the notes drawn before it.
+    std::array<OverlayBox, kClearBoxes> taken;
+    std::size_t count = 0;
+    for (const BarkBox& b : bark_boxes)
+        if (count < taken.size()) taken[count++] = {b.x, b.y, b.w, b.h};
     for (const FloatNote& note : leveling->float_notes) {
         if (!world->objects.find(note.actor)) continue;
         std::int32_t ax = 0, ay = 0;
@@ -108,7 +117,10 @@ void GameMode::draw_float_notes(Surface8& surface) {
         const std::int32_t top =
             std::max(ay - shape_height(*world, note.actor) - kAboveItem - rise,
                      turn_combat_ui->free_top() + font.height());
-        const OverlayPoint at = place_above(ax, top, font.text_width(note.text), font.height());
+        const std::int32_t w = font.text_width(note.text), h = font.height();
+        const OverlayPoint at =
+            lift_clear(place_above(ax, top, w, h), w, h, taken.data(), count, turn_combat_ui->free_top());
+        if (count < taken.size()) taken[count++] = {at.x, at.y, w, h};
         font.draw_text(surface, at.x, at.y + font.y_offset(), note.text);
     }
 }

@@ -23,6 +23,23 @@ TEST(OverlayLayout, TextsAboveItemsStayOnTheScreen) {
     for (const auto& c : cases) EXPECT_EQ(place_above(c.ax, c.ay, c.w, c.h), (OverlayPoint{c.x, c.y})) << c.what;
 }
 
+TEST(OverlayLayout, ATextMeetingOnesDrawnBeforeIsLiftedClearOfThem) {
+    const OverlayBox taken[] = {{100, 80, 40, 10}, {110, 69, 40, 10}, {200, 80, 40, 10}};
+    const struct {
+        const char* what;
+        OverlayPoint at;
+        std::int32_t top;
+        OverlayPoint out;
+    } cases[] = {
+        {"meeting none it stays", {150, 90}, 0, {150, 90}},
+        {"touching edges do not meet", {140, 80}, 0, {140, 80}},
+        {"over the first it goes above it, then above the second it meets there", {105, 84}, 0, {105, 58}},
+        {"over one alone it goes just above that one", {210, 85}, 0, {210, 69}},
+        {"with no room under the top it stays where it met the last", {105, 84}, 60, {105, 69}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lift_clear(c.at, 30, 10, taken, 3, c.top), c.out) << c.what;
+}
+
 TEST(OverlayLayout, TheTextBesideThePointerFindsRoom) {
     const struct {
         const char* what;
