@@ -229,6 +229,9 @@ std::string_view closest_option(std::string_view name) {
     std::string_view best;
     std::size_t best_distance = std::numeric_limits<std::size_t>::max();
     const auto consider = [&](std::string_view candidate) {
+        // Names whose lengths differ by more than two are more than two edits apart and never
+        // suggested; skipping them keeps a long mistyped argument from costing its length times every name.
+        if (name.size() > candidate.size() + 2 || candidate.size() > name.size() + 2) return;
         const std::size_t d = edit_distance(name, candidate);
         if (d < best_distance) {
             best_distance = d;
