@@ -154,7 +154,11 @@ void CurrentMap::take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids) 
     // The list keeps its room for the next map's items.
     list.clear();
     for (KeptLists* kept : {&m_candidates, &m_steppers})
-        if (std::vector<std::uint16_t>* kept_ids = current_list(*kept, cell)) kept_ids->clear();
+        if (std::vector<std::uint16_t>* kept_ids = current_list(*kept, cell)) {
+            // As unlisting does: the fast area's stepper list, taken from these, is then taken afresh.
+            if (kept == &m_steppers && !kept_ids->empty()) ++m_stepper_changes;
+            kept_ids->clear();
+        }
 }
 
 const std::vector<std::uint16_t>& CurrentMap::chunk(std::int32_t cx, std::int32_t cy) const {

@@ -95,7 +95,7 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
 void World::save_map_items() {
     // Every item leaves the map's lists first, all at once.
     std::vector<std::uint16_t> listed;
-    for (std::int32_t cell = 0; cell < CurrentMap::chunk_count; ++cell) map.take_chunk(cell, listed);
+    map.for_each_used_chunk([&](std::int32_t cell) { map.take_chunk(cell, listed); });
     // Which objects some process names, so that only those have their processes looked for; taken
     // again whenever a process has been started since.
     std::vector<bool> has_process(ObjectTable::slot_count, false);
