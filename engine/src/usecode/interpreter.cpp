@@ -223,10 +223,13 @@ void UCMachine::run(UCProcess& process) {
     std::uint32_t ip = 0;
     std::uint32_t sp = 0;
     std::uint32_t bp = 0;
-    std::uint8_t* const mem = process.stack.data();
+    // The stack is addressed through the process, so that one register holds both.
+#define mem (process.stack.data())
     const Step* s = nullptr;
-    // Step::upto less the instructions of the run so far, where the run was entered.
-    std::uint32_t run_base = 0;
+    // While a run goes on, the budget where the run was entered plus the Step::upto of the
+    // instructions before it: the budget left before a step s of the run is credit less
+    // s->upto - s->count, and after it credit less s->upto.
+    std::uint32_t credit = 0;
 
 // The labels of an operation's fused kinds, in the order of StepKind.
 #define VR_UC_FUSED_LABELS(op, f)                                                                   \
@@ -241,58 +244,41 @@ void UCMachine::run(UCProcess& process) {
 #undef VR_UC_LABEL
         VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
 #undef VR_UC_FUSED_LABELS
-    // Every kind through the budget check first.
-    static const void* const counted_kinds[] = {
-#define VR_UC_LABEL(k) &&counted,
-// Three ends for each of the six shapes.
-#define VR_UC_ENDS(f) VR_UC_LABEL(f) VR_UC_LABEL(f) VR_UC_LABEL(f)
-#define VR_UC_FUSED_LABELS(op, f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f) VR_UC_ENDS(f)
-#define VR_UC_WIDE_LABEL(op, f) VR_UC_LABEL(f)
-        VR_UC_STEP_KINDS(VR_UC_LABEL) VR_UC_BINARY32(VR_UC_WIDE_LABEL) VR_UC_COMPARE32(VR_UC_WIDE_LABEL)
-            VR_UC_BINARY16(VR_UC_FUSED_LABELS)};
-#undef VR_UC_WIDE_LABEL
-#undef VR_UC_FUSED_LABELS
-#undef VR_UC_ENDS
-#undef VR_UC_LABEL
-    static_assert(std::size(kinds) == std::size(counted_kinds));
     static_assert(std::size(kinds) == static_cast<std::size_t>(fused_kind(arith::binary16_place(0x3D) + 1,
-                                                                           FusedShape::ss, FusedEnd::push)));
-    // The budget is counted where a run of steps ends (a jump, a link, the end of a translation,
-    // a step for the careful gear) rather than at every step, as the difference of the two steps'
-    // Step::upto. A run goes straight on through one body, so it executes fewer instructions than
-    // it has bytes. While the budget covers that many, steps run without a test; below it, every
-    // step is checked first, so that the turn still stops at the very instruction that exhausts
-    // the budget.
+                                                                          FusedShape::ss, FusedEnd::push)));
+    // The budget is counted where a run of steps ends (a jump, a call, a return, a link, the end
+    // of a translation, a step for the careful gear) rather than at every step, through Step::upto.
+    // A run goes straight on through one body, so it executes fewer instructions than it has
+    // bytes: a run is only started while the budget covers that many, and the turn's last ones
+    // go through the careful gear, which stops at the very instruction that exhausts the budget.
+    // Only a script that loops for most of a turn's budget ever gets there.
     constexpr std::uint32_t straight_run_limit = 0x10000;
-    const void* const* table = kinds;
-    auto choose_table = [&] { table = remaining > straight_run_limit ? kinds : counted_kinds; };
 
-// Runs the step s, or hands it to the careful gear when the budget does not cover it.
-#define VR_DISPATCH() goto* table[static_cast<int>(s->kind)]
+// Runs the step s.
+#define VR_DISPATCH() goto* kinds[static_cast<int>(s->kind)]
 #define VR_NEXT()      \
     do {               \
         ++s;           \
         VR_DISPATCH(); \
     } while (false)
-// Starts the run from ip (below limit) when execution has been there; else `enter` works it out.
+// Starts the run from ip (below limit); where execution has not been, the unknown step hands it
+// to `enter`, which works it out.
 // Every jump, call and return has a copy, so that each dispatches on its own: one shared
 // dispatch would guess badly among the places all of them go to.
-#define VR_ENTER()                             \
-    do {                                       \
-        const std::uint32_t known = entry[ip]; \
-        if (known == 0) goto enter;            \
-        s = steps + known - 1;                 \
-        run_base = s->upto - s->count;         \
-        choose_table();                        \
-        VR_DISPATCH();                         \
+#define VR_ENTER()                                       \
+    do {                                                 \
+        if (remaining <= straight_run_limit) goto enter; \
+        s = steps + entry[ip];                           \
+        credit = remaining + s->upto - s->count;         \
+        VR_DISPATCH();                                   \
     } while (false)
-// Ends the run and continues at next + distance, leaving the translation when that lies past it.
-#define VR_JUMP(distance)                                                                                    \
-    do {                                                                                                     \
-        remaining -= s->upto - run_base;                                                                     \
-        ip = (s->ip + s->length + static_cast<std::uint32_t>(static_cast<std::int16_t>(distance))) & 0xFFFF; \
-        if (ip >= limit) goto leave;                                                                         \
-        VR_ENTER();                                                                                          \
+// Ends the run and continues at `to`, leaving the translation when that lies past it.
+#define VR_JUMP(to)                   \
+    do {                              \
+        remaining = credit - s->upto; \
+        ip = (to);                    \
+        if (ip >= limit) goto leave;  \
+        VR_ENTER();                   \
     } while (false)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise
 // the careful gear runs the step's first instruction, which faults.
@@ -302,10 +288,10 @@ void UCMachine::run(UCProcess& process) {
 
 resume:
     if (!process.live()) return;
-    if (!translate) goto careful_gear;
+    if (!translate || remaining <= straight_run_limit) goto careful_gear;
     ip = process.ip;
     look_up(static_cast<std::uint16_t>(ip));
-    if (!t || t->code.data() != code.data() || t->code.size() != code.size()) {
+    if (!t || t->code.data() != code.data() || t->code.size() != code.size() || t->code_class != code_class) {
         t = m_code->find(file, static_cast<std::uint32_t>(code_class), code);
         if (!t) goto careful_gear;
         base = t->code.data();
@@ -319,28 +305,25 @@ resume:
     bp = process.bp;
 
 enter:
+    if (remaining <= straight_run_limit) goto leave;
     // A run from ip, worked out first if execution has not been there.
     if (const std::uint32_t known = entry[ip]) {
-        s = steps + known - 1;
+        s = steps + known;
     } else {
         const std::uint32_t place = t->enter(ip);
         steps = t->steps.data();
         s = steps + place;
     }
-    run_base = s->upto - s->count;
-    choose_table();
+    credit = remaining + s->upto - s->count;
     VR_DISPATCH();
-
-counted:
-    if (s->upto - run_base > remaining) goto bail;
-    goto* kinds[static_cast<int>(s->kind)];
 
 bail:
 careful:
     // The run's steps before this one have executed.
-    remaining -= s->upto - s->count - run_base;
+    remaining = credit - (s->upto - s->count);
     process.ip = s->ip;
     process.sp = sp;
+    process.bp = static_cast<std::uint16_t>(bp);
 careful_gear:
     if (!careful_step(remaining != 0)) return;
     --remaining;
@@ -348,16 +331,20 @@ careful_gear:
 leave:
     process.ip = static_cast<std::uint16_t>(ip);
     process.sp = sp;
+    process.bp = static_cast<std::uint16_t>(bp);
     goto resume;
 
+unknown:
+    goto enter;
 link:
-    remaining -= s->upto - run_base;
+    remaining = credit - s->upto;
     ip = s->ip;
     goto enter;
 generic:
-    remaining -= s->upto - run_base;
+    remaining = credit - s->upto;
     process.ip = s->ip;
     process.sp = sp;
+    process.bp = static_cast<std::uint16_t>(bp);
     if (!execute(base + s->ip, s->ip, s->length)) return;
     goto resume;
 
@@ -478,6 +465,7 @@ jump_if_zero : {
 suspend:
     process.ip = static_cast<std::uint16_t>(s->ip + s->length);
     process.sp = sp;
+    process.bp = static_cast<std::uint16_t>(bp);
     return;
 nop:
     VR_NEXT();
@@ -486,27 +474,27 @@ nop:
 // checks and the pushes of the operands and set `slot`, where the operation pushes its result,
 // and `r`, the result. Then the result stays pushed, or is popped into local b, or is popped by a
 // jump taken when it is 0.
-#define VR_FUSED(f, shape, ...)                                    \
-    f##_##shape##_push : {                                         \
-        __VA_ARGS__;                                               \
-        store16(mem, slot, r);                                     \
-        sp = slot;                                                 \
-        VR_NEXT();                                                 \
-    }                                                              \
-    f##_##shape##_local : {                                        \
-        VR_LOCAL(to, s->b, 2);                                     \
-        __VA_ARGS__;                                               \
-        store16(mem, slot, r);                                     \
-        sp = slot + 2;                                             \
-        store16(mem, to, r);                                       \
-        VR_NEXT();                                                 \
-    }                                                              \
-    f##_##shape##_jump : {                                         \
-        __VA_ARGS__;                                               \
-        store16(mem, slot, r);                                     \
-        sp = slot + 2;                                             \
-        if (r == 0) VR_JUMP(load16(base, s->ip + s->length - 2u)); \
-        VR_NEXT();                                                 \
+#define VR_FUSED(f, shape, ...)      \
+    f##_##shape##_push : {           \
+        __VA_ARGS__;                 \
+        store16(mem, slot, r);       \
+        sp = slot;                   \
+        VR_NEXT();                   \
+    }                                \
+    f##_##shape##_local : {          \
+        VR_LOCAL(to, s->b, 2);       \
+        __VA_ARGS__;                 \
+        store16(mem, slot, r);       \
+        sp = slot + 2;               \
+        store16(mem, to, r);         \
+        VR_NEXT();                   \
+    }                                \
+    f##_##shape##_jump : {           \
+        __VA_ARGS__;                 \
+        store16(mem, slot, r);       \
+        sp = slot + 2;               \
+        if (r == 0) VR_JUMP(s->aux); \
+        VR_NEXT();                   \
     }
 
 // The shapes. b on top, a below it; the result replaces a.
@@ -593,54 +581,77 @@ truncate_pop_local : {
     VR_NEXT();
 }
 
-// A call or a return goes on at ip in the class `to`: in this translation while the class stays,
-// else through the look-up of the body.
-#define VR_GO_TO_CLASS(to)                                \
-    do {                                                  \
-        remaining -= s->upto - run_base;                  \
-        if ((to) == code_class && ip < limit) VR_ENTER(); \
-        process.code_class = (to);                        \
-        goto leave;                                       \
-    } while (false)
+// The frame of a call from this step, below the `pushed` bytes the step pushes first: the
+// caller's class, the offset after the call and bp; bp then points at it.
+#define VR_PUSH_FRAME(caller, pushed)                                             \
+    store16(mem, sp - (pushed)-2, (caller));                                      \
+    store16(mem, sp - (pushed)-4, static_cast<std::uint16_t>(s->ip + s->length)); \
+    store16(mem, sp - (pushed)-6, static_cast<std::uint16_t>(bp));                \
+    sp -= (pushed) + 6;                                                           \
+    bp = sp
 call : {
     if (sp < 6) goto bail;
-    const std::uint16_t callee = s->k;
-    store16(mem, sp - 2, process.code_class);
-    store16(mem, sp - 4, static_cast<std::uint16_t>(s->ip + s->length));
-    store16(mem, sp - 6, static_cast<std::uint16_t>(bp));
-    sp -= 6;
-    bp = static_cast<std::uint16_t>(sp);
-    process.bp = static_cast<std::uint16_t>(bp);
-    ip = load16(base, s->ip + 3u);
-    VR_GO_TO_CLASS(callee);
+    VR_PUSH_FRAME(process.code_class, 0);
+    ip = s->aux;
+    // Another class, or code past this body: the body is looked up.
+    remaining = credit - s->upto;
+    process.code_class = s->k;
+    goto leave;
 }
-// The return through the frame at bp; the end of the script (and of the turn) and a frame out of
-// reach go to the careful gear.
-#define VR_RETURN()                                          \
-    do {                                                     \
-        if (bp > stack_end - 6) goto bail;                   \
-        const std::uint16_t saved_bp = load16(mem, bp);      \
-        const std::uint16_t offset = load16(mem, bp + 2);    \
-        const std::uint16_t caller = load16(mem, bp + 4);    \
-        if (offset == 0xFFFF && caller == 0xFFFF) goto bail; \
-        sp = bp + 6;                                         \
-        bp = saved_bp;                                       \
-        process.bp = saved_bp;                               \
-        ip = offset;                                         \
-        VR_GO_TO_CLASS(caller);                              \
+// A call the translation found to stay in this body.
+call_near : {
+    if (sp < 6) goto bail;
+    VR_PUSH_FRAME(s->k, 0);
+    remaining = credit - s->upto;
+    ip = s->aux;
+    VR_ENTER();
+}
+local_call_near : {
+    // The argument is read before anything is pushed: the local may lie where the frame goes.
+    VR_LOCAL(from, s->a, 2);
+    if (sp < 8) goto bail;
+    store16(mem, sp - 2, load16(mem, from));
+    VR_PUSH_FRAME(s->k, 2);
+    remaining = credit - s->upto;
+    ip = s->aux;
+    VR_ENTER();
+}
+#undef VR_PUSH_FRAME
+// The return through the frame at bp, after `commit` (which the end of the script, or a frame out
+// of reach, does not run: they go to the careful gear). The end's frame names no class a
+// translation runs, so a return to this body is known by its class and offset alone.
+#define VR_RETURN(commit)                                     \
+    do {                                                      \
+        if (bp > stack_end - 6) goto bail;                    \
+        const std::uint16_t saved_bp = load16(mem, bp);       \
+        const std::uint16_t offset = load16(mem, bp + 2);     \
+        const std::uint16_t caller = load16(mem, bp + 4);     \
+        if (caller == process.code_class && offset < limit) { \
+            commit;                                           \
+            sp = bp + 6;                                      \
+            bp = saved_bp;                                    \
+            ip = offset;                                      \
+            remaining = credit - s->upto;                     \
+            VR_ENTER();                                       \
+        }                                                     \
+        if (offset == 0xFFFF && caller == 0xFFFF) goto bail;  \
+        commit;                                               \
+        sp = bp + 6;                                          \
+        bp = saved_bp;                                        \
+        ip = offset;                                          \
+        remaining = credit - s->upto;                         \
+        process.code_class = caller;                          \
+        goto leave;                                           \
     } while (false)
 ret:
-    VR_RETURN();
+    VR_RETURN((void)0);
 return_value : {
     // The value is popped only once the return is sure to run here.
     if (sp > stack_end - 2) goto bail;
     const std::uint16_t value = load16(mem, sp);
-    if (bp > stack_end - 6 || (load16(mem, bp + 2) == 0xFFFF && load16(mem, bp + 4) == 0xFFFF)) goto bail;
-    process.retval = value;
-    VR_RETURN();
+    VR_RETURN(process.retval = value);
 }
 #undef VR_RETURN
-#undef VR_GO_TO_CLASS
 pop_retval:
     if (sp > stack_end - 2) goto bail;
     process.retval = load16(mem, sp);
@@ -657,6 +668,7 @@ push_retval:
 #undef VR_ENTER
 #undef VR_JUMP
 #undef VR_LOCAL
+#undef mem
 }
 
 }  // namespace vr

@@ -65,6 +65,15 @@ public:
     std::optional<Instruction> after(const Instruction& i) const { return at(i.at + i.length); }
 
     std::int8_t s8(const Instruction& i) const { return static_cast<std::int8_t>(m_code[i.at + 1]); }
+    // The 16-bit operand `at` bytes into the instruction's operands.
+    std::uint16_t u16_at(const Instruction& i, std::uint32_t at) const {
+        return le16(m_code.data() + i.at + 1 + at);
+    }
+    std::uint16_t u16(const Instruction& i) const { return u16_at(i, 0); }
+    // Where a jump goes: its distance on from the next instruction; code offsets wrap at 65536.
+    std::uint16_t target(const Instruction& i) const {
+        return static_cast<std::uint16_t>(i.at + i.length + u16(i));
+    }
     // The value a 16-bit constant push pushes; absent for any other instruction.
     std::optional<std::uint16_t> constant(const std::optional<Instruction>& i) const {
         if (!i) return std::nullopt;
@@ -100,6 +109,7 @@ Step fuse(const Decoder& d, FusedShape shape, const Instruction& first, const In
         end = then->at + then->length;
     } else if (is(then, op_jump_if_zero)) {
         step.kind = fused_kind(place, shape, FusedEnd::jump);
+        step.aux = d.target(*then);
         ++step.count;
         end = then->at + then->length;
     }
@@ -146,7 +156,7 @@ std::optional<Step> fused_run(const Decoder& d, const Instruction& i) {
 }
 
 // The instructions with a step of their own, and where the step takes its operand from.
-enum class Operand : std::uint8_t { none, local, constant, distance, word };
+enum class Operand : std::uint8_t { none, local, constant, target, call };
 struct Single {
     std::uint8_t op;
     StepKind kind;
@@ -167,28 +177,30 @@ constexpr std::array<Single, 23> singles = {{
     {op_extend, StepKind::extend, Operand::none},
     {op_truncate, StepKind::truncate, Operand::none},
     {op_move_sp, StepKind::move_sp, Operand::local},
-    {op_jump, StepKind::jump, Operand::distance},
-    {op_jump_if_zero, StepKind::jump_if_zero, Operand::distance},
+    {op_jump, StepKind::jump, Operand::target},
+    {op_jump_if_zero, StepKind::jump_if_zero, Operand::target},
     {op_suspend, StepKind::suspend, Operand::none},
     {op_line_number, StepKind::nop, Operand::none},
     {op_symbol_info, StepKind::nop, Operand::none},
-    {op_call, StepKind::call, Operand::word},
+    {op_call, StepKind::call, Operand::call},
     {op_ret, StepKind::ret, Operand::none},
     {op_pop_retval, StepKind::pop_retval, Operand::none},
     {op_push_retval, StepKind::push_retval, Operand::none},
 }};
 
 // The step of the instruction `i` alone.
-Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t> code) {
-    Step step{
-        .kind = StepKind::generic, .count = 1, .length = static_cast<std::uint8_t>(i.length)};
+Step single(const Decoder& d, const Instruction& i) {
+    Step step{.kind = StepKind::generic, .count = 1, .length = static_cast<std::uint8_t>(i.length)};
     for (const Single& one : singles) {
         if (one.op != i.op) continue;
         step.kind = one.kind;
         if (one.operand == Operand::local) step.a = d.s8(i);
         if (one.operand == Operand::constant) step.k = *d.constant(i);
-        if (one.operand == Operand::distance || one.operand == Operand::word)
-            step.k = le16(code.data() + i.at + 1);
+        if (one.operand == Operand::target) step.k = d.target(i);
+        if (one.operand == Operand::call) {
+            step.k = d.u16(i);
+            step.aux = d.u16_at(i, 2);
+        }
         return step;
     }
     switch (i.op) {
@@ -207,13 +219,31 @@ Step single(const Decoder& d, const Instruction& i, std::span<const std::uint8_t
 
 }  // namespace
 
-Step translate_step(std::span<const std::uint8_t> code, std::uint32_t ip) {
+Step translate_step(std::span<const std::uint8_t> code, std::uint16_t code_class, std::uint32_t ip) {
     const Decoder d(code);
     const std::optional<Instruction> i = d.at(ip);
     // The string literal's length does not fit a step; it is rare next to its allocation anyway.
     if (!i || i->op == op_push_string) return Step{.kind = StepKind::careful};
     if (std::optional<Step> run = fused_run(d, *i)) return *run;
-    return single(d, *i, code);
+    Step step = single(d, *i);
+    // A call that stays in this body needs no look-up of the class or test of the offset; one
+    // with an argument pushed from a local just before it takes the push along.
+    const auto near = [&d, code_class,
+                       limit = std::min<std::size_t>(code.size(), ip_end)](const Instruction& call) {
+        return d.u16(call) == code_class && d.u16_at(call, 2) < limit;
+    };
+    if (step.kind == StepKind::call && near(*i)) {
+        step.kind = StepKind::call_near;
+    } else if (step.kind == StepKind::push_local) {
+        if (const std::optional<Instruction> call = d.after(*i); is(call, op_call) && near(*call)) {
+            step.kind = StepKind::local_call_near;
+            step.count = 2;
+            step.length = static_cast<std::uint8_t>(i->length + call->length);
+            step.k = d.u16(*call);
+            step.aux = d.u16_at(*call, 2);
+        }
+    }
+    return step;
 }
 
 Translation* CodeCache::find(const UsecodeFile* file, std::uint32_t c, std::span<const std::uint8_t> code) {
@@ -234,22 +264,23 @@ Translation* CodeCache::find(const UsecodeFile* file, std::uint32_t c, std::span
     if (way) m_replaced.push_back(std::move(way));
     way = std::make_unique<Translation>();
     way->code = code;
+    way->code_class = static_cast<std::uint16_t>(c);
     way->limit = static_cast<std::uint32_t>(std::min<std::size_t>(code.size(), ip_end));
     way->entry.resize(way->limit);
     return way.get();
 }
 
 std::uint32_t Translation::enter(std::uint32_t ip) {
-    if (const std::uint32_t known = entry[ip]) return known - 1;
+    if (const std::uint32_t known = entry[ip]) return known;
     const auto first = static_cast<std::uint32_t>(steps.size());
-    std::uint32_t upto = steps.empty() ? 0 : steps.back().upto;
+    std::uint32_t upto = steps.back().upto;
     for (bool ends = false; !ends;) {
         Step step;
         if (ip < limit && entry[ip]) {
             step.kind = StepKind::link;
         } else if (ip < limit) {
-            step = translate_step(code, ip);
-            entry[ip] = static_cast<std::uint32_t>(steps.size()) + 1;
+            step = translate_step(code, code_class, ip);
+            entry[ip] = static_cast<std::uint32_t>(steps.size());
         }
         step.ip = static_cast<std::uint16_t>(ip);
         upto += step.count;
@@ -262,6 +293,8 @@ std::uint32_t Translation::enter(std::uint32_t ip) {
             case StepKind::jump:
             case StepKind::suspend:
             case StepKind::call:
+            case StepKind::call_near:
+            case StepKind::local_call_near:
             case StepKind::ret:
             case StepKind::return_value:
                 ends = true;

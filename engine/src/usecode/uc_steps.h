@@ -21,6 +21,7 @@ namespace vr {
 class UsecodeFile;
 
 // What a step does, X(kind) in the order of StepKind.
+//   unknown             the run from ip is not worked out yet (the first step of every translation)
 //   link                the run goes on in the steps of an earlier one, from this step's ip
 //   careful             one instruction with every check of a turn: the end of the body, an
 //                       opcode outside the set, a truncated instruction, a string literal
@@ -29,23 +30,25 @@ class UsecodeFile;
 //   push_local...       0x3E, 0x3F, 0x40: local a
 //   pop_local...        0x00, 0x01, 0x02: local a
 //   move_sp             by a
-//   jump, jump_if_zero  by k
+//   jump, jump_if_zero  to offset k
 //   push_local_extend   0x3F and 0x60: local a
 //   truncate_pop_local  0x61 and 0x01: into local b
-//   call                0x11 to class k, at the offset in the code
+//   call                0x11 to class k, at offset aux
+//   call_near           0x11 to the translation's own class, at offset aux inside it
+//   local_call_near     0x3F and a call_near: local a pushed as the argument
 //   ret                 0x50; the return out of a script's first frame goes to the careful gear
 //   pop_retval          0x12
 //   push_retval         0x5E
 //   return_value        0x12 and 0x50, the way a function that gives a value ends
 // clang-format off
 #define VR_UC_STEP_KINDS(X)                                              \
-    X(link) X(careful) X(generic)                                        \
+    X(unknown) X(link) X(careful) X(generic)                             \
     X(push16) X(push32) X(push_local_byte) X(push_local) X(push_local32) \
     X(pop_local_byte) X(pop_local) X(pop_local32)                        \
     X(not16) X(bit_not) X(extend) X(truncate)                            \
     X(move_sp) X(jump) X(jump_if_zero) X(suspend) X(nop)                 \
     X(push_local_extend) X(truncate_pop_local)                           \
-    X(call) X(ret) X(pop_retval) X(push_retval) X(return_value)
+    X(call) X(call_near) X(local_call_near) X(ret) X(pop_retval) X(push_retval) X(return_value)
 // clang-format on
 
 // The 32-bit two-operand operations follow, a kind for each named after it (VR_UC_BINARY32, then
@@ -89,29 +92,33 @@ struct Step {
     std::uint8_t length = 0;  // bytes of code it covers: the next step lies at ip + length
     std::int8_t a = 0;        // the local operand, the first of two
     std::int8_t b = 0;        // the local a result is stored in
-    // The constant, the distance of a plain jump, or (its low byte) the second local operand. A
-    // fused jump reads its distance from the code: the run's last two bytes.
+    // The constant, the offset a plain jump goes to, the class a call goes to, or (its low byte)
+    // the second local operand.
     std::uint16_t k = 0;
     std::uint16_t ip = 0;  // the code offset of its first instruction
+    // The offset a fused jump or a call goes to.
+    std::uint16_t aux = 0;
     // The instructions of the translation's steps up to this one, itself included, in their
     // order in memory: what a run has executed is the difference of two of these.
     std::uint32_t upto = 0;
 };
 static_assert(sizeof(Step) == 16);
 
-// The step at `ip` of the code; the next offset after it never passes 0xFFFF.
-Step translate_step(std::span<const std::uint8_t> code, std::uint32_t ip);
+// The step at `ip` of the code, the body class `code_class` executes; the next offset after it
+// never passes 0xFFFF.
+Step translate_step(std::span<const std::uint8_t> code, std::uint16_t code_class, std::uint32_t ip);
 
 // The steps of one body. A run ends with the step that leaves it for good (a jump, a suspend, an
 // instruction through its handler), a careful step (also at the end of the body, or of what a
 // 16-bit instruction pointer reaches) or a link to the step of an offset reached before.
 struct Translation {
     std::span<const std::uint8_t> code;
+    std::uint16_t code_class = 0;
     std::uint32_t limit = 0;
-    // By offset below limit: 1 + the place in `steps` of the step that runs from there; 0 where
-    // execution has not been.
+    // By offset below limit: the place in `steps` of the step that runs from there; 0 where
+    // execution has not been, the place of the unknown step.
     std::vector<std::uint32_t> entry;
-    std::vector<Step> steps;
+    std::vector<Step> steps{Step{.kind = StepKind::unknown}};
 
     // The place in `steps` of the step at ip (below limit), after working out a run from there
     // when execution has not reached it before. Every offset is worked out once, so the steps
