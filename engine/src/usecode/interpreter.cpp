@@ -272,12 +272,11 @@ void UCMachine::run(UCProcess& process) {
         credit = remaining + s->upto - s->count;         \
         VR_DISPATCH();                                   \
     } while (false)
-// Ends the run and continues at `to`, leaving the translation when that lies past it.
+// Ends the run and continues at `to`, which the translation has made sure lies inside it.
 #define VR_JUMP(to)                   \
     do {                              \
         remaining = credit - s->upto; \
         ip = (to);                    \
-        if (ip >= limit) goto leave;  \
         VR_ENTER();                   \
     } while (false)
 // The stack address of local `offset` when `width` bytes there lie inside the stack; otherwise

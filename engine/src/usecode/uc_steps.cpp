@@ -70,6 +70,8 @@ public:
         return le16(m_code.data() + i.at + 1 + at);
     }
     std::uint16_t u16(const Instruction& i) const { return u16_at(i, 0); }
+    // Whether a translation of the code has a step for the offset.
+    bool inside(std::uint32_t offset) const { return offset < std::min<std::size_t>(m_code.size(), ip_end); }
     // Where a jump goes: its distance on from the next instruction; code offsets wrap at 65536.
     std::uint16_t target(const Instruction& i) const {
         return static_cast<std::uint16_t>(i.at + i.length + u16(i));
@@ -107,7 +109,7 @@ Step fuse(const Decoder& d, FusedShape shape, const Instruction& first, const In
         step.b = d.s8(*then);
         ++step.count;
         end = then->at + then->length;
-    } else if (is(then, op_jump_if_zero)) {
+    } else if (is(then, op_jump_if_zero) && d.inside(d.target(*then))) {
         step.kind = fused_kind(place, shape, FusedEnd::jump);
         step.aux = d.target(*then);
         ++step.count;
@@ -196,7 +198,12 @@ Step single(const Decoder& d, const Instruction& i) {
         step.kind = one.kind;
         if (one.operand == Operand::local) step.a = d.s8(i);
         if (one.operand == Operand::constant) step.k = *d.constant(i);
-        if (one.operand == Operand::target) step.k = d.target(i);
+        if (one.operand == Operand::target) {
+            step.k = d.target(i);
+            // A jump out of the translation's reach (into a corrected body's appended code)
+            // goes through its handler, and the body is looked up again.
+            if (!d.inside(step.k)) step.kind = StepKind::generic;
+        }
         if (one.operand == Operand::call) {
             step.k = d.u16(i);
             step.aux = d.u16_at(i, 2);
@@ -228,9 +235,8 @@ Step translate_step(std::span<const std::uint8_t> code, std::uint16_t code_class
     Step step = single(d, *i);
     // A call that stays in this body needs no look-up of the class or test of the offset; one
     // with an argument pushed from a local just before it takes the push along.
-    const auto near = [&d, code_class,
-                       limit = std::min<std::size_t>(code.size(), ip_end)](const Instruction& call) {
-        return d.u16(call) == code_class && d.u16_at(call, 2) < limit;
+    const auto near = [&d, code_class](const Instruction& call) {
+        return d.u16(call) == code_class && d.inside(d.u16_at(call, 2));
     };
     if (step.kind == StepKind::call && near(*i)) {
         step.kind = StepKind::call_near;

@@ -30,7 +30,7 @@ class UsecodeFile;
 //   push_local...       0x3E, 0x3F, 0x40: local a
 //   pop_local...        0x00, 0x01, 0x02: local a
 //   move_sp             by a
-//   jump, jump_if_zero  to offset k
+//   jump, jump_if_zero  to offset k, inside the translation (others go through their handler)
 //   push_local_extend   0x3F and 0x60: local a
 //   truncate_pop_local  0x61 and 0x01: into local b
 //   call                0x11 to class k, at offset aux

@@ -412,6 +412,39 @@ TEST(InterpreterSteps, TheBudgetEndsAtTheSameInstructionWhenARunGoesOnIntoCodeRe
     }
 }
 
+TEST(InterpreterSteps, JumpsAndCallsPastTheBodysEndFailAsTheInstructionsOneByOneDo) {
+    // Each class ends in a jump or a call to 64 bytes past its end: a plain jump, the jump of a
+    // fused comparison, a call into its own class and one with an argument pushed from a local.
+    constexpr std::uint8_t past = 64;
+    ScriptRig rig;
+    const auto far = [past](UcAssembler& a, std::uint8_t opcode, std::uint16_t code_class) {
+        // The distance counts from the end of the instruction; a call names the offset itself.
+        const auto at = static_cast<std::uint16_t>(a.offset_of(a.here()) + (opcode == 0x11 ? 5 : 3) + past);
+        if (opcode == 0x11)
+            a.emit(opcode, {static_cast<std::uint8_t>(code_class), static_cast<std::uint8_t>(code_class >> 8),
+                            static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at >> 8)});
+        else
+            a.emit(opcode, {past, 0});
+    };
+    for (std::uint16_t c = 1; c <= 4; ++c) {
+        UcAssembler& a = rig.code(c);
+        a.reserve_locals(2);
+        if (c == 1) far(a, 0x52, c);
+        if (c == 2) far(a.push_local(-2).push_byte(1).gt(), 0x51, c);
+        if (c == 3) far(a, 0x11, c);
+        if (c == 4) far(a.push_local(-2), 0x11, c);
+    }
+    rig.load();
+    for (std::uint16_t c = 1; c <= 4; ++c) {
+        SCOPED_TRACE(c);
+        const TurnResult reference = run_turn(rig, c, false);
+        const TurnResult translated = run_turn(rig, c, true);
+        EXPECT_NE(reference.log.find("IP outside class code"), std::string::npos);
+        EXPECT_EQ(translated.log, reference.log);
+        EXPECT_TRUE(translated == reference) << "the stacks or registers differ";
+    }
+}
+
 TEST(InterpreterSteps, BothWaysRunTheSameBytesAfterAJumpFromAppendedCodeBackIntoACorrectedBody) {
     // A corrected body that differs from the file's in a string literal and appends a jump back
     // to it; the process starts in the appended code with the correction switched off. The
