@@ -15,8 +15,6 @@ namespace {
 constexpr std::uint64_t run_bytes = 4;
 // Runs are saved with 16-bit lengths.
 constexpr std::uint32_t max_run_length = 0xFFFF;
-// The ring of runs starts at this size; it holds the one run of a fresh range and a few freed ids.
-constexpr std::size_t first_ring_size = 8;
 
 std::uint32_t used_byte_count(std::uint32_t first, std::uint32_t last) {
     return (last - first + 8) / 8;
@@ -28,19 +26,6 @@ void IdAllocator::clear_queue() {
     m_head = 0;
     m_run_count = 0;
     m_queued = 0;
-}
-
-void IdAllocator::push_back(std::uint32_t begin, std::uint32_t end) {
-    m_queued += end - begin;
-    if (m_run_count > 0) {
-        Run& back = run_at(m_run_count - 1);
-        if (back.end == begin) {
-            back.end = end;
-            return;
-        }
-    }
-    if (m_run_count == m_ring_size) grow_ring(std::max(first_ring_size, 2 * m_ring_size));
-    run_at(m_run_count++) = {begin, end};
 }
 
 void IdAllocator::grow_ring(std::size_t size) {
@@ -64,32 +49,6 @@ void IdAllocator::reset(std::uint32_t first, std::uint32_t last) {
     m_used.assign(used_byte_count(first, last), 0);
     clear_queue();
     push_back(first, last + 1);
-}
-
-std::uint16_t IdAllocator::alloc() {
-    while (m_run_count > 0) {
-        Run& front = run_at(0);
-        const std::uint32_t id = front.begin++;
-        --m_queued;
-        if (front.begin == front.end) {
-            m_head = (m_head + 1) & (m_ring_size - 1);
-            --m_run_count;
-        }
-        if (!in_range(id) || is_used(id)) continue;
-        mark_used(id);
-        return static_cast<std::uint16_t>(id);
-    }
-    return 0;
-}
-
-void IdAllocator::free(std::uint32_t id) {
-    if (!is_used(id)) return;
-    clear_used(id);
-    push_back(id, id + 1);
-}
-
-void IdAllocator::mark_used(std::uint32_t id) {
-    if (in_range(id)) m_used[(id - m_first) / 8] |= static_cast<std::uint8_t>(1u << ((id - m_first) % 8));
 }
 
 void IdAllocator::save(SaveWriter& out) const {

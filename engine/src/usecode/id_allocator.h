@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,10 +27,32 @@ public:
     // Sets the range (first <= last <= max_id), clears every used bit and queues first..last in rising
     // order.
     void reset(std::uint32_t first, std::uint32_t last);
-    // The next free number, marked used; 0 when none is left.
-    std::uint16_t alloc();
+    // The next free number, marked used; 0 when none is left. Inline, as free is: a map change hands
+    // out and takes back tens of thousands at once.
+    std::uint16_t alloc() {
+        while (m_run_count > 0) {
+            Run& front = run_at(0);
+            const std::uint32_t id = front.begin++;
+            --m_queued;
+            if (front.begin == front.end) {
+                m_head = (m_head + 1) & (m_ring_size - 1);
+                --m_run_count;
+            }
+            if (!in_range(id) || is_used(id)) continue;
+            mark_used(id);
+            return static_cast<std::uint16_t>(id);
+        }
+        return 0;
+    }
+    // The first number of the run `runs` places behind the queue's front, or 0 when the queue is not
+    // that long: after numbers freed one by one, about the number that many allocations on.
+    std::uint32_t upcoming(std::size_t runs) const { return runs < m_run_count ? run_at(runs).begin : 0; }
     // Gives a used number of the range back at the back of the queue; anything else changes nothing.
-    void free(std::uint32_t id);
+    void free(std::uint32_t id) {
+        if (!is_used(id)) return;
+        clear_used(id);
+        push_back(id, id + 1);
+    }
     // Room for `count` runs in the queue without growing it; it never shrinks.
     void reserve_runs(std::size_t count);
     // Frees every used number of begin..end - 1 for which `unclaimed(id)` holds, as `free` would one by
@@ -59,7 +82,9 @@ public:
         }
     }
     // Takes a number of the range out of circulation without touching the queue.
-    void mark_used(std::uint32_t id);
+    void mark_used(std::uint32_t id) {
+        if (in_range(id)) m_used[(id - m_first) / 8] |= static_cast<std::uint8_t>(1u << ((id - m_first) % 8));
+    }
     bool is_used(std::uint32_t id) const {
         return in_range(id) && (m_used[(id - m_first) / 8] >> ((id - m_first) % 8) & 1) != 0;
     }
@@ -93,7 +118,20 @@ private:
     };
 
     // Queues begin..end - 1 at the back, extending the last run when it ends at `begin`.
-    void push_back(std::uint32_t begin, std::uint32_t end);
+    void push_back(std::uint32_t begin, std::uint32_t end) {
+        m_queued += end - begin;
+        if (m_run_count > 0) {
+            Run& back = run_at(m_run_count - 1);
+            if (back.end == begin) {
+                back.end = end;
+                return;
+            }
+        }
+        if (m_run_count == m_ring_size) grow_ring(std::max(first_ring_size, 2 * m_ring_size));
+        run_at(m_run_count++) = {begin, end};
+    }
+    // The ring of runs starts at this size; it holds the one run of a fresh range and a few freed ids.
+    static constexpr std::size_t first_ring_size = 8;
     void grow_ring(std::size_t size);
     void clear_queue();
     bool no_used_in_eight_bytes(std::size_t byte) const {

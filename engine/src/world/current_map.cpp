@@ -53,17 +53,25 @@ std::int32_t CurrentMap::cell_at(const Item& item) {
     return (item.y / chunk_size) * chunks_per_side + item.x / chunk_size;
 }
 
+void CurrentMap::list_at_end(std::uint16_t id, Item& item) {
+    const std::int32_t cell = cell_at(item);
+    if (cell < 0) return;
+    item.grid_cell = cell;
+    item.ext_flags |= item_ext_flag::listed;
+    append_to_cell(id, cell, item);
+}
+
 void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     Item* item = table.find(id);
     if (!item || item->grid_cell >= 0) return;
+    if (!at_front) {
+        list_at_end(id, *item);
+        return;
+    }
     const std::int32_t cell = cell_at(*item);
     if (cell < 0) return;
     item->grid_cell = cell;
     item->ext_flags |= item_ext_flag::listed;
-    if (!at_front) {
-        append_to_cell(id, cell, *item);
-        return;
-    }
     auto& list = chunks[static_cast<std::size_t>(cell)];
     const std::size_t room = list.capacity();
     list.insert(list.begin(), id);
@@ -80,16 +88,17 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
 
 void CurrentMap::append_to_cell(std::uint16_t id, std::int32_t cell, const Item& item) {
     auto& list = chunks[static_cast<std::size_t>(cell)];
-    const std::size_t room = list.capacity();
+    const bool grows = list.size() == list.capacity();
     list.push_back(id);
     mark_used(cell);
     for (KeptLists* kept : {&m_candidates, &m_steppers}) {
+        if (kept->lists.empty()) continue;
+        Candidates& c = kept->lists[static_cast<std::size_t>(cell)];
         // The kept lists are a part of the list, so the list's room always holds them: they ask the
         // heap only when the list itself does, never in a later frame.
-        if (list.capacity() != room && !kept->lists.empty())
-            kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
-        if (std::vector<std::uint16_t>* ids = current_list(*kept, cell); ids && (this->*kept->keeps)(item)) {
-            ids->push_back(id);
+        if (grows) c.ids.reserve(list.capacity());
+        if (c.epoch == m_shape_epoch && (this->*kept->keeps)(item)) {
+            c.ids.push_back(id);
             if (kept == &m_steppers) ++m_stepper_changes;
         }
     }
@@ -153,6 +162,35 @@ void CurrentMap::take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids) 
     ids.insert(ids.end(), list.begin(), list.end());
     // The list keeps its room for the next map's items.
     list.clear();
+    clear_kept_lists(cell);
+}
+
+void CurrentMap::take_used_chunks(std::vector<std::uint16_t>& ids) {
+    // The ids first, with where each chunk's run of them ends; then the objects, each asked for a
+    // few ahead, since a map's objects lie where the memory had room when they were made.
+    const std::size_t first = ids.size();
+    std::vector<std::pair<std::int32_t, std::size_t>> runs;
+    for_each_used_chunk([&](std::int32_t cell) {
+        const std::vector<std::uint16_t>& list = chunks[static_cast<std::size_t>(cell)];
+        ids.insert(ids.end(), list.begin(), list.end());
+        runs.emplace_back(cell, ids.size());
+    });
+    std::size_t at = first;
+    for (const auto& [cell, end] : runs) {
+        for (; at < end; ++at) {
+            if (at + 2 * prefetch_ahead < ids.size()) table.prefetch(ids[at + 2 * prefetch_ahead]);
+            if (at + prefetch_ahead < ids.size()) __builtin_prefetch(table.find(ids[at + prefetch_ahead]));
+            if (Item* item = table.find(ids[at]); item && item->grid_cell == cell) {
+                item->grid_cell = -1;
+                item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
+            }
+        }
+        chunks[static_cast<std::size_t>(cell)].clear();
+        clear_kept_lists(cell);
+    }
+}
+
+void CurrentMap::clear_kept_lists(std::int32_t cell) {
     for (KeptLists* kept : {&m_candidates, &m_steppers})
         if (std::vector<std::uint16_t>* kept_ids = current_list(*kept, cell)) {
             // As unlisting does: the fast area's stepper list, taken from these, is then taken afresh.
@@ -228,6 +266,11 @@ std::uint8_t CurrentMap::family_of(const Item& item) const {
 }
 
 std::uint16_t CurrentMap::add_fixed_item(const NestedRecord& nested, std::uint8_t origin) {
+    const Item* item = make_item(nested, origin);
+    return item ? item->objid : 0;
+}
+
+Item* CurrentMap::make_item(const NestedRecord& nested, std::uint8_t origin) {
     const MapRecord& r = nested.record;
     auto item = std::make_unique<Item>();
     item->shape = r.shape;
@@ -242,21 +285,24 @@ std::uint16_t CurrentMap::add_fixed_item(const NestedRecord& nested, std::uint8_
     item->origin = origin;
     item->ext_flags = origin == item_origin::fixed_data ? item_ext_flag::fixed : 0;
     item->valid = 1;
-    return table.add(std::move(item));
+    Item* made = item.get();
+    return table.add(std::move(item)) != 0 ? made : nullptr;
 }
 
 std::vector<std::uint16_t> CurrentMap::load_items(const std::vector<NestedRecord>& records,
                                                   std::uint8_t origin) {
     std::vector<std::uint16_t> on_map;
+    on_map.reserve(records.size());
     std::vector<std::uint16_t> made(records.size(), 0);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::uint16_t id = add_fixed_item(records[i], origin);
-        if (id == 0) continue;
+        Item* item = make_item(records[i], origin);
+        if (!item) continue;
+        const std::uint16_t id = item->objid;
         made[i] = id;
         const std::int32_t container = records[i].container;
         if (container < 0) {
             on_map.push_back(id);
-            list_item(id, false);
+            list_at_end(id, *item);
             continue;
         }
         // Nested lists only point backwards; anything else is treated as a missing container.
@@ -264,7 +310,6 @@ std::vector<std::uint16_t> CurrentMap::load_items(const std::vector<NestedRecord
             static_cast<std::size_t>(container) < i ? made[static_cast<std::size_t>(container)] : 0;
         Item* holder_item = holder ? table.find(holder) : nullptr;
         if (!holder_item) continue;
-        Item* item = table.find(id);
         item->parent = holder;
         item->x = 0;
         item->z = 0;

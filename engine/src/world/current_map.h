@@ -82,6 +82,9 @@ public:
     // `ids` in list order: what unlist_item does to each, without a search per item. Nothing for a
     // cell off the grid.
     void take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids);
+    // take_chunk for every used chunk in ascending order, to the same result, but with the memory of
+    // the objects asked for ahead of the walk: what a map change does with a map's many items.
+    void take_used_chunks(std::vector<std::uint16_t>& ids);
 
     // The ids listed in chunk (cx, cy); an empty list outside the grid.
     const std::vector<std::uint16_t>& chunk(std::int32_t cx, std::int32_t cy) const;
@@ -166,6 +169,14 @@ private:
     static std::int32_t cell_at(const Item& item);
     // Files an id at the end of a chunk's list and of its kept lists that are current.
     void append_to_cell(std::uint16_t id, std::int32_t cell, const Item& item);
+    // Empties the chunk's kept lists that are current.
+    void clear_kept_lists(std::int32_t cell);
+    // How many objects ahead a walk over many asks the memory for them.
+    static constexpr std::size_t prefetch_ahead = 8;
+    // What list_item(id, false) does for an unlisted item at hand.
+    void list_at_end(std::uint16_t id, Item& item);
+    // add_fixed_item's item, or null when the table is full.
+    Item* make_item(const NestedRecord& record, std::uint8_t origin);
 
     // The shape family of an object's shape through the type-flag lookup.
     std::uint8_t family_of(const Item& item) const;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/recycled_blocks.h"
+#include "world/item_blocks.h"
 
 namespace vr {
 
@@ -18,10 +18,11 @@ public:
     virtual ~Item() = default;
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
-    // Sprites, blood and missiles come and go with every blow: the blocks of plain items are used
-    // again (characters, being larger, go to the heap as usual).
-    static void* operator new(std::size_t size) { return RecycledBlocks<Item>::take(size); }
-    static void operator delete(void* p, std::size_t size) { RecycledBlocks<Item>::give(p, size); }
+    // Sprites, blood and missiles come and go with every blow, and a map change makes and drops a
+    // whole map's items: the blocks of plain items are used again, lowest address first
+    // (characters, being larger, go to the heap as usual).
+    static void* operator new(std::size_t size) { return ItemBlocks::take(size); }
+    static void operator delete(void* p, std::size_t size) { ItemBlocks::give(p, size); }
 
     // The item as a character, or null for a plain item.
     virtual Actor* as_actor() { return nullptr; }
@@ -46,8 +47,8 @@ public:
     std::uint16_t parent = 0;             // holder's object id; 0 on the map or ethereal
     std::vector<std::uint16_t> contents;  // front = first
     std::uint16_t gravity_pid = 0;
-    std::int32_t grid_cell = -1;  // map grid cell it is listed in; -1 not listed
     std::uint8_t hatched = 0;
+    std::int32_t grid_cell = -1;  // map grid cell it is listed in; -1 not listed
 };
 
 // Status flag bits of `Item::flags`.

@@ -17,20 +17,6 @@ void ObjectTable::reset() {
     m_count = 0;
 }
 
-void ObjectTable::store(std::uint16_t id, std::unique_ptr<Item> item) {
-    item->objid = id;
-    if (id >= m_slots.size()) m_slots.resize(id + std::size_t{1});
-    if (!m_slots[id]) ++m_count;
-    m_slots[id] = std::move(item);
-}
-
-std::uint16_t ObjectTable::add(std::unique_ptr<Item>&& item) {
-    std::uint16_t id = m_item_ids.alloc();
-    if (id == 0) return 0;
-    store(id, std::move(item));
-    return id;
-}
-
 std::uint16_t ObjectTable::add_actor(std::unique_ptr<Actor>&& actor) {
     std::uint16_t id = m_actor_ids.alloc();
     if (id == 0) return 0;
@@ -43,14 +29,6 @@ bool ObjectTable::assign_id(std::uint16_t id, std::unique_ptr<Item>&& item) {
     allocator_for(id).mark_used(id);
     store(id, std::move(item));
     return true;
-}
-
-std::unique_ptr<Item> ObjectTable::release(std::uint16_t id) {
-    if (id == 0 || id >= m_slots.size() || !m_slots[id]) return nullptr;
-    std::unique_ptr<Item> item = std::move(m_slots[id]);
-    if (id != reserved_id) allocator_for(id).free(id);
-    --m_count;
-    return item;
 }
 
 std::unique_ptr<Item> ObjectTable::set_aside(std::uint16_t id) {

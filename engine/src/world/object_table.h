@@ -34,14 +34,27 @@ public:
     void reset();
     // Stores an item under the next item id and returns the id. When no id is left: 0, and the item
     // stays with the caller: the pointer is moved from only when the item is stored.
-    std::uint16_t add(std::unique_ptr<Item>&& item);
+    std::uint16_t add(std::unique_ptr<Item>&& item) {
+        // Freed ids come back in the order they were freed, scattered over the slots: a map's load
+        // asks for the slot of the id a few places on.
+        prefetch(m_item_ids.upcoming(8));
+        const std::uint16_t id = m_item_ids.alloc();
+        if (id != 0) store(id, std::move(item));
+        return id;
+    }
     // The same over the character ids.
     std::uint16_t add_actor(std::unique_ptr<Actor>&& actor);
     // Stores an object under a chosen id (NPCs at their numbers, objects read from a save). False, and
     // the pointer not moved from, when the id is 0, not below the slot count, or its slot is taken.
     bool assign_id(std::uint16_t id, std::unique_ptr<Item>&& item);
     // Takes the object out of its slot and frees its id (666 stays reserved); null when there is none.
-    std::unique_ptr<Item> release(std::uint16_t id);
+    std::unique_ptr<Item> release(std::uint16_t id) {
+        if (id == 0 || id >= m_slots.size() || !m_slots[id]) return nullptr;
+        std::unique_ptr<Item> item = std::move(m_slots[id]);
+        if (id != reserved_id) allocator_for(id).free(id);
+        --m_count;
+        return item;
+    }
     // Releases and destroys.
     void remove(std::uint16_t id) { release(id); }
     // Takes the object out of its slot for a while, its id still taken (a save image written
@@ -51,6 +64,10 @@ public:
 
     // The object under an id, or null; any id is safe to ask.
     Item* find(std::uint32_t id) const { return id < m_slots.size() ? m_slots[id].get() : nullptr; }
+    // Asks the memory for the slot of an id that a walk over many ids comes to soon; no effect else.
+    void prefetch(std::uint32_t id) const {
+        if (id < m_slots.size()) __builtin_prefetch(&m_slots[id]);
+    }
     std::uint64_t object_count() const { return m_count; }
     // One past the highest id that has held an object since the last reset: every object's id is
     // below it, so a walk over the objects stops there.
@@ -71,7 +88,12 @@ public:
 private:
     IdAllocator& allocator_for(std::uint32_t id) { return id <= last_actor_id ? m_actor_ids : m_item_ids; }
     // Puts an object with an id already taken into its slot.
-    void store(std::uint16_t id, std::unique_ptr<Item> item);
+    void store(std::uint16_t id, std::unique_ptr<Item> item) {
+        item->objid = id;
+        if (id >= m_slots.size()) m_slots.resize(id + std::size_t{1});
+        if (!m_slots[id]) ++m_count;
+        m_slots[id] = std::move(item);
+    }
 
     // Up to size(); the capacity is slot_count from the start, so filling slots never reallocates.
     std::vector<std::unique_ptr<Item>> m_slots;

@@ -8,6 +8,7 @@
 #include "gamedata/world_ids.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
+#include "world/usecode_class.h"
 #include "world/world.h"
 
 namespace vr {
@@ -66,14 +67,27 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
     std::unique_ptr<Process> hatcher = processes ? processes->egg_hatcher() : nullptr;
     kernel.add_process(hatcher);
 
-    const std::vector<std::uint16_t>* new_ids[] = {&fixed_ids, &saved_ids};
-    if (with_events)
+    if (with_events) {
+        // Most classes have no code for the event: each is asked once, not each of a map's items.
+        std::vector<std::int8_t> has_code(UsecodeFile::class_count, -1);
+        const auto wants_event = [&](std::uint16_t id) {
+            const Item* item = objects.find(id);
+            if (!item) return false;
+            if (id <= ObjectTable::last_actor_id) return true;
+            const std::int32_t code_class = usecode_class_of(*item, game_data.type_flags);
+            if (code_class < 0 || code_class >= static_cast<std::int32_t>(has_code.size())) return false;
+            std::int8_t& known = has_code[static_cast<std::size_t>(code_class)];
+            if (known < 0)
+                known = game_data.usecode.event_offset(static_cast<std::uint32_t>(code_class), event_map_loaded) != 0;
+            return known == 1;
+        };
+        const std::vector<std::uint16_t>* new_ids[] = {&fixed_ids, &saved_ids};
         for (const std::vector<std::uint16_t>* ids : new_ids)
             for (std::size_t at = 0; at < ids->size(); ++at) {
-                // The new objects lie where the heap had room: each is asked for a few ids ahead.
-                if (at + prefetch_ahead < ids->size()) __builtin_prefetch(objects.find((*ids)[at + prefetch_ahead]));
-                call_usecode_event((*ids)[at], event_map_loaded);
+                if (at + prefetch_ahead < ids->size()) objects.prefetch((*ids)[at + prefetch_ahead]);
+                if (wants_event((*ids)[at])) call_usecode_event((*ids)[at], event_map_loaded);
             }
+    }
     const auto minutes = static_cast<std::uint32_t>(game_time() / steps_per_minute);
     for (std::uint16_t id = 1; id <= ObjectTable::last_actor_id; ++id) {
         Item* item = objects.find(id);
@@ -95,7 +109,7 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
 void World::save_map_items() {
     // Every item leaves the map's lists first, all at once.
     std::vector<std::uint16_t> listed;
-    map.for_each_used_chunk([&](std::int32_t cell) { map.take_chunk(cell, listed); });
+    map.take_used_chunks(listed);
     // Which objects some process names, so that only those have their processes looked for; taken
     // again whenever a process has been started since.
     std::vector<bool> has_process(ObjectTable::slot_count, false);
@@ -113,8 +127,9 @@ void World::save_map_items() {
         std::uint16_t depth;
     };
     std::vector<Pending> stack;
-    // The objects lie scattered over the heap in list order: each is asked for a few ids ahead.
     for (std::size_t at = 0; at < listed.size(); ++at) {
+        // The objects are asked for a few ahead, their slots a few further.
+        if (at + 2 * prefetch_ahead < listed.size()) objects.prefetch(listed[at + 2 * prefetch_ahead]);
         if (at + prefetch_ahead < listed.size()) __builtin_prefetch(objects.find(listed[at + prefetch_ahead]));
         const std::uint16_t id = listed[at];
         Item* item = objects.find(id);
@@ -122,7 +137,10 @@ void World::save_map_items() {
         if (id <= ObjectTable::last_actor_id || (item->flags & item_flag::kept)) continue;
         const bool saved = !(item->flags & (item_flag::transient | item_flag::glob_part)) &&
                            !(item->ext_flags & item_ext_flag::fixed);
-        if (saved) {
+        const bool holds = !item->contents.empty();
+        if (saved && !holds) {
+            records.push_back({record_of(*item), -1});
+        } else if (saved) {
             // Depth first with an explicit stack: a container's record comes before its contents, and
             // no nesting from damaged data can overflow the call stack. Each object is saved once.
             stack.push_back({id, -1, 0});
@@ -147,7 +165,7 @@ void World::save_map_items() {
             for (std::uint16_t s : seen_ids) seen[s] = false;
             seen_ids.clear();
         }
-        destroy_contents(id);
+        if (holds) destroy_contents(id);
         if (processes_seen != kernel.last_sequence) {
             processes_seen = kernel.last_sequence;
             kernel.mark_process_items(has_process);
@@ -182,9 +200,10 @@ bool World::change_map(std::uint32_t m) {
     if (fix_switches().bug_fixes && GameCopy::class_unchanged(global_setter_class) &&
         GameCopy::class_unchanged(global_reader_class))
         usecode.set_globals(map_change_global, 1, 0);
+    // Pids past the table's end hold no process.
     if (processes)
-        for (std::uint32_t pid = Kernel::first_pid; pid <= Kernel::last_pid; ++pid)
-            if (Process* p = kernel.get_process(pid); p && processes->is_egg_hatcher(*p)) p->terminate();
+        for (std::uint32_t pid = Kernel::first_pid; pid < kernel.table.size() && pid <= Kernel::last_pid; ++pid)
+            if (Process* p = kernel.table[pid]; p && processes->is_egg_hatcher(*p)) p->terminate();
     load_map_items(m, true);
     if (camera_position() != avatar_id) camera_follow(avatar_id);
     quake_strength = 0;
