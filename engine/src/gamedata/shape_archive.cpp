@@ -8,6 +8,7 @@ void ShapeArchive::clear_shapes() {
     m_shapes.clear();
     m_owned.clear();  // only the shapes just dropped looked at these
     m_reach = {};
+    ++m_generation;
 }
 
 bool ShapeArchive::load(std::vector<std::uint8_t>&& bytes, std::string& error) {
@@ -54,6 +55,7 @@ bool ShapeArchive::set_shape(std::uint32_t n, std::vector<std::uint8_t>&& buffer
     auto shape = std::make_unique<Shape>();
     if (!shape->parse(owned, &error)) return false;
     if (m_shapes.size() <= n) m_shapes.resize(std::size_t{n} + 1);
+    ++m_generation;
     m_reach = m_reach | shape->reach();
     m_shapes[n] = std::move(shape);
     m_owned.push_back(std::move(owned));

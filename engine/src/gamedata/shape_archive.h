@@ -43,6 +43,10 @@ public:
     // load may still count).
     const SpriteReach& sprite_reach() const { return m_reach; }
 
+    // Counts the changes of the shape table (loads, installs): a caller keeping what it drew from
+    // the shapes draws again when it moved.
+    std::uint64_t generation() const { return m_generation; }
+
 private:
     void clear_shapes();
 
@@ -52,6 +56,7 @@ private:
     std::vector<std::vector<std::uint8_t>> m_owned;
     std::vector<std::unique_ptr<Shape>> m_shapes;
     SpriteReach m_reach;
+    std::uint64_t m_generation = 0;
 };
 
 }  // namespace vr

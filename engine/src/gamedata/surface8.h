@@ -66,6 +66,8 @@ public:
     // `draw_frame` writes. It must stay alive while attached; a plane smaller than the surface is
     // never written. An empty span detaches it.
     void attach_mask(std::span<std::uint8_t> plane) { m_mask = plane; }
+    // Whether drawing marks an attached plane.
+    bool marks_mask() const { return !m_pixels.empty() && m_mask.size() >= m_pixels.size(); }
 
     // Draws `frame` with its hot spot at (x, y): frame pixel (j, i) lands on (x − x offset + j,
     // y − y offset + i), or on (x + x offset − j, ...) when mirrored. Pixels outside the clip rectangle

@@ -3,6 +3,7 @@
 #include "gamedata/blend_table.h"
 #include "gamedata/world_ids.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vr {
@@ -196,13 +197,55 @@ void WorldView::paint(Surface8& surface, const Options& options) {
         Surface8* surface;
         const Options* options;
     } target{this, &surface, &options};
+    // The listing and the hook after each sprite see the sprites drawn one by one; a masked surface
+    // learns what each drew.
+    if (!options.cleared_surface || options.list_items || options.post_paint || surface.marks_mask()) {
+        m_kept.valid = false;
+        m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
+            target.view->paint_one(*target.surface, *target.options, index, record);
+        });
+        return;
+    }
+    m_calls.clear();
+    m_remaps.clear();
     m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
-        target.view->paint_one(*target.surface, *target.options, index, record);
+        WorldView& view = *target.view;
+        view.m_calls.push_back(view.draw_call(*target.options, index, record));
+        if (const RemapTable* remap = view.m_calls.back().remap) view.m_remaps.push_back(*remap);
     });
+    paint_cleared(surface);
+}
+
+void WorldView::paint_cleared(Surface8& surface) {
+    const std::span<std::uint8_t> pixels = surface.pixels();
+    KeptPaint& k = m_kept;
+    if (k.valid && k.width == surface.width() && k.height == surface.height() && k.clip == surface.clip() &&
+        k.shapes == m_data.shapes.generation() && k.calls == m_calls && k.remaps == m_remaps &&
+        k.pixels.size() == pixels.size()) {
+        std::copy(k.pixels.begin(), k.pixels.end(), pixels.begin());
+        return;
+    }
+    for (const DrawCall& c : m_calls)
+        surface.draw_frame(*c.sprite, c.x, c.y, c.flipped, c.translucency, c.blend, c.remap);
+    k.pixels.assign(pixels.begin(), pixels.end());
+    std::swap(k.calls, m_calls);
+    std::swap(k.remaps, m_remaps);
+    k.width = surface.width();
+    k.height = surface.height();
+    k.clip = surface.clip();
+    k.shapes = m_data.shapes.generation();
+    k.valid = true;
 }
 
 void WorldView::paint_one(Surface8& surface, const Options& options, std::int32_t index,
                           const SortRecord& r) {
+    const DrawCall c = draw_call(options, index, r);
+    surface.draw_frame(*c.sprite, c.x, c.y, c.flipped, c.translucency, c.blend, c.remap);
+    if (options.list_items) std::fputs(list_item_line(r, m_sorter.painted_count(), c.x, c.y).c_str(), stdout);
+    if (options.post_paint) options.post_paint(surface, r, c.x, c.y);
+}
+
+WorldView::DrawCall WorldView::draw_call(const Options& options, std::int32_t index, const SortRecord& r) {
     const DrawnItem& item = m_drawn[static_cast<std::size_t>(index)];
     bool blend =
         (item.ext_flags & PlacedItem::ext_see_through) != 0 ||
@@ -218,12 +261,13 @@ void WorldView::paint_one(Surface8& surface, const Options& options, std::int32_
     }
     if (blend && !m_blend) m_blend = build_blend_table(m_data.palette);
 
-    const std::int32_t sx = r.sxbot + m_half_width;
-    const std::int32_t sy = r.sybot + m_half_height;
-    surface.draw_frame(*item.sprite, sx, sy, r.flipped, r.translucent ? &m_data.xform : nullptr,
-                       blend ? m_blend.get() : nullptr, remap);
-    if (options.list_items) std::fputs(list_item_line(r, m_sorter.painted_count(), sx, sy).c_str(), stdout);
-    if (options.post_paint) options.post_paint(surface, r, sx, sy);
+    return {item.sprite,
+            r.sxbot + m_half_width,
+            r.sybot + m_half_height,
+            r.flipped,
+            r.translucent ? &m_data.xform : nullptr,
+            blend ? m_blend.get() : nullptr,
+            remap};
 }
 
 const ShapeFrame& WorldView::fallen_frame(std::uint16_t shape, std::uint16_t frame,

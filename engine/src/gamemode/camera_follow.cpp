@@ -16,16 +16,20 @@ void GameMode::camera_follow() {
     const auto now = static_cast<std::int32_t>(frame);
     const auto map = static_cast<std::int32_t>(world->map.map_number);
     take_map_shift(map);
+    // The ids and the tracks, both in order, are walked side by side.
+    auto track = actor_tracks.begin();
     for (std::uint16_t id = 1; id <= 255; ++id) {
-        const auto found = actor_tracks.find(id);
+        while (track != actor_tracks.end() && track->first < id) ++track;
+        const bool found = track != actor_tracks.end() && track->first == id;
         const std::optional<WorldPoint> at =
             world->map.actor_of(id) ? world->item_position(id) : std::nullopt;
         if (!at) {
-            if (found != actor_tracks.end()) actor_tracks.erase(found);
-        } else if (found == actor_tracks.end()) {
-            follow_track(actor_tracks[id], true, *at, now, map);
+            if (found) track = actor_tracks.erase(track);
+        } else if (!found) {
+            track = actor_tracks.emplace_hint(track, id, ActorTrack{});
+            follow_track(track->second, true, *at, now, map);
         } else {
-            follow_track(found->second, false, *at, now, map);
+            follow_track(track->second, false, *at, now, map);
         }
     }
     const WorldPoint c = world->view_center();

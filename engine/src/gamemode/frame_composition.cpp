@@ -109,6 +109,7 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
     options.hide_roofs = hide_roofs;
     options.show_editor_items = show_editor_items;
     options.list_items = list_frame;
+    options.cleared_surface = true;
     // An item carried out of the world by the pointer is not drawn where it lay.
     if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
     // A companion turned to stone shows the stone; otherwise its own colours while the feature is on.
@@ -275,6 +276,10 @@ bool GameMode::compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32
     const std::uint8_t* overlay = m_overlay_surface->pixels().data();
     const std::uint8_t* masks = m_overlay_mask.data();
     m_world_row.resize(kScreenW);
+    // Rows whose indices and colours are those the pixels already show are left as they are.
+    if (m_shown_repeats != std::pair{across, down}) m_shown_colours.forget();
+    m_shown_repeats = {across, down};
+    m_shown_colours.begin(colours, kScreenW, kScreenH, pixels.data());
     for (std::int32_t y = 0; y < kScreenH; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * kScreenW;
         const std::uint8_t* world_row = view + static_cast<std::size_t>(y + dy) * view_w + dx;
@@ -287,15 +292,19 @@ bool GameMode::compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32
         }
         std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y * down) * width;
         if (across == 1) {
-            look_up_colours(colours, shown, out, kScreenW);
+            if (!m_shown_colours.make_row(y, shown, out)) continue;
         } else {
+            if (!m_shown_colours.note_row(y, shown)) continue;
             look_up_colours(colours, shown, m_world_row.data(), kScreenW);
             for (std::int32_t x = 0; x < kScreenW; ++x) out = std::fill_n(out, across, m_world_row[static_cast<std::size_t>(x)]);
             out -= width;
         }
         for (std::int32_t k = 1; k < down; ++k) std::memcpy(out + k * width, out, width * sizeof *out);
     }
-    if (m_drawn_flash) wash_with_flash(pixels);
+    if (m_drawn_flash) {
+        wash_with_flash(pixels);
+        m_shown_colours.forget();
+    }
     compose_ms += ms_since(start);
     return true;
 }

@@ -580,7 +580,8 @@ private:
     // Avatar cannot (said in a toast).
     std::uint16_t use_first_item(std::uint32_t shape);
 
-    // Paints the current map into the surface around `centre`, the roof cut over it.
+    // Paints the current map into the surface around `centre`, the roof cut over it. The surface
+    // holds only index 0 (a frame starts from a cleared one).
     void render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin);
     // The interface layers of the 8-bit picture, over the world already in it.
     void render_8bit(Surface8& surface, bool no_invert);
@@ -630,6 +631,10 @@ private:
     std::optional<OverlayColours> m_colours;
     std::optional<std::pair<std::uint8_t, std::uint8_t>> m_help_colours;
     std::unique_ptr<Surface8> m_panel_surface;
+    // The colours last made of the panel's picture and of the game-size shown frame.
+    KeptColours m_panel_colours, m_shown_colours;
+    // How often m_shown_colours' pixels repeat each game pixel across and down; 0 × 0 before any.
+    std::pair<std::int32_t, std::int32_t> m_shown_repeats{0, 0};
     // The far view's items of the frame being drawn, kept so that a steady frame reuses the storage.
     std::vector<FarSprite> m_far_sprites;
     // The controller's button presses by context (controller_input.cpp).

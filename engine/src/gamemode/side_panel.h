@@ -161,6 +161,8 @@ private:
     mutable std::vector<std::uint16_t> m_members;
     // Where a portrait is drawn at full size before it is scaled into its slot.
     Surface8 m_portrait;
+    // The scratch column each column of the portrait being drawn shows.
+    std::vector<std::int32_t> m_portrait_columns;
 };
 
 // The names of the fight's actions 0 to 8 as the buttons label them; empty past 8.

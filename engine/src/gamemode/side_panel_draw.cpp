@@ -235,7 +235,7 @@ void SidePanel::draw_icon(Surface8& s, std::int32_t action, std::int32_t x, std:
                 colour = colours[kGrey];
             else if (auto it = icon_colours.find(letter); it != icon_colours.end())
                 colour = it->second;
-            s.fill_rect(x + c, y + r, 1, 1, colour);
+            s.put_pixel(x + c, y + r, colour);
         }
 }
 
@@ -258,13 +258,17 @@ void SidePanel::draw_portrait(Surface8& s, std::uint16_t id, std::int32_t x, std
         scratch.draw_frame(*frame, frame->x_offset - frame->width / 2 + 12,
                            frame->y_offset - std::clamp(frame->height, 46, 62) + 47, false, nullptr, nullptr,
                            own_colours);
+    // Pixel by pixel, as the slot drawn under it already covered whatever text lay there.
     const bool small = w < 13;
-    for (std::int32_t l = 0; l < h; ++l)
-        for (std::int32_t m = 0; m < w; ++m) {
-            const std::int32_t sy = small ? std::min(l * 18 / h, 24) : std::min(l * 25 / h, 24);
-            const std::int32_t sx = small ? std::min(3 + m * 18 / w, 23) : std::min(m * 24 / w, 23);
-            s.fill_rect(x + m, y + l, 1, 1, scratch.at(sx, sy));
-        }
+    m_portrait_columns.resize(static_cast<std::size_t>(w));
+    for (std::int32_t m = 0; m < w; ++m)
+        m_portrait_columns[static_cast<std::size_t>(m)] =
+            small ? std::min(3 + m * 18 / w, 23) : std::min(m * 24 / w, 23);
+    for (std::int32_t l = 0; l < h; ++l) {
+        const std::int32_t sy = small ? std::min(l * 18 / h, 24) : std::min(l * 25 / h, 24);
+        for (std::int32_t m = 0; m < w; ++m)
+            s.put_pixel(x + m, y + l, scratch.at(m_portrait_columns[static_cast<std::size_t>(m)], sy));
+    }
     if (dead(*a))
         for (std::int32_t i = 0; i < std::min(w, h); ++i) {
             s.fill_rect(x + i, y + i, 1, 1, colours[kHpColour]);
@@ -293,7 +297,7 @@ void SidePanel::draw_foe_portrait(Surface8& s, std::uint16_t id, std::int32_t x,
         for (std::int32_t i = 0; i < tw; ++i) {
             const std::uint8_t p = scratch.at(std::min(static_cast<std::int32_t>(i / k), frame->width - 1),
                                               std::min(static_cast<std::int32_t>(j / k), frame->height - 1));
-            if (p != ShapeFrame::transparent) s.fill_rect(ox + i, oy + j, 1, 1, p);
+            if (p != ShapeFrame::transparent) s.put_pixel(ox + i, oy + j, p);
         }
 }
 

@@ -56,11 +56,13 @@ void GameMode::render_side_panel(std::vector<std::uint32_t>& pixels, std::int32_
     width = height = 0;
     if (panel_width < 1) {
         pixels.clear();
+        m_panel_colours.forget();
         return;
     }
     if (!m_panel_surface) m_panel_surface = std::make_unique<Surface8>(panel_width, SidePanel::kHeight);
     draw_side_panel(*m_panel_surface);
-    m_panel_surface->to_argb(m_frame_colours.colours(m_game_data.palette8, world->fade.current), pixels);
+    m_panel_colours.make(m_frame_colours.colours(m_game_data.palette8, world->fade.current),
+                         m_panel_surface->pixels(), panel_width, SidePanel::kHeight, pixels);
     width = panel_width;
     height = SidePanel::kHeight;
 }

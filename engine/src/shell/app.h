@@ -69,6 +69,9 @@ struct App {
     ShownRepeats shown_repeats;
     // The plain picture's palette through the world's fade, made again only when either changes.
     ColourTable plain_colours;
+    // The plain picture's indices whose colours `frame` holds, so that a frame makes only the
+    // colours that changed; forgotten whenever `frame` is written otherwise.
+    KeptColours plain_kept;
     // The game view's surface as colours before a composed frame enlarges it; kept between frames.
     std::vector<std::uint32_t> surface_pixels;
     // The side panel drawn this frame (panel_width × panel_height of `panel_pixels`); 0 × 0 when none.

@@ -129,10 +129,11 @@ FramePath choose_frame_path(App& app, bool headless) {
     return composed ? FramePath::composed : FramePath::plain;
 }
 
-// A movie playing draws its own picture, in its own palette, over the game picture.
-void draw_movie(App& app, std::vector<std::uint32_t>& pixels, std::int32_t scale) {
-    if (const auto* movie = gump_as<MovieGump>(app.game_mode->world->gumps.top_modal()))
-        movie->render_rgb(pixels, scale);
+// A movie playing draws its own picture, in its own palette, over the game picture; true when one did.
+bool draw_movie(App& app, std::vector<std::uint32_t>& pixels, std::int32_t scale) {
+    const auto* movie = gump_as<MovieGump>(app.game_mode->world->gumps.top_modal());
+    if (movie) movie->render_rgb(pixels, scale);
+    return movie != nullptr;
 }
 
 // The atlas over the game, in a run that otherwise shows the plain picture: its own 640 x 400.
@@ -212,6 +213,8 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
         app.surface.fill(0);
         app.surface.to_argb(app.game_data.palette8, PaletteTransform{}, app.frame);
     }
+    // Every picture but the plain one is drawn into `frame` itself.
+    if (app.frame_colours != App::FrameColours::plain_owed) app.plain_kept.forget();
     TextDrawLog::picture_done();
     // Nobody sees a headless run's window: its pictures go to the screenshots alone, and showing
     // each one would cost several times the drawing.
@@ -249,9 +252,10 @@ void finish_frame(App& app) {
     case App::FrameColours::made:
         return;
     case App::FrameColours::plain_owed:
-        app.surface.to_argb(app.plain_colours.colours(app.game_data.palette8, app.game_mode->world->fade.current),
-                            app.frame);
-        draw_movie(app, app.frame, 1);
+        app.plain_kept.make(
+            app.plain_colours.colours(app.game_data.palette8, app.game_mode->world->fade.current),
+            app.surface.pixels(), app.surface.width(), app.surface.height(), app.frame);
+        if (draw_movie(app, app.frame, 1)) app.plain_kept.forget();
         break;
     case App::FrameColours::composed_owed:
         app.game_mode->compose_frame(app.frame);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -111,6 +113,60 @@ TEST(ColourTable, IsMadeAgainOnlyWhenThePaletteOrTheTransformChanges) {
     EXPECT_NE(table.version(), first);
     palette[1] = {0, 0, 0};
     EXPECT_EQ(table.colours(palette, grey)[1], 0xFF000000u) << "a changed palette";
+}
+
+// Pictures made one after another through the kept colours hold the plain look-up's colours, and a
+// row is reported made only when something in it changed.
+TEST(KeptColours, EachPictureShowsItsIndicesWhateverChangedSince) {
+    constexpr std::int32_t w = 37, h = 3;  // rows of one 32-index block and a tail of 5
+    ArgbColours colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203u);
+    std::vector<std::uint8_t> indices(w * h);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i * 7);
+    KeptColours kept;
+    std::vector<std::uint32_t> out;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<bool> rows_made;
+    };
+    const std::vector<Step> steps = {
+        {"the first picture", [] {}, {true, true, true}},
+        {"the same picture", [] {}, {false, false, false}},
+        {"a tail index", [&] { indices[w + 36] = 1; }, {false, true, false}},
+        {"an index in a block", [&] { indices[2 * w + 3] = 2; }, {false, false, true}},
+        {"the last index of a block", [&] { indices[31] = 3; }, {true, false, false}},
+        {"other colours", [&] { colours[5] = 0xFF123456u; }, {true, true, true}},
+        {"pixels written by someone else",
+         [&] {
+             std::fill(out.begin(), out.end(), 0u);
+             kept.forget();
+         },
+         {true, true, true}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        kept.begin(colours, w, h, out.empty() ? nullptr : out.data());
+        if (out.empty()) {
+            // The first picture: made whole through `make`, which sizes the pixels.
+            kept.make(colours, indices, w, h, out);
+        } else {
+            for (std::int32_t y = 0; y < h; ++y)
+                EXPECT_EQ(kept.make_row(y, indices.data() + y * w, out.data() + y * w), step.rows_made[y])
+                    << step.what << ", row " << y;
+        }
+        std::vector<std::uint32_t> plain(indices.size());
+        look_up_colours(colours, indices.data(), plain.data(), plain.size());
+        EXPECT_EQ(out, plain) << step.what;
+    }
+    // Noting a row says whether the caller must make it; a picture of another size makes all.
+    kept.begin(colours, w, h, out.data());
+    EXPECT_FALSE(kept.note_row(0, indices.data()));
+    indices[0] ^= 1;
+    EXPECT_TRUE(kept.note_row(0, indices.data()));
+    kept.begin(colours, w, h - 1, out.data());
+    EXPECT_TRUE(kept.note_row(0, indices.data()));
 }
 
 }  // namespace vr

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,54 @@ TEST(WorldView, EmptyViewDrawsAndPicksNothing) {
     f.view.render(map, surface, scene_camera, scene_camera, {});
     EXPECT_EQ(f.view.drawn(), 0u);
     EXPECT_EQ(f.view.pick(100, 60), 0);
+}
+
+// A render over a cleared surface may take the last one's pixels: whatever changed between renders,
+// each picture is the one a view drawing everything afresh makes.
+TEST(WorldView, RendersOverAClearedSurfaceDrawWhatChanged) {
+    ViewFixture f;
+    WorldView fresh{WorldViewData{f.shapes, f.type_flags, f.palette, f.xform}};
+    Surface8 surface(200, 120), expected(200, 120);
+    std::vector<PlacedItem> items = scene();
+    items.push_back(placed(8, shape::crate, 64, 64));
+    RemapTable recolour{};
+    for (std::size_t i = 0; i < recolour.size(); ++i) recolour[i] = static_cast<std::uint8_t>(i);
+    WorldView::Options options;
+    options.remap_hook = [&recolour](std::uint16_t objid) { return objid == 8 ? &recolour : nullptr; };
+    std::int32_t clip_left = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"the first render", [] {}},
+        {"the same scene", [] {}},
+        {"a crate moved", [&] { items[4].x += 32; }},
+        {"a frame changed", [&] { items[9].frame = 1; }},
+        {"a remap table changed in place", [&] { recolour[20] = 77; }},
+        {"a shape replaced",
+         [&] {
+             std::string error;
+             EXPECT_TRUE(
+                 f.shapes.set_shape(shape::crate, kit::shape_bytes({0, 0, {test::box_frame(16, 90)}}), error))
+                 << error;
+         }},
+        {"a narrower clip", [&] { clip_left = 50; }},
+        {"the same scene again", [] {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (Surface8* s : {&surface, &expected}) {
+            s->fill(0);
+            s->set_clip(clip_left, 0, 200, 120);
+        }
+        options.cleared_surface = true;
+        f.view.render_items(items, surface, scene_camera, WorldView::no_roof, options);
+        options.cleared_surface = false;
+        fresh.render_items(items, expected, scene_camera, WorldView::no_roof, options);
+        EXPECT_TRUE(std::equal(surface.pixels().begin(), surface.pixels().end(), expected.pixels().begin()))
+            << step.what;
+    }
 }
 
 }  // namespace
