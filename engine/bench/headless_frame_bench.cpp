@@ -230,7 +230,9 @@ void BM_BusyFightFrames(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["blows_per_frame"] = static_cast<double>(blows) / frames;
     char message[96];
-    if (static_cast<double>(blows) * 20.0 < frames) {
+    // Blows come every few frames, so the rate is judged only over a run long enough to hold some:
+    // Google Benchmark's first trial of a single frame falls between them.
+    if (frames >= 200 && static_cast<double>(blows) * 20.0 < frames) {
         std::snprintf(message, sizeof message, "FAILED: too few blows land (%.3f a frame)",
                       state.counters["blows_per_frame"].value);
         mark_failed(state, message);
