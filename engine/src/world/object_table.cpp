@@ -19,7 +19,8 @@ void ObjectTable::reset() {
 
 void ObjectTable::store(std::uint16_t id, std::unique_ptr<Item> item) {
     item->objid = id;
-    if (id >= m_slots.size()) m_slots.resize(id + std::size_t{1});
+    // Ids come mostly in rising order (a map's items, a load): the slots grow one at a time.
+    while (id >= m_slots.size()) m_slots.emplace_back();
     if (!m_slots[id]) ++m_count;
     m_slots[id] = std::move(item);
 }
@@ -74,6 +75,12 @@ void ObjectTable::load_ids(SaveReader& in) {
     m_actor_ids.load(in);
     m_actor_ids.free_unclaimed(1, slot_count, [&](std::uint32_t id) { return !find(id); });
     m_item_ids.free_unclaimed(1, slot_count, [&](std::uint32_t id) { return id != reserved_id && !find(id); });
+}
+
+void ObjectTable::skip_ids(SaveReader& in) {
+    IdAllocator passed;
+    passed.load(in);
+    passed.load(in);
 }
 
 }  // namespace vr
