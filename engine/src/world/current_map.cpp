@@ -249,6 +249,27 @@ std::vector<std::uint16_t> CurrentMap::load_items(const std::vector<NestedRecord
                                                   std::uint8_t origin) {
     std::vector<std::uint16_t> on_map;
     std::vector<std::uint16_t> made(records.size(), 0);
+    // A large load (a start map's tens of thousands of items) first makes room in each chunk's list
+    // for the items it files there, rather than growing the lists item by item.
+    constexpr std::size_t many_records = 4096;
+    if (records.size() >= many_records) {
+        std::vector<std::uint32_t> listed(static_cast<std::size_t>(chunk_count), 0);
+        for (const NestedRecord& nested : records) {
+            const MapRecord& r = nested.record;
+            if (nested.container < 0 && r.x <= max_grid_coordinate && r.y <= max_grid_coordinate)
+                ++listed[static_cast<std::size_t>((r.y / chunk_size) * chunks_per_side + r.x / chunk_size)];
+        }
+        for (std::size_t cell = 0; cell < listed.size(); ++cell) {
+            if (listed[cell] == 0) continue;
+            auto& list = chunks[cell];
+            const std::size_t room = list.capacity();
+            list.reserve(list.size() + listed[cell]);
+            // The kept lists keep the room of their list, as append_to_cell keeps it.
+            if (list.capacity() != room)
+                for (KeptLists* kept : {&m_candidates, &m_steppers})
+                    if (!kept->lists.empty()) kept->lists[cell].ids.reserve(list.capacity());
+        }
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::uint16_t id = add_fixed_item(records[i], origin);
         if (id == 0) continue;
