@@ -7,10 +7,10 @@
 
 namespace vr {
 
-// Fields laid out straight into room that SaveWriter::extend made, as SaveWriter lays them out: for
-// the records a large world writes by the ten thousand, where appending field by field costs more
-// than the fields. The writer holds exactly the bytes asked for; the cursor must fill them before the
-// writer is written to again.
+// Fields laid out straight into bytes set aside for them (room that SaveWriter::extend made, or a
+// block of records appended at once), as SaveWriter lays them out: for the records a large world
+// writes by the ten thousand, where appending field by field costs more than the fields. The cursor
+// fills exactly the bytes set aside, before the writer is written to again.
 class SaveFields {
 public:
     explicit SaveFields(std::uint8_t* at) : m_at(at) {}
