@@ -322,15 +322,26 @@ void CurrentMap::load_map(std::uint32_t map) {
 
 Item* CurrentMap::find_shape_near(std::uint16_t shape, std::int32_t quality, std::int32_t x, std::int32_t y,
                                   std::int32_t range) const {
-    for (std::uint32_t id = 1; id < table.size(); ++id) {
-        Item* item = table.find(id);
-        if (!item || item->grid_cell < 0 || item->shape != shape) continue;
-        if (quality >= 0 && item->quality != quality) continue;
-        const std::int64_t dx = static_cast<std::int64_t>(item->x) - x;
-        const std::int64_t dy = static_cast<std::int64_t>(item->y) - y;
-        if (std::max(dx, -dx) <= range && std::max(dy, -dy) <= range) return item;
-    }
-    return nullptr;
+    // Only the chunks that the square of the range touches list such an item: their lists are
+    // walked, not every object of the map.
+    const auto chunk_of = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, max_grid_coordinate) / chunk_size);
+    };
+    const std::int32_t cx0 = chunk_of(std::int64_t{x} - range), cx1 = chunk_of(std::int64_t{x} + range);
+    const std::int32_t cy0 = chunk_of(std::int64_t{y} - range), cy1 = chunk_of(std::int64_t{y} + range);
+    std::uint32_t lowest = 0;
+    for (std::int32_t cy = cy0; cy <= cy1; ++cy)
+        for (std::int32_t cx = cx0; cx <= cx1; ++cx)
+            for (std::uint16_t id : chunks[static_cast<std::size_t>(cy * chunks_per_side + cx)]) {
+                if (lowest != 0 && id >= lowest) continue;
+                const Item* item = table.find(id);
+                if (!item || item->grid_cell < 0 || item->shape != shape) continue;
+                if (quality >= 0 && item->quality != quality) continue;
+                const std::int64_t dx = static_cast<std::int64_t>(item->x) - x;
+                const std::int64_t dy = static_cast<std::int64_t>(item->y) - y;
+                if (std::max(dx, -dx) <= range && std::max(dy, -dy) <= range) lowest = id;
+            }
+    return lowest != 0 ? table.find(lowest) : nullptr;
 }
 
 std::vector<std::uint32_t> maps_with_items(const GameData& game_data) {
