@@ -1,38 +1,55 @@
 #include "gamedata/file_read.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace vr {
 
 FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vector<std::uint8_t>& out) {
     out.clear();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return FileRead::missing;
-    // The size is taken from the open stream, so the cap holds for the bytes actually read even when
-    // the file changes in between.
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return FileRead::unreadable;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return FileRead::unreadable;
-    if (static_cast<std::uint64_t>(size) > cap) return FileRead::too_large;
-    in.seekg(0, std::ios::beg);
-    try {
-        out.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return FileRead::unreadable;
-    } catch (const std::length_error&) {
-        return FileRead::unreadable;
+    // One open and one status of the open file: the size and the kind are those of the bytes read,
+    // even when the file changes in between. Opened without waiting, so that a pipe at the path is
+    // refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(path, ec) ? FileRead::unreadable : FileRead::missing;
     }
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    // A file that shrinks while it is read is a failure, not zero-filled bytes.
-    if (in.gcount() != size) {
-        out.clear();
-        return FileRead::unreadable;
+    struct ::stat status {};
+    FileRead result = FileRead::ok;
+    if (::fstat(fd, &status) != 0) {
+        result = FileRead::unreadable;
+    } else if (!S_ISREG(status.st_mode)) {
+        result = FileRead::missing;
+    } else if (static_cast<std::uint64_t>(status.st_size) > cap) {
+        result = FileRead::too_large;
+    } else {
+        try {
+            out.resize(static_cast<std::size_t>(status.st_size));
+        } catch (const std::bad_alloc&) {
+            result = FileRead::unreadable;
+        } catch (const std::length_error&) {
+            result = FileRead::unreadable;
+        }
+        std::size_t got = 0;
+        while (result == FileRead::ok && got < out.size()) {
+            const ::ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            // A file that shrinks while it is read is a failure, not zero-filled bytes.
+            if (n <= 0) result = FileRead::unreadable;
+            got += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
     }
-    return FileRead::ok;
+    ::close(fd);
+    if (result != FileRead::ok) out.clear();
+    return result;
 }
 
 std::string file_read_error(FileRead result, std::string_view name, std::string_view what) {

@@ -23,6 +23,7 @@ void Font::init(const Shape* shape, std::int32_t font_number) {
     m_height = 0;
     m_y_offset = 0;
     m_line_adjustment = 0;
+    m_measured = shape == nullptr;
     if (!shape) return;
     switch (font_number) {
         case 4:
@@ -37,8 +38,12 @@ void Font::init(const Shape* shape, std::int32_t font_number) {
             m_line_adjustment = -1;
             break;
     }
-    for (std::uint32_t i = 0; i < shape->frame_count(); ++i) {
-        if (const ShapeFrame* f = shape->frame(i)) {
+}
+
+void Font::measure_glyphs() const {
+    m_measured = true;
+    for (std::uint32_t i = 0; i < m_shape->frame_count(); ++i) {
+        if (const ShapeFrame* f = m_shape->frame(i)) {
             m_height = std::max(m_height, f->height);
             m_y_offset = std::max(m_y_offset, f->y_offset);
         }
@@ -47,6 +52,8 @@ void Font::init(const Shape* shape, std::int32_t font_number) {
 
 const ShapeFrame* Font::glyph(std::uint8_t c) const {
     if (!m_shape || c >= m_shape->frame_count()) return nullptr;
+    // The frames decode in the order the measure takes them, whichever glyph is asked for first.
+    measure();
     return m_shape->frame(c);
 }
 
@@ -65,8 +72,8 @@ std::int32_t Font::draw_text(Surface8& surface, std::int32_t x, std::int32_t y, 
                              const RemapTable* remap) const {
     if (!m_shape) return x;
     if (TextDrawLog::active()) {
-        const std::int32_t top = y - m_y_offset;
-        report_text_draw(&surface, ClipRect{x, top, add_width(x, text_width(text)), add_width(top, m_height)},
+        const std::int32_t top = y - y_offset();
+        report_text_draw(&surface, ClipRect{x, top, add_width(x, text_width(text)), add_width(top, height())},
                          surface.clip(), line_spacing(), text);
     }
     for (char c : text) {

@@ -18,7 +18,8 @@ public:
     // Takes the font shape (not owned; it must outlive the font) or none, and its font number. The
     // height and y offset become the largest over the frames that decode (0 when none does). The line
     // adjustment is 0 for fonts 4 and 9, 4 for fonts 10 and 11 and -1 for the others, and 0 without a
-    // shape. Decodes every glyph.
+    // shape. Every glyph is decoded, in frame order, when the font is first used (most fonts are not
+    // needed for the first picture a game draws).
     void init(const Shape* shape, std::int32_t font_number);
 
     // The width of the byte's glyph, or 7 without one.
@@ -31,18 +32,31 @@ public:
                            const RemapTable* remap = nullptr) const;
 
     const Shape* shape() const { return m_shape; }
-    std::int32_t height() const { return m_height; }
-    std::int32_t y_offset() const { return m_y_offset; }
+    std::int32_t height() const {
+        measure();
+        return m_height;
+    }
+    std::int32_t y_offset() const {
+        measure();
+        return m_y_offset;
+    }
     std::int32_t line_adjustment() const { return m_line_adjustment; }
     // The distance from one line to the next.
-    std::int32_t line_spacing() const { return m_height + m_line_adjustment; }
+    std::int32_t line_spacing() const { return height() + m_line_adjustment; }
 
 private:
     const ShapeFrame* glyph(std::uint8_t c) const;
+    // Decodes every glyph in frame order and takes the height and y offset from them, once.
+    void measure() const {
+        if (!m_measured) measure_glyphs();
+    }
+    void measure_glyphs() const;
 
     const Shape* m_shape = nullptr;
-    std::int32_t m_height = 0;
-    std::int32_t m_y_offset = 0;
+    // Taken on first use; a copy made before then measures on its own, from the same decoded frames.
+    mutable bool m_measured = true;
+    mutable std::int32_t m_height = 0;
+    mutable std::int32_t m_y_offset = 0;
     std::int32_t m_line_adjustment = 0;
 };
 

@@ -43,8 +43,13 @@ std::pair<dev_t, ino_t> identity(const fs::path& folder) {
 }  // namespace
 
 bool is_game_folder(const std::string& path) {
+    // The palette marks a game folder: the folder is not opened for the question, which would read
+    // its start save and GAMEDAT files, and the search asks it of many folders.
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return false;
     GameFolder folder;
-    return folder.open(path) && folder.exists("STATIC/U8PAL.PAL");
+    folder.root = path;
+    return !folder.resolve("STATIC/U8PAL.PAL").empty();
 }
 
 std::string search_game_folder(const std::string& folder, int depth) {

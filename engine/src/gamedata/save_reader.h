@@ -14,6 +14,30 @@ struct SavePoint {
     std::int32_t z = 0;
 };
 
+// Reads fields laid out as SaveFields writes them from bytes the caller has checked are there
+// (SaveReader::take): a fixed-size record read at once with no check per field.
+class SavedFields {
+public:
+    explicit SavedFields(const std::uint8_t* at) : m_at(at) {}
+    std::uint8_t read_u8() { return *m_at++; }
+    bool read_flag() { return read_u8() != 0; }
+    std::uint16_t read_u16() {
+        const auto v = static_cast<std::uint16_t>(m_at[0] | (m_at[1] << 8));
+        m_at += 2;
+        return v;
+    }
+    std::uint32_t read_u32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(m_at[i]) << (8 * i);
+        m_at += 4;
+        return v;
+    }
+    std::int32_t read_i32() { return static_cast<std::int32_t>(read_u32()); }
+
+private:
+    const std::uint8_t* m_at;
+};
+
 // Reads a save image back, field by field, in the forms SaveWriter writes. The reader is a view: the
 // caller keeps the bytes alive while it is used.
 //
@@ -69,6 +93,17 @@ public:
     // Exactly n bytes with no length in front (a fixed block such as the usecode globals). When fewer
     // remain: the flag is set, nothing is consumed and the result is empty.
     std::vector<std::uint8_t> read_raw(std::size_t n);
+    // The next `n` bytes, consumed at once, for a record read through SavedFields. When fewer remain:
+    // the flag is set, nothing is consumed and the result is null.
+    const std::uint8_t* take(std::size_t n) {
+        if (m_size - m_pos < n) {
+            m_bad = true;
+            return nullptr;
+        }
+        const std::uint8_t* at = m_data + m_pos;
+        m_pos += n;
+        return at;
+    }
     // Consumes 4 bytes and compares them with the tag. Fewer than 4 left: flag set, nothing consumed,
     // false. A different tag: the 4 bytes are consumed, flag set, false. A match: true only when the
     // flag was clear, so a reader that has gone bad fails every tag.

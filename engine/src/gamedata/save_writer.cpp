@@ -14,12 +14,14 @@ void SaveWriter::put_tag(std::string_view tag) {
     put_bytes(tag);
 }
 
+// Through plain pointers, which the vector copies as one block rather than byte by byte.
 void SaveWriter::put_bytes(std::span<const std::uint8_t> bytes) {
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    m_bytes.insert(m_bytes.end(), bytes.data(), bytes.data() + bytes.size());
 }
 
 void SaveWriter::put_bytes(std::string_view bytes) {
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    m_bytes.insert(m_bytes.end(), data, data + bytes.size());
 }
 
 void SaveWriter::put_string(std::string_view text) {

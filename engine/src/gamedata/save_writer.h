@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cassert>
 #include <cstdint>
 #include <span>
@@ -7,6 +6,38 @@
 #include <vector>
 
 namespace vr {
+
+// Fields laid out straight into bytes set aside for them (room that SaveWriter::extend made, or a
+// block of records appended at once), as SaveWriter lays them out: for the records a large world
+// writes by the ten thousand, where appending field by field costs more than the fields. The cursor
+// fills exactly the bytes set aside, before the writer is written to again.
+class SaveFields {
+public:
+    explicit SaveFields(std::uint8_t* at) : m_at(at) {}
+    void put_u8(std::uint8_t v) { *m_at++ = v; }
+    void put_flag(bool v) { put_u8(v ? 1 : 0); }
+    void put_u16(std::uint16_t v) {
+        m_at[0] = static_cast<std::uint8_t>(v);
+        m_at[1] = static_cast<std::uint8_t>(v >> 8);
+        m_at += 2;
+    }
+    void put_u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) m_at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        m_at += 4;
+    }
+    void put_point(std::int32_t x, std::int32_t y, std::int32_t z) {
+        put_u32(static_cast<std::uint32_t>(x));
+        put_u32(static_cast<std::uint32_t>(y));
+        put_u32(static_cast<std::uint32_t>(z));
+    }
+    // The values as put_u16 writes each, one after another.
+    void put_u16s(std::span<const std::uint16_t> values) {
+        for (std::uint16_t v : values) put_u16(v);
+    }
+
+private:
+    std::uint8_t* m_at;
+};
 
 // The growing byte image of a saved game. Everything is appended little-endian, and every value wider
 // than 16 bits goes out as 16-bit pieces, lowest first, so the layout never depends on the host.
@@ -50,6 +81,13 @@ public:
     // A u32 byte length, then the bytes. Read back by SaveReader::read_bytes.
     void put_block(std::span<const std::uint8_t> bytes);
 
+    // Appends `count` bytes to be filled in place through SaveFields: a fixed-size record at once.
+    SaveFields extend(std::size_t count) {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + count);
+        return SaveFields(m_bytes.data() + at);
+    }
+
     // Makes room for an image of about this many bytes, so that writing it never moves the bytes.
     void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
 
@@ -60,35 +98,6 @@ public:
 
 private:
     std::vector<std::uint8_t> m_bytes;
-};
-
-// A short run of fields laid out on the stack, as SaveWriter lays them out, and appended to the image
-// at once (`SaveWriter::put_bytes(run.bytes())`): for the records a large world writes by the ten
-// thousand, where appending field by field costs more than the fields. Holds at most `Size` bytes.
-template <std::size_t Size>
-class SaveRun {
-public:
-    void put_u8(std::uint8_t v) {
-        assert(m_size < Size);
-        m_bytes[m_size++] = v;
-    }
-    void put_flag(bool v) { put_u8(v ? 1 : 0); }
-    void put_u16(std::uint16_t v) {
-        put_u8(static_cast<std::uint8_t>(v));
-        put_u8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void put_u32(std::uint32_t v) {
-        put_u16(static_cast<std::uint16_t>(v));
-        put_u16(static_cast<std::uint16_t>(v >> 16));
-    }
-    void put_point(std::int32_t x, std::int32_t y, std::int32_t z) {
-        for (std::int32_t v : {x, y, z}) put_u32(static_cast<std::uint32_t>(v));
-    }
-    std::span<const std::uint8_t> bytes() const { return {m_bytes.data(), m_size}; }
-
-private:
-    std::array<std::uint8_t, Size> m_bytes;
-    std::size_t m_size = 0;
 };
 
 }  // namespace vr

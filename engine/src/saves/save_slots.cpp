@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,25 @@ constexpr std::uint32_t newest_version = 7;
 
 bool is_file_slot(std::int32_t slot) {
     return slot >= SaveSlots::first_file_slot && slot <= SaveSlots::quick_slot;
+}
+
+// The slots whose file name ("voren_NNN.sav") stands in the folder, found by one listing rather than
+// a look for each slot's file; none when the folder cannot be listed.
+std::bitset<SaveSlots::slot_count> slots_named_in(const std::string& folder) {
+    std::bitset<SaveSlots::slot_count> named;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        // The names slot_path gives: "voren_", three digits, ".sav".
+        const std::string name = it->path().filename().string();
+        if (name.size() != 13 || !name.starts_with("voren_") || !name.ends_with(".sav")) continue;
+        int slot = 0;
+        for (std::size_t i = 6; i < 9 && slot >= 0; ++i)
+            slot = name[i] >= '0' && name[i] <= '9' ? slot * 10 + (name[i] - '0') : -1;
+        if (slot >= SaveSlots::first_file_slot && slot <= SaveSlots::quick_slot)
+            named.set(static_cast<std::size_t>(slot));
+    }
+    return named;
 }
 
 }  // namespace
@@ -85,8 +105,14 @@ void SaveSlots::scan() {
     remove_stale_temporaries(folder.empty() ? std::string(".") : folder);
     for (std::string& l : labels) l.clear();
     for (std::string& g : other_game) g.clear();
+    // Only the slots with a file are opened: most are empty.
+    const std::bitset<slot_count> named = slots_named_in(folder);
+    const std::bitset<slot_count> named_before =
+        old_folder.empty() || old_folder == folder ? std::bitset<slot_count>() : slots_named_in(old_folder);
     std::vector<std::uint8_t> bytes;
     for (std::int32_t slot = first_file_slot; slot <= quick_slot; ++slot) {
+        const auto at = static_cast<std::size_t>(slot);
+        if (!named[at] && !named_before[at]) continue;
         SaveHeader header;
         if (!read_file_prefix(slot_file(slot), bytes, header_prefix) || !parse_save_header(bytes, header))
             continue;

@@ -294,6 +294,27 @@ std::vector<std::uint16_t> CurrentMap::load_items(const std::vector<NestedRecord
     std::vector<std::uint16_t> on_map;
     on_map.reserve(records.size());
     std::vector<std::uint16_t> made(records.size(), 0);
+    // A large load (a start map's tens of thousands of items) first makes room in each chunk's list
+    // for the items it files there, rather than growing the lists item by item.
+    constexpr std::size_t many_records = 4096;
+    if (records.size() >= many_records) {
+        std::vector<std::uint32_t> listed(static_cast<std::size_t>(chunk_count), 0);
+        for (const NestedRecord& nested : records) {
+            const MapRecord& r = nested.record;
+            if (nested.container < 0 && r.x <= max_grid_coordinate && r.y <= max_grid_coordinate)
+                ++listed[static_cast<std::size_t>((r.y / chunk_size) * chunks_per_side + r.x / chunk_size)];
+        }
+        for (std::size_t cell = 0; cell < listed.size(); ++cell) {
+            if (listed[cell] == 0) continue;
+            auto& list = chunks[cell];
+            const std::size_t room = list.capacity();
+            list.reserve(list.size() + listed[cell]);
+            // The kept lists keep the room of their list, as append_to_cell keeps it.
+            if (list.capacity() != room)
+                for (KeptLists* kept : {&m_candidates, &m_steppers})
+                    if (!kept->lists.empty()) kept->lists[cell].ids.reserve(list.capacity());
+        }
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
         Item* item = make_item(records[i], origin);
         if (!item) continue;
@@ -346,15 +367,26 @@ void CurrentMap::load_map(std::uint32_t map) {
 
 Item* CurrentMap::find_shape_near(std::uint16_t shape, std::int32_t quality, std::int32_t x, std::int32_t y,
                                   std::int32_t range) const {
-    for (std::uint32_t id = 1; id < table.size(); ++id) {
-        Item* item = table.find(id);
-        if (!item || item->grid_cell < 0 || item->shape != shape) continue;
-        if (quality >= 0 && item->quality != quality) continue;
-        const std::int64_t dx = static_cast<std::int64_t>(item->x) - x;
-        const std::int64_t dy = static_cast<std::int64_t>(item->y) - y;
-        if (std::max(dx, -dx) <= range && std::max(dy, -dy) <= range) return item;
-    }
-    return nullptr;
+    // Only the chunks that the square of the range touches list such an item: their lists are
+    // walked, not every object of the map.
+    const auto chunk_of = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, max_grid_coordinate) / chunk_size);
+    };
+    const std::int32_t cx0 = chunk_of(std::int64_t{x} - range), cx1 = chunk_of(std::int64_t{x} + range);
+    const std::int32_t cy0 = chunk_of(std::int64_t{y} - range), cy1 = chunk_of(std::int64_t{y} + range);
+    std::uint32_t lowest = 0;
+    for (std::int32_t cy = cy0; cy <= cy1; ++cy)
+        for (std::int32_t cx = cx0; cx <= cx1; ++cx)
+            for (std::uint16_t id : chunks[static_cast<std::size_t>(cy * chunks_per_side + cx)]) {
+                if (lowest != 0 && id >= lowest) continue;
+                const Item* item = table.find(id);
+                if (!item || item->grid_cell < 0 || item->shape != shape) continue;
+                if (quality >= 0 && item->quality != quality) continue;
+                const std::int64_t dx = static_cast<std::int64_t>(item->x) - x;
+                const std::int64_t dy = static_cast<std::int64_t>(item->y) - y;
+                if (std::max(dx, -dx) <= range && std::max(dy, -dy) <= range) lowest = id;
+            }
+    return lowest != 0 ? table.find(lowest) : nullptr;
 }
 
 std::vector<std::uint32_t> maps_with_items(const GameData& game_data) {

@@ -54,4 +54,10 @@ void ObjectTable::load_ids(SaveReader& in) {
     m_item_ids.free_unclaimed(1, slot_count, [&](std::uint32_t id) { return id != reserved_id && !find(id); });
 }
 
+void ObjectTable::skip_ids(SaveReader& in) {
+    IdAllocator passed;
+    passed.load(in);
+    passed.load(in);
+}
+
 }  // namespace vr

@@ -84,6 +84,9 @@ public:
     // states that placing them left. Every id without an object that its allocator marks used (666
     // excepted) is then freed, so that the queues offer it again. Damage shows as the reader's bad flag.
     void load_ids(SaveReader& in);
+    // Consumes what save_ids wrote, checked as load_ids checks it, and changes no table: a load
+    // passes the ids first and reads them again once its objects stand in their slots.
+    static void skip_ids(SaveReader& in);
 
 private:
     IdAllocator& allocator_for(std::uint32_t id) { return id <= last_actor_id ? m_actor_ids : m_item_ids; }

@@ -2,8 +2,11 @@
 // records, the map records and the world layout mark, with the sound player's record inside the
 // first.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <span>
 #include <sstream>
+#include <string_view>
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/save_reader.h"
@@ -58,6 +61,41 @@ void read_generator(SaveReader& in, std::mt19937& rng) {
     }
     rng = parsed;
 }
+
+// Records laid out in a block on the stack and appended to the image a block at a time: the objects
+// of a large world go out by the ten thousand, and growing the image record by record would cost
+// more than their fields. `flush` before anything else is written to the image.
+class RecordBlock {
+public:
+    explicit RecordBlock(SaveWriter& out) : m_out(out) {}
+    RecordBlock(const RecordBlock&) = delete;
+    RecordBlock& operator=(const RecordBlock&) = delete;
+    ~RecordBlock() { flush(); }
+
+    // Room for the next `count` bytes, to be filled through the cursor before the next call.
+    SaveFields room(std::size_t count) {
+        if (m_block.size() - m_used < count) flush();
+        if (count > m_block.size()) return m_out.extend(count);
+        const SaveFields at(m_block.data() + m_used);
+        m_used += count;
+        return at;
+    }
+    // As SaveWriter::put_string writes it.
+    void put_string(std::string_view text) {
+        SaveFields at = room(4 + text.size());
+        at.put_u32(static_cast<std::uint32_t>(text.size()));
+        for (char c : text) at.put_u8(static_cast<std::uint8_t>(c));
+    }
+    void flush() {
+        m_out.put_bytes(std::span<const std::uint8_t>(m_block.data(), m_used));
+        m_used = 0;
+    }
+
+private:
+    SaveWriter& m_out;
+    std::array<std::uint8_t, 16384> m_block;
+    std::size_t m_used = 0;
+};
 
 }  // namespace
 
@@ -183,11 +221,14 @@ void World::load_world_state(SaveReader& in, std::uint32_t version) {
 void World::save_objects(SaveWriter& out) const {
     objects.save_ids(out);
     out.put_u32(static_cast<std::uint32_t>(objects.object_count()));
+    RecordBlock block(out);
     for (std::uint32_t id = 1; id < objects.size(); ++id) {
         const Item* item = objects.find(id);
         if (!item) continue;
         const Actor* actor = item->as_actor();
-        SaveRun<object_min_bytes + 2> fields;
+        // The object's fields, its contents and a character's fields up to the name: one record.
+        const std::size_t contents = item->contents.size();
+        SaveFields fields = block.room(object_min_bytes + 2 * contents + (actor ? actor_fixed_bytes : 0));
         fields.put_u16(static_cast<std::uint16_t>(id));
         fields.put_flag(actor != nullptr);
         fields.put_u16(item->shape);
@@ -203,83 +244,87 @@ void World::save_objects(SaveWriter& out) const {
         fields.put_u16(item->parent);
         fields.put_u16(item->gravity_pid);
         fields.put_flag(item->hatched != 0);
-        fields.put_u32(static_cast<std::uint32_t>(item->contents.size()));
-        out.put_bytes(fields.bytes());
-        for (std::uint16_t c : item->contents) out.put_u16(c);
+        fields.put_u32(static_cast<std::uint32_t>(contents));
+        fields.put_u16s(item->contents);
         if (!actor) continue;
-        SaveRun<actor_fixed_bytes> stats;
-        stats.put_u16(actor->strength);
-        stats.put_u16(actor->dexterity);
-        stats.put_u16(actor->intelligence);
-        stats.put_u16(actor->hit_points);
-        stats.put_u16(actor->mana);
-        stats.put_u8(actor->direction);
-        stats.put_u16(actor->last_anim);
-        stats.put_u16(actor->dir_at_load);
-        stats.put_u8(actor->alignment);
-        stats.put_u8(actor->enemy_alignment);
-        stats.put_u8(actor->npc_byte);
-        stats.put_u32(actor->actor_flags);
-        stats.put_u16(actor->target);
-        stats.put_u16(actor->foe);
-        stats.put_u16(actor->activity);
-        out.put_bytes(stats.bytes());
-        out.put_string(actor->name);
+        fields.put_u16(actor->strength);
+        fields.put_u16(actor->dexterity);
+        fields.put_u16(actor->intelligence);
+        fields.put_u16(actor->hit_points);
+        fields.put_u16(actor->mana);
+        fields.put_u8(actor->direction);
+        fields.put_u16(actor->last_anim);
+        fields.put_u16(actor->dir_at_load);
+        fields.put_u8(actor->alignment);
+        fields.put_u8(actor->enemy_alignment);
+        fields.put_u8(actor->npc_byte);
+        fields.put_u32(actor->actor_flags);
+        fields.put_u16(actor->target);
+        fields.put_u16(actor->foe);
+        fields.put_u16(actor->activity);
+        block.put_string(actor->name);
     }
+    block.flush();
     out.put_u32(static_cast<std::uint32_t>(ether.size()));
-    for (std::uint16_t id : ether) out.put_u16(id);
+    out.extend(2 * ether.size()).put_u16s(ether);
 }
 
 bool World::load_objects(SaveReader& in) {
     // The allocators come first but can only be applied once the objects stand in their slots: skip
-    // them now through a scratch table, and read them again from here afterwards.
+    // them now, and read them again from here afterwards.
     const SaveReader at_ids = in;
-    {
-        auto scratch = std::make_unique<ObjectTable>();
-        scratch->load_ids(in);
-    }
+    ObjectTable::skip_ids(in);
     const std::uint32_t count = in.read_u32();
     if (!in.check_count(count, object_min_bytes)) return false;
     for (std::uint32_t n = 0; n < count; ++n) {
-        const std::uint16_t id = in.read_u16();
-        const bool is_actor = in.read_flag();
+        // Each record's fixed fields are checked against the end once and then read at once.
+        const std::uint8_t* record = in.take(object_min_bytes);
+        if (!record) return false;
+        SavedFields fields(record);
+        const std::uint16_t id = fields.read_u16();
+        const bool is_actor = fields.read_flag();
         std::unique_ptr<Item> item = is_actor ? std::make_unique<Actor>() : std::make_unique<Item>();
-        item->shape = in.read_u16();
-        item->frame = in.read_u16();
-        const SavePoint at = in.read_point();
-        item->x = at.x;
-        item->y = at.y;
-        item->z = at.z;
-        item->flags = in.read_u16();
-        item->ext_flags = in.read_u16() & ~item_ext_flag::listed;  // the map records list it again
-        item->quality = in.read_u16();
-        item->npcnum = in.read_u8();
-        item->mapnum = in.read_u8();
-        item->origin = in.read_u8();
-        item->valid = in.read_u8();
-        item->parent = in.read_u16();
-        item->gravity_pid = in.read_u16();
-        item->hatched = in.read_flag() ? 1 : 0;
-        const std::uint32_t contents = std::min(in.read_u32(), max_contents);
+        item->shape = fields.read_u16();
+        item->frame = fields.read_u16();
+        item->x = fields.read_i32();
+        item->y = fields.read_i32();
+        item->z = fields.read_i32();
+        item->flags = fields.read_u16();
+        item->ext_flags = fields.read_u16() & ~item_ext_flag::listed;  // the map records list it again
+        item->quality = fields.read_u16();
+        item->npcnum = fields.read_u8();
+        item->mapnum = fields.read_u8();
+        item->origin = fields.read_u8();
+        item->valid = fields.read_u8();
+        item->parent = fields.read_u16();
+        item->gravity_pid = fields.read_u16();
+        item->hatched = fields.read_flag() ? 1 : 0;
+        const std::uint32_t contents = std::min(fields.read_u32(), max_contents);
         if (!in.check_count(contents, 2)) return false;
-        item->contents.reserve(contents);
-        for (std::uint32_t c = 0; c < contents; ++c) item->contents.push_back(in.read_u16());
+        if (contents != 0) {
+            SavedFields ids(in.take(2 * std::size_t{contents}));
+            item->contents.resize(contents);
+            for (std::uint16_t& c : item->contents) c = ids.read_u16();
+        }
         if (Actor* actor = item->as_actor()) {
-            actor->strength = in.read_u16();
-            actor->dexterity = in.read_u16();
-            actor->intelligence = in.read_u16();
-            actor->hit_points = in.read_u16();
-            actor->mana = in.read_u16();
-            actor->direction = in.read_u8();
-            actor->last_anim = in.read_u16();
-            actor->dir_at_load = in.read_u16();
-            actor->alignment = in.read_u8();
-            actor->enemy_alignment = in.read_u8();
-            actor->npc_byte = in.read_u8();
-            actor->actor_flags = in.read_u32();
-            actor->target = in.read_u16();
-            actor->foe = in.read_u16();
-            actor->activity = in.read_u16();
+            const std::uint8_t* stats = in.take(actor_fixed_bytes);
+            if (!stats) return false;
+            SavedFields at(stats);
+            actor->strength = at.read_u16();
+            actor->dexterity = at.read_u16();
+            actor->intelligence = at.read_u16();
+            actor->hit_points = at.read_u16();
+            actor->mana = at.read_u16();
+            actor->direction = at.read_u8();
+            actor->last_anim = at.read_u16();
+            actor->dir_at_load = at.read_u16();
+            actor->alignment = at.read_u8();
+            actor->enemy_alignment = at.read_u8();
+            actor->npc_byte = at.read_u8();
+            actor->actor_flags = at.read_u32();
+            actor->target = at.read_u16();
+            actor->foe = at.read_u16();
+            actor->activity = at.read_u16();
             actor->name = in.read_string();
         }
         item->objid = id;
@@ -291,7 +336,8 @@ bool World::load_objects(SaveReader& in) {
     const std::uint32_t ether_count = std::min(in.read_u32(), max_ether);
     if (!in.check_count(ether_count, 2)) return false;
     ether.clear();
-    for (std::uint32_t i = 0; i < ether_count; ++i) ether.push_back(in.read_u16());
+    SavedFields ether_ids(in.take(2 * std::size_t{ether_count}));
+    for (std::uint32_t i = 0; i < ether_count; ++i) ether.push_back(ether_ids.read_u16());
     return !in.bad();
 }
 
@@ -304,7 +350,7 @@ void World::save_map_records(SaveWriter& out) const {
         out.put_zeros(count_bytes * static_cast<std::size_t>(cell - next));
         const std::vector<std::uint16_t>& chunk = map.chunks[static_cast<std::size_t>(cell)];
         out.put_u32(static_cast<std::uint32_t>(chunk.size()));
-        for (std::uint16_t id : chunk) out.put_u16(id);
+        out.extend(2 * chunk.size()).put_u16s(chunk);
         next = cell + 1;
     });
     out.put_zeros(count_bytes * static_cast<std::size_t>(CurrentMap::chunk_count - next));
@@ -321,6 +367,7 @@ bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
     map.clear(map_number);
     // The ids of every chunk, listed at once; each goes to the chunk of its point.
     std::vector<std::uint16_t> ids;
+    ids.reserve(objects.object_count());
     constexpr auto chunks = static_cast<std::size_t>(CurrentMap::chunk_count);
     for (std::size_t c = 0; c < chunks && !in.bad(); ++c) {
         // Most chunks are empty: their zero counts are passed at once.
@@ -328,7 +375,10 @@ bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
         if (c == chunks) break;
         const std::uint32_t count = in.read_u32();
         if (!in.check_count(count, 2)) break;
-        for (std::uint32_t i = 0; i < count; ++i) ids.push_back(in.read_u16());
+        SavedFields chunk(in.take(2 * std::size_t{count}));
+        const std::size_t listed = ids.size();
+        ids.resize(listed + count);
+        for (std::size_t i = listed; i < ids.size(); ++i) ids[i] = chunk.read_u16();
     }
     map.list_items(ids);
     const std::vector<std::uint8_t> mask = in.read_bytes();

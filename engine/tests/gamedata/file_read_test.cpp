@@ -1,6 +1,7 @@
 #include "gamedata/file_read.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -36,6 +37,10 @@ TEST(FileRead, NothingOrAFolderIsMissing) {
     EXPECT_EQ(read_file_capped((dir.path() / "none").string(), 100, out), FileRead::missing);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(read_file_capped((dir.path() / "folder").string(), 100, out), FileRead::missing);
+    // A pipe with no writer is no file either, and is not waited on.
+    const std::string pipe = (dir.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(read_file_capped(pipe, 100, out), FileRead::missing);
 }
 
 TEST(FileRead, ErrorTextsNameTheFile) {

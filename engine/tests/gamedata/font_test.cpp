@@ -53,6 +53,13 @@ TEST(Font, MetricsFromTheShape) {
     for (auto [number, adjustment] : adjustments) {
         EXPECT_EQ(TestFont(number).font.line_adjustment(), adjustment) << number;
     }
+    // The glyphs decode on first use: a copy taken before, first asked for one glyph, measures alike.
+    TestFont unused(0);
+    const Font copy = unused.font;
+    EXPECT_EQ(copy.glyph_width('i'), 1);
+    EXPECT_EQ(copy.height(), 10);
+    EXPECT_EQ(copy.y_offset(), 9);
+    EXPECT_EQ(copy.line_spacing(), 9);
 }
 
 TEST(Font, DrawsGlyphsOneAfterAnother) {

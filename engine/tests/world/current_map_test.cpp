@@ -296,6 +296,10 @@ TEST(CurrentMapLookups, FindShapeNearTakesTheLowestIdNotTheNearest) {
     EXPECT_EQ(map.find_shape_near(shape::cup, -1, 1000, 1000, 100)->objid, far);
     EXPECT_EQ(map.find_shape_near(shape::cup, 3, 1000, 1000, 100), nullptr);
     EXPECT_EQ(map.find_shape_near(shape::cup, -1, 1000, 1000, 50)->objid, far + 1);
+    // A square reaching past the grid's edge still finds what lies at the edge.
+    const std::uint16_t edge = place(map, shape::cup, 32767, 0);
+    EXPECT_EQ(map.find_shape_near(shape::cup, -1, 32700, 40, 100)->objid, edge);
+    EXPECT_EQ(map.find_shape_near(shape::cup, -1, 1000, 1000, -1), nullptr);
 }
 
 TEST(MapsWithItems, MapsFromOneWhoseFixedEntryIsLargerThan255Bytes) {
