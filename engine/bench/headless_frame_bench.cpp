@@ -171,14 +171,28 @@ void BM_ShownFrames(benchmark::State& state) {
     }
 }
 
-// Blows that landed on the combat channel since its line `after`; moves `after` to the newest.
-std::int64_t blows_since(const World& world, std::int32_t& after) {
+// What the combat channel told since its line `after`: the blows that landed and the kills. Moves
+// `after` to the newest line.
+struct FightNews {
+    std::int64_t blows = 0, deaths = 0;
+};
+FightNews news_since(const World& world, std::int32_t& after) {
     const std::deque<FeedEntry>& lines = world.messages.channels[feed_channel::combat];
-    std::int64_t blows = 0;
-    for (auto it = lines.rbegin(); it != lines.rend() && it->serial > after; ++it)
-        blows += it->kind == feed_kind::hit || it->kind == feed_kind::special;
+    FightNews news;
+    for (auto it = lines.rbegin(); it != lines.rend() && it->serial > after; ++it) {
+        news.blows += it->kind == feed_kind::hit || it->kind == feed_kind::special;
+        news.deaths += it->kind == feed_kind::death;
+    }
     after = world.messages.serials[feed_channel::combat];
-    return blows;
+    return news;
+}
+
+// Decodes every frame of every shape, as a long game would have by the time its fights are steady:
+// the first sight of a frame (a ghoul's fall, its corpse) decodes it once and keeps it.
+void decode_all_frames(const ShapeArchive& shapes) {
+    for (std::uint32_t n = 0; n < shapes.count(); ++n)
+        if (const Shape* shape = shapes.shape(n))
+            for (std::uint32_t f = 0; f < shape->frame_count(); ++f) shape->frame(f);
 }
 
 // Frames of the fight sample as it starts with default settings. The Avatar falls early in its
@@ -192,8 +206,9 @@ void BM_HeadlessFightFrames(benchmark::State& state) {
 // Five ghouls come round the Avatar, whom god mode keeps standing: blows land every few frames for
 // as long as the benchmark runs. With `turns` the fight is turn-based at the fastest turn speed (a
 // round plays its fighters one at a time, each walking up and playing its blow) and the program's
-// own AI plays every side. Fails when a steady frame allocates, or when fewer than one blow in 20
-// frames lands in the timed frames (the scene would not be the busy fight its name says).
+// own AI plays every side, so ghouls fall now and then. Fails when a steady frame (one without a
+// kill) allocates, or when fewer than one blow in 20 frames lands in the timed frames (the scene
+// would not be the busy fight its name says). A kill's allocations are shown as `allocs_per_kill`.
 constexpr const char* ghouls_round =
     "2:debug:god;5:spawn:119,128,0;5:spawn:119,-128,0;5:spawn:119,0,128;5:spawn:119,0,-128;"
     "5:spawn:119,128,128";
@@ -217,17 +232,29 @@ void BM_BusyFightFrames(benchmark::State& state) {
     const std::deque<FeedEntry>& log = world.messages.channels[feed_channel::combat];
     for (std::int32_t i = 0; i < 30000 && log.size() < MessageFeed::max_lines; i += 100) run.run_frames(100);
     run.run_frames(600);
+    decode_all_frames(run.app().game_data.shapes);
     std::int32_t after = world.messages.serials[feed_channel::combat];
-    std::int64_t blows = 0;
+    std::int64_t blows = 0, deaths = 0;
+    // A kill makes the corpse and its loot, which asks the heap: such a frame is an event of the
+    // fight, not one of its steady frames, and its allocations are counted apart.
+    std::size_t kill_allocations = 0;
     const std::size_t before = heap_allocations();
     for (auto _ : state) {
+        const std::size_t frame_start = heap_allocations();
         run.run_frames(1);
-        blows += blows_since(world, after);
+        const FightNews news = news_since(world, after);
+        blows += news.blows;
+        if (news.deaths != 0) {
+            deaths += news.deaths;
+            kill_allocations += heap_allocations() - frame_start;
+        }
     }
-    const std::size_t allocations = heap_allocations() - before;
+    const std::size_t all_allocations = heap_allocations() - before;
+    const std::size_t allocations = all_allocations - kill_allocations;
     const double frames = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["allocs_per_kill"] = deaths != 0 ? static_cast<double>(kill_allocations) / deaths : 0.0;
     state.counters["blows_per_frame"] = static_cast<double>(blows) / frames;
     char message[96];
     // Blows come every few frames, so the rate is judged only over a run long enough to hold some:

@@ -7,6 +7,10 @@ ObjectTable::ObjectTable() {
     // a table costs what its objects use and a long game never reallocates it.
     m_slots.reserve(slot_count);
     reset();
+    // Ids are freed in any order, each a run of its own until its neighbours follow: room for the
+    // most runs each range can split into keeps a long game from growing a queue in a frame.
+    m_item_ids.reserve_runs((last_item_id - first_item_id) / 2 + 1);
+    m_actor_ids.reserve_runs((last_actor_id - first_actor_id) / 2 + 1);
 }
 
 void ObjectTable::reset() {
