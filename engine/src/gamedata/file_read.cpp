@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -50,6 +53,34 @@ FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vecto
     ::close(fd);
     if (result != FileRead::ok) out.clear();
     return result;
+}
+
+bool file_holds(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return bytes.empty();
+    struct ::stat status {};
+    bool same = false;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        same = bytes.empty();
+    } else if (static_cast<std::uint64_t>(status.st_size) == bytes.size()) {
+        std::array<std::uint8_t, 64 * 1024> block;
+        std::size_t got = 0;
+        same = true;
+        while (same && got < bytes.size()) {
+            const ::ssize_t n = ::read(fd, block.data(), std::min(block.size(), bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            // A read that fails part way leaves the file as unreadable, which counts as empty.
+            if (n <= 0) {
+                same = false;
+                break;
+            }
+            const auto size = static_cast<std::size_t>(n);
+            same = std::memcmp(block.data(), bytes.data() + got, size) == 0;
+            got += size;
+        }
+    }
+    ::close(fd);
+    return same;
 }
 
 std::string file_read_error(FileRead result, std::string_view name, std::string_view what) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ enum class FileRead {
 // before allocating for it. Each caller names its cap after the largest file it can meet, so a
 // damaged or foreign file costs an error rather than memory. `out` is empty unless the result is ok.
 FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vector<std::uint8_t>& out);
+
+// True when the regular file at `path` holds exactly `bytes`; a file that cannot be read counts as
+// empty. The file is compared a block at a time and never held whole, and a size that differs
+// answers without reading it.
+bool file_holds(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The error text of a failed read, naming the file as `name` (the path, or the name the caller's
 // messages use): "missing <name>", "cannot read <name>", or "<name>: file too large", with " for "

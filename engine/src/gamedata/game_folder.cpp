@@ -115,9 +115,7 @@ void GameFolder::index() {
     for (const IndexedFile& entry : found) {
         const std::string own_path = resolve(entry.name);
         if (own_path.empty()) continue;
-        std::vector<std::uint8_t> own;
-        read_whole_file(own_path, own);  // unreadable counts as empty
-        if (own != entry.bytes) gamedat_differs = true;
+        if (!file_holds(own_path, entry.bytes)) gamedat_differs = true;
     }
     indexed = std::move(found);
 }

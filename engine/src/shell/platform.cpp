@@ -94,13 +94,12 @@ bool Platform::init(const PlatformConfig& config) {
         if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) m_audio_error = sdl().GetError();
     }
 
-    sdl().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, config.headless ? "1" : "0");
-    if (sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "controllers unavailable: %s\n", sdl().GetError());
-    } else if (const char* db = std::getenv("VOREN_CONTROLLER_DB"); db && *db) {
-        // A missing or broken mapping file only means fewer controllers are known.
-        if (SDL_RWops* file = sdl().RWFromFile(db, "rb")) sdl().GameControllerAddMappingsFromRW(file, 1);
-    }
+    // Opening controllers costs SDL its device watcher and its table of known mappings, a few
+    // milliseconds. A window is opened for a player, who may plug one in at any time; a headless run
+    // opens them when a controller database is named or a joystick is attached (see poll_events).
+    const char* db = std::getenv("VOREN_CONTROLLER_DB");
+    m_controllers_waiting = true;
+    if (!config.headless || (db && *db)) open_controllers();
 
     const WindowSize size = initial_window_size(config);
     Uint32 flags = 0;
@@ -131,7 +130,20 @@ bool Platform::init(const PlatformConfig& config) {
     return true;
 }
 
+void Platform::open_controllers() {
+    if (!m_controllers_waiting) return;
+    m_controllers_waiting = false;
+    sdl().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, m_config.headless ? "1" : "0");
+    if (sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "controllers unavailable: %s\n", sdl().GetError());
+    } else if (const char* db = std::getenv("VOREN_CONTROLLER_DB"); db && *db) {
+        // A missing or broken mapping file only means fewer controllers are known.
+        if (SDL_RWops* file = sdl().RWFromFile(db, "rb")) sdl().GameControllerAddMappingsFromRW(file, 1);
+    }
+}
+
 void Platform::shutdown() {
+    m_controllers_waiting = false;
     m_controllers.clear();
     m_audio_device.reset();
     m_audio_rate = 0;

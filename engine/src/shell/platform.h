@@ -99,6 +99,8 @@ public:
     // Opens SDL joystick device `device_index` as a game controller and adds it to the list, unless
     // it has no controller mapping (logged), cannot be opened, or is open already.
     void open_controller(std::int32_t device_index);
+    // Opens SDL's controller subsystem once, when init left it waiting.
+    void open_controllers();
 
     // Switches between windowed and desktop fullscreen; nothing without a window.
     void toggle_fullscreen();
@@ -158,6 +160,7 @@ private:
     std::string m_audio_error;
     AudioCallback m_audio_callback;
     std::vector<OpenController> m_controllers;
+    bool m_controllers_waiting = false;  // SDL started, its controller subsystem not yet opened
 };
 
 // The 64 × 64 window icon as red, green, blue, alpha bytes, 256 bytes a row.

@@ -34,6 +34,9 @@ std::int32_t truncate_to_int(double v) {
 
 void Platform::poll_events(std::vector<InputEvent>& events) {
     if (m_config.no_video || !m_sdl_started) return;
+    // Before the controller subsystem is open SDL still counts the joysticks attached in process
+    // (its virtual ones); opening it then reports each as added, as a device plugged in would be.
+    if (m_controllers_waiting && sdl().NumJoysticks() > 0) open_controllers();
     SDL_Event event;
     while (sdl().PollEvent(&event)) translate(event, events);
 }

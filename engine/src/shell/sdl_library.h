@@ -17,7 +17,7 @@ namespace vr {
     X(RenderCopy) X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(UpdateTexture)                  \
     X(CreateRGBSurfaceWithFormatFrom) X(FreeSurface) X(OpenAudioDevice) X(PauseAudioDevice)            \
     X(CloseAudioDevice) X(PollEvent) X(GetModState) X(GetMouseState) X(IsGameController)               \
-    X(JoystickNameForIndex) X(JoystickInstanceID) X(GameControllerOpen) X(GameControllerClose)         \
+    X(NumJoysticks) X(JoystickNameForIndex) X(JoystickInstanceID) X(GameControllerOpen) X(GameControllerClose)         \
     X(GameControllerName) X(GameControllerGetJoystick) X(GameControllerAddMappingsFromRW) X(RWFromFile) \
     X(ShowSimpleMessageBox)
 // clang-format on

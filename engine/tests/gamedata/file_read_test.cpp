@@ -43,6 +43,33 @@ TEST(FileRead, NothingOrAFolderIsMissing) {
     EXPECT_EQ(read_file_capped(pipe, 100, out), FileRead::missing);
 }
 
+// Compared a block at a time: a difference in the last byte after a whole block still counts, and
+// a missing file or a folder holds the empty bytes only.
+TEST(FileRead, FileHoldsComparesEveryByte) {
+    kit::TempDir dir;
+    std::vector<std::uint8_t> long_bytes(64 * 1024 + 5, 7);
+    const std::string long_file = dir.write("long.bin", long_bytes).string();
+    const std::string empty = dir.write("empty.bin", {}).string();
+    fs::create_directories(dir.path() / "folder");
+    std::vector<std::uint8_t> last_differs = long_bytes;
+    last_differs.back() = 8;
+    const std::vector<std::uint8_t> shorter(long_bytes.begin(), long_bytes.end() - 1);
+    const std::string none = (dir.path() / "none").string();
+    const std::string folder = (dir.path() / "folder").string();
+    struct Case {
+        const std::string& path;
+        std::vector<std::uint8_t> bytes;
+        bool holds;
+    };
+    const Case cases[] = {
+        {long_file, long_bytes, true},   {long_file, last_differs, false}, {long_file, shorter, false},
+        {long_file, {}, false},          {empty, {}, true},                {empty, {7}, false},
+        {none, {}, true},                {none, {7}, false},               {folder, {}, true},
+        {folder, {7}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(file_holds(c.path, c.bytes), c.holds) << c.path << " " << c.bytes.size();
+}
+
 TEST(FileRead, ErrorTextsNameTheFile) {
     struct Case {
         FileRead result;

@@ -251,5 +251,29 @@ TEST_F(PlatformEvents, ControllersComeAndGo) {
     SDL_JoystickDetachVirtual(index);
 }
 
+// A headless run opens SDL's controller subsystem only once a joystick is attached, and the
+// controller attached before it opened is still reported and opened.
+TEST(HeadlessControllers, OpenWhenAJoystickIsAttached) {
+    Platform platform;
+    PlatformConfig config;
+    config.headless = true;
+    config.audio = false;
+    ASSERT_TRUE(platform.init(config));
+    std::vector<InputEvent> events;
+    platform.poll_events(events);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+
+    const int index = kit::attach_virtual_pad("Late Pad");
+    ASSERT_GE(index, 0) << SDL_GetError();
+    platform.poll_events(events);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, kInputControllerAdded);
+    EXPECT_STREQ(events[0].name, "Late Pad");
+    EXPECT_EQ(platform.controller_instances().size(), 1u);
+    SDL_JoystickDetachVirtual(index);
+}
+
 }  // namespace
 }  // namespace vr
