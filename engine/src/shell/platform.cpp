@@ -101,6 +101,14 @@ bool Platform::init(const PlatformConfig& config) {
     m_controllers_waiting = true;
     if (!config.headless || (db && *db)) open_controllers();
 
+    // Nobody sees a headless run's window, and SDL's hidden one with its software renderer cost a
+    // frame buffer of the window's size: the run goes on as if it had that window, at its first size.
+    // A run given a window size keeps its hidden window, so that its pictures can be presented.
+    if (config.headless && !(config.window_width > 0 && config.window_height > 0)) {
+        m_window_stand_in = true;
+        return true;
+    }
+
     const WindowSize size = initial_window_size(config);
     Uint32 flags = 0;
     if (config.headless)
@@ -144,6 +152,7 @@ void Platform::open_controllers() {
 
 void Platform::shutdown() {
     m_controllers_waiting = false;
+    m_window_stand_in = false;
     m_controllers.clear();
     m_audio_device.reset();
     m_audio_rate = 0;
@@ -165,6 +174,7 @@ std::uint64_t Platform::ticks() const {
 WindowSize Platform::output_size() const {
     int w = 0, h = 0;
     if (m_renderer && sdl().GetRendererOutputSize(m_renderer.get(), &w, &h) == 0) return {w, h};
+    if (m_window_stand_in) return initial_window_size(m_config);
     if (m_config.window_width > 0 && m_config.window_height > 0)
         return {m_config.window_width, m_config.window_height};
     return {m_config.game_width, m_config.game_height};
@@ -178,7 +188,7 @@ ViewLayout Platform::output_layout() const {
 }
 
 std::int32_t Platform::integer_scale(std::int32_t limit) const {
-    if (!m_renderer && !(m_config.window_width > 0 && m_config.window_height > 0)) return 1;
+    if (!m_renderer && !m_window_stand_in && !(m_config.window_width > 0 && m_config.window_height > 0)) return 1;
     const std::int32_t game_w = m_config.game_width < 2 ? 1 : m_config.game_width;
     const std::int32_t scale = output_layout().w / game_w;
     return std::clamp(scale, 1, std::max(limit, 1));

@@ -43,7 +43,9 @@ public:
     ~Platform();
 
     // Sets SDL up for `config`: video with window and renderer (an accelerated renderer with vertical
-    // sync, else the software renderer), the audio subsystem when asked, and controller support. SDL
+    // sync, else the software renderer; a headless run opens them hidden and only when it is given
+    // a window size), the audio subsystem when
+    // asked, and controller support. SDL
     // is loaded here, and not at all without video. False when the program cannot run: SDL cannot be
     // loaded ("window: cannot load SDL: REASON"), or SDL, the window or the renderer failed, and the
     // run is not headless. A headless run goes on with what could be made. Failures are logged.
@@ -56,15 +58,16 @@ public:
     // Milliseconds since `init`, from the engine's own clock (a run without video loads no SDL).
     std::uint64_t ticks() const;
 
-    // The output size: the renderer's (in physical pixels), else the configured window size when
-    // both sides are above 0, else the game size.
+    // The output size: the renderer's (in physical pixels), else a headless run's window size as it
+    // would first open, else the configured window size when both sides are above 0, else the game
+    // size.
     WindowSize output_size() const;
 
     // Where the game picture and the side panel lie in the current output.
     ViewLayout output_layout() const;
 
     // The whole factor (1 to `limit`, a limit below 1 counting as 1) by which the game picture is
-    // enlarged in the output; 1 without a renderer and without a configured window size.
+    // enlarged in the output; 1 without a renderer, a headless run's window size or a configured one.
     std::int32_t integer_scale(std::int32_t limit) const;
 
     // Shows one frame: `frame` (frame_w × frame_h pixels 0xAARRGGBB, rows without gaps) in the
@@ -161,6 +164,7 @@ private:
     AudioCallback m_audio_callback;
     std::vector<OpenController> m_controllers;
     bool m_controllers_waiting = false;  // SDL started, its controller subsystem not yet opened
+    bool m_window_stand_in = false;      // headless: no window, its first size stands in for it
 };
 
 // The 64 × 64 window icon as red, green, blue, alpha bytes, 256 bytes a row.

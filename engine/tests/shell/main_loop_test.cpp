@@ -102,16 +102,9 @@ TEST_F(MainLoop, HeadlessRunDrawsItsPicturesButPresentsNone) {
     // The picture was drawn for the shot ...
     ASSERT_EQ(app.frame.size(), 320u * 200u);
     EXPECT_NE(std::count(app.frame.begin(), app.frame.end(), 0xFF000000u), 320 * 200);
-    // ... while the hidden window's output stayed as it was made: black.
-    ASSERT_NE(app.platform.renderer(), nullptr);
-    const WindowSize out = app.platform.output_size();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(out.width) * out.height, 0x12345678u);
-    ASSERT_EQ(SDL_RenderReadPixels(app.platform.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                   out.width * 4),
-              0)
-        << SDL_GetError();
-    EXPECT_EQ(
-        std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; }), 0);
+    // ... while no window was made to present it in.
+    EXPECT_EQ(app.platform.window(), nullptr);
+    EXPECT_EQ(app.platform.renderer(), nullptr);
 }
 
 TEST_F(MainLoop, PeriodicShotsAreNumberedAndEnlarged) {

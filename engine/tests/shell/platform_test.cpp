@@ -98,14 +98,39 @@ TEST(PlatformWindow, PanelSitsRightOfThePicture) {
 }
 
 TEST(PlatformWindow, HeadlessWindowIsHidden) {
-    PlatformConfig c;
+    PlatformConfig c = window_config(640, 400);
     c.headless = true;
     c.audio = false;
     Platform p;
     ASSERT_TRUE(p.init(c));
     ASSERT_NE(p.window(), nullptr);
     EXPECT_NE(SDL_GetWindowFlags(p.window()) & SDL_WINDOW_HIDDEN, 0u);
+    EXPECT_EQ(p.output_size(), (WindowSize{640, 400}));
     EXPECT_FALSE(p.open_audio(44100, [](std::int16_t*, std::int32_t) {}));
+}
+
+// Without a window size a headless run opens no window at all, and measures its output as the
+// window it would have opened.
+TEST(PlatformWindow, HeadlessWithoutAWindowSizeStandsInForTheWindow) {
+    PlatformConfig c;
+    c.headless = true;
+    c.audio = false;
+    c.scale = 3;
+    Platform p;
+    ASSERT_TRUE(p.init(c));
+    EXPECT_EQ(p.window(), nullptr);
+    EXPECT_EQ(p.renderer(), nullptr);
+    EXPECT_EQ(p.output_size(), initial_window_size(c));
+    EXPECT_EQ(p.integer_scale(4), 3);
+    EXPECT_EQ(p.integer_scale(2), 2);
+    // Events still come through SDL.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    std::vector<InputEvent> events;
+    p.poll_events(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, kInputQuit);
 }
 
 TEST(PlatformWindow, NoVideoMakesNothing) {
