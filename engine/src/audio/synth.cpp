@@ -1,9 +1,13 @@
 #include "audio/synth.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vr {
 
@@ -79,6 +83,82 @@ int frames_below(double position, double limit, double ratio, int frames) {
     return n >= frames ? frames : static_cast<int>(n);
 }
 
+// A position that a constant step moves within one binade of doubles (between two powers of two)
+// moves by one and the same rounded step every frame: each sum rounds to the binade's grid, on
+// which the start lies. Counted in units of that grid's spacing the positions are then a start
+// plus a multiple of the step, exact in 64-bit integers, so every frame's index and fraction come
+// from its own count without waiting for the sum before it, and match the sums bit for bit.
+struct GridSteps {
+    std::int64_t start = 0, step = 0;  // in grid units
+    int fraction_bits = 0;             // grid units below 1
+    double unit = 0;                   // the grid's spacing, 2^-fraction_bits
+};
+
+// The grid of `frames` steps of `ratio` from `position`, or false when the position is below 1, a
+// sum would leave the binade or the step falls half-way between two grid points (which rounds
+// to even, by the position).
+bool grid_steps(double position, double ratio, int frames, GridSteps& g) {
+    if (!(position >= 1) || !(ratio > 0)) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(position);
+    const int biased = static_cast<int>(bits >> 52);  // 1023 and up: position >= 1
+    constexpr int kLastWhole = 1075;                  // from 2^52 up a double has no fraction
+    if (biased > kLastWhole) return false;
+    constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
+    g.fraction_bits = kLastWhole - biased;
+    g.unit = std::bit_cast<double>(static_cast<std::uint64_t>(biased - 52) << 52);
+    const double step = (position + ratio) - position;  // exact: both lie on the grid
+    const double rest = ratio - step;
+    if (rest == g.unit / 2 || rest == -g.unit / 2) return false;
+    g.start = static_cast<std::int64_t>((bits & kMantissa) | (kMantissa + 1));
+    g.step = static_cast<std::int64_t>(step / g.unit);
+    constexpr std::int64_t kBinadeEnd = std::int64_t{1} << 53;
+    return g.start + (frames + 1) * g.step + 2 < kBinadeEnd;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VR_GRID_AVX2 1
+// Interpolates `quads` × 4 frames on the grid into `row`, advancing `g.start`. A frame's two
+// samples are read as one pair; frames 0 and 2, 1 and 3 widen together and their halves part
+// into first and second samples in frame order. A fraction's bits become a double by taking the
+// exponent of 2^52. Written for AVX2 alone: the compiler's own lowering of these widenings goes
+// through the shuffle unit several times over.
+__attribute__((target("avx2"))) void interpolate_grid(const float* data, GridSteps& g, double* row, int quads) {
+    const std::int64_t step = g.step, at = g.start;
+    const __m256i mask = _mm256_set1_epi64x((std::int64_t{1} << g.fraction_bits) - 1);
+    const __m256i two52_bits = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d two52 = _mm256_set1_pd(0x1p52), unit = _mm256_set1_pd(g.unit), one = _mm256_set1_pd(1.0);
+    const __m256i shift = _mm256_set1_epi64x(g.fraction_bits);
+    const __m256i step4 = _mm256_set1_epi64x(4 * step);
+    __m256i counts = _mm256_setr_epi64x(at, at + step, at + 2 * step, at + 3 * step);
+    for (int n = 0; n < quads; ++n) {
+        __m256d fraction = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(counts, mask), two52_bits));
+        __m256d alpha = _mm256_mul_pd(_mm256_sub_pd(fraction, two52), unit);
+        alignas(32) std::int64_t index[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srlv_epi64(counts, shift));
+        counts = _mm256_add_epi64(counts, step4);
+        __m128 ac = _mm_castsi128_ps(_mm_loadu_si64(data + index[0]));
+        ac = _mm_loadh_pi(ac, reinterpret_cast<const __m64*>(data + index[2]));
+        __m128 bd = _mm_castsi128_ps(_mm_loadu_si64(data + index[1]));
+        bd = _mm_loadh_pi(bd, reinterpret_cast<const __m64*>(data + index[3]));
+        __m256d even = _mm256_cvtps_pd(ac), odd = _mm256_cvtps_pd(bd);
+        __m256d s0 = _mm256_unpacklo_pd(even, odd), s1 = _mm256_unpackhi_pd(even, odd);
+        __m256d s = _mm256_add_pd(_mm256_mul_pd(s0, _mm256_sub_pd(one, alpha)), _mm256_mul_pd(s1, alpha));
+        _mm256_storeu_pd(row + 4 * n, s);
+    }
+    g.start = at + 4 * step * quads;
+}
+
+bool grid_supported() {
+    static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return supported;
+}
+#else
+void interpolate_grid(const float*, GridSteps&, double*, int) {}
+bool grid_supported() {
+    return false;
+}
+#endif
+
 // Writes the voice's linearly interpolated samples into `row` from its position on, advancing
 // it, until `frames` are made or the region ends; gives the frames made. Between the loop's
 // ends and the data's end the checks are left out; the frames at a bound take them one by one.
@@ -92,12 +172,20 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     if (looping)
         limit = std::min(limit, ratio <= 1 ? static_cast<double>(v.loop_end) : v.loop_end + 1.0 - ratio);
     double position = v.position;
+    const bool grid_ok = grid_supported();
     int i = 0;
     while (i < frames && position < end) {
         // Four frames at a time, then two; a position here lies below the data's length, which a
         // RIFF file keeps below 2^31 values, and is not negative: an index read as unsigned needs
         // no widening of its sign.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
+        GridSteps grid;
+        if (grid_ok && fast_end - i >= 4 && grid_steps(position, ratio, fast_end - i, grid)) {
+            const int quads = (fast_end - i) / 4;
+            interpolate_grid(data, grid, row + i, quads);
+            i += 4 * quads;
+            position = static_cast<double>(grid.start) * grid.unit;
+        }
         for (; i + 3 < fast_end; i += 4) {
             const double p1 = position + ratio, p2 = p1 + ratio, p3 = p2 + ratio;
             Quad at{position, p1, p2, p3};
