@@ -254,13 +254,45 @@ template <int K>
         z1[k] = Quad{f[0]->z1, f[1]->z1, f[2]->z1, f[3]->z1};
         z2[k] = Quad{f[0]->z2, f[1]->z2, f[2]->z2, f[3]->z2};
     }
-    for (int i = 0; i < frames; ++i)
+    auto step = [&](int k, Quad& s) {
+        Quad o = s * a0[k] + z1[k];
+        z1[k] = s * a1[k] + z2[k] - b1[k] * o;
+        z2[k] = s * a0[k] - b2[k] * o;
+        s = o;
+    };
+    // Four frames of four rows are read as four vectors and turned into the four frames' vectors
+    // of the rows (a transposition, its own inverse), and written back the same way.
+    auto transpose = [](Quad* q) {
+        Quad t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 2, 6), t1 = __builtin_shufflevector(q[0], q[1], 1, 5, 3, 7);
+        Quad t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 2, 6), t3 = __builtin_shufflevector(q[2], q[3], 1, 5, 3, 7);
+        q[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), q[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        q[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7), q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    };
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        Quad q[K][4];
+#pragma GCC unroll 4
+        for (int k = 0; k < K; ++k) {
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) std::memcpy(&q[k][j], rows[4 * k + j] + i, sizeof(Quad));
+            transpose(q[k]);
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+#pragma GCC unroll 4
+            for (int k = 0; k < K; ++k) step(k, q[k][j]);
+#pragma GCC unroll 4
+        for (int k = 0; k < K; ++k) {
+            transpose(q[k]);
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) std::memcpy(rows[4 * k + j] + i, &q[k][j], sizeof(Quad));
+        }
+    }
+    for (; i < frames; ++i)
         for (int k = 0; k < K; ++k) {
             double* const* r = rows + 4 * k;
-            Quad s{r[0][i], r[1][i], r[2][i], r[3][i]};
-            Quad o = s * a0[k] + z1[k];
-            z1[k] = s * a1[k] + z2[k] - b1[k] * o;
-            z2[k] = s * a0[k] - b2[k] * o;
+            Quad o{r[0][i], r[1][i], r[2][i], r[3][i]};
+            step(k, o);
             r[0][i] = o[0], r[1][i] = o[1], r[2][i] = o[2], r[3][i] = o[3];
         }
     for (int k = 0; k < K; ++k)
