@@ -110,7 +110,8 @@ bool grid_steps(double position, double ratio, int frames, GridSteps& g) {
     const double rest = ratio - step;
     if (rest == g.unit / 2 || rest == -g.unit / 2) return false;
     g.start = static_cast<std::int64_t>((bits & kMantissa) | (kMantissa + 1));
-    g.step = static_cast<std::int64_t>(step / g.unit);
+    const double per_unit = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + g.fraction_bits) << 52);
+    g.step = static_cast<std::int64_t>(step * per_unit);
     constexpr std::int64_t kBinadeEnd = std::int64_t{1} << 53;
     return g.start + (frames + 1) * g.step + 2 < kBinadeEnd;
 }
@@ -147,23 +148,15 @@ __attribute__((target("avx2"))) void interpolate_grid(const float* data, GridSte
     }
     g.start = at + 4 * step * quads;
 }
-
-bool grid_supported() {
-    static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return supported;
-}
 #else
 void interpolate_grid(const float*, GridSteps&, double*, int) {}
-bool grid_supported() {
-    return false;
-}
 #endif
 
 // Writes the voice's linearly interpolated samples into `row` from its position on, advancing
 // it, until `frames` are made or the region ends; gives the frames made. Between the loop's
 // ends and the data's end the checks are left out; the frames at a bound take them one by one.
-VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row,
-                               int frames) {
+template <bool kGrid>
+int interpolate_from(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row, int frames) {
     const float* data = samples.data();
     const std::size_t sample_count = samples.size();
     const bool looping = v.loop_start < v.loop_end;
@@ -172,7 +165,6 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     if (looping)
         limit = std::min(limit, ratio <= 1 ? static_cast<double>(v.loop_end) : v.loop_end + 1.0 - ratio);
     double position = v.position;
-    const bool grid_ok = grid_supported();
     int i = 0;
     while (i < frames && position < end) {
         // Four frames at a time, then two; a position here lies below the data's length, which a
@@ -180,7 +172,7 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
         // no widening of its sign.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
         GridSteps grid;
-        if (grid_ok && fast_end - i >= 4 && grid_steps(position, ratio, fast_end - i, grid)) {
+        if (kGrid && fast_end - i >= 4 && grid_steps(position, ratio, fast_end - i, grid)) {
             const int quads = (fast_end - i) / 4;
             interpolate_grid(data, grid, row + i, quads);
             i += 4 * quads;
@@ -236,6 +228,26 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
             __builtin_prefetch(data + at);
     }
     return i;
+}
+
+// The interpolation built for AVX2, with its grid steps inlined (flatten), and for the baseline,
+// without them; the renderer takes the one the processor runs.
+#ifdef VR_GRID_AVX2
+__attribute__((target("avx2"), flatten)) int interpolate_wide(SynthVoice& v, const std::vector<float>& samples,
+                                                              double ratio, double* row, int frames) {
+    return interpolate_from<true>(v, samples, ratio, row, frames);
+}
+#endif
+int interpolate_plain(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row, int frames) {
+    return interpolate_from<false>(v, samples, ratio, row, frames);
+}
+using Interpolation = int (*)(SynthVoice&, const std::vector<float>&, double, double*, int);
+Interpolation pick_interpolation() {
+#ifdef VR_GRID_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return interpolate_wide;
+#endif
+    return interpolate_plain;
 }
 
 // Runs the low-pass filters of 4 × K voices over their rows: each filter is a chain of dependent
@@ -306,6 +318,42 @@ VR_WIDE_CLONES void mix_row(const double* row, float left_gain, float right_gain
         left[i] += static_cast<float>(row[i] * left_gain);
         right[i] += static_cast<float>(row[i] * right_gain);
     }
+}
+
+typedef float FloatQuad __attribute__((vector_size(4 * sizeof(float))));
+
+// Adds `count` voices' rows (`stride` values apart) to the block's mix at their gains, four frames
+// at a time: the mix is read and written once for all of them, and each frame's sum still takes
+// the rows one after another, as mix_row would.
+VR_WIDE_CLONES void mix_rows(const double* rows, int stride, const float* left_gains, const float* right_gains,
+                             int count, int frames, float* left, float* right) {
+    constexpr int kMostRows = 8;
+    if (count > kMostRows) {
+        for (int k = 0; k < count; ++k)
+            mix_row(rows + k * stride, left_gains[k], right_gains[k], frames, left, right);
+        return;
+    }
+    Quad lg[kMostRows], rg[kMostRows];
+    for (int k = 0; k < count; ++k) lg[k] = Quad{} + left_gains[k], rg[k] = Quad{} + right_gains[k];
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        FloatQuad l, r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+        for (int k = 0; k < count; ++k) {
+            Quad x;
+            std::memcpy(&x, rows + k * stride + i, sizeof x);
+            l += __builtin_convertvector(x * lg[k], FloatQuad);
+            r += __builtin_convertvector(x * rg[k], FloatQuad);
+        }
+        std::memcpy(left + i, &l, sizeof l);
+        std::memcpy(right + i, &r, sizeof r);
+    }
+    for (; i < frames; ++i)
+        for (int k = 0; k < count; ++k) {
+            left[i] += static_cast<float>(rows[k * stride + i] * left_gains[k]);
+            right[i] += static_cast<float>(rows[k * stride + i] * right_gains[k]);
+        }
 }
 
 // Eight values side by side, for turning the mix into 16-bit frames.
@@ -884,6 +932,7 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         if (use_mod_lfo) step_lfo(v.mod_lfo);
         if (use_vib_lfo) step_lfo(v.vib_lfo);
 
+        static const Interpolation interpolate = pick_interpolation();
         made[k] = interpolate(v, samples, v.ratio, m_rows[k], frames);
     }
 
@@ -910,9 +959,12 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
     while (lane_count % 4) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
     if (lane_count > 0) kLowpassRuns[lane_count / 4 - 1](lanes, filters, frames);
 
-    // Into the mix in pool order, so that every frame's sum adds up as it always has.
+    // Into the mix in pool order, so that every frame's sum adds up as it always has; all at once
+    // unless a voice ended within the block.
+    const bool whole = std::all_of(made, made + count, [frames](int m) { return m == frames; });
+    if (whole) mix_rows(m_rows[0], kBlockFrames, left_gains, right_gains, count, frames, m_left, m_right);
     for (int k = 0; k < count; ++k) {
-        mix_row(m_rows[k], left_gains[k], right_gains[k], made[k], m_left, m_right);
+        if (!whole) mix_row(m_rows[k], left_gains[k], right_gains[k], made[k], m_left, m_right);
         SynthVoice& v = *group[k];
         double end = v.region->end;
         if (v.position >= end || v.volume_env.segment == VoiceEnvelope::kDone) v.preset_index = -1;
