@@ -112,8 +112,8 @@ bool grid_steps(double position, double ratio, int frames, GridSteps& g) {
     g.start = static_cast<std::int64_t>((bits & kMantissa) | (kMantissa + 1));
     const double per_unit = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + g.fraction_bits) << 52);
     constexpr std::int64_t kBinadeEnd = std::int64_t{1} << 53;
-    // A step of a binade or more (a damaged font's pitch) leaves it at once, and its count might
-    // not fit the integers.
+    // A step of a binade or more (a high note near the start of the data, a damaged font's pitch)
+    // leaves it at once, and its count might not fit the integers.
     if (!(step * per_unit < static_cast<double>(kBinadeEnd))) return false;
     g.step = static_cast<std::int64_t>(step * per_unit);
     return g.start + (frames + 1) * g.step + 2 < kBinadeEnd;
