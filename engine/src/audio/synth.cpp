@@ -32,14 +32,20 @@ bool sounding(const SynthVoice& v) {
            v.volume_env.segment <= VoiceEnvelope::kSustain;
 }
 
-void set_filter(VoiceLowpass& f, double ratio) {
-    double k = std::tan(kPi * ratio);
+void set_filter_tangent(VoiceLowpass& f, double k) {
     double norm = 1 / (1 + k * f.inverse_q + k * k);
     f.a0 = k * k * norm;
     f.a1 = 2 * f.a0;
     f.b1 = 2 * (k * k - 1) * norm;
     f.b2 = (1 - k * f.inverse_q + k * k) * norm;
 }
+
+void set_filter(VoiceLowpass& f, double ratio) {
+    set_filter_tangent(f, std::tan(kPi * ratio));
+}
+
+// Above this share of the rate the tangent bends too fast for the table's straight lines.
+constexpr double kTangentTableTop = 0.45;
 
 float timecents_per_key(float tc_per_key, float tc, int key) {
     double t = tc_per_key * (60 - key) + tc;
@@ -410,7 +416,7 @@ void Synth::set_up(float rate) {
     output_rate = rate > 0 ? rate : 44100;
     global_gain = kGlobalGain;
     voices.assign(kVoiceCount, SynthVoice{});
-    m_filter_cache.assign(kFilterCacheSize, FilterCoefficients{});
+    make_tangents();
     all_notes_off();
 }
 
@@ -523,28 +529,32 @@ void Synth::note_on(int channel, int key, float velocity) {
     }
 }
 
+void Synth::make_tangents() {
+    // Capacity for the most entries any rate has, so that a new rate allocates nothing.
+    m_tangents.reserve(static_cast<std::size_t>(13500 / kTangentStepCents) + 1);
+    m_tangents.clear();
+    m_tangents_rate = output_rate;
+    for (int i = 0;; ++i) {
+        double cents = i * kTangentStepCents;
+        double fr = kCentsBase * std::pow(2.0, cents / 1200) / output_rate;
+        if (cents > 13500 || fr > kTangentTableTop) break;
+        m_tangents.push_back(std::tan(kPi * fr));
+    }
+}
+
 void Synth::sweep_filter(VoiceLowpass& filter, double cutoff) {
-    auto compute = [&](VoiceLowpass& f) {
-        double fr = kCentsBase * std::pow(2.0, cutoff / 1200) / output_rate;
-        f.active = cutoff <= 13500 && fr < 0.499;
-        if (f.active) set_filter(f, fr);
-    };
-    if (m_filter_cache.size() != kFilterCacheSize) return compute(filter);
-    std::uint64_t c, q;
-    std::memcpy(&c, &cutoff, sizeof c);
-    std::memcpy(&q, &filter.inverse_q, sizeof q);
-    std::uint64_t h = (c ^ (q * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
-    static_assert((kFilterCacheSize & (kFilterCacheSize - 1)) == 0);
-    FilterCoefficients& e = m_filter_cache[(h >> 32) & (kFilterCacheSize - 1)];
-    // The same inputs give the same coefficients: a value found is the one the sums would give.
-    if (e.cutoff == cutoff && e.inverse_q == filter.inverse_q && e.rate == output_rate) {
-        filter.active = e.active;
-        if (e.active) filter.a0 = e.a0, filter.a1 = e.a1, filter.b1 = e.b1, filter.b2 = e.b2;
+    if (output_rate != m_tangents_rate) make_tangents();
+    double at = cutoff * (1 / kTangentStepCents);
+    if (at >= 0 && at < static_cast<double>(m_tangents.size()) - 1) {
+        auto i = static_cast<std::size_t>(at);
+        double k = m_tangents[i] + (m_tangents[i + 1] - m_tangents[i]) * (at - static_cast<double>(i));
+        filter.active = true;
+        set_filter_tangent(filter, k);
         return;
     }
-    compute(filter);
-    e.cutoff = cutoff, e.inverse_q = filter.inverse_q, e.rate = output_rate, e.active = filter.active;
-    e.a0 = filter.a0, e.a1 = filter.a1, e.b1 = filter.b1, e.b2 = filter.b2;
+    double fr = kCentsBase * std::pow(2.0, cutoff / 1200) / output_rate;
+    filter.active = cutoff <= 13500 && fr < 0.499;
+    if (filter.active) set_filter(filter, fr);
 }
 
 void Synth::set_pan(SynthVoice& v, float p) const {
