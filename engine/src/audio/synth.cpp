@@ -1,9 +1,13 @@
 #include "audio/synth.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vr {
 
@@ -28,14 +32,20 @@ bool sounding(const SynthVoice& v) {
            v.volume_env.segment <= VoiceEnvelope::kSustain;
 }
 
-void set_filter(VoiceLowpass& f, double ratio) {
-    double k = std::tan(kPi * ratio);
+void set_filter_tangent(VoiceLowpass& f, double k) {
     double norm = 1 / (1 + k * f.inverse_q + k * k);
     f.a0 = k * k * norm;
     f.a1 = 2 * f.a0;
     f.b1 = 2 * (k * k - 1) * norm;
     f.b2 = (1 - k * f.inverse_q + k * k) * norm;
 }
+
+void set_filter(VoiceLowpass& f, double ratio) {
+    set_filter_tangent(f, std::tan(kPi * ratio));
+}
+
+// Above this share of the rate the tangent bends too fast for the table's straight lines.
+constexpr double kTangentTableTop = 0.45;
 
 float timecents_per_key(float tc_per_key, float tc, int key) {
     double t = tc_per_key * (60 - key) + tc;
@@ -79,11 +89,83 @@ int frames_below(double position, double limit, double ratio, int frames) {
     return n >= frames ? frames : static_cast<int>(n);
 }
 
+// A position that a constant step moves within one binade of doubles (between two powers of two)
+// moves by one and the same rounded step every frame: each sum rounds to the binade's grid, on
+// which the start lies. Counted in units of that grid's spacing the positions are then a start
+// plus a multiple of the step, exact in 64-bit integers, so every frame's index and fraction come
+// from its own count without waiting for the sum before it, and match the sums bit for bit.
+struct GridSteps {
+    std::int64_t start = 0, step = 0;  // in grid units
+    int fraction_bits = 0;             // grid units below 1
+    double unit = 0;                   // the grid's spacing, 2^-fraction_bits
+};
+
+// The grid of `frames` steps of `ratio` from `position`, or false when the position is below 1, a
+// sum would leave the binade or the step falls half-way between two grid points (which rounds
+// to even, by the position).
+bool grid_steps(double position, double ratio, int frames, GridSteps& g) {
+    if (!(position >= 1) || !(ratio > 0)) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(position);
+    const int biased = static_cast<int>(bits >> 52);  // 1023 and up: position >= 1
+    constexpr int kLastWhole = 1075;                  // from 2^52 up a double has no fraction
+    if (biased > kLastWhole) return false;
+    constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
+    g.fraction_bits = kLastWhole - biased;
+    g.unit = std::bit_cast<double>(static_cast<std::uint64_t>(biased - 52) << 52);
+    const double step = (position + ratio) - position;  // exact: both lie on the grid
+    const double rest = ratio - step;
+    if (rest == g.unit / 2 || rest == -g.unit / 2) return false;
+    g.start = static_cast<std::int64_t>((bits & kMantissa) | (kMantissa + 1));
+    const double per_unit = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + g.fraction_bits) << 52);
+    constexpr std::int64_t kBinadeEnd = std::int64_t{1} << 53;
+    // A step of a binade or more (a high note near the start of the data, a damaged font's pitch)
+    // leaves it at once, and its count might not fit the integers.
+    if (!(step * per_unit < static_cast<double>(kBinadeEnd))) return false;
+    g.step = static_cast<std::int64_t>(step * per_unit);
+    return g.start + (frames + 1) * g.step + 2 < kBinadeEnd;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VR_GRID_AVX2 1
+// Interpolates `quads` × 4 frames on the grid into `row`, advancing `g.start`. A frame's two
+// samples are read as one pair; frames 0 and 2, 1 and 3 widen together and their halves part
+// into first and second samples in frame order. A fraction's bits become a double by taking the
+// exponent of 2^52. Written for AVX2 alone: the compiler's own lowering of these widenings goes
+// through the shuffle unit several times over.
+__attribute__((target("avx2"))) void interpolate_grid(const float* data, GridSteps& g, double* row, int quads) {
+    const std::int64_t step = g.step, at = g.start;
+    const __m256i mask = _mm256_set1_epi64x((std::int64_t{1} << g.fraction_bits) - 1);
+    const __m256i two52_bits = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d two52 = _mm256_set1_pd(0x1p52), unit = _mm256_set1_pd(g.unit), one = _mm256_set1_pd(1.0);
+    const __m256i shift = _mm256_set1_epi64x(g.fraction_bits);
+    const __m256i step4 = _mm256_set1_epi64x(4 * step);
+    __m256i counts = _mm256_setr_epi64x(at, at + step, at + 2 * step, at + 3 * step);
+    for (int n = 0; n < quads; ++n) {
+        __m256d fraction = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(counts, mask), two52_bits));
+        __m256d alpha = _mm256_mul_pd(_mm256_sub_pd(fraction, two52), unit);
+        alignas(32) std::int64_t index[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srlv_epi64(counts, shift));
+        counts = _mm256_add_epi64(counts, step4);
+        __m128 ac = _mm_castsi128_ps(_mm_loadu_si64(data + index[0]));
+        ac = _mm_loadh_pi(ac, reinterpret_cast<const __m64*>(data + index[2]));
+        __m128 bd = _mm_castsi128_ps(_mm_loadu_si64(data + index[1]));
+        bd = _mm_loadh_pi(bd, reinterpret_cast<const __m64*>(data + index[3]));
+        __m256d even = _mm256_cvtps_pd(ac), odd = _mm256_cvtps_pd(bd);
+        __m256d s0 = _mm256_unpacklo_pd(even, odd), s1 = _mm256_unpackhi_pd(even, odd);
+        __m256d s = _mm256_add_pd(_mm256_mul_pd(s0, _mm256_sub_pd(one, alpha)), _mm256_mul_pd(s1, alpha));
+        _mm256_storeu_pd(row + 4 * n, s);
+    }
+    g.start = at + 4 * step * quads;
+}
+#else
+void interpolate_grid(const float*, GridSteps&, double*, int) {}
+#endif
+
 // Writes the voice's linearly interpolated samples into `row` from its position on, advancing
 // it, until `frames` are made or the region ends; gives the frames made. Between the loop's
 // ends and the data's end the checks are left out; the frames at a bound take them one by one.
-VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row,
-                               int frames) {
+template <bool kGrid>
+int interpolate_from(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row, int frames) {
     const float* data = samples.data();
     const std::size_t sample_count = samples.size();
     const bool looping = v.loop_start < v.loop_end;
@@ -98,6 +180,13 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
         // RIFF file keeps below 2^31 values, and is not negative: an index read as unsigned needs
         // no widening of its sign.
         const int fast_end = i + frames_below(position, limit, ratio, frames - i);
+        GridSteps grid;
+        if (kGrid && fast_end - i >= 4 && grid_steps(position, ratio, fast_end - i, grid)) {
+            const int quads = (fast_end - i) / 4;
+            interpolate_grid(data, grid, row + i, quads);
+            i += 4 * quads;
+            position = static_cast<double>(grid.start) * grid.unit;
+        }
         for (; i + 3 < fast_end; i += 4) {
             const double p1 = position + ratio, p2 = p1 + ratio, p3 = p2 + ratio;
             Quad at{position, p1, p2, p3};
@@ -150,6 +239,26 @@ VR_WIDE_CLONES int interpolate(SynthVoice& v, const std::vector<float>& samples,
     return i;
 }
 
+// The interpolation built for AVX2, with its grid steps inlined (flatten), and for the baseline,
+// without them; the renderer takes the one the processor runs.
+#ifdef VR_GRID_AVX2
+__attribute__((target("avx2"), flatten)) int interpolate_wide(SynthVoice& v, const std::vector<float>& samples,
+                                                              double ratio, double* row, int frames) {
+    return interpolate_from<true>(v, samples, ratio, row, frames);
+}
+#endif
+int interpolate_plain(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row, int frames) {
+    return interpolate_from<false>(v, samples, ratio, row, frames);
+}
+using Interpolation = int (*)(SynthVoice&, const std::vector<float>&, double, double*, int);
+Interpolation pick_interpolation() {
+#ifdef VR_GRID_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return interpolate_wide;
+#endif
+    return interpolate_plain;
+}
+
 // Runs the low-pass filters of 4 × K voices over their rows: each filter is a chain of dependent
 // steps, and K chains side by side keep the floating-point units busy where one would wait. It is
 // built into each of the lowpass_quads functions below, so that every clone of those has its own
@@ -166,13 +275,45 @@ template <int K>
         z1[k] = Quad{f[0]->z1, f[1]->z1, f[2]->z1, f[3]->z1};
         z2[k] = Quad{f[0]->z2, f[1]->z2, f[2]->z2, f[3]->z2};
     }
-    for (int i = 0; i < frames; ++i)
+    auto step = [&](int k, Quad& s) {
+        Quad o = s * a0[k] + z1[k];
+        z1[k] = s * a1[k] + z2[k] - b1[k] * o;
+        z2[k] = s * a0[k] - b2[k] * o;
+        s = o;
+    };
+    // Four frames of four rows are read as four vectors and turned into the four frames' vectors
+    // of the rows (a transposition, its own inverse), and written back the same way.
+    auto transpose = [](Quad* q) {
+        Quad t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 2, 6), t1 = __builtin_shufflevector(q[0], q[1], 1, 5, 3, 7);
+        Quad t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 2, 6), t3 = __builtin_shufflevector(q[2], q[3], 1, 5, 3, 7);
+        q[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), q[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        q[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7), q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    };
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        Quad q[K][4];
+#pragma GCC unroll 4
+        for (int k = 0; k < K; ++k) {
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) std::memcpy(&q[k][j], rows[4 * k + j] + i, sizeof(Quad));
+            transpose(q[k]);
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+#pragma GCC unroll 4
+            for (int k = 0; k < K; ++k) step(k, q[k][j]);
+#pragma GCC unroll 4
+        for (int k = 0; k < K; ++k) {
+            transpose(q[k]);
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) std::memcpy(rows[4 * k + j] + i, &q[k][j], sizeof(Quad));
+        }
+    }
+    for (; i < frames; ++i)
         for (int k = 0; k < K; ++k) {
             double* const* r = rows + 4 * k;
-            Quad s{r[0][i], r[1][i], r[2][i], r[3][i]};
-            Quad o = s * a0[k] + z1[k];
-            z1[k] = s * a1[k] + z2[k] - b1[k] * o;
-            z2[k] = s * a0[k] - b2[k] * o;
+            Quad o{r[0][i], r[1][i], r[2][i], r[3][i]};
+            step(k, o);
             r[0][i] = o[0], r[1][i] = o[1], r[2][i] = o[2], r[3][i] = o[3];
         }
     for (int k = 0; k < K; ++k)
@@ -186,6 +327,42 @@ VR_WIDE_CLONES void mix_row(const double* row, float left_gain, float right_gain
         left[i] += static_cast<float>(row[i] * left_gain);
         right[i] += static_cast<float>(row[i] * right_gain);
     }
+}
+
+typedef float FloatQuad __attribute__((vector_size(4 * sizeof(float))));
+
+// Adds `count` voices' rows (`stride` values apart) to the block's mix at their gains, four frames
+// at a time: the mix is read and written once for all of them, and each frame's sum still takes
+// the rows one after another, as mix_row would.
+VR_WIDE_CLONES void mix_rows(const double* rows, int stride, const float* left_gains, const float* right_gains,
+                             int count, int frames, float* left, float* right) {
+    constexpr int kMostRows = 8;
+    if (count > kMostRows) {
+        for (int k = 0; k < count; ++k)
+            mix_row(rows + k * stride, left_gains[k], right_gains[k], frames, left, right);
+        return;
+    }
+    Quad lg[kMostRows], rg[kMostRows];
+    for (int k = 0; k < count; ++k) lg[k] = Quad{} + left_gains[k], rg[k] = Quad{} + right_gains[k];
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        FloatQuad l, r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+        for (int k = 0; k < count; ++k) {
+            Quad x;
+            std::memcpy(&x, rows + k * stride + i, sizeof x);
+            l += __builtin_convertvector(x * lg[k], FloatQuad);
+            r += __builtin_convertvector(x * rg[k], FloatQuad);
+        }
+        std::memcpy(left + i, &l, sizeof l);
+        std::memcpy(right + i, &r, sizeof r);
+    }
+    for (; i < frames; ++i)
+        for (int k = 0; k < count; ++k) {
+            left[i] += static_cast<float>(rows[k * stride + i] * left_gains[k]);
+            right[i] += static_cast<float>(rows[k * stride + i] * right_gains[k]);
+        }
 }
 
 // Eight values side by side, for turning the mix into 16-bit frames.
@@ -239,7 +416,7 @@ void Synth::set_up(float rate) {
     output_rate = rate > 0 ? rate : 44100;
     global_gain = kGlobalGain;
     voices.assign(kVoiceCount, SynthVoice{});
-    m_filter_cache.assign(kFilterCacheSize, FilterCoefficients{});
+    make_tangents();
     all_notes_off();
 }
 
@@ -352,28 +529,32 @@ void Synth::note_on(int channel, int key, float velocity) {
     }
 }
 
+void Synth::make_tangents() {
+    // Capacity for the most entries any rate has, so that a new rate allocates nothing.
+    m_tangents.reserve(static_cast<std::size_t>(13500 / kTangentStepCents) + 1);
+    m_tangents.clear();
+    m_tangents_rate = output_rate;
+    for (int i = 0;; ++i) {
+        double cents = i * kTangentStepCents;
+        double fr = kCentsBase * std::pow(2.0, cents / 1200) / output_rate;
+        if (cents > 13500 || fr > kTangentTableTop) break;
+        m_tangents.push_back(std::tan(kPi * fr));
+    }
+}
+
 void Synth::sweep_filter(VoiceLowpass& filter, double cutoff) {
-    auto compute = [&](VoiceLowpass& f) {
-        double fr = kCentsBase * std::pow(2.0, cutoff / 1200) / output_rate;
-        f.active = cutoff <= 13500 && fr < 0.499;
-        if (f.active) set_filter(f, fr);
-    };
-    if (m_filter_cache.size() != kFilterCacheSize) return compute(filter);
-    std::uint64_t c, q;
-    std::memcpy(&c, &cutoff, sizeof c);
-    std::memcpy(&q, &filter.inverse_q, sizeof q);
-    std::uint64_t h = (c ^ (q * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
-    static_assert((kFilterCacheSize & (kFilterCacheSize - 1)) == 0);
-    FilterCoefficients& e = m_filter_cache[(h >> 32) & (kFilterCacheSize - 1)];
-    // The same inputs give the same coefficients: a value found is the one the sums would give.
-    if (e.cutoff == cutoff && e.inverse_q == filter.inverse_q && e.rate == output_rate) {
-        filter.active = e.active;
-        if (e.active) filter.a0 = e.a0, filter.a1 = e.a1, filter.b1 = e.b1, filter.b2 = e.b2;
+    if (output_rate != m_tangents_rate) make_tangents();
+    double at = cutoff * (1 / kTangentStepCents);
+    if (at >= 0 && at < static_cast<double>(m_tangents.size()) - 1) {
+        auto i = static_cast<std::size_t>(at);
+        double k = m_tangents[i] + (m_tangents[i + 1] - m_tangents[i]) * (at - static_cast<double>(i));
+        filter.active = true;
+        set_filter_tangent(filter, k);
         return;
     }
-    compute(filter);
-    e.cutoff = cutoff, e.inverse_q = filter.inverse_q, e.rate = output_rate, e.active = filter.active;
-    e.a0 = filter.a0, e.a1 = filter.a1, e.b1 = filter.b1, e.b2 = filter.b2;
+    double fr = kCentsBase * std::pow(2.0, cutoff / 1200) / output_rate;
+    filter.active = cutoff <= 13500 && fr < 0.499;
+    if (filter.active) set_filter(filter, fr);
 }
 
 void Synth::set_pan(SynthVoice& v, float p) const {
@@ -764,6 +945,7 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         if (use_mod_lfo) step_lfo(v.mod_lfo);
         if (use_vib_lfo) step_lfo(v.vib_lfo);
 
+        static const Interpolation interpolate = pick_interpolation();
         made[k] = interpolate(v, samples, v.ratio, m_rows[k], frames);
     }
 
@@ -790,9 +972,12 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
     while (lane_count % 4) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
     if (lane_count > 0) kLowpassRuns[lane_count / 4 - 1](lanes, filters, frames);
 
-    // Into the mix in pool order, so that every frame's sum adds up as it always has.
+    // Into the mix in pool order, so that every frame's sum adds up as it always has; all at once
+    // unless a voice ended within the block.
+    const bool whole = std::all_of(made, made + count, [frames](int m) { return m == frames; });
+    if (whole) mix_rows(m_rows[0], kBlockFrames, left_gains, right_gains, count, frames, m_left, m_right);
     for (int k = 0; k < count; ++k) {
-        mix_row(m_rows[k], left_gains[k], right_gains[k], made[k], m_left, m_right);
+        if (!whole) mix_row(m_rows[k], left_gains[k], right_gains[k], made[k], m_left, m_right);
         SynthVoice& v = *group[k];
         double end = v.region->end;
         if (v.position >= end || v.volume_env.segment == VoiceEnvelope::kDone) v.preset_index = -1;

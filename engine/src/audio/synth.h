@@ -167,9 +167,10 @@ private:
     void envelope_set_segment(SynthVoice& v);
     void envelope_release(SynthVoice& v);
     void set_pan(SynthVoice& v, float pan) const;
-    // Gives the filter its coefficients for `cutoff` (absolute cents) at its Q, from the cache
-    // where they were worked out before.
+    // Gives the filter its coefficients for `cutoff` (absolute cents) at its Q, the tangent read
+    // from the table where it covers the cutoff.
     void sweep_filter(VoiceLowpass& filter, double cutoff);
+    void make_tangents();
     void update_gain(int channel);
     void rpn_action(int channel, bool msb_only, int value);
     SynthVoice* choose_voice(const SynthRegion& region, int preset_index);
@@ -179,17 +180,13 @@ private:
     // Voices rendered side by side: their filters are serial chains, which run best interleaved.
     static constexpr int kGroupVoices = 8;  // two quads: the filter's widest run
     float m_left[kBlockFrames] = {}, m_right[kBlockFrames] = {};
-    // Low-pass coefficients by cutoff, Q and rate. An envelope or LFO that moves a voice's cutoff
-    // asks for new ones every block, each a power and a tangent; a song's repeated notes sweep
-    // through the same cutoffs again and find most of them here.
-    struct FilterCoefficients {
-        double cutoff = std::numeric_limits<double>::quiet_NaN(), inverse_q = 0;
-        float rate = 0;
-        bool active = false;
-        double a0 = 0, a1 = 0, b1 = 0, b2 = 0;
-    };
-    static constexpr std::size_t kFilterCacheSize = 1024;
-    std::vector<FilterCoefficients> m_filter_cache;
+    // The filter's tangent of pi × cutoff frequency / rate at every kTangentStepCents cents from 0
+    // up to the cutoffs where it stays smooth, made again when the output rate changes. An envelope or LFO that moves a
+    // voice's cutoff asks for a new tangent every block; between two entries a straight line is
+    // within a millionth of it, far below what the 16-bit output can tell.
+    static constexpr double kTangentStepCents = 4;
+    std::vector<double> m_tangents;
+    float m_tangents_rate = 0;
     double m_rows[kGroupVoices][kBlockFrames] = {};
     double m_spare_row[kBlockFrames] = {};
 };

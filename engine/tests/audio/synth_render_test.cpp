@@ -5,6 +5,7 @@
 // on purpose, the failure prints the new fingerprint to paste here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -130,7 +131,9 @@ TEST(SynthRender, AScriptedPieceKeepsItsGoldenOutput) {
     int peak = 0;
     for (std::int16_t v : out) peak = std::max(peak, std::abs(int{v}));
     EXPECT_GT(peak, 3000);
-    EXPECT_EQ(fnv(out), 0xaae5c3c43d7ad388ull) << std::hex << "fingerprint 0x" << fnv(out);
+    // Last changed when a moving filter took its tangent from a table by straight lines: the
+    // 16-bit output moved by at most one unit in a few samples.
+    EXPECT_EQ(fnv(out), 0x91332c105eebd4ffull) << std::hex << "fingerprint 0x" << fnv(out);
 }
 
 // A filter whose cutoff an envelope sweeps gets its coefficients anew each block; a later note that
@@ -200,6 +203,24 @@ TEST(SynthRender, DamagedPitchesStayInsideTheSampleData) {
         synth->note_off(0, 60);
         synth->render(out.data(), 300);
     }
+}
+
+// A note played far above its sample's pitch, one value into the data, steps a whole binade of
+// positions every frame: its steps must not be counted as exact integers there (they would not
+// fit), and it plays through and ends like any other unlooped note.
+TEST(SynthRender, AHighNoteFromTheDataStartPlaysThroughAndEnds) {
+    kit::SoundFontDesc desc;
+    for (int i = 0; i < 2000; ++i) desc.samples.push_back(static_cast<std::int16_t>(i % 200 * 100 - 10000));
+    desc.sample_rate = 44100;
+    desc.instrument_zones = {{{0, 1}, {8, 13600}}};  // from value 1, no filter
+    auto synth = load_soundfont(kit::write_soundfont(desc));
+    ASSERT_TRUE(synth);
+    synth->set_up(44100);
+    synth->note_on(0, 127, 1.0f);  // 67 semitones up: about 48 values a frame
+    std::vector<std::int16_t> out(2 * 128);
+    synth->render(out.data(), 128);
+    EXPECT_NE(*std::max_element(out.begin(), out.begin() + 2 * 32), 0);
+    EXPECT_EQ(synth->active_voices(), 0);  // 2,000 values last about 42 frames
 }
 
 }  // namespace
