@@ -8,12 +8,13 @@ namespace vr {
 // Blocks of the size of T handed out again once freed, for objects a game makes and drops all the
 // time (each action a character plays): after the first few, a steady frame asks the heap for
 // nothing. A class takes it up through its own operator new and delete; a block of another size (a
-// derived class) goes to the heap as usual. The blocks kept stay reachable from the list, and the
+// derived class) goes to the heap as usual. The blocks kept stay reachable from the stack, and the
 // game makes these objects on one thread.
 //
 // The free blocks are kept as a stack of addresses rather than linked through themselves: taking one
-// then reads nothing from the block, so making thousands of objects at once (a map's items) never
-// waits for the memory of one freed block to learn where the next is.
+// then reads nothing from the block, so making many objects at once (a crowd's actions) never waits
+// for the memory of one freed block to learn where the next is. (Items take theirs from ItemBlocks,
+// which keeps a map's items in the order they were made.)
 template <typename T>
 class RecycledBlocks {
 public:

@@ -147,18 +147,18 @@ void World::save_map_items() {
             while (!stack.empty()) {
                 const Pending p = stack.back();
                 stack.pop_back();
-                const Item* at = objects.find(p.id);
-                if (!at || seen[p.id]) continue;
+                const Item* held = objects.find(p.id);
+                if (!held || seen[p.id]) continue;
                 seen[p.id] = true;
                 seen_ids.push_back(p.id);
-                NestedRecord r{record_of(*at), p.container};
+                NestedRecord r{record_of(*held), p.container};
                 if (p.depth > 0) {
                     r.record.x = p.depth;
                     r.record.z = 0;
                 }
                 const auto index = static_cast<std::int32_t>(records.size());
                 records.push_back(r);
-                for (auto it = at->contents.rbegin(); it != at->contents.rend(); ++it)
+                for (auto it = held->contents.rbegin(); it != held->contents.rend(); ++it)
                     if (*it < ObjectTable::slot_count)
                         stack.push_back({*it, index, static_cast<std::uint16_t>(p.depth + 1)});
             }
