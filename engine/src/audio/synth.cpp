@@ -68,11 +68,12 @@ float timecents_per_key(float tc_per_key, float tc, int key) {
 // than the rounding that 64 repeated additions can gather at any position a sample index reaches.
 constexpr double kFastMargin = 0.01;
 
-// Two and four values side by side; each lane computes exactly what a lone double would.
+// Two, four and eight values side by side; each lane computes exactly what a lone value would.
 typedef double Pair __attribute__((vector_size(16)));
 typedef std::int32_t IndexPair __attribute__((vector_size(8)));
 typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
 typedef std::int32_t QuadIndex __attribute__((vector_size(4 * sizeof(std::int32_t))));
+typedef float FloatQuad __attribute__((vector_size(4 * sizeof(float))));
 
 // Floats in a cache line, and the fastest playback whose next block is fetched ahead (above it a
 // block spans too many lines for fetching ahead to pay).
@@ -128,44 +129,52 @@ bool grid_steps(double position, double ratio, int frames, GridSteps& g) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VR_GRID_AVX2 1
 // Interpolates `quads` × 4 frames on the grid into `row`, advancing `g.start`. A frame's two
-// samples are read as one pair; frames 0 and 2, 1 and 3 widen together and their halves part
+// samples are read as one pair; the pairs of frames 0 and 1, 2 and 3 share a register and part
 // into first and second samples in frame order. A fraction's bits become a double by taking the
-// exponent of 2^52. Written for AVX2 alone: the compiler's own lowering of these widenings goes
-// through the shuffle unit several times over.
-__attribute__((target("avx2"))) void interpolate_grid(const float* data, GridSteps& g, double* row, int quads) {
+// exponent of 2^52, and a float for the sum, whose rounding lies far below the 16-bit output's.
+// Written for AVX2 alone: the compiler's own lowering of these steps goes through the shuffle unit
+// several times over.
+__attribute__((target("avx2"))) void interpolate_grid(const float* data, GridSteps& g, float* row, int quads) {
     const std::int64_t step = g.step, at = g.start;
     const __m256i mask = _mm256_set1_epi64x((std::int64_t{1} << g.fraction_bits) - 1);
     const __m256i two52_bits = _mm256_set1_epi64x(0x4330000000000000);
-    const __m256d two52 = _mm256_set1_pd(0x1p52), unit = _mm256_set1_pd(g.unit), one = _mm256_set1_pd(1.0);
+    const __m256d two52 = _mm256_set1_pd(0x1p52), unit = _mm256_set1_pd(g.unit);
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m256i shift = _mm256_set1_epi64x(g.fraction_bits);
     const __m256i step4 = _mm256_set1_epi64x(4 * step);
     __m256i counts = _mm256_setr_epi64x(at, at + step, at + 2 * step, at + 3 * step);
     for (int n = 0; n < quads; ++n) {
         __m256d fraction = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(counts, mask), two52_bits));
-        __m256d alpha = _mm256_mul_pd(_mm256_sub_pd(fraction, two52), unit);
+        __m128 alpha = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(fraction, two52), unit));
         alignas(32) std::int64_t index[4];
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_srlv_epi64(counts, shift));
         counts = _mm256_add_epi64(counts, step4);
-        __m128 ac = _mm_castsi128_ps(_mm_loadu_si64(data + index[0]));
-        ac = _mm_loadh_pi(ac, reinterpret_cast<const __m64*>(data + index[2]));
-        __m128 bd = _mm_castsi128_ps(_mm_loadu_si64(data + index[1]));
-        bd = _mm_loadh_pi(bd, reinterpret_cast<const __m64*>(data + index[3]));
-        __m256d even = _mm256_cvtps_pd(ac), odd = _mm256_cvtps_pd(bd);
-        __m256d s0 = _mm256_unpacklo_pd(even, odd), s1 = _mm256_unpackhi_pd(even, odd);
-        __m256d s = _mm256_add_pd(_mm256_mul_pd(s0, _mm256_sub_pd(one, alpha)), _mm256_mul_pd(s1, alpha));
-        _mm256_storeu_pd(row + 4 * n, s);
+        __m128 ab = _mm_castsi128_ps(_mm_loadu_si64(data + index[0]));
+        ab = _mm_loadh_pi(ab, reinterpret_cast<const __m64*>(data + index[1]));
+        __m128 cd = _mm_castsi128_ps(_mm_loadu_si64(data + index[2]));
+        cd = _mm_loadh_pi(cd, reinterpret_cast<const __m64*>(data + index[3]));
+        __m128 s0 = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0)), s1 = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
+        __m128 s = _mm_add_ps(_mm_mul_ps(s0, _mm_sub_ps(one, alpha)), _mm_mul_ps(s1, alpha));
+        _mm_storeu_ps(row + 4 * n, s);
     }
     g.start = at + 4 * step * quads;
 }
 #else
-void interpolate_grid(const float*, GridSteps&, double*, int) {}
+void interpolate_grid(const float*, GridSteps&, float*, int) {}
 #endif
+
+// A sample between two, `alpha` of the way: the step from the position's exact fraction to a float
+// is the only rounding of the position, the same in every path that reaches the frame.
+inline float lerp(float s0, float s1, double alpha) {
+    const auto a = static_cast<float>(alpha);
+    return s0 * (1 - a) + s1 * a;
+}
 
 // Writes the voice's linearly interpolated samples into `row` from its position on, advancing
 // it, until `frames` are made or the region ends; gives the frames made. Between the loop's
 // ends and the data's end the checks are left out; the frames at a bound take them one by one.
 template <bool kGrid>
-int interpolate_from(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row, int frames) {
+int interpolate_from(SynthVoice& v, const std::vector<float>& samples, double ratio, float* row, int frames) {
     const float* data = samples.data();
     const std::size_t sample_count = samples.size();
     const bool looping = v.loop_start < v.loop_end;
@@ -192,11 +201,11 @@ int interpolate_from(SynthVoice& v, const std::vector<float>& samples, double ra
             Quad at{position, p1, p2, p3};
             position = p3 + ratio;
             QuadIndex index = __builtin_convertvector(at, QuadIndex);
-            Quad alpha = at - __builtin_convertvector(index, Quad);
+            FloatQuad alpha = __builtin_convertvector(at - __builtin_convertvector(index, Quad), FloatQuad);
             const float* p[4];
             for (int k = 0; k < 4; ++k) p[k] = data + static_cast<std::uint32_t>(index[k]);
-            Quad s0{p[0][0], p[1][0], p[2][0], p[3][0]}, s1{p[0][1], p[1][1], p[2][1], p[3][1]};
-            Quad s = s0 * (1 - alpha) + s1 * alpha;
+            FloatQuad s0{p[0][0], p[1][0], p[2][0], p[3][0]}, s1{p[0][1], p[1][1], p[2][1], p[3][1]};
+            FloatQuad s = s0 * (1 - alpha) + s1 * alpha;
             std::memcpy(row + i, &s, sizeof s);
         }
         for (; i + 1 < fast_end; i += 2) {
@@ -206,24 +215,18 @@ int interpolate_from(SynthVoice& v, const std::vector<float>& samples, double ra
             Pair alpha = at - __builtin_convertvector(index, Pair);
             const float* p0 = data + static_cast<std::uint32_t>(index[0]);
             const float* p1 = data + static_cast<std::uint32_t>(index[1]);
-            Pair s0{p0[0], p1[0]}, s1{p0[1], p1[1]};
-            Pair s = s0 * (1 - alpha) + s1 * alpha;
-            row[i] = s[0], row[i + 1] = s[1];
+            row[i] = lerp(p0[0], p0[1], alpha[0]), row[i + 1] = lerp(p1[0], p1[1], alpha[1]);
         }
         if (i < fast_end) {
             auto at = static_cast<std::int64_t>(position);
-            double alpha = position - static_cast<double>(at);
-            double s0 = data[at], s1 = data[at + 1];
-            row[i++] = s0 * (1 - alpha) + s1 * alpha;
+            row[i++] = lerp(data[at], data[at + 1], position - static_cast<double>(at));
             position += ratio;
         }
         if (i == frames || !(position < end)) break;
         std::size_t at = static_cast<std::size_t>(position);
         std::size_t next = looping && at >= v.loop_end ? v.loop_start : at + 1;
-        double alpha = position - static_cast<double>(at);
-        double s0 = at < sample_count ? data[at] : 0.0;
-        double s1 = next < sample_count ? data[next] : 0.0;
-        row[i++] = s0 * (1 - alpha) + s1 * alpha;
+        row[i++] = lerp(at < sample_count ? data[at] : 0.0f, next < sample_count ? data[next] : 0.0f,
+                        position - static_cast<double>(at));
         position += ratio;
         if (looping && position >= v.loop_end + 1.0) position -= v.loop_end - v.loop_start + 1.0;
     }
@@ -243,14 +246,14 @@ int interpolate_from(SynthVoice& v, const std::vector<float>& samples, double ra
 // without them; the renderer takes the one the processor runs.
 #ifdef VR_GRID_AVX2
 __attribute__((target("avx2"), flatten)) int interpolate_wide(SynthVoice& v, const std::vector<float>& samples,
-                                                              double ratio, double* row, int frames) {
+                                                              double ratio, float* row, int frames) {
     return interpolate_from<true>(v, samples, ratio, row, frames);
 }
 #endif
-int interpolate_plain(SynthVoice& v, const std::vector<float>& samples, double ratio, double* row, int frames) {
+int interpolate_plain(SynthVoice& v, const std::vector<float>& samples, double ratio, float* row, int frames) {
     return interpolate_from<false>(v, samples, ratio, row, frames);
 }
-using Interpolation = int (*)(SynthVoice&, const std::vector<float>&, double, double*, int);
+using Interpolation = int (*)(SynthVoice&, const std::vector<float>&, double, float*, int);
 Interpolation pick_interpolation() {
 #ifdef VR_GRID_AVX2
     __builtin_cpu_init();
@@ -259,114 +262,160 @@ Interpolation pick_interpolation() {
     return interpolate_plain;
 }
 
-// Runs the low-pass filters of 4 × K voices over their rows: each filter is a chain of dependent
-// steps, and K chains side by side keep the floating-point units busy where one would wait. It is
-// built into each of the lowpass_quads functions below, so that every clone of those has its own
-// copy for its processor.
+typedef float Floats8 __attribute__((vector_size(8 * sizeof(float))));
+
+// Four rows of four values turned into four columns within each half of four vectors: a
+// transposition, its own inverse, in two rounds of shuffles that AVX takes one instruction each.
+[[gnu::always_inline]] inline void transpose_halves(Floats8* q) {
+    const Floats8 t0 = __builtin_shufflevector(q[0], q[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats8 t1 = __builtin_shufflevector(q[0], q[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats8 t2 = __builtin_shufflevector(q[2], q[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats8 t3 = __builtin_shufflevector(q[2], q[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    q[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    q[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    q[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    q[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+// Eight frames of eight rows as eight vectors, one a frame: each vector is read as two halves,
+// four frames of a row and of the row four on, so that the halves' transposition finishes the
+// job with no shuffle across them. Writing back is the same steps reversed.
+[[gnu::always_inline]] inline void load_frames(float* const* rows, int i, Floats8* q) {
+    for (int h = 0; h < 2; ++h)
+        for (int j = 0; j < 4; ++j) {
+            FloatQuad lo, hi;
+            std::memcpy(&lo, rows[j] + i + 4 * h, sizeof lo);
+            std::memcpy(&hi, rows[j + 4] + i + 4 * h, sizeof hi);
+            q[4 * h + j] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+    transpose_halves(q);
+    transpose_halves(q + 4);
+}
+[[gnu::always_inline]] inline void store_frames(float* const* rows, int i, Floats8* q) {
+    transpose_halves(q);
+    transpose_halves(q + 4);
+    for (int h = 0; h < 2; ++h)
+        for (int j = 0; j < 4; ++j) {
+            const FloatQuad lo = __builtin_shufflevector(q[4 * h + j], q[4 * h + j], 0, 1, 2, 3);
+            const FloatQuad hi = __builtin_shufflevector(q[4 * h + j], q[4 * h + j], 4, 5, 6, 7);
+            std::memcpy(rows[j] + i + 4 * h, &lo, sizeof lo);
+            std::memcpy(rows[j + 4] + i + 4 * h, &hi, sizeof hi);
+        }
+}
+
+// Runs the low-pass filters of 8 × K voices over their rows, a vector of eight a frame: each
+// filter is a chain of dependent steps, and eight side by side, K such vectors eight frames at a
+// time in turn, keep the floating-point units busy where one would wait. The step is the
+// transposed direct form with its sums regrouped so that a frame's output waits on the last one
+// through a single multiply and subtraction, the rest being ready ahead; floats carry it, the
+// coefficients and the state kept in doubles between blocks. It is built into each of the
+// lowpass_octets functions below, so that every clone of those has its own copy.
 template <int K>
-[[gnu::always_inline]] inline void lowpass(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    Quad a0[K], a1[K], b1[K], b2[K], z1[K], z2[K];
+[[gnu::always_inline]] inline void lowpass(float* const* rows, VoiceLowpass* const* filters, int frames) {
+    struct Chain {
+        Floats8 a0, a1, b1, b2;
+        // The last output and input, and the state left by the frame before the last and by the
+        // last: a frame's sum takes the input and the older state, ready ahead, and then the last
+        // output's share. Entering, the last output and input count as 0 and z1 stands in.
+        Floats8 out, last, z2_before, z2_last;
+    } c[K];
     for (int k = 0; k < K; ++k) {
-        VoiceLowpass* const* f = filters + 4 * k;
-        a0[k] = Quad{f[0]->a0, f[1]->a0, f[2]->a0, f[3]->a0};
-        a1[k] = Quad{f[0]->a1, f[1]->a1, f[2]->a1, f[3]->a1};
-        b1[k] = Quad{f[0]->b1, f[1]->b1, f[2]->b1, f[3]->b1};
-        b2[k] = Quad{f[0]->b2, f[1]->b2, f[2]->b2, f[3]->b2};
-        z1[k] = Quad{f[0]->z1, f[1]->z1, f[2]->z1, f[3]->z1};
-        z2[k] = Quad{f[0]->z2, f[1]->z2, f[2]->z2, f[3]->z2};
+        Chain& h = c[k];
+        for (int j = 0; j < 8; ++j) {
+            const VoiceLowpass& f = *filters[8 * k + j];
+            h.a0[j] = static_cast<float>(f.a0), h.a1[j] = static_cast<float>(f.a1);
+            h.b1[j] = static_cast<float>(f.b1), h.b2[j] = static_cast<float>(f.b2);
+            h.z2_before[j] = static_cast<float>(f.z1), h.z2_last[j] = static_cast<float>(f.z2);
+        }
+        h.out = Floats8{}, h.last = Floats8{};
     }
-    auto step = [&](int k, Quad& s) {
-        Quad o = s * a0[k] + z1[k];
-        z1[k] = s * a1[k] + z2[k] - b1[k] * o;
-        z2[k] = s * a0[k] - b2[k] * o;
-        s = o;
-    };
-    // Four frames of four rows are read as four vectors and turned into the four frames' vectors
-    // of the rows (a transposition, its own inverse), and written back the same way.
-    auto transpose = [](Quad* q) {
-        Quad t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 2, 6), t1 = __builtin_shufflevector(q[0], q[1], 1, 5, 3, 7);
-        Quad t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 2, 6), t3 = __builtin_shufflevector(q[2], q[3], 1, 5, 3, 7);
-        q[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), q[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-        q[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7), q[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    auto step = [](Chain& h, Floats8& s) {
+        const Floats8 sa0 = s * h.a0;
+        const Floats8 o = ((sa0 + h.last * h.a1) + h.z2_before) - h.b1 * h.out;
+        h.z2_before = h.z2_last;
+        h.z2_last = sa0 - h.b2 * o;
+        h.last = s, h.out = o, s = o;
     };
     int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        Quad q[K][4];
-#pragma GCC unroll 4
+    for (; i + 8 <= frames; i += 8)
+#pragma GCC unroll 2
         for (int k = 0; k < K; ++k) {
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) std::memcpy(&q[k][j], rows[4 * k + j] + i, sizeof(Quad));
-            transpose(q[k]);
+            Floats8 q[8];
+            load_frames(rows + 8 * k, i, q);
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j) step(c[k], q[j]);
+            store_frames(rows + 8 * k, i, q);
         }
-#pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j)
-#pragma GCC unroll 4
-            for (int k = 0; k < K; ++k) step(k, q[k][j]);
-#pragma GCC unroll 4
-        for (int k = 0; k < K; ++k) {
-            transpose(q[k]);
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) std::memcpy(rows[4 * k + j] + i, &q[k][j], sizeof(Quad));
-        }
-    }
     for (; i < frames; ++i)
         for (int k = 0; k < K; ++k) {
-            double* const* r = rows + 4 * k;
-            Quad o{r[0][i], r[1][i], r[2][i], r[3][i]};
-            step(k, o);
-            r[0][i] = o[0], r[1][i] = o[1], r[2][i] = o[2], r[3][i] = o[3];
+            float* const* r = rows + 8 * k;
+            Floats8 o;
+            for (int j = 0; j < 8; ++j) o[j] = r[j][i];
+            step(c[k], o);
+            for (int j = 0; j < 8; ++j) r[j][i] = o[j];
         }
-    for (int k = 0; k < K; ++k)
-        for (int j = 0; j < 4; ++j) filters[4 * k + j]->z1 = z1[k][j], filters[4 * k + j]->z2 = z2[k][j];
-}
-
-// Adds a voice's row to the block's mix at its left and right gains.
-VR_WIDE_CLONES void mix_row(const double* row, float left_gain, float right_gain, int frames, float* left,
-                            float* right) {
-    for (int i = 0; i < frames; ++i) {
-        left[i] += static_cast<float>(row[i] * left_gain);
-        right[i] += static_cast<float>(row[i] * right_gain);
+    for (int k = 0; k < K; ++k) {
+        const Chain& h = c[k];
+        const Floats8 z1 = (h.last * h.a1 + h.z2_before) - h.b1 * h.out;
+        for (int j = 0; j < 8; ++j) filters[8 * k + j]->z1 = z1[j], filters[8 * k + j]->z2 = h.z2_last[j];
     }
 }
 
-typedef float FloatQuad __attribute__((vector_size(4 * sizeof(float))));
+// The filter runs for one and two vectors of voices. Each is a plain function: not every compiler
+// builds clones of a function template.
+VR_WIDE_CLONES void lowpass_octets1(float* const* rows, VoiceLowpass* const* filters, int frames) {
+    lowpass<1>(rows, filters, frames);
+}
+VR_WIDE_CLONES void lowpass_octets2(float* const* rows, VoiceLowpass* const* filters, int frames) {
+    lowpass<2>(rows, filters, frames);
+}
+using LowpassRun = void (*)(float* const*, VoiceLowpass* const*, int);
+constexpr LowpassRun kLowpassRuns[] = {lowpass_octets1, lowpass_octets2};
 
-// Adds `count` voices' rows (`stride` values apart) to the block's mix at their gains, four frames
-// at a time: the mix is read and written once for all of them, and each frame's sum still takes
-// the rows one after another, as mix_row would.
-VR_WIDE_CLONES void mix_rows(const double* rows, int stride, const float* left_gains, const float* right_gains,
+// Adds a voice's row to the block's mix at its left and right gains.
+VR_WIDE_CLONES void mix_row(const float* row, float left_gain, float right_gain, int frames, float* left,
+                            float* right) {
+    for (int i = 0; i < frames; ++i) {
+        left[i] += row[i] * left_gain;
+        right[i] += row[i] * right_gain;
+    }
+}
+
+// Adds `count` voices' rows (`stride` values apart) to the block's mix at their gains, eight
+// frames at a time: the mix is read and written once for all of them, and each frame's sum still
+// takes the rows one after another, as mix_row would.
+VR_WIDE_CLONES void mix_rows(const float* rows, int stride, const float* left_gains, const float* right_gains,
                              int count, int frames, float* left, float* right) {
-    constexpr int kMostRows = 8;
+    constexpr int kMostRows = 16;
     if (count > kMostRows) {
         for (int k = 0; k < count; ++k)
             mix_row(rows + k * stride, left_gains[k], right_gains[k], frames, left, right);
         return;
     }
-    Quad lg[kMostRows], rg[kMostRows];
-    for (int k = 0; k < count; ++k) lg[k] = Quad{} + left_gains[k], rg[k] = Quad{} + right_gains[k];
+    Floats8 lg[kMostRows], rg[kMostRows];
+    for (int k = 0; k < count; ++k) lg[k] = Floats8{} + left_gains[k], rg[k] = Floats8{} + right_gains[k];
     int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        FloatQuad l, r;
+    for (; i + 8 <= frames; i += 8) {
+        Floats8 l, r;
         std::memcpy(&l, left + i, sizeof l);
         std::memcpy(&r, right + i, sizeof r);
         for (int k = 0; k < count; ++k) {
-            Quad x;
+            Floats8 x;
             std::memcpy(&x, rows + k * stride + i, sizeof x);
-            l += __builtin_convertvector(x * lg[k], FloatQuad);
-            r += __builtin_convertvector(x * rg[k], FloatQuad);
+            l += x * lg[k];
+            r += x * rg[k];
         }
         std::memcpy(left + i, &l, sizeof l);
         std::memcpy(right + i, &r, sizeof r);
     }
     for (; i < frames; ++i)
         for (int k = 0; k < count; ++k) {
-            left[i] += static_cast<float>(rows[k * stride + i] * left_gains[k]);
-            right[i] += static_cast<float>(rows[k * stride + i] * right_gains[k]);
+            left[i] += rows[k * stride + i] * left_gains[k];
+            right[i] += rows[k * stride + i] * right_gains[k];
         }
 }
 
 // Eight values side by side, for turning the mix into 16-bit frames.
-typedef float Floats8 __attribute__((vector_size(8 * sizeof(float))));
 typedef std::int32_t Ints8 __attribute__((vector_size(8 * sizeof(std::int32_t))));
 typedef std::int16_t Shorts8 __attribute__((vector_size(8 * sizeof(std::int16_t))));
 typedef std::int16_t Shorts16 __attribute__((vector_size(16 * sizeof(std::int16_t))));
@@ -398,17 +447,6 @@ VR_WIDE_CLONES void to_16_bits(const float* left, const float* right, std::int16
     };
     for (; i < frames; ++i) out[2 * i] = held(left[i]), out[2 * i + 1] = held(right[i]);
 }
-
-// The filter runs for one and two quads of voices. Each is a plain function: not every compiler
-// builds clones of a function template.
-VR_WIDE_CLONES void lowpass_quads1(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    lowpass<1>(rows, filters, frames);
-}
-VR_WIDE_CLONES void lowpass_quads2(double* const* rows, VoiceLowpass* const* filters, int frames) {
-    lowpass<2>(rows, filters, frames);
-}
-using LowpassRun = void (*)(double* const*, VoiceLowpass* const*, int);
-constexpr LowpassRun kLowpassRuns[] = {lowpass_quads1, lowpass_quads2};
 
 }  // namespace
 
@@ -881,6 +919,8 @@ void Synth::render_block(std::int16_t* out, int frames) {
 void Synth::render_group(SynthVoice* const* group, int count, int frames) {
     float left_gains[kGroupVoices], right_gains[kGroupVoices];
     int made[kGroupVoices];
+    int swept[kGroupVoices];  // the voices whose filters move, swept apart
+    int sweeps = 0;
     for (int k = 0; k < count; ++k) {
         SynthVoice& v = *group[k];
         const SynthRegion& r = *v.region;
@@ -904,7 +944,7 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
             double f = r.filter_cutoff + v.mod_lfo.level * r.mod_lfo_to_cutoff +
                        v.mod_env.level * r.mod_env_to_cutoff;
             if (f != v.cutoff) {
-                sweep_filter(v.filter, f);
+                swept[sweeps++] = k;
                 v.cutoff = f;
             }
         }
@@ -944,33 +984,37 @@ void Synth::render_group(SynthVoice* const* group, int count, int frames) {
         };
         if (use_mod_lfo) step_lfo(v.mod_lfo);
         if (use_vib_lfo) step_lfo(v.vib_lfo);
-
-        static const Interpolation interpolate = pick_interpolation();
-        made[k] = interpolate(v, samples, v.ratio, m_rows[k], frames);
     }
+    // Apart from the voices' other work, so that the sweeps' divisions and table reads overlap.
+    for (int n = 0; n < sweeps; ++n) sweep_filter(group[swept[n]]->filter, group[swept[n]]->cutoff);
+    static const Interpolation interpolate = pick_interpolation();
+    for (int k = 0; k < count; ++k) made[k] = interpolate(*group[k], samples, group[k]->ratio, m_rows[k], frames);
 
-    // Whole blocks of filtered voices run side by side, a last part-filled quad with spare lanes
-    // that filter nothing of use; a voice that ended within the block runs alone, with spare
-    // lanes too.
-    static_assert(std::size(kLowpassRuns) * 4 == kGroupVoices);
-    double* lanes[kGroupVoices];
+    // The group's filtered voices that made the whole block run side by side, a last part-filled
+    // vector with spare lanes that filter nothing of use; a voice that ended within the block runs
+    // alone, with spare lanes too.
+    static_assert(std::size(kLowpassRuns) * 8 == kGroupVoices);
+    float* lanes[kGroupVoices];
     VoiceLowpass* filters[kGroupVoices];
     VoiceLowpass spare_filter;  // coefficients 0: its lanes stay silent
     int lane_count = 0;
     for (int k = 0; k < count; ++k) {
         VoiceLowpass* f = &group[k]->filter;
         if (!f->active) continue;
-        double* row = m_rows[k];
+        float* row = m_rows[k];
         if (made[k] == frames) {
             lanes[lane_count] = row, filters[lane_count++] = f;
         } else {
-            double* alone[4] = {row, m_spare_row, m_spare_row, m_spare_row};
-            VoiceLowpass* alone_filters[4] = {f, &spare_filter, &spare_filter, &spare_filter};
-            lowpass_quads1(alone, alone_filters, made[k]);
+            float* alone[8];
+            VoiceLowpass* alone_filters[8];
+            std::fill_n(alone, 8, static_cast<float*>(m_spare_row));
+            std::fill_n(alone_filters, 8, &spare_filter);
+            alone[0] = row, alone_filters[0] = f;
+            lowpass_octets1(alone, alone_filters, made[k]);
         }
     }
-    while (lane_count % 4) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
-    if (lane_count > 0) kLowpassRuns[lane_count / 4 - 1](lanes, filters, frames);
+    while (lane_count % 8) lanes[lane_count] = m_spare_row, filters[lane_count++] = &spare_filter;
+    if (lane_count > 0) kLowpassRuns[lane_count / 8 - 1](lanes, filters, frames);
 
     // Into the mix in pool order, so that every frame's sum adds up as it always has; all at once
     // unless a voice ended within the block.

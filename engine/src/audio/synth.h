@@ -178,7 +178,7 @@ private:
     void render_group(SynthVoice* const* group, int count, int frames);
     int first_preset(int program, int bank) const;
     // Voices rendered side by side: their filters are serial chains, which run best interleaved.
-    static constexpr int kGroupVoices = 8;  // two quads: the filter's widest run
+    static constexpr int kGroupVoices = 16;  // two vectors of eight floats: the filter's widest run
     float m_left[kBlockFrames] = {}, m_right[kBlockFrames] = {};
     // The filter's tangent of pi × cutoff frequency / rate at every kTangentStepCents cents from 0
     // up to the cutoffs where it stays smooth, made again when the output rate changes. An envelope or LFO that moves a
@@ -187,8 +187,8 @@ private:
     static constexpr double kTangentStepCents = 4;
     std::vector<double> m_tangents;
     float m_tangents_rate = 0;
-    double m_rows[kGroupVoices][kBlockFrames] = {};
-    double m_spare_row[kBlockFrames] = {};
+    float m_rows[kGroupVoices][kBlockFrames] = {};
+    float m_spare_row[kBlockFrames] = {};
 };
 
 // Builds a Synth from a SoundFont 2 file in memory. Null, with `error` saying why, for a file that

@@ -131,9 +131,9 @@ TEST(SynthRender, AScriptedPieceKeepsItsGoldenOutput) {
     int peak = 0;
     for (std::int16_t v : out) peak = std::max(peak, std::abs(int{v}));
     EXPECT_GT(peak, 3000);
-    // Last changed when a moving filter took its tangent from a table by straight lines: the
-    // 16-bit output moved by at most one unit in a few samples.
-    EXPECT_EQ(fnv(out), 0x91332c105eebd4ffull) << std::hex << "fingerprint 0x" << fnv(out);
+    // Last changed when the interpolation, the filters and the mix went over to floats: the
+    // 16-bit output moved by one unit in 430 of its 41,318 values (RMS 0.10 of a unit).
+    EXPECT_EQ(fnv(out), 0x61084db8d75003ccull) << std::hex << "fingerprint 0x" << fnv(out);
 }
 
 // A filter whose cutoff an envelope sweeps gets its coefficients anew each block; a later note that
