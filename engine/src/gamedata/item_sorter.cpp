@@ -41,11 +41,6 @@ constexpr int cell_shift = 5;
 // 64 × 64 cells cover 2048 × 2048 pixels before the grid wraps around, more than any view.
 constexpr std::int32_t grid_side = 64;
 constexpr std::size_t grid_cells = std::size_t{grid_side} * grid_side;
-// The coarser grid that finds the records whose rectangles meet one's when the links are taken over:
-// 64 × 64 pixels a cell, 32 × 32 cells before it wraps around.
-constexpr int rect_cell_shift = 6;
-constexpr std::int32_t rect_grid_side = 32;
-constexpr std::size_t rect_grid_cells = std::size_t{rect_grid_side} * rect_grid_side;
 
 // The rank of z order: lower z first, flat before not flat.
 std::int64_t z_rank(const SortRecord& r) {
@@ -215,62 +210,29 @@ bool ItemSorter::hiding_pair(const SortRecord& a, const SortRecord& b) {
     return (a.occludes && a.covers(b)) || (b.occludes && b.covers(a));
 }
 
-void ItemSorter::index_rectangles(std::size_t count) {
-    // The records by the cells of a coarse screen grid that their rectangles reach into, in index
-    // order within each cell: counted, then placed.
-    m_rect_cell_start.assign(rect_grid_cells + 1, 0);
-    if (m_rect_span.size() < count) m_rect_span.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const CellSpan span = cells_of(m_records[i], rect_cell_shift);
-        m_rect_span[i] = span;
-        for_rect_cells(span, [this](std::size_t cell) { ++m_rect_cell_start[cell + 1]; });
-    }
-    for (std::size_t c = 0; c < rect_grid_cells; ++c) m_rect_cell_start[c + 1] += m_rect_cell_start[c];
-    m_rect_cell_entries.resize(m_rect_cell_start[rect_grid_cells]);
-    m_rect_cell_fill.assign(m_rect_cell_start.begin(), m_rect_cell_start.end() - 1);
-    for (std::size_t i = 0; i < count; ++i)
-        for_rect_cells(m_rect_span[i], [this, i](std::size_t cell) {
-            m_rect_cell_entries[m_rect_cell_fill[cell]++] = static_cast<std::int32_t>(i);
-        });
-    if (m_rect_seen.size() < count) m_rect_seen.resize(count);
-}
-
-template <typename Fn>
-void ItemSorter::for_rect_cells(const CellSpan& span, const Fn& fn) {
-    // A span wider than the grid visits every column once.
-    const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, rect_grid_side);
-    const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, rect_grid_side);
-    for (std::int64_t row = 0; row < rows; ++row) {
-        const std::int64_t cy = (span.y0 + row) & (rect_grid_side - 1);
-        for (std::int64_t column = 0; column < columns; ++column)
-            fn(static_cast<std::size_t>(cy * rect_grid_side + ((span.x0 + column) & (rect_grid_side - 1))));
-    }
-}
-
 void ItemSorter::rectangles_meeting(const SortRecord& n, std::size_t from, std::size_t to) {
-    // Two rectangles that meet share a pixel, which lies in a cell of both: only the records listed
-    // in n's cells are tested, each once.
-    if (++m_rect_stamp == 0) {
-        std::fill(m_rect_seen.begin(), m_rect_seen.end(), 0u);
-        m_rect_stamp = 1;
-    }
-    const std::uint32_t stamp = m_rect_stamp;
-    const std::int32_t n_x0 = n.sx0, n_y0 = n.sy0, n_x1 = n.sx1, n_y1 = n.sy1;
+    // Four records at a time, tested at once where the machine can; most blocks meet none. The
+    // lists are padded to whole blocks with rectangles that meet nothing.
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    const auto lanes_at = [](const std::vector<std::int32_t>& values, std::size_t at) {
+        Lanes v;
+        std::memcpy(&v, values.data() + at, sizeof v);
+        return v;
+    };
+    const auto all = [](std::int32_t v) { return Lanes{v, v, v, v}; };
+    const Lanes n_x0 = all(n.sx0), n_y0 = all(n.sy0), n_x1 = all(n.sx1), n_y1 = all(n.sy1);
     std::size_t found = 0;
-    for_rect_cells(cells_of(n, rect_cell_shift), [&](std::size_t cell) {
-        const std::int32_t* k = m_rect_cell_entries.data() + m_rect_cell_start[cell];
-        const std::int32_t* const last = m_rect_cell_entries.data() + m_rect_cell_start[cell + 1];
-        for (; k != last; ++k) {
-            const auto i = static_cast<std::size_t>(*k);
-            if (i < from || i >= to || m_rect_seen[i] == stamp) continue;
-            if (n_x1 > m_rect_x0[i] && m_rect_x1[i] > n_x0 && n_y1 > m_rect_y0[i] && m_rect_y1[i] > n_y0) {
-                m_rect_seen[i] = stamp;
-                m_met[found++] = *k;
-            }
+    for (std::size_t block = from & ~std::size_t{3}; block < to; block += 4) {
+        const Lanes meet = (n_x1 > lanes_at(m_rect_x0, block)) & (lanes_at(m_rect_x1, block) > n_x0) &
+                           (n_y1 > lanes_at(m_rect_y0, block)) & (lanes_at(m_rect_y1, block) > n_y0);
+        std::int32_t lanes[4];
+        std::memcpy(lanes, &meet, sizeof lanes);
+        if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) continue;
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            const std::size_t k = block + lane;
+            if (lanes[lane] != 0 && k >= from && k < to) m_met[found++] = static_cast<std::int32_t>(k);
         }
-    });
-    // In index order, as the walks take them.
-    std::sort(m_met.begin(), m_met.begin() + static_cast<std::ptrdiff_t>(found));
+    }
     m_met_count = found;
 }
 
@@ -311,12 +273,18 @@ bool ItemSorter::take_over_links() {
     m_new_index.assign(m_previous_count, -1);
     m_dirty.assign(count, 0);
     m_relinked.clear();
-    if (m_rect_x0.size() < count) {
-        m_rect_x0.resize(count);
-        m_rect_y0.resize(count);
-        m_rect_x1.resize(count);
-        m_rect_y1.resize(count);
-        m_met.resize(count);
+    // Whole blocks of four for `rectangles_meeting`, the last filled with rectangles that meet nothing.
+    const std::size_t padded = (count + 3) & ~std::size_t{3};
+    if (m_rect_x0.size() < padded) {
+        m_rect_x0.resize(padded);
+        m_rect_y0.resize(padded);
+        m_rect_x1.resize(padded);
+        m_rect_y1.resize(padded);
+        m_met.resize(padded);
+    }
+    for (std::size_t i = count; i < padded; ++i) {
+        m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
+        m_rect_x1[i] = m_rect_y1[i] = std::numeric_limits<std::int32_t>::min();
     }
     for (std::size_t i = 0; i < count; ++i) {
         const SortRecord& r = m_records[i];
@@ -330,7 +298,6 @@ bool ItemSorter::take_over_links() {
         else if (!mark_dirty(static_cast<std::int32_t>(i)))
             return false;
     }
-    index_rectangles(count);
     // The records that stay are linked anew where hiding may come out otherwise: those that hid or
     // were hidden by a record that left, and, from there and from the records that enter, every
     // record that can hide or be hidden by one linked anew. Hiding passes only between such pairs,
@@ -355,9 +322,20 @@ bool ItemSorter::take_over_links() {
                 return false;
         }
     }
+    // Each record linked anew is looked for once: the records its rectangle meets, kept for the
+    // walks below.
+    if (m_met_from.size() < count) {
+        m_met_from.resize(count);
+        m_met_to.resize(count);
+    }
+    m_met_kept.clear();
     for (std::size_t next = 0; next < m_relinked.size(); ++next) {
-        const SortRecord& x = m_records[static_cast<std::size_t>(m_relinked[next])];
+        const std::int32_t index = m_relinked[next];
+        const SortRecord& x = m_records[static_cast<std::size_t>(index)];
         rectangles_meeting(x, 0, count);
+        m_met_from[static_cast<std::size_t>(index)] = static_cast<std::uint32_t>(m_met_kept.size());
+        m_met_kept.insert(m_met_kept.end(), m_met.begin(), m_met.begin() + static_cast<std::ptrdiff_t>(m_met_count));
+        m_met_to[static_cast<std::size_t>(index)] = static_cast<std::uint32_t>(m_met_kept.size());
         for (std::size_t c = 0; c < m_met_count; ++c) {
             const std::int32_t k = m_met[c];
             const SortRecord& other = m_records[static_cast<std::size_t>(k)];
@@ -409,10 +387,11 @@ bool ItemSorter::take_over_links() {
     for (const std::int32_t index : m_relinked) {
         const auto i = static_cast<std::size_t>(index);
         SortRecord& n = m_records[i];
-        rectangles_meeting(n, 0, i);
         m_candidate_count = 0;
-        for (std::size_t c = 0; c < m_met_count; ++c) {
-            const std::int32_t k = m_met[c];
+        // The records before it that its rectangle meets, in index order.
+        for (std::size_t c = m_met_from[i]; c < m_met_to[i]; ++c) {
+            const std::int32_t k = m_met_kept[c];
+            if (static_cast<std::size_t>(k) >= i) break;
             const SortRecord& e = m_records[static_cast<std::size_t>(k)];
             if ((e.occluded && m_hider[static_cast<std::size_t>(k)] < index) || !n.overlaps(e)) continue;
             m_candidates[m_candidate_count++] = in_turn_key(k);
@@ -443,10 +422,11 @@ bool ItemSorter::take_over_links() {
     for (const std::int32_t index : m_relinked) {
         const auto i = static_cast<std::size_t>(index);
         const SortRecord& y = m_records[i];
-        rectangles_meeting(y, i + 1, count);
-        for (std::size_t c = 0; c < m_met_count; ++c) {
-            const std::int32_t k = m_met[c];
+        // The records after it that its rectangle meets.
+        for (std::size_t c = m_met_from[i]; c < m_met_to[i]; ++c) {
+            const std::int32_t k = m_met_kept[c];
             const auto kk = static_cast<std::size_t>(k);
+            if (kk <= i) continue;
             const SortRecord& n = m_records[kk];
             if (m_dirty[kk] || !y.overlaps(n)) continue;
             if (y.occluded && m_hider[i] < k) continue;
@@ -505,7 +485,7 @@ void ItemSorter::link(std::int32_t index) {
 
     // Only records whose sprites lie in N's cells can overlap it; a walk of the whole list would pass
     // over the others, and over the occluded ones.
-    const CellSpan span = cells_of(n, cell_shift);
+    const CellSpan span = cells_of(n);
     find_candidates(n, span);
 
     // The walk in list order links N with each record it overlaps until one that hides N ends it. The
@@ -569,14 +549,14 @@ std::uint64_t ItemSorter::walk_order(const SortRecord& n, std::size_t& kept) {
     return hidden_by;
 }
 
-ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r, int shift) {
+ItemSorter::CellSpan ItemSorter::cells_of(const SortRecord& r) {
     // The pixels of the rectangle; an empty or inverted one still meets rectangles that hold its
     // edges, so it takes the cells of the pixels between its edges.
     const std::int32_t left = std::min(r.sx0, r.sx1);
     const std::int32_t right = r.sx1 > r.sx0 ? r.sx1 - 1 : std::max(r.sx0, r.sx1);
     const std::int32_t top = std::min(r.sy0, r.sy1);
     const std::int32_t bottom = r.sy1 > r.sy0 ? r.sy1 - 1 : std::max(r.sy0, r.sy1);
-    return {left >> shift, top >> shift, right >> shift, bottom >> shift};
+    return {left >> cell_shift, top >> cell_shift, right >> cell_shift, bottom >> cell_shift};
 }
 
 void ItemSorter::find_candidates(const SortRecord& n, const CellSpan& span) {
@@ -703,7 +683,7 @@ void ItemSorter::mark_hidden(std::int32_t hidden, std::int32_t hider) {
 }
 
 void ItemSorter::drop_from_cells(std::int32_t index) {
-    const CellSpan span = cells_of(at(index), cell_shift);
+    const CellSpan span = cells_of(at(index));
     const std::int64_t columns = std::min<std::int64_t>(std::int64_t{span.x1} - span.x0 + 1, grid_side);
     const std::int64_t rows = std::min<std::int64_t>(std::int64_t{span.y1} - span.y0 + 1, grid_side);
     for (std::int64_t row = 0; row < rows; ++row) {

@@ -94,11 +94,7 @@ private:
     std::uint64_t walk_order(const SortRecord& n, std::size_t& kept);
     // Whether one of two records occludes and covers the other.
     static bool hiding_pair(const SortRecord& a, const SortRecord& b);
-    // Lists the first `count` records by the screen cells their sprite rectangles reach into, for
-    // `rectangles_meeting`.
-    void index_rectangles(std::size_t count);
-    // Gathers into m_met, in index order, the records from `from` to before `to` whose sprite
-    // rectangles meet `n`'s.
+    // Gathers into m_met the records from `from` to before `to` whose sprite rectangles meet `n`'s.
     void rectangles_meeting(const SortRecord& n, std::size_t from, std::size_t to);
     // Marks a record of this render to be linked anew; false when so many are that all should be.
     bool mark_dirty(std::int32_t index);
@@ -144,11 +140,7 @@ private:
 
     // Makes room in the per-record lists below for `count` records.
     void grow_columns(std::size_t count);
-    // The cells of the screen that a sprite rectangle reaches into, in cells of 2^shift pixels.
-    static CellSpan cells_of(const SortRecord& r, int shift);
-    // Calls fn with each cell of the coarse grid (`index_rectangles`) in the span, each once.
-    template <typename Fn>
-    static void for_rect_cells(const CellSpan& span, const Fn& fn);
+    static CellSpan cells_of(const SortRecord& r);
     // Gathers into m_candidates the list keys of the listed records, not occluded, that `n` overlaps
     // (`SortRecord::overlaps`), from the cells of `span`.
     void find_candidates(const SortRecord& n, const CellSpan& span);
@@ -194,14 +186,10 @@ private:
     std::vector<std::int32_t> m_rect_x0, m_rect_y0, m_rect_x1, m_rect_y1;
     std::vector<std::int32_t> m_met;
     std::size_t m_met_count = 0;
-    // The records by screen cell (`index_rectangles`): cell c's are entries from start[c] to
-    // start[c + 1]. A record counts once per scan when its stamp is the scan's.
-    std::vector<std::uint32_t> m_rect_cell_start;
-    std::vector<std::uint32_t> m_rect_cell_fill;
-    std::vector<std::int32_t> m_rect_cell_entries;
-    std::vector<std::uint32_t> m_rect_seen;
-    std::vector<CellSpan> m_rect_span;  // per record, its cells
-    std::uint32_t m_rect_stamp = 0;
+    // What the scan met for each record linked anew: entries m_met_from to m_met_to of m_met_kept,
+    // in index order.
+    std::vector<std::int32_t> m_met_kept;
+    std::vector<std::uint32_t> m_met_from, m_met_to;
     SortRecord m_gone;  // a record that left, moved onto this render's screen
     std::size_t m_next_previous = 0;  // the last render's record after the last one found again
     // Beyond one record in this many to be linked anew, all are.
