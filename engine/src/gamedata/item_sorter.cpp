@@ -281,6 +281,10 @@ bool ItemSorter::take_over_links() {
         m_rect_x1.resize(padded);
         m_rect_y1.resize(padded);
         m_met.resize(padded);
+        // The scans' findings, with room for as many as there are records.
+        m_met_from.resize(padded);
+        m_met_to.resize(padded);
+        m_met_kept.reserve(padded);
     }
     for (std::size_t i = count; i < padded; ++i) {
         m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
@@ -324,10 +328,6 @@ bool ItemSorter::take_over_links() {
     }
     // Each record linked anew is looked for once: the records its rectangle meets, kept for the
     // walks below.
-    if (m_met_from.size() < count) {
-        m_met_from.resize(count);
-        m_met_to.resize(count);
-    }
     m_met_kept.clear();
     for (std::size_t next = 0; next < m_relinked.size(); ++next) {
         const std::int32_t index = m_relinked[next];
