@@ -281,6 +281,10 @@ bool ItemSorter::take_over_links() {
         m_rect_x1.resize(padded);
         m_rect_y1.resize(padded);
         m_met.resize(padded);
+        // The scans' findings, with room for as many as there are records.
+        m_met_from.resize(padded);
+        m_met_to.resize(padded);
+        m_met_kept.reserve(padded);
     }
     for (std::size_t i = count; i < padded; ++i) {
         m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
@@ -322,9 +326,16 @@ bool ItemSorter::take_over_links() {
                 return false;
         }
     }
+    // Each record linked anew is looked for once: the records its rectangle meets, kept for the
+    // walks below.
+    m_met_kept.clear();
     for (std::size_t next = 0; next < m_relinked.size(); ++next) {
-        const SortRecord& x = m_records[static_cast<std::size_t>(m_relinked[next])];
+        const std::int32_t index = m_relinked[next];
+        const SortRecord& x = m_records[static_cast<std::size_t>(index)];
         rectangles_meeting(x, 0, count);
+        m_met_from[static_cast<std::size_t>(index)] = static_cast<std::uint32_t>(m_met_kept.size());
+        m_met_kept.insert(m_met_kept.end(), m_met.begin(), m_met.begin() + static_cast<std::ptrdiff_t>(m_met_count));
+        m_met_to[static_cast<std::size_t>(index)] = static_cast<std::uint32_t>(m_met_kept.size());
         for (std::size_t c = 0; c < m_met_count; ++c) {
             const std::int32_t k = m_met[c];
             const SortRecord& other = m_records[static_cast<std::size_t>(k)];
@@ -376,10 +387,11 @@ bool ItemSorter::take_over_links() {
     for (const std::int32_t index : m_relinked) {
         const auto i = static_cast<std::size_t>(index);
         SortRecord& n = m_records[i];
-        rectangles_meeting(n, 0, i);
         m_candidate_count = 0;
-        for (std::size_t c = 0; c < m_met_count; ++c) {
-            const std::int32_t k = m_met[c];
+        // The records before it that its rectangle meets, in index order.
+        for (std::size_t c = m_met_from[i]; c < m_met_to[i]; ++c) {
+            const std::int32_t k = m_met_kept[c];
+            if (static_cast<std::size_t>(k) >= i) break;
             const SortRecord& e = m_records[static_cast<std::size_t>(k)];
             if ((e.occluded && m_hider[static_cast<std::size_t>(k)] < index) || !n.overlaps(e)) continue;
             m_candidates[m_candidate_count++] = in_turn_key(k);
@@ -410,10 +422,11 @@ bool ItemSorter::take_over_links() {
     for (const std::int32_t index : m_relinked) {
         const auto i = static_cast<std::size_t>(index);
         const SortRecord& y = m_records[i];
-        rectangles_meeting(y, i + 1, count);
-        for (std::size_t c = 0; c < m_met_count; ++c) {
-            const std::int32_t k = m_met[c];
+        // The records after it that its rectangle meets.
+        for (std::size_t c = m_met_from[i]; c < m_met_to[i]; ++c) {
+            const std::int32_t k = m_met_kept[c];
             const auto kk = static_cast<std::size_t>(k);
+            if (kk <= i) continue;
             const SortRecord& n = m_records[kk];
             if (m_dirty[kk] || !y.overlaps(n)) continue;
             if (y.occluded && m_hider[i] < k) continue;

@@ -186,6 +186,10 @@ private:
     std::vector<std::int32_t> m_rect_x0, m_rect_y0, m_rect_x1, m_rect_y1;
     std::vector<std::int32_t> m_met;
     std::size_t m_met_count = 0;
+    // What the scan met for each record linked anew: entries m_met_from to m_met_to of m_met_kept,
+    // in index order.
+    std::vector<std::int32_t> m_met_kept;
+    std::vector<std::uint32_t> m_met_from, m_met_to;
     SortRecord m_gone;  // a record that left, moved onto this render's screen
     std::size_t m_next_previous = 0;  // the last render's record after the last one found again
     // Beyond one record in this many to be linked anew, all are.

@@ -11,7 +11,15 @@ namespace {
 // Copies `n` bytes with a few unaligned moves rather than a call: the runs of a sprite's rows are short.
 inline void copy_short(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     if (n >= 16) {
-        for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(dst + k, src + k, 16);
+        if (n > 48) {
+            for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(dst + k, src + k, 16);
+            std::memcpy(dst + n - 16, src + n - 16, 16);
+            return;
+        }
+        // Up to 48 bytes in three moves that overlap as far as they must, without a branch on n.
+        const std::size_t middle = n - 16 < 16 ? n - 16 : 16;
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + middle, src + middle, 16);
         std::memcpy(dst + n - 16, src + n - 16, 16);
     } else if (n >= 8) {
         std::memcpy(dst, src, 8);

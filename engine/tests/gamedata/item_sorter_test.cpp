@@ -430,16 +430,60 @@ TEST(ItemSorter, AStillViewTakesOverTheLastRendersLinks) {
     EXPECT_EQ(sorted_state(sorter), fresh(scene));
 }
 
+// A record of a scene and its screen x, by which a window that moves along the scene shows it.
+struct Placed {
+    SortRecord record;
+    std::int32_t screen_x;
+};
+
+// The records of `placed` seen through a window from screen x `left`, `width` wide, camera-relative;
+// record 50 shows frame `frame`.
+std::vector<SortRecord> window_view(const std::vector<Placed>& placed, std::int32_t left, std::int32_t width,
+                                    std::int32_t frame) {
+    std::vector<SortRecord> records;
+    for (const Placed& p : placed) {
+        if (p.screen_x < left || p.screen_x >= left + width) continue;
+        SortRecord r = p.record;
+        for (std::int32_t* x : {&r.sxleft, &r.sxright, &r.sxtop, &r.sxbot, &r.sx0, &r.sx1}) *x -= left;
+        if (r.objid == 50) r.frame = static_cast<std::uint16_t>(frame);
+        records.push_back(r);
+    }
+    return records;
+}
+
+// Forty renders of a window `width` wide that moves along `placed` a few pixels a render, each held
+// to a fresh sorter's of the same records; answers how many took the last render's links over.
+std::int32_t moved_renders_taken_over(const std::vector<Placed>& placed, std::int32_t width,
+                                      const std::string& scene) {
+    const auto fresh = [](const std::vector<SortRecord>& records) {
+        ItemSorter sorter;
+        for (const SortRecord& r : records) sorter.insert(r);
+        return sorted_state(sorter);
+    };
+    ItemSorter sorter;
+    std::int32_t left = 0, taken_over = 0;
+    for (std::int32_t frame = 0; frame < 40; ++frame) {
+        const std::int32_t step = frame % 3 == 0 ? 5 : -2;
+        sorter.clear(left - (left + step), 0);
+        left += step;
+        std::vector<SortRecord> records = window_view(placed, left, width, frame / 4);
+        // Now and then one record moves on the screen of its own.
+        if (frame % 5 == 4 && records.size() > 10) records[records.size() / 2].sybot += 1;
+        for (const SortRecord& r : records) sorter.insert(r);
+        const std::vector<Ids> got = sorted_state(sorter), want = fresh(records);
+        EXPECT_EQ(got, want) << "frame " << frame << " " << scene;
+        if (got != want) break;
+        taken_over += sorter.links_taken_over() ? 1 : 0;
+    }
+    return taken_over;
+}
+
 TEST(ItemSorter, AMovedViewTakesOverTheLinksOfTheRecordsThatStay) {
     // A scene in a strip, each record under a key of its own, seen through a window that moves along
     // it a few pixels a render: records enter at one edge and leave at the other, one changes its
     // frame, one moves; some hide others. Every render equals a fresh sorter's, and takes the last
     // render's links over.
     std::mt19937 random(2);
-    struct Placed {
-        SortRecord record;
-        std::int32_t screen_x;
-    };
     const auto scene = [&](bool occluders) {
         std::vector<Placed> placed;
         for (std::uint16_t id = 1; id <= 400; ++id) {
@@ -455,40 +499,31 @@ TEST(ItemSorter, AMovedViewTakesOverTheLinksOfTheRecordsThatStay) {
         }
         return placed;
     };
-    // The records of the scene seen through a window from screen x `left`, 120 wide, camera-relative.
-    const auto view = [](const std::vector<Placed>& placed, std::int32_t left, std::int32_t frame) {
-        std::vector<SortRecord> records;
-        for (const Placed& p : placed) {
-            if (p.screen_x < left || p.screen_x >= left + 120) continue;
-            SortRecord r = p.record;
-            for (std::int32_t* x : {&r.sxleft, &r.sxright, &r.sxtop, &r.sxbot, &r.sx0, &r.sx1}) *x -= left;
-            if (r.objid == 50) r.frame = static_cast<std::uint16_t>(frame);
-            records.push_back(r);
-        }
-        return records;
-    };
-    const auto fresh = [](const std::vector<SortRecord>& records) {
-        ItemSorter sorter;
-        for (const SortRecord& r : records) sorter.insert(r);
-        return sorted_state(sorter);
-    };
     for (const bool occluders : {false, true}) {
-        const std::vector<Placed> placed = scene(occluders);
-        ItemSorter sorter;
-        std::int32_t left = 0, taken_over = 0;
-        for (std::int32_t frame = 0; frame < 40; ++frame) {
-            const std::int32_t step = frame % 3 == 0 ? 5 : -2;
-            sorter.clear(left - (left + step), 0);
-            left += step;
-            std::vector<SortRecord> records = view(placed, left, frame / 4);
-            // Now and then one record moves on the screen of its own.
-            if (frame % 5 == 4 && records.size() > 10) records[records.size() / 2].sybot += 1;
-            for (const SortRecord& r : records) sorter.insert(r);
-            ASSERT_EQ(sorted_state(sorter), fresh(records)) << "frame " << frame << (occluders ? " hiding" : "");
-            taken_over += sorter.links_taken_over() ? 1 : 0;
-        }
-        EXPECT_GE(taken_over, 30) << (occluders ? "hiding" : "");
+        const std::string name = occluders ? "hiding" : "plain";
+        EXPECT_GE(moved_renders_taken_over(scene(occluders), 120, name), 30) << name;
     }
+}
+
+TEST(ItemSorter, AMovedViewMeetsRecordsWhoseCellsWrapAround) {
+    // Three clusters of the strip a whole screen grid apart, 2048 pixels, so that their records share
+    // the grid's cells, and boxes wider than the grid: the records that enter and leave at the edges
+    // of a wide view meet the right ones among them all.
+    std::mt19937 random(4);
+    std::vector<Placed> placed;
+    for (std::uint16_t id = 1; id <= 300; ++id) {
+        const bool wide = id % 50 == 0;
+        const std::int32_t x = static_cast<std::int32_t>(random() % 160) * 8 + (id % 3) * 8192;
+        const std::int32_t y = static_cast<std::int32_t>(random() % 24) * 8;
+        SortRecord r = box_record(x, y, static_cast<std::int32_t>(random() % 3) * 8,
+                                  wide ? 32 * 300 : 32 * static_cast<std::int32_t>(random() % 3),
+                                  32 * static_cast<std::int32_t>(random() % 3),
+                                  8 * static_cast<std::int32_t>(random() % 4));
+        r.occludes = !wide && random() % 4 == 0;
+        r.key = r.objid = id;
+        placed.push_back({r, r.sxbot});
+    }
+    EXPECT_GE(moved_renders_taken_over(placed, 4400, "clusters"), 30);
 }
 
 }  // namespace
