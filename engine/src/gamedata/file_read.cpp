@@ -15,11 +15,14 @@
 
 namespace vr {
 
-FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vector<std::uint8_t>& out) {
-    out.clear();
-    // One open and one status of the open file: the size and the kind are those of the bytes read,
-    // even when the file changes in between. Opened without waiting, so that a pipe at the path is
-    // refused rather than waited on.
+namespace {
+
+// Opens the regular file at `path` and reads it whole into the room `make_room(size)` gives (null
+// when there is none). One open and one status of the open file: the size and the kind are those of
+// the bytes read, even when the file changes in between. Opened without waiting, so that a pipe at
+// the path is refused rather than waited on.
+template <typename MakeRoom>
+FileRead read_whole(const std::string& path, std::uint64_t cap, MakeRoom make_room) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         std::error_code ec;
@@ -34,16 +37,18 @@ FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vecto
     } else if (static_cast<std::uint64_t>(status.st_size) > cap) {
         result = FileRead::too_large;
     } else {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        std::uint8_t* room = nullptr;
         try {
-            out.resize(static_cast<std::size_t>(status.st_size));
+            room = make_room(size);
         } catch (const std::bad_alloc&) {
             result = FileRead::unreadable;
         } catch (const std::length_error&) {
             result = FileRead::unreadable;
         }
         std::size_t got = 0;
-        while (result == FileRead::ok && got < out.size()) {
-            const ::ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        while (result == FileRead::ok && got < size) {
+            const ::ssize_t n = ::read(fd, room + got, size - got);
             if (n < 0 && errno == EINTR) continue;
             // A file that shrinks while it is read is a failure, not zero-filled bytes.
             if (n <= 0) result = FileRead::unreadable;
@@ -51,7 +56,30 @@ FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vecto
         }
     }
     ::close(fd);
+    return result;
+}
+
+}  // namespace
+
+FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vector<std::uint8_t>& out) {
+    out.clear();
+    const FileRead result = read_whole(path, cap, [&out](std::size_t size) {
+        out.resize(size);
+        return out.data();
+    });
     if (result != FileRead::ok) out.clear();
+    return result;
+}
+
+FileRead read_file_capped(const std::string& path, std::uint64_t cap, FileBytes& out) {
+    out = FileBytes{};
+    const FileRead result = read_whole(path, cap, [&out](std::size_t size) {
+        // Left as it comes: the read fills every byte, or the buffer is dropped.
+        out.data.reset(new std::uint8_t[size]);
+        out.size = size;
+        return out.data.get();
+    });
+    if (result != FileRead::ok) out = FileBytes{};
     return result;
 }
 

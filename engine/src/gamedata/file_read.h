@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +21,18 @@ enum class FileRead {
 // before allocating for it. Each caller names its cap after the largest file it can meet, so a
 // damaged or foreign file costs an error rather than memory. `out` is empty unless the result is ok.
 FileRead read_file_capped(const std::string& path, std::uint64_t cap, std::vector<std::uint8_t>& out);
+
+// A whole file's bytes in storage that was never zero-filled first: for the large game files that
+// are read once and kept, whose every byte the read writes anyway.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+
+    std::span<const std::uint8_t> view() const { return {data.get(), size}; }
+};
+
+// The same into `out`, which is empty unless the result is ok.
+FileRead read_file_capped(const std::string& path, std::uint64_t cap, FileBytes& out);
 
 // True when the regular file at `path` holds exactly `bytes`; a file that cannot be read counts as
 // empty. The file is compared a block at a time and never held whole, and a size that differs

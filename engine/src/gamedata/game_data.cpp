@@ -1,6 +1,7 @@
 #include "gamedata/game_data.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace vr {
 
@@ -30,10 +31,10 @@ const std::vector<std::string>& GameData::required_files() {
     return files;
 }
 
-bool GameData::load(const GameFolder& game_folder) {
+bool GameData::load(GameFolder game_folder) {
     missing.clear();
     error.clear();
-    folder = game_folder;
+    folder = std::move(game_folder);
 
     find_usecode_file();
 
@@ -78,7 +79,14 @@ void GameData::find_usecode_file() {
 }
 
 bool GameData::require_file(const std::string& path, std::vector<std::uint8_t>& out) {
-    if (folder.read(path, out)) return true;
+    return folder.read(path, out) || report_missing(path);
+}
+
+bool GameData::require_file(const std::string& path, FileBytes& out) {
+    return folder.read(path, out) || report_missing(path);
+}
+
+bool GameData::report_missing(const std::string& path) {
     error = "missing " + path;
     return false;
 }
@@ -128,12 +136,18 @@ bool GameData::load_required() {
     if (!require_file(glob_path, bytes)) return false;
     if (!parse_globs(std::move(bytes))) return report_damaged(glob_path);
 
-    const std::pair<const char*, Flex*> maps[] = {{"STATIC/FIXED.DAT", &fixed},
-                                                  {"GAMEDAT/NONFIXED.DAT", &nonfixed}};
-    for (const auto& [path, flex] : maps) {
-        if (!require_file(path, bytes)) return false;
-        if (!flex->parse(std::move(bytes))) return report_damaged(path, flex->error());
-    }
+    // The fixed items of every map are the largest file, and a start needs one map's: each map's
+    // entry is read when the map is first asked for.
+    const std::string fixed_path = "STATIC/FIXED.DAT";
+    FileRead read = FileRead::missing;
+    if (!fixed.open_file(folder.resolve(fixed_path), read))
+        return read == FileRead::ok ? report_damaged(fixed_path, fixed.error()) : report_missing(fixed_path);
+    // A new game reads every map's movable items: they are kept whole, read into storage that is not
+    // cleared first.
+    FileBytes whole;
+    const std::string nonfixed_path = "GAMEDAT/NONFIXED.DAT";
+    if (!require_file(nonfixed_path, whole)) return false;
+    if (!nonfixed.parse(std::move(whole))) return report_damaged(nonfixed_path, nonfixed.error());
 
     std::vector<std::uint8_t> npc_data;
     if (!folder.read("GAMEDAT/ITEMCACH.DAT", bytes) || !folder.read("GAMEDAT/NPCDATA.DAT", npc_data)) {
@@ -142,8 +156,9 @@ bool GameData::load_required() {
     }
     if (!build_npc_list(std::move(bytes), std::move(npc_data))) return false;
 
-    if (!require_file(usecode_path, bytes)) return false;
-    if (!usecode.open(std::move(bytes))) return report_damaged(usecode_path, usecode.error());
+    // The usecode is the next largest file; its classes are read as they are first run or asked about.
+    if (!usecode.open_file(folder.resolve(usecode_path), read))
+        return read == FileRead::ok ? report_damaged(usecode_path, usecode.error()) : report_missing(usecode_path);
     return true;
 }
 

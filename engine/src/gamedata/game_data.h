@@ -133,8 +133,9 @@ public:
     // False with either `missing` filled and `error` = "missing" + " " + path for each absent file, or
     // `missing` empty and `error` naming the first required file that did not read ("missing " + path)
     // or parse ("cannot parse " + path, and ": " + the reason where the reader gives one). A failed
-    // load leaves the object partly filled and not fit for use.
-    bool load(const GameFolder& game_folder);
+    // load leaves the object partly filled and not fit for use. The folder is kept (a caller done with
+    // its own moves it in, sparing a copy of the start save's files).
+    bool load(GameFolder game_folder);
 
     // Decodes every font of `fonts` into `decoded_fonts`; `load` calls it, data filled by hand calls
     // it once its fonts are in place.
@@ -160,6 +161,9 @@ public:
 
 private:
     bool require_file(const std::string& path, std::vector<std::uint8_t>& out);
+    bool require_file(const std::string& path, FileBytes& out);
+    // Sets `error` to "missing " + path; false.
+    bool report_missing(const std::string& path);
     bool report_damaged(const std::string& path, const std::string& reason = {});
     // Notes an optional file that is missing or unusable; `load_optional` logs them all in one line.
     void report_optional(const std::string& path, const char* consequence);

@@ -120,7 +120,31 @@ void GameFolder::index() {
     indexed = std::move(found);
 }
 
+namespace {
+
+// True when every component of `relative` is a plain name joined by '/': such a path that exists as
+// written is its own resolution, found with one look at the file system in place of one a component.
+bool plain_relative_path(std::string_view relative) {
+    if (relative.empty() || relative.find('\\') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) end = relative.size();
+        const std::string_view component = relative.substr(start, end - start);
+        if (component.empty() || component == "." || component == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string GameFolder::resolve(std::string_view relative) const {
+    if (plain_relative_path(relative)) {
+        std::error_code ec;
+        fs::path exact = fs::path(root) / relative;
+        if (fs::exists(exact, ec)) return exact.string();
+    }
     fs::path current = root;
     std::size_t start = 0;
     while (start <= relative.size()) {
@@ -172,6 +196,19 @@ bool GameFolder::read(std::string_view relative, std::vector<std::uint8_t>& out)
     }
     const std::string path = resolve(relative);
     return !path.empty() && read_whole_file(path, out);
+}
+
+bool GameFolder::read(std::string_view relative, FileBytes& out) const {
+    out = FileBytes{};
+    if (const auto* bytes = find_indexed(relative)) {
+        out.data.reset(new std::uint8_t[bytes->size()]);
+        out.size = bytes->size();
+        std::copy(bytes->begin(), bytes->end(), out.data.get());
+        return true;
+    }
+    const std::string path = resolve(relative);
+    return !path.empty() &&
+           read_file_capped(path, std::numeric_limits<std::uint64_t>::max(), out) == FileRead::ok;
 }
 
 std::vector<std::string> GameFolder::list_dir(std::string_view relative) const {

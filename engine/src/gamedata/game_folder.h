@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/file_read.h"
+
 namespace vr {
 
 // One file taken from the game's start-of-game save in place of the folder's own copy.
@@ -40,6 +42,8 @@ public:
     // Replaces `out` with the whole file: an indexed entry first, else the resolved file. False,
     // with `out` empty, when the file is missing, not a regular file, or not every byte was read.
     bool read(std::string_view relative, std::vector<std::uint8_t>& out) const;
+    // The same into storage that is not zero-filled first, for the large files kept whole.
+    bool read(std::string_view relative, FileBytes& out) const;
     // The names of every entry of the resolved folder, in ascending byte order; empty when the
     // folder does not resolve or cannot be listed.
     std::vector<std::string> list_dir(std::string_view relative) const;

@@ -19,8 +19,19 @@ const std::vector<std::uint8_t> no_patched_body;
 
 bool UsecodeFile::open(std::vector<std::uint8_t>&& bytes) {
     ++m_revision;
+    return check_opened(m_flex.parse(std::move(bytes)));
+}
+
+bool UsecodeFile::open_file(const std::string& path, FileRead& read) {
+    ++m_revision;
+    const bool parsed = m_flex.open_file(path, read);
+    if (read != FileRead::ok) return false;
+    return check_opened(parsed);
+}
+
+bool UsecodeFile::check_opened(bool parsed) {
     m_error.clear();
-    if (!m_flex.parse(std::move(bytes))) {
+    if (!parsed) {
         m_error = m_flex.error();
         return false;
     }
@@ -75,6 +86,8 @@ std::string UsecodeFile::class_name(std::uint32_t c) const {
 
 bool UsecodeFile::find_text(std::string_view text) const {
     if (text.empty()) return false;
+    // Every entry is searched: a file opened for reading class by class is read whole at once.
+    m_flex.bytes();
     for (std::uint32_t n = 0; n < m_flex.count(); ++n) {
         auto entry = m_flex.entry(n);
         if (std::search(entry.begin(), entry.end(), text.begin(), text.end(), [](std::uint8_t a, char b) {

@@ -28,6 +28,9 @@ public:
     // holds every class and a whole name table. On failure `error()` gives the archive's own reason,
     // "too few entries" or "short name table". Corrected bodies already installed are kept.
     bool open(std::vector<std::uint8_t>&& bytes);
+    // The same for the file at `path`, whose classes are read when first asked for (Flex::open_file);
+    // `read` says how a file that does not read failed.
+    bool open_file(const std::string& path, FileRead& read);
 
     // Empty after a successful open, else the reason of the failure.
     const std::string& error() const { return m_error; }
@@ -71,6 +74,8 @@ public:
     std::uint64_t revision() const { return m_revision; }
 
 private:
+    // The checks after the archive parsed (or failed to); the error text on failure.
+    bool check_opened(bool parsed);
     std::span<const std::uint8_t> current_body(std::uint32_t c) const;
 
     Flex m_flex;

@@ -2,6 +2,7 @@
 
 #include "gamedata/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,13 +75,14 @@ std::string data_file_not_found(const DataPlaces& places, std::string_view name)
 
 namespace {
 
-// Opens for reading and closes again; a folder of the same name does not count.
+// Opens for reading and closes again; a folder of the same name does not count. Opened without
+// waiting, so that a pipe of that name is passed over rather than waited on.
 bool opens_as_file(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat st {};
-    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    std::fclose(f);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
     return regular;
 }
 

@@ -77,10 +77,17 @@ bool Platform::init(const PlatformConfig& config) {
         return config.headless;
     }
     sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // Nobody sees a headless run's window, and SDL's hidden one with its software renderer cost a
+    // frame buffer of the window's size: the run goes on as if it had that window, at its first size.
+    // A run given a window size keeps its hidden window, so that its pictures can be presented.
+    const bool window_stand_in = config.headless && !(config.window_width > 0 && config.window_height > 0);
     // A headless run draws in memory and never shows its hidden window, so it needs no display:
-    // unless the user picked a video driver, take SDL's dummy one.
+    // unless the user picked a video driver, take SDL's dummy one. Without a window it needs no video
+    // at all: the dummy driver's start watches the machine's input devices, which a run that reads
+    // no keyboard has no use for, and costs a good part of a millisecond.
     if (config.headless && !std::getenv("SDL_VIDEODRIVER")) sdl().SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    if (sdl().Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const Uint32 video = window_stand_in ? 0 : SDL_INIT_VIDEO;
+    if (sdl().Init(SDL_INIT_TIMER | video | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", sdl().GetError());
         if (!config.headless) return false;
         m_sdl_started = sdl().Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
@@ -101,10 +108,7 @@ bool Platform::init(const PlatformConfig& config) {
     m_controllers_waiting = true;
     if (!config.headless || (db && *db)) open_controllers();
 
-    // Nobody sees a headless run's window, and SDL's hidden one with its software renderer cost a
-    // frame buffer of the window's size: the run goes on as if it had that window, at its first size.
-    // A run given a window size keeps its hidden window, so that its pictures can be presented.
-    if (config.headless && !(config.window_width > 0 && config.window_height > 0)) {
+    if (window_stand_in) {
         m_window_stand_in = true;
         return true;
     }

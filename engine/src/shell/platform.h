@@ -44,7 +44,7 @@ public:
 
     // Sets SDL up for `config`: video with window and renderer (an accelerated renderer with vertical
     // sync, else the software renderer; a headless run opens them hidden and only when it is given
-    // a window size), the audio subsystem when
+    // a window size, and starts no SDL video without one), the audio subsystem when
     // asked, and controller support. SDL
     // is loaded here, and not at all without video. False when the program cannot run: SDL cannot be
     // loaded ("window: cannot load SDL: REASON"), or SDL, the window or the renderer failed, and the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "gamedata/game_folder_search.h"
 #include "gamedata/settings.h"
@@ -260,7 +261,7 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
                      folder.start_save_fault.c_str());
 
     app.game_data.digest_cache_path = digest_cache_file(o.config);
-    if (!app.game_data.load(folder))
+    if (!app.game_data.load(std::move(folder)))
         return fail_start(app, game_data_failure_text(choice.folder, app.game_data));
     std::fprintf(stderr, "game data loaded from %s\n", choice.folder.c_str());
     if (std::optional<int> refused = refuse_missing_map(o, app.game_data)) return refused;

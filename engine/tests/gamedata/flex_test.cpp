@@ -1,10 +1,12 @@
 #include "gamedata/flex.h"
 
 #include "samples/byte_writer.h"
+#include "samples/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,88 @@ TEST(Flex, EntryBounds) {
     // offset + size computed in 32 bits would wrap back inside the file.
     EXPECT_FALSE(flex.parse(archive({{0xFFFFFFFF, 0x90}}, 8)));
     EXPECT_EQ(flex.error(), "entry outside the file");
+}
+
+// An archive opened from its file reads its entries when they are first asked for and answers as
+// the same bytes parsed whole do, damaged files included.
+TEST(Flex, OpenedFileAnswersAsTheParsedBytes) {
+    kit::TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"three entries", archive({{152, 4}, {0, 0}, {156, 2}}, 6)},
+        {"127 bytes", std::vector<std::uint8_t>(127, 0x1A)},
+        {"empty file", {}},
+        {"no pad", [] {
+             auto b = archive({}, 0);
+             std::fill(b.begin(), b.begin() + 82, 'A');
+             return b;
+         }()},
+        {"short table", header(2).u32(0).u32(0).take()},
+        {"huge count", header(0xFFFFFFFF).take()},
+        {"entry outside the file", archive({{152, 1}, {152, 2}, {152, 1}}, 1)},
+        {"entry ends at the end", archive({{0xFFFFFFF0, 0}, {136, 4}}, 4)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("case.flx", c.bytes).string();
+        std::vector<std::uint8_t> copy = c.bytes;
+        Flex parsed;
+        const bool parses = parsed.parse(std::move(copy));
+        Flex opened;
+        FileRead read = FileRead::missing;
+        EXPECT_EQ(opened.open_file(path, read), parses) << c.name;
+        EXPECT_EQ(read, FileRead::ok) << c.name;
+        EXPECT_EQ(opened.error(), parsed.error()) << c.name;
+        ASSERT_EQ(opened.count(), parsed.count()) << c.name;
+        for (std::uint32_t n = 0; n <= opened.count(); ++n) {
+            const auto a = opened.entry(n), b = parsed.entry(n);
+            EXPECT_EQ(std::vector<std::uint8_t>(a.begin(), a.end()), std::vector<std::uint8_t>(b.begin(), b.end()))
+                << c.name << " entry " << n;
+            EXPECT_EQ(a.data() == nullptr, b.data() == nullptr) << c.name << " entry " << n;
+        }
+        if (parses)
+            EXPECT_EQ(std::vector<std::uint8_t>(opened.bytes().begin(), opened.bytes().end()), c.bytes) << c.name;
+    }
+
+    Flex flex;
+    FileRead read = FileRead::ok;
+    EXPECT_FALSE(flex.open_file((dir.path() / "none.flx").string(), read));
+    EXPECT_EQ(read, FileRead::missing);
+    EXPECT_FALSE(flex.open_file(dir.path().string(), read));
+    EXPECT_EQ(read, FileRead::missing);
+    EXPECT_EQ(flex.count(), 0u);
+}
+
+// The entries come from the file that was opened: one put in its place later does not mix in, and
+// one cut short in place leaves the entries past its end empty.
+TEST(Flex, OpenedFileKeepsToTheFileItOpened) {
+    kit::TempDir dir;
+    const auto first = archive({{144, 4}, {148, 4}}, 8);
+    const std::string path = dir.write("maps.flx", first).string();
+    Flex flex;
+    FileRead read = FileRead::missing;
+    ASSERT_TRUE(flex.open_file(path, read)) << flex.error();
+
+    auto other = first;
+    std::fill(other.begin() + 144, other.end(), 0xEE);
+    const std::string replacement = dir.write("new.flx", other).string();
+    std::filesystem::rename(replacement, path);
+    const auto e0 = flex.entry(0);
+    EXPECT_EQ(std::vector<std::uint8_t>(e0.begin(), e0.end()), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+
+    Flex cut;
+    ASSERT_TRUE(cut.open_file(path, read)) << cut.error();
+    std::filesystem::resize_file(path, 146);
+    EXPECT_EQ(cut.entry(1).size(), 0u);
+    EXPECT_EQ(cut.entry(1).data(), nullptr);
+    EXPECT_EQ(cut.entry(0).size(), 0u);  // ends at 148, past the cut
+
+    Flex moved = std::move(flex);
+    EXPECT_EQ(moved.entry(1).size(), 4u);
+    EXPECT_EQ(moved.entry(1)[0], 4);
+    EXPECT_EQ(flex.count(), 0u);
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ TEST(PlatformWindow, HeadlessWindowIsHidden) {
     EXPECT_FALSE(p.open_audio(44100, [](std::int16_t*, std::int32_t) {}));
 }
 
-// Without a window size a headless run opens no window at all, and measures its output as the
-// window it would have opened.
+// Without a window size a headless run opens no window at all, nor SDL's video, and measures its
+// output as the window it would have opened.
 TEST(PlatformWindow, HeadlessWithoutAWindowSizeStandsInForTheWindow) {
     PlatformConfig c;
     c.headless = true;
@@ -120,6 +120,7 @@ TEST(PlatformWindow, HeadlessWithoutAWindowSizeStandsInForTheWindow) {
     ASSERT_TRUE(p.init(c));
     EXPECT_EQ(p.window(), nullptr);
     EXPECT_EQ(p.renderer(), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_EQ(p.output_size(), initial_window_size(c));
     EXPECT_EQ(p.integer_scale(4), 3);
     EXPECT_EQ(p.integer_scale(2), 2);
