@@ -116,13 +116,24 @@ void KeptColours::make(const ArgbColours& colours, std::span<const std::uint8_t>
         return;
     }
     begin(colours, width, height, out.data());
-    for (std::int32_t y = 0; y < height; ++y)
-        make_row(y, indices.data() + static_cast<std::size_t>(y) * w,
-                 out.data() + static_cast<std::size_t>(y) * w);
+    // The rows of a steady scene are compared a band at a time, both pictures lying row after row:
+    // one comparison of a few kilobytes in place of one a row. A band that differs is made row by row.
+    constexpr std::int32_t band = 16;
+    for (std::int32_t y = 0; y < height; y += band) {
+        const std::int32_t rows = std::min(band, height - y);
+        const std::size_t at = static_cast<std::size_t>(y) * w;
+        if (!m_all && same_indices(kept_row(y), indices.data() + at, w * static_cast<std::size_t>(rows))) continue;
+        for (std::int32_t r = y; r < y + rows; ++r)
+            make_row(r, indices.data() + static_cast<std::size_t>(r) * w, out.data() + static_cast<std::size_t>(r) * w);
+    }
 }
 
 const ArgbColours& ColourTable::colours(const PaletteColours& palette8, const PaletteTransform& transform) {
-    if (m_version == 0 || transform.coefficients != m_transform.coefficients || palette8 != m_palette) {
+    // Asked every frame: the palettes, three bytes a colour without padding, compare as one block
+    // rather than colour by colour.
+    static_assert(sizeof(PaletteColours) == 3 * 256);
+    if (m_version == 0 || transform.coefficients != m_transform.coefficients ||
+        std::memcmp(palette8.data(), m_palette.data(), sizeof m_palette) != 0) {
         m_colours = argb_colours(palette8, transform);
         m_palette = palette8;
         m_transform = transform;

@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +35,16 @@ public:
         return v;
     }
     std::int32_t read_i32() { return static_cast<std::int32_t>(read_u32()); }
+    // `count` values as read_u16 reads each, into `out`: on a little-endian host copied at once.
+    void read_u16s(std::uint16_t* out, std::size_t count) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (count == 0) return;
+            std::memcpy(out, m_at, 2 * count);
+            m_at += 2 * count;
+        } else {
+            for (std::size_t i = 0; i < count; ++i) out[i] = read_u16();
+        }
+    }
 
 private:
     const std::uint8_t* m_at;

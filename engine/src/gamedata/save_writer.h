@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <cassert>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -14,6 +16,8 @@ namespace vr {
 class SaveFields {
 public:
     explicit SaveFields(std::uint8_t* at) : m_at(at) {}
+    // Where the next field goes.
+    std::uint8_t* at() const { return m_at; }
     void put_u8(std::uint8_t v) { *m_at++ = v; }
     void put_flag(bool v) { put_u8(v ? 1 : 0); }
     void put_u16(std::uint16_t v) {
@@ -30,9 +34,16 @@ public:
         put_u32(static_cast<std::uint32_t>(y));
         put_u32(static_cast<std::uint32_t>(z));
     }
-    // The values as put_u16 writes each, one after another.
+    // The values as put_u16 writes each, one after another: on a little-endian host the very bytes
+    // the values lie in, copied at once (a map's lists are tens of thousands of ids).
     void put_u16s(std::span<const std::uint16_t> values) {
-        for (std::uint16_t v : values) put_u16(v);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (values.empty()) return;
+            std::memcpy(m_at, values.data(), 2 * values.size());
+            m_at += 2 * values.size();
+        } else {
+            for (std::uint16_t v : values) put_u16(v);
+        }
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "gamedata/world_view.h"
 
 #include "gamedata/blend_table.h"
+#include "gamedata/text_draw_log.h"
 #include "gamedata/world_ids.h"
 
 #include <algorithm>
@@ -199,7 +200,9 @@ void WorldView::paint(Surface8& surface, const Options& options) {
     } target{this, &surface, &options};
     // The listing and the hook after each sprite see the sprites drawn one by one; a masked surface
     // learns what each drew.
-    if (!options.cleared_surface || options.list_items || options.post_paint || surface.marks_mask()) {
+    const bool cleared = options.cleared_surface || options.clear_first;
+    if (!cleared || options.list_items || options.post_paint || surface.marks_mask()) {
+        if (options.clear_first) surface.fill(0);
         m_kept.valid = false;
         m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
             target.view->paint_one(*target.surface, *target.options, index, record);
@@ -213,18 +216,21 @@ void WorldView::paint(Surface8& surface, const Options& options) {
         view.m_calls.push_back(view.draw_call(*target.options, index, record));
         if (const RemapTable* remap = view.m_calls.back().remap) view.m_remaps.push_back(*remap);
     });
-    paint_cleared(surface);
+    paint_cleared(surface, options.clear_first);
 }
 
-void WorldView::paint_cleared(Surface8& surface) {
+void WorldView::paint_cleared(Surface8& surface, bool clear) {
     const std::span<std::uint8_t> pixels = surface.pixels();
     KeptPaint& k = m_kept;
     if (k.valid && k.width == surface.width() && k.height == surface.height() && k.clip == surface.clip() &&
         k.shapes == m_data.shapes.generation() && k.calls == m_calls && k.remaps == m_remaps &&
         k.pixels.size() == pixels.size()) {
         std::copy(k.pixels.begin(), k.pixels.end(), pixels.begin());
+        // Every pixel written, as a clear would have covered them.
+        if (clear) report_cover(&surface, ClipRect{0, 0, surface.width(), surface.height()});
         return;
     }
+    if (clear) surface.fill(0);
     for (const DrawCall& c : m_calls)
         surface.draw_frame(*c.sprite, c.x, c.y, c.flipped, c.translucency, c.blend, c.remap);
     k.pixels.assign(pixels.begin(), pixels.end());

@@ -68,6 +68,9 @@ public:
         // The surface holds only index 0 when the render starts: a render that draws the very
         // sprites the last such render drew takes that render's pixels instead of drawing them.
         bool cleared_surface = false;
+        // The render clears the surface to index 0 itself before it draws, and then counts as over a
+        // cleared one: a render that takes the last one's pixels only writes them over the old ones.
+        bool clear_first = false;
     };
 
     explicit WorldView(const WorldViewData& data);
@@ -144,9 +147,9 @@ private:
     void add_items(std::span<const PlacedItem> items, const Options& options);
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
     DrawCall draw_call(const Options& options, std::int32_t index, const SortRecord& record);
-    // `paint` over a cleared surface: the sprites listed first, then drawn unless they are the kept
-    // render's.
-    void paint_cleared(Surface8& surface);
+    // `paint` over a cleared surface (cleared here first with `clear`): the sprites listed first,
+    // then drawn unless they are the kept render's.
+    void paint_cleared(Surface8& surface, bool clear);
     bool opaque_at(const SortRecord& record, std::int32_t px, std::int32_t py) const;
     // The frame turned a quarter, made on first use and kept.
     const ShapeFrame& fallen_frame(std::uint16_t shape, std::uint16_t frame, const ShapeFrame& upright) const;

@@ -21,8 +21,11 @@ void GameMode::camera_follow() {
     for (std::uint16_t id = 1; id <= 255; ++id) {
         while (track != actor_tracks.end() && track->first < id) ++track;
         const bool found = track != actor_tracks.end() && track->first == id;
+        // A character on the map, as CurrentMap::actor_of tells, its slot asked here at once: every
+        // frame asks all 255 ids.
+        const Item* item = world->objects.find(id);
         const std::optional<WorldPoint> at =
-            world->map.actor_of(id) ? world->item_position(id) : std::nullopt;
+            item && item->grid_cell >= 0 ? world->item_position(id) : std::nullopt;
         if (!at) {
             if (found) track = actor_tracks.erase(track);
         } else if (!found) {

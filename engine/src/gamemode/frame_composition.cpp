@@ -104,12 +104,13 @@ void wash_with_flash(std::vector<std::uint32_t>& pixels) {
 
 }  // namespace
 
-void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin) {
+void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin, bool clear) {
     WorldView::Options options;
     options.hide_roofs = hide_roofs;
     options.show_editor_items = show_editor_items;
     options.list_items = list_frame;
-    options.cleared_surface = true;
+    options.cleared_surface = !clear;
+    options.clear_first = clear;
     // An item carried out of the world by the pointer is not drawn where it lay.
     if (drag.state == kDragItem && !drag.source) options.hidden_id = drag.item;
     // A companion turned to stone shows the stone; otherwise its own colours while the feature is on.
@@ -423,11 +424,11 @@ void GameMode::render(Surface8& surface) {
     world->view_width = kScreenW;
     world->view_height = kScreenH;
     surface.set_clip(0, 0, surface.width(), surface.height());
-    surface.fill(0);
     const WorldPoint c = world->view_center();
     view_geometry.origin_x = (c.x - c.y) / 4;
     view_geometry.origin_y = (c.x + c.y) / 8 - c.z;
-    render_world(surface, c, false);
+    // The world view clears the surface, unless a steady scene's last picture covers it whole.
+    render_world(surface, c, false, true);
     debug_tools.draw_overlays(surface);
     render_8bit(surface, false);
 }

@@ -581,8 +581,9 @@ private:
     std::uint16_t use_first_item(std::uint32_t shape);
 
     // Paints the current map into the surface around `centre`, the roof cut over it. The surface
-    // holds only index 0 (a frame starts from a cleared one).
-    void render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin);
+    // holds only index 0 (a frame starts from a cleared one), or with `clear` is cleared by the
+    // world view itself, which need not when it takes its last picture over whole.
+    void render_world(Surface8& surface, const WorldPoint& centre, bool fixed_origin, bool clear = false);
     // The interface layers of the 8-bit picture, over the world already in it.
     void render_8bit(Surface8& surface, bool no_invert);
     // The windows of the layers below the HUD, the barks and the answer menu between them.

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -62,23 +62,23 @@ public:
     void free_unclaimed(std::uint32_t begin, std::uint32_t end, Unclaimed unclaimed) {
         if (begin < m_first) begin = m_first;
         if (end > m_last + 1) end = m_last + 1;
-        for (std::uint32_t id = begin; id < end;) {
-            const std::uint32_t offset = id - m_first;
-            if (offset % 64 == 0 && offset / 8 + 8 <= m_used.size() && no_used_in_eight_bytes(offset / 8)) {
-                id += 64;
-                continue;
+        if (begin >= end) return;
+        // The used bits eight bytes at a time, only their set bits asked about: a load's table holds
+        // tens of thousands of used numbers, nearly all of them claimed. Numbers freed one after
+        // another join the queue's back run, as a stretch freed at once would.
+        const std::size_t last_byte = (end - 1 - m_first) / 8;
+        for (std::size_t byte = (begin - m_first) / 8; byte <= last_byte;) {
+            const std::size_t count = std::min<std::size_t>(8, last_byte + 1 - byte);
+            std::uint64_t bits = 0;
+            for (std::size_t k = 0; k < count; ++k) bits |= std::uint64_t{m_used[byte + k]} << (8 * k);
+            const auto base = static_cast<std::uint32_t>(m_first + 8 * byte);
+            for (; bits != 0; bits &= bits - 1) {
+                const std::uint32_t id = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+                if (id < begin || id >= end || !unclaimed(id)) continue;
+                clear_used(id);
+                push_back(id, id + 1);
             }
-            if (offset % 8 == 0 && m_used[offset / 8] == 0) {
-                id += 8;
-                continue;
-            }
-            const std::uint32_t stretch = id;
-            while (id < end && is_used(id) && unclaimed(id)) clear_used(id++);
-            if (id > stretch) {
-                push_back(stretch, id);
-            } else {
-                ++id;
-            }
+            byte += count;
         }
     }
     // Takes a number of the range out of circulation without touching the queue.
@@ -134,11 +134,6 @@ private:
     static constexpr std::size_t first_ring_size = 8;
     void grow_ring(std::size_t size);
     void clear_queue();
-    bool no_used_in_eight_bytes(std::size_t byte) const {
-        std::uint64_t word;
-        std::memcpy(&word, m_used.data() + byte, sizeof word);
-        return word == 0;
-    }
     void clear_used(std::uint32_t id) {
         m_used[(id - m_first) / 8] &= static_cast<std::uint8_t>(~(1u << ((id - m_first) % 8)));
     }

@@ -32,6 +32,16 @@ public:
 
     // Destroys every object and restores both id ranges.
     void reset();
+    // Empties the table and restores both id ranges as reset does, but keeps the objects aside rather
+    // than destroying them: a load that reads an object under the id of one kept aside makes it again
+    // in that one's memory (`reuse`), so a large world's memory is not handed back and asked for again
+    // object by object. The next reset, or `drop_kept`, destroys what is left.
+    void reset_keeping_objects();
+    // The object kept aside under `id`, made anew as a fresh plain item, or with `actor` a fresh
+    // character, when it is one of that very class; null otherwise.
+    std::unique_ptr<Item> reuse(std::uint16_t id, bool actor);
+    // Destroys every object still kept aside.
+    void drop_kept() { m_kept.clear(); }
     // Stores an item under the next item id and returns the id. When no id is left: 0, and the item
     // stays with the caller: the pointer is moved from only when the item is stored.
     std::uint16_t add(std::unique_ptr<Item>&& item) {
@@ -46,7 +56,12 @@ public:
     std::uint16_t add_actor(std::unique_ptr<Actor>&& actor);
     // Stores an object under a chosen id (NPCs at their numbers, objects read from a save). False, and
     // the pointer not moved from, when the id is 0, not below the slot count, or its slot is taken.
-    bool assign_id(std::uint16_t id, std::unique_ptr<Item>&& item);
+    bool assign_id(std::uint16_t id, std::unique_ptr<Item>&& item) {
+        if (id == 0 || id >= slot_count || find(id)) return false;
+        allocator_for(id).mark_used(id);
+        store(id, std::move(item));
+        return true;
+    }
     // Takes the object out of its slot and frees its id (666 stays reserved); null when there is none.
     std::unique_ptr<Item> release(std::uint16_t id) {
         if (id == 0 || id >= m_slots.size() || !m_slots[id]) return nullptr;
@@ -93,13 +108,21 @@ private:
     // Puts an object with an id already taken into its slot.
     void store(std::uint16_t id, std::unique_ptr<Item> item) {
         item->objid = id;
-        if (id >= m_slots.size()) m_slots.resize(id + std::size_t{1});
+        // A load places its objects in rising order, each a slot or two past the last: the slots come
+        // one at a time within the room set aside, where the library's general resize would clear
+        // each through a call of its own.
+        while (m_slots.size() <= id) m_slots.emplace_back();
         if (!m_slots[id]) ++m_count;
         m_slots[id] = std::move(item);
     }
 
+    // Restores both id ranges to a table without objects.
+    void reset_ids();
+
     // Up to size(); the capacity is slot_count from the start, so filling slots never reallocates.
     std::vector<std::unique_ptr<Item>> m_slots;
+    // The objects of the last reset_keeping_objects not yet reused, in their slots; the same capacity.
+    std::vector<std::unique_ptr<Item>> m_kept;
     IdAllocator m_item_ids;
     IdAllocator m_actor_ids;
     std::uint64_t m_count = 0;

@@ -117,6 +117,9 @@ public:
     bool load_section(SaveSection section, SaveReader& in, std::uint32_t version) override;
     bool read_section(SaveSection section, SaveReader& in, std::uint32_t version);
     void reset_for_load() override;
+    // reset_for_load, with the objects kept aside for the load's objects section to reuse
+    // (ObjectTable::reset_keeping_objects) when `keep_objects`.
+    void empty_for_load(bool keep_objects);
     bool fail_load(const char* section) override;
     std::unique_ptr<Process> make_saved_process(std::string_view tag) override;
     void save_world_state(SaveWriter& out) const override;

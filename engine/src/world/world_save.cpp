@@ -245,10 +245,13 @@ bool World::read_section(SaveSection section, SaveReader& in, std::uint32_t vers
         case SaveSection::objects: {
             // A load into an empty world (the whole image's) has nothing to take away first.
             if (objects.object_count() != 0) {
-                objects.reset();
+                objects.reset_keeping_objects();
                 map.clear(0);
             }
-            if (!in.expect_tag("OBJS") || !load_objects(in)) return false;
+            const bool read = in.expect_tag("OBJS") && load_objects(in);
+            // What the image did not make again goes now, whole or damaged.
+            objects.drop_kept();
+            if (!read) return false;
             const Item* avatar = objects.find(1);
             avatar_dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & actor_flag::dead);
             return true;
@@ -297,7 +300,10 @@ bool World::read_section(SaveSection section, SaveReader& in, std::uint32_t vers
 bool World::load_game(SaveReader& in) {
     std::uint32_t version = 0;
     if (!read_save_header(in, version)) return false;
-    reset_for_load();
+    // The objects standing are kept aside until the objects section has been read: a saved object
+    // under the id of one of them is made again in its memory (a load of a game saved in the same
+    // play session finds most of its objects there).
+    empty_for_load(true);
     for (std::size_t n = 0; n < save_section_count; ++n) {
         const auto section = static_cast<SaveSection>(n);
         if (!load_section(section, in, version)) return fail_load(save_section_word(section));
@@ -311,14 +317,19 @@ bool World::load_game(SaveReader& in) {
     return true;
 }
 
-void World::reset_for_load() {
+void World::reset_for_load() { empty_for_load(false); }
+
+void World::empty_for_load(bool keep_objects) {
     if (statues) statues->clear();
     // A World made by its constructor alone has no features: each one is looked for.
     if (turn_combat) turn_combat->drop_fight();
     kernel.reset();
     usecode.reset();
     gumps.gumps.clear();
-    objects.reset();
+    if (keep_objects)
+        objects.reset_keeping_objects();
+    else
+        objects.reset();
     ether.clear();
     clear_barks();
     ask_menu.reset();

@@ -283,7 +283,8 @@ bool World::load_objects(SaveReader& in) {
         SavedFields fields(record);
         const std::uint16_t id = fields.read_u16();
         const bool is_actor = fields.read_flag();
-        std::unique_ptr<Item> item = is_actor ? std::make_unique<Actor>() : std::make_unique<Item>();
+        std::unique_ptr<Item> item = objects.reuse(id, is_actor);
+        if (!item) item = is_actor ? std::make_unique<Actor>() : std::make_unique<Item>();
         item->shape = fields.read_u16();
         item->frame = fields.read_u16();
         item->x = fields.read_i32();
@@ -304,7 +305,7 @@ bool World::load_objects(SaveReader& in) {
         if (contents != 0) {
             SavedFields ids(in.take(2 * std::size_t{contents}));
             item->contents.resize(contents);
-            for (std::uint16_t& c : item->contents) c = ids.read_u16();
+            ids.read_u16s(item->contents.data(), contents);
         }
         if (Actor* actor = item->as_actor()) {
             const std::uint8_t* stats = in.take(actor_fixed_bytes);
@@ -343,17 +344,24 @@ bool World::load_objects(SaveReader& in) {
 
 void World::save_map_records(SaveWriter& out) const {
     out.put_u32(map.map_number);
-    // A count for each of the 4,096 chunks, then its ids; most are empty, and their zeros go out at once.
+    // A count for each of the 4,096 chunks, then its ids. The whole grid's room is set aside at once,
+    // cleared, so the empty chunks (most of them) are written by passing over them; the used ones
+    // are filled in place.
     constexpr std::size_t count_bytes = 4;
+    std::size_t listed = 0;
+    map.for_each_used_chunk([&](std::int32_t cell) { listed += map.chunks[static_cast<std::size_t>(cell)].size(); });
+    std::uint8_t* const grid = out.extend(count_bytes * static_cast<std::size_t>(CurrentMap::chunk_count) + 2 * listed).at();
+    std::size_t at = 0;
     std::int32_t next = 0;
     map.for_each_used_chunk([&](std::int32_t cell) {
-        out.put_zeros(count_bytes * static_cast<std::size_t>(cell - next));
+        at += count_bytes * static_cast<std::size_t>(cell - next);
         const std::vector<std::uint16_t>& chunk = map.chunks[static_cast<std::size_t>(cell)];
-        out.put_u32(static_cast<std::uint32_t>(chunk.size()));
-        out.extend(2 * chunk.size()).put_u16s(chunk);
+        SaveFields fields(grid + at);
+        fields.put_u32(static_cast<std::uint32_t>(chunk.size()));
+        fields.put_u16s(chunk);
+        at += count_bytes + 2 * chunk.size();
         next = cell + 1;
     });
-    out.put_zeros(count_bytes * static_cast<std::size_t>(CurrentMap::chunk_count - next));
     std::vector<std::uint8_t> mask(fast_mask_bytes, 0);
     for (std::size_t i = 0; i < map.fast.size(); ++i)
         if (map.fast[i]) mask[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
@@ -378,7 +386,7 @@ bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
         SavedFields chunk(in.take(2 * std::size_t{count}));
         const std::size_t listed = ids.size();
         ids.resize(listed + count);
-        for (std::size_t i = listed; i < ids.size(); ++i) ids[i] = chunk.read_u16();
+        chunk.read_u16s(ids.data() + listed, count);
     }
     map.list_items(ids);
     const std::vector<std::uint8_t> mask = in.read_bytes();

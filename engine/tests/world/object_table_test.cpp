@@ -117,6 +117,57 @@ TEST(ObjectTable, SlotsFollowTheHighestIdHeld) {
     EXPECT_NE(t.find(3), nullptr) << "an object set aside goes back even into an emptied table";
 }
 
+// A table emptied for a load keeps its objects aside: each is handed back once, made anew in its
+// own memory, and only as an object of its own class; the rest go with drop_kept or the next reset.
+TEST(ObjectTable, KeptObjectsComeBackFreshOnlyAsTheirOwnClass) {
+    int deaths = 0;
+    ObjectTable t;
+    auto character = std::make_unique<Actor>();
+    character->name = "Mira";
+    character->hit_points = 7;
+    ASSERT_TRUE(t.assign_id(1, std::move(character)));
+    auto item = std::make_unique<Item>();
+    item->shape = 5;
+    item->grid_cell = 3;
+    item->contents = {600, 601};
+    ASSERT_TRUE(t.assign_id(512, std::move(item)));
+    ASSERT_TRUE(t.assign_id(513, std::make_unique<Counted>(&deaths)));
+    ASSERT_TRUE(t.assign_id(514, std::make_unique<Counted>(&deaths)));
+    const Item* memory = t.find(512);
+
+    t.reset_keeping_objects();
+    EXPECT_EQ(t.object_count(), 0u);
+    EXPECT_EQ(t.size(), 0u);
+    EXPECT_EQ(t.find(512), nullptr);
+    EXPECT_EQ(deaths, 0);
+
+    std::unique_ptr<Item> again = t.reuse(512, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again.get(), memory);
+    EXPECT_EQ(again->shape, 0);
+    EXPECT_EQ(again->grid_cell, -1);
+    EXPECT_TRUE(again->contents.empty());
+    EXPECT_EQ(again->as_actor(), nullptr);
+    EXPECT_EQ(t.reuse(512, false), nullptr) << "handed back once";
+    EXPECT_EQ(t.reuse(1, false), nullptr) << "a character is not made again as a plain item";
+    std::unique_ptr<Item> person = t.reuse(1, true);
+    ASSERT_NE(person, nullptr);
+    ASSERT_NE(person->as_actor(), nullptr);
+    EXPECT_TRUE(person->as_actor()->name.empty());
+    EXPECT_EQ(person->as_actor()->hit_points, 0);
+    EXPECT_EQ(t.reuse(513, false), nullptr) << "another class is not made again as an item";
+    EXPECT_EQ(t.reuse(600, false), nullptr);
+    EXPECT_EQ(t.reuse(ObjectTable::slot_count - 1, true), nullptr);
+    ASSERT_TRUE(t.assign_id(512, std::move(again)));
+    t.drop_kept();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(t.object_count(), 1u);
+
+    t.reset_keeping_objects();
+    t.reset();
+    EXPECT_EQ(t.reuse(512, false), nullptr) << "a reset destroys what was kept";
+}
+
 TEST(ObjectTable, LoadingIdsFreesThoseWithoutObjects) {
     ObjectTable saved;
     for (int i = 0; i < 5; ++i) add_item(saved);  // 512..516
