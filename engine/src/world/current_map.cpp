@@ -48,19 +48,6 @@ void CurrentMap::clear(std::uint32_t map) {
     note_shapes_changed();
 }
 
-std::int32_t CurrentMap::cell_at(const Item& item) {
-    if (item.x < 0 || item.y < 0 || item.x > max_grid_coordinate || item.y > max_grid_coordinate) return -1;
-    return (item.y / chunk_size) * chunks_per_side + item.x / chunk_size;
-}
-
-void CurrentMap::list_at_end(std::uint16_t id, Item& item) {
-    const std::int32_t cell = cell_at(item);
-    if (cell < 0) return;
-    item.grid_cell = cell;
-    item.ext_flags |= item_ext_flag::listed;
-    append_to_cell(id, cell, item);
-}
-
 void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     Item* item = table.find(id);
     if (!item || item->grid_cell >= 0) return;
@@ -86,17 +73,14 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     }
 }
 
-void CurrentMap::append_to_cell(std::uint16_t id, std::int32_t cell, const Item& item) {
-    auto& list = chunks[static_cast<std::size_t>(cell)];
-    const bool grows = list.size() == list.capacity();
-    list.push_back(id);
-    mark_used(cell);
+void CurrentMap::append_to_kept_lists(std::uint16_t id, std::int32_t cell, const Item& item, bool grown) {
+    const auto& list = chunks[static_cast<std::size_t>(cell)];
     for (KeptLists* kept : {&m_candidates, &m_steppers}) {
         if (kept->lists.empty()) continue;
         Candidates& c = kept->lists[static_cast<std::size_t>(cell)];
         // The kept lists are a part of the list, so the list's room always holds them: they ask the
         // heap only when the list itself does, never in a later frame.
-        if (grows) c.ids.reserve(list.capacity());
+        if (grown) c.ids.reserve(list.capacity());
         if (c.epoch == m_shape_epoch && (this->*kept->keeps)(item)) {
             c.ids.push_back(id);
             if (kept == &m_steppers) ++m_stepper_changes;
@@ -155,39 +139,25 @@ void CurrentMap::take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids) 
     if (cell < 0 || cell >= chunk_count) return;
     std::vector<std::uint16_t>& list = chunks[static_cast<std::size_t>(cell)];
     for (std::uint16_t id : list)
-        if (Item* item = table.find(id); item && item->grid_cell == cell) {
-            item->grid_cell = -1;
-            item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
-        }
+        if (Item* item = table.find(id)) unlist_taken(*item, cell);
     ids.insert(ids.end(), list.begin(), list.end());
     // The list keeps its room for the next map's items.
     list.clear();
     clear_kept_lists(cell);
 }
 
-void CurrentMap::take_used_chunks(std::vector<std::uint16_t>& ids) {
-    // The ids first, with where each chunk's run of them ends; then the objects, each asked for a
-    // few ahead, since a map's objects lie where the memory had room when they were made.
-    const std::size_t first = ids.size();
-    std::vector<std::pair<std::int32_t, std::size_t>> runs;
+void CurrentMap::take_used_chunks(std::vector<std::uint16_t>& ids, std::vector<std::int16_t>& cells) {
+    std::size_t count = ids.size();
+    for_each_used_chunk([&](std::int32_t cell) { count += chunks[static_cast<std::size_t>(cell)].size(); });
+    ids.reserve(count);
+    cells.reserve(count);
     for_each_used_chunk([&](std::int32_t cell) {
-        const std::vector<std::uint16_t>& list = chunks[static_cast<std::size_t>(cell)];
+        std::vector<std::uint16_t>& list = chunks[static_cast<std::size_t>(cell)];
         ids.insert(ids.end(), list.begin(), list.end());
-        runs.emplace_back(cell, ids.size());
-    });
-    std::size_t at = first;
-    for (const auto& [cell, end] : runs) {
-        for (; at < end; ++at) {
-            if (at + 2 * prefetch_ahead < ids.size()) table.prefetch(ids[at + 2 * prefetch_ahead]);
-            if (at + prefetch_ahead < ids.size()) __builtin_prefetch(table.find(ids[at + prefetch_ahead]));
-            if (Item* item = table.find(ids[at]); item && item->grid_cell == cell) {
-                item->grid_cell = -1;
-                item->ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
-            }
-        }
-        chunks[static_cast<std::size_t>(cell)].clear();
+        cells.insert(cells.end(), list.size(), static_cast<std::int16_t>(cell));
+        list.clear();
         clear_kept_lists(cell);
-    }
+    });
 }
 
 void CurrentMap::clear_kept_lists(std::int32_t cell) {
@@ -237,6 +207,7 @@ const std::vector<std::uint16_t>& CurrentMap::kept_list(KeptLists& kept, std::in
     for (std::uint16_t id : chunks[cell])
         if (const Item* item = table.find(id); item && (this->*kept.keeps)(*item)) c.ids.push_back(id);
     c.epoch = m_shape_epoch;
+    m_kept_current = true;
     return c.ids;
 }
 
@@ -272,7 +243,8 @@ std::uint16_t CurrentMap::add_fixed_item(const NestedRecord& nested, std::uint8_
 
 Item* CurrentMap::make_item(const NestedRecord& nested, std::uint8_t origin) {
     const MapRecord& r = nested.record;
-    auto item = std::make_unique<Item>();
+    // Not value-initialised: every field has its initialiser, and the block need not be zeroed first.
+    std::unique_ptr<Item> item(new Item);
     item->shape = r.shape;
     item->frame = r.frame;
     item->x = r.x;

@@ -82,9 +82,18 @@ public:
     // `ids` in list order: what unlist_item does to each, without a search per item. Nothing for a
     // cell off the grid.
     void take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids);
-    // take_chunk for every used chunk in ascending order, to the same result, but with the memory of
-    // the objects asked for ahead of the walk: what a map change does with a map's many items.
-    void take_used_chunks(std::vector<std::uint16_t>& ids);
+    // take_chunk for every used chunk in ascending order, in two steps, for a walk over the taken
+    // items that destroys most of them (a map change): every used chunk's list and its kept lists are
+    // emptied and their ids appended to `ids` in list order, each with its chunk to `cells`, but the
+    // items are left marked as they were. The walk marks each with `unlist_taken`, to the result
+    // take_chunk has, before anything else may look at it.
+    void take_used_chunks(std::vector<std::uint16_t>& ids, std::vector<std::int16_t>& cells);
+    // Marks an item whose id take_used_chunks took from `cell` as take_chunk does.
+    static void unlist_taken(Item& item, std::int32_t cell) {
+        if (item.grid_cell != cell) return;
+        item.grid_cell = -1;
+        item.ext_flags &= static_cast<std::uint16_t>(~item_ext_flag::listed);
+    }
 
     // The ids listed in chunk (cx, cy); an empty list outside the grid.
     const std::vector<std::uint16_t>& chunk(std::int32_t cx, std::int32_t cy) const;
@@ -108,6 +117,7 @@ public:
     void note_shapes_changed() {
         ++m_shape_epoch;
         ++m_stepper_changes;
+        m_kept_current = false;
     }
 
     // An item made from a map record with the given origin (fixed data gets the fixed engine flag),
@@ -166,15 +176,31 @@ public:
 
 private:
     // The chunk an item at its point is listed in, or -1 when it lies outside the grid.
-    static std::int32_t cell_at(const Item& item);
-    // Files an id at the end of a chunk's list and of its kept lists that are current.
-    void append_to_cell(std::uint16_t id, std::int32_t cell, const Item& item);
+    static std::int32_t cell_at(const Item& item) {
+        if (item.x < 0 || item.y < 0 || item.x > max_grid_coordinate || item.y > max_grid_coordinate) return -1;
+        return (item.y / chunk_size) * chunks_per_side + item.x / chunk_size;
+    }
+    // Files an id at the end of a chunk's list and of its kept lists that are current. Inline: a
+    // map's load files tens of thousands, most often with no kept list current and room in the list.
+    void append_to_cell(std::uint16_t id, std::int32_t cell, const Item& item) {
+        auto& list = chunks[static_cast<std::size_t>(cell)];
+        const bool grows = list.size() == list.capacity();
+        list.push_back(id);
+        mark_used(cell);
+        if (grows || m_kept_current) append_to_kept_lists(id, cell, item, grows);
+    }
+    // The kept lists' part of append_to_cell, for a list that grew to its room or a kept list current.
+    void append_to_kept_lists(std::uint16_t id, std::int32_t cell, const Item& item, bool grown);
     // Empties the chunk's kept lists that are current.
     void clear_kept_lists(std::int32_t cell);
-    // How many objects ahead a walk over many asks the memory for them.
-    static constexpr std::size_t prefetch_ahead = 8;
     // What list_item(id, false) does for an unlisted item at hand.
-    void list_at_end(std::uint16_t id, Item& item);
+    void list_at_end(std::uint16_t id, Item& item) {
+        const std::int32_t cell = cell_at(item);
+        if (cell < 0) return;
+        item.grid_cell = cell;
+        item.ext_flags |= item_ext_flag::listed;
+        append_to_cell(id, cell, item);
+    }
     // add_fixed_item's item, or null when the table is full.
     Item* make_item(const NestedRecord& record, std::uint8_t origin);
 
@@ -213,6 +239,8 @@ private:
     mutable KeptLists m_candidates{&CurrentMap::scan_candidate, {}};
     mutable KeptLists m_steppers{&CurrentMap::self_stepper, {}};
     std::uint64_t m_shape_epoch = 1;
+    // Whether some kept list has been taken since the epoch last changed; while not, none is current.
+    mutable bool m_kept_current = false;
     // Counts the changes of any chunk's current self-steppers.
     std::uint64_t m_stepper_changes = 1;
     // The fast area's self-steppers, the fast area they were taken for and the count of changes then.

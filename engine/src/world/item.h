@@ -21,8 +21,8 @@ public:
     // Sprites, blood and missiles come and go with every blow, and a map change makes and drops a
     // whole map's items: the blocks of plain items are used again, lowest address first
     // (characters, being larger, go to the heap as usual).
-    static void* operator new(std::size_t size) { return ItemBlocks::take(size); }
-    static void operator delete(void* p, std::size_t size) { ItemBlocks::give(p, size); }
+    static void* operator new(std::size_t size) { return ItemBlocks<sizeof(Item)>::take(size); }
+    static void operator delete(void* p, std::size_t size) { ItemBlocks<sizeof(Item)>::give(p, size); }
 
     // The item as a character, or null for a plain item.
     virtual Actor* as_actor() { return nullptr; }

@@ -70,16 +70,29 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
     if (with_events) {
         // Most classes have no code for the event: each is asked once, not each of a map's items.
         std::vector<std::int8_t> has_code(UsecodeFile::class_count, -1);
-        const auto wants_event = [&](std::uint16_t id) {
-            const Item* item = objects.find(id);
-            if (!item) return false;
-            if (id <= ObjectTable::last_actor_id) return true;
-            const std::int32_t code_class = usecode_class_of(*item, game_data.type_flags);
+        const auto class_wants = [&](std::int32_t code_class) {
             if (code_class < 0 || code_class >= static_cast<std::int32_t>(has_code.size())) return false;
             std::int8_t& known = has_code[static_cast<std::size_t>(code_class)];
             if (known < 0)
                 known = game_data.usecode.event_offset(static_cast<std::uint32_t>(code_class), event_map_loaded) != 0;
             return known == 1;
+        };
+        // And a shape's class, which for all but eggs is the shape itself, once a shape: an egg's
+        // class follows its quality.
+        constexpr std::int8_t unknown = -1, no = 0, yes = 1, by_quality = 2;
+        std::vector<std::int8_t> shape_wants(game_data.type_flags.size(), unknown);
+        const auto wants_event = [&](std::uint16_t id) {
+            const Item* item = objects.find(id);
+            if (!item) return false;
+            if (id <= ObjectTable::last_actor_id) return true;
+            if (item->shape >= shape_wants.size()) return class_wants(usecode_class_of(*item, game_data.type_flags));
+            std::int8_t& known = shape_wants[item->shape];
+            if (known == unknown)
+                known = game_data.type_flags.lookup(item->shape).family() == item_family::egg ? by_quality
+                        : class_wants(item->shape)                                            ? yes
+                                                                                              : no;
+            if (known == by_quality) return class_wants(usecode_class_of(*item, game_data.type_flags));
+            return known == yes;
         };
         const std::vector<std::uint16_t>* new_ids[] = {&fixed_ids, &saved_ids};
         for (const std::vector<std::uint16_t>* ids : new_ids)
@@ -107,9 +120,16 @@ void World::load_map_items(std::uint32_t m, bool with_events) {
 }
 
 void World::save_map_items() {
-    // Every item leaves the map's lists first, all at once.
+    // Every item leaves the map's lists first, all at once, and is marked so as the walk comes to it;
+    // those the walk has not come to yet are marked at once before anything else may look at them.
     std::vector<std::uint16_t> listed;
-    map.take_used_chunks(listed);
+    std::vector<std::int16_t> cells;
+    map.take_used_chunks(listed, cells);
+    std::size_t unlisted = 0;
+    const auto unlist_rest = [&] {
+        for (; unlisted < listed.size(); ++unlisted)
+            if (Item* item = objects.find(listed[unlisted])) CurrentMap::unlist_taken(*item, cells[unlisted]);
+    };
     // Which objects some process names, so that only those have their processes looked for; taken
     // again whenever a process has been started since.
     std::vector<bool> has_process(ObjectTable::slot_count, false);
@@ -134,6 +154,10 @@ void World::save_map_items() {
         const std::uint16_t id = listed[at];
         Item* item = objects.find(id);
         if (!item) continue;
+        if (at >= unlisted) {
+            CurrentMap::unlist_taken(*item, cells[at]);
+            unlisted = at + 1;
+        }
         if (id <= ObjectTable::last_actor_id || (item->flags & item_flag::kept)) continue;
         const bool saved = !(item->flags & (item_flag::transient | item_flag::glob_part)) &&
                            !(item->ext_flags & item_ext_flag::fixed);
@@ -165,12 +189,18 @@ void World::save_map_items() {
             for (std::uint16_t s : seen_ids) seen[s] = false;
             seen_ids.clear();
         }
-        if (holds) destroy_contents(id);
+        if (holds) {
+            unlist_rest();
+            destroy_contents(id);
+        }
         if (processes_seen != kernel.last_sequence) {
             processes_seen = kernel.last_sequence;
             kernel.mark_process_items(has_process);
         }
-        if (has_process[id]) kernel.kill_processes(id, Kernel::any_type);
+        if (has_process[id]) {
+            unlist_rest();
+            kernel.kill_processes(id, Kernel::any_type);
+        }
         objects.remove(id);
     }
     if (map.map_number < saved_items.size()) saved_items[map.map_number] = std::move(records);

@@ -77,6 +77,36 @@ TEST(CurrentMapGrid, TheUsedChunksAreWalkedInOrderAndAClearEmptiesThem) {
     EXPECT_EQ(map.chunk(63, 63), (std::vector<std::uint16_t>{last}));
 }
 
+// Taking the used chunks empties them at once, in chunk order and list order, and leaves the items
+// marked as they were until each is marked off: only an item marked in the chunk it came from.
+TEST(CurrentMapGrid, TakingTheUsedChunksEmptiesThemAndLeavesTheMarkingToTheWalk) {
+    MapData d;
+    CurrentMap map(d.data);
+    const std::uint16_t b = place(map, shape::cup, 600, 1100);
+    const std::uint16_t a = place(map, shape::cup, 10, 10);
+    const std::uint16_t c = place(map, shape::cup, 700, 1200);
+    std::vector<std::uint16_t> ids;
+    std::vector<std::int16_t> cells;
+    map.take_used_chunks(ids, cells);
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{a, b, c}));
+    EXPECT_EQ(cells, (std::vector<std::int16_t>{0, 2 * 64 + 1, 2 * 64 + 1}));
+    for (const auto& chunk : map.chunks) EXPECT_TRUE(chunk.empty());
+    EXPECT_EQ(map.get_item(b)->grid_cell, 2 * 64 + 1);
+    EXPECT_TRUE(map.get_item(b)->ext_flags & item_ext_flag::listed);
+
+    CurrentMap::unlist_taken(*map.get_item(b), cells[1]);
+    EXPECT_EQ(map.get_item(b)->grid_cell, -1);
+    EXPECT_FALSE(map.get_item(b)->ext_flags & item_ext_flag::listed);
+    CurrentMap::unlist_taken(*map.get_item(a), cells[1]);  // not the chunk it is marked in
+    EXPECT_EQ(map.get_item(a)->grid_cell, 0);
+    // Listed again once marked off, as after take_chunk.
+    CurrentMap::unlist_taken(*map.get_item(a), cells[0]);
+    map.list_item(a, false);
+    map.list_item(b, false);
+    EXPECT_EQ(map.chunk(1, 2), (std::vector<std::uint16_t>{b}));
+    EXPECT_EQ(map.chunk(0, 0), (std::vector<std::uint16_t>{a}));
+}
+
 TEST(CurrentMapGrid, AMissingIdGivesNoWritableItem) {
     MapData d;
     CurrentMap map(d.data);
