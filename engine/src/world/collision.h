@@ -177,6 +177,7 @@ private:
     // Emptying the memo table is a new round, not a pass over it.
     mutable std::uint32_t memo_round = 1;
     mutable std::vector<std::array<std::int32_t, 4>> memo_boxes;  // box sizes and mover flags
+    mutable std::uint32_t last_box = 0;  // 1 + the index in memo_boxes of the last scan's box
 };
 
 template <typename Fn>
