@@ -2,10 +2,10 @@
 // The chunks of the atlas plane taken by the components placed so far, and where a further one fits.
 // The plane is unbounded: placed components are shifted by their offsets, so chunk coordinates may be
 // negative or beyond one map's 64 x 64.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "atlas/map_footprint.h"
@@ -62,10 +62,20 @@ public:
 
 private:
     std::vector<AtlasComponent>& m_components;
-    std::unordered_map<std::int64_t, std::int32_t> m_density;
     // Every chunk within the free margin of an occupied one on both axes: the occupied chunks
-    // dilated once as they are placed, so that a spot is tested with one look-up per chunk.
-    std::unordered_set<std::int64_t> m_near_occupied;
+    // dilated once as they are placed, kept as bits in tiles of 64 x 64 chunks (bit i of row j, and
+    // bit j of column i, is chunk (64 tx + i, 64 ty + j)), so that a spot is tested a footprint row
+    // at a time and runs of blocked spots are passed over along either axis.
+    struct NearTile {
+        std::array<std::uint64_t, 64> rows{};
+        std::array<std::uint64_t, 64> columns{};
+    };
+    // Marks chunks (x + i, y) for every bit i set.
+    void mark_near_bits(std::int32_t x, std::int32_t y, std::uint64_t bits);
+    const NearTile* near_tile(std::int32_t tx, std::int32_t ty) const;
+
+    std::unordered_map<std::int64_t, std::int32_t> m_density;
+    std::unordered_map<std::int64_t, NearTile> m_near_tiles;
 };
 
 // Calls fn(cx, cy) for every occupied chunk of the footprint inside its box, rows first.

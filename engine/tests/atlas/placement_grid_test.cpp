@@ -102,46 +102,53 @@ TEST(PlacementGrid, FindsTheFirstFreeSpotRingByRing) {
 
 // A spot is free when no chunk of the footprint has occupied ground within 2 chunks: on a crowded
 // plane the spot found is the first of the rings for which the margin count finds no blocked chunk.
+// Small footprints near the origin, and wide ones reaching both edges of a map's 64 chunks placed
+// far to either side, so that the grid's words are cut at every shift and on both sides of zero.
 TEST(PlacementGrid, TheFreeSpotIsTheFirstOneTheMarginCountClears) {
-    std::mt19937 rng(21);
-    const auto footprint = [&] {
-        MapFootprint fp;
-        const std::int32_t x0 = static_cast<std::int32_t>(rng() % 50),
-                           y0 = static_cast<std::int32_t>(rng() % 50);
-        for (int i = 0, n = 1 + static_cast<int>(rng() % 12); i < n; ++i)
-            fp.add(static_cast<std::uint32_t>((x0 + rng() % 10) * 512),
-                   static_cast<std::uint32_t>((y0 + rng() % 10) * 512), 0);
-        return fp;
+    struct Case {
+        std::int32_t span, max_chunks, components, start_range;
     };
-    std::vector<AtlasComponent> cs;
-    for (int i = 0; i < 40; ++i) cs.push_back(component(footprint()));
-    PlacementGrid grid(cs);
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-        const MapFootprint& fp = cs[i].footprint;
-        std::int32_t cx = static_cast<std::int32_t>(rng() % 40) - 20,
-                     cy = static_cast<std::int32_t>(rng() % 40) - 20;
-        std::int32_t want_x = cx, want_y = cy;
-        const auto clear = [&](std::int32_t x, std::int32_t y) {
-            return grid.count_blocked_chunks(fp, x, y, 2, 1) == 0;
+    for (const Case& k : {Case{10, 12, 40, 40}, Case{64, 150, 25, 400}}) {
+        std::mt19937 rng(21);
+        const auto footprint = [&] {
+            MapFootprint fp;
+            const std::int32_t x0 = static_cast<std::int32_t>(rng() % (65 - k.span)),
+                               y0 = static_cast<std::int32_t>(rng() % (65 - k.span));
+            for (int i = 0, n = 1 + static_cast<int>(rng() % k.max_chunks); i < n; ++i)
+                fp.add(static_cast<std::uint32_t>((x0 + rng() % k.span) * 512),
+                       static_cast<std::uint32_t>((y0 + rng() % k.span) * 512), 0);
+            return fp;
         };
-        if (!clear(cx, cy)) {
-            bool found = false;
-            for (std::int32_t r = 1; r <= 399 && !found; ++r)
-                for (std::int32_t b = -r; b < r && !found; ++b) {
-                    const std::int32_t candidates[4][2] = {
-                        {cx + b, cy - r}, {cx + r, cy + b}, {cx - b, cy + r}, {cx - r, cy - b}};
-                    for (const auto& c : candidates)
-                        if (!found && clear(c[0], c[1])) {
-                            want_x = c[0];
-                            want_y = c[1];
-                            found = true;
-                        }
-                }
+        std::vector<AtlasComponent> cs;
+        for (int i = 0; i < k.components; ++i) cs.push_back(component(footprint()));
+        PlacementGrid grid(cs);
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            const MapFootprint& fp = cs[i].footprint;
+            std::int32_t cx = static_cast<std::int32_t>(rng() % k.start_range) - k.start_range / 2,
+                         cy = static_cast<std::int32_t>(rng() % k.start_range) - k.start_range / 2;
+            std::int32_t want_x = cx, want_y = cy;
+            const auto clear = [&](std::int32_t x, std::int32_t y) {
+                return grid.count_blocked_chunks(fp, x, y, 2, 1) == 0;
+            };
+            if (!clear(cx, cy)) {
+                bool found = false;
+                for (std::int32_t r = 1; r <= 399 && !found; ++r)
+                    for (std::int32_t b = -r; b < r && !found; ++b) {
+                        const std::int32_t candidates[4][2] = {
+                            {cx + b, cy - r}, {cx + r, cy + b}, {cx - b, cy + r}, {cx - r, cy - b}};
+                        for (const auto& c : candidates)
+                            if (!found && clear(c[0], c[1])) {
+                                want_x = c[0];
+                                want_y = c[1];
+                                found = true;
+                            }
+                    }
+            }
+            grid.find_free_spot(fp, cx, cy);
+            EXPECT_EQ(cx, want_x) << "span " << k.span << ", component " << i;
+            EXPECT_EQ(cy, want_y) << "span " << k.span << ", component " << i;
+            grid.place_component(i, cx * 512, cy * 512, "placed", PlacementSource::manual);
         }
-        grid.find_free_spot(fp, cx, cy);
-        EXPECT_EQ(cx, want_x) << "component " << i;
-        EXPECT_EQ(cy, want_y) << "component " << i;
-        grid.place_component(i, cx * 512, cy * 512, "placed", PlacementSource::manual);
     }
 }
 
