@@ -149,6 +149,7 @@ void TurnCombat::build_area(std::uint16_t id) {
     // only shifts it sideways, so no spot of the walk lies nearer; a spot whose cost leaves less than
     // that tries no walk that way.
     std::array<std::int32_t, 8> least_cost{};
+    std::array<double, 8> least_move{};
     const ActionRecord* walk_record = objects.game_data.anim.action(a->shape, walk);
     if (walk_record && !walk_record->unstoppable() && walk_record->frames_per_dir > 0)
         for (std::uint32_t d = 0; d < 8; ++d) {
@@ -158,6 +159,7 @@ void TurnCombat::build_area(std::uint16_t id) {
             if (least <= 0 || least == 1 << 30) continue;
             const std::int64_t q = std::int64_t{4} * least;
             least_cost[d] = static_cast<std::int32_t>(d % 2 == 0 ? q : std::sqrt(static_cast<double>(2 * q * q)) + 0.5);
+            least_move[d] = d % 2 == 0 ? static_cast<double>(q) : std::sqrt(static_cast<double>(2 * q * q));
         }
     bool walks_start = false;  // a walk has started, so every walk of the search can
     AnimTracker tracker(objects, motion, features);
@@ -177,7 +179,17 @@ void TurnCombat::build_area(std::uint16_t id) {
             }
             walks_start = true;
             std::int32_t n = 0, k = 0;
-            while (tracker.step()) {
+            // How far the walk has come along its direction: the next frame adds at least its least
+            // move, so once that ends past the budget no later spot of the walk can count. (A
+            // millionth off covers the roundings of the square roots.)
+            const double along_x = direction_x[d] / (d % 2 == 0 ? 1.0 : std::sqrt(2.0));
+            const double along_y = direction_y[d] / (d % 2 == 0 ? 1.0 : std::sqrt(2.0));
+            const auto past_budget = [&] {
+                if (least_cost[d] == 0) return false;
+                const double along = (double(tracker.x) - from.stance.x) * along_x + (double(tracker.y) - from.stance.y) * along_y;
+                return from.cost + static_cast<std::int32_t>(along + least_move[d] - 1e-6 + 0.5) > budget;
+            };
+            while (!(n > 0 && past_budget()) && tracker.step()) {
                 ++n;
                 if ((tracker.blocked && !tracker.action_flag_8()) || tracker.falling ||
                     std::abs(tracker.z - from.stance.z) > max_leg_height)
