@@ -146,6 +146,9 @@ public:
     };
     // The memo slot of a scan: `found` tells whether it holds the scan already; otherwise it is the
     // slot to fill (its key is set).
+    // The memo of a scan already made at the point with the box, or null; never adds one.
+    const Memo* known(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy,
+                      std::int32_t dz, std::uint16_t mover_flags) const;
     Memo& memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy, std::int32_t dz,
                std::uint16_t mover_flags, bool& found) const;
 
