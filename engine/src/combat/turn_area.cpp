@@ -1,9 +1,11 @@
 // The spots a combatant can walk to in its turn, the routes to them and the walk itself.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <queue>
-#include <unordered_map>
+#include <vector>
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
@@ -35,6 +37,58 @@ std::uint64_t position_key(std::int32_t x, std::int32_t y, std::int32_t z) {
     const std::uint64_t kz = (static_cast<std::uint32_t>(z) >> 3) & 0xFFF;
     return (kx ^ ky) | kz;
 }
+
+// The best priority found so far per position key, for one search at a time: open addressing over
+// a table kept from search to search, whose entries count only under the current search's stamp.
+class BestPriorities {
+public:
+    static BestPriorities& shared() {
+        static auto* table = new BestPriorities();
+        return *table;
+    }
+    void start() {
+        m_count = 0;
+        if (m_slots.empty()) m_slots.resize(4096);
+        if (++m_stamp == 0) {
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_stamp = 1;
+        }
+    }
+    // The priority under `key`, or null when none is.
+    const std::int64_t* find(std::uint64_t key) const {
+        const Slot& slot = m_slots[place(key)];
+        return slot.stamp == m_stamp ? &slot.priority : nullptr;
+    }
+    void set(std::uint64_t key, std::int64_t priority) {
+        if (2 * (m_count + 1) > m_slots.size()) grow();
+        Slot& slot = m_slots[place(key)];
+        if (slot.stamp != m_stamp) ++m_count;
+        slot = {key, priority, m_stamp};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::int64_t priority = 0;
+        std::uint32_t stamp = 0;
+    };
+    std::size_t place(std::uint64_t key) const {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_slots[i].stamp == m_stamp && m_slots[i].key != key) i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.stamp == m_stamp) m_slots[place(slot.key)] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+    std::uint32_t m_stamp = 0;
+};
 
 AnimState to_anim(const Stance& s) {
     return AnimState{s.x, s.y, s.z, s.direction, s.last_action, s.last_direction, s.flag_400, s.flipped, s.in_combat};
@@ -77,11 +131,12 @@ void TurnCombat::build_area(std::uint16_t id) {
     const std::uint32_t walk =
         (a->actor_flags & actor_flag::in_combat) && objects.game_data.anim.action(a->shape, 8) ? 8 : 0;
 
-    std::unordered_map<std::uint64_t, std::int64_t> best;
+    BestPriorities& best = BestPriorities::shared();
+    best.start();
     std::vector<std::int32_t> depth{0};
     using Entry = std::pair<std::int64_t, std::int32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-    best[position_key(first.stance.x, first.stance.y, first.stance.z)] = 0;
+    best.set(position_key(first.stance.x, first.stance.y, first.stance.z), 0);
     queue.push({0, 0});
     // Walks end within the budget; a frame or a step probe past it only leaves the copy and scans
     // the items themselves.
@@ -89,6 +144,24 @@ void TurnCombat::build_area(std::uint16_t id) {
     const FrozenScans frozen(motion, id,
                              chunk_window(first.stance.x - reach, first.stance.x + reach,
                                           first.stance.y - reach, first.stance.y + reach));
+    // The least cost a walk's first spot can add, per direction (0: not known). Every frame of the
+    // walk carries the walker forward by at least the least move of its frames and the step search
+    // only shifts it sideways, so no spot of the walk lies nearer; a spot whose cost leaves less than
+    // that tries no walk that way.
+    std::array<std::int32_t, 8> least_cost{};
+    std::array<double, 8> least_move{};
+    const ActionRecord* walk_record = objects.game_data.anim.action(a->shape, walk);
+    if (walk_record && !walk_record->unstoppable() && walk_record->frames_per_dir > 0)
+        for (std::uint32_t d = 0; d < 8; ++d) {
+            std::int32_t least = 1 << 30;
+            for (std::uint32_t f = 0; f < walk_record->frames_per_dir; ++f)
+                if (const ActionFrame* frame = walk_record->frame_at(d, f)) least = std::min<std::int32_t>(least, frame->distance);
+            if (least <= 0 || least == 1 << 30) continue;
+            const std::int64_t q = std::int64_t{4} * least;
+            least_cost[d] = static_cast<std::int32_t>(d % 2 == 0 ? q : std::sqrt(static_cast<double>(2 * q * q)) + 0.5);
+            least_move[d] = d % 2 == 0 ? static_cast<double>(q) : std::sqrt(static_cast<double>(2 * q * q));
+        }
+    bool walks_start = false;  // a walk has started, so every walk of the search can
     AnimTracker tracker(objects, motion, features);
     bool ended = false;
     while (!ended && !queue.empty() && area_spots.size() < spot_cap) {
@@ -98,33 +171,49 @@ void TurnCombat::build_area(std::uint16_t id) {
         const std::int32_t from_depth = depth[static_cast<std::size_t>(index)];
         if (from.cost + 4 * from_depth < priority) continue;
         for (std::uint32_t d = 0; d < 8 && !ended; ++d) {
+            if (walks_start && least_cost[d] > 0 && from.cost + least_cost[d] > budget) continue;
             const AnimState start = to_anim(from.stance);
             if (!tracker.init(id, walk, d, &start, 0)) {
                 ended = true;
                 break;
             }
+            walks_start = true;
             std::int32_t n = 0, k = 0;
-            while (tracker.step()) {
+            // How far the walk has come along its direction: the next frame adds at least its least
+            // move, so once that ends past the budget no later spot of the walk can count. (A
+            // millionth off covers the roundings of the square roots.)
+            const double along_x = direction_x[d] / (d % 2 == 0 ? 1.0 : std::sqrt(2.0));
+            const double along_y = direction_y[d] / (d % 2 == 0 ? 1.0 : std::sqrt(2.0));
+            const auto past_budget = [&] {
+                if (least_cost[d] == 0) return false;
+                const double along = (double(tracker.x) - from.stance.x) * along_x + (double(tracker.y) - from.stance.y) * along_y;
+                return from.cost + static_cast<std::int32_t>(along + least_move[d] - 1e-6 + 0.5) > budget;
+            };
+            while (!(n > 0 && past_budget()) && tracker.step()) {
                 ++n;
                 if ((tracker.blocked && !tracker.action_flag_8()) || tracker.falling ||
                     std::abs(tracker.z - from.stance.z) > max_leg_height)
                     break;
-                const double dist = std::hypot(double(tracker.x) - from.stance.x, double(tracker.y) - from.stance.y);
+                // The root of an exact integer sum, rounded once as the hypotenuse function rounds. No
+                // such root lies within a rounding step of a whole or a half, so adding a half and
+                // truncating below rounds it as lround would.
+                const std::int64_t dx = std::int64_t{tracker.x} - from.stance.x, dy = std::int64_t{tracker.y} - from.stance.y;
+                const double dist = std::sqrt(static_cast<double>(dx * dx + dy * dy));
                 const bool inside = tracker.position < tracker.sequence.size();
                 if (spot_spacing * (k + 1) > dist && inside) continue;
                 if (dist < 4) break;
-                const std::int32_t cost = static_cast<std::int32_t>(std::lround(dist)) + from.cost;
+                const std::int32_t cost = static_cast<std::int32_t>(dist + 0.5) + from.cost;
                 if (cost > budget) break;
                 AnimState state;
                 tracker.snapshot(state);
                 const std::int64_t p = cost + 4 * (from_depth + 1);
                 const std::uint64_t key = position_key(state.x, state.y, state.z);
-                const auto seen = best.find(key);
-                if (seen != best.end() && seen->second <= p) {
+                const std::int64_t* seen = best.find(key);
+                if (seen && *seen <= p) {
                     ++k;
                     continue;
                 }
-                best[key] = p;
+                best.set(key, p);
                 Spot spot;
                 spot.stance = to_stance(state);
                 spot.parent = index;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -173,12 +174,12 @@ std::optional<std::size_t> ItemSorter::key_slot(std::uint32_t key) {
 }
 
 void ItemSorter::index_previous() {
-    if (m_key_index.empty()) {
-        m_key_index.resize(2 * keys_per_kind);
-        m_key_stamp.resize(2 * keys_per_kind);
+    if (!m_keys) {
+        m_keys.reset(static_cast<KeyEntry*>(std::calloc(2 * keys_per_kind, sizeof(KeyEntry))));
+        if (!m_keys) throw std::bad_alloc();
     }
     if (++m_key_generation == 0) {
-        std::fill(m_key_stamp.begin(), m_key_stamp.end(), 0u);
+        std::fill_n(m_keys.get(), 2 * keys_per_kind, KeyEntry{0, 0});
         m_key_generation = 1;
     }
     m_keys_unique = true;
@@ -186,9 +187,9 @@ void ItemSorter::index_previous() {
         const std::optional<std::size_t> slot = key_slot(m_previous[j].key);
         if (!slot) continue;
         // Two records under one key: found by their places in the order alone.
-        if (m_key_stamp[*slot] == m_key_generation) m_keys_unique = false;
-        m_key_stamp[*slot] = m_key_generation;
-        m_key_index[*slot] = static_cast<std::int32_t>(j);
+        KeyEntry& entry = m_keys[*slot];
+        if (entry.stamp == m_key_generation) m_keys_unique = false;
+        entry = {m_key_generation, static_cast<std::int32_t>(j)};
     }
 }
 
@@ -198,8 +199,8 @@ std::int32_t ItemSorter::match_previous(const SortRecord& record) {
     std::size_t j = m_next_previous;
     if (j >= m_previous_count || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) {
         const std::optional<std::size_t> slot = key_slot(record.key);
-        if (!m_keys_unique || !slot || m_key_stamp[*slot] != m_key_generation) return -1;
-        j = static_cast<std::size_t>(m_key_index[*slot]);
+        if (!m_keys_unique || !slot || m_keys[*slot].stamp != m_key_generation) return -1;
+        j = static_cast<std::size_t>(m_keys[*slot].index);
         if (j < m_next_previous || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) return -1;
     }
     m_next_previous = j + 1;

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -195,10 +197,18 @@ private:
     // Beyond one record in this many to be linked anew, all are.
     static constexpr std::size_t max_entering_share = 8;
     // The last render's records by key: object ids, then extra sprite indices, each this many. An
-    // entry counts when its stamp is the current generation.
+    // entry counts when its stamp is the current generation. The table is taken zeroed from the
+    // system, so that only the pages of the keys a view holds are ever touched: a first render does
+    // not pay for writing a megabyte of zeros.
     static constexpr std::size_t keys_per_kind = 0x10000;
-    std::vector<std::int32_t> m_key_index;
-    std::vector<std::uint32_t> m_key_stamp;
+    struct KeyEntry {
+        std::uint32_t stamp;
+        std::int32_t index;
+    };
+    struct FreeKeys {
+        void operator()(KeyEntry* keys) const { std::free(keys); }
+    };
+    std::unique_ptr<KeyEntry[], FreeKeys> m_keys;
     std::uint32_t m_key_generation = 0;
     bool m_keys_unique = true;
 

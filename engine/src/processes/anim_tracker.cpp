@@ -30,10 +30,6 @@ constexpr std::int32_t homing_z_limit = 16;
 constexpr std::int32_t hit_search_range = 320;
 constexpr std::int32_t landing_drop = 8;
 
-Footprint shape_footprint(const WorldObjects& world, std::uint32_t shape, bool flipped) {
-    return world.game_data.type_flags.lookup(shape).footprint(flipped ? Flipped::yes : Flipped::no);
-}
-
 AnimDelta frame_move(const ActionFrame& f, std::uint32_t dir) {
     const std::size_t d = dir & 7;
     return {direction_x[d] * f.distance * step_unit, direction_y[d] * f.distance * step_unit, f.dz};
@@ -106,11 +102,17 @@ bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, c
     y = prev_y = start.y;
     z = prev_z = start.z;
     flipped = start.flipped;
-    const Footprint fp = shape_footprint(objects, shape, flipped != 0);
+    look_up_shape();
+    const Footprint fp = footprint_now();
     start_box = ItemBox{x, y, z, fp.x, fp.y, fp.z};
     shape_flags = objects.game_data.type_flags.lookup(shape).shape_flags();
     build_sequence(max_frames);
     return true;
+}
+
+void AnimTracker::look_up_shape() {
+    const TypeFlagRecord& flags = objects.game_data.type_flags.lookup(shape);
+    footprints = {flags.footprint(Flipped::no), flags.footprint(Flipped::yes)};
 }
 
 void AnimTracker::build_sequence(std::uint32_t max_frames) {
@@ -183,7 +185,7 @@ bool AnimTracker::step() {
     prev_y = y;
     prev_z = z;
 
-    const Footprint fp = shape_footprint(objects, shape, flipped != 0);
+    const Footprint fp = footprint_now();
     AnimDelta move = frame_move(*record, direction);
     if (homing && !record->ground() && homing_frames > 0) {
         const std::int32_t sx = homing_x / homing_frames;
@@ -262,9 +264,26 @@ void AnimTracker::try_target(std::int32_t nx, std::int32_t ny, std::int32_t nz, 
     };
     const std::array<Try, 5> tries = {Try{0, true, false}, Try{-4, rise > 3, true}, Try{4, true, false},
                                       Try{-8, rise > 7, true}, Try{8, true, false}};
+    const std::size_t d = direction & 7;
+    // Most often one item stands in the way of every box tried (a wall, another character): the
+    // box they all share shows it in one scan. An item blocking that box blocks each of them.
+    if (!target.free) {
+        const std::int32_t spread_x = 4 * sideways_x[d], spread_y = 4 * sideways_y[d];
+        const std::int32_t lowest = nz - (rise > 7 ? 8 : rise > 3 ? 4 : 0), highest = nz + 8;
+        const std::int32_t shared_dx = fx - 2 * std::abs(spread_x), shared_dy = fy - 2 * std::abs(spread_y);
+        const std::int32_t shared_dz = fz - (highest - lowest);
+        if (shared_dx > 0 && shared_dy > 0 && shared_dz > 0) {
+            const SurfaceInfo shared = motion.surface_scan(nx - std::abs(spread_x), ny - std::abs(spread_y), highest,
+                                                           shared_dx, shared_dy, shared_dz, shape_flags, actor,
+                                                           &start_box);
+            if (!shared.free) {
+                blocked = 1;
+                return;
+            }
+        }
+    }
     bool have_fallback = false;
     WorldPoint fallback;
-    const std::size_t d = direction & 7;
     for (std::int32_t o : {0, -4, 4}) {
         const std::int32_t hx = nx + o * sideways_x[d];
         const std::int32_t hy = ny + o * sideways_y[d];
@@ -299,7 +318,7 @@ void AnimTracker::try_target(std::int32_t nx, std::int32_t ny, std::int32_t nz, 
 bool AnimTracker::check_hit() {
     if (!action_record || !frame) return false;
     const std::int32_t reach = frame->attack_reach();
-    const Footprint fp = shape_footprint(objects, shape, flipped != 0);
+    const Footprint fp = footprint_now();
     const std::size_t d = direction & 7;
     const std::int32_t hx = x + direction_x[d] * reach;
     const std::int32_t hy = y + direction_y[d] * reach;
@@ -331,7 +350,7 @@ int AnimTracker::run_to_end(bool check_landing) {
     if (blocked && !action_flag_8()) return end_blocked;
     if (falling) return end_unsafe;
     if (check_landing && z >= 1) {
-        const Footprint fp = shape_footprint(objects, shape, flipped != 0);
+        const Footprint fp = footprint_now();
         const SurfaceInfo here =
             motion.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
         if (!here.free || here.top < z - landing_drop) return end_unsafe;
@@ -395,6 +414,7 @@ void AnimTracker::load(SaveReader& in) {
     actor = in.read_u16();
     action = in.read_u32();
     shape = in.read_u32();
+    look_up_shape();
     direction = in.read_u32() & 7;
     const std::uint32_t count = in.read_u32();
     take_spare(sequence);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamedata/anim_data.h"
+#include "gamedata/type_flags.h"
 #include "world/collision.h"
 #include "world/recycled_blocks.h"
 #include "world/world_roles.h"
@@ -110,6 +111,11 @@ public:
     const ActionFrame* frame = nullptr;  // the last one played
 
 private:
+    // The shape's footprint unflipped and flipped, looked up with its flags when the action starts
+    // or loads.
+    std::array<Footprint, 2> footprints{};
+    Footprint footprint_now() const { return footprints[flipped != 0 ? 1 : 0]; }
+    void look_up_shape();
     void build_sequence(std::uint32_t max_frames);
     void try_target(std::int32_t nx, std::int32_t ny, std::int32_t nz, std::int32_t move_z, std::int32_t fx,
                     std::int32_t fy, std::int32_t fz);

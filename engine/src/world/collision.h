@@ -146,6 +146,9 @@ public:
     };
     // The memo slot of a scan: `found` tells whether it holds the scan already; otherwise it is the
     // slot to fill (its key is set).
+    // The memo of a scan already made at the point with the box, or null; never adds one.
+    const Memo* known(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy,
+                      std::int32_t dz, std::uint16_t mover_flags) const;
     Memo& memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy, std::int32_t dz,
                std::uint16_t mover_flags, bool& found) const;
 
@@ -177,6 +180,7 @@ private:
     // Emptying the memo table is a new round, not a pass over it.
     mutable std::uint32_t memo_round = 1;
     mutable std::vector<std::array<std::int32_t, 4>> memo_boxes;  // box sizes and mover flags
+    mutable std::uint32_t last_box = 0;  // 1 + the index in memo_boxes of the last scan's box
 };
 
 template <typename Fn>

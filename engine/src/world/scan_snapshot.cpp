@@ -57,6 +57,7 @@ void ScanSnapshot::reset(const ChunkWindow& w, std::uint16_t id) {
     records.clear();
     cell_starts.clear();
     memo_boxes.clear();
+    last_box = 0;
     memo_count = 0;
     if (++memo_round == 0) {
         std::fill(memos.begin(), memos.end(), Memo{});
@@ -152,20 +153,45 @@ void ScanSnapshot::grow_memo() const {
     old_memos.clear();
 }
 
+const ScanSnapshot::Memo* ScanSnapshot::known(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
+                                               std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags) const {
+    if (recall != Recall::per_point || memos.empty()) return nullptr;
+    const std::array<std::int32_t, 4> key{dx, dy, dz, mover_flags};
+    const auto same = [&key](const std::array<std::int32_t, 4>& b) {
+        return b[0] == key[0] && b[1] == key[1] && b[2] == key[2] && b[3] == key[3];
+    };
+    std::uint32_t box = 0;
+    if (last_box != 0 && same(memo_boxes[last_box - 1])) box = last_box;
+    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i)
+        if (same(memo_boxes[i])) box = static_cast<std::uint32_t>(i + 1);
+    if (box == 0) return nullptr;
+    last_box = box;
+    const std::size_t mask = memos.size() - 1;
+    for (std::size_t i = memo_hash(x, y, z, box) & mask; memos[i].round == memo_round; i = (i + 1) & mask) {
+        const Memo& m = memos[i];
+        if (m.box == box && m.x == x && m.y == y && m.z == z) return &m;
+    }
+    return nullptr;
+}
+
 ScanSnapshot::Memo& ScanSnapshot::memo(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
                                        std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags,
                                        bool& found_it) const {
     // A search scans with one or two box sizes: a short list serves.
     const std::array<std::int32_t, 4> key{dx, dy, dz, mover_flags};
+    const auto same = [&key](const std::array<std::int32_t, 4>& b) {
+        return b[0] == key[0] && b[1] == key[1] && b[2] == key[2] && b[3] == key[3];
+    };
+    // Runs of scans share a box: the last one found is tried first.
     std::uint32_t box = 0;
-    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i) {
-        const std::array<std::int32_t, 4>& b = memo_boxes[i];
-        if (b[0] == dx && b[1] == dy && b[2] == dz && b[3] == mover_flags) box = static_cast<std::uint32_t>(i + 1);
-    }
+    if (last_box != 0 && same(memo_boxes[last_box - 1])) box = last_box;
+    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i)
+        if (same(memo_boxes[i])) box = static_cast<std::uint32_t>(i + 1);
     if (box == 0) {
         memo_boxes.push_back(key);
         box = static_cast<std::uint32_t>(memo_boxes.size());
     }
+    last_box = box;
     if (2 * (memo_count + 1) > memos.size()) grow_memo();
     const std::size_t mask = memos.size() - 1;
     for (std::size_t i = memo_hash(x, y, z, box) & mask;; i = (i + 1) & mask) {

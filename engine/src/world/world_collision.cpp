@@ -211,6 +211,24 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
         }
         carry(r);
     };
+    // A point this mover scanned before in the snapshot: its window was covered then, and is now.
+    const ScanSnapshot::Memo* seen =
+        box_sane && scan_snapshot && skip == scan_snapshot->mover
+            ? scan_snapshot->known(x, y, z, dx, dy, dz, mover_flags)
+            : nullptr;
+    if (seen && !seen->more_blockers) {
+        info.top = seen->top;
+        info.support = seen->support;
+        for (std::uint8_t k = 0; k < seen->blocker_count && info.blocker == 0; ++k) {
+            const ScanRecord& r = scan_snapshot->records[seen->blockers[k]];
+            if (!let_through(r)) {
+                info.free = false;
+                info.blocker = r.objid;
+            }
+        }
+        info.supported = z <= 0 || (info.top == z && seen->centre_top >= z - step_down);
+        return info;
+    }
     const ChunkWindow window = chunk_window(x - dx, x, y - dy, y);
     if (box_sane && scan_snapshot && scan_snapshot->covers(window, skip)) {
         // The cells hold every record whose box meets the scan's box or carries its centre (edges
