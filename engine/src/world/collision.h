@@ -155,6 +155,8 @@ public:
 private:
     std::int32_t cell_of(std::int32_t v, std::int32_t origin, std::int32_t count) const;
     void grow_memo() const;
+    // 1 + the index in memo_boxes of the box, trying the last one found first; 0 when it is not listed.
+    std::uint32_t find_memo_box(const std::array<std::int32_t, 4>& key) const;
 
     std::int32_t cells_x = 0, cells_y = 0;
     std::int32_t origin_x = 0, origin_y = 0;  // the world point of the first cell's corner

@@ -153,17 +153,18 @@ void ScanSnapshot::grow_memo() const {
     old_memos.clear();
 }
 
+std::uint32_t ScanSnapshot::find_memo_box(const std::array<std::int32_t, 4>& key) const {
+    // Runs of scans share a box: the last one found is tried first.
+    if (last_box != 0 && memo_boxes[last_box - 1] == key) return last_box;
+    for (std::size_t i = 0; i < memo_boxes.size(); ++i)
+        if (memo_boxes[i] == key) return static_cast<std::uint32_t>(i + 1);
+    return 0;
+}
+
 const ScanSnapshot::Memo* ScanSnapshot::known(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
                                                std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags) const {
     if (recall != Recall::per_point || memos.empty()) return nullptr;
-    const std::array<std::int32_t, 4> key{dx, dy, dz, mover_flags};
-    const auto same = [&key](const std::array<std::int32_t, 4>& b) {
-        return b[0] == key[0] && b[1] == key[1] && b[2] == key[2] && b[3] == key[3];
-    };
-    std::uint32_t box = 0;
-    if (last_box != 0 && same(memo_boxes[last_box - 1])) box = last_box;
-    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i)
-        if (same(memo_boxes[i])) box = static_cast<std::uint32_t>(i + 1);
+    const std::uint32_t box = find_memo_box({dx, dy, dz, mover_flags});
     if (box == 0) return nullptr;
     last_box = box;
     const std::size_t mask = memos.size() - 1;
@@ -179,14 +180,7 @@ ScanSnapshot::Memo& ScanSnapshot::memo(std::int32_t x, std::int32_t y, std::int3
                                        bool& found_it) const {
     // A search scans with one or two box sizes: a short list serves.
     const std::array<std::int32_t, 4> key{dx, dy, dz, mover_flags};
-    const auto same = [&key](const std::array<std::int32_t, 4>& b) {
-        return b[0] == key[0] && b[1] == key[1] && b[2] == key[2] && b[3] == key[3];
-    };
-    // Runs of scans share a box: the last one found is tried first.
-    std::uint32_t box = 0;
-    if (last_box != 0 && same(memo_boxes[last_box - 1])) box = last_box;
-    for (std::size_t i = 0; i < memo_boxes.size() && box == 0; ++i)
-        if (same(memo_boxes[i])) box = static_cast<std::uint32_t>(i + 1);
+    std::uint32_t box = find_memo_box(key);
     if (box == 0) {
         memo_boxes.push_back(key);
         box = static_cast<std::uint32_t>(memo_boxes.size());
