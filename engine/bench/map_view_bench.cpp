@@ -263,7 +263,8 @@ private:
     }
 };
 
-// A scene with the view the game would draw it with: roofs over the view point hidden.
+// A scene with the view the game would draw it with: roofs over the view point hidden, the surface
+// cleared by the render before it draws.
 struct SceneView {
     // The scene for the benchmark's arguments: the items to show and the far items.
     explicit SceneView(const benchmark::State& state)
@@ -271,6 +272,7 @@ struct SceneView {
     SceneView(std::int32_t visible, std::int32_t far_items)
         : scene(view_size_for(visible), far_items), map(scene.map), view(world_view_data(scene_data())) {
         options.hide_roofs = true;
+        options.clear_first = true;
     }
 
     // Renders with the camera `shift` world units along x (4 units move the view one pixel).

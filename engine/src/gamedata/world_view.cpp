@@ -203,55 +203,30 @@ void WorldView::paint(Surface8& surface, const Options& options) {
     const bool cleared = options.cleared_surface || options.clear_first;
     if (!cleared || options.list_items || options.post_paint || surface.marks_mask()) {
         if (options.clear_first) surface.fill(0);
-        m_kept.valid = false;
+        m_picture.forget();
         m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
             target.view->paint_one(*target.surface, *target.options, index, record);
         });
         return;
     }
-    m_calls.clear();
-    m_remaps.clear();
+    m_picture.begin();
     m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
-        WorldView& view = *target.view;
-        view.m_calls.push_back(view.draw_call(*target.options, index, record));
-        if (const RemapTable* remap = view.m_calls.back().remap) view.m_remaps.push_back(*remap);
+        target.view->m_picture.add(target.view->draw_call(*target.options, index, record));
     });
-    paint_cleared(surface, options.clear_first);
-}
-
-void WorldView::paint_cleared(Surface8& surface, bool clear) {
-    const std::span<std::uint8_t> pixels = surface.pixels();
-    KeptPaint& k = m_kept;
-    if (k.valid && k.width == surface.width() && k.height == surface.height() && k.clip == surface.clip() &&
-        k.shapes == m_data.shapes.generation() && k.calls == m_calls && k.remaps == m_remaps &&
-        k.pixels.size() == pixels.size()) {
-        std::copy(k.pixels.begin(), k.pixels.end(), pixels.begin());
-        // Every pixel written, as a clear would have covered them.
-        if (clear) report_cover(&surface, ClipRect{0, 0, surface.width(), surface.height()});
-        return;
-    }
-    if (clear) surface.fill(0);
-    for (const DrawCall& c : m_calls)
-        surface.draw_frame(*c.sprite, c.x, c.y, c.flipped, c.translucency, c.blend, c.remap);
-    k.pixels.assign(pixels.begin(), pixels.end());
-    std::swap(k.calls, m_calls);
-    std::swap(k.remaps, m_remaps);
-    k.width = surface.width();
-    k.height = surface.height();
-    k.clip = surface.clip();
-    k.shapes = m_data.shapes.generation();
-    k.valid = true;
+    // Sprites that stay where the camera's move takes them are taken from the last picture.
+    m_picture.paint(surface, options.clear_first, m_camera_sx - m_half_width, m_camera_sy - m_half_height,
+                    m_data.shapes.generation());
 }
 
 void WorldView::paint_one(Surface8& surface, const Options& options, std::int32_t index,
                           const SortRecord& r) {
-    const DrawCall c = draw_call(options, index, r);
+    const SpriteDraw c = draw_call(options, index, r);
     surface.draw_frame(*c.sprite, c.x, c.y, c.flipped, c.translucency, c.blend, c.remap);
     if (options.list_items) std::fputs(list_item_line(r, m_sorter.painted_count(), c.x, c.y).c_str(), stdout);
     if (options.post_paint) options.post_paint(surface, r, c.x, c.y);
 }
 
-WorldView::DrawCall WorldView::draw_call(const Options& options, std::int32_t index, const SortRecord& r) {
+SpriteDraw WorldView::draw_call(const Options& options, std::int32_t index, const SortRecord& r) {
     const DrawnItem& item = m_drawn[static_cast<std::size_t>(index)];
     bool blend =
         (item.ext_flags & PlacedItem::ext_see_through) != 0 ||

@@ -1,5 +1,6 @@
 #pragma once
 #include "gamedata/item_sorter.h"
+#include "gamedata/kept_picture.h"
 #include "gamedata/palette.h"
 #include "gamedata/shape_archive.h"
 #include "gamedata/surface8.h"
@@ -65,8 +66,9 @@ public:
         std::function<bool(std::uint16_t objid, Appearance&)> appearance_hook;
         // Items outside the map that are drawn and sorted with it; must outlive the render.
         const std::vector<PlacedItem>* extra_sprites = nullptr;
-        // The surface holds only index 0 when the render starts: a render that draws the very
-        // sprites the last such render drew takes that render's pixels instead of drawing them.
+        // The surface holds only index 0 when the render starts: a render draws from the last such
+        // render's picture, moved with the camera, and draws again only where sprites came into
+        // view, left, moved or changed (`KeptPicture`).
         bool cleared_surface = false;
         // The render clears the surface to index 0 itself before it draws, and then counts as over a
         // cleared one: a render that takes the last one's pixels only writes them over the old ones.
@@ -121,35 +123,10 @@ private:
         const ShapeFrame* sprite = nullptr;  // owned by the shape archive
     };
 
-    // One sprite a render draws, as `Surface8::draw_frame` takes it.
-    struct DrawCall {
-        const ShapeFrame* sprite = nullptr;  // owned by the shape archive or the fallen frames
-        std::int32_t x = 0, y = 0;
-        bool flipped = false;
-        const XformTables* translucency = nullptr;
-        const BlendTable* blend = nullptr;
-        const RemapTable* remap = nullptr;
-        bool operator==(const DrawCall&) const = default;
-    };
-    // The last render over a cleared surface: what it drew, the contents of the remap tables it drew
-    // through (in draw order), the surface's size and clip, the shapes' generation, and its pixels.
-    struct KeptPaint {
-        bool valid = false;
-        std::vector<DrawCall> calls;
-        std::vector<RemapTable> remaps;
-        std::int32_t width = 0, height = 0;
-        ClipRect clip;
-        std::uint64_t shapes = 0;
-        std::vector<std::uint8_t> pixels;
-    };
-
     // Adds `items` (key = object id), then the extra sprites.
     void add_items(std::span<const PlacedItem> items, const Options& options);
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
-    DrawCall draw_call(const Options& options, std::int32_t index, const SortRecord& record);
-    // `paint` over a cleared surface (cleared here first with `clear`): the sprites listed first,
-    // then drawn unless they are the kept render's.
-    void paint_cleared(Surface8& surface, bool clear);
+    SpriteDraw draw_call(const Options& options, std::int32_t index, const SortRecord& record);
     bool opaque_at(const SortRecord& record, std::int32_t px, std::int32_t py) const;
     // The frame turned a quarter, made on first use and kept.
     const ShapeFrame& fallen_frame(std::uint16_t shape, std::uint16_t frame, const ShapeFrame& upright) const;
@@ -170,10 +147,8 @@ private:
     std::int32_t m_sorted_camera_sx = 0;
     std::int32_t m_sorted_camera_sy = 0;
     std::unique_ptr<BlendTable> m_blend;  // built when first needed
-    KeptPaint m_kept;
-    // This render's draws and remap contents, swapped with the kept ones once drawn.
-    std::vector<DrawCall> m_calls;
-    std::vector<RemapTable> m_remaps;
+    // The last render over a cleared surface, which the next one draws from.
+    KeptPicture m_picture;
     // The fallen frames made so far, by shape << 16 | frame; a node keeps its frame where it is.
     mutable std::map<std::uint32_t, ShapeFrame> m_fallen;
 };

@@ -345,5 +345,67 @@ TEST(WorldView, RendersOverAClearedSurfaceDrawWhatChanged) {
     }
 }
 
+// A camera that walks over a busy room, with items changing as it goes: a view that clears its own
+// surface draws from the last picture, and every frame is the one a view drawing everything makes.
+TEST(WorldView, AMovingCameraDrawsWhatAFreshViewDraws) {
+    ViewFixture f;
+    WorldView fresh{WorldViewData{f.shapes, f.type_flags, f.palette, f.xform}};
+    std::vector<PlacedItem> items;
+    std::uint16_t id = 100;
+    for (std::int32_t y = 0; y <= 1024; y += 64) {
+        for (std::int32_t x = 0; x <= 1024; x += 64) {
+            items.push_back(placed(id++, shape::floor_tile, x, y));
+            const std::int32_t k = (x / 64 * 7 + y / 64 * 3) % 11;
+            if (k == 0) items.push_back(placed(id++, shape::crate, x - 16, y - 16, 0, k % 2 ? PlacedItem::flag_flipped : 0));
+            if (k == 3) items.push_back(placed(id++, shape::glass, x - 8, y - 24, 0));
+            if (k == 5) items.push_back(placed(id++, shape::crate, x, y, 16, PlacedItem::flag_flipped));
+            if (k == 7 && x % 256 == 0) items.push_back(placed(id++, shape::wall, x, y - 32));
+        }
+    }
+    items.push_back(placed(8, shape::ghost, 512, 512));
+    RemapTable recolour{};
+    for (std::size_t i = 0; i < recolour.size(); ++i) recolour[i] = static_cast<std::uint8_t>(i);
+    WorldView::Options options;
+    options.remap_hook = [&recolour](std::uint16_t objid) { return objid == 8 ? &recolour : nullptr; };
+    ViewPoint camera{512, 512, 0};
+    struct Step {
+        const char* what;
+        std::int32_t dx, dy;  // the camera's move in world units
+        std::function<void()> change;
+    };
+    const auto nothing = [] {};
+    const std::vector<Step> steps = {
+        {"the first frame", 0, 0, nothing},
+        {"a pixel right", 4, 0, nothing},
+        {"a pixel left", -4, 0, nothing},
+        {"down the screen", 8, 8, nothing},
+        {"up and left", -36, 20, nothing},
+        {"a crate moved as the camera moves", 12, 0, [&] { items[1].x += 20; }},
+        {"the character's frame changed", 0, 0, [&] { items.back().frame = 1; }},
+        {"an item came", -8, 0, [&] { items.push_back(placed(9, shape::crate, 520, 530, 8)); }},
+        {"an item left", 4, -4, [&] { items.erase(items.begin() + 40); }},
+        {"a remap table changed in place", 4, 0, [&] { recolour[80] = 3; recolour[81] = 4; }},
+        {"a jump past the surface", 2000, 0, nothing},
+        {"a jump back", -2000, 0, nothing},
+        {"many items changed", 4, 4, [&] { for (std::size_t i = 0; i < items.size(); i += 3) items[i].x += 4; }},
+        {"standing still", 0, 0, nothing},
+    };
+    Surface8 surface(160, 100), expected(160, 100);
+    for (const Step& step : steps) {
+        step.change();
+        camera.x += step.dx;
+        camera.y += step.dy;
+        surface.fill(7);  // the view clears what it was left
+        options.clear_first = true;
+        f.view.render_items(items, surface, camera, WorldView::no_roof, options);
+        expected.fill(0);
+        options.clear_first = false;
+        fresh.render_items(items, expected, camera, WorldView::no_roof, options);
+        EXPECT_TRUE(std::equal(surface.pixels().begin(), surface.pixels().end(), expected.pixels().begin()))
+            << step.what;
+        EXPECT_EQ(f.view.drawn(), fresh.drawn()) << step.what;
+    }
+}
+
 }  // namespace
 }  // namespace vr
