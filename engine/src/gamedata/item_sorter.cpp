@@ -86,7 +86,6 @@ void ItemSorter::clear(std::int32_t shift_x, std::int32_t shift_y) {
     m_hider.swap(m_previous_hider);
     m_previous_count = m_count;
     m_count = 0;
-    m_stack.clear();
     m_painted = 0;
     m_reusable = true;
     m_shift_x = shift_x;
@@ -211,9 +210,70 @@ bool ItemSorter::hiding_pair(const SortRecord& a, const SortRecord& b) {
     return (a.occludes && a.covers(b)) || (b.occludes && b.covers(a));
 }
 
-void ItemSorter::rectangles_meeting(const SortRecord& n, std::size_t from, std::size_t to) {
-    // Four records at a time, tested at once where the machine can; most blocks meet none. The
-    // lists are padded to whole blocks with rectangles that meet nothing.
+namespace {
+
+// The buckets of `ItemSorter::index_rectangles`: 32 × 32 cells of 64 pixels around the camera, more
+// than any view; a corner beyond them counts in the nearest cell at the edge.
+constexpr int bucket_shift = 6;
+constexpr std::int64_t bucket_side = 32;
+constexpr std::int64_t bucket_origin = -(bucket_side << bucket_shift) / 2;
+// Rectangles wider or taller than this are looked at by every scan.
+constexpr std::int64_t max_reach = 128;
+
+std::int64_t bucket_of(std::int64_t v) {
+    return std::clamp<std::int64_t>((v - bucket_origin) >> bucket_shift, 0, bucket_side - 1);
+}
+
+}  // namespace
+
+void ItemSorter::index_rectangles() {
+    // The rectangles not too wide or tall are found through the bucket of their top left corner,
+    // among the buckets within the reach of the widest and tallest of them.
+    const std::size_t count = m_count;
+    constexpr std::uint32_t far = std::numeric_limits<std::uint32_t>::max();
+    constexpr auto cells = static_cast<std::size_t>(bucket_side * bucket_side);
+    // A counting sort by cell, which keeps index order within each: the counts go two places on, so
+    // that placing the rectangles leaves each cell's start in its own place.
+    m_bucket_start.assign(cells + 2, 0);
+    std::int64_t reach_x = 0, reach_y = 0;
+    m_far_reaching.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const SortRecord& r = m_records[i];
+        const std::int64_t width = std::int64_t{r.sx1} - r.sx0, height = std::int64_t{r.sy1} - r.sy0;
+        if (width > max_reach || height > max_reach) {
+            m_far_reaching.push_back(static_cast<std::int32_t>(i));
+            m_rect_cell[i] = far;
+            continue;
+        }
+        reach_x = std::max(reach_x, width);
+        reach_y = std::max(reach_y, height);
+        const auto cell = static_cast<std::uint32_t>(bucket_of(r.sy0) * bucket_side + bucket_of(r.sx0));
+        m_rect_cell[i] = cell;
+        ++m_bucket_start[cell + 2];
+    }
+    m_reach_x = reach_x;
+    m_reach_y = reach_y;
+    for (std::size_t c = 2; c < cells + 2; ++c) m_bucket_start[c] += m_bucket_start[c - 1];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t cell = m_rect_cell[i];
+        if (cell == far) continue;
+        const SortRecord& r = m_records[i];
+        const std::uint32_t at = m_bucket_start[cell + 1]++;
+        m_rect_x0[at] = r.sx0;
+        m_rect_y0[at] = r.sy0;
+        m_rect_x1[at] = r.sx1;
+        m_rect_y1[at] = r.sy1;
+        m_rect_record[at] = static_cast<std::int32_t>(i);
+    }
+    const std::size_t bucketed = m_bucket_start[cells];
+    for (std::size_t i = bucketed; i < ((bucketed + 3) & ~std::size_t{3}); ++i) {
+        m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
+        m_rect_x1[i] = m_rect_y1[i] = std::numeric_limits<std::int32_t>::min();
+    }
+}
+
+void ItemSorter::rectangles_meeting(const SortRecord& n) {
+    // Four rectangles at a time, tested at once where the machine can; most blocks meet none.
     using Lanes = std::int32_t __attribute__((vector_size(16)));
     const auto lanes_at = [](const std::vector<std::int32_t>& values, std::size_t at) {
         Lanes v;
@@ -223,17 +283,34 @@ void ItemSorter::rectangles_meeting(const SortRecord& n, std::size_t from, std::
     const auto all = [](std::int32_t v) { return Lanes{v, v, v, v}; };
     const Lanes n_x0 = all(n.sx0), n_y0 = all(n.sy0), n_x1 = all(n.sx1), n_y1 = all(n.sy1);
     std::size_t found = 0;
-    for (std::size_t block = from & ~std::size_t{3}; block < to; block += 4) {
-        const Lanes meet = (n_x1 > lanes_at(m_rect_x0, block)) & (lanes_at(m_rect_x1, block) > n_x0) &
-                           (n_y1 > lanes_at(m_rect_y0, block)) & (lanes_at(m_rect_y1, block) > n_y0);
-        std::int32_t lanes[4];
-        std::memcpy(lanes, &meet, sizeof lanes);
-        if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) continue;
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            const std::size_t k = block + lane;
-            if (lanes[lane] != 0 && k >= from && k < to) m_met[found++] = static_cast<std::int32_t>(k);
+    // A rectangle that meets n's has its top left corner left of n's right edge and above its
+    // bottom, and within its reach of n's left and top edges.
+    const std::int64_t x_from = std::int64_t{n.sx0} - m_reach_x + 1, x_to = std::int64_t{n.sx1} - 1;
+    const std::int64_t y_from = std::int64_t{n.sy0} - m_reach_y + 1, y_to = std::int64_t{n.sy1} - 1;
+    if (x_from <= x_to && y_from <= y_to) {
+        const std::int64_t column_from = bucket_of(x_from), column_to = bucket_of(x_to);
+        for (std::int64_t row = bucket_of(y_from); row <= bucket_of(y_to); ++row) {
+            // The row's cells from the first column to the last lie side by side.
+            const std::size_t from = m_bucket_start[static_cast<std::size_t>(row * bucket_side + column_from)];
+            const std::size_t to = m_bucket_start[static_cast<std::size_t>(row * bucket_side + column_to + 1)];
+            for (std::size_t block = from & ~std::size_t{3}; block < to; block += 4) {
+                const Lanes meet = (n_x1 > lanes_at(m_rect_x0, block)) & (lanes_at(m_rect_x1, block) > n_x0) &
+                                   (n_y1 > lanes_at(m_rect_y0, block)) & (lanes_at(m_rect_y1, block) > n_y0);
+                std::int32_t lanes[4];
+                std::memcpy(lanes, &meet, sizeof lanes);
+                if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) continue;
+                for (std::size_t lane = 0; lane < 4; ++lane) {
+                    const std::size_t k = block + lane;
+                    if (lanes[lane] != 0 && k >= from && k < to) m_met[found++] = m_rect_record[k];
+                }
+            }
         }
     }
+    for (const std::int32_t k : m_far_reaching) {
+        const SortRecord& e = m_records[static_cast<std::size_t>(k)];
+        if (n.sx1 > e.sx0 && e.sx1 > n.sx0 && n.sy1 > e.sy0 && e.sy1 > n.sy0) m_met[found++] = k;
+    }
+    std::sort(m_met.begin(), m_met.begin() + static_cast<std::ptrdiff_t>(found));
     m_met_count = found;
 }
 
@@ -274,35 +351,30 @@ bool ItemSorter::take_over_links() {
     m_new_index.assign(m_previous_count, -1);
     m_dirty.assign(count, 0);
     m_relinked.clear();
-    // Whole blocks of four for `rectangles_meeting`, the last filled with rectangles that meet nothing.
+    // Whole blocks of four for `rectangles_meeting`.
     const std::size_t padded = (count + 3) & ~std::size_t{3};
     if (m_rect_x0.size() < padded) {
         m_rect_x0.resize(padded);
         m_rect_y0.resize(padded);
         m_rect_x1.resize(padded);
         m_rect_y1.resize(padded);
+        m_rect_record.resize(padded);
+        m_rect_cell.resize(padded);
+        m_far_reaching.reserve(padded);
         m_met.resize(padded);
         // The scans' findings, with room for as many as there are records.
         m_met_from.resize(padded);
         m_met_to.resize(padded);
         m_met_kept.reserve(padded);
     }
-    for (std::size_t i = count; i < padded; ++i) {
-        m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
-        m_rect_x1[i] = m_rect_y1[i] = std::numeric_limits<std::int32_t>::min();
-    }
     for (std::size_t i = 0; i < count; ++i) {
-        const SortRecord& r = m_records[i];
-        m_rect_x0[i] = r.sx0;
-        m_rect_y0[i] = r.sy0;
-        m_rect_x1[i] = r.sx1;
-        m_rect_y1[i] = r.sy1;
         const std::int32_t j = m_match[i];
         if (j >= 0)
             m_new_index[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(i);
         else if (!mark_dirty(static_cast<std::int32_t>(i)))
             return false;
     }
+    index_rectangles();
     // The records that stay are linked anew where hiding may come out otherwise: those that hid or
     // were hidden by a record that left, and, from there and from the records that enter, every
     // record that can hide or be hidden by one linked anew. Hiding passes only between such pairs,
@@ -318,7 +390,7 @@ bool ItemSorter::take_over_links() {
             *x = static_cast<std::int32_t>(std::int64_t{*x} + m_shift_x);
         for (std::int32_t* y : {&gone.sytop, &gone.sybot, &gone.sy0, &gone.sy1})
             *y = static_cast<std::int32_t>(std::int64_t{*y} + m_shift_y);
-        rectangles_meeting(gone, 0, count);
+        rectangles_meeting(gone);
         for (std::size_t c = 0; c < m_met_count; ++c) {
             const std::int32_t k = m_met[c];
             const SortRecord& other = m_records[static_cast<std::size_t>(k)];
@@ -333,7 +405,7 @@ bool ItemSorter::take_over_links() {
     for (std::size_t next = 0; next < m_relinked.size(); ++next) {
         const std::int32_t index = m_relinked[next];
         const SortRecord& x = m_records[static_cast<std::size_t>(index)];
-        rectangles_meeting(x, 0, count);
+        rectangles_meeting(x);
         m_met_from[static_cast<std::size_t>(index)] = static_cast<std::uint32_t>(m_met_kept.size());
         m_met_kept.insert(m_met_kept.end(), m_met.begin(), m_met.begin() + static_cast<std::ptrdiff_t>(m_met_count));
         m_met_to[static_cast<std::size_t>(index)] = static_cast<std::uint32_t>(m_met_kept.size());
@@ -815,42 +887,8 @@ bool ItemSorter::below(const SortRecord& a, const SortRecord& b) {
     return a.frame < b.frame;
 }
 
-void ItemSorter::paint(const PaintFn& fn) {
-    settle();
-    for (const std::int32_t index : order()) {
-        if (at(index).paint_state == 0) paint_record(index, fn);
-    }
-}
-
-void ItemSorter::paint_record(std::int32_t index, const PaintFn& fn) {
-    settle();
-    SortRecord& first = at(index);
-    if (first.occluded || first.paint_state != 0) return;
-    first.paint_state = 1;
-    m_stack.clear();
-    m_stack.push_back({index, 0});
-    while (!m_stack.empty()) {
-        PaintStep& step = m_stack.back();
-        SortRecord& rec = at(step.index);
-        bool descended = false;
-        while (step.next_dependency < rec.dependencies.size()) {
-            const std::int32_t d = rec.dependencies[step.next_dependency];
-            SortRecord& dep = at(d);
-            if (dep.paint_state == 1) break;  // a cycle closes here: look at no more dependencies
-            ++step.next_dependency;
-            if (dep.paint_state == 0 && !dep.occluded) {
-                dep.paint_state = 1;
-                m_stack.push_back({d, 0});  // `step` is not used past this point
-                descended = true;
-                break;
-            }
-        }
-        if (descended) continue;
-        if (fn) fn(m_stack.back().index, rec);
-        rec.paint_state = 2;
-        rec.paint_number = m_painted++;
-        m_stack.pop_back();
-    }
+void ItemSorter::ready_paint_stack() {
+    if (m_stack.size() < m_count) m_stack.resize(m_count);
 }
 
 std::int32_t ItemSorter::pick(std::int32_t px, std::int32_t py, const PixelTest& pixel_test) {

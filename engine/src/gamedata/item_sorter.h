@@ -17,8 +17,6 @@ namespace vr {
 // kept from render to render, so a steady view allocates nothing per frame.
 class ItemSorter {
 public:
-    // Called once per painted record (its index and the record), before it gets its paint number.
-    using PaintFn = std::function<void(std::int32_t index, const SortRecord&)>;
     // Whether the record's sprite has an opaque pixel at the screen point (relative to the camera).
     using PixelTest = std::function<bool(const SortRecord&, std::int32_t px, std::int32_t py)>;
 
@@ -47,13 +45,18 @@ public:
     void add_dependency(std::int32_t index, std::int32_t dependency);
 
     // Paints every listed record that is not yet painted, in list order, each after its dependencies.
-    // `fn` (may be empty) is called per painted record. Occluded records are left out. Cycles are cut
-    // where they close: a record already on the way is not waited for, and the record that reached it
-    // looks at no more of its dependencies.
-    void paint(const PaintFn& fn = {});
+    // `fn(index, record)` is called per painted record, before it gets its paint number. Occluded
+    // records are left out. Cycles are cut where they close: a record already on the way is not
+    // waited for, and the record that reached it looks at no more of its dependencies.
+    template <typename PaintFn>
+    void paint(PaintFn&& fn);
+    void paint() {
+        paint([](std::int32_t, const SortRecord&) {});
+    }
     // Paints record `index` after its unpainted dependencies, as `paint` does. Does not recurse: the
     // depth of the dependency chains is bounded only by the number of records.
-    void paint_record(std::int32_t index, const PaintFn& fn);
+    template <typename PaintFn>
+    void paint_record(std::int32_t index, PaintFn&& fn);
 
     // The index of the painted record with the highest paint number that has an object id, is solid or
     // not translucent, and whose outline contains (px, py) and whose `pixel_test` passes; -1 when none.
@@ -96,8 +99,11 @@ private:
     std::uint64_t walk_order(const SortRecord& n, std::size_t& kept);
     // Whether one of two records occludes and covers the other.
     static bool hiding_pair(const SortRecord& a, const SortRecord& b);
-    // Gathers into m_met the records from `from` to before `to` whose sprite rectangles meet `n`'s.
-    void rectangles_meeting(const SortRecord& n, std::size_t from, std::size_t to);
+    // Buckets this render's sprite rectangles for `rectangles_meeting`.
+    void index_rectangles();
+    // Gathers into m_met, in index order, the records of this render whose sprite rectangles meet
+    // `n`'s; `index_rectangles` first.
+    void rectangles_meeting(const SortRecord& n);
     // Marks a record of this render to be linked anew; false when so many are that all should be.
     bool mark_dirty(std::int32_t index);
     // `take_over_links` when every record is found again at its own index: false when not.
@@ -118,10 +124,18 @@ private:
     // by the shift.
     static bool same_input(const SortRecord& a, const SortRecord& b, std::int32_t shift_x, std::int32_t shift_y);
 
+    // Makes room on the paint stack for every record.
+    void ready_paint_stack();
+    // `paint_record` once the stack has room.
+    template <typename PaintFn>
+    void walk_from(std::int32_t index, PaintFn& fn);
+
     // One record on its way to be painted: how far the walk of its dependencies has come.
     struct PaintStep {
+        SortRecord* record;
+        const std::int32_t* next_dependency;
+        const std::int32_t* end;
         std::int32_t index;
-        std::size_t next_dependency;
     };
     // Four entries of a screen cell's list side by side, so that one test looks at all four: records
     // whose sprite rectangles reach into the cell, with their outlines. A lane not in use, or whose
@@ -184,8 +198,16 @@ private:
     // The records linked anew when the links are taken over, and a mark per record for them.
     std::vector<std::int32_t> m_relinked;
     std::vector<std::uint8_t> m_dirty;
-    // The sprite rectangles of this render's records side by side, and the records a scan met.
+    // The sprite rectangles of this render's records side by side, bucketed by the screen cell of
+    // their top left corners (cells in rows, each bucket in index order, padded to whole blocks of
+    // four with rectangles that meet none), with their records' indices; the records whose
+    // rectangles reach too far for the buckets; and the records a scan met.
     std::vector<std::int32_t> m_rect_x0, m_rect_y0, m_rect_x1, m_rect_y1;
+    std::vector<std::int32_t> m_rect_record;
+    std::vector<std::uint32_t> m_rect_cell;
+    std::vector<std::uint32_t> m_bucket_start;  // per cell its first rectangle, then the end
+    std::vector<std::int32_t> m_far_reaching;
+    std::int64_t m_reach_x = 0, m_reach_y = 0;  // the widest and tallest of the bucketed rectangles
     std::vector<std::int32_t> m_met;
     std::size_t m_met_count = 0;
     // What the scan met for each record linked anew: entries m_met_from to m_met_to of m_met_kept,
@@ -234,8 +256,62 @@ private:
     std::vector<std::uint64_t> m_candidates;
     std::vector<std::uint8_t> m_n_first;
     std::size_t m_candidate_count = 0;
-    std::vector<PaintStep> m_stack;
+    std::vector<PaintStep> m_stack;  // room for every record: each is on it at most once a paint
     std::int32_t m_painted = 0;
 };
+
+template <typename PaintFn>
+void ItemSorter::paint(PaintFn&& fn) {
+    settle();
+    ready_paint_stack();
+    for (const std::int32_t index : order()) {
+        if (m_records[static_cast<std::size_t>(index)].paint_state == 0) walk_from(index, fn);
+    }
+}
+
+template <typename PaintFn>
+void ItemSorter::paint_record(std::int32_t index, PaintFn&& fn) {
+    settle();
+    ready_paint_stack();
+    walk_from(index, fn);
+}
+
+template <typename PaintFn>
+void ItemSorter::walk_from(std::int32_t index, PaintFn& fn) {
+    SortRecord* const records = m_records.data();
+    PaintStep* const stack = m_stack.data();
+    SortRecord& first = records[index];
+    if (first.occluded || first.paint_state != 0) return;
+    const auto step_of = [](SortRecord& record, std::int32_t at) {
+        const std::int32_t* const dependencies = record.dependencies.data();
+        return PaintStep{&record, dependencies, dependencies + record.dependencies.size(), at};
+    };
+    first.paint_state = 1;
+    std::size_t depth = 0;
+    stack[0] = step_of(first, index);
+    for (;;) {
+        PaintStep& step = stack[depth];
+        bool descended = false;
+        while (step.next_dependency != step.end) {
+            const std::int32_t d = *step.next_dependency;
+            SortRecord& dependency = records[d];
+            if (dependency.paint_state == 1) break;  // a cycle closes here: look at no more dependencies
+            ++step.next_dependency;
+            if (dependency.paint_state == 0 && !dependency.occluded) {
+                dependency.paint_state = 1;
+                stack[++depth] = step_of(dependency, d);  // `step` is not used past this point
+                descended = true;
+                break;
+            }
+        }
+        if (descended) continue;
+        SortRecord& record = *step.record;
+        fn(step.index, static_cast<const SortRecord&>(record));
+        record.paint_state = 2;
+        record.paint_number = m_painted++;
+        if (depth == 0) return;
+        --depth;
+    }
+}
 
 }  // namespace vr

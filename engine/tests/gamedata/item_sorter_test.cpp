@@ -478,30 +478,35 @@ std::int32_t moved_renders_taken_over(const std::vector<Placed>& placed, std::in
     return taken_over;
 }
 
+// A scene in a strip of 400 boxes, each under a key of its own (its object id), a quarter of them
+// occluders when `occluders`; `change` (may be empty) alters each record before it is placed.
+std::vector<Placed> strip_scene(std::mt19937& random, bool occluders,
+                                const std::function<void(SortRecord&)>& change = {}) {
+    std::vector<Placed> placed;
+    for (std::uint16_t id = 1; id <= 400; ++id) {
+        const std::int32_t x = static_cast<std::int32_t>(random() % 160) * 8;
+        const std::int32_t y = static_cast<std::int32_t>(random() % 24) * 8;
+        SortRecord r = box_record(x, y, static_cast<std::int32_t>(random() % 3) * 8,
+                                  32 * static_cast<std::int32_t>(random() % 3),
+                                  32 * static_cast<std::int32_t>(random() % 3),
+                                  8 * static_cast<std::int32_t>(random() % 4));
+        r.occludes = occluders && random() % 4 == 0;
+        r.key = r.objid = id;
+        const std::int32_t screen_x = r.sxbot;
+        if (change) change(r);
+        placed.push_back({r, screen_x});
+    }
+    return placed;
+}
+
 TEST(ItemSorter, AMovedViewTakesOverTheLinksOfTheRecordsThatStay) {
-    // A scene in a strip, each record under a key of its own, seen through a window that moves along
-    // it a few pixels a render: records enter at one edge and leave at the other, one changes its
-    // frame, one moves; some hide others. Every render equals a fresh sorter's, and takes the last
-    // render's links over.
+    // A scene in a strip seen through a window that moves along it a few pixels a render: records
+    // enter at one edge and leave at the other, one changes its frame, one moves; some hide others.
+    // Every render equals a fresh sorter's, and takes the last render's links over.
     std::mt19937 random(2);
-    const auto scene = [&](bool occluders) {
-        std::vector<Placed> placed;
-        for (std::uint16_t id = 1; id <= 400; ++id) {
-            const std::int32_t x = static_cast<std::int32_t>(random() % 160) * 8;
-            const std::int32_t y = static_cast<std::int32_t>(random() % 24) * 8;
-            SortRecord r = box_record(x, y, static_cast<std::int32_t>(random() % 3) * 8,
-                                      32 * static_cast<std::int32_t>(random() % 3),
-                                      32 * static_cast<std::int32_t>(random() % 3),
-                                      8 * static_cast<std::int32_t>(random() % 4));
-            r.occludes = occluders && random() % 4 == 0;
-            r.key = r.objid = id;
-            placed.push_back({r, r.sxbot});
-        }
-        return placed;
-    };
     for (const bool occluders : {false, true}) {
         const std::string name = occluders ? "hiding" : "plain";
-        EXPECT_GE(moved_renders_taken_over(scene(occluders), 120, name), 30) << name;
+        EXPECT_GE(moved_renders_taken_over(strip_scene(random, occluders), 120, name), 30) << name;
     }
 }
 
@@ -524,6 +529,27 @@ TEST(ItemSorter, AMovedViewMeetsRecordsWhoseCellsWrapAround) {
         placed.push_back({r, r.sxbot});
     }
     EXPECT_GE(moved_renders_taken_over(placed, 4400, "clusters"), 30);
+}
+
+TEST(ItemSorter, AMovedViewMeetsRecordsOfEveryReach) {
+    // Sprite rectangles taller than most, empty or turned inside out, and records far above or below
+    // the screen among ordinary ones: the records that enter and leave meet the right ones of each.
+    std::mt19937 random(5);
+    const std::vector<Placed> placed = strip_scene(random, true, [](SortRecord& r) {
+        switch (r.objid % 8) {
+            case 1: r.sy0 -= 300; break;             // tall
+            case 2: r.sx1 = r.sx0; break;            // empty
+            case 3: std::swap(r.sx0, r.sx1); break;  // inside out
+            case 4:
+            case 5: {
+                const std::int32_t far = r.objid % 8 == 4 ? (1 << 29) : -(1 << 29);
+                for (std::int32_t* v : {&r.sytop, &r.sybot, &r.sy0, &r.sy1}) *v += far;
+                break;
+            }
+            default: break;
+        }
+    });
+    EXPECT_GE(moved_renders_taken_over(placed, 120, "reach"), 30);
 }
 
 }  // namespace
