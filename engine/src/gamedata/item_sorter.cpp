@@ -62,6 +62,21 @@ std::int64_t rank_of(std::uint64_t key) {
     return static_cast<std::int64_t>(key >> index_bits) - rank_bias;
 }
 
+// Whether two records have every field equal that the caller sets, the screen values of `a` moved by
+// the shift; the rest the sorter sets from these.
+bool same_input(const SortRecord& a, const SortRecord& b, std::int32_t shift_x, std::int32_t shift_y) {
+    const auto sx = [shift_x](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_x == to; };
+    const auto sy = [shift_y](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_y == to; };
+    return a.key == b.key && a.objid == b.objid && a.shape == b.shape && a.frame == b.frame &&
+           a.flipped == b.flipped && a.fallen == b.fallen && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
+           a.yfar == b.yfar && a.ztop == b.ztop && sx(a.sxleft, b.sxleft) && sx(a.sxright, b.sxright) &&
+           sx(a.sxtop, b.sxtop) && sy(a.sytop, b.sytop) && sx(a.sxbot, b.sxbot) && sy(a.sybot, b.sybot) &&
+           sx(a.sx0, b.sx0) && sy(a.sy0, b.sy0) && sx(a.sx1, b.sx1) && sy(a.sy1, b.sy1) && a.flat == b.flat &&
+           a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid &&
+           a.draw == b.draw && a.roof == b.roof && a.land == b.land && a.fixed == b.fixed &&
+           a.noisy == b.noisy && a.translucent == b.translucent && a.animated == b.animated;
+}
+
 }  // namespace
 
 bool ItemSorter::wide_outline(const SortRecord& r) {
@@ -133,12 +148,15 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
         slot.dependencies = std::move(dependencies);
     } else {
         m_records.push_back(record);
+        // The lists per record have room for every slot of this render's records and of the last
+        // render's, with which they are swapped.
+        if (m_match.size() < m_records.size()) {
+            const std::size_t room = m_records.size();
+            for (std::vector<std::int32_t>* list : {&m_hider, &m_previous_hider, &m_match}) list->resize(room);
+            for (std::vector<std::uint8_t>* list : {&m_marks, &m_previous_marks}) list->resize(room);
+        }
     }
     ++m_count;
-    // The marks and hiders are swapped with the last render's, so each list grows on its own.
-    for (std::vector<std::int32_t>* list : {&m_hider, &m_match})
-        if (list->size() < m_count) list->resize(m_count);
-    if (m_marks.size() < m_count) m_marks.resize(m_count);
     if (m_pending) {
         // Linked when first looked at, from the last render's links where they can serve.
         m_match[static_cast<std::size_t>(index)] = match_previous(m_records[static_cast<std::size_t>(index)]);
@@ -148,21 +166,6 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
     if (m_cells_stale) relink(m_count - 1);
     link(index);
     return index;
-}
-
-bool ItemSorter::same_input(const SortRecord& a, const SortRecord& b, std::int32_t shift_x, std::int32_t shift_y) {
-    // Every field that the caller sets, the screen values of `a` moved by the shift; the rest the
-    // sorter sets from these.
-    const auto sx = [shift_x](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_x == to; };
-    const auto sy = [shift_y](std::int32_t from, std::int32_t to) { return std::int64_t{from} + shift_y == to; };
-    return a.key == b.key && a.objid == b.objid && a.shape == b.shape && a.frame == b.frame &&
-           a.flipped == b.flipped && a.fallen == b.fallen && a.x == b.x && a.y == b.y && a.z == b.z && a.xleft == b.xleft &&
-           a.yfar == b.yfar && a.ztop == b.ztop && sx(a.sxleft, b.sxleft) && sx(a.sxright, b.sxright) &&
-           sx(a.sxtop, b.sxtop) && sy(a.sytop, b.sytop) && sx(a.sxbot, b.sxbot) && sy(a.sybot, b.sybot) &&
-           sx(a.sx0, b.sx0) && sy(a.sy0, b.sy0) && sx(a.sx1, b.sx1) && sy(a.sy1, b.sy1) && a.flat == b.flat &&
-           a.big_square == b.big_square && a.occludes == b.occludes && a.solid == b.solid &&
-           a.draw == b.draw && a.roof == b.roof && a.land == b.land && a.fixed == b.fixed &&
-           a.noisy == b.noisy && a.translucent == b.translucent && a.animated == b.animated;
 }
 
 std::optional<std::size_t> ItemSorter::key_slot(std::uint32_t key) {
@@ -196,12 +199,13 @@ std::int32_t ItemSorter::match_previous(const SortRecord& record) {
     // Mostly the record after the last one matched; else the one under the same key, when it comes
     // later in the last render's order (the order of the records that stay is kept).
     std::size_t j = m_next_previous;
-    if (j >= m_previous_count || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) {
+    if (j >= m_previous_count || m_previous[j].key != record.key) {
         const std::optional<std::size_t> slot = key_slot(record.key);
         if (!m_keys_unique || !slot || m_keys[*slot].stamp != m_key_generation) return -1;
         j = static_cast<std::size_t>(m_keys[*slot].index);
-        if (j < m_next_previous || !same_input(m_previous[j], record, m_shift_x, m_shift_y)) return -1;
+        if (j < m_next_previous) return -1;
     }
+    if (!same_input(m_previous[j], record, m_shift_x, m_shift_y)) return -1;
     m_next_previous = j + 1;
     return static_cast<std::int32_t>(j);
 }
@@ -235,35 +239,43 @@ void ItemSorter::index_rectangles() {
     // A counting sort by cell, which keeps index order within each: the counts go two places on, so
     // that placing the rectangles leaves each cell's start in its own place.
     m_bucket_start.assign(cells + 2, 0);
+    std::uint32_t* const start = m_bucket_start.data();
+    std::uint32_t* const cell_of = m_rect_cell.data();
+    const SortRecord* const records = m_records.data();
     std::int64_t reach_x = 0, reach_y = 0;
     m_far_reaching.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        const SortRecord& r = m_records[i];
+        const SortRecord& r = records[i];
         const std::int64_t width = std::int64_t{r.sx1} - r.sx0, height = std::int64_t{r.sy1} - r.sy0;
         if (width > max_reach || height > max_reach) {
             m_far_reaching.push_back(static_cast<std::int32_t>(i));
-            m_rect_cell[i] = far;
+            cell_of[i] = far;
             continue;
         }
         reach_x = std::max(reach_x, width);
         reach_y = std::max(reach_y, height);
         const auto cell = static_cast<std::uint32_t>(bucket_of(r.sy0) * bucket_side + bucket_of(r.sx0));
-        m_rect_cell[i] = cell;
-        ++m_bucket_start[cell + 2];
+        cell_of[i] = cell;
+        ++start[cell + 2];
     }
     m_reach_x = reach_x;
     m_reach_y = reach_y;
-    for (std::size_t c = 2; c < cells + 2; ++c) m_bucket_start[c] += m_bucket_start[c - 1];
+    for (std::size_t c = 2; c < cells + 2; ++c) start[c] += start[c - 1];
+    std::int32_t* const x0 = m_rect_x0.data();
+    std::int32_t* const y0 = m_rect_y0.data();
+    std::int32_t* const x1 = m_rect_x1.data();
+    std::int32_t* const y1 = m_rect_y1.data();
+    std::int32_t* const record_of = m_rect_record.data();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t cell = m_rect_cell[i];
+        const std::uint32_t cell = cell_of[i];
         if (cell == far) continue;
-        const SortRecord& r = m_records[i];
-        const std::uint32_t at = m_bucket_start[cell + 1]++;
-        m_rect_x0[at] = r.sx0;
-        m_rect_y0[at] = r.sy0;
-        m_rect_x1[at] = r.sx1;
-        m_rect_y1[at] = r.sy1;
-        m_rect_record[at] = static_cast<std::int32_t>(i);
+        const SortRecord& r = records[i];
+        const std::uint32_t at = start[cell + 1]++;
+        x0[at] = r.sx0;
+        y0[at] = r.sy0;
+        x1[at] = r.sx1;
+        y1[at] = r.sy1;
+        record_of[at] = static_cast<std::int32_t>(i);
     }
     const std::size_t bucketed = m_bucket_start[cells];
     for (std::size_t i = bucketed; i < ((bucketed + 3) & ~std::size_t{3}); ++i) {
@@ -419,35 +431,55 @@ bool ItemSorter::take_over_links() {
     std::sort(m_relinked.begin(), m_relinked.end());
 
     // The others keep their state and their links, renumbered, without the records that left or are
-    // linked anew.
+    // linked anew: where each record of the last render is now, -1 for those.
     grow_columns(count);
+    m_kept_index.resize(m_previous_count);
+    std::int32_t* const kept_index = m_kept_index.data();
+    const std::int32_t* const new_index = m_new_index.data();
+    const std::uint8_t* const dirty = m_dirty.data();
+    for (std::size_t j = 0; j < m_previous_count; ++j) {
+        const std::int32_t now = new_index[j];
+        kept_index[j] = now >= 0 && !dirty[static_cast<std::size_t>(now)] ? now : -1;
+    }
+    SortRecord* const records = m_records.data();
+    SortRecord* const previous = m_previous.data();
+    const std::int32_t* const match = m_match.data();
+    std::uint8_t* const marks = m_marks.data();
+    const std::uint8_t* const previous_marks = m_previous_marks.data();
+    std::int32_t* const hiders = m_hider.data();
+    const std::int32_t* const previous_hiders = m_previous_hider.data();
+    std::int64_t* const z_ranks = m_z_rank.data();
     for (std::size_t i = 0; i < count; ++i) {
-        SortRecord& n = m_records[i];
+        SortRecord& n = records[i];
         n.thin_x = n.x == n.xleft;
         n.thin_y = n.y == n.yfar;
         n.paint_state = 0;
         n.paint_number = -1;
-        m_z_rank[i] = z_rank(n);
-        if (m_dirty[i]) {
+        z_ranks[i] = z_rank(n);
+        const std::int32_t j = match[i];
+        if (dirty[i]) {
             // A record that stays brings its list's storage along.
-            if (m_match[i] >= 0) n.dependencies.swap(m_previous[static_cast<std::size_t>(m_match[i])].dependencies);
+            if (j >= 0) n.dependencies.swap(previous[static_cast<std::size_t>(j)].dependencies);
             n.occluded = false;
             n.dependencies.clear();
-            m_marks[i] = 0;
-            m_hider[i] = -1;
+            marks[i] = 0;
+            hiders[i] = -1;
             continue;
         }
-        SortRecord& before = m_previous[static_cast<std::size_t>(m_match[i])];
+        SortRecord& before = previous[static_cast<std::size_t>(j)];
         n.occluded = before.occluded;
-        m_marks[i] = m_previous_marks[static_cast<std::size_t>(m_match[i])];
-        const std::int32_t hider = m_previous_hider[static_cast<std::size_t>(m_match[i])];
-        m_hider[i] = hider < 0 ? -1 : m_new_index[static_cast<std::size_t>(hider)];
-        if (hider >= 0 && m_hider[i] < 0) return false;  // cannot happen: its hider left, so it is relinked
+        marks[i] = previous_marks[static_cast<std::size_t>(j)];
+        const std::int32_t hider = previous_hiders[static_cast<std::size_t>(j)];
+        hiders[i] = hider < 0 ? -1 : new_index[static_cast<std::size_t>(hider)];
+        if (hider >= 0 && hiders[i] < 0) return false;  // cannot happen: its hider left, so it is relinked
         n.dependencies.swap(before.dependencies);
+        std::int32_t* const links = n.dependencies.data();
+        const std::size_t size = n.dependencies.size();
         std::size_t kept = 0;
-        for (const std::int32_t d : n.dependencies) {
-            const std::int32_t now = m_new_index[static_cast<std::size_t>(d)];
-            if (now >= 0 && !m_dirty[static_cast<std::size_t>(now)]) n.dependencies[kept++] = now;
+        for (std::size_t k = 0; k < size; ++k) {
+            const std::int32_t now = kept_index[static_cast<std::size_t>(links[k])];
+            links[kept] = now;
+            kept += now >= 0 ? 1 : 0;
         }
         n.dependencies.resize(kept);
     }
@@ -775,27 +807,42 @@ std::span<const std::int32_t> ItemSorter::order() const {
     settled();
     if (m_order_made) return m_order;
     m_order_made = true;
-    // A stable sort of the indices by rank: byte by byte from the lowest of the ranks' spread, each
-    // pass a counting sort, which keeps insertion order among equal ranks and allocates nothing once
-    // the lists have grown.
+    // A stable sort of the indices by rank, a counting sort, which keeps insertion order among equal
+    // ranks and allocates nothing once the lists have grown: over the ranks themselves when they
+    // spread over few, else byte by byte from the lowest of the ranks' spread.
     const std::size_t count = m_count;
     m_order.resize(count);
-    for (std::size_t i = 0; i < count; ++i) m_order[i] = static_cast<std::int32_t>(i);
-    if (count < 2) return m_order;
+    if (count < 2) {
+        for (std::size_t i = 0; i < count; ++i) m_order[i] = static_cast<std::int32_t>(i);
+        return m_order;
+    }
     const auto [low, high] =
         std::minmax_element(m_list_key.begin(), m_list_key.begin() + static_cast<std::ptrdiff_t>(count));
     const std::uint64_t base = *low >> index_bits;
     const std::uint64_t spread = (*high >> index_bits) - base;
+    const std::uint64_t* const keys = m_list_key.data();
+    constexpr std::uint64_t few_ranks = 4096;
+    if (spread < few_ranks) {
+        m_order_counts.assign(static_cast<std::size_t>(spread) + 2, 0u);
+        std::uint32_t* const counts = m_order_counts.data();
+        for (std::size_t i = 0; i < count; ++i) ++counts[(keys[i] >> index_bits) - base + 1];
+        for (std::size_t d = 1; d < m_order_counts.size(); ++d) counts[d] += counts[d - 1];
+        std::int32_t* const order = m_order.data();
+        for (std::size_t i = 0; i < count; ++i)
+            order[counts[(keys[i] >> index_bits) - base]++] = static_cast<std::int32_t>(i);
+        return m_order;
+    }
+    for (std::size_t i = 0; i < count; ++i) m_order[i] = static_cast<std::int32_t>(i);
     m_order_scratch.resize(count);
     m_order_counts.resize(257);
     for (unsigned shift = 0; shift < 64 && (spread >> shift) != 0; shift += 8) {
-        std::fill(m_order_counts.begin(), m_order_counts.end(), 0u);
+        std::fill(m_order_counts.begin(), m_order_counts.begin() + 257, 0u);
         const auto digit = [&](std::int32_t index) {
-            const std::uint64_t offset = (m_list_key[static_cast<std::size_t>(index)] >> index_bits) - base;
+            const std::uint64_t offset = (keys[static_cast<std::size_t>(index)] >> index_bits) - base;
             return static_cast<std::size_t>((offset >> shift) & 0xFF);
         };
         for (const std::int32_t index : m_order) ++m_order_counts[digit(index) + 1];
-        for (std::size_t d = 1; d < m_order_counts.size(); ++d) m_order_counts[d] += m_order_counts[d - 1];
+        for (std::size_t d = 1; d < 257; ++d) m_order_counts[d] += m_order_counts[d - 1];
         for (const std::int32_t index : m_order) m_order_scratch[m_order_counts[digit(index)]++] = index;
         m_order.swap(m_order_scratch);
     }

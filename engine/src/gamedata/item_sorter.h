@@ -120,9 +120,6 @@ private:
     // `settle` for the observers: a sorter is never a const object, only looked at through one.
     void settled() const { const_cast<ItemSorter*>(this)->settle(); }
     void forget_links();
-    // Whether two records have every field equal that the caller sets, the screen values of `a` moved
-    // by the shift.
-    static bool same_input(const SortRecord& a, const SortRecord& b, std::int32_t shift_x, std::int32_t shift_y);
 
     // Makes room on the paint stack for every record.
     void ready_paint_stack();
@@ -195,6 +192,7 @@ private:
     // index now or -1; the records that enter.
     std::vector<std::int32_t> m_match;
     std::vector<std::int32_t> m_new_index;
+    std::vector<std::int32_t> m_kept_index;  // m_new_index without the records linked anew
     // The records linked anew when the links are taken over, and a mark per record for them.
     std::vector<std::int32_t> m_relinked;
     std::vector<std::uint8_t> m_dirty;
