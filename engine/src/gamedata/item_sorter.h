@@ -99,10 +99,10 @@ private:
     std::uint64_t walk_order(const SortRecord& n, std::size_t& kept);
     // Whether one of two records occludes and covers the other.
     static bool hiding_pair(const SortRecord& a, const SortRecord& b);
-    // Buckets this render's sprite rectangles for `rectangles_meeting`.
+    // Buckets this render's sprite rectangles, for `rectangles_meeting`.
     void index_rectangles();
     // Gathers into m_met, in index order, the records of this render whose sprite rectangles meet
-    // `n`'s; `index_rectangles` first.
+    // `n`'s: the first few scans of a render look at every rectangle, the others in their buckets.
     void rectangles_meeting(const SortRecord& n);
     // Marks a record of this render to be linked anew; false when so many are that all should be.
     bool mark_dirty(std::int32_t index);
