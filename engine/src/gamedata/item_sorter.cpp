@@ -228,6 +228,43 @@ std::int64_t bucket_of(std::int64_t v) {
     return std::clamp<std::int64_t>((v - bucket_origin) >> bucket_shift, 0, bucket_side - 1);
 }
 
+// Bucketing the rectangles of a render costs about as much as this many scans of them all: the first
+// scans of a render look at every rectangle.
+constexpr std::size_t plain_scans = 8;
+
+// Rectangle lists side by side, padded to whole blocks of four with rectangles that meet none.
+struct RectangleLists {
+    const std::int32_t *x0, *y0, *x1, *y1;
+};
+
+// Appends to `met`, from `found` on, `record_of(k)` for each entry k from `from` to before `to` of
+// `lists` whose rectangle meets `n`'s; answers the new count. Four rectangles at a time, tested at
+// once where the machine can; most blocks meet none.
+template <typename RecordOf>
+std::size_t meet_in(const SortRecord& n, const RectangleLists& lists, std::size_t from, std::size_t to,
+                    std::int32_t* met, std::size_t found, RecordOf record_of) {
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    const auto lanes_at = [](const std::int32_t* values, std::size_t at) {
+        Lanes v;
+        std::memcpy(&v, values + at, sizeof v);
+        return v;
+    };
+    const auto all = [](std::int32_t v) { return Lanes{v, v, v, v}; };
+    const Lanes n_x0 = all(n.sx0), n_y0 = all(n.sy0), n_x1 = all(n.sx1), n_y1 = all(n.sy1);
+    for (std::size_t block = from & ~std::size_t{3}; block < to; block += 4) {
+        const Lanes meet = (n_x1 > lanes_at(lists.x0, block)) & (lanes_at(lists.x1, block) > n_x0) &
+                           (n_y1 > lanes_at(lists.y0, block)) & (lanes_at(lists.y1, block) > n_y0);
+        std::int32_t lanes[4];
+        std::memcpy(lanes, &meet, sizeof lanes);
+        if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) continue;
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            const std::size_t k = block + lane;
+            if (lanes[lane] != 0 && k >= from && k < to) met[found++] = record_of(k);
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 void ItemSorter::index_rectangles() {
@@ -261,11 +298,11 @@ void ItemSorter::index_rectangles() {
     m_reach_x = reach_x;
     m_reach_y = reach_y;
     for (std::size_t c = 2; c < cells + 2; ++c) start[c] += start[c - 1];
-    std::int32_t* const x0 = m_rect_x0.data();
-    std::int32_t* const y0 = m_rect_y0.data();
-    std::int32_t* const x1 = m_rect_x1.data();
-    std::int32_t* const y1 = m_rect_y1.data();
-    std::int32_t* const record_of = m_rect_record.data();
+    std::int32_t* const x0 = m_bucket_x0.data();
+    std::int32_t* const y0 = m_bucket_y0.data();
+    std::int32_t* const x1 = m_bucket_x1.data();
+    std::int32_t* const y1 = m_bucket_y1.data();
+    std::int32_t* const record_of = m_bucket_record.data();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t cell = cell_of[i];
         if (cell == far) continue;
@@ -279,21 +316,38 @@ void ItemSorter::index_rectangles() {
     }
     const std::size_t bucketed = m_bucket_start[cells];
     for (std::size_t i = bucketed; i < ((bucketed + 3) & ~std::size_t{3}); ++i) {
-        m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
-        m_rect_x1[i] = m_rect_y1[i] = std::numeric_limits<std::int32_t>::min();
+        x0[i] = y0[i] = std::numeric_limits<std::int32_t>::max();
+        x1[i] = y1[i] = std::numeric_limits<std::int32_t>::min();
     }
 }
 
 void ItemSorter::rectangles_meeting(const SortRecord& n) {
-    // Four rectangles at a time, tested at once where the machine can; most blocks meet none.
-    using Lanes = std::int32_t __attribute__((vector_size(16)));
-    const auto lanes_at = [](const std::vector<std::int32_t>& values, std::size_t at) {
-        Lanes v;
-        std::memcpy(&v, values.data() + at, sizeof v);
-        return v;
-    };
-    const auto all = [](std::int32_t v) { return Lanes{v, v, v, v}; };
-    const Lanes n_x0 = all(n.sx0), n_y0 = all(n.sy0), n_x1 = all(n.sx1), n_y1 = all(n.sy1);
+    if (!m_rectangles_bucketed && m_plain_scans < plain_scans) {
+        if (m_plain_scans++ == 0) {
+            const std::size_t count = m_count, padded = (count + 3) & ~std::size_t{3};
+            for (std::size_t i = 0; i < count; ++i) {
+                const SortRecord& r = m_records[i];
+                m_rect_x0[i] = r.sx0;
+                m_rect_y0[i] = r.sy0;
+                m_rect_x1[i] = r.sx1;
+                m_rect_y1[i] = r.sy1;
+            }
+            for (std::size_t i = count; i < padded; ++i) {
+                m_rect_x0[i] = m_rect_y0[i] = std::numeric_limits<std::int32_t>::max();
+                m_rect_x1[i] = m_rect_y1[i] = std::numeric_limits<std::int32_t>::min();
+            }
+        }
+        const RectangleLists all{m_rect_x0.data(), m_rect_y0.data(), m_rect_x1.data(), m_rect_y1.data()};
+        m_met_count = meet_in(n, all, 0, m_count, m_met.data(), 0,
+                              [](std::size_t k) { return static_cast<std::int32_t>(k); });
+        return;
+    }
+    if (!m_rectangles_bucketed) {
+        index_rectangles();
+        m_rectangles_bucketed = true;
+    }
+    const RectangleLists bucketed{m_bucket_x0.data(), m_bucket_y0.data(), m_bucket_x1.data(), m_bucket_y1.data()};
+    const std::int32_t* const record_of = m_bucket_record.data();
     std::size_t found = 0;
     // A rectangle that meets n's has its top left corner left of n's right edge and above its
     // bottom, and within its reach of n's left and top edges.
@@ -305,17 +359,8 @@ void ItemSorter::rectangles_meeting(const SortRecord& n) {
             // The row's cells from the first column to the last lie side by side.
             const std::size_t from = m_bucket_start[static_cast<std::size_t>(row * bucket_side + column_from)];
             const std::size_t to = m_bucket_start[static_cast<std::size_t>(row * bucket_side + column_to + 1)];
-            for (std::size_t block = from & ~std::size_t{3}; block < to; block += 4) {
-                const Lanes meet = (n_x1 > lanes_at(m_rect_x0, block)) & (lanes_at(m_rect_x1, block) > n_x0) &
-                                   (n_y1 > lanes_at(m_rect_y0, block)) & (lanes_at(m_rect_y1, block) > n_y0);
-                std::int32_t lanes[4];
-                std::memcpy(lanes, &meet, sizeof lanes);
-                if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) continue;
-                for (std::size_t lane = 0; lane < 4; ++lane) {
-                    const std::size_t k = block + lane;
-                    if (lanes[lane] != 0 && k >= from && k < to) m_met[found++] = m_rect_record[k];
-                }
-            }
+            found = meet_in(n, bucketed, from, to, m_met.data(), found,
+                            [record_of](std::size_t k) { return record_of[k]; });
         }
     }
     for (const std::int32_t k : m_far_reaching) {
@@ -366,14 +411,11 @@ bool ItemSorter::take_over_links() {
     // Whole blocks of four for `rectangles_meeting`.
     const std::size_t padded = (count + 3) & ~std::size_t{3};
     if (m_rect_x0.size() < padded) {
-        m_rect_x0.resize(padded);
-        m_rect_y0.resize(padded);
-        m_rect_x1.resize(padded);
-        m_rect_y1.resize(padded);
-        m_rect_record.resize(padded);
+        for (std::vector<std::int32_t>* list : {&m_rect_x0, &m_rect_y0, &m_rect_x1, &m_rect_y1, &m_bucket_x0,
+                                                &m_bucket_y0, &m_bucket_x1, &m_bucket_y1, &m_bucket_record, &m_met})
+            list->resize(padded);
         m_rect_cell.resize(padded);
         m_far_reaching.reserve(padded);
-        m_met.resize(padded);
         // The scans' findings, with room for as many as there are records.
         m_met_from.resize(padded);
         m_met_to.resize(padded);
@@ -386,7 +428,10 @@ bool ItemSorter::take_over_links() {
         else if (!mark_dirty(static_cast<std::int32_t>(i)))
             return false;
     }
-    index_rectangles();
+    // The records that enter and change each make a scan: when they are many, the rectangles are
+    // bucketed for the first.
+    m_rectangles_bucketed = false;
+    m_plain_scans = m_relinked.size() >= plain_scans ? plain_scans : 0;
     // The records that stay are linked anew where hiding may come out otherwise: those that hid or
     // were hidden by a record that left, and, from there and from the records that enter, every
     // record that can hide or be hidden by one linked anew. Hiding passes only between such pairs,

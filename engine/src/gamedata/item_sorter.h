@@ -99,10 +99,10 @@ private:
     std::uint64_t walk_order(const SortRecord& n, std::size_t& kept);
     // Whether one of two records occludes and covers the other.
     static bool hiding_pair(const SortRecord& a, const SortRecord& b);
-    // Buckets this render's sprite rectangles for `rectangles_meeting`.
+    // Buckets this render's sprite rectangles, for `rectangles_meeting`.
     void index_rectangles();
     // Gathers into m_met, in index order, the records of this render whose sprite rectangles meet
-    // `n`'s; `index_rectangles` first.
+    // `n`'s: the first few scans of a render look at every rectangle, the others in their buckets.
     void rectangles_meeting(const SortRecord& n);
     // Marks a record of this render to be linked anew; false when so many are that all should be.
     bool mark_dirty(std::int32_t index);
@@ -196,16 +196,21 @@ private:
     // The records linked anew when the links are taken over, and a mark per record for them.
     std::vector<std::int32_t> m_relinked;
     std::vector<std::uint8_t> m_dirty;
-    // The sprite rectangles of this render's records side by side, bucketed by the screen cell of
-    // their top left corners (cells in rows, each bucket in index order, padded to whole blocks of
-    // four with rectangles that meet none), with their records' indices; the records whose
-    // rectangles reach too far for the buckets; and the records a scan met.
+    // The sprite rectangles of this render's records side by side, in index order; the same bucketed
+    // by the screen cell of their top left corners (cells in rows, each bucket in index order), with
+    // their records' indices, made once a render's scans are many enough to pay for it; the records
+    // whose rectangles reach too far for the buckets. Each list is padded to whole blocks of four with
+    // rectangles that meet none.
     std::vector<std::int32_t> m_rect_x0, m_rect_y0, m_rect_x1, m_rect_y1;
-    std::vector<std::int32_t> m_rect_record;
+    std::vector<std::int32_t> m_bucket_x0, m_bucket_y0, m_bucket_x1, m_bucket_y1;
+    std::vector<std::int32_t> m_bucket_record;
     std::vector<std::uint32_t> m_rect_cell;
     std::vector<std::uint32_t> m_bucket_start;  // per cell its first rectangle, then the end
     std::vector<std::int32_t> m_far_reaching;
     std::int64_t m_reach_x = 0, m_reach_y = 0;  // the widest and tallest of the bucketed rectangles
+    bool m_rectangles_bucketed = false;
+    std::size_t m_plain_scans = 0;  // the scans of every rectangle made this render
+    // The records a scan met.
     std::vector<std::int32_t> m_met;
     std::size_t m_met_count = 0;
     // What the scan met for each record linked anew: entries m_met_from to m_met_to of m_met_kept,

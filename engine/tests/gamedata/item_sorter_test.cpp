@@ -451,10 +451,11 @@ std::vector<SortRecord> window_view(const std::vector<Placed>& placed, std::int3
     return records;
 }
 
-// Forty renders of a window `width` wide that moves along `placed` a few pixels a render, each held
-// to a fresh sorter's of the same records; answers how many took the last render's links over.
+// Forty renders of a window `width` wide that moves along `placed`, `stride` pixels on and then twice
+// two back, each held to a fresh sorter's of the same records; answers how many took the last render's
+// links over.
 std::int32_t moved_renders_taken_over(const std::vector<Placed>& placed, std::int32_t width,
-                                      const std::string& scene) {
+                                      const std::string& scene, std::int32_t stride = 5) {
     const auto fresh = [](const std::vector<SortRecord>& records) {
         ItemSorter sorter;
         for (const SortRecord& r : records) sorter.insert(r);
@@ -463,7 +464,7 @@ std::int32_t moved_renders_taken_over(const std::vector<Placed>& placed, std::in
     ItemSorter sorter;
     std::int32_t left = 0, taken_over = 0;
     for (std::int32_t frame = 0; frame < 40; ++frame) {
-        const std::int32_t step = frame % 3 == 0 ? 5 : -2;
+        const std::int32_t step = frame % 3 == 0 ? stride : -2;
         sorter.clear(left - (left + step), 0);
         left += step;
         std::vector<SortRecord> records = window_view(placed, left, width, frame / 4);
@@ -549,7 +550,9 @@ TEST(ItemSorter, AMovedViewMeetsRecordsOfEveryReach) {
             default: break;
         }
     });
+    // A narrow window that a few records enter a render, and a wide one that many enter at once.
     EXPECT_GE(moved_renders_taken_over(placed, 120, "reach"), 30);
+    EXPECT_GE(moved_renders_taken_over(placed, 240, "reach, wide", 30), 30);
 }
 
 }  // namespace
