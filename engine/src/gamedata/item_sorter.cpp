@@ -125,16 +125,21 @@ void ItemSorter::settle() {
 }
 
 std::int32_t ItemSorter::insert(const SortRecord& record) {
+    // Reuse the slot and its dependency list's memory.
+    SortRecord& slot = next_slot();
+    std::vector<std::int32_t> dependencies = std::move(slot.dependencies);
+    slot = record;
+    slot.dependencies = std::move(dependencies);
+    return insert_next();
+}
+
+std::int32_t ItemSorter::insert_next() {
     const auto index = static_cast<std::int32_t>(m_count);
-    if (m_count < m_records.size()) {
-        // Reuse the slot and its dependency list's memory.
-        SortRecord& slot = m_records[m_count];
-        std::vector<std::int32_t> dependencies = std::move(slot.dependencies);
-        slot = record;
-        slot.dependencies = std::move(dependencies);
-    } else {
-        m_records.push_back(record);
-    }
+    // The fields the sorter sets start as a fresh record's, whatever the slot held.
+    SortRecord& slot = m_records[m_count];
+    slot.thin_x = slot.thin_y = slot.occluded = false;
+    slot.paint_state = 0;
+    slot.paint_number = -1;
     ++m_count;
     // The marks and hiders are swapped with the last render's, so each list grows on its own.
     for (std::vector<std::int32_t>* list : {&m_hider, &m_match})
