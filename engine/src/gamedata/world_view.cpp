@@ -65,7 +65,7 @@ void WorldView::render_items(std::span<const PlacedItem> items, Surface8& surfac
 }
 
 void WorldView::add_items(std::span<const PlacedItem> items, const Options& options) {
-    for (const PlacedItem& item : items) add_item(item, item.objid, options);
+    for (const PlacedItem& item : items) add_one(item, item.objid, options);
     if (options.extra_sprites) {
         const std::vector<PlacedItem>& extra = *options.extra_sprites;
         for (std::size_t i = 0; i < extra.size(); ++i) {
@@ -203,6 +203,11 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
 }
 
 bool WorldView::add_item(const PlacedItem& item, std::uint32_t key, const Options& options) {
+    return add_one(item, key, options);
+}
+
+[[gnu::always_inline]] inline bool WorldView::add_one(const PlacedItem& item, std::uint32_t key,
+                                                    const Options& options) {
     // Made in the sorter's own slot: inserting it copies nothing.
     const ShapeFrame* sprite = record_of(item, key, options, m_sorter.next_slot());
     if (!sprite) return false;

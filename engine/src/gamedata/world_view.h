@@ -143,9 +143,10 @@ private:
         std::vector<std::uint8_t> pixels;
     };
 
-    // `make_record`, made inline in `add_item`, which makes a record of every item collected.
+    // `make_record` and `add_item`, made inline where a render adds every item collected.
     const ShapeFrame* record_of(const PlacedItem& item, std::uint32_t key, const Options& options,
                                 SortRecord& out) const;
+    bool add_one(const PlacedItem& item, std::uint32_t key, const Options& options);
     // Adds `items` (key = object id), then the extra sprites.
     void add_items(std::span<const PlacedItem> items, const Options& options);
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
