@@ -16,8 +16,16 @@ struct FixSwitches {
     bool restore_invasion = true;
 };
 
-// The one instance. Tests that change it restore it with `ScopedFixSwitches`.
-FixSwitches& fix_switches();
+namespace detail {
+// Made before any code runs (constant initialisation), so no reader sees it unmade.
+inline constinit FixSwitches fix_switches_instance{};
+}  // namespace detail
+
+// The one instance. Tests that change it restore it with `ScopedFixSwitches`. Inline: readers on the
+// world view's path look at it once per drawn item.
+inline FixSwitches& fix_switches() {
+    return detail::fix_switches_instance;
+}
 
 // Restores the switches as they were when it was made; for tests and for tools that try a setting.
 class ScopedFixSwitches {

@@ -139,22 +139,27 @@ void ItemSorter::settle() {
 }
 
 std::int32_t ItemSorter::insert(const SortRecord& record) {
+    // Reuse the slot and its dependency list's memory.
+    SortRecord& slot = next_slot();
+    std::vector<std::int32_t> dependencies = std::move(slot.dependencies);
+    slot = record;
+    slot.dependencies = std::move(dependencies);
+    return insert_next();
+}
+
+std::int32_t ItemSorter::insert_next() {
     const auto index = static_cast<std::int32_t>(m_count);
-    if (m_count < m_records.size()) {
-        // Reuse the slot and its dependency list's memory.
-        SortRecord& slot = m_records[m_count];
-        std::vector<std::int32_t> dependencies = std::move(slot.dependencies);
-        slot = record;
-        slot.dependencies = std::move(dependencies);
-    } else {
-        m_records.push_back(record);
-        // The lists per record have room for every slot of this render's records and of the last
-        // render's, with which they are swapped.
-        if (m_match.size() < m_records.size()) {
-            const std::size_t room = m_records.size();
-            for (std::vector<std::int32_t>* list : {&m_hider, &m_previous_hider, &m_match}) list->resize(room);
-            for (std::vector<std::uint8_t>* list : {&m_marks, &m_previous_marks}) list->resize(room);
-        }
+    // The fields the sorter sets start as a fresh record's, whatever the slot held.
+    SortRecord& slot = m_records[m_count];
+    slot.thin_x = slot.thin_y = slot.occluded = false;
+    slot.paint_state = 0;
+    slot.paint_number = -1;
+    // The lists per record have room for every slot of this render's records and of the last
+    // render's, with which they are swapped.
+    if (m_match.size() < m_records.size()) {
+        const std::size_t room = m_records.size();
+        for (std::vector<std::int32_t>* list : {&m_hider, &m_previous_hider, &m_match}) list->resize(room);
+        for (std::vector<std::uint8_t>* list : {&m_marks, &m_previous_marks}) list->resize(room);
     }
     ++m_count;
     if (m_pending) {

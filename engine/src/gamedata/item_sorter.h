@@ -35,6 +35,13 @@ public:
     // costs time in proportion to how crowded its part of the screen is. Right after a `clear` whose
     // render can be taken over, the linking waits until the records are first looked at.
     std::int32_t insert(const SortRecord& record);
+    // `insert` without the copy: the caller fills the fields of `next_slot()` that a record handed to
+    // `insert` holds, then calls `insert_next`. The slot stays until the next insert or clear.
+    SortRecord& next_slot() {
+        if (m_count == m_records.size()) m_records.emplace_back();
+        return m_records[m_count];
+    }
+    std::int32_t insert_next();
 
     // Whether `a` is painted before `b`, for two overlapping records. Not a strict order: three records
     // can answer in a cycle.

@@ -172,7 +172,7 @@ void find_opaque_runs(ShapeFrame& frame) {
     frame.run_starts.push_back(static_cast<std::uint32_t>(frame.runs.size()));
 }
 
-const ShapeFrame* Shape::frame(std::uint32_t i) const {
+const ShapeFrame* Shape::first_use(std::uint32_t i) const {
     if (i >= m_frame_offsets.size() || m_failed[i]) return nullptr;
     if (!m_cache[i]) {
         // Frames that share one header would each pass their own check; together, decoded or not,

@@ -74,7 +74,11 @@ public:
     // Frame `i`, decoded on the first call and owned by the shape; null for a number past the end, a
     // frame that does not decode, or one that would take the frames tried so far past 128 pixels for
     // each byte of the shape (frames that share their data).
-    const ShapeFrame* frame(std::uint32_t i) const;
+    const ShapeFrame* frame(std::uint32_t i) const {
+        // A render asks for every drawn item's frame: one decoded before is answered here.
+        if (i < m_cache.size() && m_cache[i]) return m_cache[i].get();
+        return first_use(i);
+    }
 
     std::uint32_t frame_count() const { return static_cast<std::uint32_t>(m_frame_offsets.size()); }
 
@@ -87,6 +91,9 @@ public:
     const SpriteReach& reach() const { return m_reach; }
 
 private:
+    // `frame` for one not decoded yet: decodes and caches it, or remembers that it fails.
+    const ShapeFrame* first_use(std::uint32_t i) const;
+
     std::span<const std::uint8_t> m_data;
     std::array<std::uint16_t, 2> m_header{};
     std::vector<std::uint32_t> m_frame_offsets;  // from the start of the shape

@@ -71,8 +71,4 @@ bool ShapeArchive::copy_from_entry(std::uint32_t from, std::uint32_t n, std::str
     return set_shape(n, std::vector<std::uint8_t>(source.begin(), source.end()), error);
 }
 
-const Shape* ShapeArchive::shape(std::uint32_t n) const {
-    return n < m_shapes.size() ? m_shapes[n].get() : nullptr;
-}
-
 }  // namespace vr

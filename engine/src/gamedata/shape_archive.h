@@ -34,7 +34,7 @@ public:
     bool copy_from_entry(std::uint32_t from, std::uint32_t n, std::string& error);
 
     // Shape `n`; null past the end of the table or for an empty entry.
-    const Shape* shape(std::uint32_t n) const;
+    const Shape* shape(std::uint32_t n) const { return n < m_shapes.size() ? m_shapes[n].get() : nullptr; }
 
     // The size of the shape table.
     std::uint32_t count() const { return static_cast<std::uint32_t>(m_shapes.size()); }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "gamedata/fix_switches.h"
-
 namespace vr {
 namespace {
 
@@ -12,8 +10,6 @@ constexpr std::size_t record_size = 8;
 // Shapes whose records the game's data marks solid although they must let movers through.
 constexpr std::uint32_t wrongly_solid_first = 459;
 constexpr std::uint32_t wrongly_solid_last = 464;
-
-const TypeFlagRecord zero_record{};
 
 }  // namespace
 
@@ -39,12 +35,6 @@ void TypeFlags::apply_fixes() {
 void TypeFlags::set_fixes_off(bool off) {
     m_fixes_off = off;
     apply_fixes();
-}
-
-const TypeFlagRecord& TypeFlags::lookup(std::uint32_t shape) const {
-    if (shape >= m_raw.size()) return zero_record;
-    if (fix_switches().bug_fixes && shape < m_patched.size()) return m_patched[shape];
-    return m_raw[shape];
 }
 
 bool TypeFlags::set_record(std::uint32_t shape, const TypeFlagRecord& record) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "gamedata/fix_switches.h"
 #include "gamedata/shape_numbers.h"
 
 namespace vr {
@@ -83,8 +84,12 @@ public:
 
     // The record of `shape`: the zero record past the table; otherwise the corrected record while the
     // `bug_fixes` switch is on and the record as read while it is off. The reference lives until the
-    // table is next changed.
-    const TypeFlagRecord& lookup(std::uint32_t shape) const;
+    // table is next changed. Inline: the world view asks it of every item it draws.
+    const TypeFlagRecord& lookup(std::uint32_t shape) const {
+        // Both tables hold the same number of records.
+        const std::vector<TypeFlagRecord>& records = fix_switches().bug_fixes ? m_patched : m_raw;
+        return shape < records.size() ? records[shape] : zero_record;
+    }
 
     // Writes `record` as the as-read record of `shape`, growing the table with zero records up to it, and
     // rebuilds the corrected copy. False, changing nothing, for a shape number from `shape_number_limit` on.
@@ -94,6 +99,8 @@ public:
     std::size_t size() const { return m_raw.size(); }
 
 private:
+    static constexpr TypeFlagRecord zero_record{};
+
     std::vector<TypeFlagRecord> m_raw;
     std::vector<TypeFlagRecord> m_patched;
     bool m_fixes_off = false;

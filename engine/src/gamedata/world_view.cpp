@@ -14,21 +14,27 @@ namespace {
 // Object ids up to this are characters (and the Avatar, 1): the hooks apply to them only.
 constexpr std::uint16_t last_character_id = 255;
 
-// World positions are small in the game's maps, but extra sprites may come from anywhere: the
-// projection is formed in 64 bits and the result kept in 32 as the records hold it.
+// The camera's projection is formed in 64 bits and kept in 32, as an item's (`screen_x_of`).
 std::int32_t narrow(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
+// The hooks' answers for a character, out of line: a record made without them keeps its values in
+// registers.
+[[gnu::noinline]] WorldView::Appearance hooked_appearance(const PlacedItem& item,
+                                                          const WorldView::Options& options) {
+    WorldView::Appearance look{item.shape, item.frame, false, false, nullptr};
+    if (options.appearance_hook(item.objid, look)) return look;
+    return {item.shape, item.frame, false, false, nullptr};
+}
+
+[[gnu::noinline]] ViewPoint hooked_position(const PlacedItem& item, const WorldView::Options& options) {
+    ViewPoint p{item.x, item.y, item.z};
+    options.position_hook(item.objid, p.x, p.y, p.z);
+    return p;
+}
+
 }  // namespace
-
-std::int32_t screen_x_of(std::int32_t x, std::int32_t y) {
-    return narrow(std::int64_t{x / 4} - y / 4);
-}
-
-std::int32_t screen_y_of(std::int32_t x, std::int32_t y, std::int32_t z) {
-    return narrow(std::int64_t{x / 8} + y / 8 - z);
-}
 
 std::string list_item_line(const SortRecord& r, std::int32_t paint_number, std::int32_t sx, std::int32_t sy) {
     char line[160];
@@ -59,7 +65,7 @@ void WorldView::render_items(std::span<const PlacedItem> items, Surface8& surfac
 }
 
 void WorldView::add_items(std::span<const PlacedItem> items, const Options& options) {
-    for (const PlacedItem& item : items) add_item(item, item.objid, options);
+    for (const PlacedItem& item : items) add_one(item, item.objid, options);
     if (options.extra_sprites) {
         const std::vector<PlacedItem>& extra = *options.extra_sprites;
         for (std::size_t i = 0; i < extra.size(); ++i) {
@@ -104,6 +110,12 @@ void WorldView::begin(const Surface8& surface, const ViewPoint& camera, std::int
 
 const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t key, const Options& options,
                                          SortRecord& out) const {
+    return record_of(item, key, options, out);
+}
+
+[[gnu::always_inline]] inline const ShapeFrame* WorldView::record_of(const PlacedItem& item, std::uint32_t key,
+                                                                    const Options& options,
+                                                                    SortRecord& out) const {
     const TypeFlagRecord& own = m_data.type_flags.lookup(item.shape);
     if (item.z >= m_roof_z && !own.draw()) return nullptr;
     if (own.editor() && !options.show_editor_items) return nullptr;
@@ -115,13 +127,11 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
     std::uint16_t frame = item.frame;
     bool fallen = false;
     if (item.objid >= 1 && item.objid <= last_character_id && options.appearance_hook) {
-        Appearance look{shape, frame, false, false, nullptr};
-        if (options.appearance_hook(item.objid, look)) {
-            if (look.hidden) return nullptr;
-            shape = look.shape;
-            frame = look.frame;
-            fallen = look.fallen;
-        }
+        const Appearance look = hooked_appearance(item, options);
+        if (look.hidden) return nullptr;
+        shape = look.shape;
+        frame = look.frame;
+        fallen = look.fallen;
     }
     const Shape* drawn_shape = m_data.shapes.shape(shape);
     if (!drawn_shape) return nullptr;
@@ -132,20 +142,29 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
     const bool flipped = (item.flags & PlacedItem::flag_flipped) != 0;
     const Footprint fp = own.footprint(flipped ? Flipped::yes : Flipped::no);
     std::int32_t x = item.x, y = item.y, z = item.z;
-    if (item.objid <= last_character_id && options.position_hook) options.position_hook(item.objid, x, y, z);
+    if (item.objid <= last_character_id && options.position_hook) {
+        const ViewPoint moved = hooked_position(item, options);
+        x = moved.x;
+        y = moved.y;
+        z = moved.z;
+    }
 
-    const std::int32_t sxbot = screen_x_of(x, y) - m_camera_sx;
+    // The outline's four screen x values share two quotients each, as `screen_x_of` forms them.
+    const std::int32_t x4 = x / 4, y4 = y / 4;
+    const std::int32_t sxbot = narrow(std::int64_t{x4} - y4) - m_camera_sx;
     const std::int32_t sybot = screen_y_of(x, y, z) - m_camera_sy;
     const std::int32_t sx0 = flipped ? sxbot + sprite->x_offset - sprite->width : sxbot - sprite->x_offset;
     const std::int32_t sx1 = sx0 + sprite->width;
     const std::int32_t sy0 = sybot - sprite->y_offset;
     const std::int32_t sy1 = sy0 + sprite->height;
-    if (sx1 <= -m_half_width || sx0 >= m_width - m_half_width || sy1 <= -m_half_height ||
-        sy0 >= m_height - m_half_height) {
+    if ((sx1 <= -m_half_width) | (sx0 >= m_width - m_half_width) | (sy1 <= -m_half_height) |
+        (sy0 >= m_height - m_half_height)) {
         return nullptr;
     }
 
-    const TypeFlagRecord& look = shape == item.shape ? own : m_data.type_flags.lookup(shape);
+    const bool translucent = (shape == item.shape ? own : m_data.type_flags.lookup(shape)).translucent();
+    const std::int32_t xleft = x - fp.x, yfar = y - fp.y, ztop = z + fp.z;
+    const std::int32_t xleft4 = xleft / 4, yfar4 = yfar / 4;
     out.key = key;
     out.objid = item.objid;
     out.shape = shape;
@@ -155,24 +174,24 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
     out.x = x;
     out.y = y;
     out.z = z;
-    out.xleft = x - fp.x;
-    out.yfar = y - fp.y;
-    out.ztop = z + fp.z;
+    out.xleft = xleft;
+    out.yfar = yfar;
+    out.ztop = ztop;
     out.sxbot = sxbot;
     out.sybot = sybot;
-    out.sxleft = screen_x_of(out.xleft, y) - m_camera_sx;
-    out.sxright = screen_x_of(x, out.yfar) - m_camera_sx;
-    out.sxtop = screen_x_of(out.xleft, out.yfar) - m_camera_sx;
-    out.sytop = screen_y_of(out.xleft, out.yfar, out.ztop) - m_camera_sy;
+    out.sxleft = narrow(std::int64_t{xleft4} - y4) - m_camera_sx;
+    out.sxright = narrow(std::int64_t{x4} - yfar4) - m_camera_sx;
+    out.sxtop = narrow(std::int64_t{xleft4} - yfar4) - m_camera_sx;
+    out.sytop = screen_y_of(xleft, yfar, ztop) - m_camera_sy;
     out.sx0 = sx0;
     out.sy0 = sy0;
     out.sx1 = sx1;
     out.sy1 = sy1;
     out.flat = fp.z == 0;
-    out.big_square = fp.x == fp.y && fp.x >= 128;
-    out.translucent = look.translucent();
-    out.occludes = own.occludes() && !out.translucent && !invisible &&
-                   (item.ext_flags & PlacedItem::ext_see_through) == 0;
+    out.big_square = (fp.x == fp.y) & (fp.x >= 128);
+    out.translucent = translucent;
+    out.occludes = own.occludes() & !translucent & !invisible &
+                   ((item.ext_flags & PlacedItem::ext_see_through) == 0);
     out.solid = own.solid();
     out.draw = own.draw();
     out.roof = own.roof();
@@ -184,9 +203,15 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
 }
 
 bool WorldView::add_item(const PlacedItem& item, std::uint32_t key, const Options& options) {
-    const ShapeFrame* sprite = make_record(item, key, options, m_scratch);
+    return add_one(item, key, options);
+}
+
+[[gnu::always_inline]] inline bool WorldView::add_one(const PlacedItem& item, std::uint32_t key,
+                                                    const Options& options) {
+    // Made in the sorter's own slot: inserting it copies nothing.
+    const ShapeFrame* sprite = record_of(item, key, options, m_sorter.next_slot());
     if (!sprite) return false;
-    m_sorter.insert(m_scratch);
+    m_sorter.insert_next();
     m_drawn.push_back({item.shape, item.frame, item.flags, item.ext_flags, sprite});
     return true;
 }

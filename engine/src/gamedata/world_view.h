@@ -123,6 +123,10 @@ private:
         const ShapeFrame* sprite = nullptr;  // owned by the shape archive
     };
 
+    // `make_record` and `add_item`, made inline where a render adds every item collected.
+    const ShapeFrame* record_of(const PlacedItem& item, std::uint32_t key, const Options& options,
+                                SortRecord& out) const;
+    bool add_one(const PlacedItem& item, std::uint32_t key, const Options& options);
     // Adds `items` (key = object id), then the extra sprites.
     void add_items(std::span<const PlacedItem> items, const Options& options);
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
@@ -135,7 +139,6 @@ private:
     ItemSorter m_sorter;
     std::vector<DrawnItem> m_drawn;
     std::vector<PlacedItem> m_collected;  // the map's items of the current render
-    SortRecord m_scratch;                 // the record being built; inserting copies it
     std::int32_t m_roof_z = no_roof;
     std::int32_t m_half_width = 160;
     std::int32_t m_half_height = 100;
@@ -154,9 +157,15 @@ private:
 };
 
 // The world point (x, y, z) on the screen, before the camera is taken off: x/4 - y/4 and
-// x/8 + y/8 - z, each quotient truncated toward zero.
-std::int32_t screen_x_of(std::int32_t x, std::int32_t y);
-std::int32_t screen_y_of(std::int32_t x, std::int32_t y, std::int32_t z);
+// x/8 + y/8 - z, each quotient truncated toward zero. World positions are small in the game's maps,
+// but extra sprites may come from anywhere: the sums are formed in 64 bits and kept in 32 as the
+// records hold them.
+inline std::int32_t screen_x_of(std::int32_t x, std::int32_t y) {
+    return static_cast<std::int32_t>(std::int64_t{x / 4} - y / 4);
+}
+inline std::int32_t screen_y_of(std::int32_t x, std::int32_t y, std::int32_t z) {
+    return static_cast<std::int32_t>(std::int64_t{x / 8} + y / 8 - z);
+}
 
 // The line that listing prints for a painted record (ending in a newline): its paint number, object
 // id, shape, frame, position, the surface pixel (sx, sy) of its anchor, and " flipped", " transl".

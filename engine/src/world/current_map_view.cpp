@@ -22,6 +22,19 @@ std::int64_t ceil_div(std::int64_t a, std::int64_t b) {
     return -floor_div(-a, b);
 }
 
+PlacedItem placed_of(const Item& item) {
+    PlacedItem placed;
+    placed.objid = item.objid;
+    placed.shape = item.shape;
+    placed.frame = item.frame;
+    placed.flags = item.flags;
+    placed.ext_flags = item.ext_flags;
+    placed.x = item.x;
+    placed.y = item.y;
+    placed.z = item.z;
+    return placed;
+}
+
 }  // namespace
 
 void CurrentMapView::collect(std::vector<PlacedItem>& out) const {
@@ -59,41 +72,29 @@ void CurrentMapView::collect_in(std::vector<PlacedItem>& out, const ViewWindow& 
         }
     }
     // Within those chunks, the items whose anchors lie in the window (characters wherever they are,
-    // when the window asks for them).
+    // when the window asks for them), tested as they are copied.
     const std::uint32_t last_free_id = window.all_characters ? ObjectTable::last_actor_id : 0;
-    const std::size_t first = out.size();
+    const auto inside = [&](const Item& p) -> bool {
+        if (p.objid <= last_free_id) return true;
+        const std::int64_t sx = std::int64_t{p.x / 4} - p.y / 4;
+        const std::int64_t sy = std::int64_t{p.x / 8} + p.y / 8 - p.z;
+        return (sx >= window.x0) & (sx <= window.x1) & (sy >= window.y0) & (sy <= window.y1);
+    };
     for (std::size_t cy = 0; cy < columns.size(); ++cy) {
         for (std::uint64_t bits = columns[cy]; bits != 0; bits &= bits - 1) {
             const auto cx = static_cast<std::size_t>(std::countr_zero(bits));
-            collect_chunk(m_map.chunks[cy * side + cx], out);
+            for (std::uint16_t id : m_map.chunks[cy * side + cx]) {
+                const Item* item = m_map.table.find(id);
+                if (item && inside(*item)) out.push_back(placed_of(*item));
+            }
         }
     }
-    const auto outside = [&](const PlacedItem& p) {
-        if (p.objid <= last_free_id) return false;
-        const std::int64_t sx = std::int64_t{p.x / 4} - p.y / 4;
-        const std::int64_t sy = std::int64_t{p.x / 8} + p.y / 8 - p.z;
-        return sx < window.x0 || sx > window.x1 || sy < window.y0 || sy > window.y1;
-    };
-    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), outside),
-              out.end());
 }
 
 void CurrentMapView::collect_chunk(const std::vector<std::uint16_t>& chunk,
                                    std::vector<PlacedItem>& out) const {
-    for (std::uint16_t id : chunk) {
-        const Item* item = m_map.table.find(id);
-        if (!item) continue;
-        PlacedItem placed;
-        placed.objid = item->objid;
-        placed.shape = item->shape;
-        placed.frame = item->frame;
-        placed.flags = item->flags;
-        placed.ext_flags = item->ext_flags;
-        placed.x = item->x;
-        placed.y = item->y;
-        placed.z = item->z;
-        out.push_back(placed);
-    }
+    for (std::uint16_t id : chunk)
+        if (const Item* item = m_map.table.find(id)) out.push_back(placed_of(*item));
 }
 
 std::int32_t CurrentMapView::roof_cutoff(const ViewPoint& point) const {

@@ -407,5 +407,79 @@ TEST(WorldView, AMovingCameraDrawsWhatAFreshViewDraws) {
     }
 }
 
+// Every field of a record, the sorter's too, for comparing two renders' records.
+std::vector<std::int64_t> fields_of(const SortRecord& r) {
+    std::vector<std::int64_t> v = {r.key,      r.objid,      r.shape,    r.frame,       r.flipped,  r.fallen,
+                                   r.x,        r.y,          r.z,        r.xleft,       r.yfar,     r.ztop,
+                                   r.sxleft,   r.sxright,    r.sxtop,    r.sytop,       r.sxbot,    r.sybot,
+                                   r.sx0,      r.sy0,        r.sx1,      r.sy1,         r.flat,     r.big_square,
+                                   r.thin_x,   r.thin_y,     r.occludes, r.solid,       r.draw,     r.roof,
+                                   r.land,     r.fixed,      r.noisy,    r.translucent, r.animated, r.occluded,
+                                   r.paint_state, r.paint_number};
+    v.insert(v.end(), r.dependencies.begin(), r.dependencies.end());
+    return v;
+}
+
+// A view renders frame after frame, making each record where the sorter keeps it: whatever the frames
+// before left there, and whatever changed since (the camera, the items, a type flag edited in place),
+// each render's records are those a fresh view makes.
+TEST(WorldView, EachRenderMakesTheRecordsOfAFreshView) {
+    ViewFixture f;
+    Surface8 surface(200, 120);
+    // The scene without the invisible Avatar: blending it would build each fresh view a blend table.
+    const auto scene_items = [] {
+        std::vector<PlacedItem> v = scene();
+        std::erase_if(v, [](const PlacedItem& p) { return p.objid == 1; });
+        return v;
+    };
+    std::vector<PlacedItem> items = scene_items();
+    ViewPoint camera = scene_camera;
+    WorldView::Options options;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"the first render", [] {}},
+        {"the camera moved", [&] { camera.x += 4; }},
+        {"the camera moved back", [&] { camera.x -= 4; }},
+        {"items left", [&] { items.erase(items.begin(), items.begin() + 5); }},
+        {"items came back and more", [&] {
+             items = scene_items();
+             items.push_back(placed(24, shape::crate, 320, 320, 16));
+         }},
+        {"an item hidden", [&] { options.hidden_id = 20; }},
+        {"crates edited to be translucent and flat", [&] {
+             TypeFlagRecord crate = f.type_flags.lookup(shape::crate);
+             crate.bytes[1] |= 0x08;
+             crate.bytes[3] &= 0x0F;
+             ASSERT_TRUE(f.type_flags.set_record(shape::crate, crate));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        f.view.render_items(items, surface, camera, WorldView::no_roof, options);
+        WorldView fresh{WorldViewData{f.shapes, f.type_flags, f.palette, f.xform}};
+        Surface8 fresh_surface(200, 120);
+        fresh.render_items(items, fresh_surface, camera, WorldView::no_roof, options);
+        ASSERT_EQ(f.view.sorter().size(), fresh.sorter().size()) << step.what;
+        EXPECT_EQ(f.view.drawn(), fresh.drawn()) << step.what;
+        for (std::size_t i = 0; i < fresh.sorter().size(); ++i) {
+            const auto index = static_cast<std::int32_t>(i);
+            EXPECT_EQ(fields_of(f.view.sorter().record(index)), fields_of(fresh.sorter().record(index)))
+                << step.what << ", record " << i;
+        }
+    }
+    // The edit was seen: the crates' records are translucent and flat now.
+    bool crate_seen = false;
+    for (std::size_t i = 0; i < f.view.sorter().size(); ++i) {
+        const SortRecord& r = f.view.sorter().record(static_cast<std::int32_t>(i));
+        if (r.shape != shape::crate) continue;
+        crate_seen = true;
+        EXPECT_TRUE(r.translucent && r.flat && !r.occludes);
+    }
+    EXPECT_TRUE(crate_seen);
+}
+
 }  // namespace
 }  // namespace vr
