@@ -1,12 +1,10 @@
 #include "gamedata/kept_picture.h"
 
-#include "gamedata/shape.h"
 #include "gamedata/text_draw_log.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace vr {
 
@@ -34,14 +32,6 @@ bool holds(const ClipRect& outer, const ClipRect& inner) {
 
 }  // namespace
 
-ClipRect SpriteDraw::rect() const {
-    // Mirrored, frame column j lands on x + x offset − j.
-    const std::int64_t left = flipped ? std::int64_t{x} + sprite->x_offset - sprite->width + 1
-                                      : std::int64_t{x} - sprite->x_offset;
-    const std::int64_t top = std::int64_t{y} - sprite->y_offset;
-    return ClipRect{hold32(left), hold32(top), hold32(left + sprite->width), hold32(top + sprite->height)};
-}
-
 void KeptPicture::paint(Surface8& surface, bool clear, std::int32_t origin_x, std::int32_t origin_y,
                         std::uint64_t shapes) {
     const std::span<std::uint8_t> pixels = surface.pixels();
@@ -50,7 +40,7 @@ void KeptPicture::paint(Surface8& surface, bool clear, std::int32_t origin_x, st
                             m_clip == surface.clip() && m_shapes == shapes && m_pixels.size() == pixels.size() &&
                             m_kept_remaps == m_remaps;
     if (comparable && origin_x == m_origin_x && origin_y == m_origin_y && m_kept_calls == m_calls) {
-        std::copy(m_pixels.begin(), m_pixels.end(), pixels.begin());
+        copy_out(surface);
         // Every pixel written, as a clear would have covered them.
         if (clear) report_cover(&surface, whole);
         return;
@@ -59,7 +49,10 @@ void KeptPicture::paint(Surface8& surface, bool clear, std::int32_t origin_x, st
     if (comparable && surface.clip() == whole &&
         paint_changes(surface, hold32(std::int64_t{m_origin_x} - origin_x), hold32(std::int64_t{m_origin_y} - origin_y))) {
         if (clear) report_cover(&surface, whole);
-        keep(surface, origin_x, origin_y, shapes);
+        for (const ClipRect& d : m_dirty) copy_in(surface, d);
+        swap_lists();
+        m_origin_x = origin_x;
+        m_origin_y = origin_y;
         return;
     }
     if (clear) surface.fill(0);
@@ -104,10 +97,9 @@ bool KeptPicture::paint_changes(Surface8& surface, std::int32_t dx, std::int32_t
                std::int64_t{kept.y} + dy == now.y && kept.flipped == now.flipped &&
                kept.translucency == now.translucency && kept.blend == now.blend && kept.remap == now.remap;
     };
-    const auto moved = [dx, dy](SpriteDraw c) {
-        c.x = hold32(std::int64_t{c.x} + dx);
-        c.y = hold32(std::int64_t{c.y} + dy);
-        return c.rect();
+    const auto moved = [dx, dy](const ClipRect& r) {
+        return ClipRect{hold32(std::int64_t{r.x0} + dx), hold32(std::int64_t{r.y0} + dy),
+                        hold32(std::int64_t{r.x1} + dx), hold32(std::int64_t{r.y1} + dy)};
     };
     const std::size_t kept_count = m_kept_calls.size(), count = m_calls.size();
     std::size_t i = 0, j = 0;
@@ -138,31 +130,27 @@ bool KeptPicture::paint_changes(Surface8& surface, std::int32_t dx, std::int32_t
             }
         }
         for (std::size_t k = 0; k < entered; ++k)
-            if (!add_dirty(m_calls[j + k].rect())) return false;
+            if (!add_dirty(m_areas[j + k])) return false;
         for (std::size_t k = 0; k < left; ++k)
-            if (!add_dirty(moved(m_kept_calls[i + k]))) return false;
+            if (!add_dirty(moved(m_kept_areas[i + k]))) return false;
         i += left;
         j += entered;
     }
 
-    // The kept picture, moved.
+    // The kept picture, moved: surface pixel (x, y) shows what (x − dx, y − dy) showed.
+    m_wrap_x = (m_wrap_x - dx % width + width) % width;
+    m_wrap_y = (m_wrap_y - dy % height + height) % height;
+    copy_out(surface);
     const std::span<std::uint8_t> pixels = surface.pixels();
     const auto w = static_cast<std::size_t>(width);
-    const std::int32_t x0 = std::max(dx, 0), x1 = std::min(width, width + dx);
-    for (std::int32_t y = std::max(dy, 0); y < std::min(height, height + dy); ++y)
-        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x0),
-                    m_pixels.data() + static_cast<std::size_t>(y - dy) * w + static_cast<std::size_t>(x0 - dx),
-                    static_cast<std::size_t>(x1 - x0));
     // Each place drawn again from a cleared start.
-    m_rects.resize(count);
-    for (std::size_t k = 0; k < count; ++k) m_rects[k] = m_calls[k].rect();
     for (const ClipRect& d : m_dirty) {
         for (std::int32_t y = d.y0; y < d.y1; ++y)
             std::memset(pixels.data() + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(d.x0), 0,
                         static_cast<std::size_t>(d.x1 - d.x0));
         surface.set_clip(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
         for (std::size_t k = 0; k < count; ++k) {
-            if (!meets(m_rects[k], d)) continue;
+            if (!meets(m_areas[k], d)) continue;
             const SpriteDraw& c = m_calls[k];
             surface.draw_frame(*c.sprite, c.x, c.y, c.flipped, c.translucency, c.blend, c.remap);
         }
@@ -171,11 +159,41 @@ bool KeptPicture::paint_changes(Surface8& surface, std::int32_t dx, std::int32_t
     return true;
 }
 
+void KeptPicture::copy_out(Surface8& surface) const {
+    const auto w = static_cast<std::size_t>(m_width), wrap = static_cast<std::size_t>(m_wrap_x);
+    std::uint8_t* out = surface.pixels().data();
+    for (std::int32_t y = 0; y < m_height; ++y, out += w) {
+        const std::uint8_t* row = m_pixels.data() + static_cast<std::size_t>((y + m_wrap_y) % m_height) * w;
+        std::memcpy(out, row + wrap, w - wrap);
+        std::memcpy(out + (w - wrap), row, wrap);
+    }
+}
+
+void KeptPicture::copy_in(const Surface8& surface, const ClipRect& r) {
+    const auto w = static_cast<std::size_t>(m_width);
+    const std::uint8_t* in = surface.pixels().data();
+    // The columns of the rectangle, from where they lie in the kept rows, in at most two runs.
+    const std::int32_t from = (r.x0 + m_wrap_x) % m_width;
+    const std::int32_t first = std::min(r.x1 - r.x0, m_width - from);
+    for (std::int32_t y = r.y0; y < r.y1; ++y) {
+        std::uint8_t* row = m_pixels.data() + static_cast<std::size_t>((y + m_wrap_y) % m_height) * w;
+        const std::uint8_t* src = in + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(r.x0);
+        std::memcpy(row + from, src, static_cast<std::size_t>(first));
+        std::memcpy(row, src + first, static_cast<std::size_t>(r.x1 - r.x0 - first));
+    }
+}
+
+void KeptPicture::swap_lists() {
+    std::swap(m_kept_calls, m_calls);
+    std::swap(m_kept_areas, m_areas);
+    std::swap(m_kept_remaps, m_remaps);
+}
+
 void KeptPicture::keep(const Surface8& surface, std::int32_t origin_x, std::int32_t origin_y, std::uint64_t shapes) {
     const std::span<const std::uint8_t> pixels = surface.pixels();
     m_pixels.assign(pixels.begin(), pixels.end());
-    std::swap(m_kept_calls, m_calls);
-    std::swap(m_kept_remaps, m_remaps);
+    m_wrap_x = m_wrap_y = 0;
+    swap_lists();
     m_width = surface.width();
     m_height = surface.height();
     m_clip = surface.clip();

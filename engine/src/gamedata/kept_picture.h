@@ -17,9 +17,6 @@ struct SpriteDraw {
     const BlendTable* blend = nullptr;
     const RemapTable* remap = nullptr;
     bool operator==(const SpriteDraw&) const = default;
-
-    // The surface rectangle the sprite can write, as `draw_frame` places it (x1, y1 exclusive).
-    ClipRect rect() const;
 };
 
 // Paints a render's sprites over a cleared surface and keeps the picture, so that the next render over
@@ -34,10 +31,13 @@ public:
     // Starts listing this render's sprites, in paint order.
     void begin() {
         m_calls.clear();
+        m_areas.clear();
         m_remaps.clear();
     }
-    void add(const SpriteDraw& call) {
+    // `area` holds every surface pixel the sprite can write (x1, y1 exclusive).
+    void add(const SpriteDraw& call, const ClipRect& area) {
         m_calls.push_back(call);
+        m_areas.push_back(area);
         if (call.remap) m_remaps.push_back(*call.remap);
     }
 
@@ -56,26 +56,34 @@ private:
     bool paint_changes(Surface8& surface, std::int32_t dx, std::int32_t dy);
     // Adds a place to draw again, cut to the surface; false past the share that pays.
     bool add_dirty(ClipRect rect);
+    // Keeps the surface's picture and this render's lists.
     void keep(const Surface8& surface, std::int32_t origin_x, std::int32_t origin_y, std::uint64_t shapes);
+    void swap_lists();
+    // The kept picture onto the whole surface; a rectangle of the surface into the kept picture.
+    void copy_out(Surface8& surface) const;
+    void copy_in(const Surface8& surface, const ClipRect& r);
 
     // The kept render: what it drew, the contents of the remap tables it drew through (in draw order),
     // the surface's size and clip, where its origin lay, the shapes' generation, and its pixels.
     bool m_valid = false;
     std::vector<SpriteDraw> m_kept_calls;
+    std::vector<ClipRect> m_kept_areas;
     std::vector<RemapTable> m_kept_remaps;
     std::int32_t m_width = 0, m_height = 0;
     ClipRect m_clip;
     std::int32_t m_origin_x = 0, m_origin_y = 0;
     std::uint64_t m_shapes = 0;
+    // The kept picture's rows and columns wrap around: surface pixel (x, y) is kept at
+    // ((x + m_wrap_x) mod width, (y + m_wrap_y) mod height), so a move shifts no pixel of it.
     std::vector<std::uint8_t> m_pixels;
+    std::int32_t m_wrap_x = 0, m_wrap_y = 0;
 
-    // This render's sprites and remap contents, swapped with the kept ones once drawn.
+    // This render's sprites, their areas and remap contents, swapped with the kept ones once drawn.
     std::vector<SpriteDraw> m_calls;
+    std::vector<ClipRect> m_areas;
     std::vector<RemapTable> m_remaps;
-    // The places to draw again this render, and their summed area; the rectangles of this render's
-    // sprites, made when there are places to draw again.
+    // The places to draw again this render, and their summed area.
     std::vector<ClipRect> m_dirty;
-    std::vector<ClipRect> m_rects;
     std::int64_t m_dirty_area = 0;
 };
 

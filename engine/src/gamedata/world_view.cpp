@@ -235,8 +235,14 @@ void WorldView::paint(Surface8& surface, const Options& options) {
         return;
     }
     m_picture.begin();
-    m_sorter.paint([&target](std::int32_t index, const SortRecord& record) {
-        target.view->m_picture.add(target.view->draw_call(*target.options, index, record));
+    m_sorter.paint([&target](std::int32_t index, const SortRecord& r) {
+        WorldView& view = *target.view;
+        const SpriteDraw c = view.draw_call(*target.options, index, r);
+        // The record's sprite rectangle; a mirrored sprite lands one pixel further right. Records are
+        // only made of sprites that meet the surface, so the sums stay small.
+        const std::int32_t left = r.sx0 + view.m_half_width + (c.flipped ? 1 : 0);
+        const std::int32_t top = r.sy0 + view.m_half_height;
+        view.m_picture.add(c, ClipRect{left, top, left + (r.sx1 - r.sx0), top + (r.sy1 - r.sy0)});
     });
     // Sprites that stay where the camera's move takes them are taken from the last picture.
     m_picture.paint(surface, options.clear_first, m_camera_sx - m_half_width, m_camera_sy - m_half_height,
