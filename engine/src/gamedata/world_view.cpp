@@ -101,11 +101,31 @@ void WorldView::begin(const Surface8& surface, const ViewPoint& camera, std::int
         m_camera_sy = narrow((std::int64_t{camera.x} + camera.y) / 8 - camera.z);
     }
     m_roof_z = roof_z;
+    if (++m_render == 0) {
+        // After four billion renders, the stamps start again.
+        for (ShapeTraits& t : m_traits) t.render = 0;
+        m_render = 1;
+    }
     // A moved camera moves every record on the screen alike: the sorter finds its records again.
     m_sorter.clear(m_sorted_camera_sx - m_camera_sx, m_sorted_camera_sy - m_camera_sy);
     m_sorted_camera_sx = m_camera_sx;
     m_sorted_camera_sy = m_camera_sy;
     m_drawn.clear();
+}
+
+[[gnu::always_inline]] inline const WorldView::ShapeTraits& WorldView::traits_of(std::uint16_t shape) const {
+    if (shape < m_traits.size() && m_traits[shape].render == m_render) return m_traits[shape];
+    return read_traits(shape);
+}
+
+const WorldView::ShapeTraits& WorldView::read_traits(std::uint16_t shape) const {
+    if (shape >= m_traits.size()) m_traits.resize(std::size_t{shape} + 1);
+    ShapeTraits& t = m_traits[shape];
+    const TypeFlagRecord& r = m_data.type_flags.lookup(shape);
+    const Footprint fp = r.footprint(Flipped::no);
+    t = {m_render,  fp.x,       fp.y,     fp.z,      r.draw(),  r.editor(), r.translucent(),
+         r.occludes(), r.solid(), r.roof(), r.land(), r.fixed(), r.noisy(), r.anim_type() != 0};
+    return t;
 }
 
 const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t key, const Options& options,
@@ -116,9 +136,9 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
 [[gnu::always_inline]] inline const ShapeFrame* WorldView::record_of(const PlacedItem& item, std::uint32_t key,
                                                                     const Options& options,
                                                                     SortRecord& out) const {
-    const TypeFlagRecord& own = m_data.type_flags.lookup(item.shape);
-    if (item.z >= m_roof_z && !own.draw()) return nullptr;
-    if (own.editor() && !options.show_editor_items) return nullptr;
+    const ShapeTraits& own = traits_of(item.shape);
+    if (item.z >= m_roof_z && !own.draw) return nullptr;
+    if (own.editor && !options.show_editor_items) return nullptr;
     if (options.hidden_id != 0 && options.hidden_id == item.objid) return nullptr;
     const bool invisible = (item.flags & PlacedItem::flag_invisible) != 0;
     if (invisible && !options.show_invisible && item.objid != avatar_id) return nullptr;
@@ -140,7 +160,7 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
     if (fallen) sprite = &fallen_frame(shape, frame, *sprite);
 
     const bool flipped = (item.flags & PlacedItem::flag_flipped) != 0;
-    const Footprint fp = own.footprint(flipped ? Flipped::yes : Flipped::no);
+    const Footprint fp = flipped ? Footprint{own.fy, own.fx, own.fz} : Footprint{own.fx, own.fy, own.fz};
     std::int32_t x = item.x, y = item.y, z = item.z;
     if (item.objid <= last_character_id && options.position_hook) {
         const ViewPoint moved = hooked_position(item, options);
@@ -162,7 +182,7 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
         return nullptr;
     }
 
-    const bool translucent = (shape == item.shape ? own : m_data.type_flags.lookup(shape)).translucent();
+    const bool translucent = shape == item.shape ? own.translucent : m_data.type_flags.lookup(shape).translucent();
     const std::int32_t xleft = x - fp.x, yfar = y - fp.y, ztop = z + fp.z;
     const std::int32_t xleft4 = xleft / 4, yfar4 = yfar / 4;
     out.key = key;
@@ -190,15 +210,15 @@ const ShapeFrame* WorldView::make_record(const PlacedItem& item, std::uint32_t k
     out.flat = fp.z == 0;
     out.big_square = (fp.x == fp.y) & (fp.x >= 128);
     out.translucent = translucent;
-    out.occludes = own.occludes() & !translucent & !invisible &
+    out.occludes = own.occludes & !translucent & !invisible &
                    ((item.ext_flags & PlacedItem::ext_see_through) == 0);
-    out.solid = own.solid();
-    out.draw = own.draw();
-    out.roof = own.roof();
-    out.land = own.land();
-    out.fixed = own.fixed();
-    out.noisy = own.noisy();
-    out.animated = own.anim_type() != 0;
+    out.solid = own.solid;
+    out.draw = own.draw;
+    out.roof = own.roof;
+    out.land = own.land;
+    out.fixed = own.fixed;
+    out.noisy = own.noisy;
+    out.animated = own.animated;
     return sprite;
 }
 

@@ -123,6 +123,17 @@ private:
         const ShapeFrame* sprite = nullptr;  // owned by the shape archive
     };
 
+    // What a record takes from its shape's type flags, read once per shape and render: a render's
+    // thousands of items share a few shapes. Read anew each render, so that an edit of the type
+    // flags shows in the next one.
+    struct ShapeTraits {
+        std::uint32_t render = 0;  // the render (`m_render`) it was read in; 0 for none
+        std::int32_t fx = 0, fy = 0, fz = 0;  // the footprint, not flipped
+        bool draw = false, editor = false, translucent = false, occludes = false, solid = false;
+        bool roof = false, land = false, fixed = false, noisy = false, animated = false;
+    };
+    const ShapeTraits& traits_of(std::uint16_t shape) const;
+    const ShapeTraits& read_traits(std::uint16_t shape) const;  // `traits_of` when not read yet
     // `make_record` and `add_item`, made inline where a render adds every item collected.
     const ShapeFrame* record_of(const PlacedItem& item, std::uint32_t key, const Options& options,
                                 SortRecord& out) const;
@@ -140,6 +151,8 @@ private:
     std::vector<DrawnItem> m_drawn;
     std::vector<PlacedItem> m_collected;  // the map's items of the current render
     std::int32_t m_roof_z = no_roof;
+    mutable std::vector<ShapeTraits> m_traits;  // by shape number
+    std::uint32_t m_render = 1;                 // counts the renders begun
     std::int32_t m_half_width = 160;
     std::int32_t m_half_height = 100;
     std::int32_t m_width = 320;
