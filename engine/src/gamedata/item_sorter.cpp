@@ -148,6 +148,62 @@ std::int32_t ItemSorter::insert(const SortRecord& record) {
 }
 
 std::int32_t ItemSorter::insert_next() {
+    const std::int32_t index = take_slot();
+    if (m_pending) {
+        // Linked when first looked at, from the last render's links where they can serve.
+        m_match[static_cast<std::size_t>(index)] = match_previous(m_records[static_cast<std::size_t>(index)]);
+        return index;
+    }
+    // The links were taken over this render, without the screen cells the walk looks in.
+    if (m_cells_stale) relink(m_count - 1);
+    link(index);
+    return index;
+}
+
+std::int32_t ItemSorter::insert_as_before(std::int32_t j) {
+    SortRecord& n = next_slot();
+    const SortRecord& b = m_previous[static_cast<std::size_t>(j)];
+    // The fields the caller sets (`same_input`), the screen values moved; the rest are the sorter's.
+    n.key = b.key;
+    n.objid = b.objid;
+    n.shape = b.shape;
+    n.frame = b.frame;
+    n.flipped = b.flipped;
+    n.fallen = b.fallen;
+    n.x = b.x;
+    n.y = b.y;
+    n.z = b.z;
+    n.xleft = b.xleft;
+    n.yfar = b.yfar;
+    n.ztop = b.ztop;
+    n.sxleft = b.sxleft + m_shift_x;
+    n.sxright = b.sxright + m_shift_x;
+    n.sxtop = b.sxtop + m_shift_x;
+    n.sytop = b.sytop + m_shift_y;
+    n.sxbot = b.sxbot + m_shift_x;
+    n.sybot = b.sybot + m_shift_y;
+    n.sx0 = b.sx0 + m_shift_x;
+    n.sy0 = b.sy0 + m_shift_y;
+    n.sx1 = b.sx1 + m_shift_x;
+    n.sy1 = b.sy1 + m_shift_y;
+    n.flat = b.flat;
+    n.big_square = b.big_square;
+    n.occludes = b.occludes;
+    n.solid = b.solid;
+    n.draw = b.draw;
+    n.roof = b.roof;
+    n.land = b.land;
+    n.fixed = b.fixed;
+    n.noisy = b.noisy;
+    n.translucent = b.translucent;
+    n.animated = b.animated;
+    const std::int32_t index = take_slot();
+    m_match[static_cast<std::size_t>(index)] = j;
+    m_next_previous = static_cast<std::size_t>(j) + 1;
+    return index;
+}
+
+std::int32_t ItemSorter::take_slot() {
     const auto index = static_cast<std::int32_t>(m_count);
     // The fields the sorter sets start as a fresh record's, whatever the slot held.
     SortRecord& slot = m_records[m_count];
@@ -162,14 +218,6 @@ std::int32_t ItemSorter::insert_next() {
         for (std::vector<std::uint8_t>* list : {&m_marks, &m_previous_marks}) list->resize(room);
     }
     ++m_count;
-    if (m_pending) {
-        // Linked when first looked at, from the last render's links where they can serve.
-        m_match[static_cast<std::size_t>(index)] = match_previous(m_records[static_cast<std::size_t>(index)]);
-        return index;
-    }
-    // The links were taken over this render, without the screen cells the walk looks in.
-    if (m_cells_stale) relink(m_count - 1);
-    link(index);
     return index;
 }
 
@@ -201,18 +249,10 @@ void ItemSorter::index_previous() {
 }
 
 std::int32_t ItemSorter::match_previous(const SortRecord& record) {
-    // Mostly the record after the last one matched; else the one under the same key, when it comes
-    // later in the last render's order (the order of the records that stay is kept).
-    std::size_t j = m_next_previous;
-    if (j >= m_previous_count || m_previous[j].key != record.key) {
-        const std::optional<std::size_t> slot = key_slot(record.key);
-        if (!m_keys_unique || !slot || m_keys[*slot].stamp != m_key_generation) return -1;
-        j = static_cast<std::size_t>(m_keys[*slot].index);
-        if (j < m_next_previous) return -1;
-    }
-    if (!same_input(m_previous[j], record, m_shift_x, m_shift_y)) return -1;
-    m_next_previous = j + 1;
-    return static_cast<std::int32_t>(j);
+    const std::int32_t j = previous_index(record.key);
+    if (j < 0 || !same_input(m_previous[static_cast<std::size_t>(j)], record, m_shift_x, m_shift_y)) return -1;
+    m_next_previous = static_cast<std::size_t>(j) + 1;
+    return j;
 }
 
 bool ItemSorter::hiding_pair(const SortRecord& a, const SortRecord& b) {

@@ -42,6 +42,13 @@ public:
         return m_records[m_count];
     }
     std::int32_t insert_next();
+    // Right after a `clear` whose render can be taken over: the index last render of the record that
+    // a record under `key` would be found again as, -1 for none. `insert_as_before` then inserts a
+    // copy of that record moved by the camera's shift, found again without comparing: the caller
+    // knows that it was made from what this one would be.
+    std::int32_t previous_index(std::uint32_t key) const;
+    const SortRecord& previous_record(std::int32_t j) const { return m_previous[static_cast<std::size_t>(j)]; }
+    std::int32_t insert_as_before(std::int32_t j);
 
     // Whether `a` is painted before `b`, for two overlapping records. Not a strict order: three records
     // can answer in a cycle.
@@ -122,6 +129,8 @@ private:
     // The index last render of the record, found again in the same order and moved by the camera's
     // shift; -1 for a record that enters or changed.
     std::int32_t match_previous(const SortRecord& record);
+    // Takes the next slot for a record filled in it: the fields the sorter sets made fresh.
+    std::int32_t take_slot();
     // The place of a key in the key index; none for keys it has no room for.
     static std::optional<std::size_t> key_slot(std::uint32_t key);
     // `settle` for the observers: a sorter is never a const object, only looked at through one.
@@ -322,6 +331,18 @@ void ItemSorter::walk_from(std::int32_t index, PaintFn& fn) {
         if (depth == 0) return;
         --depth;
     }
+}
+
+inline std::int32_t ItemSorter::previous_index(std::uint32_t key) const {
+    if (!m_pending) return -1;
+    // Mostly the record after the last one matched; else the one under the same key, when it comes
+    // later in the last render's order (the order of the records that stay is kept).
+    const std::size_t j = m_next_previous;
+    if (j < m_previous_count && m_previous[j].key == key) return static_cast<std::int32_t>(j);
+    const std::optional<std::size_t> slot = key_slot(key);
+    if (!m_keys_unique || !slot || m_keys[*slot].stamp != m_key_generation) return -1;
+    const auto found = static_cast<std::size_t>(m_keys[*slot].index);
+    return found < m_next_previous ? -1 : static_cast<std::int32_t>(found);
 }
 
 }  // namespace vr

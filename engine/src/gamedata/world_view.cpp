@@ -101,15 +101,24 @@ void WorldView::begin(const Surface8& surface, const ViewPoint& camera, std::int
         m_camera_sy = narrow((std::int64_t{camera.x} + camera.y) / 8 - camera.z);
     }
     m_roof_z = roof_z;
+    const bool hooks = options.position_hook || options.appearance_hook;
+    m_copy_records = m_shapes_before == m_data.shapes.generation();
+    m_character_hooks = hooks || m_hooks_before;
+    m_hooks_before = hooks;
+    m_shapes_before = m_data.shapes.generation();
     if (++m_render == 0) {
         // After four billion renders, the stamps start again.
         for (ShapeTraits& t : m_traits) t.render = 0;
         m_render = 1;
+        m_copy_records = false;
     }
     // A moved camera moves every record on the screen alike: the sorter finds its records again.
     m_sorter.clear(m_sorted_camera_sx - m_camera_sx, m_sorted_camera_sy - m_camera_sy);
+    m_camera_shift_x = m_sorted_camera_sx - m_camera_sx;
+    m_camera_shift_y = m_sorted_camera_sy - m_camera_sy;
     m_sorted_camera_sx = m_camera_sx;
     m_sorted_camera_sy = m_camera_sy;
+    m_drawn.swap(m_drawn_before);
     m_drawn.clear();
 }
 
@@ -123,8 +132,13 @@ const WorldView::ShapeTraits& WorldView::read_traits(std::uint16_t shape) const 
     ShapeTraits& t = m_traits[shape];
     const TypeFlagRecord& r = m_data.type_flags.lookup(shape);
     const Footprint fp = r.footprint(Flipped::no);
+    const ShapeTraits before = t;
     t = {m_render,  fp.x,       fp.y,     fp.z,      r.draw(),  r.editor(), r.translucent(),
          r.occludes(), r.solid(), r.roof(), r.land(), r.fixed(), r.noisy(), r.anim_type() != 0};
+    ShapeTraits last = before;
+    last.render = t.render;
+    last.as_before = t.as_before;
+    t.as_before = before.render + 1 == m_render && last == t;
     return t;
 }
 
@@ -226,8 +240,41 @@ bool WorldView::add_item(const PlacedItem& item, std::uint32_t key, const Option
     return add_one(item, key, options);
 }
 
+[[gnu::always_inline]] inline bool WorldView::add_as_before(const PlacedItem& item, std::uint32_t key,
+                                                          const Options& options, bool& drawn) {
+    // A character's record may have been made through the hooks, last render or this.
+    if (item.objid <= last_character_id && m_character_hooks) return false;
+    const std::int32_t j = m_sorter.previous_index(key);
+    if (j < 0) return false;
+    const DrawnItem& before = m_drawn_before[static_cast<std::size_t>(j)];
+    const SortRecord& last = m_sorter.previous_record(j);
+    if (last.objid != item.objid || before.shape != item.shape || before.frame != item.frame ||
+        before.flags != item.flags || before.ext_flags != item.ext_flags || last.x != item.x || last.y != item.y ||
+        last.z != item.z)
+        return false;
+    const ShapeTraits& own = traits_of(item.shape);
+    if (!own.as_before) return false;
+    // What may leave it out this render, as making the record would find.
+    drawn = false;
+    if (item.z >= m_roof_z && !own.draw) return true;
+    if (own.editor && !options.show_editor_items) return true;
+    if (options.hidden_id != 0 && options.hidden_id == item.objid) return true;
+    if ((item.flags & PlacedItem::flag_invisible) != 0 && !options.show_invisible && item.objid != avatar_id)
+        return true;
+    const std::int64_t dx = m_camera_shift_x, dy = m_camera_shift_y;
+    if (last.sx1 + dx <= -m_half_width || last.sx0 + dx >= m_width - m_half_width || last.sy1 + dy <= -m_half_height ||
+        last.sy0 + dy >= m_height - m_half_height)
+        return true;
+    m_sorter.insert_as_before(j);
+    m_drawn.push_back(before);
+    drawn = true;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool WorldView::add_one(const PlacedItem& item, std::uint32_t key,
                                                     const Options& options) {
+    bool drawn = false;
+    if (m_copy_records && add_as_before(item, key, options, drawn)) return drawn;
     // Made in the sorter's own slot: inserting it copies nothing.
     const ShapeFrame* sprite = record_of(item, key, options, m_sorter.next_slot());
     if (!sprite) return false;

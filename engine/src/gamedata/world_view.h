@@ -131,6 +131,10 @@ private:
         std::int32_t fx = 0, fy = 0, fz = 0;  // the footprint, not flipped
         bool draw = false, editor = false, translucent = false, occludes = false, solid = false;
         bool roof = false, land = false, fixed = false, noisy = false, animated = false;
+        // Read in the render before too, with the same values: that render's records of the shape
+        // hold what this one's would.
+        bool as_before = false;
+        bool operator==(const ShapeTraits&) const = default;
     };
     const ShapeTraits& traits_of(std::uint16_t shape) const;
     const ShapeTraits& read_traits(std::uint16_t shape) const;  // `traits_of` when not read yet
@@ -138,6 +142,10 @@ private:
     const ShapeFrame* record_of(const PlacedItem& item, std::uint32_t key, const Options& options,
                                 SortRecord& out) const;
     bool add_one(const PlacedItem& item, std::uint32_t key, const Options& options);
+    // Adds `item` as a copy of its record last render, moved by the camera's shift, when nothing it
+    // was made from has changed: true when it did so or found the item not drawn, false when the
+    // record must be made.
+    bool add_as_before(const PlacedItem& item, std::uint32_t key, const Options& options, bool& drawn);
     // Adds `items` (key = object id), then the extra sprites.
     void add_items(std::span<const PlacedItem> items, const Options& options);
     void paint_one(Surface8& surface, const Options& options, std::int32_t index, const SortRecord& record);
@@ -149,6 +157,13 @@ private:
     WorldViewData m_data;
     ItemSorter m_sorter;
     std::vector<DrawnItem> m_drawn;
+    std::vector<DrawnItem> m_drawn_before;  // last render's, by its record index
+    // Last render's records can be copied: it drew with the same shapes. Not those of characters
+    // when a hook could move or reshape them, in either render.
+    bool m_copy_records = false;
+    bool m_character_hooks = true;
+    std::uint64_t m_shapes_before = 0;
+    bool m_hooks_before = true;
     std::vector<PlacedItem> m_collected;  // the map's items of the current render
     std::int32_t m_roof_z = no_roof;
     mutable std::vector<ShapeTraits> m_traits;  // by shape number
@@ -162,6 +177,9 @@ private:
     // The camera's screen point of the last render, from which the sorter's records were placed.
     std::int32_t m_sorted_camera_sx = 0;
     std::int32_t m_sorted_camera_sy = 0;
+    // How far the camera's move since the last render moves a record on the screen.
+    std::int32_t m_camera_shift_x = 0;
+    std::int32_t m_camera_shift_y = 0;
     std::unique_ptr<BlendTable> m_blend;  // built when first needed
     // The last render over a cleared surface, which the next one draws from.
     KeptPicture m_picture;

@@ -449,6 +449,17 @@ TEST(WorldView, EachRenderMakesTheRecordsOfAFreshView) {
              items.push_back(placed(24, shape::crate, 320, 320, 16));
          }},
         {"an item hidden", [&] { options.hidden_id = 20; }},
+        {"an item moved and another's frame changed", [&] {
+             items[2].x += 32;
+             items[7].frame = 1;
+         }},
+        {"a hook moves a character", [&] {
+             options.position_hook = [](std::uint16_t id, std::int32_t& x, std::int32_t&, std::int32_t&) {
+                 if (id == 21) x += 64;
+             };
+         }},
+        {"the hook is gone", [&] { options.position_hook = nullptr; }},
+        {"the same again, the camera moved", [&] { camera.y += 8; }},
         {"crates edited to be translucent and flat", [&] {
              TypeFlagRecord crate = f.type_flags.lookup(shape::crate);
              crate.bytes[1] |= 0x08;
