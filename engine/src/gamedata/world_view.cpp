@@ -113,9 +113,9 @@ void WorldView::begin(const Surface8& surface, const ViewPoint& camera, std::int
         m_copy_records = false;
     }
     // A moved camera moves every record on the screen alike: the sorter finds its records again.
-    m_sorter.clear(m_sorted_camera_sx - m_camera_sx, m_sorted_camera_sy - m_camera_sy);
     m_camera_shift_x = m_sorted_camera_sx - m_camera_sx;
     m_camera_shift_y = m_sorted_camera_sy - m_camera_sy;
+    m_sorter.clear(m_camera_shift_x, m_camera_shift_y);
     m_sorted_camera_sx = m_camera_sx;
     m_sorted_camera_sy = m_camera_sy;
     m_drawn.swap(m_drawn_before);
