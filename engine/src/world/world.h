@@ -56,6 +56,45 @@ public:
     // world's, and a new game on it equals one on a fresh world. Never called from inside a step.
     void reset();
 
+    // Saved games (world/world_save*.cpp). Appends the whole save image: the header with the
+    // description (the slot label), then every section of world/world_save_table.h in its order.
+    // Only reads the World. False, with nothing appended and the section's word logged, when a
+    // feature holds state that its section cannot carry yet.
+    bool save_game(SaveWriter& out, const std::string& description);
+    // Rebuilds the world from a save image. False after any failure: with a bad header the world is
+    // untouched; after a damaged section it is emptied (reset_for_load) and the caller starts a new
+    // game. Never throws.
+    bool load_game(SaveReader& in);
+    // Reads one section at the reader's place over the world as it stands, replacing what that
+    // section holds (the objects section also empties the map grid, which the maps section fills
+    // again). An optional section whose tag is not there reads nothing and leaves its feature reset.
+    // False when the section is damaged or cut; the world is then left for the next load of that
+    // section (or a reset) to replace. `version` is the image's, as read_save_header gives it.
+    bool load_section(SaveSection section, SaveReader& in, std::uint32_t version);
+    // load_section without its last check that nothing ran past the end.
+    bool read_section(SaveSection section, SaveReader& in, std::uint32_t version);
+    // Empties the world for a load: processes, usecode state, windows, objects, barks, the map grid
+    // and the sounds. Party, levelling and the other feature objects are left to the loader.
+    void reset_for_load();
+    // reset_for_load, with the objects kept aside for the load's objects section to reuse
+    // (ObjectTable::reset_keeping_objects) when `keep_objects`.
+    void empty_for_load(bool keep_objects);
+    // Logs "load: bad data in section <word>" and empties the world; always false.
+    bool fail_load(const char* section);
+    // The process of a save tag, made with the defaults of a fresh object of its class; null for a
+    // tag of no saved class. The factory the loader hands to the kernel.
+    std::unique_ptr<Process> make_saved_process(std::string_view tag);
+    // The bodies of the World's own sections (world_save_sections.cpp). Each reader leaves damage in
+    // the reader's bad flag; those that return bool are false when a section must fail at once.
+    void save_world_state(SaveWriter& out) const;
+    void load_world_state(SaveReader& in, std::uint32_t version);
+    void save_objects(SaveWriter& out) const;
+    bool load_objects(SaveReader& in);
+    void save_map_records(SaveWriter& out) const;
+    bool load_map_records(SaveReader& in, std::uint32_t& map_number);
+    void save_layout_mark(SaveWriter& out) const;
+    void load_layout_mark(SaveReader& in);
+
     // UsecodeHost.
     void loop_search(int kind, std::uint16_t a, std::uint16_t b, std::span<const std::uint8_t> script,
                      std::vector<std::uint16_t>& out) override;
@@ -112,24 +151,6 @@ public:
     bool is_door(std::uint32_t shape) const override;
     std::uint16_t screen_invert(std::int32_t value) override;
     void fast_area_items(std::vector<std::uint16_t>& ids) const override;
-    bool save_game(SaveWriter& out, const std::string& description) override;
-    bool load_game(SaveReader& in) override;
-    bool load_section(SaveSection section, SaveReader& in, std::uint32_t version) override;
-    bool read_section(SaveSection section, SaveReader& in, std::uint32_t version);
-    void reset_for_load() override;
-    // reset_for_load, with the objects kept aside for the load's objects section to reuse
-    // (ObjectTable::reset_keeping_objects) when `keep_objects`.
-    void empty_for_load(bool keep_objects);
-    bool fail_load(const char* section) override;
-    std::unique_ptr<Process> make_saved_process(std::string_view tag) override;
-    void save_world_state(SaveWriter& out) const override;
-    void load_world_state(SaveReader& in, std::uint32_t version) override;
-    void save_objects(SaveWriter& out) const override;
-    bool load_objects(SaveReader& in) override;
-    void save_map_records(SaveWriter& out) const override;
-    bool load_map_records(SaveReader& in, std::uint32_t& map_number) override;
-    void save_layout_mark(SaveWriter& out) const override;
-    void load_layout_mark(SaveReader& in) override;
     void camera_follow(std::uint16_t id) override;
     void camera_move_to(std::int32_t x, std::int32_t y, std::int32_t z) override;
     void camera_scroll_to(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t steps) override;
