@@ -133,8 +133,9 @@ TEST(MoviePlayer, ADamagedFrameEndsTheMovieWithOneLine) {
         int advances = 0;
         while (p.advance() && advances < 100) ++advances;
         const std::string log = testing::internal::GetCapturedStderr();
-        if (damaged.size() > 3)
+        if (damaged.size() > 3) {
             EXPECT_EQ(log, "movie: bad frame object 1\n");
+        }
         EXPECT_TRUE(p.ended);
     }
 }

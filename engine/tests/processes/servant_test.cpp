@@ -216,8 +216,9 @@ TEST(AerialServant, TheSpellsWeightCheckOnAFoeSummonsInsteadOfTheScript) {
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(script.terminate_requested, c.summons) << c.what;
         EXPECT_EQ(w.process() != nullptr, c.summons) << c.what;
-        if (c.summons)
+        if (c.summons) {
             EXPECT_EQ(log, "aerial servant: cast on hostile 10, the fighting servant instead of the refusal\n");
+        }
     }
 }
 
