@@ -57,7 +57,7 @@ public:
         tools.guide.x = avatar->x + 1500;
         tools.guide.y = avatar->y - 600;
         tools.guide.z = avatar->z + 24;
-        Settings::instance().values["crit_route"] = "0";
+        Settings::instance().values["crit_route"] = std::string("0");
     }
 
     const std::string& error() const { return m_error; }

@@ -23,9 +23,16 @@ struct TopicWorld {
 
     TopicWorld() {
         std::string steps;
-        for (int s = 0; s < step_count; ++s)
-            steps += (s ? "," : "") + std::string(R"({"id": "s)") + std::to_string(s) + R"(", "chain": "main",
-                "done_when": {"global": )" + std::to_string(100 + s) + R"(, "eq": 1}})";
+        for (int s = 0; s < step_count; ++s) {
+            // Appended piece by piece: GCC 12 at -O2 takes a text put before a string for an
+            // overlapping copy.
+            if (s) steps += ",";
+            steps += R"({"id": "s)";
+            steps += std::to_string(s);
+            steps += R"(", "chain": "main", "done_when": {"global": )";
+            steps += std::to_string(100 + s);
+            steps += R"(, "eq": 1}})";
+        }
         std::ofstream(dir.path() / "critpath.json") << R"({"steps": [)" + steps + "]}";
         dialog.data_dir = dir.path().string();
         dialog.enabled = true;
@@ -33,8 +40,12 @@ struct TopicWorld {
             std::string topics;
             for (int t = 0; t < topic_count; ++t) {
                 const int step = (n * topic_count + t) % step_count;
-                topics += (t ? "," : "") + std::string(R"({"id": "t)") + std::to_string(t) +
-                          R"(", "when": {"step_not_done": "s)" + std::to_string(step) + R"("}})";
+                if (t) topics += ",";
+                topics += R"({"id": "t)";
+                topics += std::to_string(t);
+                topics += R"(", "when": {"step_not_done": "s)";
+                topics += std::to_string(step);
+                topics += R"("}})";
             }
             std::string error;
             dialog.parse_npc(R"({"npc": )" + std::to_string(n + 1) + R"(, "menu": {"max_entries": 8}, "topics": [)" +

@@ -14,6 +14,7 @@
 
 #include "atlas/placement_grid.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -228,8 +229,8 @@ private:
                 const bool need_overlap = trace || (!seam && dense < max_dense);
                 const std::int32_t overlap = need_overlap ? overlap_chunks(u.footprint, cx, cy) : 0;
                 if (trace)
-                    std::fprintf(stderr, "candidate map %u from map %u: dense %d, overlap %d of %d\n", u.maps.front(),
-                                 from.maps.front(), dense, overlap, u.footprint.chunk_count);
+                    log_line("candidate map %u from map %u: dense %d, overlap %d of %d", u.maps.front(),
+                             from.maps.front(), dense, overlap, u.footprint.chunk_count);
                 std::int32_t score = -edge.votes;
                 if (!seam) {
                     if (dense >= max_dense) continue;

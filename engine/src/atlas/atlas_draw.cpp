@@ -9,6 +9,7 @@
 
 #include "atlas/atlas_view.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/png_file.h"
 #include "gamedata/rgb_canvas.h"
 #include "gamedata/text_box.h"
@@ -247,11 +248,11 @@ bool AtlasView::export_image(const std::string& path, std::int32_t shift, bool p
         if (h % 2) ++h;
     }
     if (w < 1 || h < 1 || w * h > kMaxExportPixels) {
-        std::fprintf(stderr, "export: bad size %" PRId64 "x%" PRId64 "\n", w, h);
+        log_line("export: bad size %" PRId64 "x%" PRId64, w, h);
         return false;
     }
     const std::int64_t s = std::int64_t{1} << shift;
-    std::fprintf(stderr, "export: %" PRId64 "x%" PRId64 " at 1/%" PRId64 " native\n", w, h, s);
+    log_line("export: %" PRId64 "x%" PRId64 " at 1/%" PRId64 " native", w, h, s);
 
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), 0);
     const std::vector<TilePlacement> places = placements();
@@ -262,7 +263,7 @@ bool AtlasView::export_image(const std::string& path, std::int32_t shift, bool p
         m_tiles.draw(places, shift, all->left + (w / 2) * s, all->top + (band + rows / 2) * s, target, kNoDeadline,
                      static_cast<std::int32_t>(w), static_cast<std::int32_t>(rows), background);
     }
-    std::fprintf(stderr, "export: %" PRId64 " block renders, %.0f ms\n", m_tiles.renders, steady_ms() - start);
+    log_line("export: %" PRId64 " block renders, %.0f ms", m_tiles.renders, steady_ms() - start);
 
     if (!plain) {
         RgbCanvas canvas(pixels, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), m_game_data.palette8);
@@ -275,7 +276,7 @@ bool AtlasView::export_image(const std::string& path, std::int32_t shift, bool p
     std::string error;
     if (!write_png(path, pixels, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 1, &error,
                    kMaxExportPixels)) {
-        std::fprintf(stderr, "export: %s\n", could_not_save(path, error).c_str());
+        log_line("export: %s", could_not_save(path, error).c_str());
         return false;
     }
     return true;

@@ -2,11 +2,11 @@
 #include "atlas/atlas_view.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 
 #include "atlas/atlas_derivation.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
 
@@ -93,8 +93,8 @@ void AtlasView::set_layout_file(const std::string& path, const std::string& save
     m_layered = std::any_of(m_layout.groups.begin(), m_layout.groups.end(),
                             [](const MapGroup& g) { return g.layer != 0; });
     m_layer = 0;
-    std::fprintf(stderr, "atlas: %s, %zu groups%s\n", m_status.c_str(), m_layout.groups.size(),
-                 m_layered ? " on layers" : "");
+    log_line("atlas: %s, %zu groups%s", m_status.c_str(), m_layout.groups.size(),
+             m_layered ? " on layers" : "");
     refresh_hidden();
 }
 
@@ -373,7 +373,7 @@ void AtlasView::save_or_regenerate(bool save) {
     } else {
         set_message(could_not_save(m_save_path.empty() ? "the atlas layout" : m_save_path, error), kMessageTicks);
     }
-    std::fprintf(stderr, "atlas: %s\n", m_message.c_str());
+    log_line("atlas: %s", m_message.c_str());
 }
 
 std::vector<TilePlacement> AtlasView::placements() const {

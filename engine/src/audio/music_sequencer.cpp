@@ -1,8 +1,7 @@
 #include "audio/music_sequencer.h"
 
-#include <cstdio>
-
 #include "gamedata/flex.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -30,11 +29,11 @@ void MusicSequencer::set_music_flex(const Flex* music) {
     transitions.clear();
     if (!music) return;
     if (!parse_song_index(music->entry(kIndexEntry), song_index))
-        std::fprintf(stderr, "music: no song index in MUSIC.FLX\n");
+        log_line("music: no song index in MUSIC.FLX");
     auto trans = music->entry(kTransitionEntry);
     std::string error;
     if (!trans.empty() && !parse_xmidi(trans, transitions, &error))
-        std::fprintf(stderr, "music: trans.xmi: %s\n", error.c_str());
+        log_line("music: trans.xmi: %s", error.c_str());
 }
 
 void MusicSequencer::queue_music(std::int32_t track) {
@@ -84,7 +83,7 @@ const XmidiSequence* MusicSequencer::track_sequence(std::int32_t track) {
             auto bytes = archive->entry(static_cast<std::uint32_t>(track));
             std::string error;
             if (!bytes.empty() && !parse_xmidi(bytes, list, &error)) {
-                std::fprintf(stderr, "music: track %d: %s\n", track, error.c_str());
+                log_line("music: track %d: %s", track, error.c_str());
                 list.clear();
             }
         }

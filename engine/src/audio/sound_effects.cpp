@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <cstdio>
 
 #include "audio/audio_mixer.h"
 #include "audio/sonarc.h"
 #include "audio/sound_player.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "world/story_hooks.h"
 #include "world/world_features.h"
 #include "world/world_objects.h"
@@ -58,7 +58,7 @@ std::shared_ptr<const Sample> SoundPlayer::sample_for(std::int32_t sound) {
     if (cached) return cached;
     auto decoded = std::make_shared<Sample>();
     if (!decode_sonarc(entry.data(), entry.size(), *decoded)) {
-        std::fprintf(stderr, "sound %d: bad Sonarc data\n", sound);
+        log_line("sound %d: bad Sonarc data", sound);
         return nullptr;
     }
     cached = std::move(decoded);

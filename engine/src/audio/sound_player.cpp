@@ -1,9 +1,9 @@
 #include "audio/sound_player.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "audio/audio_mixer.h"
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/feature_of.h"
@@ -56,7 +56,7 @@ void SoundPlayer::set_map_music(std::int32_t track) {
 
 void SoundPlayer::stop_music() {
     // The music's turns at deaths and the end of a game show in the log of a headless run.
-    std::fprintf(stderr, "music: stop\n");
+    log_line("music: stop");
     current_music = 0;
     music_fading = false;
     if (m_mixer) m_mixer->play_music(0);
@@ -72,7 +72,7 @@ void SoundPlayer::play_override_music(std::int32_t track) {
 }
 
 void SoundPlayer::play_foe_death_music() {
-    std::fprintf(stderr, "music: track %d, then %d\n", kFoeDeathTrack, kCombatTrack);
+    log_line("music: track %d, then %d", kFoeDeathTrack, kCombatTrack);
     override_on = true;
     current_music = kFoeDeathTrack;
     if (m_mixer) m_mixer->play_music(kFoeDeathTrack);
@@ -88,7 +88,7 @@ void SoundPlayer::end_override_music() {
 }
 
 void SoundPlayer::play_avatar_death_music() {
-    std::fprintf(stderr, "music: track %d at once\n", kAvatarDeathTrack);
+    log_line("music: track %d at once", kAvatarDeathTrack);
     queued_music = 0;
     if (m_mixer) m_mixer->clear_music_queue();
     override_on = true;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/equipment.h"
 #include "world/world_features.h"
@@ -226,7 +226,7 @@ void train_stat(WorldObjects& objects, WorldProcesses& processes, WorldFeatures&
     practice = 0;
     if (features.sound)
         features.sound->play_sfx(rise_sound, rise_priority, 0, 0, rise_volume, SoundHooks::pitch_normal, 0);
-    std::fprintf(stderr, "avatar %s rises to %d\n", names[static_cast<std::size_t>(which)], stat(value));
+    log_line("avatar %s rises to %d", names[static_cast<std::size_t>(which)], stat(value));
 }
 
 }  // namespace vr

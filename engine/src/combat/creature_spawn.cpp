@@ -1,10 +1,10 @@
 // Creatures appearing at their places, and the feature's world step.
-#include <cstdio>
 #include <vector>
 
 #include "combat/combat_tables.h"
 #include "combat/creatures.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/world_features.h"
 #include "world/world_map.h"
@@ -60,8 +60,8 @@ std::uint16_t Creatures::spawn(std::int32_t kind_index, std::int32_t x, std::int
     states[id] = state;
     log_event("spawn " + kind->id + " " + std::to_string(id));
     const Actor* placed = actor(id);
-    std::fprintf(stderr, "creatures: %s (actor %u) at %d,%d,%d map %u\n", kind->id.c_str(), id, x, y, z,
-                 placed ? placed->mapnum : 0u);
+    log_line("creatures: %s (actor %u) at %d,%d,%d map %u", kind->id.c_str(), id, x, y, z,
+             placed ? placed->mapnum : 0u);
     return id;
 }
 

@@ -1,6 +1,5 @@
 // Death: the body, its loot and pieces, the Avatar's epitaph, and the countdown to rising again.
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "combat/hits.h"
 #include "combat/loot.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "processes/actor_anim_process.h"
 #include "processes/death_processes.h"
 #include "world/actor.h"
@@ -86,7 +86,7 @@ void burst(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes
 void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
     Actor* actor = actor_of(objects, id);
     if (!actor || (actor->actor_flags & actor_flag::dead)) return;
-    std::fprintf(stderr, "actor %u (%s, shape %u) dies\n", id, actor->name.c_str(), actor->shape);
+    log_line("actor %u (%s, shape %u) dies", id, actor->name.c_str(), actor->shape);
     MessageFeed::narrate_death(objects, features, save, id);
     actor = actor_of(objects, id);
     if (!actor) return;

@@ -1,12 +1,12 @@
 #include "combat/grant_peace.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "combat/combat_tables.h"
+#include "gamedata/log_line.h"
 #include "gamedata/screen_looks.h"
 #include "processes/sprite_start.h"
 #include "world/actor.h"
@@ -193,7 +193,7 @@ bool GrantPeaceProcess::lay_undead_to_rest(std::uint16_t target_id) {
 
 std::uint16_t start_grant_peace(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes,
                                 WorldFeatures& features, WorldScreen& screen) {
-    std::fprintf(stderr, "grant peace: cast\n");
+    log_line("grant peace: cast");
     std::unique_ptr<Process> spell =
         std::make_unique<GrantPeaceProcess>(objects, motion, processes, features, screen);
     return processes.kernel.add_process(spell);

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "combat/combat_rules.h"
+#include "gamedata/log_line.h"
 #include "processes/actor_anim_process.h"
 #include "processes/sprite_process.h"
 #include "world/actor.h"
@@ -155,8 +155,8 @@ void CombatHits::hit_actor(std::uint16_t target, std::uint16_t attacker, std::in
     const bool kills = dealt >= 1 && dealt >= hit_points && !(victim->actor_flags & unkillable_flags);
     MessageFeed::narrate_hit(objects, features, save, target, attacker, damage, dealt, blocking, kills,
                              dodged);
-    std::fprintf(stderr, "hit: %u -> %u dir %d type %04X: %d damage (hp %u)\n", attacker, target, direction,
-                 type, dealt, hit_points);
+    log_line("hit: %u -> %u dir %d type %04X: %d damage (hp %u)", attacker, target, direction,
+             type, dealt, hit_points);
 
     if (target == avatar_id && attacker != 0 && dealt >= blood_least_damage) {
         const std::int32_t first = direction < 3 ? 0 : 13;

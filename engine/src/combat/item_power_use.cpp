@@ -1,10 +1,9 @@
 // What item powers do in play: the use hook, the wrong target of a pick, the quake itself, the
 // cooldowns counted down each step, the texts that tell how long a power stays quiet, and the
 // world's hooks object, which hands each call to these functions.
-#include <cstdio>
-
 #include "combat/item_powers.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "processes/world_processes.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
@@ -147,7 +146,7 @@ bool trigger(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& fe
     features.messages.attack_label.clear();
     if (Item* a = objects.objects.find(avatar_id); Actor* still = a ? a->as_actor() : nullptr)
         still->last_anim = last_anim;
-    std::fprintf(stderr, "item power %s: %zu foes hit within %d\n", power.id.c_str(), foes.size(), power.radius);
+    log_line("item power %s: %zu foes hit within %d", power.id.c_str(), foes.size(), power.radius);
     return true;
 }
 
@@ -162,7 +161,7 @@ void tick(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& featu
     if (processes.kernel.pause_count > 0) return;
     for (auto it = features.item_power_cooldowns.begin(); it != features.item_power_cooldowns.end();) {
         if (--it->second == 0) {
-            std::fprintf(stderr, "item power %s: ready again\n", it->first.c_str());
+            log_line("item power %s: ready again", it->first.c_str());
             it = features.item_power_cooldowns.erase(it);
         } else {
             ++it;

@@ -3,8 +3,8 @@
 #include "combat/spells.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/feature_of.h"
 #include "world/message_feed.h"
@@ -84,7 +84,7 @@ void Spells::reset() {
 void Spells::learn(std::int32_t key) {
     const SpellRecord* spell = spell_by_key(key);
     if (!spell || !book.insert(key).second) return;
-    std::fprintf(stderr, "spellbook: %s entered in the book\n", spell->name.c_str());
+    log_line("spellbook: %s entered in the book", spell->name.c_str());
     features.messages.push(feed_channel::messages, feed_kind::notice,
                            "You learn " + spell->name + ".", avatar_id);
 }

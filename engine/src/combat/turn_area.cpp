@@ -3,12 +3,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <queue>
 #include <vector>
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "processes/anim_tracker.h"
 #include "world/actor.h"
 #include "world/frozen_scans.h"
@@ -231,7 +231,7 @@ void TurnCombat::build_area(std::uint16_t id) {
     }
     last_area_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_time).count();
     if (area_spots.size() > 1)
-        std::fprintf(stderr, "turn: reachable area %zu spots in %.1f ms\n", area_spots.size(), last_area_ms);
+        log_line("turn: reachable area %zu spots in %.1f ms", area_spots.size(), last_area_ms);
 }
 
 std::vector<std::int32_t> TurnCombat::route_to_spot(std::int32_t index) const {
@@ -289,8 +289,8 @@ void TurnCombat::walk_route() {
             processes.start_actor_anim(id, step.action, step.direction, step.steps);
             return;
         }
-        std::fprintf(stderr, "turn: route step failed (action %u dir %d steps %d at %d,%d)\n",
-                     static_cast<unsigned>(step.action), step.direction, step.steps, a->x, a->y);
+        log_line("turn: route step failed (action %u dir %d steps %d at %d,%d)",
+                 static_cast<unsigned>(step.action), step.direction, step.steps, a->x, a->y);
         route.clear();
     }
     moved = true;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "usecode/process.h"
 #include "world/actor.h"
@@ -171,7 +171,7 @@ void TurnCombat::log(std::initializer_list<std::string_view> pieces, bool to_fee
     status.clear();
     for (std::string_view piece : pieces) status.append(piece);
     if (to_feed) features.messages.push(1, 10, status, 0);
-    std::fprintf(stderr, "turn: %s\n", status.c_str());
+    log_line("turn: %s", status.c_str());
 }
 
 std::string TurnCombat::display_name(std::uint16_t id) const {
@@ -423,7 +423,7 @@ void TurnCombat::realtime_check() {
     if (!due) return;
     foe_seen = false;
     no_foe_ticks = 0;
-    std::fprintf(stderr, "turn: real time, no foe left: combat mode ends\n");
+    log_line("turn: real time, no foe left: combat mode ends");
     leave_combat_mode();
 }
 

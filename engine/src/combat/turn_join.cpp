@@ -2,10 +2,10 @@
 // the foes and on the side they come from.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "processes/pathfinder.h"
 #include "processes/sprite_start.h"
 #include "usecode/kernel.h"
@@ -168,7 +168,7 @@ std::int32_t TurnCombat::bring_companions(const std::vector<std::uint16_t>& foes
         const std::optional<EdgeSpot> spot =
             find_edge_spot(id, *avatar, edge_candidates(radii, away_x, away_y, tx, ty), foes, placed);
         if (!spot) {
-            std::fprintf(stderr, "turn: no spot at the edge for %s\n", display_name(id).c_str());
+            log_line("turn: no spot at the edge for %s", display_name(id).c_str());
             continue;
         }
         processes.kernel.kill_processes(id, Kernel::any_type);

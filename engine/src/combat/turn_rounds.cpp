@@ -1,10 +1,10 @@
 // Rounds ordered by initiative and each combatant's turn through its states.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/gump_list.h"
@@ -266,7 +266,7 @@ void TurnCombat::missed_turn() {
     flash = display_name(a) + (find_combatant(a) && on_avatar_side(a) ? " missed a turn" : " missed its turn");
     flash_ticks = flash_steps;
     features.messages.push(1, 10, flash, 0);
-    std::fprintf(stderr, "turn: %s\n", flash.c_str());
+    log_line("turn: %s", flash.c_str());
     if (pending_hit_target != 0) {
         const std::uint16_t target = pending_hit_target;
         pending_hit_target = 0;

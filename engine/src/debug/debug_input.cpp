@@ -1,8 +1,7 @@
 // The debug input filter: the death menu's controller shortcut, the open debug menu, the click modes
 // and the hotkeys.
-#include <cstdio>
-
 #include "debug/debug_tools.h"
+#include "gamedata/log_line.h"
 #include "gumps/menu_gump.h"
 #include "saves/save_slots.h"
 #include "world/actor.h"
@@ -42,7 +41,7 @@ bool DebugTools::handle(const InputEvent& e) {
         const std::int32_t slot = game.host_save_slots().latest_autosave();
         if (menu && menu->start_menu && a && (a->actor_flags & actor_flag::dead) && slot > 0) {
             screen.menu_request = {kMenuRequestLoad, slot, {}};
-            std::fprintf(stderr, "death menu: load last autosave (slot %d)\n", slot);
+            log_line("death menu: load last autosave (slot %d)", slot);
             return true;
         }
     }

@@ -3,12 +3,12 @@
 #include "gamedata/text_box.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "debug/debug_tools.h"
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/surface8.h"
 #include "gumps/menu_gump.h"
 #include "platform/input_event.h"
@@ -415,7 +415,7 @@ DebugMenuGump* DebugTools::find_menu() const {
 void DebugTools::open_menu() {
     if (find_menu() || !enabled()) return;
     screen.gumps.add(std::make_unique<DebugMenuGump>(objects, screen, root_page()));
-    std::fprintf(stderr, "debug menu opened\n");
+    log_line("debug menu opened");
 }
 
 void DebugTools::close_menu() {

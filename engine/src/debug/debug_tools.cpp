@@ -1,8 +1,7 @@
 #include "debug/debug_tools.h"
 
-#include <cstdio>
-
 #include "gamedata/font.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "saves/story_pack.h"
 #include "world/actor.h"
@@ -87,7 +86,7 @@ void DebugTools::set_autosave(bool on) {
 void DebugTools::status(const std::string& text, std::int32_t frames) {
     status_text = text;
     status_frames = frames;
-    std::fprintf(stderr, "debug: %s\n", text.c_str());
+    log_line("debug: %s", text.c_str());
 }
 
 std::int32_t DebugTools::world_steps() {

@@ -7,6 +7,7 @@
 
 #include "atlas/atlas_view.h"
 #include "debug/debug_tools.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "party/party.h"
 #include "saves/save_slots.h"
@@ -130,7 +131,7 @@ void DebugTools::tick() {
 
     if (autosave_pending) {
         if (++autosave_wait % kWaitLogFrames == 0)
-            std::fprintf(stderr, "autosave: waiting (%s)\n", save_blocked_reason().c_str());
+            log_line("autosave: waiting (%s)", save_blocked_reason().c_str());
         const Actor* a = avatar();
         const bool hard = actor_dead(a) || save.game_over;
         const std::string reason = save_blocked_reason();
@@ -156,8 +157,8 @@ void DebugTools::check_steps() {
         for (std::size_t i = 0; i < done.size(); ++i) {
             if (!done[i] || step_done[i]) continue;
             const CritStep& step = crit_path.steps[i];
-            std::fprintf(stderr, "critpath: step %s \"%s\" completed%s\n", step.id.c_str(), step.title.c_str(),
-                         step.milestone ? " (milestone)" : "");
+            log_line("critpath: step %s \"%s\" completed%s", step.id.c_str(), step.title.c_str(),
+                     step.milestone ? " (milestone)" : "");
             if (!milestones || step.milestone) chosen = static_cast<std::int32_t>(i);
         }
         if (chosen >= 0 && !no_autosave && Settings::instance().get_bool("autosave", true)) {
@@ -208,8 +209,8 @@ bool DebugTools::autosave(const std::string& name) {
     settings.set_int("autosave_last", slot);
     settings.save();
     autosaved_frames = kAutosavedFrames;
-    std::fprintf(stderr, "autosave: slot %d \"%s\" (%.1f ms)\n", slot, description.c_str(),
-                 std::chrono::duration<double, std::milli>(t1 - t0).count());
+    log_line("autosave: slot %d \"%s\" (%.1f ms)", slot, description.c_str(),
+             std::chrono::duration<double, std::milli>(t1 - t0).count());
     return true;
 }
 
@@ -237,11 +238,11 @@ bool DebugTools::load_crit_path(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::string error;
         if (!crit_path.load_file(path, error)) {
-            std::fprintf(stderr, "critpath: %s\n", error.c_str());
+            log_line("critpath: %s", error.c_str());
             all = false;
         }
     }
-    std::fprintf(stderr, "critpath: %zu steps, %zu map links\n", crit_path.steps.size(), crit_path.links.size());
+    log_line("critpath: %zu steps, %zu map links", crit_path.steps.size(), crit_path.links.size());
     restart_watch();
     return all;
 }

@@ -5,6 +5,7 @@
 
 #include "debug/debug_tools.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "growth/leveling.h"
 #include "growth/virtues.h"
 #include "party/party.h"
@@ -185,7 +186,7 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
             // that cannot be worn goes into the backpack.
             const std::uint16_t id = make_item(objects, e);
             if (!id || objects.equip_item(avatar_id, id)) continue;
-            std::fprintf(stderr, "story jump: could not equip shape %d\n", e.shape);
+            log_line("story jump: could not equip shape %d", e.shape);
             if (backpack) into_backpack(objects, id, backpack);
         }
         if (backpack)
@@ -252,9 +253,9 @@ void DebugTools::apply_chapter(const StoryChapter& chapter, const std::array<std
     }
 
     const Actor* a = avatar();
-    std::fprintf(stderr, "story jump: %s (%s), level %d, STR %d DEX %d INT %d\n", chapter.id.c_str(),
-                 checkpoint ? chapter.checkpoint.c_str() : "a new game", leveling ? leveling->level_of(avatar_id) : 1,
-                 a ? a->strength : 0, a ? a->dexterity : 0, a ? a->intelligence : 0);
+    log_line("story jump: %s (%s), level %d, STR %d DEX %d INT %d", chapter.id.c_str(),
+             checkpoint ? chapter.checkpoint.c_str() : "a new game", leveling ? leveling->level_of(avatar_id) : 1,
+             a ? a->strength : 0, a ? a->dexterity : 0, a ? a->intelligence : 0);
 }
 
 }  // namespace vr

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "debug/debug_tools.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -119,7 +120,7 @@ bool DebugTools::load_story_jump(const std::string& path) {
     if (doc.is_object())
         if (const auto it = doc.find("chapters"); it != doc.end() && it->is_array()) list = &*it;
     if (!list) {
-        std::fprintf(stderr, "story jump: %s is not valid\n", path.c_str());
+        log_line("story jump: %s is not valid", path.c_str());
         return false;
     }
     const std::size_t slash = path.rfind('/');
@@ -129,10 +130,10 @@ bool DebugTools::load_story_jump(const std::string& path) {
     if (stays_in_folder(pack))
         pack_path = folder + "/" + pack;
     else
-        std::fprintf(stderr, "story jump: the pack %s lies outside %s; no checkpoints\n", pack.c_str(), folder.c_str());
+        log_line("story jump: the pack %s lies outside %s; no checkpoints", pack.c_str(), folder.c_str());
     for (const json& c : *list)
         if (c.is_object()) chapters.push_back(read_chapter(c));
-    std::fprintf(stderr, "story jump: %zu chapters (%s)\n", chapters.size(), pack_path.c_str());
+    log_line("story jump: %zu chapters (%s)", chapters.size(), pack_path.c_str());
     return true;
 }
 

@@ -1,10 +1,9 @@
 // The editor's export and import of its bundle file: a transfer file in the user's home folder, not a
 // second storage, so an import only changes the document and the next save stores it.
-#include <cstdio>
-
 #include "editor/edit_mode.h"
 #include "editor/editor_bundle.h"
 #include "editor/file_storage.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 
 namespace vr {
@@ -22,7 +21,7 @@ void EditMode::export_bundle() {
     // Through a temporary file, so that a full disk leaves the bundle written last as it was.
     if (std::string error; !write_file_atomic(path, text, &error)) {
         const std::string line = could_not_save(path, error);
-        std::fprintf(stderr, "editor: download: %s\n", line.c_str());
+        log_line("editor: download: %s", line.c_str());
         show_status(line, kLoadFailedTicks);
         return;
     }

@@ -14,6 +14,7 @@
 #include "editor/dresser/tilekit_file.h"
 #include "editor/edit_mode.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/rgb_canvas.h"
 #include "gamedata/world_view.h"
 #include "world/current_map.h"
@@ -148,13 +149,13 @@ bool EditMode::ensure_tilekit() {
     std::string error;
     if (load_tilekit(tilekit_path, *kit, error)) {
         shared.kit = std::move(kit);
-        std::fprintf(stderr, "editor: tile kit %s\n", tilekit_path.c_str());
+        log_line("editor: tile kit %s", tilekit_path.c_str());
         for (const std::string& warning : shared.kit->warnings)
-            std::fprintf(stderr, "editor: %s\n", warning.c_str());
+            log_line("editor: %s", warning.c_str());
         return true;
     }
     shared.failure = error.empty() ? "no tile kit" : error;
-    std::fprintf(stderr, "editor: no tile kit (%s): Dress is off\n", shared.failure.c_str());
+    log_line("editor: no tile kit (%s): Dress is off", shared.failure.c_str());
     return false;
 }
 
@@ -198,7 +199,7 @@ void EditMode::dress_selected() {
     for (const std::string& warning : shared_tile_kit().kit->warnings)
         preview->report.push_back(report_line("warning: %s", warning.c_str()));
     for (const std::string& line : preview->report)
-        std::fprintf(stderr, "editor: dress %s: %s\n", area.id.c_str(), line.c_str());
+        log_line("editor: dress %s: %s", area.id.c_str(), line.c_str());
 
     CurrentMap map(data);
     map.clear(kPreviewMap);

@@ -1,10 +1,9 @@
 // Moving the editor's documents between the storage and the editor: loading everything, saving what
 // changed with the revision it was based on, the unsaved-changes test and the question on leaving.
-#include <cstdio>
-
 #include "atlas/atlas_derivation.h"
 #include "editor/area_file.h"
 #include "editor/edit_mode.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -33,7 +32,7 @@ void EditMode::load_stored_areas(EditorStorage& from) {
             Area area;
             std::string error;
             if (!read_area(area, r.text, error)) {
-                std::fprintf(stderr, "editor: area %s: %s\n", entry.id.c_str(), error.c_str());
+                log_line("editor: area %s: %s", entry.id.c_str(), error.c_str());
                 return;
             }
             area.id = entry.id;
@@ -64,7 +63,7 @@ bool EditMode::load_all() {
                 layout_revision = r.revision;
                 layout_loaded = true;
             } else {
-                std::fprintf(stderr, "editor: layout: %s\n", error.c_str());
+                log_line("editor: layout: %s", error.c_str());
                 unreadable_layout = r.text;
                 load_error = error;
             }
@@ -104,9 +103,9 @@ bool EditMode::load_all() {
     refresh_tiles();
     loaded = true;
     ++saved_generation;
-    std::fprintf(stderr, "editor: %zu areas, %zu map groups, layout %s (storage %s)\n", doc.areas.size(),
-                 doc.file.layout.groups.size(), layout_loaded ? "loaded" : "from the atlas",
-                 storage ? storage->name().c_str() : "none");
+    log_line("editor: %zu areas, %zu map groups, layout %s (storage %s)", doc.areas.size(),
+             doc.file.layout.groups.size(), layout_loaded ? "loaded" : "from the atlas",
+             storage ? storage->name().c_str() : "none");
     return true;
 }
 
@@ -199,8 +198,8 @@ void EditMode::save(bool force) {
         show_status("Nothing to save");
     }
     ++saved_generation;
-    std::fprintf(stderr, "editor: save: %d written, %d conflicts, %d errors %s\n", written, conflicts, errors,
-                 error_text.c_str());
+    log_line("editor: save: %d written, %d conflicts, %d errors %s", written, conflicts, errors,
+             error_text.c_str());
     storage->after_save(!autosaving, forced);
 }
 

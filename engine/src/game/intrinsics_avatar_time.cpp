@@ -1,12 +1,12 @@
 // The Avatar's own state, the camera, the quake shake, egg teleports, the placement test, the game
 // clock and random numbers. None takes an item argument: arguments start at offset 0.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "game/intrinsics.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
+#include "gamedata/log_line.h"
 #include "gamedata/usecode_file.h"
 #include "processes/game_processes.h"
 #include "processes/world_processes.h"
@@ -48,8 +48,8 @@ std::uint16_t set_stasis(World& world, IntrinsicArgs& args) {
     const std::uint16_t code_class = caller ? caller->code_class : 0;
     if (world.trace_events && on != world.avatar_stasis) {
         const std::string class_name = world.usecode.file ? world.usecode.file->class_name(code_class) : "";
-        std::fprintf(stderr, "stasis %s by class %04X (%s) at %04X\n", on ? "on" : "off", code_class,
-                     class_name.c_str(), caller ? caller->ip : 0);
+        log_line("stasis %s by class %04X (%s) at %04X", on ? "on" : "off", code_class,
+                 class_name.c_str(), caller ? caller->ip : 0);
     }
     if (on && !world.avatar_stasis) {
         world.stasis_pid = caller ? caller->pid : 0;

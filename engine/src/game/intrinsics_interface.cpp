@@ -1,12 +1,12 @@
 // Intrinsics that reach the player and other scripts: target picks, barks, answer menus, sliders,
 // container and reading windows, usecode events, and the eggs' fields and monster hatching.
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "combat/item_powers.h"
 #include "game/intrinsics.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gumps/windows.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
@@ -66,14 +66,14 @@ std::uint16_t hatch_monster(World& world, Item& egg) {
     if (!made || !made->as_actor()) return 0;
     made->flags |= hatched_monster_flags;
     if (!world.shape_fits_at(shape, x, y, z, 0).free) {
-        std::fprintf(stderr, "monster egg %u: shape %u cannot exist at %d,%d,%d\n", egg_id, shape, x, y, z);
+        log_line("monster egg %u: shape %u cannot exist at %d,%d,%d", egg_id, shape, x, y, z);
         world.destroy_item(id);
         return 0;
     }
     world.move_item(id, x, y, z, true);
     const std::int32_t activity = map_byte & 7;
-    std::fprintf(stderr, "monster egg %u hatched %u (shape %u, activity %d) at %d,%d,%d\n", egg_id, id, shape,
-                 activity, x, y, z);
+    log_line("monster egg %u hatched %u (shape %u, activity %d) at %d,%d,%d", egg_id, id, shape,
+             activity, x, y, z);
     world.set_activity(id, activity);
     return id;
 }

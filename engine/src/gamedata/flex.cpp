@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <utility>
+
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -170,8 +171,8 @@ bool Flex::load_entry(std::uint32_t n) const {
         const Entry& e = m_entries[n];
         loaded = read_at(m_fd, e.offset, m_file.data.get() + e.offset, e.size) ? Loaded::yes : Loaded::failed;
         if (loaded == Loaded::failed)
-            std::fprintf(stderr, "game data: entry %u of %s could not be read; it reads as empty\n", n,
-                         m_path.c_str());
+            log_line("game data: entry %u of %s could not be read; it reads as empty", n,
+                     m_path.c_str());
     }
     return loaded == Loaded::yes;
 }
@@ -189,7 +190,7 @@ std::span<const std::uint8_t> Flex::bytes() const {
     // The bytes between and around the entries too: the whole file, once.
     m_whole_read = read_at(m_fd, 0, m_file.data.get(), m_file.size);
     if (!m_whole_read) {
-        std::fprintf(stderr, "game data: %s could not be read again; it reads as empty\n", m_path.c_str());
+        log_line("game data: %s could not be read again; it reads as empty", m_path.c_str());
         return {};
     }
     std::fill(m_loaded.begin(), m_loaded.end(), Loaded::yes);

@@ -1,12 +1,12 @@
 #include "gamedata/game_copy.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "gamedata/checksums.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -72,7 +72,7 @@ void log_identification(const CopySource& source, const std::string& findings) {
         if (source.gamedat_differs) line += " (GAMEDAT/ holds a game played in the DOS original, left alone)";
     }
     if (!findings.empty()) line += "; " + findings;
-    std::fprintf(stderr, "%s\n", line.c_str());
+    log_line("%s", line.c_str());
 }
 
 // Stand-in tables describe no copy: comparing with them would call every class and map changed and
@@ -209,8 +209,8 @@ void GameCopy::switch_off(std::string_view name, std::string_view reason) {
         if (done == name) return;
     }
     list.emplace_back(name);
-    std::fprintf(stderr, "switched off: %.*s (%.*s)\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(reason.size()), reason.data());
+    log_line("switched off: %.*s (%.*s)", static_cast<int>(name.size()), name.data(),
+             static_cast<int>(reason.size()), reason.data());
 }
 
 const std::vector<std::string>& GameCopy::switched_off_list() {

@@ -1,7 +1,8 @@
 #include "gamedata/game_data.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -202,7 +203,7 @@ void GameData::load_optional() {
     std::string line = "optional files not found or unusable:";
     for (std::size_t i = 0; i < m_unusable_optional.size(); ++i)
         line += (i == 0 ? " " : ", ") + m_unusable_optional[i];
-    std::fprintf(stderr, "%s\n", line.c_str());
+    log_line("%s", line.c_str());
     m_unusable_optional.clear();
 }
 

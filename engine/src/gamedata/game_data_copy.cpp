@@ -1,11 +1,10 @@
 // Identifying the user's copy once the data is loaded, and what the game data itself switches off
 // when its files are not those of the known copy.
-#include <cstdio>
-
 #include "gamedata/checksums.h"
 #include "gamedata/digest_cache.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -52,7 +51,7 @@ void GameData::measure_identity() {
         digests += path + " " + digest + "\n";
     }
     identity = sha1_hex({reinterpret_cast<const std::uint8_t*>(digests.data()), digests.size()});
-    if (std::string error; !cache.save(error)) std::fprintf(stderr, "game data: file digests not kept: %s\n", error.c_str());
+    if (std::string error; !cache.save(error)) log_line("game data: file digests not kept: %s", error.c_str());
 }
 
 }  // namespace vr

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "gamedata/file_write.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 
 namespace vr {
@@ -115,7 +116,7 @@ bool Settings::save() const {
     const std::string line = could_not_save(path, error);
     if (m_last_failure == line + '\n' + text) return false;
     m_last_failure = line + '\n' + text;
-    std::fprintf(stderr, "settings: %s\n", line.c_str());
+    log_line("settings: %s", line.c_str());
     if (on_save_failure) on_save_failure(line);
     return false;
 }

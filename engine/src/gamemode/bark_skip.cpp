@@ -1,8 +1,8 @@
 // Skipping barks: Enter, Space in a scene, a click on a bark or the pad's A cut a text short once it
 // has been read a moment, and the key held in a scene fast-forwards it.
-#include <cstdio>
 #include <iterator>
 
+#include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
 #include "world/world.h"
 
@@ -68,7 +68,7 @@ bool GameMode::skip_barks(bool all) {
         ++cut;
     }
     barks_skipped += cut;
-    if (cut > 0) std::fprintf(stderr, "bark: %d skipped\n", cut);
+    if (cut > 0) log_line("bark: %d skipped", cut);
     return true;
 }
 

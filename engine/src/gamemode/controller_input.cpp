@@ -1,9 +1,9 @@
 // Game controllers: their events by context (windows, the atlas, the help, answers, plain play).
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "atlas/atlas_view.h"
+#include "gamedata/log_line.h"
 #include "gamemode/controller_rules.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pad_bindings.h"
@@ -131,7 +131,7 @@ void GameMode::controller_event(const InputEvent& e) {
         // The first press only wakes the controller, so that a bump while it connects does nothing.
         if (e.type == kInputControllerButtonDown) {
             waiting_controllers.erase(e.instance);
-            std::fprintf(stderr, "controller %d: first button press, now active\n", e.instance);
+            log_line("controller %d: first button press, now active", e.instance);
         }
         return;
     }

@@ -2,9 +2,9 @@
 // like piles or onto the ground.
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/obsidian_offer.h"
 #include "gamemode/stacking.h"
@@ -254,8 +254,8 @@ void GameMode::end_drag() {
     cancel_drag();
     const bool to_gump = done.drop_gump && world->gumps.is_open(done.drop_gump);
     const std::string where = to_gump ? std::string(done.drop_gump->kind()) + " " : std::string("world ");
-    std::fprintf(stderr, "drop %u: %s%s at %d,%d,%d (target %u)\n", done.item, where.c_str(),
-                 verdict_name(done.world_verdict), done.drop.x, done.drop.y, done.drop.z, done.target);
+    log_line("drop %u: %s%s at %d,%d,%d (target %u)", done.item, where.c_str(),
+             verdict_name(done.world_verdict), done.drop.x, done.drop.y, done.drop.z, done.target);
     if (!world->objects.find(done.item)) return;
     const std::int32_t verdict = to_gump ? done.gump_verdict : done.world_verdict;
     if (verdict == 0) {

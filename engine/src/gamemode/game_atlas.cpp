@@ -1,10 +1,10 @@
 // The world atlas over the running game: opened by M or Tab, centred on the Avatar, closed by M, Tab
 // or Esc. While it is open the world stands still and the input goes to the atlas.
 #include <algorithm>
-#include <cstdio>
 
 #include "atlas/atlas_view.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/key_bindings.h"
@@ -57,13 +57,13 @@ void GameMode::open_atlas() {
     s.key_up = s.key_down = s.key_left = s.key_right = s.key_jump = false;
     s.jump_held = false;
     atlas_open = true;
-    std::fprintf(stderr, "atlas opened from the game (map %u at %d,%d,%d)\n", map, at.x, at.y, at.z);
+    log_line("atlas opened from the game (map %u at %d,%d,%d)", map, at.x, at.y, at.z);
 }
 
 void GameMode::close_atlas() {
     if (!atlas_open) return;
     atlas_open = false;
-    std::fprintf(stderr, "atlas closed\n");
+    log_line("atlas closed");
 }
 
 void GameMode::atlas_event(const InputEvent& e) {

@@ -2,12 +2,12 @@
 #include "game/game_world.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "atlas/atlas_view.h"
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "gamedata/surface8.h"
 #include "gamedata/world_view.h"
@@ -154,7 +154,7 @@ void GameMode::game_over_tick() {
         return;
     }
     if (world->auto_ui) {
-        std::fprintf(stderr, "game over: restarting\n");
+        log_line("game over: restarting");
         cancel_drag();
         ++restarts;
         world->new_game();
@@ -164,7 +164,7 @@ void GameMode::game_over_tick() {
     for (const auto& gump : world->gumps.gumps)
         if (!gump->closed && gump_as<MenuGump>(gump.get())) return;
     // The menu comes back each time it is closed while the game is over; the log says so once.
-    if (!game_over_told) std::fprintf(stderr, "game over: the menu opens\n");
+    if (!game_over_told) log_line("game over: the menu opens");
     game_over_told = true;
     world->open_menu(0);
 }

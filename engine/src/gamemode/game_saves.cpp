@@ -1,6 +1,7 @@
 // Saving and loading games through the save slots.
 #include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamemode/game_mode.h"
@@ -36,15 +37,15 @@ std::int32_t GameMode::start(bool allow_menu) {
     if (on_start == kStartIntro) return 0;
     const std::int32_t slot = save_slots.latest_save();
     if (slot == 0) {
-        std::fprintf(stderr, "start: no saves, a new game\n");
+        log_line("start: no saves, a new game");
         return 0;
     }
     if (!load_slot(slot)) return 0;
     if (on_start == kStartContinue) {
-        std::fprintf(stderr, "start: continued slot %d\n", slot);
+        log_line("start: continued slot %d", slot);
         toast("Continued: " + save_slots.label(slot), 120);
     } else {
-        std::fprintf(stderr, "start: start menu over slot %d \"%s\"\n", slot, save_slots.label(slot).c_str());
+        log_line("start: start menu over slot %d \"%s\"", slot, save_slots.label(slot).c_str());
         MenuGump& menu = world->open_menu(0);
         menu.start_menu = true;
         menu.build(0);  // again, for the start menu's own entries and its default choice
@@ -77,7 +78,7 @@ void GameMode::serve_world_request() {
             if (world->may_act(nullptr))
                 save_slot(request.argument, request.text);
             else
-                std::fprintf(stderr, "save refused: not allowed now\n");
+                log_line("save refused: not allowed now");
             break;
         case World::menu_request_quit:
             quit_requested = true;
@@ -96,8 +97,8 @@ bool GameMode::save_slot(std::int32_t slot, const std::string& description) {
     SaveWriter out;
     // A game that cannot be written whole leaves the slot's old file alone.
     const bool ok = world->save_game(out, description) && save_slots.write_slot(slot, out.bytes());
-    std::fprintf(stderr, "save: slot %d \"%s\" (%zu bytes) %s\n", slot, description.c_str(), out.bytes().size(),
-                 ok ? "ok" : "FAILED");
+    log_line("save: slot %d \"%s\" (%zu bytes) %s", slot, description.c_str(), out.bytes().size(),
+             ok ? "ok" : "FAILED");
     if (!ok && !save_slots.last_error.empty()) toast(save_slots.last_error, kWriteFailureTicks);
     return ok;
 }
@@ -106,17 +107,17 @@ bool GameMode::load_slot(std::int32_t slot) {
     std::vector<std::uint8_t> bytes;
     SaveHeader header;
     if (!save_slots.read_slot(slot, bytes) || !parse_save_header(bytes, header)) {
-        std::fprintf(stderr, "load: slot %d is empty or not a savegame\n", slot);
+        log_line("load: slot %d is empty or not a savegame", slot);
         return false;
     }
     if (const std::string refused = save_slots.refusal(header); !refused.empty()) {
-        std::fprintf(stderr, "load: slot %d refused: %s\n", slot, refused.c_str());
+        log_line("load: slot %d refused: %s", slot, refused.c_str());
         toast("Slot " + std::to_string(slot) + " holds another game's save", kWriteFailureTicks);
         return false;
     }
     if (!load_bytes(bytes, "slot " + std::to_string(slot))) return false;
     save_slots.current_slot = slot;
-    std::fprintf(stderr, "load: slot %d \"%s\"\n", slot, header.description.c_str());
+    log_line("load: slot %d \"%s\"", slot, header.description.c_str());
     return true;
 }
 
@@ -126,7 +127,7 @@ bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::str
     const bool ok = world->load_game(in);
     if (!ok) {
         // The loader may have emptied the world before it failed; a new game leaves nothing half-made.
-        std::fprintf(stderr, "load: %s failed; starting a new game\n", label.c_str());
+        log_line("load: %s failed; starting a new game", label.c_str());
         world->new_game();
     }
     debug_tools.restart_watch();
@@ -142,8 +143,8 @@ bool GameMode::quick_save() {
     if (!avatar || !avatar->as_actor() || stasis || dead || !may_act) {
         world->refusal_cursor_time = World::refusal_cursor_steps;
         toast("Cannot quick-save now", 45);
-        std::fprintf(stderr, "quick-save refused (%s)\n",
-                     stasis ? "stasis" : may_act ? "no Avatar" : "saving not allowed");
+        log_line("quick-save refused (%s)",
+                 stasis ? "stasis" : may_act ? "no Avatar" : "saving not allowed");
         return false;
     }
     const auto t = static_cast<std::uint32_t>(world->game_time());

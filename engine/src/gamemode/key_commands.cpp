@@ -1,7 +1,7 @@
 // Input dispatch and the keyboard commands of the game.
 #include <algorithm>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/key_bindings.h"
 #include "gamemode/turn_combat_ui.h"
@@ -333,7 +333,7 @@ std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
                (shape == kBedrollShape ? "bedroll" : shape == kKeyringShape ? "keyring" : "recall item") + ".");
         return 0;
     }
-    std::fprintf(stderr, "hotkey: use item %u (shape %u)\n", id, shape);
+    log_line("hotkey: use item %u (shape %u)", id, shape);
     world->call_usecode_event(id, kUseEvent);
     return id;
 }
@@ -356,10 +356,10 @@ void GameMode::toggle_combat(bool animate) {
         avatar->actor_flags &= ~actor_flag::combat_held;
         world->clear_in_combat(1);
         action = 6;
-        std::fprintf(stderr, "combat: the Avatar leaves combat mode\n");
+        log_line("combat: the Avatar leaves combat mode");
     } else {
         world->set_in_combat(1);
-        std::fprintf(stderr, "combat: the Avatar enters combat mode\n");
+        log_line("combat: the Avatar enters combat mode");
     }
     avatar = world->objects.find(1) ? world->objects.find(1)->as_actor() : nullptr;
     if (animate && avatar && !(avatar->actor_flags & actor_flag::animating)) world->start_actor_anim(1, action, -1, 0);

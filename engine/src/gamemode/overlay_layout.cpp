@@ -74,10 +74,12 @@ OverlayPoint hover_text_origin(std::int32_t w, std::int32_t h, std::int32_t px, 
     return at;
 }
 
-OverlayPoint window_hover_origin(std::int32_t text_w, std::int32_t text_h, std::int32_t px, std::int32_t x,
-                                 std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t py) {
-    // The text's box reaches 3 pixels left and right of it, 2 above and below; it keeps a pixel
-    // clear of the window and of the screen's edges.
+OverlayPoint window_hover_origin(std::int32_t text_w, std::int32_t text_h, std::int32_t px,
+                                 std::int32_t /*x*/, std::int32_t y, std::int32_t /*w*/, std::int32_t h,
+                                 std::int32_t py) {
+    // Only the window's rows matter: across, the text centres on the pointer. The text's box reaches
+    // 3 pixels left and right of it, 2 above and below; it keeps a pixel clear of the window and of
+    // the screen's edges.
     const std::int32_t below = y + h + 3, above = y - text_h - 3;
     OverlayPoint at;
     if (below + text_h + 3 <= 200)

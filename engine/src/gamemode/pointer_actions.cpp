@@ -1,7 +1,7 @@
 // The mouse in the game: presses on windows and on the world, double clicks and single clicks.
-#include <cstdio>
 #include <cstdlib>
 
+#include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_bindings.h"
 #include "processes/pathfinder.h"
@@ -164,7 +164,7 @@ void GameMode::walk_to_pointer() {
     }
     if (plan.empty()) return;  // the Avatar stands there already
     if (world->pathfind_to(avatar_id, to.x, to.y, to.z, 0) == 0) return;
-    std::fprintf(stderr, "walk: the Avatar walks to %d,%d,%d\n", to.x, to.y, to.z);
+    log_line("walk: the Avatar walks to %d,%d,%d", to.x, to.y, to.z);
 }
 
 void GameMode::button_up(int index) {
@@ -252,7 +252,7 @@ void GameMode::answer_target_pick(int index) {
     ButtonPress& b = buttons[index];
     b.handled = true;
     if (index == 2) {
-        std::fprintf(stderr, "target: pick cancelled\n");
+        log_line("target: pick cancelled");
         end_notify_wait();
         return;
     }
@@ -264,7 +264,7 @@ void GameMode::answer_target_pick(int index) {
     Process* p = world->kernel.get_process(world->notify_pid);
     p->result = picked;
     p->terminate();
-    std::fprintf(stderr, "target: picked %u\n", picked);
+    log_line("target: picked %u", picked);
 }
 
 void GameMode::look_at(std::uint16_t id) {

@@ -2,9 +2,9 @@
 // the text beside it.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
@@ -67,7 +67,7 @@ OverlayPoint screen_point(const World& world, std::int32_t x, std::int32_t y, st
 void GameMode::toast(const std::string& text, std::int32_t frames) {
     toast_text = text;
     toast_frames = frames;
-    std::fprintf(stderr, "toast: %s\n", text.c_str());
+    log_line("toast: %s", text.c_str());
     if (text != last_toast) world->messages.push(kMessageChannel, kNoticeKind, text);
     last_toast = text;
 }

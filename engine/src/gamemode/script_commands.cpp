@@ -1,8 +1,8 @@
 // The commands of the input script: acts on the game that no key or button makes.
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
+#include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -28,8 +28,8 @@ bool strip(std::string_view& text, std::string_view prefix) {
 bool GameMode::warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map,
                            std::string_view who) {
     const auto refuse = [&](const char* why) {
-        std::fprintf(stderr, "%.*s %d,%d,%d,%d refused: %s\n", static_cast<int>(who.size()), who.data(), x, y,
-                     z, map, why);
+        log_line("%.*s %d,%d,%d,%d refused: %s", static_cast<int>(who.size()), who.data(), x, y,
+                 z, map, why);
         return false;
     };
     if (!World::in_bounds(x, y, z, map))
@@ -89,7 +89,7 @@ void GameMode::run_script_command(const std::string& text) {
         // The menu book on a page (0 the menu, 2 and 3 the diaries, 4 the options).
         if (n[0] >= 0 && n[0] <= 4) world->open_menu(n[0]);
     }
-    std::fprintf(stderr, "script: %s\n", text.c_str());
+    log_line("script: %s", text.c_str());
 }
 
 }  // namespace vr

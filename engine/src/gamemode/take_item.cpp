@@ -1,8 +1,8 @@
 // Taking items into the Avatar's backpack, and piling them onto a like pile there.
 #include <algorithm>
-#include <cstdio>
 
 #include "gamedata/fix_switches.h"
+#include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/stacking.h"
 #include "world/actor.h"
@@ -53,9 +53,8 @@ std::uint16_t GameMode::join_stack(std::uint16_t id) {
         if (!can_merge(item->shape, item->frame, stack->shape, stack->frame, family, fix_switches().bug_fixes))
             continue;
         const std::uint32_t total = (item->quality == 0 ? 1u : item->quality) + stack->quality;
-        std::fprintf(stderr,
-                     "v2.12 stacking: item %u (shape %u frame %u) joined stack %u in container %u (now %u)\n",
-                     id, item->shape, item->frame, other_id, container->objid, std::min(total, kMaxStack));
+        log_line("v2.12 stacking: item %u (shape %u frame %u) joined stack %u in container %u (now %u)",
+                 id, item->shape, item->frame, other_id, container->objid, std::min(total, kMaxStack));
         add_to_pile(id, other_id);
         return other_id;
     }

@@ -1,11 +1,11 @@
 // Walking the Avatar to an item out of reach, then using it or carrying out the drop asked for.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
 #include "processes/pathfind_process.h"
 #include "processes/pathfinder.h"
@@ -87,12 +87,12 @@ bool GameMode::walk_to_act(std::int32_t action, std::uint16_t target, const Drop
         walk_act.target = target;
         if (request) walk_act.request = *request;
         walk_act.walker = pid;
-        std::fprintf(stderr, "walk to act: walking to %u to %s\n", target,
-                     action == kActUse ? "use it" : "pick it up");
+        log_line("walk to act: walking to %u to %s", target,
+                 action == kActUse ? "use it" : "pick it up");
         return true;
     }
-    std::fprintf(stderr, "walk to act: %u out of reach and %s\n", target,
-                 reachable ? "no safe way" : "too far");
+    log_line("walk to act: %u out of reach and %s", target,
+             reachable ? "no safe way" : "too far");
     return false;
 }
 
@@ -104,7 +104,7 @@ bool GameMode::walker_alive() const {
 void GameMode::cancel_walk_to_act(const char* reason) {
     if (walk_act.action == kActNone) return;
     if (walker_alive()) world->kernel.kill_processes(avatar_id, process_type::pathfind);
-    std::fprintf(stderr, "walk to act: %u cancelled (%s)\n", walk_act.target, reason);
+    log_line("walk to act: %u cancelled (%s)", walk_act.target, reason);
     walk_act = PendingAct{};
 }
 
@@ -150,7 +150,7 @@ void GameMode::walk_to_act_tick() {
     if (world->can_reach(avatar_id, target, kReach)) {
         const PendingAct done = walk_act;
         walk_act = PendingAct{};
-        std::fprintf(stderr, "walk to act: arrived at %u after %d frames\n", target, done.steps);
+        log_line("walk to act: arrived at %u after %d frames", target, done.steps);
         if (done.action == kActUse) {
             world->use_item(target);
         } else if (!done.request.gump || world->gumps.is_open(done.request.gump)) {
@@ -165,7 +165,7 @@ void GameMode::walk_to_act_tick() {
             walk_act.walker = pid;
             return;
         }
-    std::fprintf(stderr, "walk to act: gave up on %u\n", target);
+    log_line("walk to act: gave up on %u", target);
     walk_act = PendingAct{};
     world->show_pointer_message("Couldn't get there");
 }

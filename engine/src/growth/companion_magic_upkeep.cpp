@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gamedata/log_line.h"
 #include "growth/companion_magic.h"
 #include "growth/leveling.h"
 #include "party/party.h"
@@ -85,7 +86,7 @@ void CompanionMagic::learn() {
     for (const auto& [key, spell] : avatar_spells) {
         if (learned.contains(key) || !learned_now(key)) continue;
         learned.insert(key);
-        std::fprintf(stderr, "companion magic: the Avatar knows %s\n", spell.name.c_str());
+        log_line("companion magic: the Avatar knows %s", spell.name.c_str());
     }
 }
 
@@ -181,7 +182,7 @@ void CompanionMagic::buy_reagents() {
             }
             text += ".";
             features.messages.push(feed_channel::messages, feed_kind::notice, text, m.actor);
-            std::fprintf(stderr, "companion magic: %s\n", text.c_str());
+            log_line("companion magic: %s", text.c_str());
             warned_low.erase(id);
             warned_out.erase(id);
             if (!barked) party->bark(member, "restock", true);

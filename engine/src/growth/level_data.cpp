@@ -1,6 +1,5 @@
 // Levelling's data files and the levels of monsters.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -8,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/log_line.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "story/crit_path.h"
@@ -137,17 +137,17 @@ bool Leveling::load_data(const std::string& folder, std::string& error) {
         } else {
             continue;
         }
-        std::fprintf(stderr, "leveling: %s\n", fault.c_str());
+        log_line("leveling: %s", fault.c_str());
         if (error.empty()) error = fault;
     }
     // The optional files of the features levelling owns; a missing one is passed over.
     std::string fault;
     if (read_text_file(folder + "/stat_growth.json", text) && !growth.parse_stat_growth(text, fault))
-        std::fprintf(stderr, "leveling: stat_growth.json: %s\n", fault.c_str());
+        log_line("leveling: stat_growth.json: %s", fault.c_str());
     if (read_text_file(folder + "/quest_stats.json", text) && !growth.parse_quest_stats(text, fault))
-        std::fprintf(stderr, "leveling: quest_stats.json: %s\n", fault.c_str());
+        log_line("leveling: quest_stats.json: %s", fault.c_str());
     if (read_text_file(folder + "/companion_magic.json", text) && !magic->load(text, fault))
-        std::fprintf(stderr, "leveling: companion_magic.json: %s\n", fault.c_str());
+        log_line("leveling: companion_magic.json: %s", fault.c_str());
     return error.empty();
 }
 
@@ -215,7 +215,7 @@ bool Leveling::load_story_steps() {
         const std::string path = (data_folder.empty() ? std::string("data") : data_folder) + "/critpath.json";
         std::string error;
         if (!story_path->load_file(path, error))
-            std::fprintf(stderr, "leveling: %s: %s\n", path.c_str(), error.c_str());
+            log_line("leveling: %s: %s", path.c_str(), error.c_str());
     }
     return story_path && !story_path->steps.empty();
 }

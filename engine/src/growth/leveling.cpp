@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "gamedata/game_copy.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "growth/level_prompt_gump.h"
 #include "growth/virtues.h"
@@ -154,8 +155,8 @@ void Leveling::start() {
     }
     // Without its files there is nothing to tell: start-up has named them among the missing ones.
     if (!data_folder.empty())
-        std::fprintf(stderr, "leveling: on (%zu monster shapes, %zu quest steps from %s)\n", monsters.size(),
-                     quest_xp.size(), data_folder.c_str());
+        log_line("leveling: on (%zu monster shapes, %zu quest steps from %s)", monsters.size(),
+                 quest_xp.size(), data_folder.c_str());
 }
 
 void Leveling::clear() {
@@ -261,7 +262,7 @@ void Leveling::level_up(std::uint16_t id) {
     std::string text = line;
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     features.messages.push(message_channel, message_kind, text, id);
-    std::fprintf(stderr, "leveling: %s\n", text.c_str());
+    log_line("leveling: %s", text.c_str());
 }
 
 bool Leveling::spend_point(std::int32_t stat) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "gamedata/game_copy.h"
+#include "gamedata/log_line.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "world/actor.h"
@@ -175,7 +176,7 @@ void Leveling::spot_traps() {
                                display_name(objects, features, world_save, avatar_id, false) +
                                    " spots a trap on a chest and disarms it.",
                                avatar_id);
-        std::fprintf(stderr, "leveling: trap in chest %u disarmed (DEX %d)\n", id, dex);
+        log_line("leveling: trap in chest %u disarmed (DEX %d)", id, dex);
     }
 }
 

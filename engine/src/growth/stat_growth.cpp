@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "growth/leveling.h"
 #include "story/crit_path.h"
 #include "world/actor.h"
@@ -98,7 +99,7 @@ const CritPath* StatGrowth::story_steps() {
             (leveling.data_folder.empty() ? std::string("data") : leveling.data_folder) + "/critpath.json";
         std::string error;
         if (!critpath->load_file(path, error))
-            std::fprintf(stderr, "stat growth: %s: %s\n", path.c_str(), error.c_str());
+            log_line("stat growth: %s: %s", path.c_str(), error.c_str());
     }
     return critpath && !critpath->steps.empty() ? critpath.get() : nullptr;
 }
@@ -176,7 +177,7 @@ void StatGrowth::announce_rise(std::uint16_t id, std::int32_t stat, std::int32_t
     features.messages.push(message_channel, message_kind, text, id);
     if (features.sound)
         features.sound->play_sfx(rise_sound, rise_priority, id, 0, rise_volume, SoundHooks::pitch_normal, 0);
-    std::fprintf(stderr, "stat growth: %s\n", text.c_str());
+    log_line("stat growth: %s", text.c_str());
 }
 
 }  // namespace vr

@@ -1,7 +1,6 @@
 // Tomes and elixirs: placed on their maps, read or drunk by the Avatar or a companion, and answered
 // in place of the game's own scripts when looked at or used.
-#include <cstdio>
-
+#include "gamedata/log_line.h"
 #include "growth/leveling.h"
 #include "growth/stat_growth.h"
 #include "party/party.h"
@@ -49,8 +48,8 @@ void StatGrowth::place_items() {
         item->mapnum = static_cast<std::uint8_t>(map_number);
         objects.move_item(id, record.x, record.y, record.z, false);
         placed.insert(record.id);
-        std::fprintf(stderr, "stat growth: %s placed on map %u at (%d, %d, %d)\n", record.id.c_str(),
-                     map_number, record.x, record.y, record.z);
+        log_line("stat growth: %s placed on map %u at (%d, %d, %d)", record.id.c_str(),
+                 map_number, record.x, record.y, record.z);
     }
 }
 

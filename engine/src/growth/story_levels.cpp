@@ -2,8 +2,8 @@
 // level, and the level steps and stat rebuilds of the debug tools.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "growth/level_prompt_gump.h"
 #include "growth/leveling.h"
 #include "party/party.h"
@@ -59,7 +59,7 @@ void Leveling::adopt_old_save() {
             if (done[i]) paid_steps.insert(story_path->steps[i].id);
     }
     growth.prime_quest_stats();
-    std::fprintf(stderr, "leveling: an older game: level %d from the story so far, stats kept\n", level);
+    log_line("leveling: an older game: level %d from the story so far, stats kept", level);
 }
 
 void Leveling::level_for_story(std::int32_t level, std::int32_t xp) {
@@ -74,8 +74,8 @@ void Leveling::level_for_story(std::int32_t level, std::int32_t xp) {
     growth.prime_quest_stats();
     records[avatar_id] = LevelRecord{1, 0, false};
     set_level(avatar_id, level, true, xp);
-    std::fprintf(stderr, "leveling: put at level %d (%d XP) for a point of the story; %zu steps paid\n", level,
-                 xp_of(avatar_id), paid_steps.size());
+    log_line("leveling: put at level %d (%d XP) for a point of the story; %zu steps paid", level,
+             xp_of(avatar_id), paid_steps.size());
 }
 
 bool Leveling::stats_for_level(std::uint16_t id, std::int32_t level, std::int32_t& str, std::int32_t& dex,

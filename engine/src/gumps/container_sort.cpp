@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/shape.h"
 #include "gamedata/world_ids.h"
 #include "gumps/container_gump.h"
@@ -118,8 +119,8 @@ SortResult sort_container(ContainerGump& window) {
     result.done = true;
     const char* crowd = "";
     if (result.layout == pack_layout::overlap) crowd = result.all_clickable ? " (all clickable)" : " (crowded)";
-    std::fprintf(stderr, "sort container %u: %d items, %d stacks merged away, layout %s%s\n", window.owner,
-                 result.items, result.merged, pack_layout_name(result.layout), crowd);
+    log_line("sort container %u: %d items, %d stacks merged away, layout %s%s", window.owner,
+             result.items, result.merged, pack_layout_name(result.layout), crowd);
     return result;
 }
 

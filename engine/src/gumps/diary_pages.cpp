@@ -1,9 +1,9 @@
 // The load and save diaries of the menu book: six save slots a spread, a cover of autosaves before
 // them in the load diary, and the labels typed in the save diary.
 #include <algorithm>
-#include <cstdio>
 
 #include "gamedata/font.h"
+#include "gamedata/log_line.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_layout.h"
@@ -131,7 +131,7 @@ void MenuGump::diary_spread(std::int32_t direction) {
     spread = next;
     const std::vector<std::int32_t> list = spread_slots(spread);
     selected_slot = list.empty() ? 0 : list[std::min(pos, list.size() - 1)];
-    std::fprintf(stderr, "diary: spread %d\n", spread);
+    log_line("diary: spread %d", spread);
 }
 
 std::int32_t MenuGump::diary_slot_at(std::int32_t lx, std::int32_t ly) const {

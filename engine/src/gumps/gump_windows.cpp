@@ -1,10 +1,10 @@
 #include "gumps/gump_windows.h"
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/world_ids.h"
@@ -77,7 +77,7 @@ void GumpWindows::open_container(std::uint16_t id, std::uint16_t gump_shape) {
 std::uint16_t GumpWindows::play_movie(bool intro, bool from_menu) {
     const Flex& archive = intro ? roles.objects.game_data.intro : roles.objects.game_data.endgame;
     if (archive.count() < 2) {
-        std::fprintf(stderr, "movie: the %s movie is not in this copy\n", intro ? "intro" : "ending");
+        log_line("movie: the %s movie is not in this copy", intro ? "intro" : "ending");
         return 0;
     }
     auto movie = std::make_unique<MovieGump>(roles, archive, intro && !from_menu,
@@ -85,7 +85,7 @@ std::uint16_t GumpWindows::play_movie(bool intro, bool from_menu) {
     if (!intro && !from_menu) movie->on_end = [this] { show_epilogue(); };
     movie->notify_pid = add_window_handle(roles.processes.kernel, 0, true);
     const std::uint16_t pid = movie->notify_pid;
-    std::fprintf(stderr, "movie: %s%s\n", intro ? "intro" : "endgame", from_menu ? " (from the menu)" : "");
+    log_line("movie: %s%s", intro ? "intro" : "endgame", from_menu ? " (from the menu)" : "");
     roles.screen.gumps.add(std::move(movie));
     return pid;
 }
@@ -103,7 +103,7 @@ void GumpWindows::show_epilogue() {
     }
     const std::optional<VirtueEnding> ending = virtues->pick_ending();
     const std::string name = ending ? (ending->title.empty() ? ending->id : ending->title) : "";
-    std::fprintf(stderr, "epilogue: %s (virtue total %d)\n", name.c_str(), virtues->total());
+    log_line("epilogue: %s (virtue total %d)", name.c_str(), virtues->total());
     auto credits = std::make_unique<CreditsGump>(roles, std::move(lines), epilogue_music_track);
     credits->on_closed = [this] { open_menu(0); };
     roles.screen.gumps.add(std::move(credits));

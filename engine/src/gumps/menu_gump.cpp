@@ -1,10 +1,10 @@
 #include "gumps/menu_gump.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "gamedata/font.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
@@ -272,16 +272,16 @@ void MenuGump::activate_code(std::int32_t code) {
     } else if (code == autosave_entry) {
         if (avatar_dead() && offered_autosave() != 0) screen.menu_request = {2, offered_autosave(), {}};
     } else if (code == continue_entry) {
-        std::fprintf(stderr, "menu: continue\n");
+        log_line("menu: continue");
         closed = true;
     } else if (code == new_game_entry) {
-        std::fprintf(stderr, "menu: new game\n");
+        log_line("menu: new game");
         screen.menu_request = {1, -1, {}};
     }
 }
 
 void MenuGump::activate_entry(std::int32_t n) {
-    std::fprintf(stderr, "menu: entry %d\n", n);
+    log_line("menu: entry %d", n);
     const Settings& store = Settings::instance();
     switch (n) {
         case 1:
@@ -294,7 +294,7 @@ void MenuGump::activate_entry(std::int32_t n) {
             if (screen.may_act(this))
                 build(MenuPage::save_diary);
             else
-                std::fprintf(stderr, "menu: saving is not allowed now\n");
+                log_line("menu: saving is not allowed now");
             break;
         case 4:
             build(MenuPage::options);

@@ -1,11 +1,11 @@
 #include "gumps/movie_gump.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "audio/sound_player.h"
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_layout.h"
 #include "world/world_features.h"
@@ -80,7 +80,7 @@ void MovieGump::tick() {
 
 void MovieGump::answer(std::int32_t a, std::int32_t key) {
     if (a == SkipPrompt::none) return;
-    if (key >= 0) std::fprintf(stderr, "movie: prompt answered %s (key %d)\n", a == SkipPrompt::yes ? "yes" : "no", key);
+    if (key >= 0) log_line("movie: prompt answered %s (key %d)", a == SkipPrompt::yes ? "yes" : "no", key);
     prompt.close(features);
     if (a == SkipPrompt::yes) {
         skipped = true;
@@ -93,7 +93,7 @@ bool MovieGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly
     if (prompt.showing) {
         prompt.button_down(objects, button, lx, ly);
     } else {
-        std::fprintf(stderr, "movie: skip asked (mouse button %d at %d,%d)\n", button, lx + x, ly + y);
+        log_line("movie: skip asked (mouse button %d at %d,%d)", button, lx + x, ly + y);
         prompt.open(features);
     }
     return true;
@@ -113,7 +113,7 @@ bool MovieGump::key_down(std::int32_t key, std::int32_t) {
     if (prompt.showing) {
         answer(prompt.key(key), key);
     } else if (SkipPrompt::is_skip_key(key)) {
-        std::fprintf(stderr, "movie: skip asked (key %d)\n", key);
+        log_line("movie: skip asked (key %d)", key);
         prompt.open(features);
     }
     return true;

@@ -1,10 +1,10 @@
 #include "gumps/movie_player.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "audio/sample.h"
 #include "gamedata/flex.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 namespace {
@@ -173,7 +173,7 @@ void MoviePlayer::run_event(const MovieEvent& e) {
             subtitle.clear();
             break;
         default:
-            std::fprintf(stderr, "movie: event code %u (param %u) ignored\n", e.code, e.parameter);
+            log_line("movie: event code %u (param %u) ignored", e.code, e.parameter);
             break;
     }
 }
@@ -207,7 +207,7 @@ bool MoviePlayer::advance() {
         } else if (type == frame_object) {
             if (!draw_frame_object(entry)) {
                 // A damaged movie stops here with one line rather than drawing more damage.
-                std::fprintf(stderr, "movie: bad frame object %u\n", next_object);
+                log_line("movie: bad frame object %u", next_object);
                 ended = true;
                 return false;
             }

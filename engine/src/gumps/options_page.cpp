@@ -246,7 +246,7 @@ OptionsLayout MenuGump::options_layout() {
             if (overlaps(y_at, y_at + height, c.y, c.y + c.h) && overlaps(area.x, area.x + area.w, c.x, c.x + c.w))
                 y_at = c.y + c.h;
         }
-        layout.lines.push_back({row, page_no, area.x, y_at, area.w, height, label, value, 0});
+        layout.lines.push_back({row, page_no, area.x, y_at, area.w, height, label, value, 0, {}, 0});
         y_at += height;
     };
     for (const std::string& section : sections) {
@@ -300,7 +300,7 @@ OptionsLayout MenuGump::options_layout() {
             if (top < lowest + 4) continue;
             for (std::size_t i = 0; i < help_lines.size(); ++i)
                 layout.lines.push_back({-2, p, a.x, top + line_h * static_cast<std::int32_t>(i), a.w, line_h,
-                                        help_lines[i], {}, 0});
+                                        help_lines[i], {}, 0, {}, 0});
             break;
         }
     }

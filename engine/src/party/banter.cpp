@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
+#include "gamedata/log_line.h"
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
@@ -168,7 +168,7 @@ void Banter::log_start(std::int32_t pair, const BanterExchange& exchange) {
     next_line = 0;
     last_speaker = 0;
     line_due = now();
-    std::fprintf(stderr, "banter: %s\n", exchange.id.c_str());
+    log_line("banter: %s", exchange.id.c_str());
 }
 
 void Banter::run_exchange() {

@@ -1,9 +1,8 @@
 // Reading the companions' banter: the pairs with their exchanges from banter.json and the places
 // that start them from banter_points.json.
-#include <cstdio>
-
 #include "gamedata/file_read.h"
 #include "gamedata/json_field.h"
+#include "gamedata/log_line.h"
 #include "party/banter.h"
 #include "party/json_read.h"
 
@@ -149,7 +148,7 @@ bool Banter::load(const std::string& folder, std::string& error) {
         texts[i].assign(bytes.begin(), bytes.end());
     }
     if (!parse(texts[0], texts[1], error)) return false;
-    std::fprintf(stderr, "banter: %zu pairs, %zu points\n", pairs.size(), points.size());
+    log_line("banter: %zu pairs, %zu points", pairs.size(), points.size());
     return true;
 }
 

@@ -1,13 +1,13 @@
 // Reading companions.json: the companion spell table and the companion definitions.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "gamedata/game_data.h"
 #include "gamedata/json_field.h"
+#include "gamedata/log_line.h"
 #include "party/json_read.h"
 #include "party/party.h"
 #include "world/world_objects.h"
@@ -126,8 +126,8 @@ void read_art(const json& art, const GameData& data, CompanionDef& def) {
         const std::uint32_t written = def.shape;
         chosen = fallback;
         def.shape = shape_of(*fallback);
-        std::fprintf(stderr, "party: %s: shape %u is not loaded, using shape %u\n", def.name.c_str(), written,
-                     def.shape);
+        log_line("party: %s: shape %u is not loaded, using shape %u", def.name.c_str(), written,
+                 def.shape);
     }
     def.own_paperdoll = string_or(*chosen, "paperdoll", "") == "own";
     def.portrait = string_or(art, "portrait", "");
@@ -281,7 +281,7 @@ bool Party::parse_companions(const std::string& text, std::string& error) {
         for (const json* element : elements(json_required(top, "companions"), "companions"))
             definitions.push_back(read_companion(top, *element, definitions.size(), objects.game_data));
         if (definitions.size() > max_companions) {
-            std::fprintf(stderr, "party: only the first %zu companions are used\n", max_companions);
+            log_line("party: only the first %zu companions are used", max_companions);
             definitions.resize(max_companions);
         }
     } catch (const std::exception& e) {
@@ -295,7 +295,7 @@ bool Party::parse_companions(const std::string& text, std::string& error) {
     fresh_records();
     world_recolours.clear();
     paperdoll_recolours.clear();
-    std::fprintf(stderr, "party: %zu companions, %zu spells\n", definitions.size(), spells.size());
+    log_line("party: %zu companions, %zu spells", definitions.size(), spells.size());
     return true;
 }
 

@@ -1,13 +1,13 @@
 // The companions' equipment rules from items/equipment.json: which grades each gear class may wear
 // and wield, and the sentence that refuses an item.
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "gamedata/game_data.h"
 #include "gamedata/json_field.h"
+#include "gamedata/log_line.h"
 #include "party/json_read.h"
 #include "party/party.h"
 #include "world/world_objects.h"
@@ -75,14 +75,14 @@ bool has(const std::vector<std::string>& list, const std::string& s) {
 bool Party::read_equipment_file(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "party: %s not found: companions may use any equipment\n", path.c_str());
+        log_line("party: %s not found: companions may use any equipment", path.c_str());
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
     const json top = json::parse(text.str(), nullptr, false);
     if (top.is_discarded()) {
-        std::fprintf(stderr, "party: %s: bad JSON\n", path.c_str());
+        log_line("party: %s: bad JSON", path.c_str());
         return false;
     }
     try {
@@ -103,7 +103,7 @@ bool Party::read_equipment_file(const std::string& path) const {
         }
     } catch (const std::exception& e) {
         // Half a table would restrict by accident; a file of the wrong shape restricts nothing.
-        std::fprintf(stderr, "party: %s: %s\n", path.c_str(), e.what());
+        log_line("party: %s: %s", path.c_str(), e.what());
         item_rules.clear();
         armour_grades.clear();
         weapon_grades.clear();

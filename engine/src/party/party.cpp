@@ -1,8 +1,8 @@
 #include "party/party.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/feature_of.h"
 #include "world/growth_hooks.h"
@@ -162,7 +162,7 @@ bool Party::step_done(std::string_view step_id) {
             std::string error;
             const std::string path = folder + name;
             if (crit_path && !crit_path->load_file(path, error))
-                std::fprintf(stderr, "party: %s: %s\n", path.c_str(), error.c_str());
+                log_line("party: %s: %s", path.c_str(), error.c_str());
         }
     }
     if (!crit_path || crit_path->step_count() == 0) return false;

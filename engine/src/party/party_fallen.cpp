@@ -1,7 +1,6 @@
 // Noticing companions that fell: they leave the party, their talk ends and a companion still
 // standing remarks on it; and forgetting a victim or a foe that is gone.
-#include <cstdio>
-
+#include "gamedata/log_line.h"
 #include "party/actor_state.h"
 #include "party/party.h"
 #include "world/actor.h"
@@ -28,7 +27,7 @@ void Party::check_deaths() {
         }
         if (talk.member == index) end_talk();
         screen.close_item_gump(a->objid);
-        std::fprintf(stderr, "party: %s has fallen\n", definitions[i].name.c_str());
+        log_line("party: %s has fallen", definitions[i].name.c_str());
         if (place && !joined.empty()) {
             // The draw is kept so that the rolls after it stay where they were; the first companion
             // speaks either way.

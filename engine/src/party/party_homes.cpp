@@ -3,10 +3,10 @@
 // sending them home: strays, the dead, and everyone at once for the debug tools.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
@@ -188,8 +188,8 @@ bool Party::spawn_companions() {
         if (Actor* a = member_actor_of(index)) {
             a->direction = static_cast<std::uint8_t>(spot->dir & 7);
             standing_frame(*a);
-            std::fprintf(stderr, "party: %s (actor %u, shape %u) at %d,%d,%d on map %u\n", definitions[i].name.c_str(),
-                         static_cast<unsigned>(m.actor), static_cast<unsigned>(a->shape), at.x, at.y, at.z, map);
+            log_line("party: %s (actor %u, shape %u) at %d,%d,%d on map %u", definitions[i].name.c_str(),
+                     static_cast<unsigned>(m.actor), static_cast<unsigned>(a->shape), at.x, at.y, at.z, map);
         }
         any = true;
     }
@@ -345,7 +345,7 @@ void Party::revive_at_home() {
         a->mana = static_cast<std::uint16_t>(max_mana(a->objid));
         m.state_before_death = member_state::in_world;
         m.flags.insert("came_home");
-        std::fprintf(stderr, "party: %s has gone home, alive\n", definitions[i].name.c_str());
+        log_line("party: %s has gone home, alive", definitions[i].name.c_str());
     }
 }
 

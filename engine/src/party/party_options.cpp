@@ -1,7 +1,6 @@
 // Switching the companions on and off: the two rows of the options page "Party", the switches at
 // start-up, and taking the companions out of the world and back.
-#include <cstdio>
-
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "party/party.h"
 #include "usecode/kernel.h"
@@ -68,9 +67,9 @@ void Party::start_up(const std::string& path, std::int32_t companions_option) {
     if (path.empty()) {
         // Nobody to recruit; the caller says where it looked.
     } else if (!load_companions(path, error)) {
-        std::fprintf(stderr, "party: %s: %s\n", path.c_str(), error.c_str());
+        log_line("party: %s: %s", path.c_str(), error.c_str());
     } else if (!banter.load(data_folder, error)) {
-        std::fprintf(stderr, "banter: %s\n", error.c_str());
+        log_line("banter: %s", error.c_str());
     }
     const Settings& store = Settings::instance();
     enabled = companions_option >= 0 ? companions_option == 1 : store.get_bool("companions", true);

@@ -4,9 +4,9 @@
 // use and kept for the party's lifetime.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/png_file.h"
 #include "party/party.h"
 #include "party/picture_art.h"
@@ -159,7 +159,7 @@ const ShapeFrame* Party::picture(const std::string& name) {
     if (const auto cached = pictures.find(name); cached != pictures.end()) return cached->second.get();
     std::unique_ptr<ShapeFrame>& slot = pictures[name];
     if (std::string reason; !picture_name_allowed(name, reason)) {
-        std::fprintf(stderr, "party: picture %s: %s\n", name.c_str(), reason.c_str());
+        log_line("party: picture %s: %s", name.c_str(), reason.c_str());
         return nullptr;
     }
     const std::string path = (data_folder.empty() ? std::string("data") : data_folder) + "/" + name;
@@ -167,7 +167,7 @@ const ShapeFrame* Party::picture(const std::string& name) {
     IndexedPicture loaded;
     std::string error;
     if (!load_png_indexed(path, data.palette8, data.xform_loaded ? &data.xform_tables : nullptr, loaded, &error)) {
-        std::fprintf(stderr, "party: picture %s: %s\n", name.c_str(), error.c_str());
+        log_line("party: picture %s: %s", name.c_str(), error.c_str());
         return nullptr;
     }
     slot = std::make_unique<ShapeFrame>();

@@ -1,8 +1,8 @@
 // The party's two save sections: "PRTY" with the live records, the join order, the spells in
 // flight, the summoned allies and the party-wide values, then "PRT2" with each record's queued blow.
 #include <algorithm>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "party/party.h"
@@ -157,7 +157,7 @@ bool Party::load(SaveReader& in) {
         if (index >= 0) {
             records[static_cast<std::size_t>(index)] = std::move(m);
         } else if (m.actor != 0 && m.state != member_state::absent) {
-            std::fprintf(stderr, "party: the save has companion '%s', who is not in companions.json\n", name.c_str());
+            log_line("party: the save has companion '%s', who is not in companions.json", name.c_str());
         }
     }
     const std::uint32_t joined_count = read_count(in, max_joined_names, 4);

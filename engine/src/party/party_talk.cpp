@@ -2,10 +2,10 @@
 // its head, and the actions a topic runs (join, wait, follow, leave, trade, bye ...); opening its
 // paperdoll and backpack windows.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "gamedata/log_line.h"
 #include "gumps/container_gump.h"
 #include "party/actor_state.h"
 #include "party/party.h"
@@ -270,7 +270,7 @@ void Party::do_action(std::int32_t index, const std::string& action) {
     } else if (action.starts_with("cast:")) {
         cast_from_talk(index, action.substr(5));
     } else {
-        std::fprintf(stderr, "party: unknown action '%s'\n", action.c_str());
+        log_line("party: unknown action '%s'", action.c_str());
     }
 }
 

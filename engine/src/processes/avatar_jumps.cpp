@@ -2,9 +2,9 @@
 // where the Avatar stands, and the jump-and-grab lift.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "gamedata/fix_switches.h"
+#include "gamedata/log_line.h"
 #include "processes/avatar_mover.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -113,7 +113,7 @@ void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
                             (world.type_flags_of(s.pointer_object).shape_flags() & ground_bit);
         if (ground && std::abs(s.pointer_x - cx) <= reach && std::abs(s.pointer_y - cy) <= reach) {
             const WorldPoint aim{s.pointer_x + fp.x / 2, s.pointer_y + fp.y / 2, s.pointer_z};
-            std::fprintf(stderr, "jump to %d,%d,%d (from %d,%d,%d)\n", aim.x, aim.y, aim.z, a->x, a->y, a->z);
+            log_line("jump to %d,%d,%d (from %d,%d,%d)", aim.x, aim.y, aim.z, a->x, a->y, a->z);
             start_avatar_action(jump_up, direction, turn, &aim);
         } else {
             start_avatar_action(gesture, direction, turn);
@@ -164,7 +164,7 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
                     lift_direction = direction;
                     lift_forward = f;
                     start_avatar_action(jump_up, direction, 0);
-                    std::fprintf(stderr, "ledge: jump and grab %d up, %d forward\n", h, f);
+                    log_line("ledge: jump and grab %d up, %d forward", h, f);
                     return;
                 }
             }

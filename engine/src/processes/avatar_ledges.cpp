@@ -2,8 +2,8 @@
 // up to its hang point, hanging, pulling up, and grabbing a ledge while falling in a jump.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "processes/actor_anim_process.h"
 #include "processes/avatar_mover.h"
 #include "world/actor.h"
@@ -76,10 +76,10 @@ bool AvatarMoverProcess::find_ledge(std::int32_t direction, bool standing, bool 
         }
         return false;
     }
-    std::fprintf(stderr, "ledge: %s %d up (action %u%s), dir %d, %d away (spot %d,%d)\n",
-                 plan.hang ? "jump, hang and pull up" : "climb", plan.height,
-                 static_cast<unsigned>(plan.climb.action), plan.climb.has_landing ? ", steered" : "",
-                 plan.direction, plan.distance, plan.spot.x, plan.spot.y);
+    log_line("ledge: %s %d up (action %u%s), dir %d, %d away (spot %d,%d)",
+             plan.hang ? "jump, hang and pull up" : "climb", plan.height,
+             static_cast<unsigned>(plan.climb.action), plan.climb.has_landing ? ", steered" : "",
+             plan.direction, plan.distance, plan.spot.x, plan.spot.y);
     s.ledge_marker = LedgeMarker{plan.marker.x, plan.marker.y, plan.marker.z, plan.direction, marker_frames};
     ledge_tried = true;
     assist.active = false;
@@ -294,8 +294,8 @@ bool AvatarMoverProcess::catch_in_jump(std::int32_t previous_z) {
     after_hang = true;
     ledge_tried = true;
     start_avatar_action(hang_action, grab.direction, 0);
-    std::fprintf(stderr, "ledge: caught in a jump at %d,%d,%d\n", grab.hang_point.x, grab.hang_point.y,
-                 grab.hang_point.z);
+    log_line("ledge: caught in a jump at %d,%d,%d", grab.hang_point.x, grab.hang_point.y,
+             grab.hang_point.z);
     return true;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/world_ids.h"
@@ -140,7 +140,7 @@ void StartupProcess::run() {
     if (!first) {
         // Nothing would ever free the Avatar: the game goes on as if the opening had been skipped,
         // and the player is told why there was none.
-        std::fprintf(stderr, "startup: FIRST egg not found; the opening is skipped\n");
+        log_line("startup: FIRST egg not found; the opening is skipped");
         if (screen.toast_hook) screen.toast_hook(no_opening_toast);
         start_without_opening();
         map.startup_done = 99;
@@ -151,13 +151,13 @@ void StartupProcess::run() {
     processes.camera_move_to(first->x, first->y, first->z);
     first->hatched = 1;
     const std::uint16_t hatch_pid = objects.call_usecode_event(egg, event_hatch);
-    std::fprintf(stderr, "startup: hatched FIRST egg %u (pid %u)\n", unsigned{egg}, unsigned{hatch_pid});
+    log_line("startup: hatched FIRST egg %u (pid %u)", unsigned{egg}, unsigned{hatch_pid});
     if (Item* music =
             map.map.find_shape_near(music_egg_shape, -1, music_egg_x, music_egg_y, egg_search_range)) {
         const std::uint16_t music_id = music->objid;
         const std::uint16_t music_pid = objects.call_usecode_event(music_id, event_cache_in);
-        std::fprintf(stderr, "startup: MUSIC egg %u cachein (pid %u)\n", unsigned{music_id},
-                     unsigned{music_pid});
+        log_line("startup: MUSIC egg %u cachein (pid %u)", unsigned{music_id},
+                 unsigned{music_pid});
     }
     if (settings.name_entry_at_start) screen.open_menu(name_entry_page);
     map.startup_done = 1;

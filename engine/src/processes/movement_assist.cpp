@@ -1,9 +1,9 @@
 // The movement assist of responsive controls: the walk test that refuses steps into hazards, and
 // the sideways line-up with a free path beside an obstacle.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "gamedata/log_line.h"
 #include "processes/avatar_mover.h"
 #include "world/actor.h"
 #include "world/world.h"
@@ -109,14 +109,14 @@ bool AvatarMoverProcess::sideways_assist(std::int32_t action, std::int32_t direc
             spot = c;
             offset = off;
             if (world.debug_assist)
-                std::fprintf(stderr, "assist: dir %d action %u: sideways %d -> %d,%d (%zu probes)\n",
-                             direction, static_cast<unsigned>(action), off, c.x, c.y, probes.size());
+                log_line("assist: dir %d action %u: sideways %d -> %d,%d (%zu probes)",
+                         direction, static_cast<unsigned>(action), off, c.x, c.y, probes.size());
             return true;
         }
     }
     if (world.debug_assist)
-        std::fprintf(stderr, "assist: dir %d action %u: no spot within %d (%zu probes)\n", direction,
-                     static_cast<unsigned>(action), offset_limit, probes.size());
+        log_line("assist: dir %d action %u: no spot within %d (%zu probes)", direction,
+                 static_cast<unsigned>(action), offset_limit, probes.size());
     return false;
 }
 

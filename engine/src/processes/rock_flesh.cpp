@@ -2,10 +2,10 @@
 #include "processes/rock_flesh.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
@@ -97,8 +97,8 @@ bool turn_to_stone(WorldObjects& objects, WorldFeatures& features, std::uint16_t
     statue.last_round = fight_running(features) ? features.turn_combat->round : -1;
     set->statues[id] = statue;
     actor->actor_flags = (actor->actor_flags & ~stone_clears) | actor_flag::immortal;
-    std::fprintf(stderr, "rock flesh: actor %u turned to stone (%d frames / %d rounds)\n", id, stone_frames,
-                 stone_rounds);
+    log_line("rock flesh: actor %u turned to stone (%d frames / %d rounds)", id, stone_frames,
+             stone_rounds);
     return true;
 }
 
@@ -134,7 +134,7 @@ void tick(WorldObjects& objects, WorldFeatures& features) {
                 features.sound->play_sfx(stone_sound, sound_priority, 0, 0, sound_volume,
                                          SoundHooks::pitch_normal, 0);
         }
-        std::fprintf(stderr, "rock flesh: actor %u is flesh again\n", id);
+        log_line("rock flesh: actor %u is flesh again", id);
         it = set->statues.erase(it);
     }
 }

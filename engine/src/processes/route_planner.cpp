@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/world_map.h"
 #include "world/world_objects.h"
@@ -178,10 +178,9 @@ void RoutePlanner::publish() {
     search_slices = search->slices;
     search_nodes = search->expanded;
     if (!log) return;
-    std::fprintf(
-        stderr,
+    log_line(
         "route: map %u to %d,%d,%d: %s, %zu points, %d long, %d teleporters, %d nodes, %.1f ms in %d slices "
-        "(longest so far %.2f ms)%s%s\n",
+        "(longest so far %.2f ms)%s%s",
         published.map, published.x, published.y, published.z, status_word(published.status),
         published.points.size(), published.walk_length, published.teleporters, search_nodes, search_ms,
         search_slices, longest_slice, published.text.empty() ? "" : ": ", published.text.c_str());

@@ -1,7 +1,6 @@
 // The aerial servant's configuration file, its choice of foe and the hook in the spell's script.
 #include "processes/servant.h"
 
-#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "gamedata/game_copy.h"
+#include "gamedata/log_line.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/world_features.h"
@@ -152,8 +152,8 @@ bool summon(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& fea
         return false;
     std::unique_ptr<Process> process = std::make_unique<ServantProcess>(objects, processes, features, target);
     if (processes.kernel.add_process(process) == 0) return false;
-    std::fprintf(stderr, "aerial servant: cast on hostile %u, the fighting servant instead of the refusal\n",
-                 target);
+    log_line("aerial servant: cast on hostile %u, the fighting servant instead of the refusal",
+             target);
     if (!caller.terminated) caller.terminate_requested = true;
     return true;
 }

@@ -1,8 +1,8 @@
 // The servant's life from its summoning over the Avatar to its vanishing beside the foe.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "processes/servant.h"
@@ -71,7 +71,7 @@ void ServantProcess::run() {
         return;
     }
     if (self && state != vanishing && (self->actor_flags & actor_flag::dead)) {
-        std::fprintf(stderr, "aerial servant: dispelled by a blow\n");
+        log_line("aerial servant: dispelled by a blow");
         self->actor_flags &= ~actor_flag::dead;
         self->hit_points = 0;
         vanish();
@@ -134,7 +134,7 @@ void ServantProcess::summon_servant() {
     self->direction = avatar.direction;
     const std::int32_t z = avatar.z >= appear_limit ? top_z : avatar.z + appear_height;
     objects.move_item(servant, avatar.x, avatar.y, z, true);
-    std::fprintf(stderr, "aerial servant: summoned (actor %u) against %u\n", servant, target);
+    log_line("aerial servant: summoned (actor %u) against %u", servant, target);
     state = flying;
 }
 
@@ -193,7 +193,7 @@ void ServantProcess::strike() {
                              strike_damage_type);
     }
     ++strikes_done;
-    std::fprintf(stderr, "aerial servant: strike %d on %u for %d\n", strikes_done, target, rolled);
+    log_line("aerial servant: strike %d on %u for %d", strikes_done, target, rolled);
 }
 
 void ServantProcess::vanish() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "gamedata/file_write.h"
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/settings.h"
 #include "gamedata/write_failure.h"
@@ -131,7 +132,7 @@ bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& i
     const std::string path = slot_path(slot);
     if (!other_game[slot].empty() && slot_file(slot) == path) {
         last_error = "Could not save " + path + ": it holds a save of the game in " + other_game[slot];
-        std::fprintf(stderr, "save: %s\n", last_error.c_str());
+        log_line("save: %s", last_error.c_str());
         return false;
     }
     if (!folder.empty()) {
@@ -141,7 +142,7 @@ bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& i
     std::string why;
     if (write_through_tmp(path, image, &why) != WriteResult::written) {
         last_error = could_not_save(path, why);
-        std::fprintf(stderr, "save: %s\n", last_error.c_str());
+        log_line("save: %s", last_error.c_str());
         return false;
     }
     other_game[slot].clear();

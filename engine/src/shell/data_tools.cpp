@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cstdio>
 
 #include "atlas/atlas_derivation.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
 #include "shell/data_paths.h"
@@ -14,13 +14,13 @@ int run_write_atlas_layout(const GameData& game_data, const std::string& file) {
     const AtlasLayout layout = generate_atlas_layout(game_data);
     std::string error;
     if (!save_atlas_layout(layout, file, &error)) {
-        std::fprintf(stderr, "%s\n", could_not_save(file, error).c_str());
+        log_line("%s", could_not_save(file, error).c_str());
         return 1;
     }
     const auto from_data =
         std::count_if(layout.groups.begin(), layout.groups.end(), [](const MapGroup& g) { return g.from_data; });
-    std::fprintf(stderr, "wrote %s: %zu groups, %d placed from data\n", file.c_str(), layout.groups.size(),
-                 static_cast<int>(from_data));
+    log_line("wrote %s: %zu groups, %d placed from data", file.c_str(), layout.groups.size(),
+             static_cast<int>(from_data));
     return 0;
 }
 
@@ -29,7 +29,7 @@ int run_export_atlas(const GameData& game_data, const std::string& atlas_layout_
     MapViewer viewer(game_data);
     viewer.atlas_layout_path = atlas_layout_path;
     const bool written = viewer.atlas_view().export_image(file, shift, plain);
-    std::fprintf(stderr, "%s %s\n", written ? "exported" : "could not export", file.c_str());
+    log_line("%s %s", written ? "exported" : "could not export", file.c_str());
     return written ? 0 : 1;
 }
 

@@ -1,8 +1,7 @@
-#include <cstdio>
-
 #include "gamedata/folder_copy_source.h"
 #include "gamedata/game_data.h"
 #include "gamedata/known_table.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "shell/one_shot_tools.h"
 
@@ -13,10 +12,10 @@ int run_write_known_table(const GameData& game_data, const std::string& file) {
                                           game_data.nonfixed, game_data.usecode_path);
     std::string error;
     if (!write_known_table_file(file, source, &error)) {
-        std::fprintf(stderr, "%s\n", could_not_save(file, error).c_str());
+        log_line("%s", could_not_save(file, error).c_str());
         return 1;
     }
-    std::fprintf(stderr, "wrote %s\n", file.c_str());
+    log_line("wrote %s", file.c_str());
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "gamedata/log_line.h"
 #include "gamedata/palette_transform.h"
 #include "gamedata/text_draw_log.h"
 #include "gamedata/view_layout.h"
@@ -155,7 +156,7 @@ void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
                   kBenchFrames, elapsed, kBenchFrames / divisor, app.bench_ticks, app.bench_ticks / divisor,
                   app.world_ms_sum / kBenchFrames, app.compose_ms_sum / kBenchFrames,
                   app.longest_gap * 1000.0, scale, app.game_mode->world->zoom_step);
-    std::fprintf(stderr, "%s\n", line);
+    log_line("%s", line);
     app.world_ms_sum = 0;
     app.compose_ms_sum = 0;
     app.bench_ticks = 0;
@@ -309,7 +310,7 @@ void run_main_loop(App& app) {
 
         if (headless) take_headless_screenshots(app);
         if (interrupt_requested()) {
-            std::fprintf(stderr, "run: interrupted\n");
+            log_line("run: interrupted");
             app.quit = true;
         }
         if (!headless && !app.quit) {

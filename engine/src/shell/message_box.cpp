@@ -1,8 +1,8 @@
 #include "shell/message_box.h"
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "gamedata/log_line.h"
 #include "shell/platform_config.h"
 #include "shell/sdl_library.h"
 #include "shell/usage.h"
@@ -14,7 +14,7 @@ bool message_box_allowed(bool headless) {
 }
 
 bool report_startup_failure(const std::string& text, bool headless) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    log_line("%s", text.c_str());
     if (!message_box_allowed(headless)) return false;
     std::string load_error;
     if (!load_sdl(kSdlLibrary, load_error)) return false;

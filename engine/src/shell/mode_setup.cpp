@@ -1,7 +1,6 @@
 // Choosing and setting up the run's mode: the world editor, the map viewer or the game mode.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "editor/edit_mode.h"
 #include "editor/file_storage.h"
 #include "gamedata/fix_switches.h"
+#include "gamedata/log_line.h"
 #include "layout/atlas_layout_file.h"
 #include "gamedata/settings.h"
 #include "growth/leveling.h"
@@ -78,7 +78,7 @@ constexpr std::int32_t kDefaultAreaCorner = 4096;
 std::optional<int> show_dressed_area(MapViewer& viewer, std::uint32_t map, const RunOptions& o) {
     std::vector<std::uint8_t> bytes;
     if (!read_file_bytes(o.view_area, bytes)) {
-        std::fprintf(stderr, "--view-area %s: cannot read\n", o.view_area.c_str());
+        log_line("--view-area %s: cannot read", o.view_area.c_str());
         return 1;
     }
     std::vector<MapRecord> items;
@@ -86,7 +86,7 @@ std::optional<int> show_dressed_area(MapViewer& viewer, std::uint32_t map, const
     std::string error;
     if (!read_dressed(std::string(bytes.begin(), bytes.end()), items, origin, error)) {
         const char* why = error.empty() ? "cannot read" : error.c_str();
-        std::fprintf(stderr, "--view-area %s: %s\n", o.view_area.c_str(), why);
+        log_line("--view-area %s: %s", o.view_area.c_str(), why);
         return 1;
     }
     if (origin[0] == 0 && origin[1] == 0) origin[0] = origin[1] = kDefaultAreaCorner;
@@ -160,7 +160,7 @@ void set_up_item_powers(const App& app) {
     const std::string path = find_data_file(app.data_places(), "items/abilities.json");
     std::string error;
     if (!path.empty() && !item_powers::read_file(path, error))
-        std::fprintf(stderr, "item powers: %s: %s\n", path.c_str(), error.c_str());
+        log_line("item powers: %s: %s", path.c_str(), error.c_str());
 }
 
 // The companions: their option rows, companions.json and the switches (--companions wins).
@@ -198,7 +198,7 @@ void set_up_virtues(App& app, World& world) {
     } else {
         const std::string folder = folder_of(path);
         std::string error;
-        if (!virtues->load(folder, error)) std::fprintf(stderr, "virtues: %s\n", error.c_str());
+        if (!virtues->load(folder, error)) log_line("virtues: %s", error.c_str());
     }
     virtues->enabled = feature_switch(app.options.virtues, "virtues");
 }
@@ -237,7 +237,7 @@ void set_up_creatures(App& app, World& world) {
         app.missing_data_files.push_back("creatures.json (no new creatures)");
     } else {
         std::string error;
-        if (!creatures->load(folder_of(path), error)) std::fprintf(stderr, "creatures: %s\n", error.c_str());
+        if (!creatures->load(folder_of(path), error)) log_line("creatures: %s", error.c_str());
     }
     creatures->enabled = feature_switch(app.options.creatures, "new_creatures");
 }
@@ -255,7 +255,7 @@ void set_up_world_stages(App& app, World& world) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string error;
-    if (!stages->load(folder, error)) std::fprintf(stderr, "world stages: %s\n", error.c_str());
+    if (!stages->load(folder, error)) log_line("world stages: %s", error.c_str());
 }
 
 // The conversation topics: their option row, the dialogue folder marked by dialog/index.json, and
@@ -269,7 +269,7 @@ void set_up_dialog(App& app, World& world) {
         app.missing_data_files.push_back("dialog/index.json (no new topics)");
     } else {
         std::string error;
-        if (!dialog->load_dir(folder_of(index), error)) std::fprintf(stderr, "dialog: %s\n", error.c_str());
+        if (!dialog->load_dir(folder_of(index), error)) log_line("dialog: %s", error.c_str());
     }
     dialog->enabled = feature_switch(app.options.npc_dialog, "npc_dialog");
 }
@@ -286,7 +286,7 @@ void load_servant_config(const App& app) {
     const std::string path = find_data_file(app.data_places(), "items/servant.json");
     std::string error;
     if (!path.empty() && !servant::load_config(path, error))
-        std::fprintf(stderr, "aerial servant: %s: %s\n", path.c_str(), error.c_str());
+        log_line("aerial servant: %s: %s", path.c_str(), error.c_str());
 }
 
 // The game's first moments: a new game, then the slot of --load, the pointer to the help pages for
@@ -294,7 +294,7 @@ void load_servant_config(const App& app) {
 void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
     const std::int32_t continued = game.start(start_menu);
     if (o.load_slot >= kFirstDiarySlot && !game.load_slot(o.load_slot)) {
-        std::fprintf(stderr, "--load %d failed; a new game goes on\n", o.load_slot);
+        log_line("--load %d failed; a new game goes on", o.load_slot);
         ++game.failed_requests;
     }
     if (continued == 0 && !o.platform_config.headless) game.toast("F1: help", kHelpHintFrames);
@@ -410,7 +410,7 @@ std::optional<int> set_up_game_mode(App& app) {
     }
     // The command line has parsed the script whole already; here it takes the game's pointer.
     if (o.play_given && !game.parse_script(o.play_script)) {
-        std::fprintf(stderr, "bad --play script\n");
+        log_line("bad --play script");
         return 2;
     }
 

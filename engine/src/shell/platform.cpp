@@ -1,7 +1,6 @@
 #include "shell/platform.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +9,8 @@
 
 #if defined(__linux__)
 #include <dlfcn.h>
+
+#include "gamedata/log_line.h"
 #endif
 
 namespace vr {
@@ -73,7 +74,7 @@ bool Platform::init(const PlatformConfig& config) {
 
     std::string load_error;
     if (!load_sdl(config.sdl_library.c_str(), load_error)) {
-        std::fprintf(stderr, "window: cannot load SDL: %s\n", load_error.c_str());
+        log_line("window: cannot load SDL: %s", load_error.c_str());
         return config.headless;
     }
     sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -88,7 +89,7 @@ bool Platform::init(const PlatformConfig& config) {
     if (config.headless && !std::getenv("SDL_VIDEODRIVER")) sdl().SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     const Uint32 video = window_stand_in ? 0 : SDL_INIT_VIDEO;
     if (sdl().Init(SDL_INIT_TIMER | video | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL_Init: %s\n", sdl().GetError());
+        log_line("SDL_Init: %s", sdl().GetError());
         if (!config.headless) return false;
         m_sdl_started = sdl().Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
         return true;
@@ -124,7 +125,7 @@ bool Platform::init(const PlatformConfig& config) {
     m_window.reset(sdl().CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       size.width, size.height, flags));
     if (!m_window) {
-        std::fprintf(stderr, "SDL_CreateWindow: %s\n", sdl().GetError());
+        log_line("SDL_CreateWindow: %s", sdl().GetError());
         return config.headless;
     }
     set_window_icon(m_window.get());
@@ -135,7 +136,7 @@ bool Platform::init(const PlatformConfig& config) {
         sdl().CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!m_renderer) m_renderer.reset(sdl().CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!m_renderer) {
-        std::fprintf(stderr, "SDL_CreateRenderer: %s\n", sdl().GetError());
+        log_line("SDL_CreateRenderer: %s", sdl().GetError());
         return config.headless;
     }
     if (!config.headless) sdl().ShowCursor(SDL_DISABLE);
@@ -147,7 +148,7 @@ void Platform::open_controllers() {
     m_controllers_waiting = false;
     sdl().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, m_config.headless ? "1" : "0");
     if (sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "controllers unavailable: %s\n", sdl().GetError());
+        log_line("controllers unavailable: %s", sdl().GetError());
     } else if (const char* db = std::getenv("VOREN_CONTROLLER_DB"); db && *db) {
         // A missing or broken mapping file only means fewer controllers are known.
         if (SDL_RWops* file = sdl().RWFromFile(db, "rb")) sdl().GameControllerAddMappingsFromRW(file, 1);
@@ -205,7 +206,7 @@ bool Platform::upload(StreamingTexture& target, std::span<const std::uint32_t> p
         target.texture.reset(sdl().CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                                  SDL_TEXTUREACCESS_STREAMING, w, h));
         if (!target.texture) {
-            if (log_failure) std::fprintf(stderr, "SDL_CreateTexture: %s\n", sdl().GetError());
+            if (log_failure) log_line("SDL_CreateTexture: %s", sdl().GetError());
             return false;
         }
         target.width = w;

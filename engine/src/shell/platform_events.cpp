@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "gamedata/log_line.h"
 #include "shell/input_translate.h"
 #include "shell/platform.h"
 
@@ -152,7 +152,7 @@ void Platform::remove_controller(std::int32_t instance, std::vector<InputEvent>&
     for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
         if (it->instance != instance) continue;
         m_controllers.erase(it);
-        std::fprintf(stderr, "controller disconnected (instance %d)\n", instance);
+        log_line("controller disconnected (instance %d)", instance);
         InputEvent e = make_event(kInputControllerRemoved);
         e.instance = instance;
         events.push_back(e);
@@ -163,8 +163,8 @@ void Platform::remove_controller(std::int32_t instance, std::vector<InputEvent>&
 void Platform::open_controller(std::int32_t device_index) {
     if (!sdl().IsGameController(device_index)) {
         const char* name = sdl().JoystickNameForIndex(device_index);
-        std::fprintf(stderr, "controller: joystick %d (%s) has no controller mapping\n", device_index,
-                     name ? name : "unknown");
+        log_line("controller: joystick %d (%s) has no controller mapping", device_index,
+                 name ? name : "unknown");
         return;
     }
     ControllerHandle handle(sdl().GameControllerOpen(device_index));
@@ -173,7 +173,7 @@ void Platform::open_controller(std::int32_t device_index) {
     for (const OpenController& c : m_controllers)
         if (c.instance == instance) return;  // SDL reference-counts opens; the handle's close undoes this one
     const char* name = sdl().GameControllerName(handle.get());
-    std::fprintf(stderr, "controller connected: %s (instance %d)\n", name ? name : "controller", instance);
+    log_line("controller connected: %s (instance %d)", name ? name : "controller", instance);
     m_controllers.push_back({instance, std::move(handle)});
 }
 

@@ -1,9 +1,9 @@
 #include "shell/screenshots.h"
 
-#include <cstdio>
 #include <span>
 
 #include "audio/wav_writer.h"
+#include "gamedata/log_line.h"
 #include "gamedata/png_file.h"
 #include "gamedata/view_layout.h"
 #include "gamedata/write_failure.h"
@@ -30,7 +30,7 @@ enum class RunGoesOn : bool { no, yes };
 void report_failed_write(App& app, const char* topic, const std::string& path, const std::string& error,
                          RunGoesOn goes_on) {
     const std::string line = could_not_save(path, error);
-    std::fprintf(stderr, "%s: %s\n", topic, line.c_str());
+    log_line("%s: %s", topic, line.c_str());
     if (goes_on == RunGoesOn::yes && app.game_mode) app.game_mode->report_write_failure(line);
     app.exit_code = 1;
 }
@@ -40,11 +40,11 @@ void dump_actors(const WorldObjects& world) {
         const Item* item = world.objects.find(id);
         const Actor* actor = item ? item->as_actor() : nullptr;
         if (!actor) continue;
-        std::fprintf(stderr, "actor %3u %-8s shape %3u frame %4u map %3u at %5d,%5d,%3d dir %u anim %u%s%s\n",
-                     unsigned{id}, actor->name.c_str(), unsigned{actor->shape}, unsigned{actor->frame},
-                     unsigned{actor->mapnum}, actor->x, actor->y, actor->z, unsigned{actor->direction},
-                     unsigned{actor->last_anim}, (actor->flags & item_flag::fast_area) ? " fast" : "",
-                     (actor->actor_flags & actor_flag::dead) ? " dead" : "");
+        log_line("actor %3u %-8s shape %3u frame %4u map %3u at %5d,%5d,%3d dir %u anim %u%s%s",
+                 unsigned{id}, actor->name.c_str(), unsigned{actor->shape}, unsigned{actor->frame},
+                 unsigned{actor->mapnum}, actor->x, actor->y, actor->z, unsigned{actor->direction},
+                 unsigned{actor->last_anim}, (actor->flags & item_flag::fast_area) ? " fast" : "",
+                 (actor->actor_flags & actor_flag::dead) ? " dead" : "");
     }
 }
 
@@ -54,15 +54,15 @@ void report_final_shot(const App& app, const std::string& path) {
         const World& world = *app.game_mode->world;
         if (app.options.dump_npcs) dump_actors(world);
         const WorldPoint centre = world.view_center();
-        std::fprintf(stderr, "screenshot: %s (game, map %u, camera %d,%d,%d, %zu processes)\n", path.c_str(),
-                     world.map.map_number, centre.x, centre.y, centre.z, world.kernel.process_count());
+        log_line("screenshot: %s (game, map %u, camera %d,%d,%d, %zu processes)", path.c_str(),
+                 world.map.map_number, centre.x, centre.y, centre.z, world.kernel.process_count());
     } else if (app.editing && app.edit_mode) {
-        std::fprintf(stderr, "screenshot: %s (edit mode, %zu areas)\n", path.c_str(),
-                     app.edit_mode->area_count());
+        log_line("screenshot: %s (edit mode, %zu areas)", path.c_str(),
+                 app.edit_mode->area_count());
     } else if (app.viewer) {
         const WorldPoint at = app.viewer->point();
-        std::fprintf(stderr, "screenshot: %s (map %u, at %d,%d,%d)\n", path.c_str(), app.viewer->map(), at.x,
-                     at.y, at.z);
+        log_line("screenshot: %s (map %u, at %d,%d,%d)", path.c_str(), app.viewer->map(), at.x,
+                 at.y, at.z);
     }
 }
 
@@ -93,7 +93,7 @@ bool write_screenshot(const App& app, const std::string& path, std::int32_t scal
 void write_scripted_screenshots(App& app, std::vector<std::string>& queue) {
     for (const std::string& name : queue) {
         if (std::string error; write_screenshot(app, name, app.options.shot_scale, &error))
-            std::fprintf(stderr, "screenshot: %s (scripted)\n", name.c_str());
+            log_line("screenshot: %s (scripted)", name.c_str());
         else
             report_failed_write(app, "screenshot", name, error, RunGoesOn::yes);
     }
@@ -109,7 +109,7 @@ void write_recording(App& app, const std::string& path) {
     if (std::string error; !write_wav(path, app.recorded_audio.data(), frames, 2, rate, &error))
         report_failed_write(app, "recording", path, error, RunGoesOn::no);
     else
-        std::fprintf(stderr, "recorded %s (%.1f s)\n", path.c_str(), static_cast<double>(frames) / rate);
+        log_line("recorded %s (%.1f s)", path.c_str(), static_cast<double>(frames) / rate);
 }
 
 }  // namespace
@@ -137,8 +137,8 @@ void take_headless_screenshots(App& app) {
     if (!o.record_audio.empty()) write_recording(app, o.record_audio);
     if (app.game_mode && app.game_mode->failed_requests > 0) {
         const std::int32_t n = app.game_mode->failed_requests;
-        std::fprintf(stderr, "run: %d requested save%s, load%s or warp%s failed\n", n, n == 1 ? "" : "s",
-                     n == 1 ? "" : "s", n == 1 ? "" : "s");
+        log_line("run: %d requested save%s, load%s or warp%s failed", n, n == 1 ? "" : "s",
+                 n == 1 ? "" : "s", n == 1 ? "" : "s");
         app.exit_code = 1;
     }
     // A settings file that could not be written has said so in its own line.

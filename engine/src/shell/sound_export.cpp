@@ -1,7 +1,6 @@
 // --export-sound: one sound effect, or a stretch of one music track, written as a WAV file.
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "audio/sonarc.h"
 #include "audio/wav_writer.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "shell/data_paths.h"
 #include "shell/one_shot_tools.h"
@@ -23,7 +23,7 @@ constexpr double kDefaultMusicSeconds = 30.0;
 
 // "TOPIC: Could not save FILE: REASON"; the tool's exit code.
 int report_failed_write(const char* topic, const std::string& file, const std::string& error) {
-    std::fprintf(stderr, "%s: %s\n", topic, could_not_save(file, error).c_str());
+    log_line("%s: %s", topic, could_not_save(file, error).c_str());
     return 1;
 }
 
@@ -35,7 +35,7 @@ int export_effect(const GameData& game_data, const std::string& spec) {
     std::span<const std::uint8_t> entry;
     if (known) entry = game_data.sound.entry(static_cast<std::uint32_t>(number));
     if (colon == std::string::npos || entry.empty() || !decode_sonarc(entry.data(), entry.size(), sample)) {
-        std::fprintf(stderr, "no sound %ld\n", number);
+        log_line("no sound %ld", number);
         return 1;
     }
     const std::string file = spec.substr(colon + 1);
@@ -44,8 +44,8 @@ int export_effect(const GameData& game_data, const std::string& spec) {
         values[i] = static_cast<std::int16_t>((sample.samples[i] - 128) * 256);
     if (std::string error; !write_wav(file, values.data(), values.size(), 1, sample.rate, &error))
         return report_failed_write("sound", file, error);
-    std::fprintf(stderr, "wrote sound %ld (%zu samples, %d Hz) to %s\n", number, values.size(), sample.rate,
-                 file.c_str());
+    log_line("wrote sound %ld (%zu samples, %d Hz) to %s", number, values.size(), sample.rate,
+             file.c_str());
     return 0;
 }
 
@@ -62,8 +62,8 @@ int export_music(const GameData& game_data, const std::string& spec, const std::
         seconds = std::strtod(text.c_str(), &end);
         if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(seconds) || seconds <= 0 ||
             seconds > kMostExportSeconds) {
-            std::fprintf(stderr, "--export-sound %s: the seconds must be a number above 0 and at most %.0f\n",
-                         spec.c_str(), kMostExportSeconds);
+            log_line("--export-sound %s: the seconds must be a number above 0 and at most %.0f",
+                     spec.c_str(), kMostExportSeconds);
             return 1;
         }
         file = spec.substr(second + 1);
@@ -72,7 +72,7 @@ int export_music(const GameData& game_data, const std::string& spec, const std::
     mixer.set_output_rate(kMusicRate);
     std::vector<std::uint8_t> bytes;
     if (soundfont.empty() || !read_file_bytes(soundfont, bytes) || !mixer.load_soundfont(bytes)) {
-        std::fprintf(stderr, "no SoundFont\n");
+        log_line("no SoundFont");
         return 1;
     }
     mixer.set_music_flex(&game_data.music);
@@ -82,7 +82,7 @@ int export_music(const GameData& game_data, const std::string& spec, const std::
     mixer.mix(values.data(), static_cast<std::int32_t>(frames));
     if (std::string error; !write_wav(file, values.data(), frames, 2, kMusicRate, &error))
         return report_failed_write("music", file, error);
-    std::fprintf(stderr, "wrote music track %d (%.0f s) to %s\n", track, seconds, file.c_str());
+    log_line("wrote music track %d (%.0f s) to %s", track, seconds, file.c_str());
     return 0;
 }
 

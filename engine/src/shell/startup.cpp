@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gamedata/game_folder_search.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "shell/data_paths.h"
 #include "shell/interrupt.h"
@@ -95,7 +96,7 @@ void load_story_patches(App& app) {
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string error;
     if (!apply_story_patches(usecode, folder, error))
-        std::fprintf(stderr, "story patches: %s\n", error.c_str());
+        log_line("story patches: %s", error.c_str());
 }
 
 // Custom shapes add shapes from the engine's data to the game's shape archive.
@@ -105,9 +106,9 @@ void load_custom_shapes(GameData& data, const std::string& path) {
     std::string error;
     const std::int32_t loaded = data.load_custom_shapes(folder, error);
     if (!error.empty())
-        std::fprintf(stderr, "custom shapes: %s\n", error.c_str());
+        log_line("custom shapes: %s", error.c_str());
     else
-        std::fprintf(stderr, "custom shapes: %d loaded\n", loaded);
+        log_line("custom shapes: %d loaded", loaded);
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ void report_missing_data_files(App& app) {
     if (app.missing_data_files.empty()) return;
     std::string names;
     for (const std::string& name : app.missing_data_files) names += (names.empty() ? "" : ", ") + name;
-    std::fprintf(stderr, "data files: %s\n", data_file_not_found(app.data_places(), names).c_str());
+    log_line("data files: %s", data_file_not_found(app.data_places(), names).c_str());
     app.missing_data_files.clear();
 }
 
@@ -128,7 +129,7 @@ GameFolderChoice choose_game_folder(const std::string& game_option, const std::s
             choice.error = "U8 Lumen Arch: " + game_option + not_a_game_folder(game_option) + "\n\n" +
                            std::string(kFolderHelp);
         } else if (choice.folder != game_option) {
-            std::fprintf(stderr, "the game is in %s\n", choice.folder.c_str());
+            log_line("the game is in %s", choice.folder.c_str());
         }
         return choice;
     }
@@ -136,8 +137,8 @@ GameFolderChoice choose_game_folder(const std::string& game_option, const std::s
     if (!setting.empty()) {
         choice.folder = search_game_folder(setting, kGameSearchDepth);
         if (!choice.folder.empty()) return choice;
-        std::fprintf(stderr, "the setting game_dir=%s is not a game folder; looking elsewhere\n",
-                     setting.c_str());
+        log_line("the setting game_dir=%s is not a game folder; looking elsewhere",
+                 setting.c_str());
     }
     // A folder the environment names is the user's word, as --game is: a miss there is said, not
     // passed over for some other folder.
@@ -187,7 +188,7 @@ void load_engine_data_files(App& app) {
     if (!map_patch_file.empty()) {
         std::string error;
         if (!load_map_patches(map_patch_file, error))
-            std::fprintf(stderr, "map patches: %s: %s\n", map_patch_file.c_str(), error.c_str());
+            log_line("map patches: %s: %s", map_patch_file.c_str(), error.c_str());
     }
     app.atlas_layout_path =
         o.atlas_layout.empty() ? default_atlas_layout_path(app.data_places()) : o.atlas_layout;
@@ -213,7 +214,7 @@ void set_up_audio(App& app) {
             note.clear();
         } else {
             // A machine without a sound device runs as --mute would.
-            std::fprintf(stderr, "audio: no sound device (%s); running muted\n", app.platform.audio_error().c_str());
+            log_line("audio: no sound device (%s); running muted", app.platform.audio_error().c_str());
             if (o.record_audio.empty()) return;
         }
     } else if (o.record_audio.empty()) {
@@ -225,13 +226,13 @@ void set_up_audio(App& app) {
     const std::string path = o.soundfont.empty() ? default_soundfont_path(app.data_places()) : o.soundfont;
     std::vector<std::uint8_t> bytes;
     if (!path.empty() && read_file_bytes(path, bytes) && app.mixer.load_soundfont(bytes)) {
-        std::fprintf(stderr, "music: SoundFont %s (%zu KB), output %d Hz%s\n", path.c_str(),
-                     bytes.size() / 1024, app.mixer.output_rate(), note.c_str());
+        log_line("music: SoundFont %s (%zu KB), output %d Hz%s", path.c_str(),
+                 bytes.size() / 1024, app.mixer.output_rate(), note.c_str());
     } else if (path.empty()) {
         app.missing_data_files.push_back("soundfont/u8_gm.sf2 (silent music; or give --soundfont)");
     } else {
-        std::fprintf(stderr, "music: no SoundFont found (%s is not a usable SoundFont): music is silent\n",
-                     path.c_str());
+        log_line("music: no SoundFont found (%s is not a usable SoundFont): music is silent",
+                 path.c_str());
     }
 }
 
@@ -246,8 +247,8 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
 
     Settings::instance().load(o.config.empty() ? settings_file_path() : o.config);
     if (home_folder().empty())
-        std::fprintf(stderr, "%s\n",
-                     no_home_note(saves_folder(o.saves_dir), o.config.empty() ? settings_file_path() : o.config,
+        log_line("%s",
+                 no_home_note(saves_folder(o.saves_dir), o.config.empty() ? settings_file_path() : o.config,
                                   edit_data_folder(app.data_places()))
                          .c_str());
 
@@ -257,13 +258,13 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
     if (!folder.open(choice.folder))
         return fail_start(app, "U8 Lumen Arch: the game folder could not be opened.");
     if (!folder.start_save_fault.empty())
-        std::fprintf(stderr, "game folder: SAVEGAME/U8SAVE.000 skipped (%s); new games start from GAMEDAT/\n",
-                     folder.start_save_fault.c_str());
+        log_line("game folder: SAVEGAME/U8SAVE.000 skipped (%s); new games start from GAMEDAT/",
+                 folder.start_save_fault.c_str());
 
     app.game_data.digest_cache_path = digest_cache_file(o.config);
     if (!app.game_data.load(std::move(folder)))
         return fail_start(app, game_data_failure_text(choice.folder, app.game_data));
-    std::fprintf(stderr, "game data loaded from %s\n", choice.folder.c_str());
+    log_line("game data loaded from %s", choice.folder.c_str());
     if (std::optional<int> refused = refuse_missing_map(o, app.game_data)) return refused;
 
     if (!o.known_table_out.empty()) return run_write_known_table(app.game_data, o.known_table_out);

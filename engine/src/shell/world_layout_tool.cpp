@@ -1,7 +1,6 @@
 // `--write-world-layout FILE`: derives the stitched world layout and merges it into the layout file,
 // which the editor shares: its areas, revision and unknown members stay, and a file that cannot be
 // read is kept beside the new one before it is replaced.
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +9,7 @@
 #include "editor/layout_document.h"
 #include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
 #include "layout/world_layout_file.h"
@@ -72,12 +72,12 @@ int run_write_world_layout(const GameData& game_data, const std::string& file,
         std::string error = read == FileRead::ok ? std::string() : file_read_error(read, file);
         if (read != FileRead::ok ||
             !LayoutDocument::read(document, std::string(old_bytes.begin(), old_bytes.end()), error)) {
-            std::fprintf(stderr, "%s: %s (not merged)\n", file.c_str(), error.c_str());
+            log_line("%s: %s (not merged)", file.c_str(), error.c_str());
             if (std::string why; !keep_backup(file, why)) {
-                std::fprintf(stderr, "%s\n", could_not_save(file + ".bak", why).c_str());
+                log_line("%s", could_not_save(file + ".bak", why).c_str());
                 return 1;
             }
-            std::fprintf(stderr, "%s: the old text is kept in %s.bak\n", file.c_str(), file.c_str());
+            log_line("%s: the old text is kept in %s.bak", file.c_str(), file.c_str());
             document = LayoutDocumentFile{};
             merged = false;
         }
@@ -88,24 +88,22 @@ int run_write_world_layout(const GameData& game_data, const std::string& file,
     document.other_keys = merged_keys(document.other_keys, derived);
 
     const std::vector<std::string> problems = check_world_layout(derived, all_map_footprints(game_data));
-    for (const std::string& problem : problems) std::fprintf(stderr, "layout check: %s\n", problem.c_str());
+    for (const std::string& problem : problems) log_line("layout check: %s", problem.c_str());
 
     const std::string text = LayoutDocument::write(document);
     if (std::string error;
         !write_file_replacing(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &error)) {
-        std::fprintf(stderr, "%s\n", could_not_save(file, error).c_str());
+        log_line("%s", could_not_save(file, error).c_str());
         return 1;
     }
-    std::fprintf(
-        stderr,
-        "wrote %s: %zu groups (per layer%s), %zu seams, %zu teleport links, %zu variants, %zu problems\n",
-        file.c_str(), derived.groups.size(), groups_per_layer(derived).c_str(), derived.seams.size(),
-        derived.links.size(), derived.variants.size(), problems.size());
+    log_line("wrote %s: %zu groups (per layer%s), %zu seams, %zu teleport links, %zu variants, %zu problems",
+             file.c_str(), derived.groups.size(), groups_per_layer(derived).c_str(), derived.seams.size(),
+             derived.links.size(), derived.variants.size(), problems.size());
     // The user asked for a merge: a file written from the derived layout alone is no success, even
     // though the old text is safe in the backup.
     if (!merged) {
-        std::fprintf(stderr, "%s: your file was not merged; it holds the derived layout only (yours is in %s.bak)\n",
-                     file.c_str(), file.c_str());
+        log_line("%s: your file was not merged; it holds the derived layout only (yours is in %s.bak)",
+                 file.c_str(), file.c_str());
         return 1;
     }
     return problems.empty() ? 0 : 1;

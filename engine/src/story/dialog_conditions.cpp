@@ -1,8 +1,8 @@
 // Conditions of topics, stages and scenes, a character's current stage, and the topics a menu
 // offers.
 #include <algorithm>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "story/crit_path.h"
 #include "story/npc_dialog.h"
 #include "story/world_crit_context.h"
@@ -50,12 +50,12 @@ bool NpcDialog::step_done(const std::string& name) {
         critpath = std::make_unique<CritPath>();
         const std::string path = (data_dir.empty() ? std::string("data") : data_dir) + "/critpath.json";
         std::string error;
-        if (!critpath->load_file(path, error)) std::fprintf(stderr, "dialog: %s: %s\n", path.c_str(), error.c_str());
+        if (!critpath->load_file(path, error)) log_line("dialog: %s: %s", path.c_str(), error.c_str());
     }
     if (!critpath || critpath->steps.empty() || name.empty()) return false;
     const std::int32_t index = critpath->find_step(name);
     if (index < 0) {
-        std::fprintf(stderr, "dialog: unknown critical-path step '%s'\n", name.c_str());
+        log_line("dialog: unknown critical-path step '%s'", name.c_str());
         return false;
     }
     // Every condition asked within one world step shares one reckoning of the settled steps.

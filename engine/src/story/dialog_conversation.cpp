@@ -1,8 +1,8 @@
 // The engine's part of a conversation: its entries in the game's ask menus, taking an answer over,
 // saying a topic's lines, its own menus of nested topics, and giving the game's menu back.
 #include <algorithm>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "story/crit_path.h"
 #include "story/npc_dialog.h"
 #include "usecode/uc_process.h"
@@ -141,8 +141,8 @@ bool NpcDialog::on_answer(std::int32_t index) {
 
     // An NPC whose dialogue has no stages (or none reached yet) is logged without one.
     const std::string stage = current_stage_id(npc);
-    std::fprintf(stderr, "ask: answered \"%s\" (engine dialogue%s%s)\n", text.c_str(),
-                 stage.empty() ? "" : ", stage ", stage.c_str());
+    log_line("ask: answered \"%s\" (engine dialogue%s%s)", text.c_str(),
+             stage.empty() ? "" : ", stage ", stage.c_str());
     MessageFeed::log_answer(processes, features, text);
     conversation = DialogSession{};
     conversation.npc_index = npc;
@@ -327,7 +327,7 @@ void NpcDialog::back_to_menu() {
 void NpcDialog::end(std::string_view reason) {
     if (!in_conversation()) return;
     DialogSession& c = conversation;
-    std::fprintf(stderr, "dialog: %.*s: the engine dialogue ends\n", static_cast<int>(reason.size()), reason.data());
+    log_line("dialog: %.*s: the engine dialogue ends", static_cast<int>(reason.size()), reason.data());
     close_menu();
     if (alive(c.bark_pid)) talk.stop_bark(c.speaker);
     c.pending_says.clear();

@@ -1,6 +1,5 @@
 // The NPC files: reading one, and loading the dialogue folder with its checks against the copy.
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
 #include "gamedata/json_field.h"
+#include "gamedata/log_line.h"
 #include "party/json_read.h"
 #include "party/talk_topic.h"
 #include "story/json_fields.h"
@@ -244,7 +244,7 @@ bool NpcDialog::load_dir(const std::string& folder, std::string& error) {
     for (const std::string& name : names) {
         std::string file_error;
         if (!read_file(folder + "/" + name, file_error)) {
-            std::fprintf(stderr, "dialog: %s\n", file_error.c_str());
+            log_line("dialog: %s", file_error.c_str());
             error = file_error;
             failed = true;
         }
@@ -270,13 +270,13 @@ bool NpcDialog::load_dir(const std::string& folder, std::string& error) {
             npc.scenes.erase(npc.scenes.begin() + static_cast<std::ptrdiff_t>(s));
         }
     }
-    std::fprintf(stderr, "dialog: %zu NPC file(s) from %s\n", npcs.size(), folder.c_str());
+    log_line("dialog: %zu NPC file(s) from %s", npcs.size(), folder.c_str());
 
     const std::string title_path = data_dir + "/avatar_title.json";
     if (std::error_code exists_ec; fs::exists(title_path, exists_ec)) {
         std::string title_error;
         if (!speech.load_file(title_path, title_error)) {
-            std::fprintf(stderr, "dialog: %s\n", title_error.c_str());
+            log_line("dialog: %s", title_error.c_str());
             error = title_error;
             failed = true;
         }

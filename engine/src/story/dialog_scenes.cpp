@@ -1,9 +1,8 @@
 // Scenes slipped in before a script's line, the silencing of a replaced script's speech, and the
 // speech rules that rewrite what the game's people say once the Avatar is known.
-#include <cstdio>
-
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "story/npc_dialog.h"
 #include "usecode/uc_process.h"
@@ -57,8 +56,8 @@ std::uint16_t NpcDialog::scene_patch(std::uint16_t speaker, const std::string& t
     }
     if (!chosen) return 0;
 
-    std::fprintf(stderr, "dialog: scene patch %s (class %s at %04X) before \"%s\"\n", chosen->id.c_str(),
-                 class_name.c_str(), static_cast<unsigned>(script->ip), text.c_str());
+    log_line("dialog: scene patch %s (class %s at %04X) before \"%s\"", chosen->id.c_str(),
+             class_name.c_str(), static_cast<unsigned>(script->ip), text.c_str());
     conversation = DialogSession{};
     DialogSession& c = conversation;
     c.npc_index = npc;

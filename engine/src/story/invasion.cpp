@@ -1,9 +1,8 @@
 #include "story/invasion.h"
 
-#include <cstdio>
-
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
+#include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "world/item.h"
 #include "world/world_map.h"
@@ -63,13 +62,12 @@ void story_check(WorldObjects& objects, WorldMap& map, WorldProcesses& processes
     if (invaded && (over || avatar_has(objects, placed_shape, placed_frame))) {
         clear_flag(processes);
         stop_quake(screen);
-        std::fprintf(stderr, "invasion: Lithos absorbed or the Heart placed: G[58:1] cleared\n");
+        log_line("invasion: Lithos absorbed or the Heart placed: G[58:1] cleared");
     } else if (!invaded && !over && avatar_has(objects, heart_shape, heart_frame) &&
                !avatar_has(objects, placed_shape, placed_frame)) {
         processes.usecode.set_globals(invasion_flag, 1, 1);
-        std::fprintf(stderr,
-                     "invasion: the Heart of Earth is in the Avatar's inventory: G[58:1] set (map %u)\n",
-                     map.map.map_number);
+        log_line("invasion: the Heart of Earth is in the Avatar's inventory: G[58:1] set (map %u)",
+                 map.map.map_number);
     }
 }
 
@@ -88,7 +86,7 @@ void earthquake(const WorldMap& map, const WorldProcesses& processes, const Worl
         return;
     screen.quake_strength = quake_strength;
     screen.quake_countdown = quake_steps;
-    std::fprintf(stderr, "invasion: an earthquake in Tenebrae (map %u)\n", map.map.map_number);
+    log_line("invasion: an earthquake in Tenebrae (map %u)", map.map.map_number);
 }
 
 }  // namespace
@@ -124,7 +122,7 @@ void switch_off(WorldProcesses& processes, WorldScreen& screen) {
     stop_quake(screen);
     if (!flag_set(processes)) return;
     clear_flag(processes);
-    std::fprintf(stderr, "invasion: option switched Off, G[58:1] cleared\n");
+    log_line("invasion: option switched Off, G[58:1] cleared");
 }
 
 }  // namespace vr::invasion

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
+#include "gamedata/log_line.h"
 #include "story/world_stages.h"
 #include "world/actor.h"
 #include "world/world_features.h"
@@ -77,8 +77,8 @@ bool WorldStages::empty_egg_hatch(const Item& egg) {
     if (count % static_cast<std::uint32_t>(rate) != 0) return false;
     const std::uint16_t shape = egg.quality & kMonsterShapeMask;
     if (features.leveling) add_to_pool(features.leveling->monster_xp_on_map(shape, map));
-    std::fprintf(stderr, "world stages: monster egg %u (shape %u) at %d,%d,%d stays empty (one hatch in %d)\n",
-                 egg.objid, shape, egg.x, egg.y, egg.z, rate);
+    log_line("world stages: monster egg %u (shape %u) at %d,%d,%d stays empty (one hatch in %d)",
+             egg.objid, shape, egg.x, egg.y, egg.z, rate);
     return true;
 }
 
@@ -177,8 +177,8 @@ void WorldStages::update_life() {
             objects.move_item(id, place->x, place->y, place->z, true);
             processes.set_activity(id, entry.activity);
             ids[t] = id;
-            std::fprintf(stderr, "world stages: %s %u (shape %u) at %d,%d,%d\n", entry.id.c_str(), id, shape,
-                         place->x, place->y, place->z);
+            log_line("world stages: %s %u (shape %u) at %d,%d,%d", entry.id.c_str(), id, shape,
+                     place->x, place->y, place->z);
         }
     }
 }

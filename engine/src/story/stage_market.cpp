@@ -1,8 +1,8 @@
 // Merchants giving part of what the Avatar spends with them back, from the first stage on.
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "gamedata/log_line.h"
 #include "story/world_stages.h"
 #include "usecode/uc_process.h"
 #include "world/equipment.h"
@@ -98,8 +98,8 @@ void WorldStages::market_tick() {
                     features.messages.push(kFeedChannel, kFeedKind,
                                            "Trade is good again: " + std::to_string(give) + " obsidian back.",
                                            market_merchant);
-                    std::fprintf(stderr, "world stages: merchant %u gives %d obsidian back (%d%%)\n", market_merchant,
-                                 give, pct);
+                    log_line("world stages: merchant %u gives %d obsidian back (%d%%)", market_merchant,
+                             give, pct);
                 } else {
                     objects.destroy_item(id);
                 }

@@ -1,8 +1,7 @@
 #include "story/variant_settings.h"
 
-#include <cstdio>
-
 #include "gamedata/fix_switches.h"
+#include "gamedata/log_line.h"
 #include "gamedata/settings.h"
 #include "story/invasion.h"
 #include "world/world_processes.h"
@@ -25,7 +24,7 @@ void load_variant_settings(WorldProcesses& processes, WorldScreen& screen) {
     screen.quake_countdown = 0;
     if (fix_switches().restore_invasion || !invasion::flag_set(processes)) return;
     invasion::clear_flag(processes);
-    std::fprintf(stderr, "invasion: option Off, G[58:1] cleared\n");
+    log_line("invasion: option Off, G[58:1] cleared");
 }
 
 }  // namespace vr

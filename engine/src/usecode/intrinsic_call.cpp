@@ -1,5 +1,4 @@
-#include <cstdio>
-
+#include "gamedata/log_line.h"
 #include "usecode/uc_machine.h"
 #include "usecode/uc_process.h"
 
@@ -40,8 +39,8 @@ bool UCMachine::call_intrinsic(UCProcess& process, std::uint32_t n, std::uint16_
         }
     }
     if (missing_intrinsics.insert(number).second) {
-        std::fprintf(stderr, "usecode: intrinsic %03X not implemented (class %04X:%04X)\n", number,
-                     process.code_class, process.ip);
+        log_line("usecode: intrinsic %03X not implemented (class %04X:%04X)", number,
+                 process.code_class, process.ip);
     }
     process.retval = 0;
     return true;

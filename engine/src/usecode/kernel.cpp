@@ -1,9 +1,10 @@
 #include "usecode/kernel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <optional>
+
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -26,7 +27,7 @@ Kernel::~Kernel() {
 std::uint16_t Kernel::link(std::unique_ptr<Process>& process, bool at_end) {
     std::uint16_t pid = pids.alloc();
     if (pid == 0) {
-        std::fprintf(stderr, "kernel: out of pids\n");
+        log_line("kernel: out of pids");
         return 0;
     }
     Process& p = *process;
@@ -107,7 +108,7 @@ void Kernel::run_pass() {
             if (capped && !cut_off) cut_off = last_sequence;
             run_one(p);
             if (capped) {
-                std::fprintf(stderr, "kernel: too many runs in one pass, failing pid %u\n", p.pid);
+                log_line("kernel: too many runs in one pass, failing pid %u", p.pid);
                 p.terminate();
             }
         }

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "usecode/kernel.h"
@@ -59,7 +59,7 @@ void Kernel::save(SaveWriter& out) const {
     for (const auto& p : run_list) {
         if (p->terminated) continue;
         if (!p->save_tag()) {
-            std::fprintf(stderr, "save: process %u (%s) is not saved\n", p->pid, p->name());
+            log_line("save: process %u (%s) is not saved", p->pid, p->name());
             continue;
         }
         saved.push_back(p.get());
@@ -91,7 +91,7 @@ bool Kernel::load(SaveReader& in, const ProcessFactory& factory) {
         if (in.bad()) return fail();
         std::unique_ptr<Process> process = factory ? factory(tag) : nullptr;
         if (!process) {
-            std::fprintf(stderr, "load: unknown process class '%s'\n", tag.c_str());
+            log_line("load: unknown process class '%s'", tag.c_str());
             return fail();
         }
         load_base(*process, in);

@@ -1,10 +1,10 @@
 // Opcodes of control flow, intrinsic calls, processes and loops.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "gamedata/log_line.h"
 #include "usecode/kernel.h"
 #include "usecode/uc_exec.h"
 #include "usecode/usecode_host.h"
@@ -202,8 +202,8 @@ void foreach_next(Exec& x) {
     const std::uint16_t id = x.read16(frame + 2);
     const UCList* list = x.uc.find_list(id);
     if (!list) {
-        std::fprintf(stderr, "usecode: foreach over missing list %u (class %04X:%04X)\n", id, x.p.code_class,
-                     x.p.ip);
+        log_line("usecode: foreach over missing list %u (class %04X:%04X)", id, x.p.code_class,
+                 x.p.ip);
         x.p.sp += foreach_frame;
         return x.jump(x.s16(2));
     }

@@ -9,6 +9,7 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
+#include "gamedata/log_line.h"
 #include "gamedata/usecode_file.h"
 
 namespace vr {
@@ -155,15 +156,13 @@ bool apply_story_patches(UsecodeFile& usecode, const std::string& folder, std::s
     if (!GameCopy::usecode_unchanged() || GameCopy::checks_off()) {
         const int dropped = story.check_text(usecode);
         if (dropped != 0)
-            std::fprintf(
-                stderr,
-                "story patches: switched off %d text corrections: their words are not in this copy's "
-                "usecode\n",
-                dropped);
+            log_line("story patches: switched off %d text corrections: their words are not in this copy's "
+                     "usecode",
+                     dropped);
     }
-    for (const std::string& m : messages) std::fprintf(stderr, "story patches: switched off %s\n", m.c_str());
-    std::fprintf(stderr, "story patches: %d usecode patches, %zu text corrections (from %s)\n", installed,
-                 story.corrections.size(), folder.c_str());
+    for (const std::string& m : messages) log_line("story patches: switched off %s", m.c_str());
+    log_line("story patches: %d usecode patches, %zu text corrections (from %s)", installed,
+             story.corrections.size(), folder.c_str());
     if (messages.empty()) return true;
     error = messages.front();
     return false;

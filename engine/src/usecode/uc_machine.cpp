@@ -1,8 +1,8 @@
 #include "usecode/uc_machine.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "gamedata/log_line.h"
 #include "usecode/story_patches.h"
 #include "usecode/uc_process.h"
 #include "usecode/uc_steps.h"
@@ -62,7 +62,7 @@ void UCMachine::set_globals(std::uint32_t offset, std::uint32_t count, std::uint
 std::uint16_t UCMachine::new_string(std::string_view text) {
     const std::uint16_t id = string_ids.alloc();
     if (id == 0) {
-        std::fprintf(stderr, "usecode: out of string ids\n");
+        log_line("usecode: out of string ids");
         return 0;
     }
     strings.hold(id).assign(text);
@@ -93,7 +93,7 @@ void UCMachine::free_string(std::uint16_t id) {
 std::uint16_t UCMachine::new_list(std::uint32_t element_size) {
     const std::uint16_t id = list_ids.alloc();
     if (id == 0) {
-        std::fprintf(stderr, "usecode: out of list ids\n");
+        log_line("usecode: out of list ids");
         return 0;
     }
     UCList& list = lists.hold(id);

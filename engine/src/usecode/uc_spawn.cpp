@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <string>
 
+#include "gamedata/log_line.h"
 #include "usecode/kernel.h"
 #include "usecode/uc_machine.h"
 #include "usecode/uc_process.h"
@@ -23,8 +23,8 @@ std::uint16_t UCMachine::spawn(std::uint16_t code_class, std::uint16_t offset,
 
 std::uint32_t UCMachine::fail(UCProcess& process, std::string_view message) {
     const std::string text(message);
-    std::fprintf(stderr, "usecode error: %s (pid %u, class %04X:%04X, item %u)\n", text.c_str(), process.pid,
-                 process.code_class, process.ip, process.item);
+    log_line("usecode error: %s (pid %u, class %04X:%04X, item %u)", text.c_str(), process.pid,
+             process.code_class, process.ip, process.item);
     if (!process.terminated) process.terminate_requested = true;
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "world/banish.h"
 
-#include <cstdio>
 #include <string>
 
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/world_features.h"
 #include "world/world_objects.h"
@@ -32,8 +32,8 @@ void banish(WorldObjects& objects, WorldFeatures& features, std::uint16_t id, st
     Actor* actor = item ? item->as_actor() : nullptr;
     if (id == avatar_id || !actor || (actor->actor_flags & actor_flag::dead)) return;
     const bool summoned = actor->ext_flags & summoned_by_avatar;
-    std::fprintf(stderr, "banish: actor %u (shape %u)%s\n", static_cast<unsigned>(id),
-                 static_cast<unsigned>(actor->shape), summoned ? ", the Avatar's own" : "");
+    log_line("banish: actor %u (shape %u)%s", static_cast<unsigned>(id),
+             static_cast<unsigned>(actor->shape), summoned ? ", the Avatar's own" : "");
     if (summoned) return;
     if (features.leveling) features.leveling->on_kill(id, avatar_id);
     if (!features.virtues || !features.virtues->enabled) return;

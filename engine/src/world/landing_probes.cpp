@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
+#include "gamedata/log_line.h"
 #include "world/world.h"
 
 namespace vr {
@@ -155,9 +155,8 @@ bool World::jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t 
                 if (s.item == standing_on || !can_stand_at(id, p.x, p.y, s.top)) continue;
                 out = {p.x, p.y, s.top};
                 if (debug_assist)
-                    std::fprintf(stderr,
-                                 "jump: landing moved %d degrees, %d units (natural %d) -> %d,%d,%d\n",
-                                 offset, d, natural, out.x, out.y, out.z);
+                    log_line("jump: landing moved %d degrees, %d units (natural %d) -> %d,%d,%d",
+                             offset, d, natural, out.x, out.y, out.z);
                 return true;
             }
         }

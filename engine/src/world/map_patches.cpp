@@ -1,7 +1,6 @@
 #include "world/map_patches.h"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/json_field.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -164,7 +164,7 @@ bool load_map_patches_from(const std::filesystem::path& data_folder) {
     if (!std::filesystem::exists(path, ec)) return true;
     std::string error;
     if (load_map_patches(path, error)) return true;
-    std::fprintf(stderr, "map patches: %s: %s\n", path.string().c_str(), error.c_str());
+    log_line("map patches: %s: %s", path.string().c_str(), error.c_str());
     return false;
 }
 

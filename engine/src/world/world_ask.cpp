@@ -1,8 +1,8 @@
 // The ask menu of a conversation: opening it over a script's string list, its layout, answering.
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "world/world.h"
 
@@ -61,7 +61,7 @@ std::uint16_t World::item_ask(std::uint16_t list, std::uint16_t item, std::uint1
         if (!joined.empty()) joined += " | ";
         joined += usecode.get_string(answer);
     }
-    std::fprintf(stderr, "ask: menu %s\n", joined.c_str());
+    log_line("ask: menu %s", joined.c_str());
 
     menu.serial = ++ask_serial;
     ask_menu = std::move(menu);
@@ -89,7 +89,7 @@ void World::answer_ask(std::uint32_t index) {
         p->terminate();
     }
     const std::string& text = usecode.get_string(answer);
-    std::fprintf(stderr, "ask: answered \"%s\"\n", text.c_str());
+    log_line("ask: answered \"%s\"", text.c_str());
     MessageFeed::log_answer(*this, *this, text);
     ask_menu.reset();
 }

@@ -1,9 +1,9 @@
 // Doors: which shapes are doors, and clearing actors out of doors that closed on them.
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -71,8 +71,8 @@ void World::close_doors_on_actors() {
         // No way out: the actor stays in the door and the next step tries again.
         const std::optional<WorldPoint> to = way_out();
         if (!to) continue;
-        std::fprintf(stderr, "door %u closed on actor %u: moved from %d,%d to %d,%d\n", scan.blocker, id,
-                     box.x, box.y, to->x, to->y);
+        log_line("door %u closed on actor %u: moved from %d,%d to %d,%d", scan.blocker, id,
+                 box.x, box.y, to->x, to->y);
         move_item(id, to->x, to->y, to->z, true);
     }
 }

@@ -1,8 +1,7 @@
 // Usecode events: the class of an object, the one road from the engine to the scripts, and what
 // the current map's fast-area hooks do.
-#include <cstdio>
-
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "world/usecode_class.h"
 #include "world/world.h"
@@ -59,9 +58,9 @@ std::uint16_t World::deliver_usecode_event(std::uint16_t id, std::uint32_t event
     const std::uint16_t pid = usecode.call_event(static_cast<std::uint16_t>(code_class), event, id, args);
     if (event == event_use && spells && pid != 0) spells->on_item_event(id, pid);
     if (trace_events)
-        std::fprintf(stderr, "event %02X -> %s (class %d) item %u shape %u, pid %u, frame %u\n", event,
-                     game_data.usecode.class_name(static_cast<std::uint32_t>(code_class)).c_str(), code_class,
-                     id, shape, pid, kernel.frame / 2);
+        log_line("event %02X -> %s (class %d) item %u shape %u, pid %u, frame %u", event,
+                 game_data.usecode.class_name(static_cast<std::uint32_t>(code_class)).c_str(), code_class,
+                 id, shape, pid, kernel.frame / 2);
     return pid;
 }
 

@@ -5,6 +5,7 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
@@ -209,7 +210,7 @@ void World::save_map_items() {
 bool World::change_map(std::uint32_t m) {
     if (m >= saved_items.size() || m == map.map_number) return true;
     if (game_data.fixed.entry(m).empty() && saved_items[m].empty()) return false;
-    std::fprintf(stderr, "map change %u -> %u\n", map.map_number, m);
+    log_line("map change %u -> %u", map.map_number, m);
     visited_maps.insert(static_cast<std::int32_t>(m));
 
     if (sound) sound->stop_all(true);
@@ -263,7 +264,7 @@ bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
         arrived_by_teleport = true;
         return true;
     }
-    std::fprintf(stderr, "teleport: no destination egg %d on map %d\n", egg, m);
+    log_line("teleport: no destination egg %d on map %d", egg, m);
     if (Item* avatar = objects.find(avatar_id)) avatar->mapnum = old_mapnum;
     change_map(old_map);
     move_item(avatar_id, old_at.x, old_at.y, old_at.z, true);

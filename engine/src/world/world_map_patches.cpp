@@ -1,7 +1,6 @@
 // Keeps the current map in line with the map patches while playing.
-#include <cstdio>
-
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "world/item_list.h"
 #include "world/map_patches.h"
 #include "world/stitched_world.h"
@@ -68,8 +67,8 @@ void World::apply_map_patches() {
         }
 
         if (added != 0 || removed != 0)
-            std::fprintf(stderr, "map patch %s: %d items added, %d removed on map %u\n", patch.id.c_str(), added,
-                         removed, m);
+            log_line("map patch %s: %d items added, %d removed on map %u", patch.id.c_str(), added,
+                     removed, m);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/combat_hooks.h"
@@ -58,7 +59,7 @@ private:
 
 bool World::save_game(SaveWriter& out, const std::string& description) {
     if (const char* word = unwritable_section(*this)) {
-        std::fprintf(stderr, "save: the %s state cannot be written yet; nothing saved\n", word);
+        log_line("save: the %s state cannot be written yet; nothing saved", word);
         return false;
     }
     const CastsUndoneForSave casts_undone(spells.get());
@@ -81,7 +82,7 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
 }
 
 bool World::fail_load(const char* section) {
-    std::fprintf(stderr, "load: bad data in section %s\n", section);
+    log_line("load: bad data in section %s", section);
     reset_for_load();
     return false;
 }
@@ -109,7 +110,7 @@ bool read_save_header(SaveReader& in, std::uint32_t& version) {
         header_ok = !in.bad() && version >= 1 && version <= WorldSave::save_version;
     }
     if (!header_ok) {
-        std::fprintf(stderr, "load: not a savegame of this engine version\n");
+        log_line("load: not a savegame of this engine version");
         return false;
     }
     in.read_string();  // the description, map number, play time and name label the slot only
@@ -153,8 +154,8 @@ bool World::load_game(SaveReader& in) {
 
     visited_maps.insert(static_cast<std::int32_t>(map.map_number));
     apply_map_patches();
-    std::fprintf(stderr, "load: map %u, %zu objects, %zu processes, frame %u\n", map.map_number,
-                 static_cast<std::size_t>(objects.object_count()), kernel.process_count(), kernel.frame / 2);
+    log_line("load: map %u, %zu objects, %zu processes, frame %u", map.map_number,
+             static_cast<std::size_t>(objects.object_count()), kernel.process_count(), kernel.frame / 2);
     return true;
 }
 

@@ -3,7 +3,6 @@
 // first.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <span>
 #include <sstream>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "world/world.h"
 #include "world/world_save_sections.h"
 
+#include "gamedata/log_line.h"
 #include "world/item_list.h"
 
 namespace vr {
@@ -409,13 +409,12 @@ void World::load_layout_mark(SaveReader& in) {
     const std::uint32_t hash = in.read_u32();
     const bool is_stitched = stitched != nullptr;
     if (was_stitched != is_stitched) {
-        std::fprintf(stderr,
-                     "load: saved with the %s world, loaded with the %s world (same state, no conversion "
-                     "needed)\n",
-                     was_stitched ? "stitched" : "original", is_stitched ? "stitched" : "original");
+        log_line("load: saved with the %s world, loaded with the %s world (same state, no conversion "
+                 "needed)",
+                 was_stitched ? "stitched" : "original", is_stitched ? "stitched" : "original");
     } else if (is_stitched && hash != stitched->fingerprint()) {
-        std::fprintf(stderr, "load: saved with another world layout (hash %08x, now %08x)\n", hash,
-                     stitched->fingerprint());
+        log_line("load: saved with another world layout (hash %08x, now %08x)", hash,
+                 stitched->fingerprint());
     }
 }
 

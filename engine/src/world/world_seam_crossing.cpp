@@ -2,10 +2,10 @@
 // eggs around the place it arrives.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/stitched_world.h"
 #include "world/world.h"
@@ -108,16 +108,15 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     if (!landing) {
         const SurfaceInfo s = scan(l);
         if (egg < 0 && s.free && s.top >= l.z - max_drop) {
-            std::fprintf(stderr, "world: seam crossing %u -> %u: the ground is %d below; he drops onto it\n",
-                         m, n, l.z - s.top);
+            log_line("world: seam crossing %u -> %u: the ground is %d below; he drops onto it",
+                     m, n, l.z - s.top);
             landing = l;
         } else {
-            std::fprintf(stderr,
-                         "world: seam crossing %u -> %u: the same point %d,%d,%d is %s (blocker shape %u, "
-                         "support z %d)\n",
-                         m, n, l.x, l.y, l.z, s.free ? "unsupported" : "blocked",
-                         s.blocker ? objects.find(s.blocker) ? objects.find(s.blocker)->shape : 0u : 0u,
-                         s.top);
+            log_line("world: seam crossing %u -> %u: the same point %d,%d,%d is %s (blocker shape %u, "
+                     "support z %d)",
+                     m, n, l.x, l.y, l.z, s.free ? "unsupported" : "blocked",
+                     s.blocker ? objects.find(s.blocker) ? objects.find(s.blocker)->shape : 0u : 0u,
+                     s.top);
             if (egg >= 0)
                 teleport_eggs(true, [&](const Item& e) {
                     if ((e.quality & 0xFF) != egg) return false;
@@ -127,8 +126,8 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
         }
     }
     if (!landing) {
-        std::fprintf(stderr, "world: seam crossing %u -> %u: no room at %d,%d,%d; back\n", m, n, l.x, l.y,
-                     l.z);
+        log_line("world: seam crossing %u -> %u: no room at %d,%d,%d; back", m, n, l.x, l.y,
+                 l.z);
         if ((avatar = objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
         change_map(m);
         move_item(avatar_id, old_pos.x, old_pos.y, old_pos.z, true);
@@ -153,9 +152,8 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     crossing.last_ms = ms;
     crossing.longest_ms = std::max(crossing.longest_ms, ms);
-    std::fprintf(
-        stderr,
-        "world: seam crossing map %u -> %u at world %d,%d,%d (map %u %d,%d,%d -> map %u %d,%d,%d), %.2f ms\n",
+    log_line(
+        "world: seam crossing map %u -> %u at world %d,%d,%d (map %u %d,%d,%d -> map %u %d,%d,%d), %.2f ms",
         m, n, w.x, w.y, w.z, m, old_pos.x, old_pos.y, old_pos.z, n, landing->x, landing->y, landing->z, ms);
     return true;
 }
@@ -210,8 +208,8 @@ void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int
         Item* e = objects.find(id);
         if (!e) continue;
         e->hatched = 1;
-        std::fprintf(stderr, "world: seam crossing: arrival egg %u (shape %u q %u at %d,%d,%d) hatched\n", id,
-                     e->shape, e->quality, e->x, e->y, e->z);
+        log_line("world: seam crossing: arrival egg %u (shape %u q %u at %d,%d,%d) hatched", id,
+                 e->shape, e->quality, e->x, e->y, e->z);
         call_usecode_event(id, event_hatch);
     }
 }

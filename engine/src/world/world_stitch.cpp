@@ -1,10 +1,10 @@
 // The stitched world's side of the World: switching the world mode, the option row, and the step
 // that crosses seams on foot and streams the neighbouring maps.
-#include <cstdio>
 #include <cstdlib>
 
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
+#include "gamedata/log_line.h"
 #include "gamedata/store_setting.h"
 #include "world/actor.h"
 #include "world/neighbour_cache.h"
@@ -56,7 +56,7 @@ WorldStitch::~WorldStitch() = default;
 bool World::load_world_layout(bool stitched_mode, const std::string& path) {
     pending_seam_teleport = {};
     if (!stitched_mode) {
-        if (stitched) std::fprintf(stderr, "world: original maps\n");
+        if (stitched) log_line("world: original maps");
         drop_stitched(*this);
         return true;
     }
@@ -71,14 +71,14 @@ bool World::load_world_layout(bool stitched_mode, const std::string& path) {
     std::string error;
     if (file.empty()) error = "no world_layout.json";
     if (file.empty() || !model->load(file, error)) {
-        std::fprintf(stderr, "world: no stitched layout (%s); original maps\n", error.c_str());
+        log_line("world: no stitched layout (%s); original maps", error.c_str());
         drop_stitched(*this);
         return false;
     }
     layout_path = file;
     const WorldLayoutFile& layout = model->layout();
-    std::fprintf(stderr, "world: stitched (%s: %zu groups, %zu seams, %zu teleport links)\n", file.c_str(),
-                 layout.groups.size(), layout.seams.size(), layout.links.size());
+    log_line("world: stitched (%s: %zu groups, %zu seams, %zu teleport links)", file.c_str(),
+             layout.groups.size(), layout.seams.size(), layout.links.size());
     stitched = std::move(model);
     neighbour_cache = std::make_unique<NeighbourCache>();
     return true;

@@ -1,9 +1,9 @@
 // The end of a conversation, and the world's notify handle that scripts wait on.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "usecode/uc_process.h"
 #include "world/world.h"
@@ -28,8 +28,8 @@ bool World::end_talk_for_fight(std::uint16_t actor, const std::string& reason) {
     if (!conversation_blocks()) return false;
     const Process* running = kernel.current;
     if (running && talk_pid != 0 && talk_pid == running->pid) {
-        std::fprintf(stderr, "talk: the conversation starts a fight itself (%s): it goes on\n",
-                     reason.c_str());
+        log_line("talk: the conversation starts a fight itself (%s): it goes on",
+                 reason.c_str());
         talk_pid = 0;
         talk_item = 0;
         return false;
@@ -46,8 +46,8 @@ void World::end_talk(const std::string& reason) {
     const std::uint16_t pid = std::exchange(talk_pid, 0);
     const std::uint16_t item = std::exchange(talk_item, 0);
     ++ended_conversations;
-    std::fprintf(stderr, "talk: %s: the conversation ends (process %u, item %u)\n", reason.c_str(), pid,
-                 item);
+    log_line("talk: %s: the conversation ends (process %u, item %u)", reason.c_str(), pid,
+             item);
     if (npc_dialog) npc_dialog->end(reason);
     if (party && party->talk_index >= 0) {
         const std::uint16_t companion = party->member_actor(party->talk_index);
@@ -82,7 +82,7 @@ void World::end_talk(const std::string& reason) {
         const bool held_elsewhere = holder && stasis_pid != pid && holder->code_class == stasis_class;
         if (!held_elsewhere) {
             avatar_stasis = false;
-            std::fprintf(stderr, "talk: the conversation's stasis lifted\n");
+            log_line("talk: the conversation's stasis lifted");
         }
     }
 }

@@ -1,10 +1,10 @@
 // Putting the Avatar back on firm ground when it falls out of the world: every step remembers the
 // last spot where it stood firmly, and an Avatar that stays out of the world near that spot for 15
 // steps is put back on ground found around it.
-#include <cstdio>
 #include <cstdlib>
 
 #include "gamedata/fix_switches.h"
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/process_types.h"
 #include "world/world.h"
@@ -140,13 +140,12 @@ void World::void_rescue() {
     s.void_ticks = 0;
     const std::optional<WorldPoint> spot = find_ground_near(avatar_id, s.rescue_x, s.rescue_y, s.rescue_z);
     if (!spot) {
-        std::fprintf(stderr, "void rescue: the Avatar is in the void at %d,%d,%d (map %u), no ground found\n",
-                     x, y, z, map.map_number);
+        log_line("void rescue: the Avatar is in the void at %d,%d,%d (map %u), no ground found",
+                 x, y, z, map.map_number);
         return;
     }
-    std::fprintf(stderr,
-                 "void rescue: the Avatar fell out of the world at %d,%d,%d (map %u); back to %d,%d,%d\n", x,
-                 y, z, map.map_number, spot->x, spot->y, spot->z);
+    log_line("void rescue: the Avatar fell out of the world at %d,%d,%d (map %u); back to %d,%d,%d", x,
+             y, z, map.map_number, spot->x, spot->y, spot->z);
     kernel.kill_processes(avatar_id, process_type::actor_anim);
     kernel.kill_processes(avatar_id, process_type::gravity);
     avatar->actor_flags &= ~actor_flag::animating;

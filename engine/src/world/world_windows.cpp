@@ -1,10 +1,10 @@
 // Windows and screen effects the world opens for scripts and the menu: readers, container windows,
 // palette fades, movies, the menu, and whether the player may act.
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/window_hooks.h"
 #include "world/world.h"
@@ -56,7 +56,7 @@ std::uint16_t World::play_movie(MovieKind kind, bool from_menu) {
 MenuGump& World::open_menu(std::int32_t page) {
     // A world without windows is a tool's or a test's; only a built game reaches the menu.
     if (!windows) {
-        std::fprintf(stderr, "menu: this world has no windows\n");
+        log_line("menu: this world has no windows");
         std::abort();
     }
     return windows->open_menu(page);

@@ -98,7 +98,9 @@ TEST_F(CombatRules, DamageAgainstDefenders) {
         }
         fresh.script_rolls(c.rolls);
         EXPECT_EQ(damage_against(fw, fw, fw, fw, c.damage, c.type, 10, c.with_attacker ? 11 : 0), c.expected);
-        if (c.dodging && !c.knocked_down && c.with_attacker) EXPECT_TRUE(fw.leveling->dodged);
+        if (c.dodging && !c.knocked_down && c.with_attacker) {
+            EXPECT_TRUE(fw.leveling->dodged);
+        }
     }
     added_creature_records().pop_back();
 }

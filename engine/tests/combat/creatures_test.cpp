@@ -376,7 +376,9 @@ TEST(CreatureDraw, ADeadCreatureSinksOrFadesThenHides) {
         if (!c.drawn) continue;
         EXPECT_EQ(o.hide, c.hide) << c.dead_ticks;
         EXPECT_EQ(o.ghost, c.ghost) << c.dead_ticks;
-        if (!c.hide && !c.sinking.own) EXPECT_EQ(o.frame, c.frame) << c.dead_ticks;
+        if (!c.hide && !c.sinking.own) {
+            EXPECT_EQ(o.frame, c.frame) << c.dead_ticks;
+        }
     }
 }
 
@@ -437,7 +439,9 @@ TEST(CreatureMoves, EachKindStandsOnlyOnItsGround) {
                                            c.y - 16, 0, 0, z),
                   c.stands)
             << c.kind << " at " << c.x << "," << c.y;
-        if (c.stands) EXPECT_EQ(z, 0);
+        if (c.stands) {
+            EXPECT_EQ(z, 0);
+        }
     }
 }
 
@@ -533,7 +537,9 @@ TEST(CreatureTurns, ATurnSurfacesToStrikeDivesOrStaysCalm) {
             EXPECT_EQ(g.creatures.event_log.back(), c.event);
         else
             EXPECT_EQ(g.creatures.event_log.size(), events);
-        if (c.bait) EXPECT_EQ(s.bait_ticks, 10);
+        if (c.bait) {
+            EXPECT_EQ(s.bait_ticks, 10);
+        }
     }
     CreatureGame g;
     EXPECT_FALSE(g.creatures.take_turn(1)) << "the Avatar is no creature";

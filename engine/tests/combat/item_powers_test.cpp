@@ -202,7 +202,7 @@ TEST_F(PowersTest, SaveSectionRoundTripsAndRejectsDamage) {
         std::size_t kept;
     };
     std::vector<std::uint8_t> cut = itpw(2, 2);
-    cut.resize(cut.size() - 6);
+    cut.erase(cut.end() - 6, cut.end());
     const Case cases[] = {
         {"two entries, one of 0 ticks", itpw(2, 2), false, 1},
         {"cut", cut, true, 0},
@@ -213,7 +213,9 @@ TEST_F(PowersTest, SaveSectionRoundTripsAndRejectsDamage) {
         SaveReader in(c.bytes);
         load(*t.world, in);
         EXPECT_EQ(in.bad(), c.bad) << c.name;
-        if (!c.bad) EXPECT_EQ(t.world->item_power_cooldowns.size(), c.kept) << c.name;
+        if (!c.bad) {
+            EXPECT_EQ(t.world->item_power_cooldowns.size(), c.kept) << c.name;
+        }
     }
 }
 

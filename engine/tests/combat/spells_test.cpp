@@ -185,7 +185,9 @@ TEST_F(SpellsTest, SaveSectionRoundTripsAndRejectsDamage) {
         spells.reset();
         SaveReader in(c.bytes);
         EXPECT_EQ(spells.load(in), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(spells.book.size(), c.known) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(spells.book.size(), c.known) << c.name;
+        }
     }
 }
 

@@ -30,7 +30,13 @@ TEST_F(DebugGame, SpeedCyclesAndSwitchesReportTheirNewState) {
 }
 
 TEST_F(DebugGame, ChapterNumbersAndIdsPickTheIndex) {
-    tools.chapters = {{"a", ""}, {"3", ""}, {"b", "B"}, {"3", "last"}};
+    const auto chapter = [](const char* id, const char* title) {
+        StoryChapter c;
+        c.id = id;
+        c.title = title;
+        return c;
+    };
+    tools.chapters = {chapter("a", ""), chapter("3", ""), chapter("b", "B"), chapter("3", "last")};
     struct Case {
         const char* name;
         const char* result;
@@ -45,7 +51,9 @@ TEST_F(DebugGame, ChapterNumbersAndIdsPickTheIndex) {
         tools.jump_result = "?";
         const std::string log = run(c.name);
         EXPECT_EQ(tools.jump_result, c.result) << c.name;
-        if (c.title) EXPECT_NE(log.find(std::string("debug: Story: ") + c.title + "\n"), std::string::npos) << log;
+        if (c.title) {
+            EXPECT_NE(log.find(std::string("debug: Story: ") + c.title + "\n"), std::string::npos) << log;
+        }
     }
     tools.forced = true;
     tools.open_menu();
@@ -81,7 +89,9 @@ TEST_F(DebugGame, KillRefusesTheAvatarAndTheDead) {
     game.pointer_x = 160;
     game.pointer_y = 100;
     const std::uint16_t under = game.pick_item_at(game.pointer_x, game.pointer_y);
-    if (under != 2) EXPECT_EQ(run("kill_pointer"), "debug: No actor under the pointer\n");
+    if (under != 2) {
+        EXPECT_EQ(run("kill_pointer"), "debug: No actor under the pointer\n");
+    }
     testing::internal::CaptureStderr();
     const bool killed = tools.kill(kit::sample::villager);
     testing::internal::GetCapturedStderr();

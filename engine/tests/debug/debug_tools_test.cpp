@@ -100,7 +100,9 @@ TEST(DebugToolsOptions, RowsAreRegisteredOnceAndFiledByLabel) {
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return r.label == label; }), 1)
             << label;
         for (const OptionRow& row : rows)
-            if (row.label == label) EXPECT_EQ(row.section, section) << label;
+            if (row.label == label) {
+                EXPECT_EQ(row.section, section) << label;
+            }
     }
     for (const OptionRow& row : rows)
         if (row.label == "Autosave:") {

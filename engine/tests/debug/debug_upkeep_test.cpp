@@ -17,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+Bark bark_of(std::uint16_t speaker) {
+    Bark bark;
+    bark.objid = speaker;
+    return bark;
+}
+
 // A game whose critical path has steps that are done when a usecode global's bit is set.
 class StepWatch : public test::DebugGame {
 protected:
@@ -92,7 +98,9 @@ TEST_F(StepWatch, TheLastStepOfACheckNamesTheAutosave) {
         const auto b = log.find("critpath: step b \"Title b\" completed");
         EXPECT_TRUE(a != std::string::npos && b != std::string::npos && a < b) << c.what << "\n" << log;
         EXPECT_EQ(tools.autosave_pending, c.autosave != nullptr) << c.what;
-        if (c.autosave) EXPECT_EQ(tools.autosave_name, c.autosave) << c.what;
+        if (c.autosave) {
+            EXPECT_EQ(tools.autosave_name, c.autosave) << c.what;
+        }
         tools.restart_watch();
     }
 }
@@ -165,7 +173,7 @@ TEST_F(StepWatch, ReasonsNotToSaveComeInTheirOrder) {
     const std::uint16_t far = world.create_item(kit::sample::coins, 0);
     ASSERT_NE(far, 0);
     world.move_item(far, avatar().x + 400, avatar().y, avatar().z, false);
-    world.barks.push_back(Bark{far});
+    world.barks.push_back(bark_of(far));
     EXPECT_EQ(tools.save_blocked_reason(), "");
     world.barks.clear();
     // Each state added wins over those added before it, from the last reason to the first.
@@ -177,7 +185,7 @@ TEST_F(StepWatch, ReasonsNotToSaveComeInTheirOrder) {
         {"a window", [&] { world.open_menu(0); }},
         {"falling or jumping", [&] { avatar().gravity_pid = 77; }},
         {"combat", [&] { avatar().actor_flags |= actor_flag::in_combat; }},
-        {"speech", [&] { world.barks.push_back(Bark{1}); }},
+        {"speech", [&] { world.barks.push_back(bark_of(1)); }},
         {"target cursor", [&] { world.notify_pid = 99; }},
         {"conversation", [&] { world.ask_menu.emplace(); }},
         {"stasis (a scene)", [&] { world.avatar_stasis = true; }},

@@ -16,10 +16,18 @@ class StoryPage : public DebugPageGame {
 protected:
     // Three chapters: one from a new game, two from checkpoints; the path at step 0 of three.
     void three_chapters() {
-        StoryChapter start{.id = "start", .title = "From the start", .step = 0, .level = 2};
-        StoryChapter mid{.id = "mid", .title = "Midway", .checkpoint = "c1", .step = 1, .level = 4};
-        StoryChapter end{.id = "end", .title = std::string(120, 'e'), .checkpoint = "c2", .step = 2, .level = 8};
-        tools.chapters = {start, mid, end};
+        const auto chapter = [](const std::string& id, const std::string& title, const char* checkpoint,
+                                std::int32_t step, std::int32_t level) {
+            StoryChapter c;
+            c.id = id;
+            c.title = title;
+            c.checkpoint = checkpoint;
+            c.step = step;
+            c.level = level;
+            return c;
+        };
+        tools.chapters = {chapter("start", "From the start", "", 0, 2), chapter("mid", "Midway", "c1", 1, 4),
+                          chapter("end", std::string(120, 'e'), "c2", 2, 8)};
         tools.pack_path = (data.path() / "none.vrs").string();
         tools.crit_path.steps.resize(3);
     }

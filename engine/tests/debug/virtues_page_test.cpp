@@ -106,8 +106,13 @@ TEST_F(VirtuesPage, TheStageIsForcedStepByStep) {
 TEST_F(VirtuesPage, TypicalScoresFollowTheCurrentChapter) {
     const std::vector<std::string> without = labels();
     EXPECT_EQ(std::count(without.begin(), without.end(), "Typical for this point of the story"), 0);
-    StoryChapter early{.id = "early", .virtues = {5, 5, 5, 5, 5, 5, 5, 5}};
-    StoryChapter late{.id = "late", .step = 2, .virtues = {9, 9, 9, 9, 9, 9, 9, 99}};
+    StoryChapter early;
+    early.id = "early";
+    early.virtues = {5, 5, 5, 5, 5, 5, 5, 5};
+    StoryChapter late;
+    late.id = "late";
+    late.step = 2;
+    late.virtues = {9, 9, 9, 9, 9, 9, 9, 99};
     tools.chapters = {early, late};
     const std::string label = "Typical for this point of the story";
     EXPECT_EQ(value(label), "?");

@@ -169,8 +169,9 @@ TEST(Flex, OpenedFileAnswersAsTheParsedBytes) {
                 << c.name << " entry " << n;
             EXPECT_EQ(a.data() == nullptr, b.data() == nullptr) << c.name << " entry " << n;
         }
-        if (parses)
+        if (parses) {
             EXPECT_EQ(std::vector<std::uint8_t>(opened.bytes().begin(), opened.bytes().end()), c.bytes) << c.name;
+        }
     }
 
     Flex flex;

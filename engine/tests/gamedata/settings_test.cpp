@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_size_limit.h"
+#include "kit/log_capture.h"
 #include "kit/temporaries.h"
 #include "samples/temp_dir.h"
 
@@ -128,14 +129,16 @@ TEST(Settings, SaveFailsWithoutPathOrWithTwoMissingFolders) {
     std::vector<std::string> told;
     s.on_save_failure = [&told](const std::string& line) { told.push_back(line); };
     const std::string line = "Could not save " + s.path + ": No such file or directory";
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(s.save());
-    // The same contents failing for the same reason again (one change saved twice) is said once;
-    // new contents are said again.
-    EXPECT_FALSE(s.save());
-    s.values["a"] = "2";
-    EXPECT_FALSE(s.save());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "settings: " + line + "\nsettings: " + line + "\n");
+    {
+        kit::LogCapture log;
+        EXPECT_FALSE(s.save());
+        // The same contents failing for the same reason again (one change saved twice) is said once;
+        // new contents are said again.
+        EXPECT_FALSE(s.save());
+        s.values["a"] = "2";
+        EXPECT_FALSE(s.save());
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"settings: " + line, "settings: " + line}));
+    }
     EXPECT_EQ(told, (std::vector<std::string>{line, line}));
     EXPECT_FALSE(fs::exists(dir.path() / "x" / "y"));
     // Once a save has gone through, the next failure is said again, even of the same contents.
@@ -143,9 +146,9 @@ TEST(Settings, SaveFailsWithoutPathOrWithTwoMissingFolders) {
     s.path = (dir.path() / "voren.cfg").string();
     EXPECT_TRUE(s.save());
     s.path = missing;
-    testing::internal::CaptureStderr();
+    kit::LogCapture log;
     EXPECT_FALSE(s.save());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "settings: " + line + "\n");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"settings: " + line});
 }
 
 TEST(Settings, FailedRenameKeepsOldFileAndRemovesTmp) {

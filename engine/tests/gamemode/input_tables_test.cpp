@@ -28,7 +28,9 @@ TEST(InputTables, EachKeyAndModifiersMatchOneBindingAtMost) {
                 EXPECT_LE(matched.size(), 1u) << "key " << key << " mods " << mods;
         }
     for (const KeyBinding& b : game_keys())
-        if (b.key == kKeyNone) EXPECT_EQ(b.command, KeyCommand::none) << b.doc.help_key;
+        if (b.key == kKeyNone) {
+            EXPECT_EQ(b.command, KeyCommand::none) << b.doc.help_key;
+        }
 }
 
 TEST(InputTables, ModifiersAndRepeatsDecideWhetherABoundKeyRuns) {

@@ -147,7 +147,9 @@ TEST_F(PointerActions, TheTargetCursorPicksByTheLeftButtonAndTheRightOneCancels)
         const std::string log = events({mouse(kInputPointerMove, 0, c.x, c.y), mouse(kInputButtonDown, c.button, c.x, c.y),
                                         mouse(kInputButtonUp, c.button)});
         EXPECT_EQ(pick->live(), c.still_up) << c.button << " at " << c.x << "," << c.y;
-        if (!c.still_up) EXPECT_EQ(pick->result, c.result) << c.button;
+        if (!c.still_up) {
+            EXPECT_EQ(pick->result, c.result) << c.button;
+        }
         EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
         EXPECT_TRUE(game.buttons[c.button == kButtonLeft ? 0 : 2].handled) << "no look at what was picked";
         if (c.still_up) pick->terminate();

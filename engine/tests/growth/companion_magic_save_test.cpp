@@ -101,7 +101,7 @@ TEST(CompanionMagicSave, DamagedBlocksFail) {
     Bytes cut = head;
     put_u32(cut, 1);
     put_text(cut, "rav");
-    cut.resize(cut.size() - 1);
+    cut.pop_back();
     const std::vector<Case> cases = {
         {"65 companions", too_many},
         {"65 spells", too_many_spells},

@@ -113,7 +113,7 @@ TEST(VirtueSection, ReadsWhatItCanAndRefusesWhatItCannot) {
         std::size_t left;  // bytes unread after the section
     };
     std::vector<std::uint8_t> cut_mark = virtue_section(1, {1}, {"Honesty/a"});
-    cut_mark.resize(cut_mark.size() - 6);
+    cut_mark.erase(cut_mark.end() - 6, cut_mark.end());
     std::vector<std::uint8_t> wrong_tag = virtue_section(1, {1}, {});
     wrong_tag[0] = 'X';
     const std::vector<Case> cases = {

@@ -70,7 +70,9 @@ TEST(ContainerSort, PilesFillTheEarlierOneUpTo666) {
         ASSERT_TRUE(r.done) << r.reason;
         EXPECT_EQ(r.merged, c.merged);
         EXPECT_EQ(t.quantity(a), c.first_after);
-        if (c.merged == 0) EXPECT_EQ(t.quantity(b), c.second_after);
+        if (c.merged == 0) {
+            EXPECT_EQ(t.quantity(b), c.second_after);
+        }
         t.steps(2);
         EXPECT_EQ(t.w.objects.find(b) != nullptr, c.merged == 0) << "an emptied pile goes in a later frame";
     }

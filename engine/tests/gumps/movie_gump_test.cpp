@@ -10,6 +10,7 @@
 #include "gumps/key_codes.h"
 #include "gumps/movie_gump.h"
 #include "gumps/movie_player.h"
+#include "kit/log_capture.h"
 #include "samples/flex_writer.h"
 #include "world/world.h"
 
@@ -129,12 +130,12 @@ TEST(MoviePlayer, ADamagedFrameEndsTheMovieWithOneLine) {
     for (const Bytes& damaged : {bad, wide, Bytes{2, 0, 1}}) {
         Movie m({events({}), damaged, dot(6)});
         MoviePlayer p(m.flex);
-        testing::internal::CaptureStderr();
+        kit::LogCapture log;
         int advances = 0;
         while (p.advance() && advances < 100) ++advances;
-        const std::string log = testing::internal::GetCapturedStderr();
-        if (damaged.size() > 3)
-            EXPECT_EQ(log, "movie: bad frame object 1\n");
+        if (damaged.size() > 3) {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{"movie: bad frame object 1"});
+        }
         EXPECT_TRUE(p.ended);
     }
 }
@@ -147,14 +148,15 @@ TEST(MovieWindow, AKeyAsksAndYesSkipsWhileTheLeadInIgnoresInput) {
     EXPECT_FALSE(movie.prompt.showing) << "nothing is taken during the lead-in";
     movie.tick();
     movie.tick();
-    testing::internal::CaptureStderr();
+    kit::LogCapture log;
     movie.key_down(keys::escape, 0);
     ASSERT_TRUE(movie.prompt.showing);
     for (int i = 0; i < 8; ++i) movie.tick();
     EXPECT_EQ(movie.player.frames_shown, 0) << "paused under the question";
     movie.key_down('y', 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "movie: skip asked (key 27)\nmovie: prompt answered yes (key 121)\n");
+    const std::vector<std::string> said = {"movie: skip asked (key 27)",
+                                           "movie: prompt answered yes (key 121)"};
+    EXPECT_EQ(log.lines(), said);
     EXPECT_TRUE(movie.skipped);
     EXPECT_TRUE(movie.closed);
 }

@@ -75,7 +75,9 @@ TEST(PartyFollowFrames, AWalkingAvatarWithThreeCompanionsAsksTheHeapForNothing) 
         EXPECT_EQ(count.blocks, 0u) << count.log;
         EXPECT_EQ(c.party.joined.size(), 3u);
         EXPECT_GT(count.moves, 20) << "he walked";
-        if (follow) EXPECT_GT(count.plans, 0u) << "they walked after him";
+        if (follow) {
+            EXPECT_GT(count.plans, 0u) << "they walked after him";
+        }
     }
 }
 

@@ -170,7 +170,9 @@ TEST(PartySpells, AHealerTendsTheMostHurtBelowHalfHealth) {
         bram.hit_points = static_cast<std::uint16_t>(k.bram_percent == 50 ? maximum / 2 : maximum * k.bram_percent / 100);
         const bool cast = c.party.heal_step(0, c.actor(0));
         EXPECT_EQ(cast, *k.healed != 0) << k.avatar_percent << " " << k.bram_percent;
-        if (cast) EXPECT_NE(c.last_combat_line().find(std::string("to ") + k.healed), std::string::npos) << c.last_combat_line();
+        if (cast) {
+            EXPECT_NE(c.last_combat_line().find(std::string("to ") + k.healed), std::string::npos) << c.last_combat_line();
+        }
     }
 }
 

@@ -233,7 +233,9 @@ TEST_F(Paths, ASliceOfOneExpandsOneNode) {
     std::int32_t calls = 0;
     while (outcome == Pathfinder::searching) {
         outcome = finder.search(1, plan);
-        if (outcome == Pathfinder::searching) EXPECT_EQ(finder.expanded(), ++calls);
+        if (outcome == Pathfinder::searching) {
+            EXPECT_EQ(finder.expanded(), ++calls);
+        }
     }
     EXPECT_EQ(outcome, Pathfinder::found);
 
@@ -258,7 +260,9 @@ TEST_F(Paths, ASliceOfOneExpandsOneNode) {
     calls = 0;
     do {
         outcome = clocked.search_until(std::chrono::steady_clock::now() - std::chrono::seconds(1), timed);
-        if (outcome == Pathfinder::searching) EXPECT_EQ(clocked.expanded(), ++calls);
+        if (outcome == Pathfinder::searching) {
+            EXPECT_EQ(clocked.expanded(), ++calls);
+        }
     } while (outcome == Pathfinder::searching);
     EXPECT_EQ(outcome, Pathfinder::found);
     EXPECT_EQ(clocked.expanded(), finder.expanded());

@@ -12,6 +12,7 @@
 #include "gamedata/save_writer.h"
 #include "kit/intrinsic_calls.h"
 #include "kit/loaded_sample.h"
+#include "kit/log_capture.h"
 #include "kit/world_fixture.h"
 #include "processes/servant.h"
 #include "samples/temp_dir.h"
@@ -106,9 +107,9 @@ struct ServantWorld : kit::TestWorld {
     }
     // Steps until the servant's process ends (at most `limit` steps); the log.
     std::string run_out(int limit) {
-        testing::internal::CaptureStderr();
+        kit::LogCapture log;
         for (int i = 0; i < limit && process(); ++i) steps(1);
-        return testing::internal::GetCapturedStderr();
+        return log.text();
     }
 };
 
@@ -123,12 +124,15 @@ TEST(AerialServant, IsSummonedAboveTheAvatarFliesToTheFoeStrikesAndVanishes) {
     ServantProcess* p = w.start<ServantProcess>(*w.world, *w.world, *w.world, ServantWorld::foe_id);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->type, 0x26A);
-    testing::internal::CaptureStderr();
-    w.steps(1);
-    const std::uint16_t servant = p->servant;
-    ASSERT_NE(servant, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "aerial servant: summoned (actor " + std::to_string(servant) + ") against 10\n");
+    std::uint16_t servant = 0;
+    {
+        kit::LogCapture summoning;
+        w.steps(1);
+        servant = p->servant;
+        ASSERT_NE(servant, 0);
+        EXPECT_EQ(summoning.lines(), std::vector<std::string>{"aerial servant: summoned (actor " +
+                                                              std::to_string(servant) + ") against 10"});
+    }
     const Actor& made = w.actor(servant);
     EXPECT_EQ(made.shape, 481);
     EXPECT_EQ(made.name, "Aerial Servant");
@@ -216,8 +220,9 @@ TEST(AerialServant, TheSpellsWeightCheckOnAFoeSummonsInsteadOfTheScript) {
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(script.terminate_requested, c.summons) << c.what;
         EXPECT_EQ(w.process() != nullptr, c.summons) << c.what;
-        if (c.summons)
+        if (c.summons) {
             EXPECT_EQ(log, "aerial servant: cast on hostile 10, the fighting servant instead of the refusal\n");
+        }
     }
 }
 

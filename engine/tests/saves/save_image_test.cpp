@@ -236,7 +236,7 @@ TEST(SaveImage, TheWordNamesTheTagWhereDamageIsFound) {
     EXPECT_NE(load_into(target, image).log.find("load: bad data in section objects"), std::string::npos);
 
     std::vector<std::uint8_t> no_end = save_of(*w);
-    no_end.resize(no_end.size() - 4);
+    no_end.erase(no_end.end() - 4, no_end.end());
     no_end.insert(no_end.end(), {'E', 'N', 'D', '?'});
     EXPECT_NE(load_into(target, no_end).log.find("load: bad data in section end"), std::string::npos);
 }

@@ -131,7 +131,9 @@ TEST_F(DialogRun, AConversationWithNewTopicsAndASceneIsPlayedWithTheNumberKeys) 
     // The scene's lines, the held line, the topic's line and the renamed greeting each show something
     // new; the game's menu comes back as it was.
     for (std::size_t i = 1; i < pictures.size(); ++i)
-        if (i != 5) EXPECT_NE(pictures[i], pictures[i - 1]) << i;
+        if (i != 5) {
+            EXPECT_NE(pictures[i], pictures[i - 1]) << i;
+        }
     EXPECT_EQ(pictures[5], pictures[3]);
 
     const auto [again_log, again] = play();

@@ -82,8 +82,9 @@ TEST_F(EditorBundleRun, ExportImportAndSaveWithTheStoredRevisions) {
     const std::string text = kit::read_text(bundle);
     EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false, false).is_discarded()) << text;
     // A strict reader of another make takes it too, where one is installed.
-    if (std::system("python3 -c '' >/dev/null 2>&1") == 0)
+    if (std::system("python3 -c '' >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("python3 -m json.tool '" + bundle.string() + "' >/dev/null").c_str()), 0);
+    }
     const LayoutDocument exported = editor->doc;
 
     // Changed afterwards, then the bundle is loaded back over the changes.

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamemode/input_doc.h"
@@ -21,6 +21,19 @@ namespace {
 
 ParseResult parse(std::vector<std::string> args) {
     return parse_run_options(args);
+}
+
+// The option names in a text, in order: "--" and the lower-case letters, digits and dashes after it.
+std::vector<std::string> option_names(std::string_view text) {
+    const auto in_name = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
+    std::vector<std::string> names;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && in_name(text[end])) ++end;
+        if (end > at + 2) names.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+    return names;
 }
 
 RunOptions parsed(std::vector<std::string> args) {
@@ -146,12 +159,8 @@ TEST(RunOptions, EachOptionSetsItsField) {
 
 // Every option the usage text names is known to the parser, with a value where it needs one.
 TEST(RunOptions, EveryOptionOfTheUsageTextIsAccepted) {
-    const std::string text(usage_text());
-    const std::regex option_name("--[a-z0-9-]+");
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option_name); it != std::sregex_iterator();
-         ++it)
-        names.insert(it->str());
+    for (const std::string& name : option_names(usage_text())) names.insert(name);
     ASSERT_GT(names.size(), 60u);
     for (const std::string& name : names) {
         if (name == "--help" || name == "--version") continue;
@@ -277,11 +286,9 @@ TEST(RunOptions, EveryOptionRefusesABadValueWithOneLine) {
         covered.insert(args[0]);
     }
     // Every option that wants a value has its row: the ones a lone name leaves missing a value.
-    const std::string text(usage_text());
-    const std::regex option_name("--[a-z0-9-]+");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option_name); it != std::sregex_iterator(); ++it)
-        if (parse({it->str()}).error.starts_with("missing value for ")) {
-            EXPECT_TRUE(covered.count(it->str())) << it->str();
+    for (const std::string& name : option_names(usage_text()))
+        if (parse({name}).error.starts_with("missing value for ")) {
+            EXPECT_TRUE(covered.count(name)) << name;
         }
 }
 

@@ -33,6 +33,7 @@
 
 #include "gamedata/file_write.h"
 #include "gamedata/game_folder.h"
+#include "gamedata/log_line.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int write_story_pack(int argc, char** argv, int from) {
         vr::kit::StoryPackEntryDesc entry;
         entry.name = argv[i];
         if (!vr::read_whole_file(argv[i + 1], entry.image) || entry.image.empty()) {
-            std::fprintf(stderr, "make_sample_game: cannot read the save %s\n", argv[i + 1]);
+            vr::log_line("make_sample_game: cannot read the save %s", argv[i + 1]);
             return 1;
         }
         entries.push_back(std::move(entry));
@@ -57,7 +58,7 @@ int write_story_pack(int argc, char** argv, int from) {
     std::filesystem::create_directories(std::filesystem::path(pack).parent_path(), ec);
     std::string error;
     if (!vr::write_file_replacing(pack, vr::kit::story_pack_bytes(entries), &error)) {
-        std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
+        vr::log_line("make_sample_game: %s", error.c_str());
         return 1;
     }
     std::printf("%s\n", pack.c_str());
@@ -131,11 +132,11 @@ int main(int argc, char** argv) {
             (tour_magic && !vr::kit::write_tour_magic_data(std::string(dir) + "/data", error)) ||
             (tour && !tour_magic && !vr::kit::write_tour_data(std::string(dir) + "/data", error)) ||
             (tour_magic && !write_play_script(std::string(dir) + "/play.txt", error))) {
-            std::fprintf(stderr, "make_sample_game: %s\n", error.c_str());
+            vr::log_line("make_sample_game: %s", error.c_str());
             return 1;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_sample_game: %s\n", e.what());
+        vr::log_line("make_sample_game: %s", e.what());
         return 1;
     }
     std::printf("%s\n", dir);

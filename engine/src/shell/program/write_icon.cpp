@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamedata/file_write.h"
+#include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "shell/platform.h"
 #include "stb_image_write.h"
@@ -29,12 +30,12 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> rgba = vr::window_icon_rgba();
     std::vector<std::uint8_t> png;
     if (!stbi_write_png_to_func(append, &png, kSide, kSide, 4, rgba.data(), kSide * 4)) {
-        std::fprintf(stderr, "icon: the PNG could not be encoded\n");
+        vr::log_line("icon: the PNG could not be encoded");
         return 1;
     }
     std::string error;
     if (!vr::write_file_replacing(argv[1], png, &error)) {
-        std::fprintf(stderr, "icon: %s\n", vr::could_not_save(argv[1], error).c_str());
+        vr::log_line("icon: %s", vr::could_not_save(argv[1], error).c_str());
         return 1;
     }
     return 0;

@@ -201,7 +201,9 @@ TEST(TilekitRead, FootprintsAreHeldToWhatAShapeCanHave) {
             continue;
         }
         ASSERT_EQ(kit.warnings.size(), 1u) << c.fp;
-        if (*c.warning) EXPECT_EQ(kit.warnings[0], c.warning);
+        if (*c.warning) {
+            EXPECT_EQ(kit.warnings[0], c.warning);
+        }
         EXPECT_EQ(kit.warnings[0].rfind("tilekit: shape 5: \"fp\" ", 0), 0u) << kit.warnings[0];
     }
     // The held kit writes back what it holds, and reads again without a warning.

@@ -89,7 +89,9 @@ TEST(Validate, SolidPiecesOverlapWhenTheirBoxesShareAUnit) {
         c.add(k.second_shape, k.second_x, 63, k.second_z, "poi").poi = k.second_poi;
         const DressValidation v = c.check();
         EXPECT_EQ(v.overlaps, k.overlaps) << k.name;
-        if (k.overlaps) EXPECT_EQ(v.problems.at(0), "overlap: decor 2 at 0,0 and poi 2") << k.name;
+        if (k.overlaps) {
+            EXPECT_EQ(v.problems.at(0), "overlap: decor 2 at 0,0 and poi 2") << k.name;
+        }
     }
 }
 
