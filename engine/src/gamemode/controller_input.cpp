@@ -47,11 +47,6 @@ std::int32_t arrow_of(std::int32_t button) {
 
 }  // namespace
 
-bool GameMode::pointer_in_use() const {
-    return controllers_active > 0 &&
-           (pointer_idle < kPointerInUse || world->gumps.top_modal() || drag.state != kDragNone);
-}
-
 bool GameMode::in_scene() const { return world->avatar_stasis && !world->gumps.top_modal(); }
 
 void GameMode::open_debug_menu() { debug_tools.open_menu(); }
@@ -88,25 +83,13 @@ void GameMode::release_pad() {
     s.stick_active = false;
     s.pad_jump = false;
     s.block_held = false;
-    if (a_as_left_button) {
-        a_as_left_button = false;
+    if (pointer.a_as_left_button) {
+        pointer.a_as_left_button = false;
         send_button(kButtonLeft, false);
     }
-    skip_key_held = false;
-    back_pressed_at = start_pressed_at = -1;
-    back_hold_used = start_hold_used = false;
-    lb_held = lb_combo_used = false;
-    if (atlas && atlas_open) {
-        static constexpr std::int32_t keys[4] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
-        for (int i = 0; i < 4; ++i) {
-            if (!atlas_stick_keys[i]) continue;
-            AtlasInput up;
-            up.type = kInputKeyUp;
-            up.key = keys[i];
-            atlas->handle_event(up);
-        }
-    }
-    std::fill(std::begin(atlas_stick_keys), std::end(atlas_stick_keys), false);
+    bark_skip.key_held = false;
+    pad_holds.release_all();
+    atlas.release_stick_keys();
 }
 
 void GameMode::controller_event(const InputEvent& e) {
@@ -136,7 +119,7 @@ void GameMode::controller_event(const InputEvent& e) {
         return;
     }
     const bool modal = world->gumps.top_modal() != nullptr;
-    if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel) {
+    if (panel_width > 0 && !atlas.shown && help.page < 0 && side_panel) {
         if (side_panel->focus && !modal && side_panel->controller_event(e)) return;
         if (e.type == kInputControllerButtonDown && e.button == kPadRightStick && !modal) {
             side_panel->set_focus(true);
@@ -157,19 +140,20 @@ void GameMode::controller_event(const InputEvent& e) {
                 combined = values[static_cast<std::size_t>(e.axis)];
         axis[e.axis] = combined;
         const bool rose = combined > kTriggerOn && p <= kTriggerOn;
-        if (e.axis == kAxisLT && atlas_open && atlas && rose) atlas->zoom_at(atlas->zoom() + 1, 320, 200);
+        if (e.axis == kAxisLT && atlas.shown && atlas.view && rose)
+            atlas.view->zoom_at(atlas.view->zoom() + 1, 320, 200);
         if (e.axis == kAxisRT) {
-            if (atlas_open) {
-                if (atlas && rose) atlas->zoom_at(atlas->zoom() - 1, 320, 200);
-            } else if (rose && help_page < 0) {
+            if (atlas.shown) {
+                if (atlas.view && rose) atlas.view->zoom_at(atlas.view->zoom() - 1, 320, 200);
+            } else if (rose && help.page < 0) {
                 if (in_scene() && !world->barks.empty()) {
-                    skip_barks(true);
-                    skip_key_held = true;
+                    bark_skip.skip(true);
+                    bark_skip.key_held = true;
                 }
                 else if (avatar_in_combat(*world))
                     world->steering.attack_pressed_ms = std::max<std::uint32_t>(1, world->steering.now_ms);
             } else if (combined <= kTriggerOn && p > kTriggerOn) {
-                skip_key_held = false;
+                bark_skip.key_held = false;
             }
         }
         return;
@@ -199,28 +183,27 @@ bool GameMode::pad_modal_button(std::int32_t b) {
 
 void GameMode::pad_button_down(std::int32_t b) {
     if (b == kPadBack) {
-        back_pressed_at = frame;
-        back_hold_used = false;
+        pad_holds.press_back(frame);
         return;
     }
-    if (atlas_open) {
+    if (atlas.shown) {
         if (const PadBinding* binding = find_pad_binding(atlas_pad_buttons(), b, false))
             run_pad_command(binding->command, b);
         return;
     }
-    if (help_page >= 0) {
+    if (help.page >= 0) {
         if (const PadBinding* binding = find_pad_binding(help_pad_buttons(), b, false))
             run_pad_command(binding->command, b);
         else
-            help_page = -1;
+            help.page = -1;
         return;
     }
     if (pad_modal_button(b)) return;
-    if (answers_shown() && pad_answer_button(b)) return;
-    if (lb_held) {
+    if (answers_shown() && answer_focus.pad_button(b)) return;
+    if (pad_holds.lb_held()) {
         if (const PadBinding* combo = find_pad_binding(game_pad_buttons(), b, true)) {
             run_pad_command(combo->command, b);
-            lb_combo_used = true;
+            pad_holds.use_lb_combo();
             return;
         }
     }
@@ -235,24 +218,24 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             return;
         case PadCommand::click:
             if (in_scene() && world->click_text && !world->barks.empty()) {
-                skip_barks(true);
-                skip_key_held = true;
+                bark_skip.skip(true);
+                bark_skip.key_held = true;
                 return;
             }
-            if (target && (!pointer_in_use() || pointer_on_target)) {
-                aim_pointer_at_target();
-                pointer_on_target = true;
+            if (pointer.target && (!pointer.in_use() || pointer.on_target)) {
+                pointer.point_at_target();
+                pointer.on_target = true;
             }
-            pointer_idle = 0;
-            a_as_left_button = true;
+            pointer.idle = 0;
+            pointer.a_as_left_button = true;
             send_button(kButtonLeft, true);
             return;
         case PadCommand::close_window:
             if (drag.state != kDragNone) {
-                cancel_drag();
+                drag.cancel();
                 return;
             }
-            if (Gump* g = pointer_in_use() ? world->gumps.gump_at(pointer_x, pointer_y) : nullptr;
+            if (Gump* g = pointer.in_use() ? world->gumps.gump_at(pointer_x, pointer_y) : nullptr;
                 g && !g->modal && !gump_as<PartyBarGump>(g)) {
                 g->closed = true;
             } else if (Gump* latest = world->gumps.latest_window()) {
@@ -271,13 +254,11 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             return;
         case PadCommand::start_press:
             // Held, the debug menu opens (controller_tick); let go before that, the menu opens.
-            start_pressed_at = frame;
-            start_hold_used = false;
+            pad_holds.press_start(frame);
             return;
         case PadCommand::hold_lb:
             // Let go without a combination, LB opens the paperdoll.
-            lb_held = true;
-            lb_combo_used = false;
+            pad_holds.press_lb();
             return;
         case PadCommand::combat:
             toggle_combat(true);
@@ -285,15 +266,9 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
         case PadCommand::zoom:
             zoom_step(b == kPadUp ? -1 : 1);
             return;
-        case PadCommand::pick_target: {
-            if (targets.empty()) return;
-            const std::int32_t n = static_cast<std::int32_t>(targets.size());
-            const auto at = std::find(targets.begin(), targets.end(), target);
-            const std::int32_t i = at == targets.end() ? 0 : static_cast<std::int32_t>(at - targets.begin());
-            target = targets[static_cast<std::size_t>(at == targets.end() ? 0 : (i + (b == kPadRight ? 1 : n - 1)) % n)];
-            target_chosen_at = frame;
+        case PadCommand::pick_target:
+            pointer.step_target(b == kPadRight ? 1 : -1);
             return;
-        }
         case PadCommand::quick_save:
             quick_save();
             return;
@@ -339,53 +314,47 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
                 press_key('y');
             else if (std::string_view(modal->kind()) == "reader")
                 press_key(' ');
-            else if (pointer_idle >= kPointerInUse || pointer_on_target)
+            else if (pointer.idle >= kPointerInUse || pointer.on_target)
                 press_key(kKeyEnter);
             else {
-                a_as_left_button = true;
+                pointer.a_as_left_button = true;
                 send_button(kButtonLeft, true);
             }
             return;
         }
         case PadCommand::zoom_atlas:
-            if (atlas) atlas->zoom_at(atlas->zoom() + (b == kPadDown ? 1 : -1), 320, 200);
+            if (atlas.view) atlas.view->zoom_at(atlas.view->zoom() + (b == kPadDown ? 1 : -1), 320, 200);
             return;
         case PadCommand::close_atlas:
-            close_atlas();
+            atlas.close();
             return;
         case PadCommand::previous_help_page:
         case PadCommand::next_help_page:
-            turn_help_page(command == PadCommand::next_help_page ? 1 : -1);
+            help.turn(command == PadCommand::next_help_page ? 1 : -1);
             return;
         case PadCommand::back_release:
-            if (!back_hold_used && back_pressed_at >= 0) {
-                if (atlas_open)
-                    close_atlas();
-                else if (help_page < 0) {
-                    if (!world->gumps.top_modal()) open_atlas();
+            if (pad_holds.release_back()) {
+                if (atlas.shown)
+                    atlas.close();
+                else if (help.page < 0) {
+                    if (!world->gumps.top_modal()) atlas.open();
                 } else
-                    help_page = -1;
+                    help.page = -1;
             }
-            back_pressed_at = -1;
-            back_hold_used = false;
             return;
         case PadCommand::start_release:
-            if (start_pressed_at >= 0 && !start_hold_used && !world->gumps.top_modal() && !atlas_open &&
-                help_page < 0)
+            if (pad_holds.release_start() && !world->gumps.top_modal() && !atlas.shown && help.page < 0)
                 world->open_menu(0);
-            start_pressed_at = -1;
-            start_hold_used = false;
             return;
         case PadCommand::lb_release:
-            if (lb_held && !lb_combo_used) open_paperdoll(PaperdollWay::use_event);
-            lb_held = false;
+            if (pad_holds.release_lb()) open_paperdoll(PaperdollWay::use_event);
             return;
         case PadCommand::click_release:
-            if (a_as_left_button) {
-                a_as_left_button = false;
+            if (pointer.a_as_left_button) {
+                pointer.a_as_left_button = false;
                 send_button(kButtonLeft, false);
             }
-            skip_key_held = false;
+            bark_skip.key_held = false;
             return;
     }
 }

@@ -55,8 +55,8 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 
 void GameMode::handle_event(const InputEvent& e) {
     if (debug_tools.handle(e)) return;
-    cancel_on_input(e);
-    if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel_event(e)) return;
+    walk_act.cancel_on_input(e);
+    if (panel_width > 0 && !atlas.shown && help.page < 0 && side_panel_event(e)) return;
     if (turn_combat_ui->handle_event(e)) return;
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
@@ -64,16 +64,16 @@ void GameMode::handle_event(const InputEvent& e) {
         fine_y = e.fy >= 0 ? e.fy : static_cast<float>(e.y) + 0.5f;
     }
     // The mouse takes the pointer back from the right stick.
-    if (e.type == kInputPointerMove) pointer_idle = 1000;
+    if (e.type == kInputPointerMove) pointer.idle = 1000;
     if (e.type >= kInputControllerButtonDown && e.type <= kInputControllerRemoved) {
         controller_event(e);
         return;
     }
-    if (atlas_open) {
-        atlas_event(e);
+    if (atlas.shown) {
+        atlas.event(e);
         return;
     }
-    if (help_event(e)) return;
+    if (help.event(e)) return;
     switch (e.type) {
         case kInputKeyDown:
             key_down(e);
@@ -152,7 +152,7 @@ void GameMode::key_down(const InputEvent& e) {
         return;
     }
     if (answers_shown() && !ctrl_or_alt(e)) {
-        refresh_answer_focus();
+        answer_focus.refresh();
         if (run_key_table(answer_keys(), e)) return;
     }
     run_key_table(game_keys(), e);
@@ -174,11 +174,11 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
         case KeyCommand::none:
             return true;
         case KeyCommand::walk:
-            scroll_keys[arrow_index(e.key)] = false;
+            pointer.scroll_keys[arrow_index(e.key)] = false;
             set_arrow(s, arrow_index(e.key), true);
             return true;
         case KeyCommand::scroll_camera:
-            scroll_keys[arrow_index(e.key)] = true;
+            pointer.scroll_keys[arrow_index(e.key)] = true;
             return true;
         case KeyCommand::jump_or_read_on:
             // In a scene Space reads on as Enter does; the Avatar cannot jump there anyway.
@@ -189,19 +189,19 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             return true;
         case KeyCommand::skip_barks:
             if (world->click_text && !world->barks.empty()) {
-                if (!e.repeat) skip_barks(true);
-                skip_key_held = true;
+                if (!e.repeat) bark_skip.skip(true);
+                bark_skip.key_held = true;
             }
             return true;
         case KeyCommand::open_atlas:
-            open_atlas();
+            atlas.open();
             return true;
         case KeyCommand::zoom_in:
         case KeyCommand::zoom_out:
             zoom_step(command == KeyCommand::zoom_in ? -1 : 1);
             return true;
         case KeyCommand::open_help:
-            help_page = 0;
+            help.page = 0;
             return true;
         case KeyCommand::quick_save:
             quick_save();
@@ -272,34 +272,34 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             if (answers_shown()) world->answer_ask(static_cast<std::uint32_t>(e.key - '1'));
             return true;
         case KeyCommand::focus_answer:
-            if (answer_focus < 0)
-                answer_focus = 0;
+            if (answer_focus.focused < 0)
+                answer_focus.focused = 0;
             else
-                move_answer_focus(arrow_index(e.key));
-            keyboard_answers = true;
+                answer_focus.move(arrow_index(e.key));
+            answer_focus.keyboard = true;
             return true;
         case KeyCommand::give_focused_answer:
             // Only a fresh press answers, and only while the keys drive the focus; else Enter goes on.
-            if (e.repeat || !keyboard_answers || answer_focus < 0) return false;
+            if (e.repeat || !answer_focus.keyboard || answer_focus.focused < 0) return false;
             // A menu that has only just come up is not answered by a press meant for what was before.
-            if (world->ask_menu->ticks >= 4) choose_focused_answer();
+            if (world->ask_menu->ticks >= 4) answer_focus.choose();
             return true;
         case KeyCommand::release_arrow:
             set_arrow(s, arrow_index(e.key), false);
-            scroll_keys[arrow_index(e.key)] = false;
+            pointer.scroll_keys[arrow_index(e.key)] = false;
             return true;
         case KeyCommand::release_jump:
             s.key_jump = false;
             return true;
         case KeyCommand::end_skip_hold:
-            skip_key_held = false;
+            bark_skip.key_held = false;
             return true;
         case KeyCommand::previous_help_page:
         case KeyCommand::next_help_page:
-            turn_help_page(command == KeyCommand::next_help_page ? 1 : -1);
+            help.turn(command == KeyCommand::next_help_page ? 1 : -1);
             return true;
         case KeyCommand::close_atlas:
-            close_atlas();
+            atlas.close();
             return true;
     }
     return true;
@@ -308,7 +308,7 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
 void GameMode::escape_key(bool repeat) {
     // Esc first lets go of what the pointer carries.
     if (drag.state != kDragNone) {
-        cancel_drag();
+        drag.cancel();
         return;
     }
     if (world->notify_pid != 0) {

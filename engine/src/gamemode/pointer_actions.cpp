@@ -106,18 +106,19 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
             return false;
         case PointerCommand::answer_pointed: {
             std::int32_t answer = -1;
-            if (answer_at(pointer_x, pointer_y, answer) && world->ask_menu->ticks >= kFreshMenuSteps)
+            if (answer_focus.answer_at(pointer_x, pointer_y, answer) &&
+                world->ask_menu->ticks >= kFreshMenuSteps)
                 world->answer_ask(static_cast<std::uint32_t>(answer));
             b.handled = b.is_double = true;
             return true;
         }
         case PointerCommand::skip_barks: {
             const bool scene = in_scene();
-            if (!skip_barks(scene)) return false;
+            if (!bark_skip.skip(scene)) return false;
             // Holding the button on then fast-forwards the scene.
             b.handled = b.is_double = true;
-            skip_by_mouse = true;
-            skip_key_held = scene;
+            bark_skip.by_mouse = true;
+            bark_skip.key_held = scene;
             return true;
         }
         case PointerCommand::select:
@@ -131,7 +132,7 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
             b.handled = b.is_double = true;
             // An item out of reach is walked to first; one in reach, or with no way there, is used
             // (or refused) at once.
-            if (!world->avatar_stasis && p && !walk_to_act(kActUse, p, nullptr)) world->use_item(p);
+            if (!world->avatar_stasis && p && !walk_act.start(kActUse, p, nullptr)) world->use_item(p);
             return true;
         case PointerCommand::walk_there:
             if (world->avatar_stasis) return false;
@@ -173,13 +174,13 @@ void GameMode::button_up(int index) {
     b.up_time = frame * 1000 / 30;
     if (index == 0) world->steering.left_down = false;
     if (index == 2) world->steering.right_down = false;
-    if (index == 0 && skip_by_mouse) {
-        skip_by_mouse = false;
-        skip_key_held = false;
+    if (index == 0 && bark_skip.by_mouse) {
+        bark_skip.by_mouse = false;
+        bark_skip.key_held = false;
         return;
     }
     if (index == 0 && drag.state != kDragNone) {
-        end_drag();
+        drag.end();
         return;
     }
     if (b.gump && world->gumps.is_open(b.gump)) {
@@ -199,19 +200,19 @@ void GameMode::pointer_move() {
         return;
     }
     if (drag.state == kDragItem) {
-        drag_over();
+        drag.over();
         return;
     }
     if (drag.state == kDragWindow) {
-        move_window();
+        drag.move_window();
         return;
     }
     if (drag.state != kDragNone) return;
     // A double click may go on into a drag, as a press left alone may.
-    if (left.down && (!left.handled || (left.is_double && !skip_by_mouse)) &&
+    if (left.down && (!left.handled || (left.is_double && !bark_skip.by_mouse)) &&
         (std::abs(pointer_x - left.down_x) > kDragThreshold ||
          std::abs(pointer_y - left.down_y) > kDragThreshold)) {
-        begin_drag();
+        drag.begin();
         return;
     }
     if (Gump* g = world->gumps.gump_at(pointer_x, pointer_y)) g->mouse_move(pointer_x - g->x, pointer_y - g->y);
