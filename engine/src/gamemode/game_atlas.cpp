@@ -6,6 +6,7 @@
 #include "atlas/atlas_view.h"
 #include "gamedata/game_data.h"
 #include "gamedata/world_ids.h"
+#include "gamemode/command_executor.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/key_bindings.h"
 #include "world/world.h"
@@ -70,7 +71,7 @@ void GameMode::atlas_event(const InputEvent& e) {
     if (!atlas) return;
     if (e.type == kInputKeyDown)
         if (const KeyBinding* binding = running_key_binding(atlas_keys(), e)) {
-            run_key_command(binding->command, e);
+            CommandExecutor(*this).run(binding->command, {.key = &e});
             return;
         }
     AtlasInput in = atlas_input(e);

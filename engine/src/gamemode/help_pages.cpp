@@ -8,6 +8,7 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
+#include "gamemode/command_executor.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/key_bindings.h"
 #include "gamemode/pad_bindings.h"
@@ -264,7 +265,7 @@ bool GameMode::help_event(const InputEvent& e) {
             break;
         case kInputKeyDown:
             if (const KeyBinding* binding = running_key_binding(help_keys(), e))
-                run_key_command(binding->command, e);
+                CommandExecutor(*this).run(binding->command, {.key = &e});
             else if (!e.repeat)
                 help_page = -1;
             break;
