@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "atlas/atlas_view.h"
+#include "gamemode/command_executor.h"
 #include "gamemode/controller_rules.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pad_bindings.h"
@@ -12,10 +13,7 @@
 #include "gumps/credits_gump.h"
 #include "gumps/menu_gump.h"
 #include "gumps/movie_gump.h"
-#include "gumps/quit_gump.h"
-#include "party/party_bar_gump.h"
 #include "world/actor.h"
-#include "world/equipment.h"
 #include "world/gump.h"
 #include "world/world.h"
 
@@ -26,23 +24,12 @@ namespace {
 // Trigger travel past which LT blocks and RT strikes.
 constexpr std::int32_t kTriggerOn = 12000;
 constexpr std::int32_t kToastFrames = 120;
-constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape = 79;
 constexpr std::int32_t kPointerInUse = 150;
 
 bool avatar_in_combat(const World& world) {
     const Item* item = world.objects.find(avatar_id);
     const Actor* a = item ? item->as_actor() : nullptr;
     return a && (a->actor_flags & actor_flag::in_combat);
-}
-
-std::int32_t arrow_of(std::int32_t button) {
-    switch (button) {
-        case kPadUp: return kKeyUp;
-        case kPadDown: return kKeyDown;
-        case kPadLeft: return kKeyLeft;
-        case kPadRight: return kKeyRight;
-        default: return kKeyNone;
-    }
 }
 
 }  // namespace
@@ -177,7 +164,8 @@ bool GameMode::pad_modal_button(std::int32_t b) {
         table = movie->prompt.showing ? skip_question_pad_buttons() : skip_prompt_pad_buttons();
     if (auto* credits = gump_as<CreditsGump>(modal))
         table = credits->prompt.showing ? skip_question_pad_buttons() : skip_prompt_pad_buttons();
-    if (const PadBinding* binding = find_pad_binding(table, b, false)) run_pad_command(binding->command, b);
+    if (const PadBinding* binding = find_pad_binding(table, b, false))
+        CommandExecutor(*this).run(binding->command, {.pad_button = b});
     return true;
 }
 
@@ -188,12 +176,12 @@ void GameMode::pad_button_down(std::int32_t b) {
     }
     if (atlas.shown) {
         if (const PadBinding* binding = find_pad_binding(atlas_pad_buttons(), b, false))
-            run_pad_command(binding->command, b);
+            CommandExecutor(*this).run(binding->command, {.pad_button = b});
         return;
     }
     if (help.page >= 0) {
         if (const PadBinding* binding = find_pad_binding(help_pad_buttons(), b, false))
-            run_pad_command(binding->command, b);
+            CommandExecutor(*this).run(binding->command, {.pad_button = b});
         else
             help.page = -1;
         return;
@@ -202,166 +190,18 @@ void GameMode::pad_button_down(std::int32_t b) {
     if (answers_shown() && answer_focus.pad_button(b)) return;
     if (pad_holds.lb_held()) {
         if (const PadBinding* combo = find_pad_binding(game_pad_buttons(), b, true)) {
-            run_pad_command(combo->command, b);
+            CommandExecutor(*this).run(combo->command, {.pad_button = b});
             pad_holds.use_lb_combo();
             return;
         }
     }
     if (const PadBinding* binding = find_pad_binding(game_pad_buttons(), b, false))
-        run_pad_command(binding->command, b);
-}
-
-void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
-    SteeringState& s = world->steering;
-    switch (command) {
-        case PadCommand::none:
-            return;
-        case PadCommand::click:
-            if (in_scene() && world->click_text && !world->barks.empty()) {
-                bark_skip.skip(true);
-                bark_skip.key_held = true;
-                return;
-            }
-            if (pointer.target && (!pointer.in_use() || pointer.on_target)) {
-                pointer.point_at_target();
-                pointer.on_target = true;
-            }
-            pointer.idle = 0;
-            pointer.a_as_left_button = true;
-            send_button(kButtonLeft, true);
-            return;
-        case PadCommand::close_window:
-            if (drag.state != kDragNone) {
-                drag.cancel();
-                return;
-            }
-            if (Gump* g = pointer.in_use() ? world->gumps.gump_at(pointer_x, pointer_y) : nullptr;
-                g && !g->modal && !gump_as<PartyBarGump>(g)) {
-                g->closed = true;
-            } else if (Gump* latest = world->gumps.latest_window()) {
-                latest->closed = true;
-            } else if (world->notify_pid != 0) {
-                end_notify_wait();
-            }
-            world->gumps.purge();
-            return;
-        case PadCommand::jump:
-            s.pad_jump = true;
-            s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
-            return;
-        case PadCommand::backpack:
-            open_backpack();
-            return;
-        case PadCommand::start_press:
-            // Held, the debug menu opens (controller_tick); let go before that, the menu opens.
-            pad_holds.press_start(frame);
-            return;
-        case PadCommand::hold_lb:
-            // Let go without a combination, LB opens the paperdoll.
-            pad_holds.press_lb();
-            return;
-        case PadCommand::combat:
-            toggle_combat(true);
-            return;
-        case PadCommand::zoom:
-            zoom_step(b == kPadUp ? -1 : 1);
-            return;
-        case PadCommand::pick_target:
-            pointer.step_target(b == kPadRight ? 1 : -1);
-            return;
-        case PadCommand::quick_save:
-            quick_save();
-            return;
-        case PadCommand::quick_load:
-            quick_load();
-            return;
-        case PadCommand::bedroll:
-            use_first_item(kBedrollShape);
-            return;
-        case PadCommand::recall:
-            use_first_item(kRecallShape);
-            return;
-        case PadCommand::keyring:
-            use_first_item(kKeyringShape);
-            return;
-        case PadCommand::key_yes:
-            press_key('y');
-            return;
-        case PadCommand::key_no:
-            press_key('n');
-            return;
-        case PadCommand::key_escape:
-            press_key(kKeyEscape);
-            return;
-        case PadCommand::key_enter:
-            press_key(kKeyEnter);
-            return;
-        case PadCommand::key_page_up:
-            press_key(kKeyPageUp);
-            return;
-        case PadCommand::key_page_down:
-            press_key(kKeyPageDown);
-            return;
-        case PadCommand::key_arrow:
-            press_key(arrow_of(b));
-            return;
-        case PadCommand::modal_click: {
-            // The quit box's A is its yes and a book's its page turn; elsewhere A confirms the
-            // window's focus unless the player steers the pointer, which A then clicks.
-            Gump* modal = world->gumps.top_modal();
-            if (!modal) return;
-            if (gump_as<QuitGump>(modal))
-                press_key('y');
-            else if (std::string_view(modal->kind()) == "reader")
-                press_key(' ');
-            else if (pointer.idle >= kPointerInUse || pointer.on_target)
-                press_key(kKeyEnter);
-            else {
-                pointer.a_as_left_button = true;
-                send_button(kButtonLeft, true);
-            }
-            return;
-        }
-        case PadCommand::zoom_atlas:
-            if (atlas.view) atlas.view->zoom_at(atlas.view->zoom() + (b == kPadDown ? 1 : -1), 320, 200);
-            return;
-        case PadCommand::close_atlas:
-            atlas.close();
-            return;
-        case PadCommand::previous_help_page:
-        case PadCommand::next_help_page:
-            help.turn(command == PadCommand::next_help_page ? 1 : -1);
-            return;
-        case PadCommand::back_release:
-            if (pad_holds.release_back()) {
-                if (atlas.shown)
-                    atlas.close();
-                else if (help.page < 0) {
-                    if (!world->gumps.top_modal()) atlas.open();
-                } else
-                    help.page = -1;
-            }
-            return;
-        case PadCommand::start_release:
-            if (pad_holds.release_start() && !world->gumps.top_modal() && !atlas.shown && help.page < 0)
-                world->open_menu(0);
-            return;
-        case PadCommand::lb_release:
-            if (pad_holds.release_lb()) open_paperdoll(PaperdollWay::use_event);
-            return;
-        case PadCommand::click_release:
-            if (pointer.a_as_left_button) {
-                pointer.a_as_left_button = false;
-                send_button(kButtonLeft, false);
-            }
-            bark_skip.key_held = false;
-            return;
-    }
+        CommandExecutor(*this).run(binding->command, {.pad_button = b});
 }
 
 void GameMode::pad_button_up(std::int32_t b) {
     if (const PadBinding* binding = find_pad_binding(pad_button_releases(), b, false))
-        run_pad_command(binding->command, b);
+        CommandExecutor(*this).run(binding->command, {.pad_button = b});
 }
 
 }  // namespace vr

@@ -6,6 +6,7 @@
 #include "atlas/atlas_view.h"
 #include "gamedata/game_data.h"
 #include "gamedata/world_ids.h"
+#include "gamemode/command_executor.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/key_bindings.h"
 #include "world/world.h"
@@ -76,7 +77,7 @@ void GameAtlas::event(const InputEvent& e) {
     if (!view) return;
     if (e.type == kInputKeyDown)
         if (const KeyBinding* binding = running_key_binding(atlas_keys(), e)) {
-            m_game.run_key_command(binding->command, e);
+            CommandExecutor(m_game).run(binding->command, {.key = &e});
             return;
         }
     AtlasInput in = atlas_input(e);

@@ -36,9 +36,6 @@ namespace vr {
 
 class AtlasView;
 struct KeyBinding;
-enum class KeyCommand : std::uint8_t;
-enum class PadCommand : std::uint8_t;
-enum class PointerCommand : std::uint8_t;
 enum class PointerContext : std::uint8_t;
 class GameData;
 class MapTiles;
@@ -184,11 +181,6 @@ public:
     // Input: each event of the platform or of the script, in order.
     void handle_event(const InputEvent& event);
     void key_down(const InputEvent& event);
-    // Carries out a key's command; false when it declines the key, which then goes to the next binding.
-    bool run_key_command(KeyCommand command, const InputEvent& event);
-    // Switches the Avatar's combat mode, with its stance animation when `animate`; a running
-    // turn-based fight keeps it on.
-    void toggle_combat(bool animate);
 
     // ---- Commands refused (command_refusals.cpp) ----
     // Why the Avatar cannot be given a command now (none, dead, held in stasis); empty when he can.
@@ -369,19 +361,15 @@ public:
     std::uint16_t far_pick(double x, double y) const;
 
 private:
+    // The commands of the keys, the pad and the mouse (command_executor.cpp).
+    friend class CommandExecutor;
     void key_up(const InputEvent& event);
     // Runs the first binding of the key table that matches the key and does not decline it; false when
     // none took the key.
     bool run_key_table(std::span<const KeyBinding> table, const InputEvent& event);
-    // Esc: lets go of a drag, else ends the waiting the World's notify process does, else opens the menu.
-    void escape_key(bool repeat);
     // The World's notify process gets result 0 and ends: the window or scene it waits on goes on.
     void end_notify_wait();
     bool answers_shown() const;
-    // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
-    void open_quit_box();
-    // S: sorts the container window under the pointer, else the most recently opened one.
-    void sort_window_under_pointer();
     // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
     void button_down(int index);
     // Whether a target cursor is up: the World's notify process waits for a pick.
@@ -393,17 +381,12 @@ private:
     // Runs every binding of the context that the press of button `index` (a double click when `pairs`)
     // matches; true when one took the press.
     bool run_pointer_gestures(PointerContext context, ButtonPress& press, int index, bool pairs);
-    // Carries out a press's command (`press` holds the world item pressed); false when it declined.
-    bool run_pointer_command(PointerCommand command, ButtonPress& press);
     // The middle click: the pathfinder walks the Avatar to the spot under the pointer.
     void walk_to_pointer();
     void pointer_move();
     // Delivers a press that no second press followed as a single click (left: look at the item).
     void deliver_single_clicks();
     void look_at(std::uint16_t id);
-    // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none or when the
-    // Avatar cannot (said in a toast).
-    std::uint16_t use_first_item(std::uint32_t shape);
 
     // Paints the current map into the surface around `centre`, the roof cut over it. The surface
     // holds only index 0 (a frame starts from a cleared one), or with `clear` is cleared by the
@@ -466,8 +449,6 @@ private:
     void pad_button_down(std::int32_t button);
     void pad_button_up(std::int32_t button);
     bool pad_modal_button(std::int32_t button);
-    // Carries out a button's command of plain play (`button` tells the D-pad's directions apart).
-    void run_pad_command(PadCommand command, std::int32_t button);
     void release_pad();
 };
 

@@ -8,6 +8,7 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
+#include "gamemode/command_executor.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/key_bindings.h"
 #include "gamemode/pad_bindings.h"
@@ -265,7 +266,7 @@ bool HelpScreen::event(const InputEvent& e) {
             break;
         case kInputKeyDown:
             if (const KeyBinding* binding = running_key_binding(help_keys(), e))
-                m_game.run_key_command(binding->command, e);
+                CommandExecutor(m_game).run(binding->command, {.key = &e});
             else if (!e.repeat)
                 page = -1;
             break;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gamemode/command_executor.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/pointer_bindings.h"
 #include "processes/pathfinder.h"
@@ -20,14 +21,6 @@ constexpr std::int64_t kDoubleClickMs = 400;
 // A held left press that moves farther than this starts a drag.
 constexpr std::int32_t kDragThreshold = 2;
 constexpr std::uint32_t kLookEvent = 0;
-// World steps an answer menu must have shown before a press answers it.
-constexpr std::int32_t kFreshMenuSteps = 4;
-
-bool avatar_fighting(const World& world) {
-    const Item* avatar = world.objects.find(avatar_id);
-    const Actor* a = avatar ? avatar->as_actor() : nullptr;
-    return a && (a->actor_flags & 0x800) && !(a->actor_flags & 0x8000);
-}
 
 }  // namespace
 
@@ -95,57 +88,8 @@ bool GameMode::run_pointer_gestures(PointerContext context, ButtonPress& b, int 
     bool taken = false;
     for (const PointerBinding& binding : pointer_gestures())
         if (pointer_binding_matches(binding, context, index, pairs))
-            taken = run_pointer_command(binding.command, b) || taken;
+            taken = CommandExecutor(*this).run(binding.command, {.press = &b}) || taken;
     return taken;
-}
-
-bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
-    const std::uint16_t p = b.item;
-    switch (command) {
-        case PointerCommand::none:
-            return false;
-        case PointerCommand::answer_pointed: {
-            std::int32_t answer = -1;
-            if (answer_focus.answer_at(pointer_x, pointer_y, answer) &&
-                world->ask_menu->ticks >= kFreshMenuSteps)
-                world->answer_ask(static_cast<std::uint32_t>(answer));
-            b.handled = b.is_double = true;
-            return true;
-        }
-        case PointerCommand::skip_barks: {
-            const bool scene = in_scene();
-            if (!bark_skip.skip(scene)) return false;
-            // Holding the button on then fast-forwards the scene.
-            b.handled = b.is_double = true;
-            bark_skip.by_mouse = true;
-            bark_skip.key_held = scene;
-            return true;
-        }
-        case PointerCommand::select:
-            selected_object = p;
-            if (p) world->clear_bark_hold(p);
-            return true;
-        case PointerCommand::use:
-            // A fighting Avatar's mover takes the double click as a strike; with the right button down
-            // the press belongs to the jump.
-            if (avatar_fighting(*world) || buttons[2].down) return false;
-            b.handled = b.is_double = true;
-            // An item out of reach is walked to first; one in reach, or with no way there, is used
-            // (or refused) at once.
-            if (!world->avatar_stasis && p && !walk_act.start(kActUse, p, nullptr)) world->use_item(p);
-            return true;
-        case PointerCommand::walk_there:
-            if (world->avatar_stasis) return false;
-            b.handled = true;
-            walk_to_pointer();
-            return true;
-        case PointerCommand::combat_on_avatar:
-            if (p != avatar_id || world->avatar_stasis) return false;
-            b.handled = b.is_double = true;
-            toggle_combat(true);
-            return true;
-    }
-    return false;
 }
 
 void GameMode::walk_to_pointer() {
