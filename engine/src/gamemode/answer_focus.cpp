@@ -36,7 +36,7 @@ void AnswerFocus::refresh() {
     const AskMenu& menu = *m_game.world->ask_menu;
     if (menu.serial == seen_ask_serial) return;
     seen_ask_serial = menu.serial;
-    focused = m_game.controllers_active > 0 && !menu.answers.empty() ? 0 : -1;
+    focused = m_game.pad.active > 0 && !menu.answers.empty() ? 0 : -1;
     keyboard = false;
     stick_dir = kStickWaitCentre;
     dpad_dir = -1;
@@ -70,7 +70,8 @@ bool AnswerFocus::answer_at(std::int32_t x, std::int32_t y, std::int32_t& index)
     const AskMenu& menu = *m_game.world->ask_menu;
     for (std::size_t i = 0; i < menu.boxes.size() && i < menu.answers.size(); ++i) {
         const AskEntry& b = menu.boxes[i];
-        const std::int32_t left = m_game.answer_origin_x + b.x, top = m_game.answer_origin_y + b.y;
+        const std::int32_t left = m_game.overlays.answer_origin_x + b.x,
+                           top = m_game.overlays.answer_origin_y + b.y;
         if (x >= left && x < left + b.width && y >= top && y < top + b.height) {
             index = static_cast<std::int32_t>(i);
             return true;
@@ -103,7 +104,7 @@ void AnswerFocus::stick_tick(std::int32_t x, std::int32_t y) {
     }
     if (dpad_dir >= 0) {
         static constexpr std::int32_t buttons[4] = {kPadUp, kPadDown, kPadLeft, kPadRight};
-        if (!m_game.button_held[buttons[dpad_dir]]) {
+        if (!m_game.pad.held[buttons[dpad_dir]]) {
             dpad_dir = -1;
         } else if (now >= dpad_repeat_at) {
             move(dpad_dir);

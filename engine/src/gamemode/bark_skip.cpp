@@ -49,7 +49,7 @@ bool BarkSkip::fast_forward_held() const {
 
 bool BarkSkip::skip(bool all) {
     const auto under_pointer = [&](const Bark& bark) {
-        for (const GameMode::BarkBox& box : m_game.bark_boxes)
+        for (const ScreenOverlays::BarkBox& box : m_game.overlays.bark_boxes)
             if (box.id == bark.objid && m_game.pointer_x >= box.x - kClickMargin &&
                 m_game.pointer_x < box.x + box.w + kClickMargin && m_game.pointer_y >= box.y - kClickMargin &&
                 m_game.pointer_y < box.y + box.h + kClickMargin)

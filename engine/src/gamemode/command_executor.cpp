@@ -97,8 +97,8 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
     SteeringState& s = world.steering;
     const InputEvent& e = in.key ? *in.key : kNoKey;
     const int arrow = arrow_index(e.key);
-    GameMode::ButtonPress no_press;
-    GameMode::ButtonPress& b = in.press ? *in.press : no_press;
+    ButtonPress no_press;
+    ButtonPress& b = in.press ? *in.press : no_press;
     switch (command) {
         case GameCommand::none:
             // A key that matches a row without a command is still taken; a mouse press goes on.
@@ -310,13 +310,13 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             return true;
         }
         case GameCommand::select:
-            g.selected_object = b.item;
+            g.mouse.selected_object = b.item;
             if (b.item) world.clear_bark_hold(b.item);
             return true;
         case GameCommand::use:
             // A fighting Avatar's mover takes the double click as a strike; with the right button down
             // the press belongs to the jump.
-            if (avatar_fighting(world) || g.buttons[2].down) return false;
+            if (avatar_fighting(world) || g.mouse.buttons[2].down) return false;
             b.handled = b.is_double = true;
             // An item out of reach is walked to first; one in reach, or with no way there, is used
             // (or refused) at once.
@@ -326,7 +326,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
         case GameCommand::walk_there:
             if (world.avatar_stasis) return false;
             b.handled = true;
-            g.walk_to_pointer();
+            g.mouse.walk_to_pointer();
             return true;
         case GameCommand::combat_on_avatar:
             if (b.item != avatar_id || world.avatar_stasis) return false;

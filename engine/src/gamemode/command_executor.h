@@ -12,7 +12,7 @@ namespace vr {
 struct CommandInput {
     const InputEvent* key = nullptr;
     std::int32_t pad_button = -1;
-    GameMode::ButtonPress* press = nullptr;
+    ButtonPress* press = nullptr;
 };
 
 // Carries out the game's commands on the game mode, whichever table gave them: one body and one set

@@ -61,11 +61,12 @@ void GameMode::press_key(std::int32_t key) {
 // Lets go of everything the controllers hold: no walk, jump, block, click or atlas key carries on
 // after the last press that will never be released.
 void GameMode::release_pad() {
-    std::fill(std::begin(button_held), std::end(button_held), false);
-    std::fill(std::begin(axis), std::end(axis), 0);
-    for (const auto& [id, values] : controller_axes)
-        for (std::int32_t a = 0; a < kPadAxes; ++a)
-            if (std::abs(values[static_cast<std::size_t>(a)]) > std::abs(axis[a])) axis[a] = values[static_cast<std::size_t>(a)];
+    std::fill(std::begin(pad.held), std::end(pad.held), false);
+    std::fill(std::begin(pad.axis), std::end(pad.axis), 0);
+    for (const auto& [id, values] : pad.axes)
+        for (std::int32_t a = 0; a < PadState::kAxes; ++a)
+            if (std::abs(values[static_cast<std::size_t>(a)]) > std::abs(pad.axis[a]))
+                pad.axis[a] = values[static_cast<std::size_t>(a)];
     SteeringState& s = world->steering;
     s.stick_active = false;
     s.pad_jump = false;
@@ -81,26 +82,26 @@ void GameMode::release_pad() {
 
 void GameMode::controller_event(const InputEvent& e) {
     if (e.type == kInputControllerRemoved) {
-        controllers_active = std::max(controllers_active - 1, 0);
-        waiting_controllers.erase(e.instance);
-        controller_axes.erase(e.instance);
+        pad.active = std::max(pad.active - 1, 0);
+        pad.waiting.erase(e.instance);
+        pad.axes.erase(e.instance);
         release_pad();
-        toast(controllers_active > 0 ? "Controller disconnected" : "Controller disconnected: keyboard and mouse",
+        toast(pad.active > 0 ? "Controller disconnected" : "Controller disconnected: keyboard and mouse",
               kToastFrames);
         return;
     }
     if (e.type == kInputControllerAdded) {
-        ++controllers_active;
-        waiting_controllers.insert(e.instance);
-        controller_name = e.name[0] ? e.name : "controller";
-        toast("Controller connected: " + controller_name + "  (press a button; hold Back: help)", kToastFrames);
+        ++pad.active;
+        pad.waiting.insert(e.instance);
+        pad.name = e.name[0] ? e.name : "controller";
+        toast("Controller connected: " + pad.name + "  (press a button; hold Back: help)", kToastFrames);
         return;
     }
-    if (controllers_active == 0) controllers_active = 1;
-    if (waiting_controllers.count(e.instance)) {
+    if (pad.active == 0) pad.active = 1;
+    if (pad.waiting.count(e.instance)) {
         // The first press only wakes the controller, so that a bump while it connects does nothing.
         if (e.type == kInputControllerButtonDown) {
-            waiting_controllers.erase(e.instance);
+            pad.waiting.erase(e.instance);
             std::fprintf(stderr, "controller %d: first button press, now active\n", e.instance);
         }
         return;
@@ -117,15 +118,15 @@ void GameMode::controller_event(const InputEvent& e) {
     if (turn_combat_ui->controller_event(e)) return;
 
     if (e.type == kInputControllerAxis) {
-        if (e.axis < 0 || e.axis >= kPadAxes) return;
-        auto& mine = controller_axes[e.instance];
+        if (e.axis < 0 || e.axis >= PadState::kAxes) return;
+        auto& mine = pad.axes[e.instance];
         mine[static_cast<std::size_t>(e.axis)] = e.axis_value;
-        const std::int32_t p = axis[e.axis];
+        const std::int32_t p = pad.axis[e.axis];
         std::int32_t combined = 0;
-        for (const auto& [id, values] : controller_axes)
+        for (const auto& [id, values] : pad.axes)
             if (std::abs(values[static_cast<std::size_t>(e.axis)]) > std::abs(combined))
                 combined = values[static_cast<std::size_t>(e.axis)];
-        axis[e.axis] = combined;
+        pad.axis[e.axis] = combined;
         const bool rose = combined > kTriggerOn && p <= kTriggerOn;
         if (e.axis == kAxisLT && atlas.shown && atlas.view && rose)
             atlas.view->zoom_at(atlas.view->zoom() + 1, 320, 200);
@@ -145,13 +146,13 @@ void GameMode::controller_event(const InputEvent& e) {
         }
         return;
     }
-    if (e.button < 0 || e.button >= kPadButtons) return;
+    if (e.button < 0 || e.button >= PadState::kButtons) return;
     if (e.type == kInputControllerButtonDown) {
-        button_held[e.button] = true;
-        button_pressed_at[e.button] = frame;
+        pad.held[e.button] = true;
+        pad.pressed_at[e.button] = frame;
         pad_button_down(e.button);
     } else if (e.type == kInputControllerButtonUp) {
-        button_held[e.button] = false;
+        pad.held[e.button] = false;
         pad_button_up(e.button);
     }
 }

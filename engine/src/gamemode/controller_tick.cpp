@@ -26,21 +26,21 @@ const Actor* avatar_of(const World& world) {
 
 void GameMode::controller_tick() {
     SteeringState& s = world->steering;
-    if (controllers_active <= 0) {
+    if (pad.active <= 0) {
         s.stick_active = false;
         s.block_held = false;
         return;
     }
     if (s.pad_jump && s.now_ms - s.jump_pressed_ms > kJumpHoldMs) s.pad_jump = false;
     const bool modal = world->gumps.top_modal() != nullptr;
-    if (debug_tools.enabled() && pad_holds.start_long_press(frame, button_held[kPadStart])) open_debug_menu();
-    if (pad_holds.back_long_press(frame, button_held[kPadBack])) {
+    if (debug_tools.enabled() && pad_holds.start_long_press(frame, pad.held[kPadStart])) open_debug_menu();
+    if (pad_holds.back_long_press(frame, pad.held[kPadBack])) {
         if (atlas.shown) atlas.close();
         help.page = 0;
     }
 
     // The right stick carries the pointer, over the game and the side panel.
-    const PointerStep step = right_stick_step(axis[kAxisRightX], axis[kAxisRightY]);
+    const PointerStep step = right_stick_step(pad.axis[kAxisRightX], pad.axis[kAxisRightY]);
     if (step.moves) {
         const double fx = (fine_x >= 0 ? fine_x : pointer_x + 0.5) + step.dx;
         const double fy = (fine_y >= 0 ? fine_y : pointer_y + 0.5) + step.dy;
@@ -57,7 +57,7 @@ void GameMode::controller_tick() {
         pointer.idle = std::min(pointer.idle + 1, kIdleCap);
     }
 
-    const std::int32_t lx = axis[kAxisLeftX], ly = axis[kAxisLeftY];
+    const std::int32_t lx = pad.axis[kAxisLeftX], ly = pad.axis[kAxisLeftY];
     const std::int32_t direction = stick_direction(lx, ly);
     if (atlas.shown) {
         // The left stick pans the atlas by holding its arrow keys.
@@ -83,8 +83,8 @@ void GameMode::controller_tick() {
     }
     const Actor* avatar = avatar_of(*world);
     s.block_held = avatar && (avatar->actor_flags & actor_flag::in_combat) && help.page < 0 && !modal &&
-                   axis[kAxisLT] > kTriggerOn;
-    if (button_held[kPadA] && in_scene() && !world->barks.empty() && !pointer.in_use() &&
+                   pad.axis[kAxisLT] > kTriggerOn;
+    if (pad.held[kPadA] && in_scene() && !world->barks.empty() && !pointer.in_use() &&
         drag.state == kDragNone)
         bark_skip.key_held = true;
     s.pad_target = pointer.target;

@@ -65,7 +65,7 @@ std::int32_t throw_speed(const World& world, std::uint16_t item) {
 }  // namespace
 
 void DragAndDrop::begin() {
-    GameMode::ButtonPress& press = m_game.buttons[0];
+    ButtonPress& press = m_game.mouse.buttons[0];
     press.handled = true;
     DragState::operator=(DragState{});
     state = kDragRefused;

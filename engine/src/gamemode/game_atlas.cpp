@@ -55,7 +55,7 @@ void GameAtlas::open() {
     view->pointer_x = m_game.pointer_x;
     view->pointer_y = m_game.pointer_y;
     // Nothing the player held carries over into the atlas.
-    for (GameMode::ButtonPress& b : m_game.buttons) {
+    for (ButtonPress& b : m_game.mouse.buttons) {
         b.down = false;
         b.handled = true;
     }

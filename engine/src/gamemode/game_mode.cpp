@@ -14,8 +14,6 @@
 #include "gamemode/pointer_steering.h"
 #include "gamemode/side_panel.h"
 #include "gamemode/turn_combat_ui.h"
-#include "gumps/menu_gump.h"
-#include "gumps/slider_gump.h"
 #include "gumps/slot_view.h"
 #include "processes/rock_flesh.h"
 #include "world/current_map_view.h"
@@ -86,7 +84,7 @@ void GameMode::tick() {
         return;
     }
     pointer.update_world();
-    deliver_single_clicks();
+    mouse.deliver_single_clicks();
     pointer.scroll_by_keys();
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.
@@ -109,7 +107,7 @@ void GameMode::tick() {
         world->tick();
         ++m_steps;
         ++frame;
-        camera_follow();
+        camera.follow();
         bark_skip.track();
     }
     debug_tools.tick();
@@ -117,30 +115,9 @@ void GameMode::tick() {
     if (world->refusal_cursor_time > 0) --world->refusal_cursor_time;
     if (world->status_time > 0) --world->status_time;
     ++frame;
-    camera_follow();
+    camera.follow();
     if (toast_frames > 0) --toast_frames;
-    game_over_tick();
-}
-
-void GameMode::game_over_tick() {
-    if (!world->game_over) {
-        game_over_told = false;
-        return;
-    }
-    if (world->auto_ui) {
-        std::fprintf(stderr, "game over: restarting\n");
-        drag.cancel();
-        ++restarts;
-        world->new_game();
-        debug_tools.restart_watch();
-        return;
-    }
-    for (const auto& gump : world->gumps.gumps)
-        if (!gump->closed && gump_as<MenuGump>(gump.get())) return;
-    // The menu comes back each time it is closed while the game is over; the log says so once.
-    if (!game_over_told) std::fprintf(stderr, "game over: the menu opens\n");
-    game_over_told = true;
-    world->open_menu(0);
+    game_over.tick();
 }
 
 void GameMode::pointer_position(std::int32_t& x, std::int32_t& y) const {
@@ -168,12 +145,23 @@ bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
     return true;
 }
 
+void GameMode::zoom_step(std::int32_t delta) {
+    const ZoomStep step = vr::zoom_step(world->zoom_step, delta, view_geometry.scale, debug_tools.enabled());
+    if (!step.refused) world->zoom_step = step.level;
+    toast(step.toast, step.toast_updates);
+    if (step.changed && on_settings_changed) on_settings_changed();
+}
+
+ScreenPoint GameMode::screen_to_view(double x, double y) const {
+    return vr::screen_to_view(view_geometry, x, y);
+}
+
 std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {
     return pick_item_at(x + 0.5, y + 0.5);
 }
 
 std::uint16_t GameMode::pick_item_at(double x, double y) {
-    if (view_geometry.valid && view_geometry.far_levels > 0) return far_pick(x, y);
+    if (view_geometry.valid && view_geometry.far_levels > 0) return far_view.pick(x, y);
     const ScreenPoint at = screen_to_view(x, y);
     return m_view->pick(at.x, at.y);
 }

@@ -1,31 +1,31 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "debug/debug_tools.h"
-#include "gamedata/colour_table.h"
-#include "gamedata/font.h"
 #include "gamedata/view_item.h"
 #include "gamemode/answer_focus.h"
 #include "gamemode/bark_skip.h"
 #include "gamemode/drag_and_drop.h"
 #include "gamemode/far_view.h"
+#include "gamemode/frame_composer.h"
 #include "gamemode/game_atlas.h"
+#include "gamemode/game_camera.h"
+#include "gamemode/game_over.h"
 #include "gamemode/help_pages.h"
-#include "gamemode/overlay_layout.h"
 #include "gamemode/pad_holds.h"
+#include "gamemode/pad_state.h"
+#include "gamemode/pointer_actions.h"
 #include "gamemode/pointer_steering.h"
+#include "gamemode/screen_overlays.h"
 #include "gamemode/scripted_input.h"
+#include "gamemode/side_panel_view.h"
 #include "gamemode/view_mapping.h"
 #include "gamemode/walk_to_act.h"
 #include "platform/input_event.h"
@@ -36,16 +36,12 @@ namespace vr {
 
 class AtlasView;
 struct KeyBinding;
-enum class PointerContext : std::uint8_t;
 class GameData;
-class MapTiles;
 class SidePanel;
 class TurnCombatUI;
-class Gump;
 class Surface8;
 class World;
 class WorldView;
-class WorldStages;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view with its windows, texts and pointer, or the world atlas over
@@ -84,13 +80,9 @@ public:
     bool dragging() const override { return drag.state != kDragNone; }
     bool pick_point(std::int32_t x, std::int32_t y, WorldPoint& at) override { return pick_at(x, y, at); }
     std::uint16_t pick_object(std::int32_t x, std::int32_t y) override { return pick_item_at(x, y); }
-    bool save_to_slot(std::int32_t slot, const std::string& description) override {
-        return save_slot(slot, description);
-    }
+    bool save_to_slot(std::int32_t slot, const std::string& description) override;
     bool load_from_slot(std::int32_t slot) override { return load_slot(slot); }
-    bool load_image(const std::vector<std::uint8_t>& bytes, const std::string& label) override {
-        return load_bytes(bytes, label);
-    }
+    bool load_image(const std::vector<std::uint8_t>& bytes, const std::string& label) override;
     void show_toast(const std::string& text, std::int32_t frames) override { toast(text, frames); }
     bool& status_line_switch() override { return debug_info; }
     bool& hide_roofs_switch() override { return hide_roofs; }
@@ -120,46 +112,16 @@ public:
     PointerSteering pointer{*this};
     // Game updates run since the game mode was made; never reset by loads or new games.
     std::int64_t frame = 0;
-    // Each mouse button's last press, in game milliseconds (`frame` × 1000 / 30).
-    struct ButtonPress {
-        bool down = false;
-        bool handled = true;  // used up: no single click follows
-        bool is_double = false;
-        std::int64_t down_time = 0, previous_down_time = 0, up_time = 0;
-        std::int32_t down_x = 0, down_y = 0;
-        Gump* gump = nullptr;  // the window pressed, while it is open
-        std::uint16_t item = 0;
-        std::int32_t local_x = 0, local_y = 0;
-    };
-    ButtonPress buttons[3];
-    // The world item of the last left press.
-    std::uint16_t selected_object = 0;
+    PointerActions mouse{*this};
     DragAndDrop drag{*this};
     WalkToAct walk_act{*this};
-    // The view between world steps: each actor's last move, the view centre at the last two steps
-    // (of the map `camera_map`; -1 before the first), the smoothing of its jumps, the fraction of
-    // the step at the last frame and the geometry of that frame (scale 1 until scaled frames come).
-    std::map<std::uint16_t, ActorTrack> actor_tracks;
-    WorldPoint camera_prev, camera_now;
-    std::int32_t camera_map = -1;
-    CameraSmoothing camera_smoothing;
-    // The stitched world's last re-basing of coordinates that the camera took over.
-    std::uint32_t map_shift_serial = 0;
-    double frame_alpha = 0.0;
+    GameCamera camera{*this};
+    // The geometry of the last frame (scale 1 until scaled frames come).
     ViewGeometry view_geometry;
     // Stores the World's settings; called when a zoom step changed the level.
     std::function<void()> on_settings_changed;
-    // After each world step: the actors' tracks and the view centre move on.
-    void camera_follow();
-    // Moves the remembered points of the view along when the stitched world has re-based them.
-    void take_map_shift(std::int32_t map);
-    // An actor's point blended for the current frame; false when it has no track.
-    bool smoothed_position(std::uint16_t id, WorldPoint& at) const;
     // Zooms out (+1) or in (-1) by one level, as far as the window allows.
     void zoom_step(std::int32_t delta);
-    // Places the view for a frame drawn at output `scale`, `alpha` of the way through the world
-    // step and `dt` seconds after the last frame; the World learns the view's size.
-    void place_camera(std::int32_t scale, double alpha, double dt);
     // A game-screen point to a pixel of the view surface of the last frame.
     ScreenPoint screen_to_view(double x, double y) const;
 
@@ -198,12 +160,7 @@ public:
     void open_paperdoll(PaperdollWay way);
     // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
-    // Once the Avatar's death has run its course: a new game when the interface answers itself,
-    // else the menu on its main page (unless it is open already).
-    void game_over_tick();
-    // New games started by a game over.
-    std::int32_t restarts = 0;
-    bool game_over_told = false;
+    GameOver game_over{*this};
     // The picture of one frame at `scale` (1 to 4) output pixels per game pixel: the world painted at
     // that density with a camera that moves in fractions of a game pixel, `alpha` of the way through
     // the world step and `dt` seconds after the last frame, and every window, text and mark over it
@@ -211,32 +168,12 @@ public:
     void render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                       std::int32_t scale, double alpha, double dt);
     // `render_frame` in two halves, for a caller that wants the colours of only some frames: the
-    // first draws the frame (and moves its looks on by `dt`) and tells whether `compose_frame` is
+    // first draws the frame (and moves its looks on by `dt`) and tells whether `composer` is
     // still to turn it into `pixels`; the atlas and the far view draw into `pixels` straight away,
-    // but the far view also owes its composition. Only the last frame drawn can be composed.
+    // but the far view also owes its composition.
     bool draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                     std::int32_t scale, double alpha, double dt);
-    void compose_frame(std::vector<std::uint32_t>& pixels);
-    // The last drawn frame at the game's size into `pixels`, each game pixel repeated `across` times
-    // across and `down` times down (each 1 or the frame's scale): 320·across × 200·down pixels.
-    // Only when the composed frame is exactly that picture enlarged to scale × scale blocks: the
-    // view at a whole magnification equal to the scale and on a whole game pixel, with no stage
-    // light (which changes from output pixel to output pixel). Otherwise false, `pixels` left
-    // alone. A window hands this picture to its renderer to enlarge: a ninth of the colours at a
-    // scale of 3 when both are 1.
-    bool compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across, std::int32_t down);
-    // The scale of the frame drawn last.
-    std::int32_t drawn_scale() const { return m_drawn_scale; }
-    // What the last drawn frame is composed of: the world view at the output's density (null before
-    // the first frame), the 320 × 200 interface and the mask of the interface pixels drawn.
-    struct FrameLayers {
-        const Surface8* view = nullptr;
-        const Surface8* interface = nullptr;
-        std::span<const std::uint8_t> interface_mask;
-    };
-    FrameLayers frame_layers() const {
-        return {m_view_surface.get(), m_overlay_surface.get(), m_overlay_mask};
-    }
+    FrameComposer composer{*this};
     // The same at one game pixel per pixel into the 320 × 200 surface, with no zoom and no smoothing.
     void render(Surface8& surface);
     // Milliseconds the last frame took to paint the world, and to compose the whole picture.
@@ -245,25 +182,9 @@ public:
     // The short message at the top of the view, for `frames` game updates; a text that differs
     // from the last one also goes to the message feed.
     void toast(const std::string& text, std::int32_t frames);
-    // Whether an open window lies on any pixel of the screen rectangle.
-    bool window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const;
     std::string toast_text, last_toast;
     std::int32_t toast_frames = 0;
-    // The boxes of the barks drawn in the last frame (a click on one skips it) and the corner of the
-    // answer menu.
-    struct BarkBox {
-        std::uint16_t id = 0;
-        std::int32_t x = 0, y = 0, w = 0, h = 0;
-    };
-    std::vector<BarkBox> bark_boxes;
-    std::int32_t answer_origin_x = 0, answer_origin_y = 0;
-    // The layers over the world, each onto the 320 × 200 picture of the interface.
-    void draw_barks(Surface8& surface);
-    // Levelling's notes over characters ("Level up"), after the barks.
-    void draw_float_notes(Surface8& surface);
-    void draw_answer_menu(Surface8& surface);
-    void draw_hud(Surface8& surface);
-    void draw_cursor(Surface8& surface);
+    ScreenOverlays overlays{*this};
     // A dead character whose shape has no frames for dying or lying knocked down: the view draws
     // it fallen (fallen_bodies.cpp). `any_drawn_fallen` asks it of every character.
     bool drawn_fallen(std::uint16_t id) const;
@@ -314,30 +235,13 @@ public:
     // Its width in game pixels; 0 while it is hidden. The shell sets it every frame.
     std::int32_t panel_width = 0;
     std::unique_ptr<SidePanel> side_panel;
-    void set_panel_width(std::int32_t width);
-    // Draws the panel and the pointer over it into a surface of `panel_width` × 200.
-    void draw_side_panel(Surface8& surface);
-    // The panel's picture as 0xAARRGGBB pixels; width and height 0 while it is hidden.
-    void render_side_panel(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height);
-    // Offers a pointer event to the panel; true when the panel took it.
-    bool side_panel_event(const InputEvent& event);
-    bool panel_buttons[3] = {};
-    // The pointer is drawn into the panel's picture, not the game's.
-    bool cursor_in_panel = false;
+    SidePanelView panel_view{*this};
 
     HelpScreen help{*this};
 
     // ---- Game controllers (controller_input.cpp, controller_tick.cpp) ----
-    static constexpr std::int32_t kPadButtons = 15, kPadAxes = 6;
-    std::string controller_name;
+    PadState pad;
     PadHolds pad_holds;
-    std::int32_t controllers_active = 0;
-    bool button_held[kPadButtons] = {};
-    std::int32_t axis[kPadAxes] = {};
-    std::map<std::int32_t, std::array<std::int32_t, kPadAxes>> controller_axes;
-    // Connected controllers that are inert until their first button press.
-    std::set<std::int32_t> waiting_controllers;
-    std::int64_t button_pressed_at[kPadButtons] = {};
     AnswerFocus answer_focus{*this};
     void controller_event(const InputEvent& event);
     void controller_tick();
@@ -346,19 +250,12 @@ public:
     // A key pressed and released, as if typed.
     void press_key(std::int32_t key);
     bool in_scene() const;
+    // The World's notify process gets result 0 and ends: the window or scene it waits on goes on.
+    void end_notify_wait();
+    bool answers_shown() const;
     void open_debug_menu();
 
-    // ---- The far view (far_view.cpp) ----
-    // Past the whole zoom levels the map's cached tiles stand for the ground and scenery, with the
-    // live items over them as sprites shrunk by 2^k; `far_picks` keeps those sprites for picking.
-    // Draws the world picture of one frame at `scale` into `pixels`, replacing all of it.
-    void draw_far_view(std::vector<std::uint32_t>& pixels, std::int32_t scale, std::int32_t k, bool smooth_all);
-    std::unique_ptr<MapTiles> far_tiles;
-    // The time one frame may spend making missing tiles; negative: no limit (headless runs).
-    double far_budget_ms = 6.0;
-    std::vector<FarPick> far_picks;
-    // The item drawn topmost at a game-screen point in the last far frame; 0 for none.
-    std::uint16_t far_pick(double x, double y) const;
+    FarView far_view{*this};
 
 private:
     // The commands of the keys, the pad and the mouse (command_executor.cpp).
@@ -367,26 +264,6 @@ private:
     // Runs the first binding of the key table that matches the key and does not decline it; false when
     // none took the key.
     bool run_key_table(std::span<const KeyBinding> table, const InputEvent& event);
-    // The World's notify process gets result 0 and ends: the window or scene it waits on goes on.
-    void end_notify_wait();
-    bool answers_shown() const;
-    // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
-    void button_down(int index);
-    // Whether a target cursor is up: the World's notify process waits for a pick.
-    bool target_pick_open() const;
-    // A press while the target cursor is up: the left button picks the item or character under the
-    // pointer (in a window or on the ground), the right one cancels the pick.
-    void answer_target_pick(int index);
-    void button_up(int index);
-    // Runs every binding of the context that the press of button `index` (a double click when `pairs`)
-    // matches; true when one took the press.
-    bool run_pointer_gestures(PointerContext context, ButtonPress& press, int index, bool pairs);
-    // The middle click: the pathfinder walks the Avatar to the spot under the pointer.
-    void walk_to_pointer();
-    void pointer_move();
-    // Delivers a press that no second press followed as a single click (left: look at the item).
-    void deliver_single_clicks();
-    void look_at(std::uint16_t id);
 
     // Paints the current map into the surface around `centre`, the roof cut over it. The surface
     // holds only index 0 (a frame starts from a cleared one), or with `clear` is cleared by the
@@ -398,16 +275,6 @@ private:
     void draw_windows_and_texts(Surface8& surface);
     // The status line: `composed` adds the zoom and the painting time.
     void draw_debug_line(Surface8& surface, bool composed);
-    // Turns the view and the interface into the output picture.
-    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
-    // The colours of the frame: `colours` graded by the stage's drift while it is above 0.
-    const ArgbColours& world_colours(const WorldStages* stages, const ArgbColours& colours);
-    // True when the world stages lay rays or lamp glow over the world.
-    static bool stages_light(const WorldStages& stages);
-    // The world stages' rays and lamp glow over the world's output row `r` of the composed frame.
-    void add_stage_light(const WorldStages& stages, std::uint32_t* out, std::int32_t r, std::int32_t width,
-                         std::int32_t height) const;
-    const OverlayColours& colours();
 
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
@@ -417,34 +284,8 @@ private:
     bool level_prompt_controller(const InputEvent& e);
     void update_level_prompt();
     std::unique_ptr<WorldView> m_view;
-    // The world view at the output's density, the 320 × 200 interface over it and the mask of the
-    // interface pixels drawn this frame; made on first use and reused.
-    std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
-    std::vector<std::uint8_t> m_overlay_mask;
-    // The frame's output columns as runs that show one view column each (column, count).
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_column_runs;
-    // The composition's scratch: one world row in colours, and each interface row's drawn span.
-    std::vector<std::uint32_t> m_world_row;
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_interface_spans;
-    // The frame drawn last, which `compose_frame` turns into colours: its scale, and the flash that
-    // washes it.
-    std::int32_t m_drawn_scale = 1;
-    bool m_drawn_flash = false;
-    // The palette through the world's fade, and the stage's drift of it, made again only on a change.
-    ColourTable m_frame_colours;
-    ArgbColours m_drifted_colours{};
-    std::uint64_t m_drifted_from = 0;   // the version of m_frame_colours it was made from; 0 none
-    std::uint32_t m_drift_key[5] = {};  // the drift's strength and factors it was made with, as bits
     // The stitched world's neighbouring items drawn with the current map.
     std::vector<PlacedItem> m_ghosts;
-    std::optional<OverlayColours> m_colours;
-    std::unique_ptr<Surface8> m_panel_surface;
-    // The colours last made of the panel's picture and of the game-size shown frame.
-    KeptColours m_panel_colours, m_shown_colours;
-    // How often m_shown_colours' pixels repeat each game pixel across and down; 0 × 0 before any.
-    std::pair<std::int32_t, std::int32_t> m_shown_repeats{0, 0};
-    // The far view's items of the frame being drawn, kept so that a steady frame reuses the storage.
-    std::vector<FarSprite> m_far_sprites;
     // The controller's button presses by context (controller_input.cpp).
     void pad_button_down(std::int32_t button);
     void pad_button_up(std::int32_t button);

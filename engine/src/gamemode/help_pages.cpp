@@ -192,8 +192,8 @@ std::vector<HelpPage> build_help_pages(const HelpState& state, const Font& font)
 
 std::vector<HelpPage> HelpScreen::pages() const {
     HelpState state;
-    state.controllers = m_game.controllers_active;
-    state.controller_name = m_game.controller_name;
+    state.controllers = m_game.pad.active;
+    state.controller_name = m_game.pad.name;
     state.responsive = m_game.world->controls_responsive;
     state.smooth_scroll = m_game.world->smooth_scroll;
     state.click_text = m_game.world->click_text;

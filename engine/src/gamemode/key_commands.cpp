@@ -19,7 +19,7 @@ bool ctrl_or_alt(const InputEvent& e) { return (e.mods & (kModCtrl | kModAlt)) !
 void GameMode::handle_event(const InputEvent& e) {
     if (debug_tools.handle(e)) return;
     walk_act.cancel_on_input(e);
-    if (panel_width > 0 && !atlas.shown && help.page < 0 && side_panel_event(e)) return;
+    if (panel_width > 0 && !atlas.shown && help.page < 0 && panel_view.event(e)) return;
     if (turn_combat_ui->handle_event(e)) return;
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
@@ -47,7 +47,7 @@ void GameMode::handle_event(const InputEvent& e) {
         case kInputPointerMove:
             pointer_x = e.x;
             pointer_y = e.y;
-            pointer_move();
+            mouse.pointer_move();
             break;
         case kInputButtonDown:
         case kInputButtonUp:
@@ -58,9 +58,9 @@ void GameMode::handle_event(const InputEvent& e) {
             {
                 const int index = e.button == kButtonLeft ? 0 : e.button == kButtonMiddle ? 1 : 2;
                 if (e.type == kInputButtonDown)
-                    button_down(index);
+                    mouse.button_down(index);
                 else
-                    button_up(index);
+                    mouse.button_up(index);
             }
             break;
         case kInputWheel:

@@ -80,7 +80,7 @@ void PointerSteering::scroll_by_keys() {
 }
 
 bool PointerSteering::in_use() const {
-    return m_game.controllers_active > 0 &&
+    return m_game.pad.active > 0 &&
            (idle < kPointerInUse || m_game.world->gumps.top_modal() || m_game.drag.state != kDragNone);
 }
 

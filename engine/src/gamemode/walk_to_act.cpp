@@ -130,7 +130,7 @@ void WalkToAct::tick() {
         reason = "no Avatar";
     else if (avatar->actor_flags & (actor_flag::in_combat | actor_flag::combat_held))
         reason = "combat";
-    else if (m_game.buttons[2].down || s.key_up || s.key_down || s.careful_held || s.stick_active)
+    else if (m_game.mouse.buttons[2].down || s.key_up || s.key_down || s.careful_held || s.stick_active)
         reason = "movement";
     else if (m_game.world->avatar_stasis)
         reason = "stasis";

@@ -400,7 +400,7 @@ std::optional<int> set_up_game_mode(App& app) {
     game.atlas.layout_path = app.atlas_layout_path;
     if (o.platform_config.headless) {
         game.atlas.budget_ms = -1;
-        game.far_budget_ms = -1;
+        game.far_view.budget_ms = -1;
     }
     if (o.mouse_given) {
         game.pointer_x = o.mouse_x;

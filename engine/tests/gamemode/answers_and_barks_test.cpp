@@ -112,7 +112,7 @@ TEST_F(Conversation, ArrowKeysMoveTheFocusAndEnterGivesIt) {
 
 TEST_F(Conversation, TheFocusedAnswerIsUnderlined) {
     open_menu(kAnswers, 10);
-    const std::int32_t x = game.answer_origin_x, y = game.answer_origin_y;
+    const std::int32_t x = game.overlays.answer_origin_x, y = game.overlays.answer_origin_y;
     const AskEntry box = game.world->ask_menu->boxes[0];
     // Right under the text, not at the foot of the box, which holds the gap to the next row too.
     const std::int32_t line = y + box.y + game.world->font(6).height();
@@ -128,7 +128,8 @@ TEST_F(Conversation, TheFocusedAnswerIsUnderlined) {
 TEST_F(Conversation, AClickGivesTheAnswerUnderThePointerOnceTheMenuHasShown) {
     const auto centre = [&](std::size_t i) {
         const AskEntry& b = game.world->ask_menu->boxes[i];
-        return std::pair{game.answer_origin_x + b.x + b.width / 2, game.answer_origin_y + b.y + 2};
+        return std::pair{game.overlays.answer_origin_x + b.x + b.width / 2,
+                         game.overlays.answer_origin_y + b.y + 2};
     };
     open_menu(kAnswers, 2);
     auto [x, y] = centre(2);
@@ -206,7 +207,7 @@ TEST_F(Conversation, WithAPadTheMenuNamesTheAnswerThatBGives) {
     send({pad(kInputControllerButtonDown, kPadDown), pad(kInputControllerButtonUp, kPadDown)});
     game.render(surface);
     // Below the menu: the hint "B: Bye" in the small font.
-    const std::int32_t top = game.answer_origin_y + game.world->ask_menu->height + 1;
+    const std::int32_t top = game.overlays.answer_origin_y + game.world->ask_menu->height + 1;
     bool drawn = false;
     for (std::int32_t x = 0; x < 320; ++x)
         for (std::int32_t y = top; y < top + 8 && y < 200; ++y)
@@ -234,8 +235,8 @@ TEST_F(Conversation, EnterAndAClickSkipABarkThatHasShownAMoment) {
     testing::internal::GetCapturedStderr();
     ticks(16);
     game.render(surface);
-    ASSERT_EQ(game.bark_boxes.size(), 1u);
-    const GameMode::BarkBox box = game.bark_boxes.front();
+    ASSERT_EQ(game.overlays.bark_boxes.size(), 1u);
+    const ScreenOverlays::BarkBox box = game.overlays.bark_boxes.front();
     const std::string log = send({mouse(kInputButtonDown, kButtonLeft, box.x + box.w / 2, box.y + box.h / 2),
                                   mouse(kInputButtonUp, kButtonLeft)});
     EXPECT_EQ(log, "bark: 1 skipped\n");

@@ -597,9 +597,9 @@ TEST_F(GameKeys, PFlipsThePartyBarAndTheSidePanelHidesIt) {
     press({key('p')});
     EXPECT_EQ(party.bar_enabled, before);
 
-    game.set_panel_width(96);
+    game.panel_view.set_width(96);
     EXPECT_TRUE(party.bar_hidden);
-    game.set_panel_width(0);
+    game.panel_view.set_width(0);
     EXPECT_FALSE(party.bar_hidden);
 }
 

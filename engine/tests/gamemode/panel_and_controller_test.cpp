@@ -94,8 +94,8 @@ TEST(Controller, RemovedMidPressHoldsNothing) {
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(game.world->steering.stick_active);
     EXPECT_FALSE(game.pad_holds.lb_held());
-    EXPECT_FALSE(game.button_held[kPadLB]);
-    EXPECT_EQ(game.axis[kAxisLeftY], 0);
+    EXPECT_FALSE(game.pad.held[kPadLB]);
+    EXPECT_EQ(game.pad.axis[kAxisLeftY], 0);
 }
 
 TEST(SidePanel, LayoutAndScrolledBackLines) {

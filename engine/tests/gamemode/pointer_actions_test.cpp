@@ -64,8 +64,8 @@ TEST_F(PointerActions, ADoubleClickUsesTheItemUnderThePointer) {
     ticks(3);  // 100 ms: the second press pairs with the first
     EXPECT_EQ(game.world->status_text, "");
     events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
-    EXPECT_TRUE(game.buttons[0].is_double);
-    EXPECT_EQ(game.selected_object, crate);
+    EXPECT_TRUE(game.mouse.buttons[0].is_double);
+    EXPECT_EQ(game.mouse.selected_object, crate);
     EXPECT_EQ(game.walk_act.pending.action, kActUse);
     EXPECT_EQ(game.walk_act.pending.target, crate);
     // The walk ends within its limit, by arriving or by giving up, and never walks on forever.
@@ -99,8 +99,8 @@ TEST_F(PointerActions, OpenWindowsArePaintedOverTheWorldAndTakeThePress) {
                            world_only[static_cast<std::size_t>(y * 320 + x)];
     EXPECT_GT(changed, window->w * window->h / 2);
     events({mouse(kInputButtonDown, kButtonLeft, cx, cy)});
-    EXPECT_EQ(game.buttons[0].gump, window);
-    EXPECT_EQ(game.selected_object, 0);  // the press went to the window, not the world
+    EXPECT_EQ(game.mouse.buttons[0].gump, window);
+    EXPECT_EQ(game.mouse.selected_object, 0);  // the press went to the window, not the world
 }
 
 TEST_F(PointerActions, PressesFarApartAreTwoSingleClicks) {
@@ -112,7 +112,7 @@ TEST_F(PointerActions, PressesFarApartAreTwoSingleClicks) {
         events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
         ticks(c.gap_frames);
         events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
-        EXPECT_EQ(game.buttons[0].is_double, c.is_double) << c.gap_frames;
+        EXPECT_EQ(game.mouse.buttons[0].is_double, c.is_double) << c.gap_frames;
         ticks(20);
     }
 }
@@ -149,7 +149,8 @@ TEST_F(PointerActions, TheTargetCursorPicksByTheLeftButtonAndTheRightOneCancels)
         EXPECT_EQ(pick->live(), c.still_up) << c.button << " at " << c.x << "," << c.y;
         if (!c.still_up) EXPECT_EQ(pick->result, c.result) << c.button;
         EXPECT_EQ(game.walk_act.pending.action, kActNone);
-        EXPECT_TRUE(game.buttons[c.button == kButtonLeft ? 0 : 2].handled) << "no look at what was picked";
+        EXPECT_TRUE(game.mouse.buttons[c.button == kButtonLeft ? 0 : 2].handled)
+            << "no look at what was picked";
         if (c.still_up) pick->terminate();
         ticks(1);
         EXPECT_EQ(game.world->kernel.get_process(pid), nullptr);
@@ -162,15 +163,15 @@ TEST_F(PointerActions, ASingleClickWaitsOutTheDoubleClickTimeWithClassicControls
     ticks(3);
     events({mouse(kInputButtonUp, kButtonLeft)});
     ticks(10);  // the update 400 ms after the press: not yet
-    EXPECT_FALSE(game.buttons[0].handled);
+    EXPECT_FALSE(game.mouse.buttons[0].handled);
     ticks(1);
-    EXPECT_TRUE(game.buttons[0].handled);
+    EXPECT_TRUE(game.mouse.buttons[0].handled);
 
     game.world->controls_responsive = true;
     events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
-    EXPECT_FALSE(game.buttons[0].handled);
+    EXPECT_FALSE(game.mouse.buttons[0].handled);
     ticks(1);
-    EXPECT_TRUE(game.buttons[0].handled);
+    EXPECT_TRUE(game.mouse.buttons[0].handled);
 }
 
 TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsStartsADrag) {

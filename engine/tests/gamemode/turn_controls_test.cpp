@@ -307,10 +307,10 @@ TEST(TurnControls, AWaitingTargetPickIsAnsweredWithArrowsAndEnter) {
 TEST(TurnControls, SidePanelButtonsChooseInTheTurnAndRefuseOutsideIt) {
     FightMode f;
     ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
-    f.game.set_panel_width(182);
+    f.game.panel_view.set_width(182);
     std::vector<std::uint32_t> pixels;
     std::int32_t w = 0, h = 0;
-    f.game.render_side_panel(pixels, w, h);
+    f.game.panel_view.render(pixels, w, h);
     SidePanel& panel = *f.game.side_panel;
     ASSERT_EQ(panel.icons.size(), 10u);
     EXPECT_EQ(panel.icon_columns, 10);
@@ -440,7 +440,7 @@ TEST(TurnDrawing, ThePlayersTurnShowsNineRowsAndTargetRings) {
     EXPECT_EQ(white_at(12), 0);
 
     // With the side panel the panel shows the actions: no menu, bar or round line here.
-    f.game.set_panel_width(120);
+    f.game.panel_view.set_width(120);
     ui.choose_action(3);
     ui.draw(s);
     EXPECT_TRUE(ui.menu_rows.empty());
