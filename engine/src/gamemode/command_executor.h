@@ -39,7 +39,7 @@ private:
     void pick_target(std::int32_t button);
     // The pad's Back let go: a short press opens or closes the atlas, or closes the help.
     void back_release();
-    // S: sorts the container window under the pointer, else says there is none.
+    // S: sorts the container window under the pointer, else the most recently opened one.
     void sort_window_under_pointer();
     // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
     void open_quit_box();
