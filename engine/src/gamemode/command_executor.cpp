@@ -132,34 +132,34 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             return true;
         case GameCommand::previous_help_page:
         case GameCommand::next_help_page:
-            g.turn_help_page(command == GameCommand::next_help_page ? 1 : -1);
+            g.help.turn(command == GameCommand::next_help_page ? 1 : -1);
             return true;
         case GameCommand::close_atlas:
-            g.close_atlas();
+            g.atlas.close();
             return true;
 
         // ---- The keys' ----
         case GameCommand::walk:
             if (arrow < 0) return true;
-            g.scroll_keys[arrow] = false;
+            g.pointer.scroll_keys[arrow] = false;
             set_arrow(s, arrow, true);
             return true;
         case GameCommand::scroll_camera:
-            if (arrow >= 0) g.scroll_keys[arrow] = true;
+            if (arrow >= 0) g.pointer.scroll_keys[arrow] = true;
             return true;
         case GameCommand::jump_or_read_on:
             return jump_or_read_on(e);
         case GameCommand::skip_barks:
             if (world.click_text && !world.barks.empty()) {
-                if (!e.repeat) g.skip_barks(true);
-                g.skip_key_held = true;
+                if (!e.repeat) g.bark_skip.skip(true);
+                g.bark_skip.key_held = true;
             }
             return true;
         case GameCommand::open_atlas:
-            g.open_atlas();
+            g.atlas.open();
             return true;
         case GameCommand::open_help:
-            g.help_page = 0;
+            g.help.page = 0;
             return true;
         case GameCommand::escape:
             escape(e.repeat);
@@ -201,7 +201,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             }
             return true;
         case GameCommand::sort_window:
-            if (g.drag.state == GameMode::kDragNone) sort_window_under_pointer();
+            if (g.drag.state == kDragNone) sort_window_under_pointer();
             return true;
         case GameCommand::level_point:
             return g.level_prompt_key(e, g.answers_shown());
@@ -209,28 +209,28 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             if (g.answers_shown()) world.answer_ask(static_cast<std::uint32_t>(e.key - '1'));
             return true;
         case GameCommand::focus_answer:
-            if (g.answer_focus < 0)
-                g.answer_focus = 0;
+            if (g.answer_focus.focused < 0)
+                g.answer_focus.focused = 0;
             else
-                g.move_answer_focus(arrow);
-            g.keyboard_answers = true;
+                g.answer_focus.move(arrow);
+            g.answer_focus.keyboard = true;
             return true;
         case GameCommand::give_focused_answer:
             // Only a fresh press answers, and only while the keys drive the focus; else Enter goes on.
-            if (e.repeat || !g.keyboard_answers || g.answer_focus < 0) return false;
+            if (e.repeat || !g.answer_focus.keyboard || g.answer_focus.focused < 0) return false;
             // A menu that has only just come up is not answered by a press meant for what was before.
-            if (world.ask_menu->ticks >= kFreshMenuSteps) g.choose_focused_answer();
+            if (world.ask_menu->ticks >= kFreshMenuSteps) g.answer_focus.choose();
             return true;
         case GameCommand::release_arrow:
             if (arrow < 0) return true;
             set_arrow(s, arrow, false);
-            g.scroll_keys[arrow] = false;
+            g.pointer.scroll_keys[arrow] = false;
             return true;
         case GameCommand::release_jump:
             s.key_jump = false;
             return true;
         case GameCommand::end_skip_hold:
-            g.skip_key_held = false;
+            g.bark_skip.key_held = false;
             return true;
 
         // ---- The controller's ----
@@ -246,16 +246,14 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             return true;
         case GameCommand::start_press:
             // Held, the debug menu opens (controller_tick); let go before that, the menu opens.
-            g.start_pressed_at = g.frame;
-            g.start_hold_used = false;
+            g.pad_holds.press_start(g.frame);
             return true;
         case GameCommand::hold_lb:
             // Let go without a combination, LB opens the paperdoll.
-            g.lb_held = true;
-            g.lb_combo_used = false;
+            g.pad_holds.press_lb();
             return true;
         case GameCommand::pick_target:
-            pick_target(in.pad_button);
+            g.pointer.step_target(in.pad_button == kPadRight ? 1 : -1);
             return true;
         case GameCommand::key_yes:
         case GameCommand::key_no:
@@ -272,45 +270,41 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             modal_click();
             return true;
         case GameCommand::zoom_atlas:
-            if (g.atlas) g.atlas->zoom_at(g.atlas->zoom() + (in.pad_button == kPadDown ? 1 : -1), 320, 200);
+            if (g.atlas.view) g.atlas.view->zoom_at(g.atlas.view->zoom() + (in.pad_button == kPadDown ? 1 : -1), 320, 200);
             return true;
         case GameCommand::back_release:
             back_release();
             return true;
         case GameCommand::start_release:
-            if (g.start_pressed_at >= 0 && !g.start_hold_used && !world.gumps.top_modal() && !g.atlas_open &&
-                g.help_page < 0)
+            if (g.pad_holds.release_start() && !world.gumps.top_modal() && !g.atlas.shown && g.help.page < 0)
                 world.open_menu(0);
-            g.start_pressed_at = -1;
-            g.start_hold_used = false;
             return true;
         case GameCommand::lb_release:
-            if (g.lb_held && !g.lb_combo_used) g.open_paperdoll(GameMode::PaperdollWay::use_event);
-            g.lb_held = false;
+            if (g.pad_holds.release_lb()) g.open_paperdoll(GameMode::PaperdollWay::use_event);
             return true;
         case GameCommand::click_release:
-            if (g.a_as_left_button) {
-                g.a_as_left_button = false;
+            if (g.pointer.a_as_left_button) {
+                g.pointer.a_as_left_button = false;
                 g.send_button(kButtonLeft, false);
             }
-            g.skip_key_held = false;
+            g.bark_skip.key_held = false;
             return true;
 
         // ---- The mouse's ----
         case GameCommand::answer_pointed: {
             std::int32_t answer = -1;
-            if (g.answer_at(g.pointer_x, g.pointer_y, answer) && world.ask_menu->ticks >= kFreshMenuSteps)
+            if (g.answer_focus.answer_at(g.pointer_x, g.pointer_y, answer) && world.ask_menu->ticks >= kFreshMenuSteps)
                 world.answer_ask(static_cast<std::uint32_t>(answer));
             b.handled = b.is_double = true;
             return true;
         }
         case GameCommand::skip_pointed_barks: {
             const bool scene = g.in_scene();
-            if (!g.skip_barks(scene)) return false;
+            if (!g.bark_skip.skip(scene)) return false;
             // Holding the button on then fast-forwards the scene.
             b.handled = b.is_double = true;
-            g.skip_by_mouse = true;
-            g.skip_key_held = scene;
+            g.bark_skip.by_mouse = true;
+            g.bark_skip.key_held = scene;
             return true;
         }
         case GameCommand::select:
@@ -324,7 +318,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             b.handled = b.is_double = true;
             // An item out of reach is walked to first; one in reach, or with no way there, is used
             // (or refused) at once.
-            if (!world.avatar_stasis && b.item && !g.walk_to_act(GameMode::kActUse, b.item, nullptr))
+            if (!world.avatar_stasis && b.item && !g.walk_act.start(kActUse, b.item, nullptr))
                 world.use_item(b.item);
             return true;
         case GameCommand::walk_there:
@@ -359,23 +353,23 @@ void CommandExecutor::click() {
     GameMode& g = m_game;
     World& world = *g.world;
     if (g.in_scene() && world.click_text && !world.barks.empty()) {
-        g.skip_barks(true);
-        g.skip_key_held = true;
+        g.bark_skip.skip(true);
+        g.bark_skip.key_held = true;
         return;
     }
-    if (g.target && (!g.pointer_in_use() || g.pointer_on_target)) {
-        g.aim_pointer_at_target();
-        g.pointer_on_target = true;
+    if (g.pointer.target && (!g.pointer.in_use() || g.pointer.on_target)) {
+        g.pointer.point_at_target();
+        g.pointer.on_target = true;
     }
-    g.pointer_idle = 0;
-    g.a_as_left_button = true;
+    g.pointer.idle = 0;
+    g.pointer.a_as_left_button = true;
     g.send_button(kButtonLeft, true);
 }
 
 void CommandExecutor::escape(bool repeat) {
     // Esc first lets go of what the pointer carries.
-    if (m_game.drag.state != GameMode::kDragNone) {
-        m_game.cancel_drag();
+    if (m_game.drag.state != kDragNone) {
+        m_game.drag.cancel();
         return;
     }
     if (m_game.world->notify_pid != 0) {
@@ -388,11 +382,11 @@ void CommandExecutor::escape(bool repeat) {
 void CommandExecutor::close_window() {
     GameMode& g = m_game;
     World& world = *g.world;
-    if (g.drag.state != GameMode::kDragNone) {
-        g.cancel_drag();
+    if (g.drag.state != kDragNone) {
+        g.drag.cancel();
         return;
     }
-    if (Gump* w = g.pointer_in_use() ? world.gumps.gump_at(g.pointer_x, g.pointer_y) : nullptr;
+    if (Gump* w = g.pointer.in_use() ? world.gumps.gump_at(g.pointer_x, g.pointer_y) : nullptr;
         w && !w->modal && !gump_as<PartyBarGump>(w)) {
         w->closed = true;
     } else if (Gump* latest = world.gumps.latest_window()) {
@@ -413,36 +407,23 @@ void CommandExecutor::modal_click() {
         g.press_key('y');
     else if (std::string_view(modal->kind()) == "reader")
         g.press_key(' ');
-    else if (g.pointer_idle >= kPointerInUse || g.pointer_on_target)
+    else if (g.pointer.idle >= kPointerInUse || g.pointer.on_target)
         g.press_key(kKeyEnter);
     else {
-        g.a_as_left_button = true;
+        g.pointer.a_as_left_button = true;
         g.send_button(kButtonLeft, true);
     }
 }
 
-void CommandExecutor::pick_target(std::int32_t button) {
-    GameMode& g = m_game;
-    if (g.targets.empty()) return;
-    const std::int32_t n = static_cast<std::int32_t>(g.targets.size());
-    const auto at = std::find(g.targets.begin(), g.targets.end(), g.target);
-    const std::int32_t i = at == g.targets.end() ? 0 : static_cast<std::int32_t>(at - g.targets.begin());
-    g.target = g.targets[static_cast<std::size_t>(at == g.targets.end() ? 0 : (i + (button == kPadRight ? 1 : n - 1)) % n)];
-    g.target_chosen_at = g.frame;
-}
-
 void CommandExecutor::back_release() {
     GameMode& g = m_game;
-    if (!g.back_hold_used && g.back_pressed_at >= 0) {
-        if (g.atlas_open)
-            g.close_atlas();
-        else if (g.help_page < 0) {
-            if (!g.world->gumps.top_modal()) g.open_atlas();
-        } else
-            g.help_page = -1;
-    }
-    g.back_pressed_at = -1;
-    g.back_hold_used = false;
+    if (!g.pad_holds.release_back()) return;
+    if (g.atlas.shown)
+        g.atlas.close();
+    else if (g.help.page < 0) {
+        if (!g.world->gumps.top_modal()) g.atlas.open();
+    } else
+        g.help.page = -1;
 }
 
 void CommandExecutor::open_quit_box() {

@@ -35,8 +35,6 @@ private:
     void close_window();
     // The pad's A in a modal window.
     void modal_click();
-    // The D-pad's Left / Right: the next or previous aiming target round the Avatar.
-    void pick_target(std::int32_t button);
     // The pad's Back let go: a short press opens or closes the atlas, or closes the help.
     void back_release();
     // S: sorts the container window under the pointer, else the most recently opened one.

@@ -28,7 +28,7 @@ std::string GameMode::avatar_refusal() const {
 
 std::string GameMode::window_refusal() const {
     if (world->gumps.top_modal()) return "Close the open window first.";
-    if (atlas_open || help_page >= 0) return "Close the map or the help first.";
+    if (atlas.shown || help.page >= 0) return "Close the map or the help first.";
     return {};
 }
 

@@ -24,7 +24,6 @@ namespace {
 // Trigger travel past which LT blocks and RT strikes.
 constexpr std::int32_t kTriggerOn = 12000;
 constexpr std::int32_t kToastFrames = 120;
-constexpr std::int32_t kPointerInUse = 150;
 
 bool avatar_in_combat(const World& world) {
     const Item* item = world.objects.find(avatar_id);
@@ -33,11 +32,6 @@ bool avatar_in_combat(const World& world) {
 }
 
 }  // namespace
-
-bool GameMode::pointer_in_use() const {
-    return controllers_active > 0 &&
-           (pointer_idle < kPointerInUse || world->gumps.top_modal() || drag.state != kDragNone);
-}
 
 bool GameMode::in_scene() const { return world->avatar_stasis && !world->gumps.top_modal(); }
 
@@ -75,25 +69,13 @@ void GameMode::release_pad() {
     s.stick_active = false;
     s.pad_jump = false;
     s.block_held = false;
-    if (a_as_left_button) {
-        a_as_left_button = false;
+    if (pointer.a_as_left_button) {
+        pointer.a_as_left_button = false;
         send_button(kButtonLeft, false);
     }
-    skip_key_held = false;
-    back_pressed_at = start_pressed_at = -1;
-    back_hold_used = start_hold_used = false;
-    lb_held = lb_combo_used = false;
-    if (atlas && atlas_open) {
-        static constexpr std::int32_t keys[4] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
-        for (int i = 0; i < 4; ++i) {
-            if (!atlas_stick_keys[i]) continue;
-            AtlasInput up;
-            up.type = kInputKeyUp;
-            up.key = keys[i];
-            atlas->handle_event(up);
-        }
-    }
-    std::fill(std::begin(atlas_stick_keys), std::end(atlas_stick_keys), false);
+    bark_skip.key_held = false;
+    pad_holds.release_all();
+    atlas.release_stick_keys();
 }
 
 void GameMode::controller_event(const InputEvent& e) {
@@ -123,7 +105,7 @@ void GameMode::controller_event(const InputEvent& e) {
         return;
     }
     const bool modal = world->gumps.top_modal() != nullptr;
-    if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel) {
+    if (panel_width > 0 && !atlas.shown && help.page < 0 && side_panel) {
         if (side_panel->focus && !modal && side_panel->controller_event(e)) return;
         if (e.type == kInputControllerButtonDown && e.button == kPadRightStick && !modal) {
             side_panel->set_focus(true);
@@ -144,19 +126,20 @@ void GameMode::controller_event(const InputEvent& e) {
                 combined = values[static_cast<std::size_t>(e.axis)];
         axis[e.axis] = combined;
         const bool rose = combined > kTriggerOn && p <= kTriggerOn;
-        if (e.axis == kAxisLT && atlas_open && atlas && rose) atlas->zoom_at(atlas->zoom() + 1, 320, 200);
+        if (e.axis == kAxisLT && atlas.shown && atlas.view && rose)
+            atlas.view->zoom_at(atlas.view->zoom() + 1, 320, 200);
         if (e.axis == kAxisRT) {
-            if (atlas_open) {
-                if (atlas && rose) atlas->zoom_at(atlas->zoom() - 1, 320, 200);
-            } else if (rose && help_page < 0) {
+            if (atlas.shown) {
+                if (atlas.view && rose) atlas.view->zoom_at(atlas.view->zoom() - 1, 320, 200);
+            } else if (rose && help.page < 0) {
                 if (in_scene() && !world->barks.empty()) {
-                    skip_barks(true);
-                    skip_key_held = true;
+                    bark_skip.skip(true);
+                    bark_skip.key_held = true;
                 }
                 else if (avatar_in_combat(*world))
                     world->steering.attack_pressed_ms = std::max<std::uint32_t>(1, world->steering.now_ms);
             } else if (combined <= kTriggerOn && p > kTriggerOn) {
-                skip_key_held = false;
+                bark_skip.key_held = false;
             }
         }
         return;
@@ -187,28 +170,27 @@ bool GameMode::pad_modal_button(std::int32_t b) {
 
 void GameMode::pad_button_down(std::int32_t b) {
     if (b == kPadBack) {
-        back_pressed_at = frame;
-        back_hold_used = false;
+        pad_holds.press_back(frame);
         return;
     }
-    if (atlas_open) {
+    if (atlas.shown) {
         if (const PadBinding* binding = find_pad_binding(atlas_pad_buttons(), b, false))
             CommandExecutor(*this).run(binding->command, {.pad_button = b});
         return;
     }
-    if (help_page >= 0) {
+    if (help.page >= 0) {
         if (const PadBinding* binding = find_pad_binding(help_pad_buttons(), b, false))
             CommandExecutor(*this).run(binding->command, {.pad_button = b});
         else
-            help_page = -1;
+            help.page = -1;
         return;
     }
     if (pad_modal_button(b)) return;
-    if (answers_shown() && pad_answer_button(b)) return;
-    if (lb_held) {
+    if (answers_shown() && answer_focus.pad_button(b)) return;
+    if (pad_holds.lb_held()) {
         if (const PadBinding* combo = find_pad_binding(game_pad_buttons(), b, true)) {
             CommandExecutor(*this).run(combo->command, {.pad_button = b});
-            lb_combo_used = true;
+            pad_holds.use_lb_combo();
             return;
         }
     }

@@ -182,10 +182,10 @@ bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& widt
                           std::int32_t scale, double alpha, double dt) {
     const Clock::time_point start = Clock::now();
     scale = clamp_scale(scale);
-    if (atlas_open && atlas) {
+    if (atlas.shown && atlas.view) {
         width = kScreenW * scale;
         height = kScreenH * scale;
-        draw_atlas(pixels, width, height);
+        atlas.draw(pixels, width, height);
         return false;
     }
     place_camera(scale, alpha, dt);
@@ -229,7 +229,7 @@ bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& widt
     draw_hud(overlay);
     turn_combat_ui->draw(overlay);
     debug_tools.draw_status(overlay);
-    if (help_page >= 0) draw_help(overlay);
+    if (help.page >= 0) help.draw(overlay);
     draw_cursor(overlay);
     overlay.attach_mask({});
 
@@ -440,7 +440,7 @@ void GameMode::render_8bit(Surface8& surface, bool no_invert) {
     draw_hud(surface);
     turn_combat_ui->draw(surface);
     debug_tools.draw_status(surface);
-    if (help_page >= 0) draw_help(surface);
+    if (help.page >= 0) help.draw(surface);
     draw_cursor(surface);
     if (world->flash) {
         world->flash = false;

@@ -38,7 +38,7 @@ GameMode::GameMode(const GameData& game_data)
       m_view(std::make_unique<WorldView>(world_view_data(game_data))) {
     turn_combat_ui = std::make_unique<TurnCombatUI>(*this);
     side_panel = std::make_unique<SidePanel>(*this);
-    world->open_help_hook = [this] { help_page = 0; };
+    world->open_help_hook = [this] { help.page = 0; };
     world->take_item_hook = [this](std::uint16_t id) { return take_item(id); };
     world->zoom_text_hook = [this] {
         const std::int32_t level = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled()).level;
@@ -66,54 +66,28 @@ bool GameMode::hud_panel_enabled() {
     return Settings::instance().get_string("hud", "panel") != "classic";
 }
 
-bool GameMode::parse_script(std::string_view text) {
-    script_next = 0;
-    return parse_input_script(text, pointer_x, pointer_y, script);
-}
-
-void GameMode::run_due_script_events() {
-    while (script_next < script.size() && script[script_next].frame <= frame) {
-        const ScriptedEvent& due = script[script_next++];
-        if (due.text.empty())
-            handle_event(due.event);
-        else
-            run_script_command(due.text);
-    }
-}
-
-void GameMode::rewear_lifted_item() {
-    if (unequip_item == 0 || drag.state != kDragNone) return;
-    for (const auto& g : world->gumps.gumps)
-        if (!g->closed && gump_as<SliderGump>(g.get())) return;  // the quantity is still asked
-    Item* item = world->objects.find(unequip_item);
-    constexpr std::uint16_t lifted = item_flag::contained, worn = item_flag::equipped;
-    if (item && item->parent >= 1 && item->parent <= 255 && (item->flags & lifted) && !(item->flags & worn))
-        item->flags = static_cast<std::uint16_t>((item->flags & ~lifted) | worn);
-    unequip_item = 0;
-}
-
 void GameMode::tick() {
     if (panel_width > 0) side_panel->tick();
-    rewear_lifted_item();
+    drag.rewear_lifted_item();
     // Scripted input runs in the atlas too, so that a script can close it again.
-    run_due_script_events();
-    if (atlas_open) {
-        atlas_tick();
+    scripted_input.run_due();
+    if (atlas.shown) {
+        atlas.tick();
         ++frame;
         return;
     }
     serve_world_request();
     update_level_prompt();
-    const bool help_was_open = help_page >= 0;
+    const bool help_was_open = help.page >= 0;
     controller_tick();
     // The world stands still while the help is read.
     if (help_was_open) {
         ++frame;
         return;
     }
-    update_pointer_world();
+    pointer.update_world();
     deliver_single_clicks();
-    scroll_by_keys();
+    pointer.scroll_by_keys();
     SteeringState& s = world->steering;
     // Both mouse buttons together jump, as Space does.
     s.jump_held = s.key_jump || s.pad_jump || (s.left_down && s.right_down);
@@ -122,21 +96,21 @@ void GameMode::tick() {
     // only the single steps asked for.
     for (std::int32_t n = debug_tools.world_steps(); n > 0; --n) {
         world->tick();
-        walk_to_act_tick();
+        walk_act.tick();
         // A turn-based fight runs faster at its speed setting, never while it waits for the player.
         for (std::int32_t extra = turn_combat_ui->extra_steps(); extra > 0; --extra) world->tick();
-        if (drag.state == kDragItem && !world->objects.find(drag.item)) cancel_drag();
+        if (drag.state == kDragItem && !world->objects.find(drag.item)) drag.cancel();
         ++m_steps;
-        track_barks();
+        bark_skip.track();
     }
     // The skip key held in a scene runs it up to three steps more.
-    for (std::int32_t extra = 0; extra < kFastForwardSteps && fast_forward_held(); ++extra) {
+    for (std::int32_t extra = 0; extra < kFastForwardSteps && bark_skip.fast_forward_held(); ++extra) {
         world->steering.now_ms = static_cast<std::uint32_t>(frame * 1000 / 30);
         world->tick();
         ++m_steps;
         ++frame;
         camera_follow();
-        track_barks();
+        bark_skip.track();
     }
     debug_tools.tick();
     // The refusal pointer, the text beside it and the toast fade with the game's time.
@@ -155,7 +129,7 @@ void GameMode::game_over_tick() {
     }
     if (world->auto_ui) {
         std::fprintf(stderr, "game over: restarting\n");
-        cancel_drag();
+        drag.cancel();
         ++restarts;
         world->new_game();
         debug_tools.restart_watch();
@@ -169,23 +143,6 @@ void GameMode::game_over_tick() {
     world->open_menu(0);
 }
 
-void GameMode::update_pointer_world() {
-    SteeringState& s = world->steering;
-    s.now_ms = static_cast<std::uint32_t>(frame * 1000 / 30);
-    world->interaction.pointer_x = pointer_x;
-    world->interaction.pointer_y = pointer_y;
-    s.pointer_dir = pointer_direction(pointer_x - kAvatarScreenX, kAvatarScreenY - pointer_y);
-    s.pointer_reach = pointer_reach(pointer_x, pointer_y);
-    s.pointer_object = pick_item_at(pointer_x, pointer_y);
-}
-
-void GameMode::scroll_by_keys() {
-    if (!(scroll_keys[0] || scroll_keys[1] || scroll_keys[2] || scroll_keys[3])) return;
-    const ScrollStep step = keyboard_scroll_step(scroll_keys);
-    const WorldPoint c = world->view_center();
-    world->camera_move_to(std::clamp(c.x + step.dx, 0, 32767), std::clamp(c.y + step.dy, 0, 32767), c.z);
-}
-
 void GameMode::pointer_position(std::int32_t& x, std::int32_t& y) const {
     x = pointer_x;
     y = pointer_y;
@@ -196,6 +153,19 @@ void GameMode::set_pointer_position(std::int32_t x, std::int32_t y) {
     pointer_y = y;
     fine_x = static_cast<float>(x) + 0.5f;
     fine_y = static_cast<float>(y) + 0.5f;
+}
+
+bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
+    const std::uint16_t id = pick_item_at(x, y);
+    if (id == 0 || !world->objects.find(id)) return false;
+    const ItemBox box = world->item_box(id);
+    const WorldPoint v = world->view_center();
+    const std::int32_t cx = (v.x - v.y) / 4, cy = (v.x + v.y) / 8 - v.z;
+    const std::int32_t a = x + cx - 160, b = (y + cy - 100 + box.z + box.dz) * 4;
+    at.x = std::clamp(b + 2 * a, box.x - box.dx + 1, box.x);
+    at.y = std::clamp(b - 2 * a, box.y - box.dy + 1, box.y);
+    at.z = box.z + box.dz;
+    return true;
 }
 
 std::uint16_t GameMode::pick_item_at(std::int32_t x, std::int32_t y) {

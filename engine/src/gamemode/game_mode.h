@@ -16,14 +16,21 @@
 #include "gamedata/colour_table.h"
 #include "gamedata/font.h"
 #include "gamedata/view_item.h"
-#include "world/current_map.h"
+#include "gamemode/answer_focus.h"
+#include "gamemode/bark_skip.h"
+#include "gamemode/drag_and_drop.h"
 #include "gamemode/far_view.h"
+#include "gamemode/game_atlas.h"
 #include "gamemode/help_pages.h"
-#include "gamemode/input_script.h"
 #include "gamemode/overlay_layout.h"
+#include "gamemode/pad_holds.h"
+#include "gamemode/pointer_steering.h"
+#include "gamemode/scripted_input.h"
 #include "gamemode/view_mapping.h"
+#include "gamemode/walk_to_act.h"
 #include "platform/input_event.h"
 #include "saves/save_slots.h"
+#include "world/current_map.h"
 
 namespace vr {
 
@@ -50,8 +57,6 @@ public:
     GameMode& operator=(const GameMode&) = delete;
     ~GameMode() override;
 
-    // Screenshot files the input script asked for; the shell writes the next rendered frame there.
-    std::vector<std::string> shot_requests;
     // Saves, loads and warps asked for by the input script or the command line that failed; a
     // headless run with any ends with exit code 1.
     std::int32_t failed_requests = 0;
@@ -72,10 +77,10 @@ public:
     SaveSlots& host_save_slots() override { return save_slots; }
     void pointer_position(std::int32_t& x, std::int32_t& y) const override;
     void set_pointer_position(std::int32_t x, std::int32_t y) override;
-    bool atlas_shown() const override { return atlas_open; }
-    AtlasView* atlas_view() override { return atlas.get(); }
-    void open_atlas_view() override { open_atlas(); }
-    std::int32_t shown_help_page() const override { return help_page; }
+    bool atlas_shown() const override { return atlas.shown; }
+    AtlasView* atlas_view() override { return atlas.view.get(); }
+    void open_atlas_view() override { atlas.open(); }
+    std::int32_t shown_help_page() const override { return help.page; }
     bool dragging() const override { return drag.state != kDragNone; }
     bool pick_point(std::int32_t x, std::int32_t y, WorldPoint& at) override { return pick_at(x, y, at); }
     std::uint16_t pick_object(std::int32_t x, std::int32_t y) override { return pick_item_at(x, y); }
@@ -104,39 +109,15 @@ public:
     bool show_timings = true;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
-    // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
-    bool scroll_keys[4] = {};
-    // Enter or Space (or a left press on a bark, or the pad's A) is held to skip barks; in a scene
-    // held long enough it fast-forwards.
-    bool skip_key_held = false;
-    // A left press on barks holds the skip until the left release.
-    bool skip_by_mouse = false;
     // The newest window serial at each key's last fresh press: a held key's repeats do not reach a
     // modal window opened after it.
     std::map<std::int32_t, std::uint32_t> key_press_serials;
 
-    // ---- Bark skipping (bark_skip.cpp) ----
-    // Each speaker's shown text (its process and page) and the update it first showed.
-    struct BarkSeen {
-        std::uint16_t pid = 0;
-        std::int32_t page = 0;
-        std::int64_t since = 0;
-    };
-    std::map<std::uint16_t, BarkSeen> bark_seen;
-    // Updates the skip key has been held; barks cut short so far.
-    std::int32_t skip_frames = 0;
-    std::int32_t barks_skipped = 0;
-    // After every world step: notes new texts and, while the key is held long in a scene, cuts
-    // each bark short once it has been read a moment.
-    void track_barks();
-    // The held skip key runs the scene up to three steps more an update.
-    bool fast_forward_held() const;
-    // Cuts short every bark (`all`) or those under the pointer that have shown for half a second;
-    // true when such a bark had time left (the press was meant for it).
-    bool skip_barks(bool all);
+    BarkSkip bark_skip{*this};
     // The pointer in game pixels, and with its fraction (negative: not known).
     std::int32_t pointer_x = 200, pointer_y = 60;
     float fine_x = -1.0f, fine_y = -1.0f;
+    PointerSteering pointer{*this};
     // Game updates run since the game mode was made; never reset by loads or new games.
     std::int64_t frame = 0;
     // Each mouse button's last press, in game milliseconds (`frame` × 1000 / 30).
@@ -153,64 +134,8 @@ public:
     ButtonPress buttons[3];
     // The world item of the last left press.
     std::uint16_t selected_object = 0;
-    // The drag in progress: an item or a window carried by the pointer, or a refused one held until
-    // release.
-    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragWindow = 2, kDragRefused = 3;
-    // Where a dragged item would go outside a window: 1 on the ground, 2 thrown, 3 into the Avatar's
-    // backpack, 4 onto a pile.
-    static constexpr std::int32_t kVerdictPlace = 1, kVerdictThrow = 2, kVerdictBackpack = 3,
-                                  kVerdictMerge = 4;
-    struct DragState {
-        std::int32_t state = kDragNone;
-        std::uint16_t item = 0;
-        Gump* source = nullptr;     // the window it came from
-        Gump* drop_gump = nullptr;  // the window under the pointer
-        Gump* moved = nullptr;      // the window carried by the pointer
-        std::int32_t grab_x = 0, grab_y = 0;
-        std::int32_t gump_verdict = 0, world_verdict = 0;
-        std::uint16_t target = 0;
-        WorldPoint drop;  // where it would land on the ground
-        std::string refusal;
-        // The item lies out of reach: only the party's packs may take it, after a walk to it.
-        bool from_afar = false;
-    };
-    DragState drag;
-    void cancel_drag();
-    // What the pointer says while the drag is refused where it is; empty when it is not.
-    std::string drag_refusal_text() const;
-    // A worn item lifted off a paperdoll; worn again when the drag ends without moving it.
-    std::uint16_t unequip_item = 0;
-    // A drop asked for: the window dropped on (none for the world and for a pile), the pointer
-    // relative to it (or on the screen), the grab offset, the world verdict, the point and target.
-    struct DropAt {
-        Gump* gump = nullptr;
-        std::int32_t x = 0, y = 0, grab_x = 0, grab_y = 0;
-        std::int32_t verdict = 0;
-        WorldPoint drop;
-        std::uint16_t target = 0;
-    };
-    // A walk to an item out of reach, to use it or to carry out a drop of it on arrival.
-    static constexpr std::int32_t kActNone = 0, kActUse = 1, kActTake = 2;
-    struct PendingAct {
-        std::int32_t action = kActNone;
-        std::uint16_t target = 0;
-        DropAt request;
-        std::uint16_t walker = 0;  // the pid of the Avatar's walk
-        std::int32_t retries = 0;  // walks started anew after one stopped short
-        std::int32_t steps = 0;    // game updates since the walk began
-    };
-    PendingAct walk_act;
-    // How far, in world units between the boxes, a walk to act may go; 0 or less: never.
-    std::int32_t walk_range = 512;
-    // Whether a walk to the item is allowed, and whether the Avatar finds a safe way there now.
-    bool can_reach_for_act(std::uint16_t target) const;
-    bool safe_path_exists(std::uint16_t target) const;
-    // Starts a walk to use (kActUse) or take (kActTake, carrying out `request`) the item; false when
-    // the caller should act at once or not at all.
-    bool walk_to_act(std::int32_t action, std::uint16_t target, const DropAt* request);
-    // Once per game update: gives the walk up, waits for it or acts on arrival.
-    void walk_to_act_tick();
-    void cancel_walk_to_act(const char* reason);
+    DragAndDrop drag{*this};
+    WalkToAct walk_act{*this};
     // The view between world steps: each actor's last move, the view centre at the last two steps
     // (of the map `camera_map`; -1 before the first), the smoothing of its jumps, the fraction of
     // the step at the last frame and the geometry of that frame (scale 1 until scaled frames come).
@@ -238,9 +163,7 @@ public:
     // A game-screen point to a pixel of the view surface of the last frame.
     ScreenPoint screen_to_view(double x, double y) const;
 
-    // The input script, sorted by frame, and the next event of it to run.
-    std::vector<ScriptedEvent> script;
-    std::size_t script_next = 0;
+    ScriptedInput scripted_input{*this};
 
     // The setting `hud` (default "panel"): false only for "classic".
     static bool hud_panel_enabled();
@@ -349,13 +272,11 @@ public:
     // whole pixel is taken at its centre.
     std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
     std::uint16_t pick_item_at(double x, double y);
+    // The item painted at a point of the picture and the point on its top face there.
+    bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
     // The view of the last render (its records and picking).
     const WorldView& view() const { return *m_view; }
 
-    // Replaces the script with the events of `text`; false when an item is malformed.
-    bool parse_script(std::string_view text);
-    // Carries out one scripted command ("warp:X,Y,Z,MAP", "give:SHAPE[,COUNT]", ...) and logs it.
-    void run_script_command(const std::string& text);
     // Puts the Avatar at x, y, z on the map, the camera with him. A point outside the world or a map
     // without items is refused with one line naming `who` asked; false then.
     bool warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map, std::string_view who);
@@ -382,21 +303,9 @@ public:
 
     // Game steps run since the game started.
     std::int64_t steps() const { return m_steps; }
+    const GameData& game_data() const { return m_game_data; }
 
-    // The world atlas over the game (game_atlas.cpp): opened centred on the Avatar (M, Tab), closed by
-    // M, Tab or Esc; the view is kept for the next opening unless the layout path changed. While it is
-    // open the world stands still, the input goes to it and the frame shows it.
-    void open_atlas();
-    void close_atlas();
-    void atlas_event(const InputEvent& event);
-    void atlas_tick();
-    std::unique_ptr<AtlasView> atlas;
-    bool atlas_open = false;
-    std::string atlas_path;
-    std::vector<Font> atlas_fonts;
-    // The shell's atlas layout path (may be empty), and the atlas's tile time a frame (negative: none).
-    std::string atlas_layout_path;
-    double atlas_budget_ms = 8;
+    GameAtlas atlas{*this};
 
     // The player's controls and drawing of turn-based fights (turn_*.cpp).
     std::unique_ptr<TurnCombatUI> turn_combat_ui;
@@ -416,26 +325,12 @@ public:
     // The pointer is drawn into the panel's picture, not the game's.
     bool cursor_in_panel = false;
 
-    // ---- The help pages (help_pages.cpp) ----
-    // The page shown; -1 while the help is closed.
-    std::int32_t help_page = -1;
-    std::vector<HelpPage> current_help_pages() const;
-    std::int32_t help_page_count() const;
-    // Draws the open page over the 320 × 200 interface picture.
-    void draw_help(Surface8& surface);
-    // Pages or closes the help; true (every event is taken) while a page is open.
-    bool help_event(const InputEvent& event);
-    // Turns the open help one page on (1) or back (-1), round from the last page to the first.
-    void turn_help_page(std::int32_t step);
+    HelpScreen help{*this};
 
     // ---- Game controllers (controller_input.cpp, controller_tick.cpp) ----
     static constexpr std::int32_t kPadButtons = 15, kPadAxes = 6;
     std::string controller_name;
-    std::int64_t back_pressed_at = -1, start_pressed_at = -1;
-    bool back_hold_used = false, start_hold_used = false;
-    bool lb_held = false, lb_combo_used = false;
-    // The arrow keys the left stick holds down in the atlas: up, down, left, right.
-    bool atlas_stick_keys[4] = {};
+    PadHolds pad_holds;
     std::int32_t controllers_active = 0;
     bool button_held[kPadButtons] = {};
     std::int32_t axis[kPadAxes] = {};
@@ -443,48 +338,13 @@ public:
     // Connected controllers that are inert until their first button press.
     std::set<std::int32_t> waiting_controllers;
     std::int64_t button_pressed_at[kPadButtons] = {};
-    // Updates since the right stick (or A) last moved the pointer; it counts as in use below 150.
-    std::int32_t pointer_idle = 100000;
-    bool pointer_on_target = false;
-    // A is held as the left mouse button.
-    bool a_as_left_button = false;
-    // The aiming target and the candidates around the Avatar in angle order.
-    std::uint16_t target = 0;
-    std::vector<std::uint16_t> targets;
-    std::int64_t target_chosen_at = -1000;
-    // ---- The answer focus (answer_focus.cpp) ----
-    // The focused answer of the answer menu (-1 for none), the answer last chosen through it, the
-    // menu last seen, and whether the keys drive the focus.
-    std::int32_t answer_focus = -1;
-    std::int32_t last_answer = -1;
-    std::uint32_t seen_ask_serial = 0;
-    bool keyboard_answers = false;
-    // The direction the left stick holds in an answer menu (-2 wait for the centre, -1 none, 0 up,
-    // 1 down, 2 left, 3 right), the D-pad's (-1 none), and when each repeats (game milliseconds).
-    static constexpr std::int32_t kStickWaitCentre = -2;
-    std::int32_t stick_answer_dir = -1, dpad_answer_dir = -1;
-    std::int64_t stick_repeat_at = 0, dpad_repeat_at = 0;
-    // A new menu resets the focus: the first answer while a controller is active, else none.
-    void refresh_answer_focus();
-    // Moves the focus (0 up, 1 down, 2 left, 3 right); the pointer counts as used by the pad.
-    void move_answer_focus(std::int32_t direction);
-    // Gives the focused answer.
-    void choose_focused_answer();
-    // The answer that leaves the conversation or the topic ("bye", "back"); -1 for none.
-    std::int32_t leave_answer_index() const;
-    // The answer whose box holds the game-screen point.
-    bool answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) const;
-    // The left stick and a held D-pad direction step the focus (controller_tick).
-    void answer_stick_tick(std::int32_t x, std::int32_t y);
+    AnswerFocus answer_focus{*this};
     void controller_event(const InputEvent& event);
     void controller_tick();
-    void gamepad_aim();
-    void aim_pointer_at_target();
     // A mouse button event (button 1 to 3) at the pointer, through the input dispatch.
     void send_button(std::int32_t button, bool down);
     // A key pressed and released, as if typed.
     void press_key(std::int32_t key);
-    bool pointer_in_use() const;
     bool in_scene() const;
     void open_debug_menu();
 
@@ -503,8 +363,6 @@ public:
 private:
     // The commands of the keys, the pad and the mouse (command_executor.cpp).
     friend class CommandExecutor;
-    void draw_atlas(std::vector<std::uint32_t>& pixels, std::int32_t width, std::int32_t height);
-    std::vector<std::uint32_t> m_atlas_frame;
     void key_up(const InputEvent& event);
     // Runs the first binding of the key table that matches the key and does not decline it; false when
     // none took the key.
@@ -512,11 +370,6 @@ private:
     // The World's notify process gets result 0 and ends: the window or scene it waits on goes on.
     void end_notify_wait();
     bool answers_shown() const;
-    // Marks an item lifted off a paperdoll as worn again once its drag has ended where it was.
-    void rewear_lifted_item();
-    void run_due_script_events();
-    // The pointer's direction, reach and item for the Avatar's mover, and the player's clock.
-    void update_pointer_world();
     // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
     void button_down(int index);
     // Whether a target cursor is up: the World's notify process waits for a pick.
@@ -531,37 +384,9 @@ private:
     // The middle click: the pathfinder walks the Avatar to the spot under the pointer.
     void walk_to_pointer();
     void pointer_move();
-    // The item painted at a point of the picture and the point on its top face there.
-    bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
-    void begin_drag();
-    void drag_over();
-    // Moves the carried window to the pointer, held where it was grabbed.
-    void move_window();
-    // Where an item out of reach may go while it is dragged: only into the party's packs.
-    void drag_over_from_afar();
-    // A key or button press gives up the walk to act.
-    void cancel_on_input(const InputEvent& event);
-    std::uint16_t start_walker(std::uint16_t target);
-    bool walker_alive() const;
-    void end_drag();
-    // Drops at once, or first asks how many of a pile through the quantity slider.
-    void drop_now(std::uint16_t id, DropAt at);
-    // The amount the quantity slider starts at: the whole pile, except obsidian given to a companion
-    // while companion magic is in force, which proposes what its reagents lack beyond the obsidian it
-    // carries (when that is above 0 and below the pile).
-    std::int32_t proposed_amount(std::uint16_t id, const DropAt& at, std::int32_t count) const;
-    // The slider's answer: `n` pieces of the pile go; a failed drop gives them back.
-    void drop_part(std::uint16_t id, const DropAt& at, std::int32_t n);
-    // Carries a drop out; true when the item went where it was asked to.
-    bool perform_drop(std::uint16_t id, const DropAt& at);
-    // Throws an item from the Avatar's hands at about the point, as far off the mark as the
-    // Avatar's dexterity lets it stray.
-    void throw_item(std::uint16_t id, const WorldPoint& to);
     // Delivers a press that no second press followed as a single click (left: look at the item).
     void deliver_single_clicks();
     void look_at(std::uint16_t id);
-    // Moves the camera while arrow keys are held with Alt.
-    void scroll_by_keys();
 
     // Paints the current map into the surface around `centre`, the roof cut over it. The surface
     // holds only index 0 (a frame starts from a cleared one), or with `clear` is cleared by the
@@ -613,7 +438,6 @@ private:
     // The stitched world's neighbouring items drawn with the current map.
     std::vector<PlacedItem> m_ghosts;
     std::optional<OverlayColours> m_colours;
-    std::optional<std::pair<std::uint8_t, std::uint8_t>> m_help_colours;
     std::unique_ptr<Surface8> m_panel_surface;
     // The colours last made of the panel's picture and of the game-size shown frame.
     KeptColours m_panel_colours, m_shown_colours;
@@ -625,7 +449,6 @@ private:
     void pad_button_down(std::int32_t button);
     void pad_button_up(std::int32_t button);
     bool pad_modal_button(std::int32_t button);
-    bool pad_answer_button(std::int32_t button);
     void release_pad();
 };
 

@@ -21,8 +21,8 @@ constexpr std::uint32_t kStepsPerMinute = 450, kStepsPerHour = 27000, kStepsPerD
 }  // namespace
 
 void GameMode::forget_pending_input() {
-    cancel_drag();
-    walk_act = PendingAct{};
+    drag.cancel();
+    walk_act.pending = PendingAct{};
     for (ButtonPress& b : buttons) b.gump = nullptr;
 }
 

@@ -18,8 +18,8 @@ bool ctrl_or_alt(const InputEvent& e) { return (e.mods & (kModCtrl | kModAlt)) !
 
 void GameMode::handle_event(const InputEvent& e) {
     if (debug_tools.handle(e)) return;
-    cancel_on_input(e);
-    if (panel_width > 0 && !atlas_open && help_page < 0 && side_panel_event(e)) return;
+    walk_act.cancel_on_input(e);
+    if (panel_width > 0 && !atlas.shown && help.page < 0 && side_panel_event(e)) return;
     if (turn_combat_ui->handle_event(e)) return;
     const bool pointer_event = e.type >= kInputPointerMove && e.type <= kInputButtonUp;
     if (pointer_event && e.x != kNoPosition) {
@@ -27,16 +27,16 @@ void GameMode::handle_event(const InputEvent& e) {
         fine_y = e.fy >= 0 ? e.fy : static_cast<float>(e.y) + 0.5f;
     }
     // The mouse takes the pointer back from the right stick.
-    if (e.type == kInputPointerMove) pointer_idle = 1000;
+    if (e.type == kInputPointerMove) pointer.idle = 1000;
     if (e.type >= kInputControllerButtonDown && e.type <= kInputControllerRemoved) {
         controller_event(e);
         return;
     }
-    if (atlas_open) {
-        atlas_event(e);
+    if (atlas.shown) {
+        atlas.event(e);
         return;
     }
-    if (help_event(e)) return;
+    if (help.event(e)) return;
     switch (e.type) {
         case kInputKeyDown:
             key_down(e);
@@ -104,7 +104,7 @@ void GameMode::key_down(const InputEvent& e) {
         return;
     }
     if (answers_shown() && !ctrl_or_alt(e)) {
-        refresh_answer_focus();
+        answer_focus.refresh();
         if (run_key_table(answer_keys(), e)) return;
     }
     run_key_table(game_keys(), e);

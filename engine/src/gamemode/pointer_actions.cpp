@@ -118,13 +118,13 @@ void GameMode::button_up(int index) {
     b.up_time = frame * 1000 / 30;
     if (index == 0) world->steering.left_down = false;
     if (index == 2) world->steering.right_down = false;
-    if (index == 0 && skip_by_mouse) {
-        skip_by_mouse = false;
-        skip_key_held = false;
+    if (index == 0 && bark_skip.by_mouse) {
+        bark_skip.by_mouse = false;
+        bark_skip.key_held = false;
         return;
     }
     if (index == 0 && drag.state != kDragNone) {
-        end_drag();
+        drag.end();
         return;
     }
     if (b.gump && world->gumps.is_open(b.gump)) {
@@ -144,19 +144,19 @@ void GameMode::pointer_move() {
         return;
     }
     if (drag.state == kDragItem) {
-        drag_over();
+        drag.over();
         return;
     }
     if (drag.state == kDragWindow) {
-        move_window();
+        drag.move_window();
         return;
     }
     if (drag.state != kDragNone) return;
     // A double click may go on into a drag, as a press left alone may.
-    if (left.down && (!left.handled || (left.is_double && !skip_by_mouse)) &&
+    if (left.down && (!left.handled || (left.is_double && !bark_skip.by_mouse)) &&
         (std::abs(pointer_x - left.down_x) > kDragThreshold ||
          std::abs(pointer_y - left.down_y) > kDragThreshold)) {
-        begin_drag();
+        drag.begin();
         return;
     }
     if (Gump* g = world->gumps.gump_at(pointer_x, pointer_y)) g->mouse_move(pointer_x - g->x, pointer_y - g->y);

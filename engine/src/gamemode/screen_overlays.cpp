@@ -142,15 +142,15 @@ void GameMode::draw_answer_menu(Surface8& surface) {
         font.draw_text(surface, origin.x + box.x, origin.y + box.y + font.y_offset(),
                        "@ " + world->usecode.get_string(menu.answers[i]));
     }
-    refresh_answer_focus();
-    if (answer_focus >= 0 && static_cast<std::size_t>(answer_focus) < menu.boxes.size()) {
+    answer_focus.refresh();
+    if (answer_focus.focused >= 0 && static_cast<std::size_t>(answer_focus.focused) < menu.boxes.size()) {
         // Under the text itself: a box that is not last in its menu also holds the gap to the next row.
-        const AskEntry& box = menu.boxes[static_cast<std::size_t>(answer_focus)];
+        const AskEntry& box = menu.boxes[static_cast<std::size_t>(answer_focus.focused)];
         const std::int32_t under = std::min(box.height - 1, font.height());
         surface.fill_rect(origin.x + box.x, origin.y + box.y + under, box.width, 1, kFocusColour);
     }
     // With a pad in hand, the answer that B gives is named under the menu.
-    const std::int32_t leave = controllers_active > 0 ? leave_answer_index() : -1;
+    const std::int32_t leave = controllers_active > 0 ? answer_focus.leave_answer_index() : -1;
     if (leave < 0) return;
     std::string hint = "B: " + world->usecode.get_string(menu.answers[static_cast<std::size_t>(leave)]);
     while (!hint.empty() && hint.back() == ' ') hint.pop_back();
@@ -235,7 +235,7 @@ void GameMode::draw_hud(Surface8& surface) {
 
 void GameMode::draw_cursor(Surface8& surface) {
     const Shape* cursor = m_game_data.mouse.shape(0);
-    if (!cursor || help_page >= 0) return;
+    if (!cursor || help.page >= 0) return;
     // Over the side panel the panel's own picture draws the pointer.
     if (panel_width >= 1 && pointer_x >= 320 && !cursor_in_panel) return;
     const Gump* modal = world->gumps.top_modal();

@@ -35,7 +35,7 @@ void GameMode::draw_side_panel(Surface8& surface) {
     if (surface.width() != panel_width || surface.height() != SidePanel::kHeight)
         surface.resize(panel_width, SidePanel::kHeight);
     side_panel->render(surface);
-    if (pointer_x < kGameWidth || help_page >= 0 || atlas_open) return;
+    if (pointer_x < kGameWidth || help.page >= 0 || atlas.shown) return;
     // The pointer over the panel is drawn into the panel's own picture.
     const std::int32_t saved_x = pointer_x;
     const float saved_fine = fine_x;
@@ -92,7 +92,7 @@ bool GameMode::side_panel_event(const InputEvent& e) {
             }
             if (on_panel && drag.state == kDragNone && !world->steering.left_down && !world->steering.right_down) {
                 move_pointer();
-                pointer_idle = 1000;
+                pointer.idle = 1000;
                 return true;
             }
             return false;

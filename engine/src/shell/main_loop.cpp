@@ -167,7 +167,7 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
     const RunOptions& o = app.options;
     app.game_mode->list_frame = headless && o.list_items && app.frame_count + 1 >= o.frames;
     // The atlas is a picture of its own, 640 x 400, which the plain 320 x 200 picture cannot hold.
-    const bool atlas = app.game_mode->atlas_open;
+    const bool atlas = app.game_mode->atlas.shown;
     if (path == FramePath::plain && !atlas) {
         draw_plain(app);
         return;
@@ -301,9 +301,9 @@ void run_main_loop(App& app) {
         const std::uint64_t now = app.platform.ticks();
         update(app, headless, now);
         draw_and_present(app, headless, now);
-        if (app.game_mode && !app.game_mode->shot_requests.empty()) {
+        if (app.game_mode && !app.game_mode->scripted_input.shot_requests.empty()) {
             finish_frame(app);
-            write_scripted_screenshots(app, app.game_mode->shot_requests);
+            write_scripted_screenshots(app, app.game_mode->scripted_input.shot_requests);
         }
         ++app.frame_count;
 

@@ -103,7 +103,7 @@ TEST_F(Conversation, ArrowKeysMoveTheFocusAndEnterGivesIt) {
         } else {
             EXPECT_EQ(log.find("ask: answered"), std::string::npos) << c.what << log;
             ASSERT_TRUE(game.world->ask_menu) << c.what;
-            EXPECT_EQ(game.answer_focus, c.focus) << c.what;
+            EXPECT_EQ(game.answer_focus.focused, c.focus) << c.what;
         }
         EXPECT_FALSE(game.world->steering.key_down) << c.what << ": arrows in a menu do not walk";
         game.world->clear_ask_menu();
@@ -183,20 +183,20 @@ TEST_F(Conversation, TheLeftStickStepsTheFocusAndRepeatsWhileHeld) {
     send({stick});
     open_menu(kAnswers, 10);
     ticks(1);
-    EXPECT_EQ(game.answer_focus, 0) << "a stick held as the menu opens waits for the middle";
+    EXPECT_EQ(game.answer_focus.focused, 0) << "a stick held as the menu opens waits for the middle";
     stick.axis_value = 0;
     send({stick});
     ticks(1);
     stick.axis_value = 30000;
     send({stick});
     ticks(1);
-    EXPECT_EQ(game.answer_focus, 2);
+    EXPECT_EQ(game.answer_focus.focused, 2);
     ticks(8);
-    EXPECT_EQ(game.answer_focus, 2);
+    EXPECT_EQ(game.answer_focus.focused, 2);
     ticks(1);
-    EXPECT_EQ(game.answer_focus, 3);
+    EXPECT_EQ(game.answer_focus.focused, 3);
     ticks(5);
-    EXPECT_EQ(game.answer_focus, 0) << "then faster";
+    EXPECT_EQ(game.answer_focus.focused, 0) << "then faster";
     EXPECT_FALSE(game.world->steering.stick_active) << "the stick does not walk in a conversation";
 }
 
@@ -239,7 +239,7 @@ TEST_F(Conversation, EnterAndAClickSkipABarkThatHasShownAMoment) {
     const std::string log = send({mouse(kInputButtonDown, kButtonLeft, box.x + box.w / 2, box.y + box.h / 2),
                                   mouse(kInputButtonUp, kButtonLeft)});
     EXPECT_EQ(log, "bark: 1 skipped\n");
-    EXPECT_FALSE(game.skip_by_mouse) << "the release ends the hold";
+    EXPECT_FALSE(game.bark_skip.by_mouse) << "the release ends the hold";
 }
 
 TEST_F(Conversation, TheSkipKeyHeldInASceneFastForwards) {

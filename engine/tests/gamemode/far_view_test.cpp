@@ -168,13 +168,13 @@ TEST_F(FarView, TheDraggedItemIsNeitherDrawnNorPicked) {
     for (const FarPick& p : game.far_picks)
         if (p.id > 255) carried = p.id;
     ASSERT_NE(carried, 0) << "the room holds movable items";
-    game.drag.state = GameMode::kDragItem;
+    game.drag.state = kDragItem;
     game.drag.item = carried;
     game.drag.source = nullptr;
     draw();
     EXPECT_FALSE(picked(carried));
     EXPECT_TRUE(picked(1));
-    game.drag = GameMode::DragState{};
+    game.drag = DragState{};
     draw();
     EXPECT_TRUE(picked(carried));
 }

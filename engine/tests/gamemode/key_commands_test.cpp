@@ -65,9 +65,9 @@ TEST_F(GameKeys, ArrowsWalkAndWithAltScroll) {
     press({key(kKeyUp, 0, false, kInputKeyUp), key(kKeyDown, kModAlt)});
     EXPECT_FALSE(s.key_up);
     EXPECT_FALSE(s.key_down);  // Alt scrolls instead of walking
-    EXPECT_TRUE(game.scroll_keys[1]);
+    EXPECT_TRUE(game.pointer.scroll_keys[1]);
     press({key(kKeyDown, 0)});
-    EXPECT_FALSE(game.scroll_keys[1]);
+    EXPECT_FALSE(game.pointer.scroll_keys[1]);
     EXPECT_TRUE(s.key_down);
     press({key(kKeyDown, 0, false, kInputKeyUp)});
     EXPECT_FALSE(s.key_down);
@@ -134,9 +134,9 @@ TEST_F(GameKeys, KeysThatMeanNothingHereSayNothing) {
     EXPECT_EQ(game.pointer_y, 50);
     // F1 opens the help pages; any other key closes them.
     EXPECT_EQ(press({key(kKeyF1)}), "");
-    EXPECT_EQ(game.help_page, 0);
+    EXPECT_EQ(game.help.page, 0);
     EXPECT_EQ(press({key('4')}), "");
-    EXPECT_EQ(game.help_page, -1);
+    EXPECT_EQ(game.help.page, -1);
 }
 
 // The kind of the topmost modal window and, for the menu, its page; "" when none is open.
@@ -322,14 +322,14 @@ TEST_F(GameKeys, ACommandOfBothTheKeysAndThePadIsRefusedAlikeByEither) {
              for (auto& g : world.gumps.gumps) g->closed = true;
              world.gumps.purge();
          }},
-        {"the atlas", [&] { game.open_atlas(); }, [&] { game.close_atlas(); }},
+        {"the atlas", [&] { game.atlas.open(); }, [&] { game.atlas.close(); }},
     };
     const auto quietly = [](const std::function<void()>& f) {
         testing::internal::CaptureStderr();
         f();
         testing::internal::GetCapturedStderr();
     };
-    game.atlas_budget_ms = -1;
+    game.atlas.budget_ms = -1;
     struct Outcome {
         std::string said;
         std::int32_t opened = 0, zoom = 0;
@@ -509,34 +509,34 @@ TEST_F(GameKeys, QuickSavesAndLoadsSayHowTheyWentOnScreen) {
 // The world atlas over the running game: opened on the Avatar, its input, the world standing still,
 // its picture and closing it.
 TEST_F(GameKeys, AtlasMOrTabOpensItOnTheAvatarAndMTabOrEscCloseIt) {
-    game.atlas_budget_ms = -1;
+    game.atlas.budget_ms = -1;
     const WorldPoint at = game.world->item_position(1).value_or(WorldPoint{});
     const std::string opened = press({key('m')});
     const std::string line = "atlas opened from the game (map " + std::to_string(game.world->map.map_number) + " at " +
                              std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) + ")\n";
     EXPECT_NE(opened.find("atlas: layout derived from the data"), std::string::npos) << opened;
     EXPECT_EQ(opened.substr(opened.size() - line.size()), line);
-    ASSERT_TRUE(game.atlas_open);
-    EXPECT_TRUE(game.atlas->browse_only);
-    EXPECT_TRUE(game.atlas->marker_on);
-    EXPECT_EQ(game.atlas->zoom(), 3);
+    ASSERT_TRUE(game.atlas.shown);
+    EXPECT_TRUE(game.atlas.view->browse_only);
+    EXPECT_TRUE(game.atlas.view->marker_on);
+    EXPECT_EQ(game.atlas.view->zoom(), 3);
 
     EXPECT_EQ(press({key('m', 0, true)}), "") << "a repeat does not close it";
     for (std::int32_t closer : {static_cast<std::int32_t>('m'), static_cast<std::int32_t>(kKeyTab),
                                 static_cast<std::int32_t>(kKeyEscape)}) {
         EXPECT_EQ(press({key(closer)}), "atlas closed\n") << closer;
-        EXPECT_FALSE(game.atlas_open);
+        EXPECT_FALSE(game.atlas.shown);
         EXPECT_FALSE(game.quit_requested) << "Esc closes the atlas, not the run";
         EXPECT_EQ(press({key(kKeyTab)}), line) << "the view is kept: no second load";
     }
-    game.close_atlas();
+    game.atlas.close();
     testing::internal::CaptureStderr();
-    game.close_atlas();
+    game.atlas.close();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "closing a closed atlas says nothing";
 }
 
 TEST_F(GameKeys, WhileTheAtlasIsOpenTheWorldStandsStillAndTheFrameIsTheAtlas) {
-    game.atlas_budget_ms = -1;
+    game.atlas.budget_ms = -1;
     press({key(kKeyUp)});
     EXPECT_TRUE(game.world->steering.key_up);
     press({key('m')});
@@ -555,7 +555,7 @@ TEST_F(GameKeys, WhileTheAtlasIsOpenTheWorldStandsStillAndTheFrameIsTheAtlas) {
 
     // Its keys reach the atlas: a zoom step, and the arrows pan.
     press({key('-')});
-    EXPECT_EQ(game.atlas->zoom(), 4);
+    EXPECT_EQ(game.atlas.view->zoom(), 4);
     press({key('m')});
     game.tick();
     EXPECT_GT(game.steps(), steps);
