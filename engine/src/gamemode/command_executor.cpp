@@ -270,7 +270,8 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             modal_click();
             return true;
         case GameCommand::zoom_atlas:
-            if (g.atlas.view) g.atlas.view->zoom_at(g.atlas.view->zoom() + (in.pad_button == kPadDown ? 1 : -1), 320, 200);
+            if (g.atlas.view)
+                g.atlas.view->zoom_at(g.atlas.view->zoom() + (in.pad_button == kPadDown ? 1 : -1), 320, 200);
             return true;
         case GameCommand::back_release:
             back_release();
@@ -293,7 +294,8 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
         // ---- The mouse's ----
         case GameCommand::answer_pointed: {
             std::int32_t answer = -1;
-            if (g.answer_focus.answer_at(g.pointer_x, g.pointer_y, answer) && world.ask_menu->ticks >= kFreshMenuSteps)
+            if (g.answer_focus.answer_at(g.pointer_x, g.pointer_y, answer) &&
+                world.ask_menu->ticks >= kFreshMenuSteps)
                 world.answer_ask(static_cast<std::uint32_t>(answer));
             b.handled = b.is_double = true;
             return true;
