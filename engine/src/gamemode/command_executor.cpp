@@ -253,7 +253,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             g.pad_holds.press_lb();
             return true;
         case GameCommand::pick_target:
-            pick_target(in.pad_button);
+            g.pointer.step_target(in.pad_button == kPadRight ? 1 : -1);
             return true;
         case GameCommand::key_yes:
         case GameCommand::key_no:
@@ -417,20 +417,15 @@ void CommandExecutor::modal_click() {
     }
 }
 
-void CommandExecutor::pick_target(std::int32_t button) {
-    m_game.pointer.step_target(button == kPadRight ? 1 : -1);
-}
-
 void CommandExecutor::back_release() {
     GameMode& g = m_game;
-    if (g.pad_holds.release_back()) {
-        if (g.atlas.shown)
-            g.atlas.close();
-        else if (g.help.page < 0) {
-            if (!g.world->gumps.top_modal()) g.atlas.open();
-        } else
-            g.help.page = -1;
-    }
+    if (!g.pad_holds.release_back()) return;
+    if (g.atlas.shown)
+        g.atlas.close();
+    else if (g.help.page < 0) {
+        if (!g.world->gumps.top_modal()) g.atlas.open();
+    } else
+        g.help.page = -1;
 }
 
 void CommandExecutor::open_quit_box() {

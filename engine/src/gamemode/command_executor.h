@@ -35,11 +35,9 @@ private:
     void close_window();
     // The pad's A in a modal window.
     void modal_click();
-    // The D-pad's Left / Right: the next or previous aiming target round the Avatar.
-    void pick_target(std::int32_t button);
     // The pad's Back let go: a short press opens or closes the atlas, or closes the help.
     void back_release();
-    // S: sorts the container window under the pointer, else says there is none.
+    // S: sorts the container window under the pointer, else the most recently opened one.
     void sort_window_under_pointer();
     // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
     void open_quit_box();

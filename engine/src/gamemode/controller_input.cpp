@@ -24,7 +24,6 @@ namespace {
 // Trigger travel past which LT blocks and RT strikes.
 constexpr std::int32_t kTriggerOn = 12000;
 constexpr std::int32_t kToastFrames = 120;
-constexpr std::int32_t kPointerInUse = 150;
 
 bool avatar_in_combat(const World& world) {
     const Item* item = world.objects.find(avatar_id);
