@@ -1,5 +1,5 @@
-// The focused answer of a conversation's answer menu: moved by the arrow keys, the D-pad and the
-// left stick, chosen by Enter or A, and the guess of the answer that leaves (B).
+#include "gamemode/answer_focus.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -27,49 +27,51 @@ std::vector<FocusRect> answer_rects(const AskMenu& menu) {
 
 }  // namespace
 
-void GameMode::refresh_answer_focus() {
-    if (!world->ask_menu) {
-        answer_focus = -1;
-        keyboard_answers = false;
+void AnswerFocus::refresh() {
+    if (!m_game.world->ask_menu) {
+        focused = -1;
+        keyboard = false;
         return;
     }
-    const AskMenu& menu = *world->ask_menu;
+    const AskMenu& menu = *m_game.world->ask_menu;
     if (menu.serial == seen_ask_serial) return;
     seen_ask_serial = menu.serial;
-    answer_focus = controllers_active > 0 && !menu.answers.empty() ? 0 : -1;
-    keyboard_answers = false;
-    stick_answer_dir = kStickWaitCentre;
-    dpad_answer_dir = -1;
+    focused = m_game.pad.active > 0 && !menu.answers.empty() ? 0 : -1;
+    keyboard = false;
+    stick_dir = kStickWaitCentre;
+    dpad_dir = -1;
 }
 
-void GameMode::move_answer_focus(std::int32_t direction) {
-    if (!world->ask_menu) return;
-    answer_focus = controller_focus_next(answer_rects(*world->ask_menu), answer_focus, direction);
-    pointer_idle = kPointerInUse;
+void AnswerFocus::move(std::int32_t direction) {
+    if (!m_game.world->ask_menu) return;
+    focused = controller_focus_next(answer_rects(*m_game.world->ask_menu), focused, direction);
+    m_game.pointer.idle = kPointerInUse;
 }
 
-void GameMode::choose_focused_answer() {
-    if (!world->ask_menu) return;
-    const std::int32_t n = static_cast<std::int32_t>(world->ask_menu->answers.size());
-    if (answer_focus < 0 || answer_focus >= n) return;
-    last_answer = answer_focus;
-    answer_focus = -1;
-    world->answer_ask(static_cast<std::uint32_t>(last_answer));
+void AnswerFocus::choose() {
+    if (!m_game.world->ask_menu) return;
+    const std::int32_t n = static_cast<std::int32_t>(m_game.world->ask_menu->answers.size());
+    if (focused < 0 || focused >= n) return;
+    last_answer = focused;
+    focused = -1;
+    m_game.world->answer_ask(static_cast<std::uint32_t>(last_answer));
 }
 
-std::int32_t GameMode::leave_answer_index() const {
-    if (!world->ask_menu) return -1;
+std::int32_t AnswerFocus::leave_answer_index() const {
+    if (!m_game.world->ask_menu) return -1;
     std::vector<std::string> texts;
-    for (std::uint16_t id : world->ask_menu->answers) texts.push_back(world->usecode.get_string(id));
+    for (std::uint16_t id : m_game.world->ask_menu->answers)
+        texts.push_back(m_game.world->usecode.get_string(id));
     return pick_leave_answer(texts);
 }
 
-bool GameMode::answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) const {
-    if (!world->ask_menu) return false;
-    const AskMenu& menu = *world->ask_menu;
+bool AnswerFocus::answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) const {
+    if (!m_game.world->ask_menu) return false;
+    const AskMenu& menu = *m_game.world->ask_menu;
     for (std::size_t i = 0; i < menu.boxes.size() && i < menu.answers.size(); ++i) {
         const AskEntry& b = menu.boxes[i];
-        const std::int32_t left = answer_origin_x + b.x, top = answer_origin_y + b.y;
+        const std::int32_t left = m_game.overlays.answer_origin_x + b.x,
+                           top = m_game.overlays.answer_origin_y + b.y;
         if (x >= left && x < left + b.width && y >= top && y < top + b.height) {
             index = static_cast<std::int32_t>(i);
             return true;
@@ -78,48 +80,48 @@ bool GameMode::answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) co
     return false;
 }
 
-void GameMode::answer_stick_tick(std::int32_t x, std::int32_t y) {
-    const std::int64_t now = frame * 1000 / 30;
+void AnswerFocus::stick_tick(std::int32_t x, std::int32_t y) {
+    const std::int64_t now = m_game.frame * 1000 / 30;
     const std::int32_t larger = std::max(std::abs(x), std::abs(y));
     if (larger <= kStickStep) {
         // Back in the middle: the next push steps at once.
-        stick_answer_dir = -1;
-    } else if (stick_answer_dir != kStickWaitCentre) {
+        stick_dir = -1;
+    } else if (stick_dir != kStickWaitCentre) {
         const std::int32_t dir = std::abs(y) >= std::abs(x) ? (y < 0 ? 0 : 1) : (x < 0 ? 2 : 3);
-        if (dir != stick_answer_dir) {
-            stick_answer_dir = dir;
-            move_answer_focus(dir);
+        if (dir != stick_dir) {
+            stick_dir = dir;
+            move(dir);
             stick_repeat_at = now + kFirstRepeatMs;
         }
     }
     // A direction held along its axis repeats.
-    if (stick_answer_dir >= 0 && now >= stick_repeat_at) {
-        const std::int32_t along = stick_answer_dir <= 1 ? std::abs(y) : std::abs(x);
+    if (stick_dir >= 0 && now >= stick_repeat_at) {
+        const std::int32_t along = stick_dir <= 1 ? std::abs(y) : std::abs(x);
         if (along > kStickHold) {
-            move_answer_focus(stick_answer_dir);
+            move(stick_dir);
             stick_repeat_at = now + kRepeatMs;
         }
     }
-    if (dpad_answer_dir >= 0) {
+    if (dpad_dir >= 0) {
         static constexpr std::int32_t buttons[4] = {kPadUp, kPadDown, kPadLeft, kPadRight};
-        if (!button_held[buttons[dpad_answer_dir]]) {
-            dpad_answer_dir = -1;
+        if (!m_game.pad.held[buttons[dpad_dir]]) {
+            dpad_dir = -1;
         } else if (now >= dpad_repeat_at) {
-            move_answer_focus(dpad_answer_dir);
+            move(dpad_dir);
             dpad_repeat_at = now + kRepeatMs;
         }
     }
 }
 
-bool GameMode::pad_answer_button(std::int32_t b) {
-    const AskMenu& menu = *world->ask_menu;
-    refresh_answer_focus();
+bool AnswerFocus::pad_button(std::int32_t b) {
+    const AskMenu& menu = *m_game.world->ask_menu;
+    refresh();
     const std::int32_t count = static_cast<std::int32_t>(menu.answers.size());
-    if (answer_focus < 0 || answer_focus >= count) answer_focus = 0;
+    if (focused < 0 || focused >= count) focused = 0;
     if (b >= kPadUp && b <= kPadRight) {
-        dpad_answer_dir = b - kPadUp;
-        move_answer_focus(dpad_answer_dir);
-        dpad_repeat_at = frame * 1000 / 30 + kFirstRepeatMs;
+        dpad_dir = b - kPadUp;
+        move(dpad_dir);
+        dpad_repeat_at = m_game.frame * 1000 / 30 + kFirstRepeatMs;
         return true;
     }
     if (b == kPadB) {
@@ -127,16 +129,17 @@ bool GameMode::pad_answer_button(std::int32_t b) {
         const std::int32_t leave = leave_answer_index();
         if (leave < 0) return false;
         if (menu.ticks >= 15) {
-            answer_focus = leave;
-            choose_focused_answer();
+            focused = leave;
+            choose();
         }
         return true;
     }
     if (b == kPadA) {
         std::int32_t under = -1;
-        if (pointer_idle < kPointerInUse && !pointer_on_target && answer_at(pointer_x, pointer_y, under))
-            answer_focus = under;
-        if (menu.ticks > 3) choose_focused_answer();
+        if (m_game.pointer.idle < kPointerInUse && !m_game.pointer.on_target &&
+            answer_at(m_game.pointer_x, m_game.pointer_y, under))
+            focused = under;
+        if (menu.ticks > 3) choose();
         return true;
     }
     return false;

@@ -1,5 +1,5 @@
-// Skipping barks: Enter, Space in a scene, a click on a bark or the pad's A cut a text short once it
-// has been read a moment, and the key held in a scene fast-forwards it.
+#include "gamemode/bark_skip.h"
+
 #include <iterator>
 
 #include "gamedata/log_line.h"
@@ -19,55 +19,58 @@ constexpr std::int32_t kClickMargin = 2;
 
 }  // namespace
 
-void GameMode::track_barks() {
-    skip_frames = skip_key_held ? skip_frames + 1 : 0;
-    for (auto it = bark_seen.begin(); it != bark_seen.end();) {
+void BarkSkip::track() {
+    m_held_frames = key_held ? m_held_frames + 1 : 0;
+    for (auto it = m_seen.begin(); it != m_seen.end();) {
         bool shown = false;
-        for (const Bark& b : world->barks) shown = shown || b.objid == it->first;
-        it = shown ? std::next(it) : bark_seen.erase(it);
+        for (const Bark& b : m_game.world->barks) shown = shown || b.objid == it->first;
+        it = shown ? std::next(it) : m_seen.erase(it);
     }
-    const bool held = skip_key_held && world->click_text && in_scene() && skip_frames > kHoldFrames;
-    for (Bark& bark : world->barks) {
-        auto seen = bark_seen.find(bark.objid);
-        if (seen == bark_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page) {
-            bark_seen[bark.objid] = {bark.pid, bark.page, frame};
+    const bool held =
+        key_held && m_game.world->click_text && m_game.in_scene() && m_held_frames > kHoldFrames;
+    for (Bark& bark : m_game.world->barks) {
+        auto seen = m_seen.find(bark.objid);
+        if (seen == m_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page) {
+            m_seen[bark.objid] = {bark.pid, bark.page, m_game.frame};
             continue;
         }
-        if (held && frame - seen->second.since > kHeldReadFrames && bark.remaining > 0) {
+        if (held && m_game.frame - seen->second.since > kHeldReadFrames && bark.remaining > 0) {
             bark.remaining = 0;
-            ++barks_skipped;
+            ++skipped;
         }
     }
 }
 
-bool GameMode::fast_forward_held() const {
-    const bool answers = world->ask_menu && !world->ask_menu->answers.empty();
-    return skip_key_held && world->click_text && in_scene() && !answers && skip_frames > kHoldFrames &&
-           drag.state == kDragNone;
+bool BarkSkip::fast_forward_held() const {
+    const bool answers = m_game.world->ask_menu && !m_game.world->ask_menu->answers.empty();
+    return key_held && m_game.world->click_text && m_game.in_scene() && !answers &&
+           m_held_frames > kHoldFrames && m_game.drag.state == kDragNone;
 }
 
-bool GameMode::skip_barks(bool all) {
+bool BarkSkip::skip(bool all) {
     const auto under_pointer = [&](const Bark& bark) {
-        for (const BarkBox& box : bark_boxes)
-            if (box.id == bark.objid && pointer_x >= box.x - kClickMargin && pointer_x < box.x + box.w + kClickMargin &&
-                pointer_y >= box.y - kClickMargin && pointer_y < box.y + box.h + kClickMargin)
+        for (const ScreenOverlays::BarkBox& box : m_game.overlays.bark_boxes)
+            if (box.id == bark.objid && m_game.pointer_x >= box.x - kClickMargin &&
+                m_game.pointer_x < box.x + box.w + kClickMargin && m_game.pointer_y >= box.y - kClickMargin &&
+                m_game.pointer_y < box.y + box.h + kClickMargin)
                 return true;
         return false;
     };
     bool meant = false;
-    for (const Bark& bark : world->barks) meant = meant || (bark.remaining > 0 && (all || under_pointer(bark)));
+    for (const Bark& bark : m_game.world->barks)
+        meant = meant || (bark.remaining > 0 && (all || under_pointer(bark)));
     if (!meant) return false;
     std::int32_t cut = 0;
-    for (Bark& bark : world->barks) {
+    for (Bark& bark : m_game.world->barks) {
         if (bark.remaining <= 0 || (!all && !under_pointer(bark))) continue;
-        const auto seen = bark_seen.find(bark.objid);
-        if (seen == bark_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page ||
-            frame - seen->second.since < kReadFrames)
+        const auto seen = m_seen.find(bark.objid);
+        if (seen == m_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page ||
+            m_game.frame - seen->second.since < kReadFrames)
             continue;
         bark.remaining = 0;
         ++cut;
     }
-    barks_skipped += cut;
+    skipped += cut;
     if (cut > 0) log_line("bark: %d skipped", cut);
     return true;
 }

@@ -1,5 +1,6 @@
-// Why a command of the keys, the pad or the side panel cannot be carried out now, and the commands
-// that both the keys and the pad give, so that they refuse for the same reasons and say so alike.
+// Why a command of the keys, the pad or the side panel cannot be carried out now, and the windows
+// that the commands and the side panel both open, so that they refuse for the same reasons and say
+// so alike.
 #include "gamemode/game_mode.h"
 #include "world/actor.h"
 #include "world/equipment.h"
@@ -27,7 +28,7 @@ std::string GameMode::avatar_refusal() const {
 
 std::string GameMode::window_refusal() const {
     if (world->gumps.top_modal()) return "Close the open window first.";
-    if (atlas_open || help_page >= 0) return "Close the map or the help first.";
+    if (atlas.shown || help.page >= 0) return "Close the map or the help first.";
     return {};
 }
 

@@ -80,50 +80,56 @@ std::uint16_t far_pick_at(const std::vector<FarPick>& picks, double x, double y)
     return 0;
 }
 
-void GameMode::draw_far_view(std::vector<std::uint32_t>& pixels, std::int32_t scale, std::int32_t k,
-                             bool smooth_all) {
+FarView::FarView(GameMode& game) : m_game(game) {}
+
+FarView::~FarView() = default;
+
+void FarView::draw(std::vector<std::uint32_t>& pixels, std::int32_t scale, std::int32_t k, bool smooth_all) {
     scale = std::clamp(scale, 1, 4);
     k = std::max(k, 1);
     const std::int32_t width = 320 * scale, height = 200 * scale, t = 1 << k;
-    const std::int32_t origin_x = view_geometry.origin_x, origin_y = view_geometry.origin_y;
+    const std::int32_t origin_x = m_game.view_geometry.origin_x, origin_y = m_game.view_geometry.origin_y;
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xff000000u);
 
-    if (!far_tiles) {
-        far_tiles = std::make_unique<MapTiles>(m_game_data);
-        far_tiles->budget = kFarTileBudget;
+    if (!m_tiles) {
+        m_tiles = std::make_unique<MapTiles>(m_game.game_data());
+        m_tiles->budget = kFarTileBudget;
         // The tiles hold the map's own scenery; everything that lives is drawn over them as sprites.
-        far_tiles->fixed_only = true;
+        m_tiles->fixed_only = true;
     }
     // Eggs and markers show in the tiles exactly when they show as sprites.
-    far_tiles->set_render_flag(show_editor_items);
-    const TilePlacement current{world->map.map_number, 0, 0};
-    far_tiles->draw({&current, 1}, k, origin_x, origin_y, pixels, deadline_after(steady_ms(), far_budget_ms), width,
-                    height, 0xff000000u);
+    m_tiles->set_render_flag(m_game.show_editor_items);
+    const TilePlacement current{m_game.world->map.map_number, 0, 0};
+    m_tiles->draw({&current, 1}, k, origin_x, origin_y, pixels, deadline_after(steady_ms(), budget_ms), width,
+                  height, 0xff000000u);
 
     std::uint32_t colours[256];
     for (std::size_t i = 0; i < 256; ++i) {
-        const Rgb c = world->fade.current.apply(m_game_data.palette8[i]);
+        const Rgb c = m_game.world->fade.current.apply(m_game.game_data().palette8[i]);
         colours[i] = 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
     }
 
-    const std::uint16_t dragged = drag.state == kDragItem && !drag.source ? drag.item : 0;
-    const std::uint16_t followed = world->camera_position();
+    const std::uint16_t dragged =
+        m_game.drag.state == kDragItem && !m_game.drag.source ? m_game.drag.item : 0;
+    const std::uint16_t followed = m_game.world->camera_position();
     const std::int32_t reach_x = 160 * scale * t + 512, reach_y = 100 * scale * t + 640;
-    std::vector<FarSprite>& sprites = m_far_sprites;
+    std::vector<FarSprite>& sprites = m_sprites;
     sprites.clear();
     for (std::int32_t cy = 0; cy < kChunks; ++cy)
         for (std::int32_t cx = 0; cx < kChunks; ++cx) {
             const std::int32_t dx = (cx - cy) * 128 - origin_x, dy = (cx + cy) * 64 + 64 - origin_y;
             if (std::abs(dx) > reach_x || std::abs(dy) > reach_y) continue;
-            for (const std::uint16_t id : world->map.chunk(cx, cy)) {
-                const Item* item = world->objects.find(id);
+            for (const std::uint16_t id : m_game.world->map.chunk(cx, cy)) {
+                const Item* item = m_game.world->objects.find(id);
                 if (!item || item->origin == item_origin::fixed_data || item->origin == item_origin::glob) continue;
                 if (id == dragged) continue;
-                if (m_game_data.type_flags.lookup(item->shape).editor() && !show_editor_items) continue;
+                if (m_game.game_data().type_flags.lookup(item->shape).editor() && !m_game.show_editor_items)
+                    continue;
                 if (id != avatar_id && (item->flags & item_flag::invisible)) continue;
                 FarSprite s{0, id, item->x, item->y, item->z};
                 WorldPoint smoothed;
-                if (id <= kLastActor && (smooth_all || id == followed) && smoothed_position(id, smoothed)) {
+                if (id <= kLastActor && (smooth_all || id == followed) &&
+                    m_game.camera.smoothed_position(id, smoothed)) {
                     s.x = smoothed.x;
                     s.y = smoothed.y;
                     s.z = smoothed.z;
@@ -134,24 +140,24 @@ void GameMode::draw_far_view(std::vector<std::uint32_t>& pixels, std::int32_t sc
         }
     std::sort(sprites.begin(), sprites.end());
 
-    far_picks.clear();
+    picks.clear();
     for (const FarSprite& s : sprites) {
-        const Item* item = world->objects.find(s.id);
-        const Shape* shape = m_game_data.shapes.shape(item->shape);
+        const Item* item = m_game.world->objects.find(s.id);
+        const Shape* shape = m_game.game_data().shapes.shape(item->shape);
         const ShapeFrame* frame = shape ? shape->frame(item->frame) : nullptr;
         if (!frame) continue;
         FarPick pick;
         if (!place_far_sprite(*frame, (item->flags & item_flag::flipped) != 0, s.x, s.y, s.z, origin_x, origin_y, t,
                               width, height, s.id, pick))
             continue;
-        far_picks.push_back(pick);
+        picks.push_back(pick);
         draw_far_sprite(pick, pixels, width, height, colours);
     }
 }
 
-std::uint16_t GameMode::far_pick(double x, double y) const {
-    const double scale = view_geometry.scale;
-    return far_pick_at(far_picks, x * scale, y * scale);
+std::uint16_t FarView::pick(double x, double y) const {
+    const double scale = m_game.view_geometry.scale;
+    return far_pick_at(picks, x * scale, y * scale);
 }
 
 }  // namespace vr

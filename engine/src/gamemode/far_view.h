@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace vr {
 
+class GameMode;
+class MapTiles;
 struct ShapeFrame;
 
 // The far view's sprites: the live items shrunk by a power of two with nearest-neighbour sampling
@@ -44,5 +47,30 @@ void draw_far_sprite(const FarPick& pick, std::span<std::uint32_t> pixels, std::
 // The object id of the topmost sprite whose sampled source pixel under the output point is opaque;
 // 0 for none.
 std::uint16_t far_pick_at(const std::vector<FarPick>& picks, double x, double y);
+
+// Past the whole zoom levels the map's cached tiles stand for the ground and scenery, with the live
+// items over them as sprites shrunk by 2^k; `picks` keeps those sprites for picking.
+class FarView {
+public:
+    explicit FarView(GameMode& game);
+    FarView(const FarView&) = delete;
+    FarView& operator=(const FarView&) = delete;
+    ~FarView();
+
+    // Draws the world picture of one frame at `scale` into `pixels`, replacing all of it.
+    void draw(std::vector<std::uint32_t>& pixels, std::int32_t scale, std::int32_t k, bool smooth_all);
+    // The item drawn topmost at a game-screen point in the last far frame; 0 for none.
+    std::uint16_t pick(double x, double y) const;
+
+    // The time one frame may spend making missing tiles; negative: no limit (headless runs).
+    double budget_ms = 6.0;
+    std::vector<FarPick> picks;
+
+private:
+    GameMode& m_game;
+    std::unique_ptr<MapTiles> m_tiles;
+    // The items of the frame being drawn, kept so that a steady frame reuses the storage.
+    std::vector<FarSprite> m_sprites;
+};
 
 }  // namespace vr

@@ -9,6 +9,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
 #include "gamedata/world_view.h"
+#include "gamemode/frame_composer.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/turn_combat_ui.h"
 #include "growth/virtues.h"
@@ -155,7 +156,7 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
             options.position_hook = [this, all, followed](std::uint16_t id, std::int32_t& x, std::int32_t& y,
                                                          std::int32_t& z) {
                 WorldPoint p;
-                if ((all || id == followed) && smoothed_position(id, p)) {
+                if ((all || id == followed) && camera.smoothed_position(id, p)) {
                     x = p.x;
                     y = p.y;
                     z = p.z;
@@ -175,29 +176,29 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
 
 void GameMode::render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                             std::int32_t scale, double alpha, double dt) {
-    if (draw_frame(pixels, width, height, scale, alpha, dt)) compose_frame(pixels);
+    if (draw_frame(pixels, width, height, scale, alpha, dt)) composer.compose(pixels);
 }
 
 bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                           std::int32_t scale, double alpha, double dt) {
     const Clock::time_point start = Clock::now();
     scale = clamp_scale(scale);
-    if (atlas_open && atlas) {
+    if (atlas.shown && atlas.view) {
         width = kScreenW * scale;
         height = kScreenH * scale;
-        draw_atlas(pixels, width, height);
+        atlas.draw(pixels, width, height);
         return false;
     }
-    place_camera(scale, alpha, dt);
+    camera.place(scale, alpha, dt);
     const ViewGeometry& v = view_geometry;
     const bool far = v.far_levels > 0;
-    if (!m_view_surface) m_view_surface = std::make_unique<Surface8>();
+    if (!composer.view_surface) composer.view_surface = std::make_unique<Surface8>();
     const Clock::time_point world_start = Clock::now();
     if (far) {
-        draw_far_view(pixels, scale, v.far_levels, world->controls_responsive);
+        far_view.draw(pixels, scale, v.far_levels, world->controls_responsive);
     } else {
-        m_view_surface->resize(v.width, v.height);
-        render_world(*m_view_surface, world->view_center(), true);
+        composer.view_surface->resize(v.width, v.height);
+        render_world(*composer.view_surface, world->view_center(), true);
     }
     world_ms = ms_since(world_start);
     world->screen_position_hook = [this](std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx,
@@ -207,12 +208,13 @@ bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& widt
         sy = p.y;
     };
 
-    if (!m_overlay_surface) m_overlay_surface = std::make_unique<Surface8>(kScreenW, kScreenH);
-    Surface8& overlay = *m_overlay_surface;
+    if (!composer.interface_surface)
+        composer.interface_surface = std::make_unique<Surface8>(kScreenW, kScreenH);
+    Surface8& overlay = *composer.interface_surface;
     overlay.fill(0);
     overlay.set_clip(0, 0, kScreenW, kScreenH);
-    m_overlay_mask.assign(static_cast<std::size_t>(kScreenW * kScreenH), 0);
-    overlay.attach_mask(m_overlay_mask);
+    composer.interface_mask.assign(static_cast<std::size_t>(kScreenW * kScreenH), 0);
+    overlay.attach_mask(composer.interface_mask);
     debug_tools.draw_overlays(overlay);
     draw_windows_and_texts(overlay);
     const bool inverted = world->inversion >= kInvertedFrom;
@@ -220,62 +222,166 @@ bool GameMode::draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& widt
         if (far)
             flip_rows(pixels.data(), kScreenW * view_geometry.scale, kScreenH * view_geometry.scale);
         else
-            flip_surface(*m_view_surface);
+            flip_surface(*composer.view_surface);
         flip_surface(overlay);
-        flip_rows(m_overlay_mask.data(), kScreenW, kScreenH);
+        flip_rows(composer.interface_mask.data(), kScreenW, kScreenH);
     }
     // The status line is no window: it waits while a modal window covers the screen.
     if (debug_info && !world->gumps.top_modal()) draw_debug_line(overlay, true);
-    draw_hud(overlay);
+    overlays.draw_hud(overlay);
     turn_combat_ui->draw(overlay);
     debug_tools.draw_status(overlay);
-    if (help_page >= 0) draw_help(overlay);
-    draw_cursor(overlay);
+    if (help.page >= 0) help.draw(overlay);
+    overlays.draw_cursor(overlay);
     overlay.attach_mask({});
 
     // The looks move on with every frame drawn, whether or not its colours are made.
     if (WorldStages* stages = stages_of(*world)) stages->update_drift(dt);
     // Companion magic's flash washes one frame: this one.
-    m_drawn_flash = world->flash;
+    composer.drawn_flash = world->flash;
     world->flash = false;
-    m_drawn_scale = scale;
+    composer.drawn_scale = scale;
     width = kScreenW * scale;
     height = kScreenH * scale;
     compose_ms = std::max(0.0, ms_since(start) - world_ms);
     return true;
 }
 
-void GameMode::compose_frame(std::vector<std::uint32_t>& pixels) {
-    const Clock::time_point start = Clock::now();
-    compose_pixels(pixels, m_drawn_scale);
-    if (m_drawn_flash) wash_with_flash(pixels);
-    compose_ms += ms_since(start);
+void GameMode::render(Surface8& surface) {
+    view_geometry = ViewGeometry{};
+    world->screen_position_hook = nullptr;
+    world->view_width = kScreenW;
+    world->view_height = kScreenH;
+    surface.set_clip(0, 0, surface.width(), surface.height());
+    const WorldPoint c = world->view_center();
+    view_geometry.origin_x = (c.x - c.y) / 4;
+    view_geometry.origin_y = (c.x + c.y) / 8 - c.z;
+    // The world view clears the surface, unless a steady scene's last picture covers it whole.
+    render_world(surface, c, false, true);
+    debug_tools.draw_overlays(surface);
+    render_8bit(surface, false);
 }
 
-bool GameMode::compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across, std::int32_t down) {
-    const ViewGeometry& v = view_geometry;
-    const std::int32_t scale = m_drawn_scale;
-    if (!m_view_surface || !m_overlay_surface || v.far_levels > 0 || v.magnification != scale ||
+void GameMode::render_8bit(Surface8& surface, bool no_invert) {
+    draw_windows_and_texts(surface);
+    if (!no_invert && world->inversion >= kInvertedFrom) flip_surface(surface);
+    if (debug_info && !world->gumps.top_modal()) draw_debug_line(surface, false);
+    overlays.draw_hud(surface);
+    turn_combat_ui->draw(surface);
+    debug_tools.draw_status(surface);
+    if (help.page >= 0) help.draw(surface);
+    overlays.draw_cursor(surface);
+    if (world->flash) {
+        world->flash = false;
+        turn_combat_ui->flash_tint(surface);
+    }
+}
+
+void GameMode::draw_windows_and_texts(Surface8& surface) {
+    turn_combat_ui->draw_world_markers(surface);
+    world->gumps.paint(surface, kLowestLayer, kBelowTexts);
+    overlays.draw_barks(surface);
+    // The labels of virtue gains rise over the world, above the barks and under the windows on top.
+    if (Virtues* virtues = virtues_of(*world)) virtues->draw_hud(surface);
+    overlays.draw_answer_menu(surface);
+    world->gumps.paint(surface, kAboveTexts, kHighestLayer);
+}
+
+void GameMode::draw_debug_line(Surface8& surface, bool composed) {
+    const Font& font = world->font(kStatusFont);
+    const Item* avatar = world->objects.find(1);
+    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
+    const std::int32_t ax = avatar ? avatar->x : 0, ay = avatar ? avatar->y : 0, az = avatar ? avatar->z : 0;
+    const char* stasis = world->avatar_stasis ? "stasis " : "";
+    const char* combat = actor && (actor->actor_flags & actor_flag::in_combat) ? "combat" : "";
+    const unsigned frame_number = world->kernel.frame / 2;
+    char line[256];
+    if (composed) {
+        const ZoomLevel zoom = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled());
+        const ZoomFraction f = zoom_fraction(zoom.level, view_geometry.scale);
+        char timing[32] = "";
+        if (show_timings) std::snprintf(timing, sizeof timing, "world %.1f ms  ", world_ms);
+        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  zoom %d%%  %s%s%s",
+                      world->map.map_number, ax, ay, az, world->kernel.process_count(), frame_number,
+                      f.num * 100 / f.den, timing, stasis, combat);
+    } else {
+        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  %s%s", world->map.map_number,
+                      ax, ay, az, world->kernel.process_count(), frame_number, stasis, combat);
+    }
+    // The lines follow one another down the left edge, each wrapped within the screen.
+    std::int32_t top = 1;
+    const auto put = [&](const char* text) {
+        top += draw_text_box(surface, font, text, {2, top, kScreenW - 4, kScreenH - top}) + 2;
+    };
+    put(line);
+    if (composed) return;
+    if (actor) {
+        std::snprintf(line, sizeof line, "HP %u/%d  STR %d DEX %d INT %d  mana %d  anim %u dir %u",
+                      unsigned{actor->hit_points}, 2 * actor->strength, actor->strength, actor->dexterity,
+                      actor->intelligence, actor->mana, unsigned{actor->last_anim},
+                      unsigned{actor->direction});
+        put(line);
+    }
+    if (mouse.selected_object != 0) {
+        const Item* item = world->objects.find(mouse.selected_object);
+        const Actor* a = item ? item->as_actor() : nullptr;
+        const std::string hp = a ? std::to_string(a->hit_points) : "";
+        std::snprintf(line, sizeof line, "object %u shape %u frame %u%s%s", unsigned{mouse.selected_object},
+                      item ? unsigned{item->shape} : 0u, item ? unsigned{item->frame} : 0u, a ? "  hp " : "",
+                      hp.c_str());
+        put(line);
+    }
+    if (world->stitched) {
+        const WorldPoint at = world->avatar_world_position();
+        const std::uint32_t map = world->map.map_number;
+        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitched->entry(map).layer : 0;
+        const unsigned chunks =
+            world->neighbour_cache ? static_cast<unsigned>(world->neighbour_cache->live) : 0u;
+        std::snprintf(line, sizeof line, "world %d,%d,%d  layer %d  neighbour chunks %u", at.x, at.y, at.z,
+                      layer, chunks);
+        put(line);
+    }
+}
+
+FrameComposer::FrameComposer(GameMode& game) : m_game(game) {}
+
+FrameComposer::~FrameComposer() = default;
+
+const ArgbColours& FrameComposer::faded_palette() {
+    return m_frame_colours.colours(m_game.game_data().palette8, m_game.world->fade.current);
+}
+
+void FrameComposer::compose(std::vector<std::uint32_t>& pixels) {
+    const Clock::time_point start = Clock::now();
+    compose_pixels(pixels, drawn_scale);
+    if (drawn_flash) wash_with_flash(pixels);
+    m_game.compose_ms += ms_since(start);
+}
+
+bool FrameComposer::compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across,
+                                       std::int32_t down) {
+    const ViewGeometry& v = m_game.view_geometry;
+    const std::int32_t scale = drawn_scale;
+    if (!view_surface || !interface_surface || v.far_levels > 0 || v.magnification != scale ||
         v.subpixel_x != 0.0 || v.subpixel_y != 0.0 || (across != 1 && across != scale) ||
         (down != 1 && down != scale))
         return false;
-    const WorldStages* stages = stages_of(*world);
-    if (stages && world->inversion < kInvertedFrom && stages_light(*stages)) return false;
+    const WorldStages* stages = stages_of(*m_game.world);
+    if (stages && m_game.world->inversion < kInvertedFrom && stages_light(*stages)) return false;
     // At the scale's own magnification and no fraction, the composed frame's block of game pixel
     // (x, y) shows view pixel (x + dx, y + dy) throughout.
     const std::int32_t dx = v.width / 2 - kScreenW / 2, dy = v.height / 2 - kScreenH / 2;
-    const Surface8& view_surface = *m_view_surface;
-    if (dx < 0 || dy < 0 || dx + kScreenW > view_surface.width() || dy + kScreenH > view_surface.height())
-        return false;
+    const Surface8& surface = *view_surface;
+    if (dx < 0 || dy < 0 || dx + kScreenW > surface.width() || dy + kScreenH > surface.height()) return false;
     const Clock::time_point start = Clock::now();
-    const ArgbColours& colours =
-        world_colours(stages, m_frame_colours.colours(m_game_data.palette8, world->fade.current));
+    const ArgbColours& colours = world_colours(
+        stages, m_frame_colours.colours(m_game.game_data().palette8, m_game.world->fade.current));
     const std::size_t width = static_cast<std::size_t>(kScreenW * across);
     pixels.resize(width * static_cast<std::size_t>(kScreenH * down));
-    const std::uint8_t* view = view_surface.pixels().data();
-    const std::size_t view_w = static_cast<std::size_t>(view_surface.width());
-    const std::uint8_t* overlay = m_overlay_surface->pixels().data();
-    const std::uint8_t* masks = m_overlay_mask.data();
+    const std::uint8_t* view = surface.pixels().data();
+    const std::size_t view_w = static_cast<std::size_t>(surface.width());
+    const std::uint8_t* overlay = interface_surface->pixels().data();
+    const std::uint8_t* masks = interface_mask.data();
     m_world_row.resize(kScreenW);
     // Rows whose indices and colours are those the pixels already show are left as they are.
     if (m_shown_repeats != std::pair{across, down}) m_shown_colours.forget();
@@ -302,15 +408,15 @@ bool GameMode::compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32
         }
         for (std::int32_t k = 1; k < down; ++k) std::memcpy(out + k * width, out, width * sizeof *out);
     }
-    if (m_drawn_flash) {
+    if (drawn_flash) {
         wash_with_flash(pixels);
         m_shown_colours.forget();
     }
-    compose_ms += ms_since(start);
+    m_game.compose_ms += ms_since(start);
     return true;
 }
 
-const ArgbColours& GameMode::world_colours(const WorldStages* stages, const ArgbColours& colours) {
+const ArgbColours& FrameComposer::world_colours(const WorldStages* stages, const ArgbColours& colours) {
     if (!stages || !(stages->drift_strength > 0.0f)) return colours;
     // The drift grades the 256 colours, never the pixels; the grading is made again only when the
     // colours under it or the drift change.
@@ -326,18 +432,19 @@ const ArgbColours& GameMode::world_colours(const WorldStages* stages, const Argb
     return m_drifted_colours;
 }
 
-void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale) {
-    const ViewGeometry& v = view_geometry;
+void FrameComposer::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale) {
+    const ViewGeometry& v = m_game.view_geometry;
     const bool far = v.far_levels > 0;
     // The world stages grade the palette as the Avatar's virtue grows (not in the far view).
-    const WorldStages* stages = stages_of(*world);
-    const ArgbColours& plain = m_frame_colours.colours(m_game_data.palette8, world->fade.current);
+    const WorldStages* stages = stages_of(*m_game.world);
+    const ArgbColours& plain =
+        m_frame_colours.colours(m_game.game_data().palette8, m_game.world->fade.current);
     const ArgbColours& colours = far ? plain : world_colours(stages, plain);
     const std::int32_t width = kScreenW * scale, height = kScreenH * scale;
     const std::size_t row_pixels = static_cast<std::size_t>(width);
     pixels.resize(row_pixels * static_cast<std::size_t>(height));
     const double m = v.magnification;
-    const bool lit = !far && stages && world->inversion < kInvertedFrom && stages_light(*stages);
+    const bool lit = !far && stages && m_game.world->inversion < kInvertedFrom && stages_light(*stages);
     if (!far) {
         // Each output pixel shows the view pixel under its centre: one column map for the frame, as
         // runs of output columns that show the same view column.
@@ -350,13 +457,13 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
             ++m_column_runs.back().second;
         }
     }
-    const std::uint8_t* view = far ? nullptr : m_view_surface->pixels().data();
-    const std::uint8_t* overlay = m_overlay_surface->pixels().data();
+    const std::uint8_t* view = far ? nullptr : view_surface->pixels().data();
+    const std::uint8_t* overlay = interface_surface->pixels().data();
     // The columns each interface row drew in, first to last; first above last for none.
     m_interface_spans.resize(kScreenH);
     for (std::int32_t y = 0; y < kScreenH; ++y)
         m_interface_spans[static_cast<std::size_t>(y)] =
-            set_span(m_overlay_mask.data() + static_cast<std::size_t>(y) * kScreenW, kScreenW);
+            set_span(interface_mask.data() + static_cast<std::size_t>(y) * kScreenW, kScreenW);
     // A magnified view repeats each of its rows over several output rows, and the interface each of
     // its rows over `scale` of them: an output row whose view row and interface row are those of the
     // row above is a copy of it, unless the stages' light, which changes from row to row, lies on it;
@@ -395,20 +502,20 @@ void GameMode::compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t s
         const auto [first, last] = m_interface_spans[static_cast<std::size_t>(overlay_row)];
         const std::size_t from = static_cast<std::size_t>(overlay_row) * kScreenW;
         for (std::int32_t j = first; j <= last; ++j) {
-            if (!m_overlay_mask[from + static_cast<std::size_t>(j)]) continue;
+            if (!interface_mask[from + static_cast<std::size_t>(j)]) continue;
             std::fill_n(out + j * scale, scale, colours[overlay[from + static_cast<std::size_t>(j)]]);
         }
     }
 }
 
-bool GameMode::stages_light(const WorldStages& stages) {
+bool FrameComposer::stages_light(const WorldStages& stages) {
     return stages.rays_strength > 0.0f || (stages.lamp_strength > 0.0f && !stages.visible_lamps.empty());
 }
 
-void GameMode::add_stage_light(const WorldStages& stages, std::uint32_t* out, std::int32_t r,
-                               std::int32_t width, std::int32_t height) const {
+void FrameComposer::add_stage_light(const WorldStages& stages, std::uint32_t* out, std::int32_t r,
+                                    std::int32_t width, std::int32_t height) const {
     // Output pixels in the world's projected screen units, as the view surface placed them.
-    const ViewGeometry& v = view_geometry;
+    const ViewGeometry& v = m_game.view_geometry;
     const double m = v.magnification, scale = v.scale;
     const double x0 = (0.5 - 160.0 * scale) / m + v.subpixel_x + v.origin_x;
     const double y = (r + 0.5 - 100.0 * scale) / m + v.subpixel_y + v.origin_y;
@@ -416,105 +523,6 @@ void GameMode::add_stage_light(const WorldStages& stages, std::uint32_t* out, st
         stages.draw_rays(out, width, x0, 1.0 / m, y, static_cast<double>(r) / height);
     if (stages.lamp_strength > 0.0f && !stages.visible_lamps.empty())
         stages.lamp_light(out, width, x0, 1.0 / m, y);
-}
-
-void GameMode::render(Surface8& surface) {
-    view_geometry = ViewGeometry{};
-    world->screen_position_hook = nullptr;
-    world->view_width = kScreenW;
-    world->view_height = kScreenH;
-    surface.set_clip(0, 0, surface.width(), surface.height());
-    const WorldPoint c = world->view_center();
-    view_geometry.origin_x = (c.x - c.y) / 4;
-    view_geometry.origin_y = (c.x + c.y) / 8 - c.z;
-    // The world view clears the surface, unless a steady scene's last picture covers it whole.
-    render_world(surface, c, false, true);
-    debug_tools.draw_overlays(surface);
-    render_8bit(surface, false);
-}
-
-void GameMode::render_8bit(Surface8& surface, bool no_invert) {
-    draw_windows_and_texts(surface);
-    if (!no_invert && world->inversion >= kInvertedFrom) flip_surface(surface);
-    if (debug_info && !world->gumps.top_modal()) draw_debug_line(surface, false);
-    draw_hud(surface);
-    turn_combat_ui->draw(surface);
-    debug_tools.draw_status(surface);
-    if (help_page >= 0) draw_help(surface);
-    draw_cursor(surface);
-    if (world->flash) {
-        world->flash = false;
-        turn_combat_ui->flash_tint(surface);
-    }
-}
-
-void GameMode::draw_windows_and_texts(Surface8& surface) {
-    turn_combat_ui->draw_world_markers(surface);
-    world->gumps.paint(surface, kLowestLayer, kBelowTexts);
-    draw_barks(surface);
-    // The labels of virtue gains rise over the world, above the barks and under the windows on top.
-    if (Virtues* virtues = virtues_of(*world)) virtues->draw_hud(surface);
-    draw_answer_menu(surface);
-    world->gumps.paint(surface, kAboveTexts, kHighestLayer);
-}
-
-void GameMode::draw_debug_line(Surface8& surface, bool composed) {
-    const Font& font = world->font(kStatusFont);
-    const Item* avatar = world->objects.find(1);
-    const Actor* actor = avatar ? avatar->as_actor() : nullptr;
-    const std::int32_t ax = avatar ? avatar->x : 0, ay = avatar ? avatar->y : 0, az = avatar ? avatar->z : 0;
-    const char* stasis = world->avatar_stasis ? "stasis " : "";
-    const char* combat = actor && (actor->actor_flags & actor_flag::in_combat) ? "combat" : "";
-    const unsigned frame_number = world->kernel.frame / 2;
-    char line[256];
-    if (composed) {
-        const ZoomLevel zoom = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled());
-        const ZoomFraction f = zoom_fraction(zoom.level, view_geometry.scale);
-        char timing[32] = "";
-        if (show_timings) std::snprintf(timing, sizeof timing, "world %.1f ms  ", world_ms);
-        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  zoom %d%%  %s%s%s",
-                      world->map.map_number, ax, ay, az, world->kernel.process_count(), frame_number,
-                      f.num * 100 / f.den, timing, stasis, combat);
-    } else {
-        std::snprintf(line, sizeof line, "map %u  %d,%d,%d  procs %zu  frame %u  %s%s", world->map.map_number, ax,
-                      ay, az, world->kernel.process_count(), frame_number, stasis, combat);
-    }
-    // The lines follow one another down the left edge, each wrapped within the screen.
-    std::int32_t top = 1;
-    const auto put = [&](const char* text) {
-        top += draw_text_box(surface, font, text, {2, top, kScreenW - 4, kScreenH - top}) + 2;
-    };
-    put(line);
-    if (composed) return;
-    if (actor) {
-        std::snprintf(line, sizeof line, "HP %u/%d  STR %d DEX %d INT %d  mana %d  anim %u dir %u",
-                      unsigned{actor->hit_points}, 2 * actor->strength, actor->strength, actor->dexterity,
-                      actor->intelligence, actor->mana, unsigned{actor->last_anim}, unsigned{actor->direction});
-        put(line);
-    }
-    if (selected_object != 0) {
-        const Item* item = world->objects.find(selected_object);
-        const Actor* a = item ? item->as_actor() : nullptr;
-        const std::string hp = a ? std::to_string(a->hit_points) : "";
-        std::snprintf(line, sizeof line, "object %u shape %u frame %u%s%s", unsigned{selected_object},
-                      item ? unsigned{item->shape} : 0u, item ? unsigned{item->frame} : 0u, a ? "  hp " : "",
-                      hp.c_str());
-        put(line);
-    }
-    if (world->stitched) {
-        const WorldPoint at = world->avatar_world_position();
-        const std::uint32_t map = world->map.map_number;
-        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitched->entry(map).layer : 0;
-        const unsigned chunks = world->neighbour_cache ? static_cast<unsigned>(world->neighbour_cache->live) : 0u;
-        std::snprintf(line, sizeof line, "world %d,%d,%d  layer %d  neighbour chunks %u", at.x, at.y, at.z, layer,
-                      chunks);
-        put(line);
-    }
-}
-
-const OverlayColours& GameMode::colours() {
-    if (!m_colours) m_colours = overlay_colours(m_game_data.palette8);
-    return *m_colours;
 }
 
 }  // namespace vr

@@ -1,47 +1,47 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "debug/debug_tools.h"
-#include "gamedata/colour_table.h"
-#include "gamedata/font.h"
 #include "gamedata/view_item.h"
-#include "world/current_map.h"
+#include "gamemode/answer_focus.h"
+#include "gamemode/bark_skip.h"
+#include "gamemode/drag_and_drop.h"
 #include "gamemode/far_view.h"
+#include "gamemode/frame_composer.h"
+#include "gamemode/game_atlas.h"
+#include "gamemode/game_camera.h"
+#include "gamemode/game_over.h"
 #include "gamemode/help_pages.h"
-#include "gamemode/input_script.h"
-#include "gamemode/overlay_layout.h"
+#include "gamemode/pad_holds.h"
+#include "gamemode/pad_state.h"
+#include "gamemode/pointer_actions.h"
+#include "gamemode/pointer_steering.h"
+#include "gamemode/screen_overlays.h"
+#include "gamemode/scripted_input.h"
+#include "gamemode/side_panel_view.h"
 #include "gamemode/view_mapping.h"
+#include "gamemode/walk_to_act.h"
 #include "platform/input_event.h"
 #include "saves/save_slots.h"
+#include "world/current_map.h"
 
 namespace vr {
 
 class AtlasView;
 struct KeyBinding;
-enum class KeyCommand : std::uint8_t;
-enum class PadCommand : std::uint8_t;
-enum class PointerCommand : std::uint8_t;
-enum class PointerContext : std::uint8_t;
 class GameData;
-class MapTiles;
 class SidePanel;
 class TurnCombatUI;
-class Gump;
 class Surface8;
 class World;
 class WorldView;
-class WorldStages;
 
 // The game being played: owns the World and the debug tools, turns input into player actions,
 // steps the game and draws the game view with its windows, texts and pointer, or the world atlas over
@@ -53,8 +53,6 @@ public:
     GameMode& operator=(const GameMode&) = delete;
     ~GameMode() override;
 
-    // Screenshot files the input script asked for; the shell writes the next rendered frame there.
-    std::vector<std::string> shot_requests;
     // Saves, loads and warps asked for by the input script or the command line that failed; a
     // headless run with any ends with exit code 1.
     std::int32_t failed_requests = 0;
@@ -75,20 +73,16 @@ public:
     SaveSlots& host_save_slots() override { return save_slots; }
     void pointer_position(std::int32_t& x, std::int32_t& y) const override;
     void set_pointer_position(std::int32_t x, std::int32_t y) override;
-    bool atlas_shown() const override { return atlas_open; }
-    AtlasView* atlas_view() override { return atlas.get(); }
-    void open_atlas_view() override { open_atlas(); }
-    std::int32_t shown_help_page() const override { return help_page; }
+    bool atlas_shown() const override { return atlas.shown; }
+    AtlasView* atlas_view() override { return atlas.view.get(); }
+    void open_atlas_view() override { atlas.open(); }
+    std::int32_t shown_help_page() const override { return help.page; }
     bool dragging() const override { return drag.state != kDragNone; }
     bool pick_point(std::int32_t x, std::int32_t y, WorldPoint& at) override { return pick_at(x, y, at); }
     std::uint16_t pick_object(std::int32_t x, std::int32_t y) override { return pick_item_at(x, y); }
-    bool save_to_slot(std::int32_t slot, const std::string& description) override {
-        return save_slot(slot, description);
-    }
+    bool save_to_slot(std::int32_t slot, const std::string& description) override;
     bool load_from_slot(std::int32_t slot) override { return load_slot(slot); }
-    bool load_image(const std::vector<std::uint8_t>& bytes, const std::string& label) override {
-        return load_bytes(bytes, label);
-    }
+    bool load_image(const std::vector<std::uint8_t>& bytes, const std::string& label) override;
     void show_toast(const std::string& text, std::int32_t frames) override { toast(text, frames); }
     bool& status_line_switch() override { return debug_info; }
     bool& hide_roofs_switch() override { return hide_roofs; }
@@ -107,143 +101,31 @@ public:
     bool show_timings = true;
     // Set when the player asks to end the run; the main loop reads it.
     bool quit_requested = false;
-    // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
-    bool scroll_keys[4] = {};
-    // Enter or Space (or a left press on a bark, or the pad's A) is held to skip barks; in a scene
-    // held long enough it fast-forwards.
-    bool skip_key_held = false;
-    // A left press on barks holds the skip until the left release.
-    bool skip_by_mouse = false;
     // The newest window serial at each key's last fresh press: a held key's repeats do not reach a
     // modal window opened after it.
     std::map<std::int32_t, std::uint32_t> key_press_serials;
 
-    // ---- Bark skipping (bark_skip.cpp) ----
-    // Each speaker's shown text (its process and page) and the update it first showed.
-    struct BarkSeen {
-        std::uint16_t pid = 0;
-        std::int32_t page = 0;
-        std::int64_t since = 0;
-    };
-    std::map<std::uint16_t, BarkSeen> bark_seen;
-    // Updates the skip key has been held; barks cut short so far.
-    std::int32_t skip_frames = 0;
-    std::int32_t barks_skipped = 0;
-    // After every world step: notes new texts and, while the key is held long in a scene, cuts
-    // each bark short once it has been read a moment.
-    void track_barks();
-    // The held skip key runs the scene up to three steps more an update.
-    bool fast_forward_held() const;
-    // Cuts short every bark (`all`) or those under the pointer that have shown for half a second;
-    // true when such a bark had time left (the press was meant for it).
-    bool skip_barks(bool all);
+    BarkSkip bark_skip{*this};
     // The pointer in game pixels, and with its fraction (negative: not known).
     std::int32_t pointer_x = 200, pointer_y = 60;
     float fine_x = -1.0f, fine_y = -1.0f;
+    PointerSteering pointer{*this};
     // Game updates run since the game mode was made; never reset by loads or new games.
     std::int64_t frame = 0;
-    // Each mouse button's last press, in game milliseconds (`frame` × 1000 / 30).
-    struct ButtonPress {
-        bool down = false;
-        bool handled = true;  // used up: no single click follows
-        bool is_double = false;
-        std::int64_t down_time = 0, previous_down_time = 0, up_time = 0;
-        std::int32_t down_x = 0, down_y = 0;
-        Gump* gump = nullptr;  // the window pressed, while it is open
-        std::uint16_t item = 0;
-        std::int32_t local_x = 0, local_y = 0;
-    };
-    ButtonPress buttons[3];
-    // The world item of the last left press.
-    std::uint16_t selected_object = 0;
-    // The drag in progress: an item or a window carried by the pointer, or a refused one held until
-    // release.
-    static constexpr std::int32_t kDragNone = 0, kDragItem = 1, kDragWindow = 2, kDragRefused = 3;
-    // Where a dragged item would go outside a window: 1 on the ground, 2 thrown, 3 into the Avatar's
-    // backpack, 4 onto a pile.
-    static constexpr std::int32_t kVerdictPlace = 1, kVerdictThrow = 2, kVerdictBackpack = 3,
-                                  kVerdictMerge = 4;
-    struct DragState {
-        std::int32_t state = kDragNone;
-        std::uint16_t item = 0;
-        Gump* source = nullptr;     // the window it came from
-        Gump* drop_gump = nullptr;  // the window under the pointer
-        Gump* moved = nullptr;      // the window carried by the pointer
-        std::int32_t grab_x = 0, grab_y = 0;
-        std::int32_t gump_verdict = 0, world_verdict = 0;
-        std::uint16_t target = 0;
-        WorldPoint drop;  // where it would land on the ground
-        std::string refusal;
-        // The item lies out of reach: only the party's packs may take it, after a walk to it.
-        bool from_afar = false;
-    };
-    DragState drag;
-    void cancel_drag();
-    // What the pointer says while the drag is refused where it is; empty when it is not.
-    std::string drag_refusal_text() const;
-    // A worn item lifted off a paperdoll; worn again when the drag ends without moving it.
-    std::uint16_t unequip_item = 0;
-    // A drop asked for: the window dropped on (none for the world and for a pile), the pointer
-    // relative to it (or on the screen), the grab offset, the world verdict, the point and target.
-    struct DropAt {
-        Gump* gump = nullptr;
-        std::int32_t x = 0, y = 0, grab_x = 0, grab_y = 0;
-        std::int32_t verdict = 0;
-        WorldPoint drop;
-        std::uint16_t target = 0;
-    };
-    // A walk to an item out of reach, to use it or to carry out a drop of it on arrival.
-    static constexpr std::int32_t kActNone = 0, kActUse = 1, kActTake = 2;
-    struct PendingAct {
-        std::int32_t action = kActNone;
-        std::uint16_t target = 0;
-        DropAt request;
-        std::uint16_t walker = 0;  // the pid of the Avatar's walk
-        std::int32_t retries = 0;  // walks started anew after one stopped short
-        std::int32_t steps = 0;    // game updates since the walk began
-    };
-    PendingAct walk_act;
-    // How far, in world units between the boxes, a walk to act may go; 0 or less: never.
-    std::int32_t walk_range = 512;
-    // Whether a walk to the item is allowed, and whether the Avatar finds a safe way there now.
-    bool can_reach_for_act(std::uint16_t target) const;
-    bool safe_path_exists(std::uint16_t target) const;
-    // Starts a walk to use (kActUse) or take (kActTake, carrying out `request`) the item; false when
-    // the caller should act at once or not at all.
-    bool walk_to_act(std::int32_t action, std::uint16_t target, const DropAt* request);
-    // Once per game update: gives the walk up, waits for it or acts on arrival.
-    void walk_to_act_tick();
-    void cancel_walk_to_act(const char* reason);
-    // The view between world steps: each actor's last move, the view centre at the last two steps
-    // (of the map `camera_map`; -1 before the first), the smoothing of its jumps, the fraction of
-    // the step at the last frame and the geometry of that frame (scale 1 until scaled frames come).
-    std::map<std::uint16_t, ActorTrack> actor_tracks;
-    WorldPoint camera_prev, camera_now;
-    std::int32_t camera_map = -1;
-    CameraSmoothing camera_smoothing;
-    // The stitched world's last re-basing of coordinates that the camera took over.
-    std::uint32_t map_shift_serial = 0;
-    double frame_alpha = 0.0;
+    PointerActions mouse{*this};
+    DragAndDrop drag{*this};
+    WalkToAct walk_act{*this};
+    GameCamera camera{*this};
+    // The geometry of the last frame (scale 1 until scaled frames come).
     ViewGeometry view_geometry;
     // Stores the World's settings; called when a zoom step changed the level.
     std::function<void()> on_settings_changed;
-    // After each world step: the actors' tracks and the view centre move on.
-    void camera_follow();
-    // Moves the remembered points of the view along when the stitched world has re-based them.
-    void take_map_shift(std::int32_t map);
-    // An actor's point blended for the current frame; false when it has no track.
-    bool smoothed_position(std::uint16_t id, WorldPoint& at) const;
     // Zooms out (+1) or in (-1) by one level, as far as the window allows.
     void zoom_step(std::int32_t delta);
-    // Places the view for a frame drawn at output `scale`, `alpha` of the way through the world
-    // step and `dt` seconds after the last frame; the World learns the view's size.
-    void place_camera(std::int32_t scale, double alpha, double dt);
     // A game-screen point to a pixel of the view surface of the last frame.
     ScreenPoint screen_to_view(double x, double y) const;
 
-    // The input script, sorted by frame, and the next event of it to run.
-    std::vector<ScriptedEvent> script;
-    std::size_t script_next = 0;
+    ScriptedInput scripted_input{*this};
 
     // The setting `hud` (default "panel"): false only for "classic".
     static bool hud_panel_enabled();
@@ -261,9 +143,6 @@ public:
     // Input: each event of the platform or of the script, in order.
     void handle_event(const InputEvent& event);
     void key_down(const InputEvent& event);
-    // Switches the Avatar's combat mode, with its stance animation when `animate`; a running
-    // turn-based fight keeps it on.
-    void toggle_combat(bool animate);
 
     // ---- Commands refused (command_refusals.cpp) ----
     // Why the Avatar cannot be given a command now (none, dead, held in stasis); empty when he can.
@@ -281,12 +160,7 @@ public:
     void open_paperdoll(PaperdollWay way);
     // One game step, 30 a second: due scripted events, then the world steps once.
     void tick();
-    // Once the Avatar's death has run its course: a new game when the interface answers itself,
-    // else the menu on its main page (unless it is open already).
-    void game_over_tick();
-    // New games started by a game over.
-    std::int32_t restarts = 0;
-    bool game_over_told = false;
+    GameOver game_over{*this};
     // The picture of one frame at `scale` (1 to 4) output pixels per game pixel: the world painted at
     // that density with a camera that moves in fractions of a game pixel, `alpha` of the way through
     // the world step and `dt` seconds after the last frame, and every window, text and mark over it
@@ -294,32 +168,12 @@ public:
     void render_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                       std::int32_t scale, double alpha, double dt);
     // `render_frame` in two halves, for a caller that wants the colours of only some frames: the
-    // first draws the frame (and moves its looks on by `dt`) and tells whether `compose_frame` is
+    // first draws the frame (and moves its looks on by `dt`) and tells whether `composer` is
     // still to turn it into `pixels`; the atlas and the far view draw into `pixels` straight away,
-    // but the far view also owes its composition. Only the last frame drawn can be composed.
+    // but the far view also owes its composition.
     bool draw_frame(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height,
                     std::int32_t scale, double alpha, double dt);
-    void compose_frame(std::vector<std::uint32_t>& pixels);
-    // The last drawn frame at the game's size into `pixels`, each game pixel repeated `across` times
-    // across and `down` times down (each 1 or the frame's scale): 320·across × 200·down pixels.
-    // Only when the composed frame is exactly that picture enlarged to scale × scale blocks: the
-    // view at a whole magnification equal to the scale and on a whole game pixel, with no stage
-    // light (which changes from output pixel to output pixel). Otherwise false, `pixels` left
-    // alone. A window hands this picture to its renderer to enlarge: a ninth of the colours at a
-    // scale of 3 when both are 1.
-    bool compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across, std::int32_t down);
-    // The scale of the frame drawn last.
-    std::int32_t drawn_scale() const { return m_drawn_scale; }
-    // What the last drawn frame is composed of: the world view at the output's density (null before
-    // the first frame), the 320 × 200 interface and the mask of the interface pixels drawn.
-    struct FrameLayers {
-        const Surface8* view = nullptr;
-        const Surface8* interface = nullptr;
-        std::span<const std::uint8_t> interface_mask;
-    };
-    FrameLayers frame_layers() const {
-        return {m_view_surface.get(), m_overlay_surface.get(), m_overlay_mask};
-    }
+    FrameComposer composer{*this};
     // The same at one game pixel per pixel into the 320 × 200 surface, with no zoom and no smoothing.
     void render(Surface8& surface);
     // Milliseconds the last frame took to paint the world, and to compose the whole picture.
@@ -328,25 +182,9 @@ public:
     // The short message at the top of the view, for `frames` game updates; a text that differs
     // from the last one also goes to the message feed.
     void toast(const std::string& text, std::int32_t frames);
-    // Whether an open window lies on any pixel of the screen rectangle.
-    bool window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const;
     std::string toast_text, last_toast;
     std::int32_t toast_frames = 0;
-    // The boxes of the barks drawn in the last frame (a click on one skips it) and the corner of the
-    // answer menu.
-    struct BarkBox {
-        std::uint16_t id = 0;
-        std::int32_t x = 0, y = 0, w = 0, h = 0;
-    };
-    std::vector<BarkBox> bark_boxes;
-    std::int32_t answer_origin_x = 0, answer_origin_y = 0;
-    // The layers over the world, each onto the 320 × 200 picture of the interface.
-    void draw_barks(Surface8& surface);
-    // Levelling's notes over characters ("Level up"), after the barks.
-    void draw_float_notes(Surface8& surface);
-    void draw_answer_menu(Surface8& surface);
-    void draw_hud(Surface8& surface);
-    void draw_cursor(Surface8& surface);
+    ScreenOverlays overlays{*this};
     // A dead character whose shape has no frames for dying or lying knocked down: the view draws
     // it fallen (fallen_bodies.cpp). `any_drawn_fallen` asks it of every character.
     bool drawn_fallen(std::uint16_t id) const;
@@ -355,13 +193,11 @@ public:
     // whole pixel is taken at its centre.
     std::uint16_t pick_item_at(std::int32_t x, std::int32_t y);
     std::uint16_t pick_item_at(double x, double y);
+    // The item painted at a point of the picture and the point on its top face there.
+    bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
     // The view of the last render (its records and picking).
     const WorldView& view() const { return *m_view; }
 
-    // Replaces the script with the events of `text`; false when an item is malformed.
-    bool parse_script(std::string_view text);
-    // Carries out one scripted command ("warp:X,Y,Z,MAP", "give:SHAPE[,COUNT]", ...) and logs it.
-    void run_script_command(const std::string& text);
     // Puts the Avatar at x, y, z on the map, the camera with him. A point outside the world or a map
     // without items is refused with one line naming `who` asked; false then.
     bool warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map, std::string_view who);
@@ -388,21 +224,9 @@ public:
 
     // Game steps run since the game started.
     std::int64_t steps() const { return m_steps; }
+    const GameData& game_data() const { return m_game_data; }
 
-    // The world atlas over the game (game_atlas.cpp): opened centred on the Avatar (M, Tab), closed by
-    // M, Tab or Esc; the view is kept for the next opening unless the layout path changed. While it is
-    // open the world stands still, the input goes to it and the frame shows it.
-    void open_atlas();
-    void close_atlas();
-    void atlas_event(const InputEvent& event);
-    void atlas_tick();
-    std::unique_ptr<AtlasView> atlas;
-    bool atlas_open = false;
-    std::string atlas_path;
-    std::vector<Font> atlas_fonts;
-    // The shell's atlas layout path (may be empty), and the atlas's tile time a frame (negative: none).
-    std::string atlas_layout_path;
-    double atlas_budget_ms = 8;
+    GameAtlas atlas{*this};
 
     // The player's controls and drawing of turn-based fights (turn_*.cpp).
     std::unique_ptr<TurnCombatUI> turn_combat_ui;
@@ -411,174 +235,35 @@ public:
     // Its width in game pixels; 0 while it is hidden. The shell sets it every frame.
     std::int32_t panel_width = 0;
     std::unique_ptr<SidePanel> side_panel;
-    void set_panel_width(std::int32_t width);
-    // Draws the panel and the pointer over it into a surface of `panel_width` × 200.
-    void draw_side_panel(Surface8& surface);
-    // The panel's picture as 0xAARRGGBB pixels; width and height 0 while it is hidden.
-    void render_side_panel(std::vector<std::uint32_t>& pixels, std::int32_t& width, std::int32_t& height);
-    // Offers a pointer event to the panel; true when the panel took it.
-    bool side_panel_event(const InputEvent& event);
-    bool panel_buttons[3] = {};
-    // The pointer is drawn into the panel's picture, not the game's.
-    bool cursor_in_panel = false;
+    SidePanelView panel_view{*this};
 
-    // ---- The help pages (help_pages.cpp) ----
-    // The page shown; -1 while the help is closed.
-    std::int32_t help_page = -1;
-    std::vector<HelpPage> current_help_pages() const;
-    std::int32_t help_page_count() const;
-    // Draws the open page over the 320 × 200 interface picture.
-    void draw_help(Surface8& surface);
-    // Pages or closes the help; true (every event is taken) while a page is open.
-    bool help_event(const InputEvent& event);
-    // Turns the open help one page on (1) or back (-1), round from the last page to the first.
-    void turn_help_page(std::int32_t step);
+    HelpScreen help{*this};
 
     // ---- Game controllers (controller_input.cpp, controller_tick.cpp) ----
-    static constexpr std::int32_t kPadButtons = 15, kPadAxes = 6;
-    std::string controller_name;
-    std::int64_t back_pressed_at = -1, start_pressed_at = -1;
-    bool back_hold_used = false, start_hold_used = false;
-    bool lb_held = false, lb_combo_used = false;
-    // The arrow keys the left stick holds down in the atlas: up, down, left, right.
-    bool atlas_stick_keys[4] = {};
-    std::int32_t controllers_active = 0;
-    bool button_held[kPadButtons] = {};
-    std::int32_t axis[kPadAxes] = {};
-    std::map<std::int32_t, std::array<std::int32_t, kPadAxes>> controller_axes;
-    // Connected controllers that are inert until their first button press.
-    std::set<std::int32_t> waiting_controllers;
-    std::int64_t button_pressed_at[kPadButtons] = {};
-    // Updates since the right stick (or A) last moved the pointer; it counts as in use below 150.
-    std::int32_t pointer_idle = 100000;
-    bool pointer_on_target = false;
-    // A is held as the left mouse button.
-    bool a_as_left_button = false;
-    // The aiming target and the candidates around the Avatar in angle order.
-    std::uint16_t target = 0;
-    std::vector<std::uint16_t> targets;
-    std::int64_t target_chosen_at = -1000;
-    // ---- The answer focus (answer_focus.cpp) ----
-    // The focused answer of the answer menu (-1 for none), the answer last chosen through it, the
-    // menu last seen, and whether the keys drive the focus.
-    std::int32_t answer_focus = -1;
-    std::int32_t last_answer = -1;
-    std::uint32_t seen_ask_serial = 0;
-    bool keyboard_answers = false;
-    // The direction the left stick holds in an answer menu (-2 wait for the centre, -1 none, 0 up,
-    // 1 down, 2 left, 3 right), the D-pad's (-1 none), and when each repeats (game milliseconds).
-    static constexpr std::int32_t kStickWaitCentre = -2;
-    std::int32_t stick_answer_dir = -1, dpad_answer_dir = -1;
-    std::int64_t stick_repeat_at = 0, dpad_repeat_at = 0;
-    // A new menu resets the focus: the first answer while a controller is active, else none.
-    void refresh_answer_focus();
-    // Moves the focus (0 up, 1 down, 2 left, 3 right); the pointer counts as used by the pad.
-    void move_answer_focus(std::int32_t direction);
-    // Gives the focused answer.
-    void choose_focused_answer();
-    // The answer that leaves the conversation or the topic ("bye", "back"); -1 for none.
-    std::int32_t leave_answer_index() const;
-    // The answer whose box holds the game-screen point.
-    bool answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) const;
-    // The left stick and a held D-pad direction step the focus (controller_tick).
-    void answer_stick_tick(std::int32_t x, std::int32_t y);
+    PadState pad;
+    PadHolds pad_holds;
+    AnswerFocus answer_focus{*this};
     void controller_event(const InputEvent& event);
     void controller_tick();
-    void gamepad_aim();
-    void aim_pointer_at_target();
     // A mouse button event (button 1 to 3) at the pointer, through the input dispatch.
     void send_button(std::int32_t button, bool down);
     // A key pressed and released, as if typed.
     void press_key(std::int32_t key);
-    bool pointer_in_use() const;
     bool in_scene() const;
+    // The World's notify process gets result 0 and ends: the window or scene it waits on goes on.
+    void end_notify_wait();
+    bool answers_shown() const;
     void open_debug_menu();
 
-    // ---- The far view (far_view.cpp) ----
-    // Past the whole zoom levels the map's cached tiles stand for the ground and scenery, with the
-    // live items over them as sprites shrunk by 2^k; `far_picks` keeps those sprites for picking.
-    // Draws the world picture of one frame at `scale` into `pixels`, replacing all of it.
-    void draw_far_view(std::vector<std::uint32_t>& pixels, std::int32_t scale, std::int32_t k, bool smooth_all);
-    std::unique_ptr<MapTiles> far_tiles;
-    // The time one frame may spend making missing tiles; negative: no limit (headless runs).
-    double far_budget_ms = 6.0;
-    std::vector<FarPick> far_picks;
-    // The item drawn topmost at a game-screen point in the last far frame; 0 for none.
-    std::uint16_t far_pick(double x, double y) const;
+    FarView far_view{*this};
 
 private:
-    void draw_atlas(std::vector<std::uint32_t>& pixels, std::int32_t width, std::int32_t height);
-    std::vector<std::uint32_t> m_atlas_frame;
+    // The commands of the keys, the pad and the mouse (command_executor.cpp).
+    friend class CommandExecutor;
     void key_up(const InputEvent& event);
     // Runs the first binding of the key table that matches the key and does not decline it; false when
     // none took the key.
     bool run_key_table(std::span<const KeyBinding> table, const InputEvent& event);
-    // Carries out a key's command; false when it declines the key, which then goes to the next binding.
-    bool run_key_command(KeyCommand command, const InputEvent& event);
-    // Esc: lets go of a drag, else ends the waiting the World's notify process does, else opens the menu.
-    void escape_key(bool repeat);
-    // The World's notify process gets result 0 and ends: the window or scene it waits on goes on.
-    void end_notify_wait();
-    bool answers_shown() const;
-    // Alt+X: the yes/no window that asks whether to quit (its yes posts the World's quit request).
-    void open_quit_box();
-    // S: sorts the container window under the pointer, else the most recently opened one.
-    void sort_window_under_pointer();
-    // Marks an item lifted off a paperdoll as worn again once its drag has ended where it was.
-    void rewear_lifted_item();
-    void run_due_script_events();
-    // The pointer's direction, reach and item for the Avatar's mover, and the player's clock.
-    void update_pointer_world();
-    // A mouse button (0 left, 1 middle, 2 right) pressed or released at the pointer.
-    void button_down(int index);
-    // Whether a target cursor is up: the World's notify process waits for a pick.
-    bool target_pick_open() const;
-    // A press while the target cursor is up: the left button picks the item or character under the
-    // pointer (in a window or on the ground), the right one cancels the pick.
-    void answer_target_pick(int index);
-    void button_up(int index);
-    // Runs every binding of the context that the press of button `index` (a double click when `pairs`)
-    // matches; true when one took the press.
-    bool run_pointer_gestures(PointerContext context, ButtonPress& press, int index, bool pairs);
-    // Carries out a press's command (`press` holds the world item pressed); false when it declined.
-    bool run_pointer_command(PointerCommand command, ButtonPress& press);
-    // The middle click: the pathfinder walks the Avatar to the spot under the pointer.
-    void walk_to_pointer();
-    void pointer_move();
-    // The item painted at a point of the picture and the point on its top face there.
-    bool pick_at(std::int32_t x, std::int32_t y, WorldPoint& at);
-    void begin_drag();
-    void drag_over();
-    // Moves the carried window to the pointer, held where it was grabbed.
-    void move_window();
-    // Where an item out of reach may go while it is dragged: only into the party's packs.
-    void drag_over_from_afar();
-    // A key or button press gives up the walk to act.
-    void cancel_on_input(const InputEvent& event);
-    std::uint16_t start_walker(std::uint16_t target);
-    bool walker_alive() const;
-    void end_drag();
-    // Drops at once, or first asks how many of a pile through the quantity slider.
-    void drop_now(std::uint16_t id, DropAt at);
-    // The amount the quantity slider starts at: the whole pile, except obsidian given to a companion
-    // while companion magic is in force, which proposes what its reagents lack beyond the obsidian it
-    // carries (when that is above 0 and below the pile).
-    std::int32_t proposed_amount(std::uint16_t id, const DropAt& at, std::int32_t count) const;
-    // The slider's answer: `n` pieces of the pile go; a failed drop gives them back.
-    void drop_part(std::uint16_t id, const DropAt& at, std::int32_t n);
-    // Carries a drop out; true when the item went where it was asked to.
-    bool perform_drop(std::uint16_t id, const DropAt& at);
-    // Throws an item from the Avatar's hands at about the point, as far off the mark as the
-    // Avatar's dexterity lets it stray.
-    void throw_item(std::uint16_t id, const WorldPoint& to);
-    // Delivers a press that no second press followed as a single click (left: look at the item).
-    void deliver_single_clicks();
-    void look_at(std::uint16_t id);
-    // Moves the camera while arrow keys are held with Alt.
-    void scroll_by_keys();
-    // Uses the first item of `shape` that the Avatar carries; its object id, 0 when none or when the
-    // Avatar cannot (said in a toast).
-    std::uint16_t use_first_item(std::uint32_t shape);
 
     // Paints the current map into the surface around `centre`, the roof cut over it. The surface
     // holds only index 0 (a frame starts from a cleared one), or with `clear` is cleared by the
@@ -590,16 +275,6 @@ private:
     void draw_windows_and_texts(Surface8& surface);
     // The status line: `composed` adds the zoom and the painting time.
     void draw_debug_line(Surface8& surface, bool composed);
-    // Turns the view and the interface into the output picture.
-    void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
-    // The colours of the frame: `colours` graded by the stage's drift while it is above 0.
-    const ArgbColours& world_colours(const WorldStages* stages, const ArgbColours& colours);
-    // True when the world stages lay rays or lamp glow over the world.
-    static bool stages_light(const WorldStages& stages);
-    // The world stages' rays and lamp glow over the world's output row `r` of the composed frame.
-    void add_stage_light(const WorldStages& stages, std::uint32_t* out, std::int32_t r, std::int32_t width,
-                         std::int32_t height) const;
-    const OverlayColours& colours();
 
     const GameData& m_game_data;
     std::int64_t m_steps = 0;
@@ -609,42 +284,12 @@ private:
     bool level_prompt_controller(const InputEvent& e);
     void update_level_prompt();
     std::unique_ptr<WorldView> m_view;
-    // The world view at the output's density, the 320 × 200 interface over it and the mask of the
-    // interface pixels drawn this frame; made on first use and reused.
-    std::unique_ptr<Surface8> m_view_surface, m_overlay_surface;
-    std::vector<std::uint8_t> m_overlay_mask;
-    // The frame's output columns as runs that show one view column each (column, count).
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_column_runs;
-    // The composition's scratch: one world row in colours, and each interface row's drawn span.
-    std::vector<std::uint32_t> m_world_row;
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_interface_spans;
-    // The frame drawn last, which `compose_frame` turns into colours: its scale, and the flash that
-    // washes it.
-    std::int32_t m_drawn_scale = 1;
-    bool m_drawn_flash = false;
-    // The palette through the world's fade, and the stage's drift of it, made again only on a change.
-    ColourTable m_frame_colours;
-    ArgbColours m_drifted_colours{};
-    std::uint64_t m_drifted_from = 0;   // the version of m_frame_colours it was made from; 0 none
-    std::uint32_t m_drift_key[5] = {};  // the drift's strength and factors it was made with, as bits
     // The stitched world's neighbouring items drawn with the current map.
     std::vector<PlacedItem> m_ghosts;
-    std::optional<OverlayColours> m_colours;
-    std::optional<std::pair<std::uint8_t, std::uint8_t>> m_help_colours;
-    std::unique_ptr<Surface8> m_panel_surface;
-    // The colours last made of the panel's picture and of the game-size shown frame.
-    KeptColours m_panel_colours, m_shown_colours;
-    // How often m_shown_colours' pixels repeat each game pixel across and down; 0 × 0 before any.
-    std::pair<std::int32_t, std::int32_t> m_shown_repeats{0, 0};
-    // The far view's items of the frame being drawn, kept so that a steady frame reuses the storage.
-    std::vector<FarSprite> m_far_sprites;
     // The controller's button presses by context (controller_input.cpp).
     void pad_button_down(std::int32_t button);
     void pad_button_up(std::int32_t button);
     bool pad_modal_button(std::int32_t button);
-    // Carries out a button's command of plain play (`button` tells the D-pad's directions apart).
-    void run_pad_command(PadCommand command, std::int32_t button);
-    bool pad_answer_button(std::int32_t button);
     void release_pad();
 };
 

@@ -22,9 +22,9 @@ constexpr std::uint32_t kStepsPerMinute = 450, kStepsPerHour = 27000, kStepsPerD
 }  // namespace
 
 void GameMode::forget_pending_input() {
-    cancel_drag();
-    walk_act = PendingAct{};
-    for (ButtonPress& b : buttons) b.gump = nullptr;
+    drag.cancel();
+    walk_act.pending = PendingAct{};
+    for (ButtonPress& b : mouse.buttons) b.gump = nullptr;
 }
 
 std::int32_t GameMode::start(bool allow_menu) {
@@ -91,6 +91,14 @@ void GameMode::serve_world_request() {
 void GameMode::report_write_failure(const std::string& line) {
     toast(line, kWriteFailureTicks);
     ++failed_writes;
+}
+
+bool GameMode::save_to_slot(std::int32_t slot, const std::string& description) {
+    return save_slot(slot, description);
+}
+
+bool GameMode::load_image(const std::vector<std::uint8_t>& bytes, const std::string& label) {
+    return load_bytes(bytes, label);
 }
 
 bool GameMode::save_slot(std::int32_t slot, const std::string& description) {

@@ -8,6 +8,7 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
+#include "gamemode/command_executor.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/key_bindings.h"
 #include "gamemode/pad_bindings.h"
@@ -189,49 +190,50 @@ std::vector<HelpPage> build_help_pages(const HelpState& state, const Font& font)
     return pages;
 }
 
-std::vector<HelpPage> GameMode::current_help_pages() const {
+std::vector<HelpPage> HelpScreen::pages() const {
     HelpState state;
-    state.controllers = controllers_active;
-    state.controller_name = controller_name;
-    state.responsive = world->controls_responsive;
-    state.smooth_scroll = world->smooth_scroll;
-    state.click_text = world->click_text;
-    state.movement_assist = world->movement_assist;
-    const ZoomLevel zoom = effective_zoom(world->zoom_step, view_geometry.scale, debug_tools.enabled());
-    const ZoomFraction f = zoom_fraction(zoom.level, view_geometry.scale);
+    state.controllers = m_game.pad.active;
+    state.controller_name = m_game.pad.name;
+    state.responsive = m_game.world->controls_responsive;
+    state.smooth_scroll = m_game.world->smooth_scroll;
+    state.click_text = m_game.world->click_text;
+    state.movement_assist = m_game.world->movement_assist;
+    const ZoomLevel zoom =
+        effective_zoom(m_game.world->zoom_step, m_game.view_geometry.scale, m_game.debug_tools.enabled());
+    const ZoomFraction f = zoom_fraction(zoom.level, m_game.view_geometry.scale);
     state.zoom_percent = f.den != 0 ? f.num * 100 / f.den : 100;
     state.copy_description = GameCopy::description();
     state.copy_known = GameCopy::is_known();
-    return build_help_pages(state, world->font(kHelpFont));
+    return build_help_pages(state, m_game.world->font(kHelpFont));
 }
 
-std::int32_t GameMode::help_page_count() const {
-    return static_cast<std::int32_t>(current_help_pages().size());
+std::int32_t HelpScreen::page_count() const {
+    return static_cast<std::int32_t>(pages().size());
 }
 
-void GameMode::draw_help(Surface8& surface) {
-    if (!m_help_colours) {
+void HelpScreen::draw(Surface8& surface) {
+    if (!m_colours) {
         // The parchment is picked once from the game's palette, from every colour it offers.
-        const PaletteColours& palette = m_game_data.palette8;
-        m_help_colours = {nearest_palette_index(palette, Rgb{96, 64, 32}, nullptr),
-                          nearest_palette_index(palette, Rgb{222, 206, 160}, nullptr)};
+        const PaletteColours& palette = m_game.game_data().palette8;
+        m_colours = {nearest_palette_index(palette, Rgb{96, 64, 32}, nullptr),
+                     nearest_palette_index(palette, Rgb{222, 206, 160}, nullptr)};
     }
-    surface.fill_rect(4, 4, 312, 192, m_help_colours->first);
-    surface.fill_rect(6, 6, 308, 188, m_help_colours->second);
-    const std::vector<HelpPage> pages = current_help_pages();
-    if (pages.empty()) return;
-    help_page = std::clamp(help_page, 0, static_cast<std::int32_t>(pages.size()) - 1);
-    const HelpPage& page = pages[static_cast<std::size_t>(help_page)];
-    const Font& font = world->font(kHelpFont);
+    surface.fill_rect(4, 4, 312, 192, m_colours->first);
+    surface.fill_rect(6, 6, 308, 188, m_colours->second);
+    const std::vector<HelpPage> all = pages();
+    if (all.empty()) return;
+    page = std::clamp(page, 0, static_cast<std::int32_t>(all.size()) - 1);
+    const HelpPage& shown = all[static_cast<std::size_t>(page)];
+    const Font& font = m_game.world->font(kHelpFont);
     std::int32_t widest = 0;
-    for (const HelpPage& p : pages)
+    for (const HelpPage& p : all)
         for (const HelpRow& row : p.rows)
             if (!row.description.empty()) widest = std::max(widest, font.text_width(row.key));
     const HelpLayout layout = help_layout(font, widest);
-    draw_text_box(surface, font, help_title(help_page + 1, static_cast<std::int32_t>(pages.size()), page.title),
+    draw_text_box(surface, font, help_title(page + 1, static_cast<std::int32_t>(all.size()), shown.title),
                   {kKeyX, kTitleTop, kTextRight - kKeyX, layout.rows_top - kTitleTop});
     std::int32_t top = layout.rows_top;
-    for (const HelpRow& row : page.rows) {
+    for (const HelpRow& row : shown.rows) {
         const std::int32_t lines = help_row_lines(font, layout, row);
         const std::int32_t h = lines_height(font, lines, 1);
         const std::int32_t key_w = row.description.empty() ? kTextRight - kKeyX : layout.description_x - kColumnGap - kKeyX;
@@ -242,31 +244,31 @@ void GameMode::draw_help(Surface8& surface) {
     }
 }
 
-void GameMode::turn_help_page(std::int32_t step) {
-    const std::int32_t count = std::max(help_page_count(), 1);
-    help_page = (help_page + count + step) % count;
+void HelpScreen::turn(std::int32_t step) {
+    const std::int32_t count = std::max(page_count(), 1);
+    page = (page + count + step) % count;
 }
 
-bool GameMode::help_event(const InputEvent& e) {
-    if (help_page < 0) return false;
+bool HelpScreen::event(const InputEvent& e) {
+    if (page < 0) return false;
     switch (e.type) {
         case kInputButtonDown:
             if (e.button == kButtonLeft)
-                turn_help_page(1);
+                turn(1);
             else
-                help_page = -1;
+                page = -1;
             break;
         case kInputPointerMove:
             if (e.x != kNoPosition) {
-                pointer_x = e.x;
-                pointer_y = e.y;
+                m_game.pointer_x = e.x;
+                m_game.pointer_y = e.y;
             }
             break;
         case kInputKeyDown:
             if (const KeyBinding* binding = running_key_binding(help_keys(), e))
-                run_key_command(binding->command, e);
+                CommandExecutor(m_game).run(binding->command, {.key = &e});
             else if (!e.repeat)
-                help_page = -1;
+                page = -1;
             break;
         default:
             break;

@@ -7,7 +7,7 @@ namespace vr {
 
 namespace {
 
-using enum KeyCommand;
+using enum GameCommand;
 constexpr KeyWhen kAlways = KeyWhen::always, kNoRepeat = KeyWhen::no_repeat, kNoCtrlAlt = KeyWhen::no_ctrl_alt,
                   kPlain = KeyWhen::plain;
 constexpr std::int32_t kNone = kKeyNone, kF7 = kKeyF1 + 6, kF8 = kKeyF1 + 7;

@@ -2,24 +2,11 @@
 #include <cstdint>
 #include <span>
 
+#include "gamemode/game_command.h"
 #include "gamemode/input_doc.h"
 #include "platform/input_event.h"
 
 namespace vr {
-
-// What a key does in the game, by name; `GameMode::run_key_command` carries each out, and may decline
-// (a digit with no level-up prompt open), which hands the key to the next binding that matches it.
-enum class KeyCommand : std::uint8_t {
-    none,  // a row that only documents (keys the shell or the debug tools take first, the modifiers)
-    walk, scroll_camera, jump_or_read_on, skip_barks, open_atlas, zoom_in, zoom_out, open_help,
-    quick_save, quick_load, escape, close_windows, quit_box, camera_home, status_line, roofs, eggs,
-    combat, backpack, paperdoll, bedroll, recall, keyring, options, spellbook, party_bar, sort_window,
-    level_point, answer, focus_answer, give_focused_answer,
-    // Key releases.
-    release_arrow, release_jump, end_skip_hold,
-    // The help pages and the atlas, which take every key while they are shown.
-    previous_help_page, next_help_page, close_atlas,
-};
 
 // When a bound key's command runs; a key that matches its binding is taken either way.
 enum class KeyWhen : std::uint8_t {
@@ -36,7 +23,7 @@ struct KeyBinding {
     std::int32_t key = kKeyNone, last_key = kKeyNone;
     std::int32_t held = 0, refused = 0;
     KeyWhen when = KeyWhen::always;
-    KeyCommand command = KeyCommand::none;
+    GameCommand command = GameCommand::none;
     InputDoc doc{};
 };
 

@@ -26,7 +26,7 @@ bool GameMode::level_prompt_controller(const InputEvent& e) {
 
 void GameMode::update_level_prompt() {
     if (Leveling* leveling = leveling_of(*world))
-        if (LevelPromptGump* prompt = leveling->find_prompt()) prompt->controller_present = controllers_active > 0;
+        if (LevelPromptGump* prompt = leveling->find_prompt()) prompt->controller_present = pad.active > 0;
 }
 
 }  // namespace vr

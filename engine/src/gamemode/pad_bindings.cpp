@@ -8,7 +8,7 @@ namespace vr {
 
 namespace {
 
-using enum PadCommand;
+using enum GameCommand;
 constexpr std::int32_t kNone = -1;
 
 // In the order of the help page, the usage text's words in the same order. The rows without a button
@@ -34,7 +34,8 @@ constexpr PadBinding kGamePad[] = {
     {kPadX, kPadX, true, keyring},
     {kNone, kNone, false, none, {"LT  RT", "block, attack (RT in a scene: fast-forward)", "", "LT/RT block/attack"}},
     {kPadLeft, kPadRight, false, pick_target, {"D-pad Left / Right", "next / previous target (nearest in front)"}},
-    {kPadUp, kPadDown, false, zoom, {"D-pad Up / Down", "zoom in / out"}},
+    {kPadUp, kPadUp, false, zoom_in, {"D-pad Up / Down", "zoom in / out"}},
+    {kPadDown, kPadDown, false, zoom_out},
     {kNone, kNone, false, none, {"Answers", "stick / D-pad: the answer above, below, left, right;", "A answers, B: bye / back (the hint under the answers)", "answers: stick or D-pad move the focus, A chooses, B bye or back"}},
     {kNone, kNone, false, none, {"Right stick", "the pointer (A is its left button)"}},
     {kNone, kNone, false, none, {"R3 (press it)", "side panel: D-pad moves, A press, LB / RB scroll", "", "R3 side panel"}},

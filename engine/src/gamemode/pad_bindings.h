@@ -2,30 +2,17 @@
 #include <cstdint>
 #include <span>
 
+#include "gamemode/game_command.h"
 #include "gamemode/input_doc.h"
 
 namespace vr {
-
-// What a controller button does, by name; `GameMode::run_pad_command` carries each out.
-enum class PadCommand : std::uint8_t {
-    none,  // a row that only documents (sticks, triggers, and buttons other contexts take first)
-    click, close_window, jump, backpack, start_press, hold_lb, combat, zoom, pick_target,
-    quick_save, quick_load, bedroll, recall, keyring,
-    // A modal window or a skip prompt: the key the button stands for, or A's click.
-    key_yes, key_no, key_escape, key_enter, key_page_up, key_page_down, key_arrow, modal_click,
-    // The atlas and the help pages.
-    zoom_atlas, close_atlas, previous_help_page, next_help_page,
-    // Letting go: Back and Start act on a short press (a held one has already done its work), LB
-    // opens the paperdoll when no combination used it, A lets go of the pointer's left button.
-    back_release, start_release, lb_release, click_release,
-};
 
 // One binding: the buttons `button` to `last_button` (-1 for a row that only documents), whether LB
 // must be held (a combination) or else must not be, and its command with its write-up.
 struct PadBinding {
     std::int32_t button = -1, last_button = -1;
     bool with_lb = false;
-    PadCommand command = PadCommand::none;
+    GameCommand command = GameCommand::none;
     InputDoc doc{};
 };
 

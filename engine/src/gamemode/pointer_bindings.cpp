@@ -6,7 +6,7 @@ namespace vr {
 
 namespace {
 
-using enum PointerCommand;
+using enum GameCommand;
 constexpr std::int32_t kNone = -1, kLeft = 0, kMiddle = 1, kRight = 2;
 constexpr PointerGesture kPress = PointerGesture::press, kDouble = PointerGesture::double_press;
 constexpr PointerContext kAnswers = PointerContext::answers, kSpeech = PointerContext::speech,
@@ -28,7 +28,7 @@ constexpr PointerBinding kPointer[] = {
     {kWorld, kNone, kPress, none, {"Wheel", "zoom the view in / out", "", "wheel zoom"}},
     {kWorld, kNone, kPress, none, {"In combat", "left double click attack, left held block, right double kick"}},
     {kAnswers, kLeft, kPress, answer_pointed, {"", "", "", "a click on an answer chooses it"}},
-    {kSpeech, kLeft, kPress, skip_barks, {"Click (speech)", "ends a speech line (in a scene: anywhere); hold: faster", "", "on a bark ends it (held in a scene: fast-forward)"}},
+    {kSpeech, kLeft, kPress, skip_pointed_barks, {"Click (speech)", "ends a speech line (in a scene: anywhere); hold: faster", "", "on a bark ends it (held in a scene: fast-forward)"}},
     {kWorld, kNone, kPress, none, {"Windows", "drag the frame to move; click look, double click use"}},
 };
 // clang-format on

@@ -2,16 +2,10 @@
 #include <cstdint>
 #include <span>
 
+#include "gamemode/game_command.h"
 #include "gamemode/input_doc.h"
 
 namespace vr {
-
-// What a mouse press does, by name; `GameMode::run_pointer_command` carries each out, and may decline
-// (a click on barks that had no time left), which leaves the press to what lies under the pointer.
-enum class PointerCommand : std::uint8_t {
-    none,  // a row that only documents (held buttons and drags, which the mover and the drag read)
-    answer_pointed, skip_barks, select, use, walk_there, combat_on_avatar,
-};
 
 // Where a press lands: on an answer menu that is shown, on speech shown (barks with the click-text
 // setting on; in a window only during a scene), or on the world past the windows. No modal window is
@@ -27,7 +21,7 @@ struct PointerBinding {
     PointerContext context = PointerContext::world;
     std::int32_t button = -1;
     PointerGesture gesture = PointerGesture::press;
-    PointerCommand command = PointerCommand::none;
+    GameCommand command = GameCommand::none;
     InputDoc doc{};
 };
 

@@ -1,5 +1,5 @@
-// What is drawn over the world: barks, the answer menu, the HUD marks and toast, and the pointer with
-// the text beside it.
+#include "gamemode/screen_overlays.h"
+
 #include <algorithm>
 #include <array>
 
@@ -72,23 +72,24 @@ void GameMode::toast(const std::string& text, std::int32_t frames) {
     last_toast = text;
 }
 
-void GameMode::draw_barks(Surface8& surface) {
+void ScreenOverlays::draw_barks(Surface8& surface) {
     bark_boxes.clear();
-    for (const Bark& bark : world->barks) {
+    for (const Bark& bark : m_game.world->barks) {
         if (bark.page < 0 || static_cast<std::size_t>(bark.page) >= bark.pages.size()) continue;
         const TextPage& page = bark.pages[static_cast<std::size_t>(bark.page)];
         std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
-        if (const Item* item = world->objects.find(bark.objid)) {
+        if (const Item* item = m_game.world->objects.find(bark.objid)) {
             // A speaker inside an open container window talks from the window.
-            ContainerGump* window = item->parent ? world->gumps.container_gump_for(item->parent) : nullptr;
+            ContainerGump* window =
+                item->parent ? m_game.world->gumps.container_gump_for(item->parent) : nullptr;
             if (!window || !window->item_screen_pos(bark.objid, ax, ay)) {
-                world->screen_position(world->root_container(bark.objid), ax, ay);
-                ay -= shape_height(*world, bark.objid) + kAboveItem;
+                m_game.world->screen_position(m_game.world->root_container(bark.objid), ax, ay);
+                ay -= shape_height(*m_game.world, bark.objid) + kAboveItem;
             }
         }
         const OverlayPoint at = place_above(ax, ay, page.width, page.height);
         bark_boxes.push_back({bark.objid, at.x, at.y, page.width, page.height});
-        const Font& font = world->font(bark.font);
+        const Font& font = m_game.world->font(bark.font);
         for (std::size_t i = 0; i < page.lines.size(); ++i)
             font.draw_text(surface, at.x,
                            at.y + font.y_offset() + font.line_spacing() * static_cast<std::int32_t>(i),
@@ -97,10 +98,10 @@ void GameMode::draw_barks(Surface8& surface) {
     draw_float_notes(surface);
 }
 
-void GameMode::draw_float_notes(Surface8& surface) {
-    const Leveling* leveling = leveling_of(*world);
+void ScreenOverlays::draw_float_notes(Surface8& surface) {
+    const Leveling* leveling = leveling_of(*m_game.world);
     if (!leveling) return;
-    const Font& font = world->font(kNoteFont);
+    const Font& font = m_game.world->font(kNoteFont);
     // Notes over characters who stand close (a level won by two at once) would lie on each other and
     // on their barks: each keeps clear of the barks and of the notes drawn before it.
     std::array<OverlayBox, kClearBoxes> taken;
@@ -108,53 +109,54 @@ void GameMode::draw_float_notes(Surface8& surface) {
     for (const BarkBox& b : bark_boxes)
         if (count < taken.size()) taken[count++] = {b.x, b.y, b.w, b.h};
     for (const FloatNote& note : leveling->float_notes) {
-        if (!world->objects.find(note.actor)) continue;
+        if (!m_game.world->objects.find(note.actor)) continue;
         std::int32_t ax = 0, ay = 0;
-        world->screen_position(world->root_container(note.actor), ax, ay);
+        m_game.world->screen_position(m_game.world->root_container(note.actor), ax, ay);
         // A note rises a pixel every few steps of its life, for its first second or two.
         const std::int32_t rise = std::max(0, kNoteRiseSteps - note.ticks) / 3;
         // It never rises into the fight's bar over the view, where it would lie on the names.
-        const std::int32_t top =
-            std::max(ay - shape_height(*world, note.actor) - kAboveItem - rise,
-                     turn_combat_ui->free_top() + font.height());
+        const std::int32_t top = std::max(ay - shape_height(*m_game.world, note.actor) - kAboveItem - rise,
+                                          m_game.turn_combat_ui->free_top() + font.height());
         const std::int32_t w = font.text_width(note.text), h = font.height();
-        const OverlayPoint at =
-            lift_clear(place_above(ax, top, w, h), w, h, taken.data(), count, turn_combat_ui->free_top());
+        const OverlayPoint at = lift_clear(place_above(ax, top, w, h), w, h, taken.data(), count,
+                                           m_game.turn_combat_ui->free_top());
         if (count < taken.size()) taken[count++] = {at.x, at.y, w, h};
         font.draw_text(surface, at.x, at.y + font.y_offset(), note.text);
     }
 }
 
-void GameMode::draw_answer_menu(Surface8& surface) {
-    if (!world->ask_menu) return;
-    const AskMenu& menu = *world->ask_menu;
+void ScreenOverlays::draw_answer_menu(Surface8& surface) {
+    if (!m_game.world->ask_menu) return;
+    const AskMenu& menu = *m_game.world->ask_menu;
     std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
-    if (world->objects.find(avatar_id)) {
-        world->screen_position(avatar_id, ax, ay);
-        ay -= shape_height(*world, avatar_id) + kAboveItem;
+    if (m_game.world->objects.find(avatar_id)) {
+        m_game.world->screen_position(avatar_id, ax, ay);
+        ay -= shape_height(*m_game.world, avatar_id) + kAboveItem;
     }
     const OverlayPoint origin = place_above(ax, ay, menu.width, menu.height);
     answer_origin_x = origin.x;
     answer_origin_y = origin.y;
-    const Font& font = world->font(kAnswerFont);
+    const Font& font = m_game.world->font(kAnswerFont);
     for (std::size_t i = 0; i < menu.answers.size() && i < menu.boxes.size(); ++i) {
         const AskEntry& box = menu.boxes[i];
         font.draw_text(surface, origin.x + box.x, origin.y + box.y + font.y_offset(),
-                       "@ " + world->usecode.get_string(menu.answers[i]));
+                       "@ " + m_game.world->usecode.get_string(menu.answers[i]));
     }
-    refresh_answer_focus();
-    if (answer_focus >= 0 && static_cast<std::size_t>(answer_focus) < menu.boxes.size()) {
+    m_game.answer_focus.refresh();
+    if (m_game.answer_focus.focused >= 0 &&
+        static_cast<std::size_t>(m_game.answer_focus.focused) < menu.boxes.size()) {
         // Under the text itself: a box that is not last in its menu also holds the gap to the next row.
-        const AskEntry& box = menu.boxes[static_cast<std::size_t>(answer_focus)];
+        const AskEntry& box = menu.boxes[static_cast<std::size_t>(m_game.answer_focus.focused)];
         const std::int32_t under = std::min(box.height - 1, font.height());
         surface.fill_rect(origin.x + box.x, origin.y + box.y + under, box.width, 1, kFocusColour);
     }
     // With a pad in hand, the answer that B gives is named under the menu.
-    const std::int32_t leave = controllers_active > 0 ? leave_answer_index() : -1;
+    const std::int32_t leave = m_game.pad.active > 0 ? m_game.answer_focus.leave_answer_index() : -1;
     if (leave < 0) return;
-    std::string hint = "B: " + world->usecode.get_string(menu.answers[static_cast<std::size_t>(leave)]);
+    std::string hint =
+        "B: " + m_game.world->usecode.get_string(menu.answers[static_cast<std::size_t>(leave)]);
     while (!hint.empty() && hint.back() == ' ') hint.pop_back();
-    const Font& small = world->font(kHintFont);
+    const Font& small = m_game.world->font(kHintFont);
     const std::int32_t w = small.text_width(hint), fh = small.height();
     const std::int32_t hx = std::min(std::max(kScreenW - w, 0), std::max(origin.x + menu.width - w, 0));
     const std::int32_t hy = origin.y + menu.height + fh + 1 <= kScreenH ? origin.y + menu.height + 1
@@ -162,8 +164,8 @@ void GameMode::draw_answer_menu(Surface8& surface) {
     small.draw_text(surface, hx, hy + small.y_offset(), hint);
 }
 
-bool GameMode::window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const {
-    for (const std::unique_ptr<Gump>& g : world->gumps.gumps) {
+bool ScreenOverlays::window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const {
+    for (const std::unique_ptr<Gump>& g : m_game.world->gumps.gumps) {
         if (g->closed) continue;
         // A modal window without a size of its own takes the whole screen.
         const bool whole = g->modal && (g->w <= 0 || g->h <= 0);
@@ -172,23 +174,23 @@ bool GameMode::window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std:
     return false;
 }
 
-void GameMode::draw_hud(Surface8& surface) {
+void ScreenOverlays::draw_hud(Surface8& surface) {
     const OverlayColours& c = colours();
     // The sideways probes of the movement assist, while its trace is on.
-    if (world->debug_assist) {
+    if (m_game.world->debug_assist) {
         for (const AssistProbe& probe : assist_probes()) {
-            const OverlayPoint p = screen_point(*world, probe.point.x, probe.point.y, probe.point.z);
+            const OverlayPoint p = screen_point(*m_game.world, probe.point.x, probe.point.y, probe.point.z);
             const std::uint8_t colour = probe.kind <= 0 ? c.red : probe.kind == 1 ? c.yellow : c.green;
             surface.fill_rect(p.x - 1, p.y - 1, 3, 3, colour);
         }
     }
     // The ledge the Avatar is about to take: a line across the landing and a caret bobbing above.
-    const LedgeMarker& marker = world->steering.ledge_marker;
-    if (world->controls_responsive && marker.frames > 0 && !world->gumps.top_modal()) {
+    const LedgeMarker& marker = m_game.world->steering.ledge_marker;
+    if (m_game.world->controls_responsive && marker.frames > 0 && !m_game.world->gumps.top_modal()) {
         const std::int32_t d = marker.direction & 7;
         const std::int32_t dx = kMarkerReach * kMarkerDx[d], dy = kMarkerReach * kMarkerDy[d];
-        const OverlayPoint a = screen_point(*world, marker.x + dx, marker.y - dy, marker.z);
-        const OverlayPoint b = screen_point(*world, marker.x - dx, marker.y + dy, marker.z);
+        const OverlayPoint a = screen_point(*m_game.world, marker.x + dx, marker.y - dy, marker.z);
+        const OverlayPoint b = screen_point(*m_game.world, marker.x - dx, marker.y + dy, marker.z);
         std::vector<OverlayPoint> line;
         line_points(a, b, line);
         for (const OverlayPoint& p : line) {
@@ -204,14 +206,14 @@ void GameMode::draw_hud(Surface8& surface) {
                 surface.fill_rect(u + side, r + j + 1, 1, 1, c.shadow_brown);
             }
     }
-    if (toast_frames > 0 && !toast_text.empty()) {
-        const Font& font = world->font(kToastFont);
+    if (m_game.toast_frames > 0 && !m_game.toast_text.empty()) {
+        const Font& font = m_game.world->font(kToastFont);
         const std::int32_t room = kScreenW - 10;
         // A notice too long for one line (a file's path and why it could not be written) wraps onto
         // a few, centred, so that its end, the reason, is still read.
-        std::int32_t w = font.text_width(toast_text), lines = 1;
+        std::int32_t w = font.text_width(m_game.toast_text), lines = 1;
         if (w > room) {
-            const std::vector<std::string> wrapped = wrap_lines(font, toast_text, room);
+            const std::vector<std::string> wrapped = wrap_lines(font, m_game.toast_text, room);
             lines = std::clamp(static_cast<std::int32_t>(wrapped.size()), 1, kToastLines);
             w = 0;
             for (std::int32_t i = 0; i < lines; ++i) w = std::max(w, font.text_width(wrapped[i]));
@@ -225,7 +227,7 @@ void GameMode::draw_hud(Surface8& surface) {
         for (const std::int32_t top : {kToastTop, kScreenH - kToastTop - h}) {
             if (window_meets(x - 3, top, w + 6, h)) continue;
             surface.fill_rect(x - 3, top, w + 6, h, c.parchment);
-            draw_text_box(surface, font, toast_text,
+            draw_text_box(surface, font, m_game.toast_text,
                           {x, top + 2, w, text_h, lines == 1 ? TextAlign::left : TextAlign::centre,
                            lines == 1 ? TextFit::ellipsis : TextFit::wrap});
             break;
@@ -233,65 +235,74 @@ void GameMode::draw_hud(Surface8& surface) {
     }
 }
 
-void GameMode::draw_cursor(Surface8& surface) {
-    const Shape* cursor = m_game_data.mouse.shape(0);
-    if (!cursor || help_page >= 0) return;
+void ScreenOverlays::draw_cursor(Surface8& surface) {
+    const Shape* cursor = m_game.game_data().mouse.shape(0);
+    if (!cursor || m_game.help.page >= 0) return;
     // Over the side panel the panel's own picture draws the pointer.
-    if (panel_width >= 1 && pointer_x >= 320 && !cursor_in_panel) return;
-    const Gump* modal = world->gumps.top_modal();
-    const Item* avatar = world->objects.find(avatar_id);
+    if (m_game.panel_width >= 1 && m_game.pointer_x >= 320 && !m_game.panel_view.cursor_in_panel) return;
+    const Gump* modal = m_game.world->gumps.top_modal();
+    const Item* avatar = m_game.world->objects.find(avatar_id);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     CursorSituation s;
-    s.drag_refused = drag.state == kDragRefused;
-    s.dragging_item = drag.state == kDragItem;
-    s.drop_verdict = drag.drop_gump ? drag.gump_verdict : drag.world_verdict;
-    s.target_request = world->notify_pid != 0 && world->kernel.get_process(world->notify_pid) != nullptr;
+    s.drag_refused = m_game.drag.state == kDragRefused;
+    s.dragging_item = m_game.drag.state == kDragItem;
+    s.drop_verdict = m_game.drag.drop_gump ? m_game.drag.gump_verdict : m_game.drag.world_verdict;
+    s.target_request = m_game.world->notify_pid != 0 &&
+                       m_game.world->kernel.get_process(m_game.world->notify_pid) != nullptr;
     s.modal_open = modal != nullptr;
     s.modal_cursor = modal ? modal->cursor : -1;
-    s.refusal = world->refusal_cursor_time > 0;
+    s.refusal = m_game.world->refusal_cursor_time > 0;
     s.fighting = actor && (actor->actor_flags & actor_flag::in_combat) && !(actor->actor_flags & 0x8000);
-    s.direction = world->steering.pointer_dir;
-    s.speed = world->steering.pointer_reach;
+    s.direction = m_game.world->steering.pointer_dir;
+    s.speed = m_game.world->steering.pointer_reach;
     const std::int32_t frame = cursor_frame(s);
     if (frame == kCursorNone) return;
 
     if (s.dragging_item) {
         // The carried item rides under the pointer until a window shows where it would go.
-        const bool window_shows_it = drag.drop_gump && drag.gump_verdict != 0 && drag.world_verdict != kVerdictMerge;
-        const Item* item = world->objects.find(drag.item);
-        const Shape* shape = item ? m_game_data.shapes.shape(item->shape) : nullptr;
+        const bool window_shows_it = m_game.drag.drop_gump && m_game.drag.gump_verdict != 0 &&
+                                     m_game.drag.world_verdict != kVerdictMerge;
+        const Item* item = m_game.world->objects.find(m_game.drag.item);
+        const Shape* shape = item ? m_game.game_data().shapes.shape(item->shape) : nullptr;
         const ShapeFrame* picture = shape ? shape->frame(item->frame) : nullptr;
         if (picture && !window_shows_it)
-            surface.draw_frame(*picture, pointer_x - drag.grab_x, pointer_y - drag.grab_y,
+            surface.draw_frame(*picture, m_game.pointer_x - m_game.drag.grab_x,
+                               m_game.pointer_y - m_game.drag.grab_y,
                                (item->flags & item_flag::flipped) != 0);
     }
     if (const ShapeFrame* picture = cursor->frame(static_cast<std::uint32_t>(frame)))
-        surface.draw_frame(*picture, pointer_x, pointer_y, false);
+        surface.draw_frame(*picture, m_game.pointer_x, m_game.pointer_y, false);
 
     std::string text;
     const Gump* described = nullptr;
     if (frame == kCursorRefused && (s.dragging_item || s.drag_refused)) {
-        text = drag.refusal;
-    } else if (world->status_time > 0) {
-        text = world->status_text;
-    } else if (drag.state == kDragNone && frame != kCursorRefused) {
-        Gump* under = world->gumps.gump_at(pointer_x, pointer_y);
+        text = m_game.drag.refusal;
+    } else if (m_game.world->status_time > 0) {
+        text = m_game.world->status_text;
+    } else if (m_game.drag.state == kDragNone && frame != kCursorRefused) {
+        Gump* under = m_game.world->gumps.gump_at(m_game.pointer_x, m_game.pointer_y);
         if (under && !under->modal) {
-            text = under->hover_text(pointer_x - under->x, pointer_y - under->y);
+            text = under->hover_text(m_game.pointer_x - under->x, m_game.pointer_y - under->y);
             described = under;
         }
     }
     if (text.empty()) return;
-    const Font& font = world->font(kHoverFont);
+    const Font& font = m_game.world->font(kHoverFont);
     const std::int32_t w = font.text_width(text), h = font.height();
-    const OverlayPoint at = described ? window_hover_origin(w, h, pointer_x, described->x, described->y,
-                                                             described->w, described->h, pointer_y)
-                                      : hover_text_origin(w, h, pointer_x, pointer_y);
+    const OverlayPoint at = described
+                                ? window_hover_origin(w, h, m_game.pointer_x, described->x, described->y,
+                                                      described->w, described->h, m_game.pointer_y)
+                                : hover_text_origin(w, h, m_game.pointer_x, m_game.pointer_y);
     const bool tooltip = described != nullptr;
     const OverlayColours& c = colours();
     surface.fill_rect(at.x - 3, at.y - 2, w + 6, h + 4, tooltip ? c.dark_brown : c.dark_red);
     surface.fill_rect(at.x - 2, at.y - 1, w + 4, h + 2, c.parchment);
     font.draw_text(surface, at.x, at.y + font.y_offset(), text);
+}
+
+const OverlayColours& ScreenOverlays::colours() {
+    if (!m_colours) m_colours = overlay_colours(m_game.game_data().palette8);
+    return *m_colours;
 }
 
 }  // namespace vr

@@ -4,6 +4,7 @@
 
 #include "gamedata/log_line.h"
 #include "gamemode/game_mode.h"
+#include "gamemode/scripted_input.h"
 #include "world/actor.h"
 #include "world/world.h"
 
@@ -42,29 +43,29 @@ bool GameMode::warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::
     return true;
 }
 
-void GameMode::run_script_command(const std::string& text) {
-    const Item* avatar = world->objects.find(avatar_id);
+void ScriptedInput::run_command(const std::string& text) {
+    const Item* avatar = m_game.world->objects.find(avatar_id);
     if (!avatar || !avatar->as_actor()) return;
     std::int32_t n[4];
     std::string_view arg = text;
     if (strip(arg, "warp:") && parse_int_list(arg, 4, n)) {
-        if (!warp_avatar(n[0], n[1], n[2], n[3], "warp")) ++failed_requests;
+        if (!m_game.warp_avatar(n[0], n[1], n[2], n[3], "warp")) ++m_game.failed_requests;
     } else if (arg = text; strip(arg, "spawn:") && parse_int_list(arg, 3, n)) {
-        const std::uint16_t id = world->create_monster(static_cast<std::uint16_t>(n[0]), 0);
-        if (Item* monster = id ? world->objects.find(id) : nullptr) {
+        const std::uint16_t id = m_game.world->create_monster(static_cast<std::uint16_t>(n[0]), 0);
+        if (Item* monster = id ? m_game.world->objects.find(id) : nullptr) {
             monster->flags |= kSpawnFlags;
-            world->move_item(id, avatar->x + n[1], avatar->y + n[2], avatar->z, true);
-            world->set_activity(id, 1);
+            m_game.world->move_item(id, avatar->x + n[1], avatar->y + n[2], avatar->z, true);
+            m_game.world->set_activity(id, 1);
         }
     } else if (arg = text; strip(arg, "equip:") && parse_int_list(arg, 1, n)) {
-        const std::uint16_t id = world->create_item(static_cast<std::uint16_t>(n[0]), 0);
-        if (id && !world->equip_item(avatar_id, id)) world->destroy_item(id);
+        const std::uint16_t id = m_game.world->create_item(static_cast<std::uint16_t>(n[0]), 0);
+        if (id && !m_game.world->equip_item(avatar_id, id)) m_game.world->destroy_item(id);
     } else if (arg = text; strip(arg, "give:") && (parse_int_list(arg, 2, n) || parse_int_list(arg, 1, n))) {
         const bool counted = arg.find(',') != std::string_view::npos;
-        const std::uint16_t id = world->create_item(static_cast<std::uint16_t>(n[0]), 0);
-        if (Item* item = id ? world->objects.find(id) : nullptr) {
+        const std::uint16_t id = m_game.world->create_item(static_cast<std::uint16_t>(n[0]), 0);
+        if (Item* item = id ? m_game.world->objects.find(id) : nullptr) {
             if (counted && n[1] > 0) item->quality = static_cast<std::uint16_t>(n[1]);
-            if (!world->put_in_backpack(id)) world->destroy_item(id);
+            if (!m_game.world->put_in_backpack(id)) m_game.world->destroy_item(id);
         }
     } else if (arg = text; strip(arg, "save:")) {
         const std::size_t comma = arg.find(',');
@@ -72,22 +73,23 @@ void GameMode::run_script_command(const std::string& text) {
             std::string description = "Script save";
             if (comma != std::string_view::npos)
                 description = std::string(arg.substr(comma + 1).substr(0, arg.substr(comma + 1).find('\n')).substr(0, kMaxDescription));
-            if (!save_slot(n[0], description)) ++failed_requests;
+            if (!m_game.save_slot(n[0], description)) ++m_game.failed_requests;
         }
     } else if (arg = text; strip(arg, "load:") && parse_int_list(arg, 1, n)) {
-        if (!load_slot(n[0])) ++failed_requests;
+        if (!m_game.load_slot(n[0])) ++m_game.failed_requests;
     } else if (arg = text; strip(arg, "shot:")) {
         shot_requests.emplace_back(arg);
     } else if (arg = text; strip(arg, "global:") && parse_int_list(arg, 3, n)) {
         // The value has 16 bits; more bits than that would only write zeros.
         if (n[0] >= 0 && n[1] >= 0)
-            world->usecode.set_globals(static_cast<std::uint32_t>(n[0]), static_cast<std::uint32_t>(std::min(n[1], 16)),
-                                       static_cast<std::uint16_t>(n[2]));
+            m_game.world->usecode.set_globals(static_cast<std::uint32_t>(n[0]),
+                                              static_cast<std::uint32_t>(std::min(n[1], 16)),
+                                              static_cast<std::uint16_t>(n[2]));
     } else if (arg = text; strip(arg, "debug:")) {
-        debug_tools.command(arg);
+        m_game.debug_tools.command(arg);
     } else if (arg = text; strip(arg, "menu:") && parse_int_list(arg, 1, n)) {
         // The menu book on a page (0 the menu, 2 and 3 the diaries, 4 the options).
-        if (n[0] >= 0 && n[0] <= 4) world->open_menu(n[0]);
+        if (n[0] >= 0 && n[0] <= 4) m_game.world->open_menu(n[0]);
     }
     log_line("script: %s", text.c_str());
 }

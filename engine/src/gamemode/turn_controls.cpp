@@ -134,7 +134,7 @@ bool TurnCombatUI::pick_pending() const {
 }
 
 bool TurnCombatUI::input_free() const {
-    return !world().gumps.top_modal() && !game_mode.atlas_open && game_mode.help_page < 0;
+    return !world().gumps.top_modal() && !game_mode.atlas.shown && game_mode.help.page < 0;
 }
 
 void TurnCombatUI::choice_reset() {
@@ -745,7 +745,7 @@ bool TurnCombatUI::controller_event(const InputEvent& e) {
     if (pick_pending() && input_free() && down) {
         switch (e.button) {
             case kPadA:
-                if (game_mode.pointer_in_use()) break;
+                if (game_mode.pointer.in_use()) break;
                 confirm_pick();
                 return true;
             case kPadUp:

@@ -126,7 +126,7 @@ FramePath choose_frame_path(App& app, bool headless) {
     if (composed && !app.editing && (!headless || window_shot))
         panel = o.hud_mode >= 0 ? o.hud_mode == 1 : GameMode::hud_panel_enabled();
     app.platform.set_panel_shown(panel);
-    app.game_mode->set_panel_width(panel ? app.platform.output_layout().panel_columns : 0);
+    app.game_mode->panel_view.set_width(panel ? app.platform.output_layout().panel_columns : 0);
     return composed ? FramePath::composed : FramePath::plain;
 }
 
@@ -168,7 +168,7 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
     const RunOptions& o = app.options;
     app.game_mode->list_frame = headless && o.list_items && app.frame_count + 1 >= o.frames;
     // The atlas is a picture of its own, 640 x 400, which the plain 320 x 200 picture cannot hold.
-    const bool atlas = app.game_mode->atlas_open;
+    const bool atlas = app.game_mode->atlas.shown;
     if (path == FramePath::plain && !atlas) {
         draw_plain(app);
         return;
@@ -207,7 +207,7 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
     } else if (app.game_mode) {
         draw_game_frame(app, path, headless, now);
         if (app.platform.panel_shown())
-            app.game_mode->render_side_panel(app.panel_pixels, app.panel_width, app.panel_height);
+            app.game_mode->panel_view.render(app.panel_pixels, app.panel_width, app.panel_height);
     } else if (app.viewer) {
         draw_viewer(app, headless);
     } else {
@@ -259,7 +259,7 @@ void finish_frame(App& app) {
         if (draw_movie(app, app.frame, 1)) app.plain_kept.forget();
         break;
     case App::FrameColours::composed_owed:
-        app.game_mode->compose_frame(app.frame);
+        app.game_mode->composer.compose(app.frame);
         draw_movie(app, app.frame, app.owed_scale);
         break;
     }
@@ -272,14 +272,14 @@ ShownFrame shown_frame(App& app) {
         !gump_as<MovieGump>(app.game_mode->world->gumps.top_modal())) {
         // Along each side the renderer gets the game's own pixels where its stretch of them shows
         // what its stretch of the whole frame would, else the frame's enlarged ones.
-        const std::int32_t scale = app.game_mode->drawn_scale();
+        const std::int32_t scale = app.game_mode->composer.drawn_scale;
         const ViewLayout layout = app.platform.output_layout();
         App::ShownRepeats& r = app.shown_repeats;
         if (r.scale != scale || r.w != layout.w || r.h != layout.h) {
             r = {scale, layout.w, layout.h, stretch_agrees(kGameWidth, scale, layout.w) ? 1 : scale,
                  stretch_agrees(kGameHeight, scale, layout.h) ? 1 : scale};
         }
-        if (app.game_mode->compose_game_frame(app.game_pixels, r.across, r.down))
+        if (app.game_mode->composer.compose_game_frame(app.game_pixels, r.across, r.down))
             return {app.game_pixels, kGameWidth * r.across, kGameHeight * r.down};
     }
     finish_frame(app);
@@ -302,9 +302,9 @@ void run_main_loop(App& app) {
         const std::uint64_t now = app.platform.ticks();
         update(app, headless, now);
         draw_and_present(app, headless, now);
-        if (app.game_mode && !app.game_mode->shot_requests.empty()) {
+        if (app.game_mode && !app.game_mode->scripted_input.shot_requests.empty()) {
             finish_frame(app);
-            write_scripted_screenshots(app, app.game_mode->shot_requests);
+            write_scripted_screenshots(app, app.game_mode->scripted_input.shot_requests);
         }
         ++app.frame_count;
 

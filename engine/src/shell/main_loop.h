@@ -21,7 +21,7 @@ void finish_frame(App& app);
 
 // The picture a window presents of the frame drawn last, which its renderer enlarges (nearest pixel)
 // into the game's place: the game frame at the game's size along each side where the renderer's
-// enlargement of it shows the pixels of the whole frame's (`GameMode::compose_game_frame`;
+// enlargement of it shows the pixels of the whole frame's (`FrameComposer::compose_game_frame`;
 // `app.frame` then stays owed), else `app.frame` with its colours made.
 struct ShownFrame {
     std::span<const std::uint32_t> pixels;

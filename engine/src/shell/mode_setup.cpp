@@ -397,10 +397,10 @@ std::optional<int> set_up_game_mode(App& app) {
     game.debug_info = o.hud_status;
     game.ask_quantity = !o.platform_config.headless;
     game.show_timings = !o.platform_config.headless;
-    game.atlas_layout_path = app.atlas_layout_path;
+    game.atlas.layout_path = app.atlas_layout_path;
     if (o.platform_config.headless) {
-        game.atlas_budget_ms = -1;
-        game.far_budget_ms = -1;
+        game.atlas.budget_ms = -1;
+        game.far_view.budget_ms = -1;
     }
     if (o.mouse_given) {
         game.pointer_x = o.mouse_x;
@@ -409,7 +409,7 @@ std::optional<int> set_up_game_mode(App& app) {
         game.fine_y = static_cast<float>(o.mouse_y) + 0.5f;
     }
     // The command line has parsed the script whole already; here it takes the game's pointer.
-    if (o.play_given && !game.parse_script(o.play_script)) {
+    if (o.play_given && !game.scripted_input.parse(o.play_script)) {
         log_line("bad --play script");
         return 2;
     }

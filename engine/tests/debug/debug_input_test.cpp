@@ -39,9 +39,9 @@ TEST_F(DebugGame, HotkeysTakeCtrlLettersOnceAndLeaveTheRest) {
         EXPECT_EQ(tools.handle(c.event), c.taken) << c.event.key << " " << c.event.mods;
     EXPECT_EQ(tools.pending_steps, 1) << "a held Ctrl+S steps once";
     EXPECT_TRUE(tools.paused);
-    game.atlas_open = true;
+    game.atlas.shown = true;
     EXPECT_FALSE(tools.handle(key('l', kModCtrl))) << "not over the atlas";
-    game.atlas_open = false;
+    game.atlas.shown = false;
     EXPECT_TRUE(tools.handle(key(kKeyF10)));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("debug menu opened\n"), std::string::npos);

@@ -179,8 +179,8 @@ TEST_F(StepWatch, ReasonsNotToSaveComeInTheirOrder) {
     // Each state added wins over those added before it, from the last reason to the first.
     const std::vector<std::pair<const char*, std::function<void()>>> states = {
         {"saving not allowed", [&] { world.kernel.run_list.clear(), world.skip_opening = false, world.startup_done = 0; }},
-        {"atlas / help", [&] { game.help_page = 0; }},
-        {"dragging", [&] { game.drag.state = GameMode::kDragItem; }},
+        {"atlas / help", [&] { game.help.page = 0; }},
+        {"dragging", [&] { game.drag.state = kDragItem; }},
         {"paused", [&] { tools.paused = true; }},
         {"a window", [&] { world.open_menu(0); }},
         {"falling or jumping", [&] { avatar().gravity_pid = 77; }},
@@ -199,7 +199,7 @@ TEST_F(StepWatch, ReasonsNotToSaveComeInTheirOrder) {
     world.ask_menu.reset();
     world.notify_pid = 0;
     avatar().gravity_pid = 0;
-    game.drag.state = GameMode::kDragNone;
+    game.drag.state = kDragNone;
 }
 
 TEST(AutosaveDescription, DayAndHourFollowTheGameClock) {

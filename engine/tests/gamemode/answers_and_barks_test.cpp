@@ -103,7 +103,7 @@ TEST_F(Conversation, ArrowKeysMoveTheFocusAndEnterGivesIt) {
         } else {
             EXPECT_EQ(log.find("ask: answered"), std::string::npos) << c.what << log;
             ASSERT_TRUE(game.world->ask_menu) << c.what;
-            EXPECT_EQ(game.answer_focus, c.focus) << c.what;
+            EXPECT_EQ(game.answer_focus.focused, c.focus) << c.what;
         }
         EXPECT_FALSE(game.world->steering.key_down) << c.what << ": arrows in a menu do not walk";
         game.world->clear_ask_menu();
@@ -112,7 +112,7 @@ TEST_F(Conversation, ArrowKeysMoveTheFocusAndEnterGivesIt) {
 
 TEST_F(Conversation, TheFocusedAnswerIsUnderlined) {
     open_menu(kAnswers, 10);
-    const std::int32_t x = game.answer_origin_x, y = game.answer_origin_y;
+    const std::int32_t x = game.overlays.answer_origin_x, y = game.overlays.answer_origin_y;
     const AskEntry box = game.world->ask_menu->boxes[0];
     // Right under the text, not at the foot of the box, which holds the gap to the next row too.
     const std::int32_t line = y + box.y + game.world->font(6).height();
@@ -128,7 +128,8 @@ TEST_F(Conversation, TheFocusedAnswerIsUnderlined) {
 TEST_F(Conversation, AClickGivesTheAnswerUnderThePointerOnceTheMenuHasShown) {
     const auto centre = [&](std::size_t i) {
         const AskEntry& b = game.world->ask_menu->boxes[i];
-        return std::pair{game.answer_origin_x + b.x + b.width / 2, game.answer_origin_y + b.y + 2};
+        return std::pair{game.overlays.answer_origin_x + b.x + b.width / 2,
+                         game.overlays.answer_origin_y + b.y + 2};
     };
     open_menu(kAnswers, 2);
     auto [x, y] = centre(2);
@@ -183,20 +184,20 @@ TEST_F(Conversation, TheLeftStickStepsTheFocusAndRepeatsWhileHeld) {
     send({stick});
     open_menu(kAnswers, 10);
     ticks(1);
-    EXPECT_EQ(game.answer_focus, 0) << "a stick held as the menu opens waits for the middle";
+    EXPECT_EQ(game.answer_focus.focused, 0) << "a stick held as the menu opens waits for the middle";
     stick.axis_value = 0;
     send({stick});
     ticks(1);
     stick.axis_value = 30000;
     send({stick});
     ticks(1);
-    EXPECT_EQ(game.answer_focus, 2);
+    EXPECT_EQ(game.answer_focus.focused, 2);
     ticks(8);
-    EXPECT_EQ(game.answer_focus, 2);
+    EXPECT_EQ(game.answer_focus.focused, 2);
     ticks(1);
-    EXPECT_EQ(game.answer_focus, 3);
+    EXPECT_EQ(game.answer_focus.focused, 3);
     ticks(5);
-    EXPECT_EQ(game.answer_focus, 0) << "then faster";
+    EXPECT_EQ(game.answer_focus.focused, 0) << "then faster";
     EXPECT_FALSE(game.world->steering.stick_active) << "the stick does not walk in a conversation";
 }
 
@@ -206,7 +207,7 @@ TEST_F(Conversation, WithAPadTheMenuNamesTheAnswerThatBGives) {
     send({pad(kInputControllerButtonDown, kPadDown), pad(kInputControllerButtonUp, kPadDown)});
     game.render(surface);
     // Below the menu: the hint "B: Bye" in the small font.
-    const std::int32_t top = game.answer_origin_y + game.world->ask_menu->height + 1;
+    const std::int32_t top = game.overlays.answer_origin_y + game.world->ask_menu->height + 1;
     bool drawn = false;
     for (std::int32_t x = 0; x < 320; ++x)
         for (std::int32_t y = top; y < top + 8 && y < 200; ++y)
@@ -234,12 +235,12 @@ TEST_F(Conversation, EnterAndAClickSkipABarkThatHasShownAMoment) {
     testing::internal::GetCapturedStderr();
     ticks(16);
     game.render(surface);
-    ASSERT_EQ(game.bark_boxes.size(), 1u);
-    const GameMode::BarkBox box = game.bark_boxes.front();
+    ASSERT_EQ(game.overlays.bark_boxes.size(), 1u);
+    const ScreenOverlays::BarkBox box = game.overlays.bark_boxes.front();
     const std::string log = send({mouse(kInputButtonDown, kButtonLeft, box.x + box.w / 2, box.y + box.h / 2),
                                   mouse(kInputButtonUp, kButtonLeft)});
     EXPECT_EQ(log, "bark: 1 skipped\n");
-    EXPECT_FALSE(game.skip_by_mouse) << "the release ends the hold";
+    EXPECT_FALSE(game.bark_skip.by_mouse) << "the release ends the hold";
 }
 
 TEST_F(Conversation, TheSkipKeyHeldInASceneFastForwards) {

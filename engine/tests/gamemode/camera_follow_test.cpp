@@ -33,44 +33,44 @@ TEST_F(CameraFollow, AnActorIsDrawnBetweenItsLastTwoSteps) {
     const WorldPoint after = avatar();
     ASSERT_NE(after, before);
     WorldPoint at;
-    game.frame_alpha = 0.0;
-    ASSERT_TRUE(game.smoothed_position(1, at));
+    game.camera.frame_alpha = 0.0;
+    ASSERT_TRUE(game.camera.smoothed_position(1, at));
     EXPECT_EQ(at, before);
     // It stood still for the step before, so the move takes two steps to draw.
-    const ActorTrack& track = game.actor_tracks.at(1);
+    const ActorTrack& track = game.camera.tracks.at(1);
     EXPECT_EQ(track.to, after);
     EXPECT_EQ(track.duration, 2);
-    game.frame_alpha = 1.0;
-    ASSERT_TRUE(game.smoothed_position(1, at));
+    game.camera.frame_alpha = 1.0;
+    ASSERT_TRUE(game.camera.smoothed_position(1, at));
     EXPECT_EQ(at.x, before.x + (after.x - before.x) / 2);
     game.tick();
-    ASSERT_TRUE(game.smoothed_position(1, at));
+    ASSERT_TRUE(game.camera.smoothed_position(1, at));
     EXPECT_EQ(at, avatar());
     // Only actors on the map have tracks.
-    EXPECT_FALSE(game.smoothed_position(0, at));
-    EXPECT_FALSE(game.smoothed_position(256, at));
+    EXPECT_FALSE(game.camera.smoothed_position(0, at));
+    EXPECT_FALSE(game.camera.smoothed_position(256, at));
 }
 
 TEST_F(CameraFollow, TheViewCentreBlendsUnlessItJumps) {
     const WorldPoint c = game.world->view_center();
-    EXPECT_EQ(game.camera_now, c);
-    game.camera_smoothing.last_valid = true;
-    game.camera_smoothing.offset_x = 5.0;
+    EXPECT_EQ(game.camera.centre_now, c);
+    game.camera.smoothing.last_valid = true;
+    game.camera.smoothing.offset_x = 5.0;
     game.world->camera_move_to(c.x + 64, c.y, c.z);
     game.tick();
     const WorldPoint moved = game.world->view_center();
     ASSERT_NE(moved, c);
-    EXPECT_EQ(game.camera_prev, c);
-    EXPECT_EQ(game.camera_now, moved);
-    EXPECT_TRUE(game.camera_smoothing.last_valid);
+    EXPECT_EQ(game.camera.centre_prev, c);
+    EXPECT_EQ(game.camera.centre_now, moved);
+    EXPECT_TRUE(game.camera.smoothing.last_valid);
     // A teleport starts the next frame afresh.
     game.world->camera_move_to(moved.x + 3000, moved.y, moved.z);
     game.tick();
     const WorldPoint far = game.world->view_center();
-    EXPECT_EQ(game.camera_prev, far);
-    EXPECT_EQ(game.camera_now, far);
-    EXPECT_FALSE(game.camera_smoothing.last_valid);
-    EXPECT_EQ(game.camera_smoothing.offset_x, 0.0);
+    EXPECT_EQ(game.camera.centre_prev, far);
+    EXPECT_EQ(game.camera.centre_now, far);
+    EXPECT_FALSE(game.camera.smoothing.last_valid);
+    EXPECT_EQ(game.camera.smoothing.offset_x, 0.0);
 }
 
 TEST_F(CameraFollow, ZoomStepsStoreTheLevelAndSaveOnlyAChange) {
@@ -138,8 +138,8 @@ TEST_F(CameraFollow, TheFrameCentresOnTheViewCentreOrTheFollowedActor) {
         w.controls_responsive = k.responsive;
         w.quake_strength = k.quake;
         w.shake_x = k.quake * 8;
-        game.camera_smoothing = CameraSmoothing{};
-        game.place_camera(4, 1.0, 1.0 / 60);
+        game.camera.smoothing = CameraSmoothing{};
+        game.camera.place(4, 1.0, 1.0 / 60);
         EXPECT_EQ(game.view_geometry.camera_x, k.camera_x) << k.what;
         EXPECT_EQ(game.view_geometry.camera_y, k.camera_y) << k.what;
     }
@@ -158,14 +158,14 @@ TEST_F(CameraFollow, TheWorldLearnsTheViewSizeButNotTheFarViewsOwn) {
     };
     for (const auto& c : cases) {
         game.world->zoom_step = c.zoom;
-        game.place_camera(c.scale, 0.0, 0.0);
+        game.camera.place(c.scale, 0.0, 0.0);
         EXPECT_EQ(game.world->view_width, c.width) << c.scale << " " << c.zoom;
         EXPECT_EQ(game.world->view_height, c.height) << c.scale << " " << c.zoom;
         EXPECT_EQ(game.view_geometry.width, c.view_width) << c.scale << " " << c.zoom;
     }
     // Before any far frame is drawn there is nothing to pick there.
     game.world->zoom_step = 4;
-    game.place_camera(4, 0.0, 0.0);
+    game.camera.place(4, 0.0, 0.0);
     EXPECT_EQ(game.pick_item_at(160, 100), 0);
 }
 
@@ -182,14 +182,14 @@ TEST_F(CameraFollow, TheStitchedWorldsReBasingMovesTheRememberedPointsAlong) {
     // As the view knew it before the crossing: on the old map, in the old map's coordinates.
     const WorldPoint a = avatar();
     const WorldPoint old_a{a.x - shift.x, a.y - shift.y, a.z - shift.z};
-    game.camera_map = 7;
-    game.actor_tracks.clear();
-    game.actor_tracks[1] = ActorTrack{old_a, old_a, 0, 1, 0, 7};
+    game.camera.centre_map = 7;
+    game.camera.tracks.clear();
+    game.camera.tracks[1] = ActorTrack{old_a, old_a, 0, 1, 0, 7};
     const WorldPoint c = w.view_center();
-    game.camera_now = {c.x - shift.x, c.y - shift.y, c.z - shift.z};
-    game.camera_smoothing.last_valid = true;
-    game.camera_smoothing.last_x = 100.0;
-    game.camera_smoothing.last_y = 50.0;
+    game.camera.centre_now = {c.x - shift.x, c.y - shift.y, c.z - shift.z};
+    game.camera.smoothing.last_valid = true;
+    game.camera.smoothing.last_x = 100.0;
+    game.camera.smoothing.last_y = 50.0;
     w.crossing.from_map = 7;
     w.crossing.to_map = map;
     w.crossing.dx = shift.x;
@@ -197,21 +197,21 @@ TEST_F(CameraFollow, TheStitchedWorldsReBasingMovesTheRememberedPointsAlong) {
     w.crossing.dz = shift.z;
     ++w.crossing.serial;
 
-    game.camera_follow();
-    EXPECT_EQ(game.camera_map, map);
-    EXPECT_EQ(game.camera_prev, c) << "no jump at the seam";
-    EXPECT_TRUE(game.camera_smoothing.last_valid);
-    EXPECT_EQ(game.camera_smoothing.last_x, 100.0 + (shift.x - shift.y) * 0.25);
-    EXPECT_EQ(game.camera_smoothing.last_y, 50.0 + (shift.x + shift.y) * 0.125 - shift.z);
-    const ActorTrack& track = game.actor_tracks.at(1);
+    game.camera.follow();
+    EXPECT_EQ(game.camera.centre_map, map);
+    EXPECT_EQ(game.camera.centre_prev, c) << "no jump at the seam";
+    EXPECT_TRUE(game.camera.smoothing.last_valid);
+    EXPECT_EQ(game.camera.smoothing.last_x, 100.0 + (shift.x - shift.y) * 0.25);
+    EXPECT_EQ(game.camera.smoothing.last_y, 50.0 + (shift.x + shift.y) * 0.125 - shift.z);
+    const ActorTrack& track = game.camera.tracks.at(1);
     EXPECT_EQ(track.map, map);
     EXPECT_EQ(track.from, a);
     EXPECT_EQ(track.to, a);
     // The same crossing is taken once.
-    game.camera_map = 7;
-    game.camera_follow();
-    EXPECT_EQ(game.camera_map, map);
-    EXPECT_FALSE(game.camera_smoothing.last_valid) << "a map change without a crossing starts afresh";
+    game.camera.centre_map = 7;
+    game.camera.follow();
+    EXPECT_EQ(game.camera.centre_map, map);
+    EXPECT_FALSE(game.camera.smoothing.last_valid) << "a map change without a crossing starts afresh";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ protected:
         game.tick();
         testing::internal::GetCapturedStderr();
         game.debug_tools.forced = true;
-        game.far_budget_ms = -1;
+        game.far_view.budget_ms = -1;
         game.world->zoom_step = int_zoom_levels(kScale) + 1;
     }
     void draw() {
@@ -123,7 +123,8 @@ protected:
         ASSERT_EQ(h, 200 * kScale);
     }
     bool picked(std::uint16_t id) const {
-        return std::any_of(game.far_picks.begin(), game.far_picks.end(), [&](const FarPick& p) { return p.id == id; });
+        return std::any_of(game.far_view.picks.begin(), game.far_view.picks.end(),
+                           [&](const FarPick& p) { return p.id == id; });
     }
 
     static constexpr std::int32_t kScale = 2;
@@ -137,7 +138,7 @@ TEST_F(FarView, TilesUnderLiveSpritesAndPickingThroughThem) {
     ASSERT_EQ(game.view_geometry.far_levels, 1);
     ASSERT_TRUE(picked(1));
     // The map's own items are in the tiles, never sprites; the tiles show them.
-    for (const FarPick& p : game.far_picks) {
+    for (const FarPick& p : game.far_view.picks) {
         const Item* item = game.world->objects.find(p.id);
         ASSERT_NE(item, nullptr);
         EXPECT_NE(item->origin, item_origin::fixed_data) << p.id;
@@ -146,15 +147,18 @@ TEST_F(FarView, TilesUnderLiveSpritesAndPickingThroughThem) {
     std::size_t lit = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const double x = static_cast<double>(i % (320 * kScale)) + 0.5, y = static_cast<double>(i / (320 * kScale)) + 0.5;
-        const bool under_sprite = std::any_of(game.far_picks.begin(), game.far_picks.end(), [&](const FarPick& p) {
-            return p.left - 1 <= x && x < p.left + p.width + 1 && p.top - 1 <= y && y < p.top + p.height + 1;
-        });
+        const bool under_sprite =
+            std::any_of(game.far_view.picks.begin(), game.far_view.picks.end(), [&](const FarPick& p) {
+                return p.left - 1 <= x && x < p.left + p.width + 1 && p.top - 1 <= y &&
+                       y < p.top + p.height + 1;
+            });
         if (!under_sprite && pixels[i] != 0xff000000u) ++lit;
     }
     EXPECT_GT(lit, 100u) << "the room's floor and walls come from the tiles";
 
     // A click on one of the Avatar's drawn pixels finds him.
-    const auto avatar = std::find_if(game.far_picks.begin(), game.far_picks.end(), [](const FarPick& p) { return p.id == 1; });
+    const auto avatar = std::find_if(game.far_view.picks.begin(), game.far_view.picks.end(),
+                                     [](const FarPick& p) { return p.id == 1; });
     bool found = false;
     for (double y = avatar->top; !found && y < avatar->top + avatar->height; y += 1.0)
         for (double x = avatar->left; !found && x < avatar->left + avatar->width; x += 1.0)
@@ -165,16 +169,16 @@ TEST_F(FarView, TilesUnderLiveSpritesAndPickingThroughThem) {
 TEST_F(FarView, TheDraggedItemIsNeitherDrawnNorPicked) {
     draw();
     std::uint16_t carried = 0;
-    for (const FarPick& p : game.far_picks)
+    for (const FarPick& p : game.far_view.picks)
         if (p.id > 255) carried = p.id;
     ASSERT_NE(carried, 0) << "the room holds movable items";
-    game.drag.state = GameMode::kDragItem;
+    game.drag.state = kDragItem;
     game.drag.item = carried;
     game.drag.source = nullptr;
     draw();
     EXPECT_FALSE(picked(carried));
     EXPECT_TRUE(picked(1));
-    game.drag = GameMode::DragState{};
+    game.drag = DragState{};
     draw();
     EXPECT_TRUE(picked(carried));
 }

@@ -77,17 +77,17 @@ TEST_F(FrameComposition, ThePictureIsTheGameScreenTimesTheScale) {
     // The share of the step is held to 0..1.
     game.world->smooth_scroll = true;
     EXPECT_EQ(frame(2, -0.5), frame(2, 0.0));
-    EXPECT_EQ(game.frame_alpha, 0.0);
+    EXPECT_EQ(game.camera.frame_alpha, 0.0);
     EXPECT_EQ(frame(2, 1.5), frame(2, 1.0));
-    EXPECT_EQ(game.frame_alpha, 1.0);
+    EXPECT_EQ(game.camera.frame_alpha, 1.0);
 }
 
 TEST_F(FrameComposition, BarksLieBetweenTheLowerAndTheUpperWindowsAndThePointerOverAll) {
     game.world->item_bark(1, "Greetings");
     patch(7, 50);
     game.render(surface);
-    ASSERT_EQ(game.bark_boxes.size(), 1u);
-    const GameMode::BarkBox box = game.bark_boxes[0];
+    ASSERT_EQ(game.overlays.bark_boxes.size(), 1u);
+    const ScreenOverlays::BarkBox box = game.overlays.bark_boxes[0];
     auto bark_pixels = [&](std::uint8_t colour) {
         int n = 0;
         for (std::int32_t y = box.y; y < box.y + box.h; ++y)
@@ -197,8 +197,8 @@ TEST_F(FrameComposition, ABarkInAContainerSpeaksFromItsCarrierOrFromItsOpenWindo
     ASSERT_NE(inside, 0);
     w.item_bark(inside, "Hi");
     game.render(surface);
-    ASSERT_EQ(game.bark_boxes.size(), 1u);
-    const GameMode::BarkBox closed = game.bark_boxes[0];
+    ASSERT_EQ(game.overlays.bark_boxes.size(), 1u);
+    const ScreenOverlays::BarkBox closed = game.overlays.bark_boxes[0];
     std::int32_t cx = 0, cy = 0;
     w.screen_position(chest, cx, cy);
     const std::int32_t height = w.type_flags_of(inside).footprint_z() * 8;
@@ -206,10 +206,10 @@ TEST_F(FrameComposition, ABarkInAContainerSpeaksFromItsCarrierOrFromItsOpenWindo
 
     w.open_container_gump(chest, kit::sample::chest_gump);
     game.render(surface);
-    ASSERT_EQ(game.bark_boxes.size(), 1u);
+    ASSERT_EQ(game.overlays.bark_boxes.size(), 1u);
     std::int32_t ix = 0, iy = 0;
     ASSERT_TRUE(w.gumps.container_window_for(chest)->item_screen_pos(inside, ix, iy));
-    const GameMode::BarkBox open = game.bark_boxes[0];
+    const ScreenOverlays::BarkBox open = game.overlays.bark_boxes[0];
     EXPECT_EQ((OverlayPoint{open.x, open.y}), place_above(ix, iy, open.w, open.h));
     EXPECT_NE((OverlayPoint{open.x, open.y}), (OverlayPoint{closed.x, closed.y}));
 }
@@ -260,8 +260,8 @@ TEST_F(FrameComposition, EachPixelShowsTheInterfaceOrTheViewPixelUnderItsCentre)
         w.start_actor_anim(1, 0, 2, 0);
         game.tick();
         std::vector<std::uint32_t> pixels;
-        if (game.draw_frame(pixels, width, height, c.scale, c.alpha, 1.0 / 30)) game.compose_frame(pixels);
-        const GameMode::FrameLayers layers = game.frame_layers();
+        if (game.draw_frame(pixels, width, height, c.scale, c.alpha, 1.0 / 30)) game.composer.compose(pixels);
+        const FrameComposer::Layers layers = game.composer.layers();
         ASSERT_NE(layers.view, nullptr);
         const ViewGeometry& v = game.view_geometry;
         ASSERT_EQ(v.far_levels, 0);

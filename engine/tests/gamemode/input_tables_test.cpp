@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gamemode/game_command.h"
 #include "gamemode/input_doc.h"
 #include "gamemode/key_bindings.h"
 #include "gamemode/pad_bindings.h"
@@ -19,17 +20,17 @@ namespace {
 TEST(InputTables, EachKeyAndModifiersMatchOneBindingAtMost) {
     for (std::int32_t key = 1; key <= kKeyF12; ++key)
         for (std::int32_t mods = 0; mods <= (kModShift | kModCtrl | kModAlt); ++mods) {
-            std::vector<KeyCommand> matched;
+            std::vector<GameCommand> matched;
             for (const KeyBinding& b : game_keys())
                 if (key_binding_matches(b, key, mods)) matched.push_back(b.command);
             if (key >= '1' && key <= '3')
-                EXPECT_EQ(matched, (std::vector{KeyCommand::level_point, KeyCommand::answer})) << key;
+                EXPECT_EQ(matched, (std::vector{GameCommand::level_point, GameCommand::answer})) << key;
             else
                 EXPECT_LE(matched.size(), 1u) << "key " << key << " mods " << mods;
         }
     for (const KeyBinding& b : game_keys())
         if (b.key == kKeyNone) {
-            EXPECT_EQ(b.command, KeyCommand::none) << b.doc.help_key;
+            EXPECT_EQ(b.command, GameCommand::none) << b.doc.help_key;
         }
 }
 
@@ -59,12 +60,12 @@ TEST(InputTables, ModifiersAndRepeatsDecideWhetherABoundKeyRuns) {
     const auto command = [](std::int32_t key, std::int32_t mods) {
         for (const KeyBinding& b : game_keys())
             if (key_binding_matches(b, key, mods)) return b.command;
-        return KeyCommand::none;
+        return GameCommand::none;
     };
-    EXPECT_EQ(command('r', 0), KeyCommand::recall);
-    EXPECT_EQ(command('r', kModShift), KeyCommand::roofs);
-    EXPECT_EQ(command(kKeyLeft, kModShift), KeyCommand::walk);
-    EXPECT_EQ(command(kKeyLeft, kModAlt | kModCtrl), KeyCommand::scroll_camera);
+    EXPECT_EQ(command('r', 0), GameCommand::recall);
+    EXPECT_EQ(command('r', kModShift), GameCommand::roofs);
+    EXPECT_EQ(command(kKeyLeft, kModShift), GameCommand::walk);
+    EXPECT_EQ(command(kKeyLeft, kModAlt | kModCtrl), GameCommand::scroll_camera);
 }
 
 TEST(InputTables, EachPadButtonHasOneBindingWithAndOneWithoutLB) {
@@ -75,8 +76,8 @@ TEST(InputTables, EachPadButtonHasOneBindingWithAndOneWithoutLB) {
                 matched += b.button >= 0 && button >= b.button && button <= b.last_button && b.with_lb == lb;
             EXPECT_LE(matched, 1) << "button " << button << " lb " << lb;
         }
-    EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, true)->command, PadCommand::quick_load);
-    EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, false)->command, PadCommand::zoom);
+    EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, true)->command, GameCommand::quick_load);
+    EXPECT_EQ(find_pad_binding(game_pad_buttons(), 12, false)->command, GameCommand::zoom_out);
     EXPECT_EQ(find_pad_binding(game_pad_buttons(), 4, false), nullptr);  // Back: every context's own
 }
 
@@ -84,34 +85,34 @@ TEST(InputTables, EachPadButtonHasOneBindingWithAndOneWithoutLB) {
 // binding that declines a repeat leaves it to the atlas.
 TEST(InputTables, ReleasesHelpAndAtlasKeysRunTheirContextsCommands) {
     const auto released = [](std::int32_t key, std::int32_t mods) {
-        std::vector<KeyCommand> matched;
+        std::vector<GameCommand> matched;
         for (const KeyBinding& b : key_releases())
             if (key_binding_matches(b, key, mods)) matched.push_back(b.command);
         return matched;
     };
-    EXPECT_EQ(released(' ', kModShift), (std::vector{KeyCommand::end_skip_hold, KeyCommand::release_jump}));
-    EXPECT_EQ(released(kKeyLeft, kModAlt), std::vector{KeyCommand::release_arrow});
-    EXPECT_EQ(released(kKeyEnter, 0), std::vector{KeyCommand::end_skip_hold});
+    EXPECT_EQ(released(' ', kModShift), (std::vector{GameCommand::end_skip_hold, GameCommand::release_jump}));
+    EXPECT_EQ(released(kKeyLeft, kModAlt), std::vector{GameCommand::release_arrow});
+    EXPECT_EQ(released(kKeyEnter, 0), std::vector{GameCommand::end_skip_hold});
     EXPECT_TRUE(released('c', 0).empty());
 
     struct Case {
         std::span<const KeyBinding> table;
         std::int32_t key, mods;
         bool repeat;
-        KeyCommand expected;  // none: no binding runs
+        GameCommand expected;  // none: no binding runs
     };
     for (const Case& c : {
-             Case{atlas_keys(), kKeyTab, 0, false, KeyCommand::close_atlas},
-             Case{atlas_keys(), 'm', kModCtrl, false, KeyCommand::close_atlas},
-             Case{atlas_keys(), kKeyEscape, 0, true, KeyCommand::none},
-             Case{atlas_keys(), kKeyLeft, 0, false, KeyCommand::none},
-             Case{help_keys(), kKeyLeft, 0, true, KeyCommand::previous_help_page},
-             Case{help_keys(), kKeyPageDown, kModShift, false, KeyCommand::next_help_page},
-             Case{help_keys(), ' ', 0, false, KeyCommand::next_help_page},
-             Case{help_keys(), kKeyEscape, 0, false, KeyCommand::none},
+             Case{atlas_keys(), kKeyTab, 0, false, GameCommand::close_atlas},
+             Case{atlas_keys(), 'm', kModCtrl, false, GameCommand::close_atlas},
+             Case{atlas_keys(), kKeyEscape, 0, true, GameCommand::none},
+             Case{atlas_keys(), kKeyLeft, 0, false, GameCommand::none},
+             Case{help_keys(), kKeyLeft, 0, true, GameCommand::previous_help_page},
+             Case{help_keys(), kKeyPageDown, kModShift, false, GameCommand::next_help_page},
+             Case{help_keys(), ' ', 0, false, GameCommand::next_help_page},
+             Case{help_keys(), kKeyEscape, 0, false, GameCommand::none},
          }) {
         const KeyBinding* b = running_key_binding(c.table, test::key(c.key, c.mods, c.repeat));
-        EXPECT_EQ(b ? b->command : KeyCommand::none, c.expected) << c.key << " " << c.mods << " " << c.repeat;
+        EXPECT_EQ(b ? b->command : GameCommand::none, c.expected) << c.key << " " << c.mods << " " << c.repeat;
     }
 }
 
@@ -127,29 +128,69 @@ TEST(InputTables, EachPadContextBindsAButtonOnceAndLeavesTheRestToItsFallback) {
         }
     const auto command = [](std::span<const PadBinding> table, std::int32_t button) {
         const PadBinding* b = find_pad_binding(table, button, false);
-        return b ? b->command : PadCommand::none;
+        return b ? b->command : GameCommand::none;
     };
-    EXPECT_EQ(command(modal_pad_buttons(), 14), PadCommand::key_arrow);
-    EXPECT_EQ(command(modal_pad_buttons(), 2), PadCommand::none);  // X: a window has no use for it
-    EXPECT_EQ(command(skip_prompt_pad_buttons(), 1), PadCommand::key_escape);
-    EXPECT_EQ(command(skip_question_pad_buttons(), 6), PadCommand::none);
-    EXPECT_EQ(command(atlas_pad_buttons(), 11), PadCommand::zoom_atlas);
-    EXPECT_EQ(command(help_pad_buttons(), 9), PadCommand::previous_help_page);
-    EXPECT_EQ(command(help_pad_buttons(), 1), PadCommand::none);  // B closes the help
-    EXPECT_EQ(command(pad_button_releases(), 4), PadCommand::back_release);
-    EXPECT_EQ(command(pad_button_releases(), 10), PadCommand::none);  // RB acts when pressed
+    EXPECT_EQ(command(modal_pad_buttons(), 14), GameCommand::key_arrow);
+    EXPECT_EQ(command(modal_pad_buttons(), 2), GameCommand::none);  // X: a window has no use for it
+    EXPECT_EQ(command(skip_prompt_pad_buttons(), 1), GameCommand::key_escape);
+    EXPECT_EQ(command(skip_question_pad_buttons(), 6), GameCommand::none);
+    EXPECT_EQ(command(atlas_pad_buttons(), 11), GameCommand::zoom_atlas);
+    EXPECT_EQ(command(help_pad_buttons(), 9), GameCommand::previous_help_page);
+    EXPECT_EQ(command(help_pad_buttons(), 1), GameCommand::none);  // B closes the help
+    EXPECT_EQ(command(pad_button_releases(), 4), GameCommand::back_release);
+    EXPECT_EQ(command(pad_button_releases(), 10), GameCommand::none);  // RB acts when pressed
 }
 
 TEST(InputTables, APressMatchesItsContextAndADoubleClickAlsoItsPress) {
-    std::vector<PointerCommand> left_double, middle, right_press;
+    std::vector<GameCommand> left_double, middle, right_press;
     for (const PointerBinding& b : pointer_gestures()) {
         if (pointer_binding_matches(b, PointerContext::world, 0, true)) left_double.push_back(b.command);
         if (pointer_binding_matches(b, PointerContext::world, 1, false)) middle.push_back(b.command);
         if (pointer_binding_matches(b, PointerContext::world, 2, false)) right_press.push_back(b.command);
     }
-    EXPECT_EQ(left_double, (std::vector{PointerCommand::select, PointerCommand::use}));
-    EXPECT_EQ(middle, std::vector{PointerCommand::walk_there});
+    EXPECT_EQ(left_double, (std::vector{GameCommand::select, GameCommand::use}));
+    EXPECT_EQ(middle, std::vector{GameCommand::walk_there});
     EXPECT_TRUE(right_press.empty());
+}
+
+// Every command is named by some table, and every binding that names one is reached by a key,
+// button or press of its own: no row lies hidden behind an earlier one that takes its input.
+TEST(InputTables, EveryCommandIsReachedFromEachTableThatNamesIt) {
+    std::vector<bool> named(kGameCommandCount);
+    const auto reached = [&](GameCommand command, bool found, const std::string& where) {
+        named[static_cast<std::size_t>(command)] = true;
+        if (command != GameCommand::none) {
+            EXPECT_TRUE(found) << where << " command " << static_cast<int>(command);
+        }
+    };
+    // A press runs the first binding that matches it and runs; a release runs every one it matches.
+    const std::span<const KeyBinding> presses[] = {game_keys(), answer_keys(), help_keys(), atlas_keys()};
+    for (std::size_t t = 0; t <= std::size(presses); ++t) {
+        const std::span<const KeyBinding> table = t < std::size(presses) ? presses[t] : key_releases();
+        for (const KeyBinding& b : table) {
+            bool found = false;
+            for (std::int32_t key = b.key; key != kKeyNone && key <= b.last_key; ++key)
+                found = found || (t < std::size(presses) ? running_key_binding(table, test::key(key, b.held)) == &b
+                                                         : key_binding_matches(b, key, b.held));
+            reached(b.command, found, "key table " + std::to_string(t));
+        }
+    }
+    const std::span<const PadBinding> pads[] = {game_pad_buttons(),       modal_pad_buttons(),
+                                                skip_prompt_pad_buttons(), skip_question_pad_buttons(),
+                                                atlas_pad_buttons(),       help_pad_buttons(),
+                                                pad_button_releases()};
+    for (std::size_t t = 0; t < std::size(pads); ++t)
+        for (const PadBinding& b : pads[t]) {
+            bool found = false;
+            for (std::int32_t button = b.button; button >= 0 && button <= b.last_button; ++button)
+                found = found || find_pad_binding(pads[t], button, b.with_lb) == &b;
+            reached(b.command, found, "pad table " + std::to_string(t));
+        }
+    for (const PointerBinding& b : pointer_gestures())
+        reached(b.command,
+                pointer_binding_matches(b, b.context, b.button, b.gesture == PointerGesture::double_press),
+                "pointer");
+    for (std::size_t c = 1; c < kGameCommandCount; ++c) EXPECT_TRUE(named[c]) << "command " << c << " has no table";
 }
 
 TEST(UsageParagraph, WrapsBetweenWordsKeepingEachKeyWithItsFirstWord) {

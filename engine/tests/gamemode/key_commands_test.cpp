@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,11 @@
 #include "gamemode/game_mode.h"
 #include "input_events.h"
 #include "gamemode/controller_rules.h"
+#include "gamemode/key_bindings.h"
+#include "gamemode/pad_bindings.h"
 #include "gamemode/pointer_steering.h"
 #include "gumps/menu_gump.h"
+#include "gumps/quit_gump.h"
 #include "party/party.h"
 #include "kit/loaded_sample.h"
 #include "samples/sample_game.h"
@@ -59,9 +65,9 @@ TEST_F(GameKeys, ArrowsWalkAndWithAltScroll) {
     press({key(kKeyUp, 0, false, kInputKeyUp), key(kKeyDown, kModAlt)});
     EXPECT_FALSE(s.key_up);
     EXPECT_FALSE(s.key_down);  // Alt scrolls instead of walking
-    EXPECT_TRUE(game.scroll_keys[1]);
+    EXPECT_TRUE(game.pointer.scroll_keys[1]);
     press({key(kKeyDown, 0)});
-    EXPECT_FALSE(game.scroll_keys[1]);
+    EXPECT_FALSE(game.pointer.scroll_keys[1]);
     EXPECT_TRUE(s.key_down);
     press({key(kKeyDown, 0, false, kInputKeyUp)});
     EXPECT_FALSE(s.key_down);
@@ -128,9 +134,9 @@ TEST_F(GameKeys, KeysThatMeanNothingHereSayNothing) {
     EXPECT_EQ(game.pointer_y, 50);
     // F1 opens the help pages; any other key closes them.
     EXPECT_EQ(press({key(kKeyF1)}), "");
-    EXPECT_EQ(game.help_page, 0);
+    EXPECT_EQ(game.help.page, 0);
     EXPECT_EQ(press({key('4')}), "");
-    EXPECT_EQ(game.help_page, -1);
+    EXPECT_EQ(game.help.page, -1);
 }
 
 // The kind of the topmost modal window and, for the menu, its page; "" when none is open.
@@ -267,6 +273,99 @@ TEST_F(GameKeys, RefusedCommandsSayWhyAndThePadRefusesForTheSameReasons) {
         EXPECT_EQ(press({lb_down, lb_up}), c.toast);
         EXPECT_EQ(world.gumps.size(), 0u);
     }
+}
+
+// Each command that both the keys and the pad give, found from their tables, ends alike by either way
+// in every state that refuses it or holds the input: what it says, the windows it opens, combat mode
+// and the zoom. (In a window the pad's buttons stand for the window's keys, so that B may close it;
+// that is the window's doing, not the command's.)
+TEST_F(GameKeys, ACommandOfBothTheKeysAndThePadIsRefusedAlikeByEither) {
+    World& world = *game.world;
+    const auto pad_press = [](const PadBinding& b) {
+        std::vector<InputEvent> events{test::pad(kInputControllerButtonDown, b.button),
+                                       test::pad(kInputControllerButtonUp, b.button)};
+        if (b.with_lb) {
+            events.insert(events.begin(), test::pad(kInputControllerButtonDown, kPadLB));
+            events.push_back(test::pad(kInputControllerButtonUp, kPadLB));
+        }
+        return events;
+    };
+    struct Shared {
+        GameCommand command;
+        std::vector<InputEvent> by_key, by_pad;
+    };
+    std::vector<Shared> shared;
+    for (const KeyBinding& k : game_keys()) {
+        const auto same = [&](const Shared& c) { return c.command == k.command; };
+        if (k.command == GameCommand::none || std::any_of(shared.begin(), shared.end(), same)) continue;
+        for (const PadBinding& p : game_pad_buttons())
+            if (p.command == k.command) {
+                shared.push_back({k.command, {key(k.key, k.held)}, pad_press(p)});
+                break;
+            }
+    }
+    ASSERT_GE(shared.size(), 9u) << "combat, backpack, the three hotkeys, quick save and load, zoom";
+
+    std::unique_ptr<Item> aside;
+    const auto avatar = [&] { return world.objects.find(avatar_id)->as_actor(); };
+    const struct {
+        const char* name;
+        std::function<void()> enter, leave;
+    } states[] = {
+        {"no Avatar", [&] { aside = world.objects.set_aside(avatar_id); },
+         [&] { world.objects.put_back(avatar_id, std::move(aside)); }},
+        {"a dead Avatar", [&] { avatar()->actor_flags |= actor_flag::dead; },
+         [&] { avatar()->actor_flags &= ~actor_flag::dead; }},
+        {"stasis", [&] { world.avatar_stasis = true; }, [&] { world.avatar_stasis = false; }},
+        {"a modal window", [&] { world.gumps.add(std::make_unique<QuitGump>(world)); },
+         [&] {
+             for (auto& g : world.gumps.gumps) g->closed = true;
+             world.gumps.purge();
+         }},
+        {"the atlas", [&] { game.atlas.open(); }, [&] { game.atlas.close(); }},
+    };
+    const auto quietly = [](const std::function<void()>& f) {
+        testing::internal::CaptureStderr();
+        f();
+        testing::internal::GetCapturedStderr();
+    };
+    game.atlas.budget_ms = -1;
+    struct Outcome {
+        std::string said;
+        std::int32_t opened = 0, zoom = 0;
+        bool in_combat = false;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto give = [&](const std::vector<InputEvent>& events) {
+        const std::int32_t zoom = world.zoom_step;
+        const std::uint32_t serial = world.gumps.serial_counter;
+        testing::internal::CaptureStderr();
+        for (const InputEvent& e : events) game.handle_event(e);
+        std::istringstream log(testing::internal::GetCapturedStderr());
+        Outcome o;
+        for (std::string line; std::getline(log, line);)
+            for (const char* topic : {"toast:", "hotkey:", "combat:", "quick-"})
+                if (line.starts_with(topic)) o.said += line + "\n";
+        for (const auto& g : world.gumps.gumps) o.opened += static_cast<std::uint32_t>(g->serial) > serial;
+        const Item* a = world.objects.find(avatar_id);
+        o.in_combat = a && (a->as_actor()->actor_flags & actor_flag::in_combat);
+        o.zoom = world.zoom_step - zoom;
+        return o;
+    };
+    for (const auto& state : states)
+        for (const Shared& c : shared) {
+            SCOPED_TRACE(std::string(state.name) + ", command " + std::to_string(static_cast<int>(c.command)));
+            quietly(state.enter);
+            const Outcome by_key = give(c.by_key);
+            quietly(state.leave);
+            quietly(state.enter);
+            const Outcome by_pad = give(c.by_pad);
+            quietly(state.leave);
+            EXPECT_EQ(by_key.said, by_pad.said);
+            EXPECT_TRUE(by_key == by_pad) << "opened " << by_key.opened << " / " << by_pad.opened << ", combat "
+                                          << by_key.in_combat << " / " << by_pad.in_combat << ", zoom " << by_key.zoom
+                                          << " / " << by_pad.zoom;
+        }
 }
 
 TEST(PointerSteering, DirectionsAndReach) {
@@ -410,34 +509,34 @@ TEST_F(GameKeys, QuickSavesAndLoadsSayHowTheyWentOnScreen) {
 // The world atlas over the running game: opened on the Avatar, its input, the world standing still,
 // its picture and closing it.
 TEST_F(GameKeys, AtlasMOrTabOpensItOnTheAvatarAndMTabOrEscCloseIt) {
-    game.atlas_budget_ms = -1;
+    game.atlas.budget_ms = -1;
     const WorldPoint at = game.world->item_position(1).value_or(WorldPoint{});
     const std::string opened = press({key('m')});
     const std::string line = "atlas opened from the game (map " + std::to_string(game.world->map.map_number) + " at " +
                              std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) + ")\n";
     EXPECT_NE(opened.find("atlas: layout derived from the data"), std::string::npos) << opened;
     EXPECT_EQ(opened.substr(opened.size() - line.size()), line);
-    ASSERT_TRUE(game.atlas_open);
-    EXPECT_TRUE(game.atlas->browse_only);
-    EXPECT_TRUE(game.atlas->marker_on);
-    EXPECT_EQ(game.atlas->zoom(), 3);
+    ASSERT_TRUE(game.atlas.shown);
+    EXPECT_TRUE(game.atlas.view->browse_only);
+    EXPECT_TRUE(game.atlas.view->marker_on);
+    EXPECT_EQ(game.atlas.view->zoom(), 3);
 
     EXPECT_EQ(press({key('m', 0, true)}), "") << "a repeat does not close it";
     for (std::int32_t closer : {static_cast<std::int32_t>('m'), static_cast<std::int32_t>(kKeyTab),
                                 static_cast<std::int32_t>(kKeyEscape)}) {
         EXPECT_EQ(press({key(closer)}), "atlas closed\n") << closer;
-        EXPECT_FALSE(game.atlas_open);
+        EXPECT_FALSE(game.atlas.shown);
         EXPECT_FALSE(game.quit_requested) << "Esc closes the atlas, not the run";
         EXPECT_EQ(press({key(kKeyTab)}), line) << "the view is kept: no second load";
     }
-    game.close_atlas();
+    game.atlas.close();
     testing::internal::CaptureStderr();
-    game.close_atlas();
+    game.atlas.close();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "closing a closed atlas says nothing";
 }
 
 TEST_F(GameKeys, WhileTheAtlasIsOpenTheWorldStandsStillAndTheFrameIsTheAtlas) {
-    game.atlas_budget_ms = -1;
+    game.atlas.budget_ms = -1;
     press({key(kKeyUp)});
     EXPECT_TRUE(game.world->steering.key_up);
     press({key('m')});
@@ -456,7 +555,7 @@ TEST_F(GameKeys, WhileTheAtlasIsOpenTheWorldStandsStillAndTheFrameIsTheAtlas) {
 
     // Its keys reach the atlas: a zoom step, and the arrows pan.
     press({key('-')});
-    EXPECT_EQ(game.atlas->zoom(), 4);
+    EXPECT_EQ(game.atlas.view->zoom(), 4);
     press({key('m')});
     game.tick();
     EXPECT_GT(game.steps(), steps);
@@ -498,9 +597,9 @@ TEST_F(GameKeys, PFlipsThePartyBarAndTheSidePanelHidesIt) {
     press({key('p')});
     EXPECT_EQ(party.bar_enabled, before);
 
-    game.set_panel_width(96);
+    game.panel_view.set_width(96);
     EXPECT_TRUE(party.bar_hidden);
-    game.set_panel_width(0);
+    game.panel_view.set_width(0);
     EXPECT_FALSE(party.bar_hidden);
 }
 

@@ -71,10 +71,10 @@ TEST(Controller, FirstPressWakesAndBackHeldOpensHelp) {
     EXPECT_TRUE(game.world->gumps.size() == 0u);
     game.handle_event(pad(kInputControllerButtonDown, kPadBack));
     for (int i = 0; i < 31; ++i) game.tick();
-    EXPECT_EQ(game.help_page, 0);
+    EXPECT_EQ(game.help.page, 0);
     game.handle_event(pad(kInputControllerButtonUp, kPadBack));
-    EXPECT_FALSE(game.atlas_open);
-    EXPECT_EQ(game.help_page, 0);
+    EXPECT_FALSE(game.atlas.shown);
+    EXPECT_EQ(game.help.page, 0);
 }
 
 TEST(Controller, RemovedMidPressHoldsNothing) {
@@ -93,9 +93,9 @@ TEST(Controller, RemovedMidPressHoldsNothing) {
     game.tick();
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(game.world->steering.stick_active);
-    EXPECT_FALSE(game.lb_held);
-    EXPECT_FALSE(game.button_held[kPadLB]);
-    EXPECT_EQ(game.axis[kAxisLeftY], 0);
+    EXPECT_FALSE(game.pad_holds.lb_held());
+    EXPECT_FALSE(game.pad.held[kPadLB]);
+    EXPECT_EQ(game.pad.axis[kAxisLeftY], 0);
 }
 
 TEST(SidePanel, LayoutAndScrolledBackLines) {

@@ -64,15 +64,15 @@ TEST_F(PointerActions, ADoubleClickUsesTheItemUnderThePointer) {
     ticks(3);  // 100 ms: the second press pairs with the first
     EXPECT_EQ(game.world->status_text, "");
     events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
-    EXPECT_TRUE(game.buttons[0].is_double);
-    EXPECT_EQ(game.selected_object, crate);
-    EXPECT_EQ(game.walk_act.action, GameMode::kActUse);
-    EXPECT_EQ(game.walk_act.target, crate);
+    EXPECT_TRUE(game.mouse.buttons[0].is_double);
+    EXPECT_EQ(game.mouse.selected_object, crate);
+    EXPECT_EQ(game.walk_act.pending.action, kActUse);
+    EXPECT_EQ(game.walk_act.pending.target, crate);
     // The walk ends within its limit, by arriving or by giving up, and never walks on forever.
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 700 && game.walk_act.action != GameMode::kActNone; ++i) game.tick();
+    for (int i = 0; i < 700 && game.walk_act.pending.action != kActNone; ++i) game.tick();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+    EXPECT_EQ(game.walk_act.pending.action, kActNone);
     EXPECT_TRUE(log.find("walk to act: arrived at") != std::string::npos ||
                 log.find("walk to act: gave up on") != std::string::npos ||
                 log.find("walk to act: " + std::to_string(crate) + " cancelled") != std::string::npos)
@@ -99,8 +99,8 @@ TEST_F(PointerActions, OpenWindowsArePaintedOverTheWorldAndTakeThePress) {
                            world_only[static_cast<std::size_t>(y * 320 + x)];
     EXPECT_GT(changed, window->w * window->h / 2);
     events({mouse(kInputButtonDown, kButtonLeft, cx, cy)});
-    EXPECT_EQ(game.buttons[0].gump, window);
-    EXPECT_EQ(game.selected_object, 0);  // the press went to the window, not the world
+    EXPECT_EQ(game.mouse.buttons[0].gump, window);
+    EXPECT_EQ(game.mouse.selected_object, 0);  // the press went to the window, not the world
 }
 
 TEST_F(PointerActions, PressesFarApartAreTwoSingleClicks) {
@@ -112,7 +112,7 @@ TEST_F(PointerActions, PressesFarApartAreTwoSingleClicks) {
         events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
         ticks(c.gap_frames);
         events({mouse(kInputButtonDown, kButtonLeft), mouse(kInputButtonUp, kButtonLeft)});
-        EXPECT_EQ(game.buttons[0].is_double, c.is_double) << c.gap_frames;
+        EXPECT_EQ(game.mouse.buttons[0].is_double, c.is_double) << c.gap_frames;
         ticks(20);
     }
 }
@@ -150,8 +150,9 @@ TEST_F(PointerActions, TheTargetCursorPicksByTheLeftButtonAndTheRightOneCancels)
         if (!c.still_up) {
             EXPECT_EQ(pick->result, c.result) << c.button;
         }
-        EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
-        EXPECT_TRUE(game.buttons[c.button == kButtonLeft ? 0 : 2].handled) << "no look at what was picked";
+        EXPECT_EQ(game.walk_act.pending.action, kActNone);
+        EXPECT_TRUE(game.mouse.buttons[c.button == kButtonLeft ? 0 : 2].handled)
+            << "no look at what was picked";
         if (c.still_up) pick->terminate();
         ticks(1);
         EXPECT_EQ(game.world->kernel.get_process(pid), nullptr);
@@ -164,26 +165,26 @@ TEST_F(PointerActions, ASingleClickWaitsOutTheDoubleClickTimeWithClassicControls
     ticks(3);
     events({mouse(kInputButtonUp, kButtonLeft)});
     ticks(10);  // the update 400 ms after the press: not yet
-    EXPECT_FALSE(game.buttons[0].handled);
+    EXPECT_FALSE(game.mouse.buttons[0].handled);
     ticks(1);
-    EXPECT_TRUE(game.buttons[0].handled);
+    EXPECT_TRUE(game.mouse.buttons[0].handled);
 
     game.world->controls_responsive = true;
     events({mouse(kInputButtonDown, kButtonLeft, 10, 10), mouse(kInputButtonUp, kButtonLeft)});
-    EXPECT_FALSE(game.buttons[0].handled);
+    EXPECT_FALSE(game.mouse.buttons[0].handled);
     ticks(1);
-    EXPECT_TRUE(game.buttons[0].handled);
+    EXPECT_TRUE(game.mouse.buttons[0].handled);
 }
 
 TEST_F(PointerActions, MovingAHeldPressPastTwoPixelsStartsADrag) {
     // Nothing lies at the top left corner: the drag is refused and held until the release.
     events({mouse(kInputButtonDown, kButtonLeft, 1, 1)});
     events({mouse(kInputPointerMove, 0, 3, 3)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_EQ(game.drag.state, kDragNone);
     events({mouse(kInputPointerMove, 0, 4, 1)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragRefused);
+    EXPECT_EQ(game.drag.state, kDragRefused);
     events({mouse(kInputButtonUp, kButtonLeft)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_EQ(game.drag.state, kDragNone);
 }
 
 TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
@@ -198,11 +199,11 @@ TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
     std::string log =
         events({mouse(kInputPointerMove, 0, kx, ky), mouse(kInputButtonDown, kButtonLeft, kx, ky),
                 mouse(kInputPointerMove, 0, kx + 5, ky), mouse(kInputPointerMove, 0, ax + 30, ay + 20)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragItem);
+    EXPECT_EQ(game.drag.state, kDragItem);
     EXPECT_EQ(game.drag.refusal, "Too far away: only your pack or a companion's can take it from here");
     events({mouse(kInputButtonUp, kButtonLeft)});
     EXPECT_EQ(game.world->status_text, "Too far away: only your pack or a companion's can take it from here");
-    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+    EXPECT_EQ(game.walk_act.pending.action, kActNone);
 
     // Onto the Avatar: the Avatar walks to it and puts it into the backpack.
     ticks(20);
@@ -213,10 +214,10 @@ TEST_F(PointerActions, AnItemOutOfReachDraggedOntoTheAvatarIsFetchedByAWalk) {
     EXPECT_NE(log.find("drop " + id + ": world into the backpack at 0,0,0 (target 1)\n"), std::string::npos)
         << log;
     EXPECT_NE(log.find("walk to act: walking to " + id + " to pick it up\n"), std::string::npos) << log;
-    EXPECT_EQ(game.walk_act.action, GameMode::kActTake);
+    EXPECT_EQ(game.walk_act.pending.action, kActTake);
     EXPECT_NE(game.world->objects.find(rock_id)->parent, pack) << "not before the walk";
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 300 && game.walk_act.action != GameMode::kActNone; ++i) game.tick();
+    for (int i = 0; i < 300 && game.walk_act.pending.action != kActNone; ++i) game.tick();
     log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("walk to act: arrived at " + id + " after "), std::string::npos) << log;
     EXPECT_EQ(game.world->objects.find(rock_id)->parent, pack);
@@ -227,18 +228,18 @@ TEST_F(PointerActions, AWalkToActEndsOnANewPressButNotOnARepeat) {
     std::uint16_t rock_id;
     ASSERT_TRUE(find(kit::sample::rock, kx, ky, rock_id));
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(game.walk_to_act(GameMode::kActUse, rock_id, nullptr));
+    ASSERT_TRUE(game.walk_act.start(kActUse, rock_id, nullptr));
     InputEvent held;
     held.type = kInputKeyDown;
     held.key = 'q';
     held.repeat = true;
     game.handle_event(held);
     game.tick();
-    EXPECT_EQ(game.walk_act.action, GameMode::kActUse);
+    EXPECT_EQ(game.walk_act.pending.action, kActUse);
     held.repeat = false;
     game.handle_event(held);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(game.walk_act.action, GameMode::kActNone);
+    EXPECT_EQ(game.walk_act.pending.action, kActNone);
     EXPECT_NE(log.find("walk to act: " + std::to_string(rock_id) + " cancelled (input)\n"), std::string::npos)
         << log;
     EXPECT_TRUE(game.world->kernel.find_process(1, 0x204) == nullptr);
@@ -257,11 +258,11 @@ TEST_F(PointerActions, AWalkToActReachesOnlySoFar) {
     const std::int32_t extent = world.item_box(rock).dx;
     for (const auto& c : cases) {
         world.move_item(rock, a.x + c.dx + extent, a.y, a.z + c.dz, false);
-        EXPECT_EQ(game.can_reach_for_act(rock), c.walks) << c.dx << " " << c.dz;
+        EXPECT_EQ(game.walk_act.can_reach(rock), c.walks) << c.dx << " " << c.dz;
     }
-    game.walk_range = 0;
+    game.walk_act.range = 0;
     world.move_item(rock, a.x + 200, a.y, a.z, false);
-    EXPECT_FALSE(game.can_reach_for_act(rock));
+    EXPECT_FALSE(game.walk_act.can_reach(rock));
 }
 
 TEST_F(PointerActions, AnItemLiftedOffAPaperdollIsWornAgainWhenItsDragLeftItThere) {
@@ -271,17 +272,17 @@ TEST_F(PointerActions, AnItemLiftedOffAPaperdollIsWornAgainWhenItsDragLeftItTher
     const auto lifted = [&] {
         Item& item = *world.objects.find(ring);
         item.flags = static_cast<std::uint16_t>((item.flags & ~item_flag::equipped) | item_flag::contained);
-        game.unequip_item = ring;
+        game.drag.unequip_item = ring;
     };
     // While a quantity is still asked, it waits; then it is worn again.
     lifted();
     world.gumps.add(std::make_unique<SliderGump>(world, 0, 5, 1, 5));
     ticks(1);
-    EXPECT_EQ(game.unequip_item, ring);
+    EXPECT_EQ(game.drag.unequip_item, ring);
     world.gumps.top_modal()->closed = true;
     world.gumps.purge();
     ticks(1);
-    EXPECT_EQ(game.unequip_item, 0);
+    EXPECT_EQ(game.drag.unequip_item, 0);
     EXPECT_EQ(world.objects.find(ring)->flags & (item_flag::equipped | item_flag::contained),
               item_flag::equipped);
 
@@ -293,7 +294,7 @@ TEST_F(PointerActions, AnItemLiftedOffAPaperdollIsWornAgainWhenItsDragLeftItTher
     ASSERT_TRUE(world.move_to_container(ring, chest, false, false));
     world.objects.find(ring)->flags |= item_flag::contained;
     ticks(1);
-    EXPECT_EQ(game.unequip_item, 0);
+    EXPECT_EQ(game.drag.unequip_item, 0);
     EXPECT_EQ(world.objects.find(ring)->flags & item_flag::equipped, 0);
 }
 
@@ -349,7 +350,7 @@ TEST_F(DragFromAWindow, APileDroppedOnALikePileFillsItTo666) {
         << log;
     EXPECT_EQ(game.world->objects.find(large)->quality, 666);
     EXPECT_EQ(game.world->objects.find(small)->quality, 3);
-    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_EQ(game.drag.state, kDragNone);
 }
 
 TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
@@ -376,10 +377,10 @@ TEST_F(DragFromAWindow, AWindowHeldByAnEmptySpotMovesWithThePointerAndStaysThere
     const std::string log =
         events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
                 mouse(kInputPointerMove, 0, fx + 3, fy)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragWindow);
+    EXPECT_EQ(game.drag.state, kDragWindow);
     EXPECT_EQ(window->x, x0 + 3);
     events({mouse(kInputPointerMove, 0, fx - 20, fy + 7), mouse(kInputButtonUp, kButtonLeft)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_EQ(game.drag.state, kDragNone);
     EXPECT_EQ(window->x, x0 - 20);
     EXPECT_EQ(window->y, y0 + 7);
     ticks(5);  // the window follows its chest from the new place
@@ -395,13 +396,13 @@ TEST_F(DragFromAWindow, TheGameHoldsStillWhileAnItemHangsOnThePointer) {
     const std::uint32_t before = game.world->kernel.pause_count;
     events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
             mouse(kInputPointerMove, 0, fx + 5, fy)});
-    ASSERT_EQ(game.drag.state, GameMode::kDragItem);
+    ASSERT_EQ(game.drag.state, kDragItem);
     EXPECT_EQ(game.world->kernel.pause_count, before + 1);
     events({mouse(kInputButtonUp, kButtonLeft)});
     EXPECT_EQ(game.world->kernel.pause_count, before);
     // A refused drag holds nothing.
     events({mouse(kInputButtonDown, kButtonLeft, 1, 1), mouse(kInputPointerMove, 0, 9, 1)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragRefused);
+    EXPECT_EQ(game.drag.state, kDragRefused);
     EXPECT_EQ(game.world->kernel.pause_count, before);
     events({mouse(kInputButtonUp, kButtonLeft)});
 }
@@ -412,12 +413,12 @@ TEST_F(DragFromAWindow, EscLetsGoOfTheDraggedItemAndDoesNotEndTheRun) {
     ASSERT_TRUE(point_of(small, fx, fy));
     events({mouse(kInputPointerMove, 0, fx, fy), mouse(kInputButtonDown, kButtonLeft, fx, fy),
             mouse(kInputPointerMove, 0, fx + 5, fy)});
-    ASSERT_EQ(game.drag.state, GameMode::kDragItem);
+    ASSERT_EQ(game.drag.state, kDragItem);
     InputEvent esc;
     esc.type = kInputKeyDown;
     esc.key = kKeyEscape;
     const std::string log = events({esc, mouse(kInputButtonUp, kButtonLeft)});
-    EXPECT_EQ(game.drag.state, GameMode::kDragNone);
+    EXPECT_EQ(game.drag.state, kDragNone);
     EXPECT_FALSE(game.quit_requested);
     EXPECT_EQ(log, "");
     EXPECT_EQ(game.world->objects.find(small)->parent, chest);

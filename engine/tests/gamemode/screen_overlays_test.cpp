@@ -114,7 +114,7 @@ TEST_F(ScreenOverlays, TheStatusLinesShowTheAvatarAndTheSelectedObject) {
     EXPECT_GT(changes(blank, 0, 10, 320, 20), 0) << "the Avatar's stats";
     // The lines wrap within the screen, so the selected object's line comes below however many they take.
     const auto without = changes(blank, 0, 0, 320, 80);
-    game.selected_object = 1;
+    game.mouse.selected_object = 1;
     game.render(surface);
     EXPECT_GT(changes(blank, 0, 0, 320, 80), without) << "the selected object";
 }

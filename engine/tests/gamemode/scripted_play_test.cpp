@@ -53,8 +53,8 @@ TEST_F(ScriptedPlay, GiveWithAndWithoutACount) {
     // The Avatar's load is over what 20 strength carries; a strong one takes the coins.
     world.objects.find(1)->as_actor()->strength = 60;
     // A give whose numbers do not read is refused with the script, before anything runs.
-    EXPECT_FALSE(game.parse_script("2:give:22,x"));
-    ASSERT_TRUE(game.parse_script("1:give:22;1:give:22,0;2:give:22,40"));
+    EXPECT_FALSE(game.scripted_input.parse("2:give:22,x"));
+    ASSERT_TRUE(game.scripted_input.parse("1:give:22;1:give:22,0;2:give:22,40"));
     const std::string log = run(3);
     const auto coins = in_backpack(kit::sample::coins);
     ASSERT_EQ(coins.size(), 3u) << log;
@@ -66,7 +66,7 @@ TEST_F(ScriptedPlay, GiveWithAndWithoutACount) {
 }
 
 TEST_F(ScriptedPlay, EventsRunOnTheirFrameThroughTheKeyboard) {
-    ASSERT_TRUE(game.parse_script("3:key:shift;3:key:up;5:keyup:up"));
+    ASSERT_TRUE(game.scripted_input.parse("3:key:shift;3:key:up;5:keyup:up"));
     run(3);
     EXPECT_FALSE(game.world->steering.key_up);  // frame 3 has not come yet
     run(1);
@@ -78,8 +78,8 @@ TEST_F(ScriptedPlay, EventsRunOnTheirFrameThroughTheKeyboard) {
 }
 
 TEST_F(ScriptedPlay, WarpMovesTheAvatar) {
-    EXPECT_FALSE(game.parse_script("0:warp:1,2"));  // not four numbers: refused before it runs
-    ASSERT_TRUE(game.parse_script("0:warp:4300,4400,0,3"));
+    EXPECT_FALSE(game.scripted_input.parse("0:warp:1,2"));  // not four numbers: refused before it runs
+    ASSERT_TRUE(game.scripted_input.parse("0:warp:4300,4400,0,3"));
     const std::string log = run(1);
     const Item& avatar = *game.world->objects.find(1);
     EXPECT_EQ(avatar.x, 4300);
@@ -98,7 +98,7 @@ TEST_F(ScriptedPlay, AWarpOutsideTheWorldIsRefusedAndTheScriptGoesOn) {
                                    "4300,4400,0,9"};
     std::string script;
     for (const char* warp : refused) script += std::string("0:warp:") + warp + ";";
-    ASSERT_TRUE(game.parse_script(script + "1:warp:4300,4400,255,3;2:warp:32767,0,0,3"));
+    ASSERT_TRUE(game.scripted_input.parse(script + "1:warp:4300,4400,255,3;2:warp:32767,0,0,3"));
     const Item& avatar = *game.world->objects.find(1);
     const std::int32_t x = avatar.x, y = avatar.y, z = avatar.z;
     std::string log = run(1);
@@ -114,7 +114,8 @@ TEST_F(ScriptedPlay, AWarpOutsideTheWorldIsRefusedAndTheScriptGoesOn) {
 }
 
 TEST_F(ScriptedPlay, SaveAndLoadASlot) {
-    ASSERT_TRUE(game.parse_script("0:warp:4300,4400,0,3;1:save:5,Before;2:warp:4200,4200,0,3;3:load:5;4:load:6"));
+    ASSERT_TRUE(game.scripted_input.parse(
+        "0:warp:4300,4400,0,3;1:save:5,Before;2:warp:4200,4200,0,3;3:load:5;4:load:6"));
     const std::string log = run(5);
     EXPECT_NE(log.find("save: slot 5 \"Before\" ("), std::string::npos) << log;
     EXPECT_NE(log.find("load: slot 5 \"Before\"\n"), std::string::npos) << log;
@@ -158,7 +159,7 @@ TEST_F(ScriptedPlay, IWithoutABackpackSaysSo) {
     World& world = *game.world;
     world.avatar_stasis = false;
     world.destroy_item(equipped_item(world, avatar_id, kBackpackSlot));
-    ASSERT_TRUE(game.parse_script("2:key:i;3:keyup:i"));
+    ASSERT_TRUE(game.scripted_input.parse("2:key:i;3:keyup:i"));
     const std::string log = run(6);
     EXPECT_NE(log.find("toast: You have no backpack.\n"), std::string::npos) << log;
     EXPECT_EQ(game.toast_text, "You have no backpack.");
@@ -187,7 +188,7 @@ TEST(ScriptedFeed, TheGreetingADoubleClickStartsIsSpeechNotALook) {
     game.world->avatar_stasis = false;
     Surface8 surface(320, 200);
     // A double click on the villager: the first press looks at him at once, the pair uses him.
-    ASSERT_TRUE(game.parse_script("1:move:176,62;2:ldown;3:lup;5:ldown;6:lup"));
+    ASSERT_TRUE(game.scripted_input.parse("1:move:176,62;2:ldown;3:lup;5:ldown;6:lup"));
     for (int i = 0; i < 40; ++i) {
         game.render(surface);
         game.tick();

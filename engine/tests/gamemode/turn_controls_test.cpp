@@ -71,7 +71,7 @@ struct FightMode : CleanSettings {
         test::start_quietly(game);
         turns.turn_based = true;
         testing::internal::CaptureStderr();
-        game.run_script_command("spawn:119,96,0");
+        game.scripted_input.run_command("spawn:119,96,0");
         game.handle_event(key('c'));
         for (int i = 0; i < 200 && !ui.is_player_turn(); ++i) game.tick();
         log = testing::internal::GetCapturedStderr();
@@ -177,7 +177,7 @@ TEST(TurnControls, AnItemIsUsedFromItsListAndANewTurnStartsAtMove) {
     FightMode f;
     ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
     TurnCombatUI& ui = f.ui;
-    f.game.run_script_command("give:766");  // a potion
+    f.game.scripted_input.run_command("give:766");  // a potion
     ASSERT_EQ(f.turns.usable_items(1).size(), 1u);
     EXPECT_TRUE(f.send(key('4')));
     EXPECT_EQ(ui.mode, TurnCombatUI::kList);
@@ -307,10 +307,10 @@ TEST(TurnControls, AWaitingTargetPickIsAnsweredWithArrowsAndEnter) {
 TEST(TurnControls, SidePanelButtonsChooseInTheTurnAndRefuseOutsideIt) {
     FightMode f;
     ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
-    f.game.set_panel_width(182);
+    f.game.panel_view.set_width(182);
     std::vector<std::uint32_t> pixels;
     std::int32_t w = 0, h = 0;
-    f.game.render_side_panel(pixels, w, h);
+    f.game.panel_view.render(pixels, w, h);
     SidePanel& panel = *f.game.side_panel;
     ASSERT_EQ(panel.icons.size(), 10u);
     EXPECT_EQ(panel.icon_columns, 10);
@@ -440,7 +440,7 @@ TEST(TurnDrawing, ThePlayersTurnShowsNineRowsAndTargetRings) {
     EXPECT_EQ(white_at(12), 0);
 
     // With the side panel the panel shows the actions: no menu, bar or round line here.
-    f.game.set_panel_width(120);
+    f.game.panel_view.set_width(120);
     ui.choose_action(3);
     ui.draw(s);
     EXPECT_TRUE(ui.menu_rows.empty());
@@ -487,7 +487,7 @@ TEST(TurnDrawing, TheBarStopsBeforeTheEdgeAndTheStatusGivesWayToTheAnnouncement)
 TEST(TurnDrawing, AWaitingFrameAsksTheHeapForNothing) {
     FightMode f;
     ASSERT_TRUE(f.ui.is_player_turn()) << f.log;
-    f.game.run_script_command("give:766");  // a potion: the item row is open
+    f.game.scripted_input.run_command("give:766");  // a potion: the item row is open
     Surface8 s(320, 200);
     const auto allocations_of_frames = [&] {
         for (int i = 0; i < 30; ++i) {
