@@ -14,6 +14,7 @@
 #include "world/frozen_scans.h"
 #include "world/process_types.h"
 #include "world/world_features.h"
+#include "world/world_motion.h"
 #include "world/world_objects.h"
 #include "world/world_processes.h"
 #include "world/world_settings.h"
@@ -141,7 +142,7 @@ void TurnCombat::build_area(std::uint16_t id) {
     // Walks end within the budget; a frame or a step probe past it only leaves the copy and scans
     // the items themselves.
     const std::int32_t reach = budget + 128;
-    const FrozenScans frozen(motion, id,
+    const FrozenScans frozen(motion.collision, id,
                              chunk_window(first.stance.x - reach, first.stance.x + reach,
                                           first.stance.y - reach, first.stance.y + reach));
     // The least cost a walk's first spot can add, per direction (0: not known). Every frame of the

@@ -233,7 +233,7 @@ void PathfindProcess::run() {
         // One walk tries its frames against the items round it: frozen once, they cost one pass over
         // the chunks near it however many scans the walk makes. Its frames never return to a point,
         // so nothing is remembered per point.
-        const FrozenScans frozen(motion, item,
+        const FrozenScans frozen(motion.collision, item,
                                  chunk_window(a->x - move_test_reach, a->x + move_test_reach,
                                               a->y - move_test_reach, a->y + move_test_reach),
                                  ScanSnapshot::Recall::none);

@@ -194,7 +194,7 @@ int Pathfinder::run_search(std::int32_t budget, const std::chrono::steady_clock:
     std::int32_t xlo = 0, xhi = 0, ylo = 0, yhi = 0;
     span(start.x, centre_x, xlo, xhi);
     span(start.y, centre_y, ylo, yhi);
-    const FrozenScans frozen(motion, actor, chunk_window(xlo, xhi, ylo, yhi));
+    const FrozenScans frozen(motion.collision, actor, chunk_window(xlo, xhi, ylo, yhi));
     if (!actor_of(objects, actor)) return search_state = failed;
     if (nodes.size() == 1 && expanded_count == 0 && is_goal(start)) return search_state = found;
     if (open.empty()) return search_state = failed;

@@ -32,7 +32,8 @@ World::World(const GameData& data)
     : WorldScreen(static_cast<WorldProcesses&>(*this)),
       WorldProcesses(data),
       WorldObjects(data),
-      WorldMap(data, objects) {
+      WorldMap(data, objects),
+      WorldMotion(data, objects, map, *this, *this, *this) {
     note("members");
     map.hooks = this;
     usecode.host = this;

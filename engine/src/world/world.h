@@ -215,13 +215,6 @@ public:
     bool can_stand_at(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const override;
     bool jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t natural, std::int32_t x,
                       std::int32_t y, std::int32_t z, WorldPoint& out) const override;
-
-    // Which listed items a walk over the colliders visits: all of them (sweeps report items of any
-    // flags), or only the scan candidates (a fit-and-support scan ignores the rest).
-    enum class ColliderSet { all, scanned };
-    // Calls fn(const Item&) for every item the scans see in the window, rows then columns.
-    template <typename Fn>
-    void for_each_collider(const ChunkWindow& window, std::uint16_t mover, ColliderSet set, Fn fn) const;
 };
 
 }  // namespace vr

@@ -4,19 +4,12 @@
 #include <vector>
 
 #include "world/collision.h"
+#include "world/collision_queries.h"
 #include "world/current_map.h"
 #include "world/id_lists.h"
 #include "world/item.h"
 
 namespace vr {
-
-// What lies under a point: the highest support within reach below it.
-struct SupportInfo {
-    bool found = false;
-    std::int32_t top = -1000;
-    std::uint16_t surface_flags = 0;  // the supporting shape's 16-bit type-flag word
-    std::uint16_t item = 0;
-};
 
 // Hit lists for the sweeps made every step by walkers, throws and probes, lent and given back so
 // that those sweeps allocate nothing once the lists have grown.
@@ -41,7 +34,6 @@ public:
     // While `scan_snapshot` points at one, the scans of its mover inside its window read it; whoever
     // sets it clears it before anything moves.
     virtual void snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanSnapshot& into) const = 0;
-    const ScanSnapshot* scan_snapshot = nullptr;
     // The scan of the shape's unflipped footprint at the point, with its type byte 0 as mover flags.
     virtual SurfaceInfo shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
                                       std::uint16_t skip) const = 0;
@@ -109,8 +101,13 @@ public:
     virtual bool jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t natural, std::int32_t x,
                               std::int32_t y, std::int32_t z, WorldPoint& out) const = 0;
 
+    // The collision queries over the world's objects and current map.
+    Collision collision;
+
 protected:
-    WorldMotion() = default;
+    WorldMotion(const GameData& data, const ObjectTable& objects, const CurrentMap& map, const WorldSettings& settings,
+                const DoorRule& doors, const PartyPassRule& party)
+        : collision(data, objects, map, settings, doors, party) {}
     ~WorldMotion() = default;
 };
 

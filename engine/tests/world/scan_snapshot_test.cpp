@@ -80,7 +80,7 @@ TEST(ScanSnapshot, AnswersEveryScanAsTheItemsDo) {
     scan_all(live);
     std::vector<SurfaceInfo> frozen;
     {
-        const FrozenScans scope(w, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
+        const FrozenScans scope(w.collision, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
         scan_all(frozen);
     }
     ASSERT_EQ(live.size(), frozen.size());
@@ -107,7 +107,7 @@ TEST(ScanSnapshot, OtherMoversAndScansOutsideTheWindowReadTheItems) {
     t.set_shape(walker, solid, 0, 2, 2, 5);
     t.set_shape(crate, solid | land, 0, 1, 1, 1);
     t.add_actor(npc, walker, corner, corner, 0);
-    const FrozenScans scope(w, npc, chunk_window(corner - 100, corner + 100, corner - 100, corner + 100));
+    const FrozenScans scope(w.collision, npc, chunk_window(corner - 100, corner + 100, corner - 100, corner + 100));
     // Placed after the freeze: only scans that read the items see it.
     t.place(crate, corner + 3000, corner, 0);
     t.place(crate, corner + 40, corner, 0);
@@ -182,7 +182,7 @@ TEST(ScanSnapshot, KeptCandidatesFollowEveryChange) {
     s.y = corner + 200;
     expect_fresh("fields written in place");
     {
-        const FrozenScans scope(w, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
+        const FrozenScans scope(w.collision, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
         const ItemBox hb = w.item_box(hidden);
         EXPECT_TRUE(w.surface_scan(hb.x, hb.y, 0, 32, 32, 8, solid, npc).free) << "a sprite never blocks";
         EXPECT_FALSE(w.surface_scan(corner + 200, corner + 200, 0, 32, 32, 8, solid, npc).free)
