@@ -188,7 +188,7 @@ void GameMode::drag_over() {
     if (!pick_at(pointer_x, pointer_y, at) || (target && target->as_actor())) return;
     const Footprint f = world->item_footprint(drag.item);
     drag.drop = {at.x + f.x / 2, at.y + f.y / 2, at.z};
-    if (!world->surface_scan(drag.drop.x, drag.drop.y, drag.drop.z, f.x, f.y, f.z, world->shape_flags(drag.item),
+    if (!world->collision.surface_scan(drag.drop.x, drag.drop.y, drag.drop.z, f.x, f.y, f.z, world->collision.shape_flags(drag.item),
                              drag.item)
              .free) {
         drag.refusal = "No room for it there";
@@ -218,7 +218,7 @@ void GameMode::drag_over() {
 bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
     const std::uint16_t id = pick_item_at(x, y);
     if (id == 0 || !world->objects.find(id)) return false;
-    const ItemBox box = world->item_box(id);
+    const ItemBox box = world->collision.item_box(id);
     const WorldPoint v = world->view_center();
     const std::int32_t cx = (v.x - v.y) / 4, cy = (v.x + v.y) / 8 - v.z;
     const std::int32_t a = x + cx - 160, b = (y + cy - 100 + box.z + box.dz) * 4;

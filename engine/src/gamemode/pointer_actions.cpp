@@ -154,7 +154,7 @@ void GameMode::walk_to_pointer() {
     const Footprint f = world->item_footprint(avatar_id);
     const WorldPoint to{at.x + f.x / 2, at.y + f.y / 2, at.z};
     // The way is looked for first, so that a walk is started (and logged) only where one leads.
-    Pathfinder finder(*world, *world, *world);
+    Pathfinder finder(world->collision, world->party);
     finder.set_actor(avatar_id, nullptr);
     finder.set_target_point(to.x, to.y, to.z);
     std::vector<PathMove> plan;

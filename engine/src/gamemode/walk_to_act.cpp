@@ -52,13 +52,13 @@ bool GameMode::can_reach_for_act(std::uint16_t target) const {
     const std::uint16_t root_id = world->root_container(target);
     const Item* root = world->objects.find(root_id);
     if (!root || root_id == avatar_id || root->as_actor() || root->grid_cell == -1) return false;
-    const ItemBox a = world->item_box(avatar_id), r = world->item_box(root_id);
+    const ItemBox a = world->collision.item_box(avatar_id), r = world->collision.item_box(root_id);
     return gap(a.x, a.dx, r.x, r.dx) <= walk_range && gap(a.y, a.dy, r.y, r.dy) <= walk_range &&
            std::abs(r.z - a.z) <= kHeightRange;
 }
 
 bool GameMode::safe_path_exists(std::uint16_t target) const {
-    Pathfinder finder(*world, *world, *world);
+    Pathfinder finder(world->collision, world->party);
     finder.set_actor(avatar_id, nullptr);
     finder.set_hazard_check(true);
     finder.set_target_item(target, false);

@@ -101,6 +101,11 @@ ChunkWindow chunk_window(std::int32_t xlo, std::int32_t xhi, std::int32_t ylo, s
             std::max(ylo / CurrentMap::chunk_size - 1, 0), std::min(chunk_of(yhi), last_inner) + 1};
 }
 
+LentLists<SweepHit>& sweep_hit_lists() {
+    static LentLists<SweepHit> lists;
+    return lists;
+}
+
 Collision::Collision(const GameData& game_data, const ObjectTable& objects, const CurrentMap& map,
                      const WorldSettings& settings, const DoorRule& doors, const PartyPassRule& party)
     : m_game_data(game_data), m_objects(objects), m_map(map), m_settings(settings), m_doors(doors), m_party(party) {}

@@ -8,6 +8,7 @@
 #include "gamedata/type_flags.h"
 #include "world/collision.h"
 #include "world/current_map.h"
+#include "world/id_lists.h"
 #include "world/item.h"
 #include "world/object_table.h"
 
@@ -23,6 +24,10 @@ struct SupportInfo {
     std::uint16_t surface_flags = 0;  // the supporting shape's 16-bit type-flag word
     std::uint16_t item = 0;
 };
+
+// Hit lists for the sweeps made every step by walkers, throws and probes, lent and given back so
+// that those sweeps allocate nothing once the lists have grown.
+LentLists<SweepHit>& sweep_hit_lists();
 
 // Whether a shape is a door. The queries ask it only of an item that carries the held-open mark.
 class DoorRule {
@@ -56,6 +61,7 @@ public:
     const GameData& game_data() const { return m_game_data; }
     const ObjectTable& objects() const { return m_objects; }
     const CurrentMap& map() const { return m_map; }
+    const DoorRule& doors() const { return m_doors; }
 
     // The position of the item's outermost holder; none for an id without an object.
     std::optional<WorldPoint> item_position(std::uint16_t id) const;

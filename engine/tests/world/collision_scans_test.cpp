@@ -111,7 +111,9 @@ TEST(CollisionSweep, ContactsInTimeOrderAndWhereTheMoverStops) {
             EXPECT_EQ(hits[i].hit_time, c.want[i].hit_time);
             EXPECT_EQ(hits[i].dirs, c.want[i].dirs);
         }
-        if (!hits.empty()) EXPECT_EQ(s.collision.sweep_point(c.start, c.end.x, c.end.y, c.end.z, hits[0]), c.stop);
+        if (!hits.empty()) {
+            EXPECT_EQ(s.collision.sweep_point(c.start, c.end.x, c.end.y, c.end.z, hits[0]), c.stop);
+        }
     }
 }
 
