@@ -151,7 +151,7 @@ RouteResult search_once(RouteSearch& s, RoomMap& m, std::int32_t& expanded, doub
 
 void cross_map(benchmark::State& state, bool warm) {
     RoomMap m(static_cast<std::int32_t>(state.range(0)));
-    RouteSearch kept(*m.world, *m.world, *m.world, *m.world, *m.world);
+    RouteSearch kept(m.world->collision, m.world->party);
     double total_ms = 0;
     std::int64_t nodes = 0;
     bool found = true;
@@ -160,7 +160,7 @@ void cross_map(benchmark::State& state, bool warm) {
     if (warm) search_once(kept, m, expanded, ms);
     for (auto _ : state) {
         std::unique_ptr<RouteSearch> fresh =
-            warm ? nullptr : std::make_unique<RouteSearch>(*m.world, *m.world, *m.world, *m.world, *m.world);
+            warm ? nullptr : std::make_unique<RouteSearch>(m.world->collision, m.world->party);
         const RouteResult r = search_once(warm ? kept : *fresh, m, expanded, ms);
         found = found && r.status == RouteResult::found;
         total_ms += ms;
@@ -192,7 +192,7 @@ void BM_RouteGrowth(benchmark::State& state) {
     bool found = true;
     for (auto _ : state) {
         for (RoomMap* m : {&small, &large}) {
-            RouteSearch s(*m->world, *m->world, *m->world, *m->world, *m->world);
+            RouteSearch s(m->world->collision, m->world->party);
             std::int32_t expanded = 0;
             double ms = 0;
             found = search_once(s, *m, expanded, ms).status == RouteResult::found && found;
@@ -224,7 +224,7 @@ void planner_slices(benchmark::State& state, std::int32_t crowd) {
     std::int64_t frames = 0;
     double longest = 0;
     for (auto _ : state) {
-        RoutePlanner planner(*m.world, *m.world, *m.world, *m.world, *m.world, *m.world);
+        RoutePlanner planner(m.world->collision, m.world->party, *m.world);
         planner.set_waypoints(0, {m.link});
         planner.set_goal(0, origin + m.side - 100, origin + 100, 0);
         for (int f = 0; f < 100000 && !planner.has_current_result(); ++f) {
@@ -262,7 +262,7 @@ void plans(benchmark::State& state, Floor& f, std::int32_t tx, std::int32_t ty) 
     bool found = true;
     const Clock::time_point t0 = Clock::now();
     for (auto _ : state) {
-        Pathfinder p(*f.world, *f.world, *f.world);
+        Pathfinder p(f.world->collision, f.world->party);
         p.set_actor(1, nullptr);
         p.set_target_point(tx, ty, 0);
         std::vector<PathMove> plan;
@@ -308,7 +308,7 @@ void BM_PathfinderCrowdedChunkSlices(benchmark::State& state) {
     double longest = 0, total = 0;
     std::int64_t runs = 0, expanded = 0;
     for (auto _ : state) {
-        Pathfinder p(*f.world, *f.world, *f.world);
+        Pathfinder p(f.world->collision, f.world->party);
         p.set_actor(1, nullptr);
         p.set_target_point(origin + 600, origin + 512, 0);
         p.begin();
@@ -353,7 +353,7 @@ void BM_PathProcessCrowdStart(benchmark::State& state) {
         // timed passes.
         state.PauseTiming();
         for (std::uint16_t id = 10; id < 20; ++id) {
-            Pathfinder p(w, w, w);
+            Pathfinder p(w.collision, w.party);
             p.set_actor(id, nullptr);
             p.set_target_point(origin + 600, origin + 512, 0);
             std::vector<PathMove> plan;

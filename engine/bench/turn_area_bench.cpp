@@ -119,10 +119,10 @@ void search(benchmark::State& state, std::int32_t clutter) {
         const QuietLog quiet;
         for (auto _ : state) {
             floor.turns->build_area(1);
-            total_ms += floor.turns->last_area_ms;
+            total_ms += floor.turns->area.last_ms;
         }
     }
-    state.counters["spots"] = static_cast<double>(floor.turns->area_spots.size());
+    state.counters["spots"] = static_cast<double>(floor.turns->area.spots.size());
     state.counters["area_ms"] = total_ms / static_cast<double>(state.iterations());
 }
 

@@ -50,8 +50,8 @@ std::int64_t squared(std::int64_t dx, std::int64_t dy) {
 }  // namespace
 
 std::int32_t Creatures::box_distance(std::uint16_t a, std::uint16_t b) const {
-    const ItemBox p = motion.item_box(a);
-    const ItemBox q = motion.item_box(b);
+    const ItemBox p = motion.collision.item_box(a);
+    const ItemBox q = motion.collision.item_box(b);
     const std::int64_t gx =
         std::max<std::int64_t>({std::int64_t{q.x} - q.dx - p.x, std::int64_t{p.x} - p.dx - q.x, 0});
     const std::int64_t gy =
@@ -83,7 +83,7 @@ bool Creatures::find_footing(const CreatureKind& kind, std::int32_t x, std::int3
     objects.area_search(cx, cy, footing_radius, false, *near);
     for (std::int32_t offset : footing_offsets) {
         const std::int32_t h = z + offset;
-        const SurfaceInfo scan = motion.surface_scan(x, y, h, xs, ys, zs, body.bytes[0], id);
+        const SurfaceInfo scan = motion.collision.surface_scan(x, y, h, xs, ys, zs, body.bytes[0], id);
         if (!scan.free) continue;
         const Item* support = nullptr;
         std::int32_t support_top = 0;

@@ -87,7 +87,7 @@ void TurnCombat::ai_act() {
         if (!moved) {
             const std::int32_t spot = best_spot(c, chosen, true, 0);
             if (spot > 0) {
-                if (can_attack_from(c, area_spots[static_cast<std::size_t>(spot)].stance, chosen))
+                if (can_attack_from(c, area.spots[static_cast<std::size_t>(spot)].stance, chosen))
                     target_after_move = chosen;
                 walk_to_spot(spot);
                 return;

@@ -6,6 +6,7 @@
 #include <queue>
 #include <vector>
 
+#include "combat/turn_area.h"
 #include "combat/turn_combat.h"
 #include "gamedata/game_data.h"
 #include "gamedata/log_line.h"
@@ -14,6 +15,7 @@
 #include "world/frozen_scans.h"
 #include "world/process_types.h"
 #include "world/world_features.h"
+#include "world/world_motion.h"
 #include "world/world_objects.h"
 #include "world/world_processes.h"
 #include "world/world_settings.h"
@@ -22,7 +24,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::int32_t base_budget = 300;
 constexpr std::int32_t max_leg_height = 24;
 // The search takes no more spots off its queue once the area holds this many.
 constexpr std::size_t spot_cap = 6000;
@@ -105,31 +106,33 @@ std::int64_t sq_distance(std::int64_t ax, std::int64_t ay, std::int64_t bx, std:
 
 }  // namespace
 
-const std::vector<Spot>& TurnCombat::reachable_area() {
-    if (area_dirty || area_actor != current_actor()) build_area(current_actor());
-    return area_spots;
+TurnArea::TurnArea(Collision& collision, const std::unique_ptr<PartyHooks>& party)
+    : collision(collision), party(party) {}
+
+Stance TurnArea::stance_of(const Actor& a) const {
+    constexpr std::uint32_t first_step_flag = 0x400;
+    const WorldPoint at = collision.item_position(a.objid).value_or(WorldPoint{a.x, a.y, a.z});
+    return Stance{at.x,
+                  at.y,
+                  at.z,
+                  static_cast<std::uint8_t>(a.direction & 7),
+                  a.last_anim,
+                  a.dir_at_load,
+                  static_cast<std::uint8_t>((a.actor_flags & first_step_flag) ? 1 : 0),
+                  static_cast<std::uint8_t>((a.flags & item_flag::flipped) ? 1 : 0),
+                  static_cast<std::uint8_t>((a.actor_flags & actor_flag::in_combat) ? 1 : 0)};
 }
 
-void TurnCombat::build_area(std::uint16_t id) {
+void TurnArea::build(std::uint16_t id, std::int32_t budget) {
     const auto start_time = std::chrono::steady_clock::now();
-    area_spots.clear();
-    area_actor = id;
-    area_dirty = false;
-    const Actor* a = actor(id);
+    spots.clear();
+    const Actor* a = actor_of(collision.objects(), id);
     if (!a) return;
-    if (moved) {
-        Spot only;
-        only.stance = Stance{a->x, a->y, a->z, static_cast<std::uint8_t>(a->direction & 7), 2, 0, 0, 0, 0};
-        area_spots.push_back(only);
-        return;
-    }
-    const std::int32_t budget =
-        base_budget + (features.leveling ? features.leveling->turn_move_bonus(id) : 0);
     Spot first;
     first.stance = stance_of(*a);
-    area_spots.push_back(first);
+    spots.push_back(first);
     const std::uint32_t walk =
-        (a->actor_flags & actor_flag::in_combat) && objects.game_data.anim.action(a->shape, 8) ? 8 : 0;
+        (a->actor_flags & actor_flag::in_combat) && collision.game_data().anim.action(a->shape, 8) ? 8 : 0;
 
     BestPriorities& best = BestPriorities::shared();
     best.start();
@@ -141,7 +144,7 @@ void TurnCombat::build_area(std::uint16_t id) {
     // Walks end within the budget; a frame or a step probe past it only leaves the copy and scans
     // the items themselves.
     const std::int32_t reach = budget + 128;
-    const FrozenScans frozen(motion, id,
+    const FrozenScans frozen(collision, id,
                              chunk_window(first.stance.x - reach, first.stance.x + reach,
                                           first.stance.y - reach, first.stance.y + reach));
     // The least cost a walk's first spot can add, per direction (0: not known). Every frame of the
@@ -150,7 +153,7 @@ void TurnCombat::build_area(std::uint16_t id) {
     // that tries no walk that way.
     std::array<std::int32_t, 8> least_cost{};
     std::array<double, 8> least_move{};
-    const ActionRecord* walk_record = objects.game_data.anim.action(a->shape, walk);
+    const ActionRecord* walk_record = collision.game_data().anim.action(a->shape, walk);
     if (walk_record && !walk_record->unstoppable() && walk_record->frames_per_dir > 0)
         for (std::uint32_t d = 0; d < 8; ++d) {
             std::int32_t least = 1 << 30;
@@ -162,12 +165,12 @@ void TurnCombat::build_area(std::uint16_t id) {
             least_move[d] = d % 2 == 0 ? static_cast<double>(q) : std::sqrt(static_cast<double>(2 * q * q));
         }
     bool walks_start = false;  // a walk has started, so every walk of the search can
-    AnimTracker tracker(objects, motion, features);
+    AnimTracker tracker(collision, party);
     bool ended = false;
-    while (!ended && !queue.empty() && area_spots.size() < spot_cap) {
+    while (!ended && !queue.empty() && spots.size() < spot_cap) {
         const auto [priority, index] = queue.top();
         queue.pop();
-        const Spot from = area_spots[static_cast<std::size_t>(index)];
+        const Spot from = spots[static_cast<std::size_t>(index)];
         const std::int32_t from_depth = depth[static_cast<std::size_t>(index)];
         if (from.cost + 4 * from_depth < priority) continue;
         for (std::uint32_t d = 0; d < 8 && !ended; ++d) {
@@ -221,33 +224,57 @@ void TurnCombat::build_area(std::uint16_t id) {
                 spot.direction = static_cast<std::int32_t>(d);
                 spot.steps = inside ? n : 0;
                 spot.cost = cost;
-                area_spots.push_back(spot);
+                spots.push_back(spot);
                 depth.push_back(from_depth + 1);
-                queue.push({p, static_cast<std::int32_t>(area_spots.size() - 1)});
+                queue.push({p, static_cast<std::int32_t>(spots.size() - 1)});
                 ++k;
-                if (area_spots.size() >= spot_cap) break;
+                if (spots.size() >= spot_cap) break;
             }
         }
     }
-    last_area_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_time).count();
-    if (area_spots.size() > 1)
-        log_line("turn: reachable area %zu spots in %.1f ms", area_spots.size(), last_area_ms);
+    last_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_time).count();
+    if (spots.size() > 1)
+        log_line("turn: reachable area %zu spots in %.1f ms", spots.size(), last_ms);
 }
 
-std::vector<std::int32_t> TurnCombat::route_to_spot(std::int32_t index) const {
+std::vector<std::int32_t> TurnArea::route_to(std::int32_t index) const {
     std::vector<std::int32_t> out;
-    if (index < 0 || index >= static_cast<std::int32_t>(area_spots.size())) return out;
+    if (index < 0 || index >= static_cast<std::int32_t>(spots.size())) return out;
     // Parents always come before their children, so the chain ends.
-    for (std::int32_t i = index; i >= 0 && out.size() <= area_spots.size();
-         i = area_spots[static_cast<std::size_t>(i)].parent)
+    for (std::int32_t i = index; i >= 0 && out.size() <= spots.size();
+         i = spots[static_cast<std::size_t>(i)].parent)
         out.push_back(i);
     return {out.rbegin(), out.rend()};
 }
 
+const std::vector<Spot>& TurnCombat::reachable_area() {
+    if (area_dirty || area_actor != current_actor()) build_area(current_actor());
+    return area.spots;
+}
+
+void TurnCombat::build_area(std::uint16_t id) {
+    area_actor = id;
+    area_dirty = false;
+    const Actor* a = actor(id);
+    if (!a || !moved) {
+        const std::int32_t bonus = a && features.leveling ? features.leveling->turn_move_bonus(id) : 0;
+        area.build(id, TurnArea::base_budget + bonus);
+        return;
+    }
+    area.spots.clear();
+    Spot only;
+    only.stance = Stance{a->x, a->y, a->z, static_cast<std::uint8_t>(a->direction & 7), 2, 0, 0, 0, 0};
+    area.spots.push_back(only);
+}
+
+std::vector<std::int32_t> TurnCombat::route_to_spot(std::int32_t index) const {
+    return area.route_to(index);
+}
+
 void TurnCombat::spot_position(std::int32_t index, std::int32_t& x, std::int32_t& y, std::int32_t& z) const {
     x = y = z = 0;
-    if (index < 0 || index >= static_cast<std::int32_t>(area_spots.size())) return;
-    const Stance& s = area_spots[static_cast<std::size_t>(index)].stance;
+    if (index < 0 || index >= static_cast<std::int32_t>(area.spots.size())) return;
+    const Stance& s = area.spots[static_cast<std::size_t>(index)].stance;
     const Footprint fp = objects.item_footprint(area_actor);
     x = s.x - fp.x / 2;
     y = s.y - fp.y / 2;
@@ -258,7 +285,7 @@ void TurnCombat::walk_to_spot(std::int32_t index) {
     route.clear();
     const std::vector<std::int32_t> chain = route_to_spot(index);
     for (std::size_t i = 1; i < chain.size(); ++i) {
-        const Spot& s = area_spots[static_cast<std::size_t>(chain[i])];
+        const Spot& s = area.spots[static_cast<std::size_t>(chain[i])];
         route.push_back(RouteStep{s.action, s.direction, s.steps});
     }
     const Actor* a = actor(current_actor());
@@ -280,7 +307,7 @@ void TurnCombat::walk_route() {
     if (!abort && !route.empty()) {
         const RouteStep step = route.front();
         route.erase(route.begin());
-        AnimTracker tracker(objects, motion, features);
+        AnimTracker tracker(motion.collision, features.party);
         const bool fits = tracker.init(id, static_cast<std::uint32_t>(step.action),
                                        static_cast<std::uint32_t>(step.direction), nullptr,
                                        static_cast<std::uint32_t>(step.steps)) &&

@@ -14,6 +14,7 @@
 #include "world/option_registry.h"
 #include "world/process_types.h"
 #include "world/world_features.h"
+#include "world/world_motion.h"
 #include "world/world_objects.h"
 #include "world/world_processes.h"
 #include "world/world_save.h"
@@ -48,7 +49,8 @@ TurnCombat::TurnCombat(WorldObjects& objects, WorldMap& map, WorldMotion& motion
       save(save),
       talk(talk),
       screen(screen),
-      settings(settings) {
+      settings(settings),
+      area(motion.collision, features.party) {
     processes.kernel.filter = [this](const Process& process) { return holds_process(process); };
 }
 
@@ -358,7 +360,7 @@ void TurnCombat::end_fight(std::int32_t outcome) {
     phase = phase_none;
     order.clear();
     joiners.clear();
-    area_spots.clear();
+    area.spots.clear();
     route.clear();
     allowed_pids.clear();
     acting = 0;
@@ -441,7 +443,7 @@ void TurnCombat::reset() {
     phase = phase_none;
     order.clear();
     joiners.clear();
-    area_spots.clear();
+    area.spots.clear();
     route.clear();
     acting = 0;
     current = -1;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/turn_area.h"
 #include "world/combat_hooks.h"
 #include "world/world_roles.h"
 
@@ -29,27 +30,6 @@ struct Combatant {
     std::uint8_t waited = 0;
     std::uint8_t defending = 0;
     std::uint8_t auto_play = 0;  // the AI plays this party member
-};
-
-// Where an attacker or walker stands, as the animation tracker takes it.
-struct Stance {
-    std::int32_t x = 0, y = 0, z = 0;
-    std::uint8_t direction = 0;
-    std::uint16_t last_action = 0;
-    std::uint16_t last_direction = 0;
-    std::uint8_t flag_400 = 0;
-    std::uint8_t flipped = 0;
-    std::uint8_t in_combat = 0;
-};
-
-// One spot of the reachable area; spot 0 is the combatant's own place.
-struct Spot {
-    Stance stance;
-    std::int32_t parent = -1;  // the spot it was reached from
-    std::int32_t action = 0;   // the walk action used
-    std::int32_t direction = 0;
-    std::int32_t steps = 0;  // frames played from the parent; 0 the whole action
-    std::int32_t cost = 0;   // walked distance from the start, world units
 };
 
 // One leg of a walk in a turn.
@@ -264,7 +244,7 @@ public:
     std::uint16_t target_after_move = 0, wait_pid = 0, pending_hit_target = 0;
     std::int32_t pending_hit_dir = 0, pending_hit_ticks = 0, walk_start_hp = 0;
     std::vector<RouteStep> route;
-    std::vector<Spot> area_spots;
+    TurnArea area;
     std::uint16_t area_actor = 0;
     bool area_dirty = true;
     const Actor* seen_avatar = nullptr;
@@ -302,8 +282,6 @@ public:
 
     // The party's answers for fights; the game installs it. None: no companions take part.
     std::unique_ptr<FightPartyHooks> party;
-    // Milliseconds the last reachable-area search took.
-    double last_area_ms = 0;
 
 private:
     const Actor* actor(std::uint16_t id) const;

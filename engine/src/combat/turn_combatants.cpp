@@ -233,17 +233,7 @@ void TurnCombat::targets_of(std::uint16_t id, std::vector<std::uint16_t>& out) c
 }
 
 Stance TurnCombat::stance_of(const Actor& a) const {
-    constexpr std::uint32_t first_step_flag = 0x400;
-    const WorldPoint at = objects.item_position(a.objid).value_or(WorldPoint{a.x, a.y, a.z});
-    return Stance{at.x,
-                  at.y,
-                  at.z,
-                  static_cast<std::uint8_t>(a.direction & 7),
-                  a.last_anim,
-                  a.dir_at_load,
-                  static_cast<std::uint8_t>((a.actor_flags & first_step_flag) ? 1 : 0),
-                  static_cast<std::uint8_t>((a.flags & item_flag::flipped) ? 1 : 0),
-                  static_cast<std::uint8_t>((a.actor_flags & actor_flag::in_combat) ? 1 : 0)};
+    return area.stance_of(a);
 }
 
 bool TurnCombat::attack_has_hit_frame(const GameData& data, std::uint32_t shape) {
@@ -258,7 +248,7 @@ bool TurnCombat::can_attack_from(std::uint16_t attacker, const Stance& stance, s
     const Actor* a = actor(attacker);
     const Actor* t = actor(target);
     if (!a || !t) return false;
-    const ItemBox tb = motion.item_box(target);
+    const ItemBox tb = motion.collision.item_box(target);
     const std::int64_t d2 = sq_distance(stance.x, stance.y, tb.x, tb.y);
     if (attacker != 1 && !is_companion(attacker) && features.creatures)
         if (const auto record = features.creatures->record(a->shape); record && record->ranged)
@@ -268,7 +258,7 @@ bool TurnCombat::can_attack_from(std::uint16_t attacker, const Stance& stance, s
     if (attack_has_hit_frame(objects.game_data, a->shape)) {
         const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (stance.x - fp.x / 2),
                                               (tb.y - tb.dy / 2) - (stance.y - fp.y / 2));
-        AnimTracker tracker(objects, motion, features);
+        AnimTracker tracker(motion.collision, features.party);
         const AnimState start{stance.x,           stance.y,       stance.z,       stance.direction,
                               stance.last_action, stance.last_direction, stance.flag_400, stance.flipped,
                               stance.in_combat};

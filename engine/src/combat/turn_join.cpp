@@ -11,6 +11,7 @@
 #include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/current_map.h"
+#include "world/world_features.h"
 #include "world/world_map.h"
 #include "world/world_motion.h"
 #include "world/world_objects.h"
@@ -74,14 +75,14 @@ bool TurnCombat::edge_spot_usable(std::uint16_t id, std::int32_t x, std::int32_t
     const Actor* a = actor(id);
     if (!a) return false;
     const TypeFlagRecord& tf = objects.game_data.type_flags.lookup(a->shape);
-    const SurfaceInfo info = motion.surface_scan(x, y, z, tf.footprint_x() * 32, tf.footprint_y() * 32,
+    const SurfaceInfo info = motion.collision.surface_scan(x, y, z, tf.footprint_x() * 32, tf.footprint_y() * 32,
                                                  tf.footprint_z() * 8, tf.bytes[0], id);
     if (!info.free || !info.supported || info.support == 0) return false;
     const Item* support = objects.objects.find(info.support);
     if (!support || support->as_actor()) return false;
     const std::uint8_t b0 = objects.game_data.type_flags.lookup(support->shape).bytes[0];
     if ((b0 & 0x40) || ((b0 & 0x04) && !(b0 & 0x08))) return false;
-    return !motion.standing_hazard(id, x, y, z);
+    return !motion.collision.standing_hazard(id, x, y, z);
 }
 
 bool TurnCombat::edge_spot_crowded(std::int32_t x, std::int32_t y, const std::vector<std::uint16_t>& foes,
@@ -106,7 +107,7 @@ bool TurnCombat::edge_path_exists(std::uint16_t id, std::int32_t x, std::int32_t
     start.z = z;
     start.direction = static_cast<std::uint8_t>(dir);
     start.in_combat = (a->actor_flags & actor_flag::in_combat) ? 1 : 0;
-    Pathfinder finder(objects, motion, features);
+    Pathfinder finder(motion.collision, features.party);
     finder.set_actor(id, &start);
     finder.set_target_item(1, false);
     std::vector<PathMove> plan;

@@ -153,7 +153,7 @@ bool TurnCombat::can_attack(std::uint16_t target) {
     if (can_attack_here(c, target)) return true;
     if (moved) return false;
     const std::int32_t spot = best_spot(c, target, true, 0);
-    return spot >= 1 && can_attack_from(c, area_spots[static_cast<std::size_t>(spot)].stance, target);
+    return spot >= 1 && can_attack_from(c, area.spots[static_cast<std::size_t>(spot)].stance, target);
 }
 
 bool TurnCombat::has_more_to_do(std::uint16_t id) {
@@ -207,7 +207,7 @@ bool TurnCombat::orders_open() const {
 void TurnCombat::attack(std::uint16_t attacker, std::uint16_t target) {
     Actor* a = actor(attacker);
     if (!a || !actor(target)) return;
-    const ItemBox ab = motion.item_box(attacker), tb = motion.item_box(target);
+    const ItemBox ab = motion.collision.item_box(attacker), tb = motion.collision.item_box(target);
     const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (ab.x - ab.dx / 2), (tb.y - tb.dy / 2) - (ab.y - ab.dy / 2));
     mark = processes.kernel.last_sequence;
     std::uint16_t turn_pid = 0;
@@ -314,7 +314,7 @@ bool TurnCombat::command_close_in(std::uint16_t foe) {
     }
     if (!moved) {
         const std::int32_t spot = best_spot(c, foe, true, 0);
-        if (spot >= 1 && can_attack_from(c, area_spots[static_cast<std::size_t>(spot)].stance, foe)) {
+        if (spot >= 1 && can_attack_from(c, area.spots[static_cast<std::size_t>(spot)].stance, foe)) {
             target_after_move = foe;
             log({display_name(c), " closes in on ", display_name(foe)});
             walk_to_spot(spot);

@@ -164,12 +164,12 @@ bool DebugTools::warp(std::uint32_t map_number, std::int32_t x, std::int32_t y, 
 bool DebugTools::free_spot(std::int32_t x, std::int32_t y, std::int32_t z) {
     if (!avatar()) return false;
     const Footprint fp = objects.item_footprint(avatar_id);
-    const std::uint16_t flags = motion.shape_flags(avatar_id);
+    const std::uint16_t flags = motion.collision.shape_flags(avatar_id);
     for (const bool exact : {true, false})
         for (const std::int32_t dz : kHeightSteps) {
             const std::int32_t zz = std::clamp(z + dz, 0, 255);
             for (const auto& [ox, oy] : kOffsets) {
-                const SurfaceInfo s = motion.surface_scan(x + ox, y + oy, zz, fp.x, fp.y, fp.z, flags, avatar_id);
+                const SurfaceInfo s = motion.collision.surface_scan(x + ox, y + oy, zz, fp.x, fp.y, fp.z, flags, avatar_id);
                 if (!s.free || !s.supported || (exact && s.top != zz)) continue;
                 objects.move_item(avatar_id, x + ox, y + oy, zz, true);
                 return true;

@@ -181,7 +181,7 @@ std::int32_t DebugTools::draw_boxes(Surface8& s) {
                 const bool actor = item->as_actor() != nullptr;
                 const TypeFlagRecord& type = objects.type_flags_of(id);
                 if (!actor && !(type.solid() && !type.land())) continue;
-                const ItemBox b = motion.item_box(id);
+                const ItemBox b = motion.collision.item_box(id);
                 if (b.dx == 0 && b.dy == 0) continue;
                 const ScreenXY ref = screen_point(c, b.x, b.y, b.z);
                 if (ref.x < -80 || ref.x > 400 || ref.y < -80 || ref.y > 300) continue;
@@ -207,7 +207,7 @@ void DebugTools::draw_routes(Surface8& s) {
         if (!walk || !walk->live()) continue;
         const Item* item = objects.objects.find(walk->item);
         if (!item || item->grid_cell < 0) continue;
-        const WorldPoint foot = foot_centre(motion.item_box(walk->item));
+        const WorldPoint foot = foot_centre(motion.collision.item_box(walk->item));
         const ScreenXY from = screen_point(c, foot.x, foot.y, foot.z);
         const WorldPoint target = walk->target_point();
         const ScreenXY to = screen_point(c, target.x, target.y, target.z);
@@ -279,7 +279,7 @@ void DebugTools::draw_crit_route(Surface8& s) {
     if (!a || !guide.has_point) return;
     if (crit_route_on() && draw_planned_route(s)) return;
     const OverlayInk ink = overlay_ink(objects.game_data.palette8);
-    const ItemBox box = motion.item_box(avatar_id);
+    const ItemBox box = motion.collision.item_box(avatar_id);
     const WorldPoint c = screen.view_center();
     const WorldPoint centre = box_centre(box);
     const ScreenXY from = screen_point(c, centre.x, centre.y, centre.z);
@@ -343,7 +343,7 @@ bool DebugTools::draw_planned_route(Surface8& s) {
     if ((result.status != RouteResult::found && result.status != RouteResult::near) || result.points.size() < 2)
         return false;
     const OverlayInk ink = overlay_ink(objects.game_data.palette8);
-    const WorldPoint foot = foot_centre(motion.item_box(avatar_id));
+    const WorldPoint foot = foot_centre(motion.collision.item_box(avatar_id));
     const NearestPoint near = route_planner->nearest_point(foot.x, foot.y, foot.z);
 
     std::vector<WorldPoint> points{foot};

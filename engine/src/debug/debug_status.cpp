@@ -81,7 +81,7 @@ std::string DebugTools::route_text() const {
     f.has_avatar = avatar() != nullptr;
     if (f.setting_on && f.has_target && f.planner_active && f.current && f.has_avatar &&
         f.status != RouteResult::failed) {
-        const ItemBox box = motion.item_box(1);
+        const ItemBox box = motion.collision.item_box(1);
         const NearestPoint near = route_planner->nearest_point(box.x - box.dx / 2, box.y - box.dy / 2, box.z);
         f.remaining = near.remaining;
         f.directions = route_planner->describe(static_cast<std::size_t>(std::max<std::int64_t>(near.segment, 0)));

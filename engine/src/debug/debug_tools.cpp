@@ -36,8 +36,8 @@ void store_switch(const char* key, bool on) {
 
 DebugTools::DebugTools(DebugHost& host)
     : crit_ctx(host.host_world(), host.host_world(), host.host_world()),
-      route_planner(std::make_unique<RoutePlanner>(host.host_world(), host.host_world(), host.host_world(),
-                                                   host.host_world(), host.host_world(), host.host_world())),
+      route_planner(std::make_unique<RoutePlanner>(host.host_world().collision, host.host_world().party,
+                                                   host.host_world())),
       game(host),
       objects(host.host_world()),
       map(host.host_world()),

@@ -83,7 +83,7 @@ std::uint16_t can_exist_at(World& world, IntrinsicArgs& args) {
     if (world.controls_responsive && world.movement_assist && args.count >= 2 && shape == avatar_shape &&
         args.process && world.is_door(args.process->code_class))
         ignore = args.process->item;
-    const SurfaceInfo fit = world.shape_fits_at(shape, u16(args, 2), u16(args, 4), u8(args, 6), ignore);
+    const SurfaceInfo fit = world.collision.shape_fits_at(shape, u16(args, 2), u16(args, 4), u8(args, 6), ignore);
     return fit.free ? 1 : 0;
 }
 

@@ -65,7 +65,7 @@ std::uint16_t hatch_monster(World& world, Item& egg) {
     Item* made = world.objects.find(id);
     if (!made || !made->as_actor()) return 0;
     made->flags |= hatched_monster_flags;
-    if (!world.shape_fits_at(shape, x, y, z, 0).free) {
+    if (!world.collision.shape_fits_at(shape, x, y, z, 0).free) {
         log_line("monster egg %u: shape %u cannot exist at %d,%d,%d", egg_id, shape, x, y, z);
         world.destroy_item(id);
         return 0;

@@ -30,7 +30,7 @@ std::uint16_t id_of(const IntrinsicArgs& args) {
 std::uint16_t create_at(World& world, const IntrinsicArgs& args, std::uint16_t shape, std::uint16_t frame,
                         std::int32_t x, std::int32_t y, std::int32_t z) {
     world.map.enter_chunk(x / CurrentMap::chunk_size, y / CurrentMap::chunk_size);
-    if (!world.shape_fits_at(shape, x, y, z, 0).free) return 0;
+    if (!world.collision.shape_fits_at(shape, x, y, z, 0).free) return 0;
     const std::uint16_t id = world.create_item(shape, frame);
     if (id == 0) return 0;
     world.move_item(id, x, y, z, true);
@@ -110,7 +110,7 @@ std::uint16_t legal_move_to_point(World& world, const IntrinsicArgs& args) {
     if (item->grid_cell != -1) {
         auto hit_loan = sweep_hit_lists().lend();
         std::vector<SweepHit>& hits = *hit_loan;
-        world.sweep_box(world.item_box(id), to.x, to.y, to.z, world.shape_flags(id), id, true, hits);
+        world.collision.sweep_box(world.collision.item_box(id), to.x, to.y, to.z, world.collision.shape_flags(id), id, true, hits);
         stopped = std::any_of(hits.begin(), hits.end(), [](const SweepHit& hit) {
             return hit.blocking == 1 && hit.touching == 0 && hit.end_time > 0;
         });

@@ -195,7 +195,7 @@ void DragAndDrop::over() {
     const Footprint f = m_game.world->item_footprint(item);
     drop = {at.x + f.x / 2, at.y + f.y / 2, at.z};
     if (!m_game.world
-             ->surface_scan(drop.x, drop.y, drop.z, f.x, f.y, f.z, m_game.world->shape_flags(item), item)
+             ->collision.surface_scan(drop.x, drop.y, drop.z, f.x, f.y, f.z, m_game.world->collision.shape_flags(item), item)
              .free) {
         refusal = "No room for it there";
         return;

@@ -135,7 +135,7 @@ void GameMode::set_pointer_position(std::int32_t x, std::int32_t y) {
 bool GameMode::pick_at(std::int32_t x, std::int32_t y, WorldPoint& at) {
     const std::uint16_t id = pick_item_at(x, y);
     if (id == 0 || !world->objects.find(id)) return false;
-    const ItemBox box = world->item_box(id);
+    const ItemBox box = world->collision.item_box(id);
     const WorldPoint v = world->view_center();
     const std::int32_t cx = (v.x - v.y) / 4, cy = (v.x + v.y) / 8 - v.z;
     const std::int32_t a = x + cx - 160, b = (y + cy - 100 + box.z + box.dz) * 4;

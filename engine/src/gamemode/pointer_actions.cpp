@@ -101,7 +101,7 @@ void PointerActions::walk_to_pointer() {
     const Footprint f = m_game.world->item_footprint(avatar_id);
     const WorldPoint to{at.x + f.x / 2, at.y + f.y / 2, at.z};
     // The way is looked for first, so that a walk is started (and logged) only where one leads.
-    Pathfinder finder(*m_game.world, *m_game.world, *m_game.world);
+    Pathfinder finder(m_game.world->collision, m_game.world->party);
     finder.set_actor(avatar_id, nullptr);
     finder.set_target_point(to.x, to.y, to.z);
     std::vector<PathMove> plan;

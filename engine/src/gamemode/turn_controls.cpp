@@ -242,7 +242,7 @@ std::uint16_t TurnCombatUI::target_at(std::int32_t x, std::int32_t y) const {
     std::int64_t best_distance = kTargetReach;
     for (std::uint16_t id : list) {
         if (!world().objects.find(id)) continue;
-        const ItemBox b = world().item_box(id);
+        const ItemBox b = world().collision.item_box(id);
         std::int32_t sx = 0, sy = 0;
         world_to_screen(b.x - b.dx / 2, b.y - b.dy / 2, b.z + b.dz / 2, sx, sy);
         const std::int64_t dx = std::int64_t{sx} - x, dy = std::int64_t{sy} - y;

@@ -88,7 +88,7 @@ void TurnCombatUI::circle_points(std::uint16_t id, double radius, bool round_foo
     out.clear();
     const Item* item = world().objects.find(id);
     if (!item || item->grid_cell < 0) return;
-    const ItemBox b = world().item_box(id);
+    const ItemBox b = world().collision.item_box(id);
     const double cx = b.x - b.dx / 2.0, cy = b.y - b.dy / 2.0;
     if (round_footprint) radius += std::max(b.dx, b.dy) / 2.0;
     for (std::int32_t k = 0; k <= n; ++k) {
@@ -222,7 +222,7 @@ void TurnCombatUI::draw_lightning(Surface8& s) {
     for (const LightningBolt& bolt : w.lightning) {
         std::int32_t tx = 0, ty = 0;
         if (w.objects.find(bolt.target)) {
-            const ItemBox b = w.item_box(bolt.target);
+            const ItemBox b = w.collision.item_box(bolt.target);
             world_to_screen(b.x - b.dx / 2, b.y - b.dy / 2, b.z + b.dz / 2, tx, ty);
         } else {
             world_to_screen(bolt.x, bolt.y, bolt.z + 28, tx, ty);

@@ -110,7 +110,7 @@ void TurnCombatUI::draw_label(Surface8& s, std::uint16_t id, bool clamp_whole_wi
                               std::int32_t& centre_x) {
     const World& w = world();
     const Font& f0 = w.font(0);
-    const ItemBox b = w.item_box(id);
+    const ItemBox b = w.collision.item_box(id);
     std::int32_t sx = 0, sy = 0;
     world_to_screen(b.x - b.dx / 2, b.y - b.dy / 2, b.z + b.dz, sx, sy);
     std::string label = short_name(id);

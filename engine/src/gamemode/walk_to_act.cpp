@@ -55,13 +55,13 @@ bool WalkToAct::can_reach(std::uint16_t target) const {
     const std::uint16_t root_id = m_game.world->root_container(target);
     const Item* root = m_game.world->objects.find(root_id);
     if (!root || root_id == avatar_id || root->as_actor() || root->grid_cell == -1) return false;
-    const ItemBox a = m_game.world->item_box(avatar_id), r = m_game.world->item_box(root_id);
+    const ItemBox a = m_game.world->collision.item_box(avatar_id), r = m_game.world->collision.item_box(root_id);
     return gap(a.x, a.dx, r.x, r.dx) <= range && gap(a.y, a.dy, r.y, r.dy) <= range &&
            std::abs(r.z - a.z) <= kHeightRange;
 }
 
 bool WalkToAct::safe_path_exists(std::uint16_t target) const {
-    Pathfinder finder(*m_game.world, *m_game.world, *m_game.world);
+    Pathfinder finder(m_game.world->collision, m_game.world->party);
     finder.set_actor(avatar_id, nullptr);
     finder.set_hazard_check(true);
     finder.set_target_item(target, false);

@@ -60,7 +60,7 @@ bool Party::within_reach(std::uint16_t a, std::uint16_t b, std::int32_t distance
     const Actor* x = find_actor(a);
     const Actor* y = find_actor(b);
     if (!x || !y || x->mapnum != y->mapnum) return false;
-    const ItemBox p = motion.item_box(a), q = motion.item_box(b);
+    const ItemBox p = motion.collision.item_box(a), q = motion.collision.item_box(b);
     if (span_gap(p.x, p.dx, q.x, q.dx) > distance || span_gap(p.y, p.dy, q.y, q.dy) > distance) return false;
     return p.z < q.z + q.dz + 8 && q.z < p.z + p.dz + 8;
 }
@@ -69,9 +69,9 @@ bool Party::attack_would_hit(std::uint16_t attacker, std::uint16_t target) const
     const Actor* a = find_actor(attacker);
     const Actor* t = find_actor(target);
     if (!a || !t || distance_2d(*a, *t) > 200) return false;
-    const ItemBox ab = motion.item_box(attacker), tb = motion.item_box(target);
+    const ItemBox ab = motion.collision.item_box(attacker), tb = motion.collision.item_box(target);
     const std::int32_t dir = direction_of((tb.x - tb.dx / 2) - (ab.x - ab.dx / 2), (tb.y - tb.dy / 2) - (ab.y - ab.dy / 2));
-    AnimTracker tracker(objects, motion, features);
+    AnimTracker tracker(motion.collision, features.party);
     if (!tracker.init(attacker, attack_action, static_cast<std::uint32_t>(dir), nullptr, 0)) return false;
     while (tracker.step())
         if (tracker.hit_target != 0) return tracker.hit_target == target;

@@ -214,7 +214,7 @@ std::optional<SpotPoint> Party::formation_spot(std::int32_t x, std::int32_t y, s
                 const std::int32_t pz = z + dz;
                 if (pz < 0) continue;
                 const SurfaceInfo fit =
-                    motion.surface_scan(px, py, pz, fp.x, fp.y, fp.z, flags.shape_flags(), actor);
+                    motion.collision.surface_scan(px, py, pz, fp.x, fp.y, fp.z, flags.shape_flags(), actor);
                 if (!fit.free || !fit.supported) continue;
                 const Item* support = objects.objects.find(fit.support);
                 if (support) {

@@ -16,6 +16,7 @@
 #include "world/actor.h"
 #include "world/current_map.h"
 #include "world/process_types.h"
+#include "world/world_features.h"
 #include "world/world_map.h"
 #include "world/world_motion.h"
 #include "world/world_objects.h"
@@ -92,8 +93,8 @@ bool Party::avatar_on_safe_ground() const {
     if (!a || a->grid_cell < 0 || !is_alive(*a) || processes.kernel.count_exact(avatar_id, gravity_type) > 0)
         return false;
     const Footprint fp = objects.item_footprint(avatar_id);
-    const SupportInfo below = motion.support_below(a->x - fp.x / 2, a->y - fp.y / 2, a->z, avatar_id);
-    return below.found && below.top >= a->z - 8 && !motion.standing_hazard(avatar_id, a->x, a->y, a->z);
+    const SupportInfo below = motion.collision.support_below(a->x - fp.x / 2, a->y - fp.y / 2, a->z, avatar_id);
+    return below.found && below.top >= a->z - 8 && !motion.collision.standing_hazard(avatar_id, a->x, a->y, a->z);
 }
 
 bool Party::walkable_line(std::int32_t x0, std::int32_t y0, std::int32_t z0, std::int32_t x1, std::int32_t y1,
@@ -104,7 +105,7 @@ bool Party::walkable_line(std::int32_t x0, std::int32_t y0, std::int32_t z0, std
     for (std::int32_t i = 1; i <= n; ++i) {
         const auto px = static_cast<std::int32_t>(x0 + std::lround(dx * i / n));
         const auto py = static_cast<std::int32_t>(y0 + std::lround(dy * i / n));
-        const SupportInfo below = motion.support_below(px, py, z + probe_step, ignore);
+        const SupportInfo below = motion.collision.support_below(px, py, z + probe_step, ignore);
         if (!below.found || below.top < z - probe_step || unsafe_surface(below.surface_flags)) return false;
         if (const Item* support = objects.objects.find(below.item);
             support && (support->shape == deadly_shape_a || support->shape == deadly_shape_b))
@@ -129,7 +130,7 @@ std::optional<SpotPoint> Party::find_spot(std::uint16_t actor, std::int32_t x, s
         if (other && other != self && other->grid_cell >= 0 && other->mapnum == self->mapnum)
             taken.push_back({other->x, other->y, other->z});
     }
-    const std::uint16_t flags = motion.shape_flags(actor);
+    const std::uint16_t flags = motion.collision.shape_flags(actor);
     std::optional<SpotPoint> visible;
     for (std::int32_t r = first_radius; r <= last_radius; r += 32) {
         const std::int32_t count = r == 0 ? 1 : r / 16 < 9 ? 8 : r / 16;
@@ -144,9 +145,9 @@ std::optional<SpotPoint> Party::find_spot(std::uint16_t actor, std::int32_t x, s
             for (const std::int32_t dz : {0, 8, -8, 16, -16, 24}) {
                 const std::int32_t h = z + dz;
                 if (h < 0) continue;
-                if (!motion.can_stand_at(actor, px, py, h) || motion.standing_hazard(actor, px, py, h))
+                if (!motion.collision.can_stand_at(actor, px, py, h) || motion.collision.standing_hazard(actor, px, py, h))
                     continue;
-                const SurfaceInfo fit = motion.surface_scan(px, py, h, fp.x, fp.y, fp.z, flags, actor);
+                const SurfaceInfo fit = motion.collision.surface_scan(px, py, h, fp.x, fp.y, fp.z, flags, actor);
                 const Item* support = objects.objects.find(fit.support);
                 if (!support || support->as_actor()) continue;
                 if (!walkable_line(avatar->x - afp.x / 2, avatar->y - afp.y / 2, avatar->z, px - fp.x / 2,
@@ -189,7 +190,7 @@ bool Party::place_near(std::int32_t index, View view, Fallback fallback, Effect 
     }
     if (!spot && fallback == Fallback::allowed) {
         const auto safe = [&](const std::optional<SpotPoint>& s) {
-            return s && !motion.standing_hazard(a->objid, s->x, s->y, s->z) ? s : std::nullopt;
+            return s && !motion.collision.standing_hazard(a->objid, s->x, s->y, s->z) ? s : std::nullopt;
         };
         spot = safe(formation_spot(target.x, target.y, avatar->z, a->objid, 0, 192, out_of_view));
         if (!spot) spot = safe(formation_spot(avatar->x, avatar->y, avatar->z, a->objid, 48, 320, out_of_view));
@@ -249,12 +250,12 @@ bool Party::step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bo
     std::uint32_t action = (a->actor_flags & actor_flag::in_combat) ? combat_walk_action : run ? run_action : walk_action;
     if (!anim.action(a->shape, action)) action = walk_action;
     const std::int32_t d0 = direction_of(tx - a->x, ty - a->y);
-    const bool already_unsafe = motion.standing_hazard(a->objid, a->x, a->y, a->z);
+    const bool already_unsafe = motion.collision.standing_hazard(a->objid, a->x, a->y, a->z);
     const std::int64_t limit = squared(tx - a->x, ty - a->y) - 64;
     const auto refuse = [&] { m.hazard_tick = std::max<std::int32_t>(static_cast<std::int32_t>(now()), 1); };
     for (const std::int32_t turn : {0, 1, -1}) {
         const auto dir = static_cast<std::uint32_t>((d0 + turn + 8) % 8);
-        AnimTracker tracker(objects, motion, features);
+        AnimTracker tracker(motion.collision, features.party);
         if (!tracker.init(a->objid, action, dir, nullptr, 0)) return false;
         bool abandoned = false;
         for (int frame = 1; tracker.step(); ++frame) {
@@ -268,7 +269,7 @@ bool Party::step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bo
                 break;
             }
             if (!already_unsafe && frame % 2 == 0 &&
-                motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
+                motion.collision.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
                 refuse();
                 abandoned = true;
                 break;
@@ -276,7 +277,7 @@ bool Party::step_toward(std::int32_t index, std::int32_t tx, std::int32_t ty, bo
         }
         if (!abandoned && tracker.blocked && !tracker.action_flag_8()) abandoned = true;
         if (!abandoned && !already_unsafe &&
-            motion.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
+            motion.collision.standing_hazard(a->objid, tracker.x, tracker.y, tracker.z)) {
             refuse();
             abandoned = true;
         }

@@ -72,7 +72,7 @@ ActorAnimProcess::ActorAnimProcess(WorldObjects& objects, WorldMap& map, WorldMo
       action(anim),
       direction(dir),
       steps(count),
-      tracker(std::make_unique<AnimTracker>(objects, motion, features)) {
+      tracker(std::make_unique<AnimTracker>(motion.collision, features.party)) {
     item = actor_id;
     type = process_type::actor_anim;
 }
@@ -231,9 +231,9 @@ void ActorAnimProcess::frame_effects(const ActionFrame& frame) {
     const Actor* a = actor();
     if (!a || a->shape == silent_shape_a || a->shape == silent_shape_b) return;
     if (item == avatar_id && !settings.steps) return;
-    const ItemBox box = motion.item_box(item);
+    const ItemBox box = motion.collision.item_box(item);
     const SurfaceInfo under =
-        motion.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, motion.shape_flags(item), item);
+        motion.collision.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, motion.collision.shape_flags(item), item);
     const Item* support = under.support ? objects.objects.find(under.support) : nullptr;
     const std::int32_t sound = footstep_sound(support ? support->shape : 0, action);
     features.sound->play_sfx(sound, sfx_priority, item, 0, sfx_volume,
@@ -243,9 +243,9 @@ void ActorAnimProcess::frame_effects(const ActionFrame& frame) {
 void ActorAnimProcess::drop_if_unsupported() {
     const Actor* a = actor();
     if (!a || a->grid_cell < 0 || a->z < 1) return;
-    const ItemBox box = motion.item_box(item);
+    const ItemBox box = motion.collision.item_box(item);
     const SurfaceInfo here =
-        motion.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, motion.shape_flags(item), item);
+        motion.collision.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, motion.collision.shape_flags(item), item);
     if (!here.supported) motion.hurl_item(item, 0, 0, 0, drop_gravity);
 }
 
@@ -294,7 +294,7 @@ void ActorAnimProcess::load(SaveReader& in) {
         in.set_bad();
         return;
     }
-    if (!tracker) tracker = std::make_unique<AnimTracker>(objects, motion, features);
+    if (!tracker) tracker = std::make_unique<AnimTracker>(motion.collision, features.party);
     tracker->load(in);
 }
 

@@ -7,10 +7,9 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "world/actor.h"
+#include "world/id_lists.h"
+#include "world/map_search.h"
 #include "world/party_hooks.h"
-#include "world/world_features.h"
-#include "world/world_motion.h"
-#include "world/world_objects.h"
 
 namespace vr {
 
@@ -55,6 +54,13 @@ void take_spare(std::vector<std::uint32_t>& sequence) {
     spare_sequences().pop_back();
 }
 
+// Lists for the characters near an attack, lent and given back so that the tests of every attack
+// frame allocate nothing once the lists have grown.
+IdLists& hit_search_lists() {
+    static auto* lists = new IdLists();
+    return *lists;
+}
+
 }  // namespace
 
 AnimTracker::~AnimTracker() {
@@ -73,16 +79,16 @@ bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, c
     homing_x = homing_y = homing_z = homing_frames = 0;
     frame = nullptr;
 
-    const Item* item = objects.objects.find(id);
+    const Item* item = collision.objects().find(id);
     const Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return false;
-    const ActionRecord* record = objects.game_data.anim.action(a->shape, act);
+    const ActionRecord* record = collision.game_data().anim.action(a->shape, act);
     if (!record || record->frames_per_dir == 0) return false;
 
     if (state) {
         start = *state;
     } else {
-        const WorldPoint at = objects.item_position(id).value_or(WorldPoint{a->x, a->y, a->z});
+        const WorldPoint at = collision.item_position(id).value_or(WorldPoint{a->x, a->y, a->z});
         start = AnimState{at.x,
                           at.y,
                           at.z,
@@ -105,13 +111,13 @@ bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, c
     look_up_shape();
     const Footprint fp = footprint_now();
     start_box = ItemBox{x, y, z, fp.x, fp.y, fp.z};
-    shape_flags = objects.game_data.type_flags.lookup(shape).shape_flags();
+    shape_flags = collision.game_data().type_flags.lookup(shape).shape_flags();
     build_sequence(max_frames);
     return true;
 }
 
 void AnimTracker::look_up_shape() {
-    const TypeFlagRecord& flags = objects.game_data.type_flags.lookup(shape);
+    const TypeFlagRecord& flags = collision.game_data().type_flags.lookup(shape);
     footprints = {flags.footprint(Flipped::no), flags.footprint(Flipped::yes)};
 }
 
@@ -210,10 +216,10 @@ bool AnimTracker::step() {
             const ItemBox from{x, y, z, fp.x, fp.y, fp.z};
             auto hit_loan = sweep_hit_lists().lend();
             std::vector<SweepHit>& hits = *hit_loan;
-            motion.sweep_box(from, nx, ny, nz, shape_flags, actor, false, hits);
+            collision.sweep_box(from, nx, ny, nz, shape_flags, actor, false, hits);
             for (const SweepHit& hit : hits) {
                 if (!hit.blocking || hit.touching || hit.hit_time < 0) continue;
-                const WorldPoint stop = motion.sweep_point(from, nx, ny, nz, hit);
+                const WorldPoint stop = collision.sweep_point(from, nx, ny, nz, hit);
                 x = stop.x;
                 y = stop.y;
                 z = std::max(0, stop.z);
@@ -228,7 +234,7 @@ bool AnimTracker::step() {
     if (hit_target == 0 && action_record->attack() && record->attack_reach() != 0) check_hit();
     if (record->ground() && z > 0) {
         const SurfaceInfo here =
-            motion.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
+            collision.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
         if (!here.supported) falling = 1;
     }
     return true;
@@ -240,7 +246,7 @@ void AnimTracker::try_target(std::int32_t nx, std::int32_t ny, std::int32_t nz, 
     const bool grounded = frame->ground();
     const bool short_or_airborne = !grounded || fz <= short_height;
     auto scan = [&](std::int32_t px, std::int32_t py, std::int32_t pz) {
-        return motion.surface_scan(px, py, pz, fx, fy, fz, shape_flags, actor, &start_box);
+        return collision.surface_scan(px, py, pz, fx, fy, fz, shape_flags, actor, &start_box);
     };
     const SurfaceInfo target = scan(nx, ny, nz);
     if (target.free && (target.supported || short_or_airborne)) {
@@ -273,7 +279,7 @@ void AnimTracker::try_target(std::int32_t nx, std::int32_t ny, std::int32_t nz, 
         const std::int32_t shared_dx = fx - 2 * std::abs(spread_x), shared_dy = fy - 2 * std::abs(spread_y);
         const std::int32_t shared_dz = fz - (highest - lowest);
         if (shared_dx > 0 && shared_dy > 0 && shared_dz > 0) {
-            const SurfaceInfo shared = motion.surface_scan(nx - std::abs(spread_x), ny - std::abs(spread_y), highest,
+            const SurfaceInfo shared = collision.surface_scan(nx - std::abs(spread_x), ny - std::abs(spread_y), highest,
                                                            shared_dx, shared_dy, shared_dz, shape_flags, actor,
                                                            &start_box);
             if (!shared.free) {
@@ -322,16 +328,16 @@ bool AnimTracker::check_hit() {
     const std::size_t d = direction & 7;
     const std::int32_t hx = x + direction_x[d] * reach;
     const std::int32_t hy = y + direction_y[d] * reach;
-    auto near = objects.search_lists.lend();
-    objects.area_search(x, y, hit_search_range, false, *near);
+    auto near = hit_search_lists().lend();
+    area_search(collision.map(), x, y, hit_search_range, false, *near, 0, 0);
     for (std::uint16_t id : *near) {
         if (id == actor) continue;
-        const Item* item = objects.objects.find(id);
+        const Item* item = collision.objects().find(id);
         const Actor* other = item ? item->as_actor() : nullptr;
         if (!other || (other->actor_flags & actor_flag::dead)) continue;
-        if (features.in_same_party(actor, id)) continue;
-        if (features.party && features.party->is_unrecruited(id)) continue;
-        const ItemBox b = motion.item_box(id);
+        if (in_same_party(party.get(), actor, id)) continue;
+        if (party && party->is_unrecruited(id)) continue;
+        const ItemBox b = collision.item_box(id);
         if (overlaps(hx - fp.x, hx, b.x - b.dx, b.x) && overlaps(hy - fp.y, hy, b.y - b.dy, b.y) &&
             overlaps(z, z + fp.z, b.z, b.z + b.dz)) {
             hit_target = id;
@@ -352,11 +358,11 @@ int AnimTracker::run_to_end(bool check_landing) {
     if (check_landing && z >= 1) {
         const Footprint fp = footprint_now();
         const SurfaceInfo here =
-            motion.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
+            collision.surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
         if (!here.free || here.top < z - landing_drop) return end_unsafe;
         if (here.top != z) {
             const SurfaceInfo lower =
-                motion.surface_scan(x, y, here.top, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
+                collision.surface_scan(x, y, here.top, fp.x, fp.y, fp.z, shape_flags, actor, &start_box);
             if (!lower.supported) return end_unsafe;
         } else if (!here.supported) {
             return end_unsafe;
@@ -450,7 +456,7 @@ void AnimTracker::load(SaveReader& in) {
     homing_x = h.x, homing_y = h.y, homing_z = h.z;
     homing_frames = static_cast<std::int32_t>(in.read_u32());
     if (!in.read_flag() || in.bad()) return;
-    action_record = objects.game_data.anim.action(shape, action);
+    action_record = collision.game_data().anim.action(shape, action);
     if (!action_record) return;
     if (cursor < 0 || static_cast<std::size_t>(cursor) > sequence.size()) {
         in.set_bad();

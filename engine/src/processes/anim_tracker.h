@@ -2,16 +2,18 @@
 // Steps a character through one action of the animation data, testing each step against the world.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gamedata/anim_data.h"
 #include "gamedata/type_flags.h"
 #include "world/collision.h"
+#include "world/collision_queries.h"
 #include "world/recycled_blocks.h"
-#include "world/world_roles.h"
 
 namespace vr {
 
+class PartyHooks;
 class SaveWriter;
 class SaveReader;
 
@@ -50,8 +52,9 @@ public:
     // Frames appended after the first one at most: bounds a sequence that would never meet its end.
     static constexpr std::size_t max_extra_frames = 256;
 
-    AnimTracker(WorldObjects& objects, WorldMotion& motion, WorldFeatures& features)
-        : objects(objects), motion(motion), features(features) {}
+    // Over the collision queries; the party (which may be absent) decides whom an attack passes by.
+    AnimTracker(const Collision& collision, const std::unique_ptr<PartyHooks>& party)
+        : collision(collision), party(party) {}
     // Leaves its frame list for the next tracker.
     ~AnimTracker();
     // The trackers of animation processes come and go with each action played.
@@ -86,9 +89,8 @@ public:
     void save(SaveWriter& out) const;
     void load(SaveReader& in);
 
-    WorldObjects& objects;
-    WorldMotion& motion;
-    WorldFeatures& features;
+    const Collision& collision;
+    const std::unique_ptr<PartyHooks>& party;
     const ActionRecord* action_record = nullptr;
     std::uint16_t actor = 0;
     std::uint32_t action = 0;

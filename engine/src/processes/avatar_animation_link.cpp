@@ -4,6 +4,8 @@
 #include "processes/actor_anim_process.h"
 #include "processes/anim_tracker.h"
 #include "world/actor.h"
+#include "world/world_features.h"
+#include "world/world_motion.h"
 #include "world/world_objects.h"
 #include "world/world_processes.h"
 
@@ -25,7 +27,7 @@ ActionTrial simulate_action(WorldObjects& objects, WorldMotion& motion, WorldFea
     else if (auto at = objects.item_position(actor))
         trial.end = *at;
     if (action < 0 || direction < 0) return trial;
-    AnimTracker tracker(objects, motion, features);
+    AnimTracker tracker(motion.collision, features.party);
     const auto act = static_cast<std::uint32_t>(action);
     const auto dir = static_cast<std::uint32_t>(direction);
     if (!tracker.init(actor, act, dir, nullptr, 0)) return trial;

@@ -140,10 +140,10 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
     if (!a) return;
     const SteeringState& s = world.steering;
     const std::int32_t direction = jump_direction(*a, toward_pointer);
-    const ItemBox box = world.item_box(avatar_id);
-    const std::uint16_t flags = world.shape_flags(avatar_id);
+    const ItemBox box = world.collision.item_box(avatar_id);
+    const std::uint16_t flags = world.collision.shape_flags(avatar_id);
     const auto fits = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
-        return world.surface_scan(x, y, z, box.dx, box.dy, box.dz, flags, avatar_id, &box).free;
+        return world.collision.surface_scan(x, y, z, box.dx, box.dy, box.dz, flags, avatar_id, &box).free;
     };
     const std::int32_t dx = step_x(direction);
     const std::int32_t dy = step_y(direction);
@@ -196,11 +196,11 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
                    a->y + round_half_away(dy * standing_jump_length / length), a->z};
     }
     const Footprint fp = world.item_footprint(avatar_id);
-    const SupportInfo under = world.support_below(landing.x - fp.x / 2, landing.y - fp.y / 2,
+    const SupportInfo under = world.collision.support_below(landing.x - fp.x / 2, landing.y - fp.y / 2,
                                                   a->z + landing_search_above, avatar_id);
     landing.z = under.found && under.top >= a->z - landing_search_below ? under.top : a->z;
     idle_frames = 0;
-    if (!world.movement_assist || world.can_stand_at(avatar_id, landing.x, landing.y, landing.z)) {
+    if (!world.movement_assist || world.collision.can_stand_at(avatar_id, landing.x, landing.y, landing.z)) {
         start_avatar_action(action, direction, 0, moving ? nullptr : &landing);
         return;
     }
@@ -209,7 +209,7 @@ void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
         std::hypot(static_cast<double>(landing.x - a->x), static_cast<double>(landing.y - a->y)));
     WorldPoint safe;
     const bool found =
-        world.jump_landing(avatar_id, direction, natural, landing.x, landing.y, landing.z, safe);
+        world.collision.jump_landing(avatar_id, direction, natural, landing.x, landing.y, landing.z, safe);
     if (moving && !found) {
         start_avatar_action(action, direction, 0);
         return;

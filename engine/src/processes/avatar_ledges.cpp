@@ -112,8 +112,8 @@ bool AvatarMoverProcess::approach_ledge() {
     const WorldPoint spot = ledge_plan.spot;
     const std::int32_t dx = step_x(ledge_plan.direction);
     const std::int32_t dy = step_y(ledge_plan.direction);
-    const ItemBox box = world.item_box(avatar_id);
-    const std::uint16_t flags = world.shape_flags(avatar_id);
+    const ItemBox box = world.collision.item_box(avatar_id);
+    const std::uint16_t flags = world.collision.shape_flags(avatar_id);
     const WorldPoint from{a->x, a->y, a->z};
     WorldPoint at = from;
     for (int i = 0; i < approach_sub_steps && !(at.x == spot.x && at.y == spot.y); ++i) {
@@ -131,7 +131,7 @@ bool AvatarMoverProcess::approach_ledge() {
         const WorldPoint next{toward(at.x, target.x, approach_step), toward(at.y, target.y, approach_step),
                               at.z};
         const SurfaceInfo there =
-            world.surface_scan(next.x, next.y, next.z, box.dx, box.dy, box.dz, flags, avatar_id, &box);
+            world.collision.surface_scan(next.x, next.y, next.z, box.dx, box.dy, box.dz, flags, avatar_id, &box);
         if (!there.free || !there.supported) break;
         at = next;
         if (at == target) ledge_on_line = true;
@@ -186,9 +186,9 @@ void AvatarMoverProcess::pull_up() {
     } else {
         next.z = toward(a->z, target.z, pull_up_step_z);
     }
-    const ItemBox box = world.item_box(avatar_id);
-    const SurfaceInfo there = world.surface_scan(next.x, next.y, next.z, box.dx, box.dy, box.dz,
-                                                 world.shape_flags(avatar_id), avatar_id, &box);
+    const ItemBox box = world.collision.item_box(avatar_id);
+    const SurfaceInfo there = world.collision.surface_scan(next.x, next.y, next.z, box.dx, box.dy, box.dz,
+                                                 world.collision.shape_flags(avatar_id), avatar_id, &box);
     if (!there.free || ledge_frames >= pull_up_runs) {
         drop_ledge_plan();
         world.fall_item(avatar_id);

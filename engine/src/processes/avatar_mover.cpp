@@ -248,9 +248,9 @@ void AvatarMoverProcess::run() {
         lift_dz = 0;
         const std::int32_t x = a->x + lift_forward * step_x(lift_direction);
         const std::int32_t y = a->y + lift_forward * step_y(lift_direction);
-        const ItemBox box = world.item_box(avatar_id);
-        const SurfaceInfo fit = world.surface_scan(x, y, a->z + dz, box.dx, box.dy, box.dz,
-                                                   world.shape_flags(avatar_id), avatar_id, &box);
+        const ItemBox box = world.collision.item_box(avatar_id);
+        const SurfaceInfo fit = world.collision.surface_scan(x, y, a->z + dz, box.dx, box.dy, box.dz,
+                                                   world.collision.shape_flags(avatar_id), avatar_id, &box);
         if (fit.free) {
             world.move_item(avatar_id, x, y, a->z + dz, true);
             a->direction = static_cast<std::uint8_t>(lift_direction);

@@ -44,7 +44,7 @@ const CreatureRecord* record_of(const WorldFeatures& world, std::uint16_t shape)
 // The middle of the item's footprint, in 64 bits so that far coordinates cannot overflow what
 // is computed from them.
 void footprint_centre(const WorldMotion& world, std::uint16_t id, std::int64_t& x, std::int64_t& y) {
-    const ItemBox box = world.item_box(id);
+    const ItemBox box = world.collision.item_box(id);
     x = std::int64_t{box.x} - box.dx / 2;
     y = std::int64_t{box.y} - box.dy / 2;
 }
@@ -79,7 +79,7 @@ bool CombatProcess::in_attack_range(std::uint16_t target) const {
     const Actor* self = actor_of(objects, item);
     if (!self) return false;
     if (const auto record = record_of(features, self->shape); record && record->ranged) return true;
-    AnimTracker tracker(objects, motion, features);
+    AnimTracker tracker(motion.collision, features.party);
     if (!tracker.init(item, attack_action, self->direction, nullptr, 0)) return false;
     while (tracker.step())
         if (tracker.hit_target != 0) return tracker.hit_target == target;

@@ -154,11 +154,11 @@ bool GravityProcess::avatar_catch(Item& object) {
             return hang_at(grab.hang_point, grab.direction);
         }
     }
-    const ItemBox box = world.item_box(item);
-    const std::uint16_t flags = world.shape_flags(item);
+    const ItemBox box = world.collision.item_box(item);
+    const std::uint16_t flags = world.collision.shape_flags(item);
     const std::int32_t highest_lift = std::min(std::max(-velocity_z, 0), lift_speed_limit) + lift_extra;
     for (std::int32_t h = lift_step; h <= highest_lift; h += lift_step) {
-        if (!world.surface_scan(here.x, here.y, here.z + h, box.dx, box.dy, box.dz, flags, item, &box).free)
+        if (!world.collision.surface_scan(here.x, here.y, here.z + h, box.dx, box.dy, box.dz, flags, item, &box).free)
             break;
         const TrialStart from{{here.x, here.y, here.z + h}, action_hang};
         if (trial(item, catch_climb, direction, &from, true).result == AnimTracker::end_safe)
@@ -168,9 +168,9 @@ bool GravityProcess::avatar_catch(Item& object) {
 }
 
 void GravityProcess::fall_onto(Item& object, std::uint16_t hit) {
-    const ItemBox box = world.item_box(item);
+    const ItemBox box = world.collision.item_box(item);
     const SurfaceInfo here =
-        world.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, world.shape_flags(item), item);
+        world.collision.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, world.collision.shape_flags(item), item);
     if (here.supported || hit == 0) {
         if (velocity_z >= -2 || object.as_actor()) {
             land();
@@ -203,7 +203,7 @@ void GravityProcess::fall_onto(Item& object, std::uint16_t hit) {
 
     // Resting on the hit item's edge without support: slide off towards the nearer side.
     velocity_z = 0;
-    const ItemBox under = world.item_box(hit);
+    const ItemBox under = world.collision.item_box(hit);
     const std::int32_t cx = box.x - box.dx / 2;
     const std::int32_t cy = box.y - box.dy / 2;
     const bool slow_x = std::abs(velocity_x) < slide_speed;

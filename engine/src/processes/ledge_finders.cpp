@@ -174,8 +174,8 @@ LedgeSearch::LedgeSearch(WorldObjects& o, WorldMap& m, WorldMotion& mo, WorldUpk
       upkeep(u),
       avatar(id),
       trial(std::move(t)),
-      box(mo.item_box(id)),
-      flags(mo.shape_flags(id)),
+      box(mo.collision.item_box(id)),
+      flags(mo.collision.shape_flags(id)),
       climb_limit(climbs_allowed),
       work_limit(work_allowed) {}
 
@@ -192,7 +192,7 @@ void LedgeSearch::charge(std::int32_t x0, std::int32_t x1, std::int32_t y0, std:
 SurfaceInfo LedgeSearch::scan(std::int32_t x, std::int32_t y, std::int32_t z) {
     if (spent()) return SurfaceInfo{false, false, -1000, 0, 0};
     charge(x - box.dx, x, y - box.dy, y, 1);
-    return motion.surface_scan(x, y, z, box.dx, box.dy, box.dz, flags, avatar, &box);
+    return motion.collision.surface_scan(x, y, z, box.dx, box.dy, box.dz, flags, avatar, &box);
 }
 
 bool LedgeSearch::fits(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -209,7 +209,7 @@ std::int32_t LedgeSearch::top_under(std::int32_t x, std::int32_t y, std::int32_t
     if (spent()) return -1000;
     charge(x, x, y, y, 1);
     // The probe finds tops up to 8 above the height it starts from.
-    const SupportInfo s = motion.support_below(x, y, highest - 8, avatar);
+    const SupportInfo s = motion.collision.support_below(x, y, highest - 8, avatar);
     if (!s.found || s.top <= lowest || s.top > highest || !suitable_surface(objects, s.item)) return -1000;
     return s.top;
 }
@@ -226,7 +226,7 @@ bool LedgeSearch::roof_near(std::int32_t x, std::int32_t y, std::int32_t z) {
         for (std::int32_t cx = w.cx0; cx <= w.cx1; ++cx) {
             for (std::uint16_t id : map.map.chunk(cx, cy)) {
                 if (id == avatar || !(objects.type_flags_of(id).bytes[1] & roof_bit)) continue;
-                const ItemBox b = motion.item_box(id);
+                const ItemBox b = motion.collision.item_box(id);
                 if (b.x <= x0 || b.x - b.dx >= x1 || b.y <= y0 || b.y - b.dy >= y1) continue;
                 if (b.z + b.dz < z - roof_below || b.z > z + roof_above) continue;
                 return true;

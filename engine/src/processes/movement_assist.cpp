@@ -38,7 +38,7 @@ std::vector<AssistProbe>& assist_probes() {
 }
 
 bool AvatarMoverProcess::safe_support(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return !world.is_unsafe_drop(avatar_id, x, y, z);
+    return !world.collision.is_unsafe_drop(avatar_id, x, y, z);
 }
 
 std::int32_t AvatarMoverProcess::walk_test(std::int32_t action, std::int32_t direction) {
@@ -64,8 +64,8 @@ bool AvatarMoverProcess::sideways_assist(std::int32_t action, std::int32_t direc
     const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
     const double side_x = -dy / length;
     const double side_y = dx / length;
-    const ItemBox box = world.item_box(avatar_id);
-    const std::uint16_t flags = world.shape_flags(avatar_id);
+    const ItemBox box = world.collision.item_box(avatar_id);
+    const std::uint16_t flags = world.collision.shape_flags(avatar_id);
     auto hit_loan = sweep_hit_lists().lend();
     std::vector<SweepHit>& hits = *hit_loan;
 
@@ -74,11 +74,11 @@ bool AvatarMoverProcess::sideways_assist(std::int32_t action, std::int32_t direc
             const WorldPoint c{item->x + round_half_away(side_x * off),
                                item->y + round_half_away(side_y * off), item->z};
             const SurfaceInfo fit =
-                world.surface_scan(c.x, c.y, c.z, box.dx, box.dy, box.dz, flags, avatar_id, &box);
+                world.collision.surface_scan(c.x, c.y, c.z, box.dx, box.dy, box.dz, flags, avatar_id, &box);
             bool open = fit.free && fit.supported && safe_support(c.x, c.y, c.z);
             if (open && f < swept_offsets_below) {
                 hits.clear();
-                world.sweep_box(box, c.x, c.y, c.z, flags, avatar_id, true, hits);
+                world.collision.sweep_box(box, c.x, c.y, c.z, flags, avatar_id, true, hits);
                 for (const SweepHit& hit : hits)
                     if (hit.blocking && hit.hit_time < full_move) open = false;
             }

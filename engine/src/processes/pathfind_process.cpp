@@ -8,6 +8,7 @@
 #include "usecode/kernel.h"
 #include "world/actor.h"
 #include "world/frozen_scans.h"
+#include "world/world_features.h"
 #include "world/world_map.h"
 #include "world/world_motion.h"
 #include "world/world_objects.h"
@@ -109,7 +110,7 @@ bool PathfindProcess::begin_plan() {
     Actor* a = actor();
     if (!a) return false;
     if (!(a->actor_flags & actor_flag::in_combat)) hit_mode = 0;
-    auto search = std::make_unique<Pathfinder>(objects, motion, features);
+    auto search = std::make_unique<Pathfinder>(motion.collision, features.party);
     search->set_actor(item, nullptr);
     if (hazard_check) search->set_hazard_check(true);
     if (target != 0) {
@@ -233,11 +234,11 @@ void PathfindProcess::run() {
         // One walk tries its frames against the items round it: frozen once, they cost one pass over
         // the chunks near it however many scans the walk makes. Its frames never return to a point,
         // so nothing is remembered per point.
-        const FrozenScans frozen(motion, item,
+        const FrozenScans frozen(motion.collision, item,
                                  chunk_window(a->x - move_test_reach, a->x + move_test_reach,
                                               a->y - move_test_reach, a->y + move_test_reach),
                                  ScanSnapshot::Recall::none);
-        AnimTracker test(objects, motion, features);
+        AnimTracker test(motion.collision, features.party);
         const bool playable = test.init(item, move.action, move.direction, nullptr, move.frames) &&
                               test.run_to_end(false) == AnimTracker::end_safe;
         if (!playable) {

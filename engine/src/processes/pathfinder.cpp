@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "world/actor.h"
+#include "world/containment.h"
 #include "world/frozen_scans.h"
-#include "world/world_motion.h"
-#include "world/world_objects.h"
 
 namespace vr {
 
@@ -38,7 +37,7 @@ double octile_distance(std::int32_t ax, std::int32_t ay) {
 
 void Pathfinder::set_actor(std::uint16_t id, const AnimState* from) {
     actor = id;
-    const Actor* a = actor_of(objects, id);
+    const Actor* a = actor_of(collision.objects(), id);
     if (from) {
         start = *from;
     } else if (a) {
@@ -52,7 +51,7 @@ void Pathfinder::set_actor(std::uint16_t id, const AnimState* from) {
                           static_cast<std::uint8_t>((a->flags & item_flag::flipped) ? 1 : 0),
                           static_cast<std::uint8_t>((a->actor_flags & actor_flag::in_combat) ? 1 : 0)};
     }
-    const Footprint fp = objects.item_footprint(id);
+    const Footprint fp = collision.item_footprint(id);
     foot_x = fp.x;
     foot_y = fp.y;
     foot_z = fp.z;
@@ -72,12 +71,12 @@ void Pathfinder::set_target_point(std::int32_t x, std::int32_t y, std::int32_t z
 }
 
 void Pathfinder::set_target_item(std::uint16_t item, bool hit) {
-    target_item = objects.objects.find(item) ? objects.root_container(item) : 0;
+    target_item = collision.objects().find(item) ? root_holder(collision.objects(), item) : 0;
     hit_mode = hit;
 }
 
 bool Pathfinder::hazard(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return motion.standing_hazard(actor, x, y, z);
+    return collision.standing_hazard(actor, x, y, z);
 }
 
 double Pathfinder::heuristic(const AnimState& s) const {
@@ -93,13 +92,13 @@ bool Pathfinder::is_goal(const AnimState& s) {
         const double dx = s.x - target_x, dy = s.y - target_y, dz = s.z - target_z;
         return dx * dx + dy * dy + dz * dz < goal_radius_sq;
     }
-    const std::optional<WorldPoint> at = objects.item_position(target_item);
+    const std::optional<WorldPoint> at = collision.item_position(target_item);
     if (!at) return false;
-    const Footprint item_fp = objects.item_footprint(target_item);
+    const Footprint item_fp = collision.item_footprint(target_item);
     if (hit_mode) {
         const std::int32_t dir = direction_of(at->x - item_fp.x / 2 - (s.x - foot_x / 2),
                                               at->y - item_fp.y / 2 - (s.y - foot_y / 2));
-        AnimTracker tracker(objects, motion, features);
+        AnimTracker tracker(collision, party);
         if (!tracker.init(actor, attack_action, static_cast<std::uint32_t>(dir & 7), &s, 0)) return false;
         while (tracker.step())
             if (tracker.hit_target != 0) return tracker.hit_target == target_item;
@@ -123,8 +122,8 @@ void Pathfinder::begin() {
     expanded_count = 0;
     search_state = searching;
     if (target_item != 0) {
-        const WorldPoint at = objects.item_position(target_item).value_or(WorldPoint{});
-        const Footprint fp = objects.item_footprint(target_item);
+        const WorldPoint at = collision.item_position(target_item).value_or(WorldPoint{});
+        const Footprint fp = collision.item_footprint(target_item);
         centre_x = at.x - fp.x / 2;
         centre_y = at.y - fp.y / 2;
         centre_z = at.z;
@@ -152,8 +151,8 @@ std::vector<Pathfinder::Lists>& Pathfinder::spare_lists() {
     return *spare;
 }
 
-Pathfinder::Pathfinder(WorldObjects& objects, WorldMotion& motion, WorldFeatures& features)
-    : objects(objects), motion(motion), features(features) {
+Pathfinder::Pathfinder(Collision& collision, const std::unique_ptr<PartyHooks>& party)
+    : collision(collision), party(party) {
     std::vector<Lists>& spare = spare_lists();
     if (spare.empty()) return;
     visited = std::move(spare.back().visited);
@@ -194,8 +193,8 @@ int Pathfinder::run_search(std::int32_t budget, const std::chrono::steady_clock:
     std::int32_t xlo = 0, xhi = 0, ylo = 0, yhi = 0;
     span(start.x, centre_x, xlo, xhi);
     span(start.y, centre_y, ylo, yhi);
-    const FrozenScans frozen(motion, actor, chunk_window(xlo, xhi, ylo, yhi));
-    if (!actor_of(objects, actor)) return search_state = failed;
+    const FrozenScans frozen(collision, actor, chunk_window(xlo, xhi, ylo, yhi));
+    if (!actor_of(collision.objects(), actor)) return search_state = failed;
     if (nodes.size() == 1 && expanded_count == 0 && is_goal(start)) return search_state = found;
     if (open.empty()) return search_state = failed;
     for (;;) {
@@ -222,7 +221,7 @@ bool Pathfinder::expand(std::int32_t index) {
     // Copied: pushing nodes may move the list.
     const AnimState from = nodes[static_cast<std::size_t>(index)].state;
     const std::uint32_t action = from.in_combat ? combat_walk_action : walk_action;
-    AnimTracker tracker(objects, motion, features);
+    AnimTracker tracker(collision, party);
     for (std::uint32_t d = 0; d < 8; ++d) {
         if (!tracker.init(actor, action, d, &from, 0)) return false;
         const AnimDelta total = tracker.total_delta();

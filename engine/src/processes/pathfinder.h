@@ -4,12 +4,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "processes/anim_tracker.h"
 #include "processes/near_points.h"
+#include "world/collision_queries.h"
 #include "world/recycled_blocks.h"
-#include "world/world_roles.h"
 
 namespace vr {
 
@@ -30,9 +31,10 @@ public:
     static constexpr int searching = 0;
     static constexpr int failed = -1;
 
-    // A new search takes the lists of one that ended: followers plan again and again as their
-    // leader walks, and a steady game should not ask the heap for each plan.
-    Pathfinder(WorldObjects& objects, WorldMotion& motion, WorldFeatures& features);
+    // Over the collision queries, which freeze the items round the walker while it searches; the
+    // party may be absent. A new search takes the lists of one that ended: followers plan again and
+    // again as their leader walks, and a steady game should not ask the heap for each plan.
+    Pathfinder(Collision& collision, const std::unique_ptr<PartyHooks>& party);
     ~Pathfinder();
     Pathfinder(const Pathfinder&) = delete;
     Pathfinder& operator=(const Pathfinder&) = delete;
@@ -93,9 +95,8 @@ private:
     void heap_push(std::int32_t index);
     std::int32_t heap_pop();
 
-    WorldObjects& objects;
-    WorldMotion& motion;
-    WorldFeatures& features;
+    Collision& collision;
+    const std::unique_ptr<PartyHooks>& party;
     std::uint16_t actor = 0;
     AnimState start;
     std::int32_t target_x = 0, target_y = 0, target_z = 0;

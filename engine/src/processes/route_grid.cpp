@@ -4,9 +4,6 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/world_ids.h"
-#include "world/world_map.h"
-#include "world/world_objects.h"
-#include "world/world_upkeep.h"
 
 namespace vr {
 
@@ -39,10 +36,8 @@ std::int32_t clamp_index(std::int32_t value, std::int32_t unit, std::int32_t siz
     return std::clamp(value / unit, 0, size - 1);
 }
 
-WalkGrid::WalkGrid(WorldObjects& objects, WorldMap& world_map, WorldUpkeep& upkeep)
-    : objects(objects),
-      world_map(world_map),
-      upkeep(upkeep),
+WalkGrid::WalkGrid(const Collision& collision)
+    : collision(collision),
       pages(static_cast<std::size_t>(pages_per_side * pages_per_side)) {
     chunks.resize(static_cast<std::size_t>(CurrentMap::chunk_count));
 }
@@ -84,18 +79,18 @@ GridPage* WalkGrid::page(std::int32_t cx, std::int32_t cy, bool create) {
 }
 
 bool WalkGrid::counts(std::uint16_t id) const {
-    if (id >= objects.objects.size()) return false;
-    const Item* item = objects.objects.find(id);
+    if (id >= collision.objects().size()) return false;
+    const Item* item = collision.objects().find(id);
     return item && !item->as_actor() && !(item->ext_flags & item_ext_flag::sprite) &&
            !(item->flags & transient_flag);
 }
 
 std::uint32_t WalkGrid::chunk_hash(std::int32_t chunk) const {
     std::uint32_t hash = hash_basis;
-    const auto& ids = world_map.map.chunks[static_cast<std::size_t>(chunk)];
+    const auto& ids = collision.map().chunks[static_cast<std::size_t>(chunk)];
     for (std::uint16_t id : ids) {
         if (!counts(id)) continue;
-        const Item& item = *objects.objects.find(id);
+        const Item& item = *collision.objects().find(id);
         for (std::uint32_t v : {std::uint32_t{id}, std::uint32_t{item.shape}, std::uint32_t{item.frame},
                                 static_cast<std::uint32_t>(item.x), static_cast<std::uint32_t>(item.y),
                                 static_cast<std::uint32_t>(item.z),
@@ -110,7 +105,7 @@ void WalkGrid::check_chunk(std::int32_t kx, std::int32_t ky) {
     ChunkState& state = chunks[static_cast<std::size_t>(chunk)];
     if (state.stamp == stamp) return;
     state.stamp = stamp;
-    if (static_cast<std::size_t>(chunk) >= world_map.map.chunks.size()) return;
+    if (static_cast<std::size_t>(chunk) >= collision.map().chunks.size()) return;
     const std::uint32_t hash = chunk_hash(chunk);
     if (!state.indexed) {
         state.hash = hash;
@@ -166,7 +161,7 @@ void WalkGrid::store(const WalkBox& box) {
 
 void WalkGrid::add_item_box(std::int32_t chunk, std::uint16_t shape, std::int32_t x, std::int32_t y,
                             std::int32_t z, bool flipped) {
-    const TypeFlagRecord& r = objects.game_data.type_flags.lookup(shape);
+    const TypeFlagRecord& r = collision.game_data().type_flags.lookup(shape);
     const std::uint16_t flags = r.shape_flags();
     if ((r.bytes[5] & skipped_byte5_bit) || !(flags & walk_flag::indexed)) return;
     WalkBox box;
@@ -178,17 +173,17 @@ void WalkGrid::add_item_box(std::int32_t chunk, std::uint16_t shape, std::int32_
     if (flipped) std::swap(box.size_x, box.size_y);
     box.height = 8 * r.footprint_z();
     box.flags = flags;
-    box.door = upkeep.is_door(shape) ? 1 : 0;
+    box.door = collision.doors().is_door(shape) ? 1 : 0;
     box.chunk = static_cast<std::int16_t>(chunk);
     store(box);
 }
 
 void WalkGrid::index_chunk(std::int32_t chunk) {
-    const auto& ids = world_map.map.chunks[static_cast<std::size_t>(chunk)];
+    const auto& ids = collision.map().chunks[static_cast<std::size_t>(chunk)];
     for (std::uint16_t id : ids) {
         if (!counts(id)) continue;
-        const Item& item = *objects.objects.find(id);
-        const std::uint8_t family = objects.game_data.type_flags.lookup(item.shape).family();
+        const Item& item = *collision.objects().find(id);
+        const std::uint8_t family = collision.game_data().type_flags.lookup(item.shape).family();
         if (family == item_family::teleport_egg && item.frame != 1) {
             const std::int32_t xr = item.npcnum >> 4, yr = item.npcnum & 0x0F;
             WalkBox box;
@@ -201,7 +196,7 @@ void WalkGrid::index_chunk(std::int32_t chunk) {
             box.chunk = static_cast<std::int16_t>(chunk);
             store(box);
         } else if (family == item_family::glob_egg) {
-            for (const GlobItem& g : objects.game_data.glob(item.quality))
+            for (const GlobItem& g : collision.game_data().glob(item.quality))
                 add_item_box(chunk, g.shape, (item.x & ~0x1FF) | (2 * g.x + 1),
                              (item.y & ~0x1FF) | (2 * g.y + 1), item.z + g.z, false);
         } else {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "world/world_roles.h"
+#include "world/collision_queries.h"
 
 namespace vr {
 
@@ -69,7 +69,7 @@ public:
     static constexpr std::int32_t pages_per_side = cells_per_side / GridPage::side;
     static constexpr std::int32_t max_candidates = 48;
 
-    WalkGrid(WorldObjects& objects, WorldMap& world_map, WorldUpkeep& upkeep);
+    explicit WalkGrid(const Collision& collision);
 
     // Forgets everything and belongs to the map from now on.
     void reset(std::uint32_t map);
@@ -108,9 +108,7 @@ private:
     std::vector<WalkBox>& bucket_for(std::int32_t bx, std::int32_t by);
     void compute_levels(std::int32_t cx, std::int32_t cy, CellLevels& out);
 
-    WorldObjects& objects;
-    WorldMap& world_map;
-    WorldUpkeep& upkeep;
+    const Collision& collision;
     std::vector<std::unique_ptr<GridPage>> pages;
     std::vector<ChunkState> chunks;
     // The buckets by key (row * 512 + column), made at the first box stored; a flat table because the

@@ -6,8 +6,6 @@
 
 #include "gamedata/log_line.h"
 #include "world/actor.h"
-#include "world/world_map.h"
-#include "world/world_objects.h"
 #include "world/world_talk.h"
 
 namespace vr {
@@ -31,12 +29,8 @@ const char* status_word(std::int32_t status) {
 
 }  // namespace
 
-RoutePlanner::RoutePlanner(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion,
-                           WorldUpkeep& upkeep, WorldFeatures& features, WorldTalk& talk)
-    : objects(objects),
-      world_map(world_map),
-      talk(talk),
-      search(std::make_unique<RouteSearch>(objects, world_map, motion, upkeep, features)) {}
+RoutePlanner::RoutePlanner(Collision& collision, const std::unique_ptr<PartyHooks>& party, WorldTalk& talk)
+    : collision(collision), talk(talk), search(std::make_unique<RouteSearch>(collision, party)) {}
 
 RoutePlanner::~RoutePlanner() = default;
 
@@ -66,12 +60,12 @@ void RoutePlanner::set_waypoints(std::uint32_t map, const std::vector<RouteWaypo
 }
 
 void RoutePlanner::restart() {
-    const Actor* avatar = actor_of(objects, avatar_id);
+    const Actor* avatar = actor_of(collision.objects(), avatar_id);
     if (!avatar || !goal_set) return;
     frames_since_start = 0;
-    const Footprint fp = objects.item_footprint(avatar_id);
-    search->waypoints = waypoint_map == world_map.map.map_number ? waypoints : std::vector<RouteWaypoint>{};
-    search->start(world_map.map.map_number, avatar->x - fp.x / 2, avatar->y - fp.y / 2, avatar->z, goal_x,
+    const Footprint fp = collision.item_footprint(avatar_id);
+    search->waypoints = waypoint_map == collision.map().map_number ? waypoints : std::vector<RouteWaypoint>{};
+    search->start(collision.map().map_number, avatar->x - fp.x / 2, avatar->y - fp.y / 2, avatar->z, goal_x,
                   goal_y, goal_z);
 }
 
@@ -88,7 +82,7 @@ void RoutePlanner::clear_cache() {
 
 bool RoutePlanner::has_current_result() const {
     return goal_set && published.status != RouteResult::none && published.map == goal_map &&
-           published.map == world_map.map.map_number && std::abs(published.x - goal_x) <= goal_drift_xy &&
+           published.map == collision.map().map_number && std::abs(published.x - goal_x) <= goal_drift_xy &&
            std::abs(published.y - goal_y) <= goal_drift_xy;
 }
 
@@ -101,23 +95,23 @@ void RoutePlanner::account(RouteClock::time_point t0) {
 }
 
 void RoutePlanner::update(double budget_ms) {
-    const Actor* avatar = actor_of(objects, avatar_id);
-    if (!avatar || !goal_set || world_map.map.map_number != goal_map) return;
-    if (search->phase != RouteSearch::idle && search->map != world_map.map.map_number)
+    const Actor* avatar = actor_of(collision.objects(), avatar_id);
+    if (!avatar || !goal_set || collision.map().map_number != goal_map) return;
+    if (search->phase != RouteSearch::idle && search->map != collision.map().map_number)
         search->phase = RouteSearch::idle;
     ++frames_since_start;
     const RouteClock::time_point t0 = RouteClock::now();
     if (search->phase == RouteSearch::idle) {
         if (talk.avatar_stasis) return;
         bool again = false;
-        if (published.map != world_map.map.map_number || published.status == RouteResult::none) {
+        if (published.map != collision.map().map_number || published.status == RouteResult::none) {
             again = true;
         } else if (published.status == RouteResult::failed) {
             again = frames_since_start >= refresh_frames;
         } else if (avatar->gravity_pid != 0) {
             again = frames_since_start >= refresh_frames;
         } else {
-            const Footprint fp = objects.item_footprint(avatar_id);
+            const Footprint fp = collision.item_footprint(avatar_id);
             const NearestPoint n = nearest_point(avatar->x - fp.x / 2, avatar->y - fp.y / 2, avatar->z);
             again = n.distance > strayed ||
                     (frames_since_start >= refresh_frames && n.remaining >= worth_refreshing);

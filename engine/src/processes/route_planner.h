@@ -8,17 +8,20 @@
 
 #include "processes/route_description.h"
 #include "processes/route_search.h"
-#include "world/world_roles.h"
+#include "world/collision_queries.h"
 
 namespace vr {
+
+class WorldTalk;
 
 class RoutePlanner {
 public:
     // Frames after which a search is made again on its own.
     static constexpr std::int32_t refresh_frames = 90;
 
-    RoutePlanner(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion, WorldUpkeep& upkeep,
-                 WorldFeatures& features, WorldTalk& talk);
+    // Over the collision queries; the party may be absent. No search is made while the talk holds
+    // the Avatar still.
+    RoutePlanner(Collision& collision, const std::unique_ptr<PartyHooks>& party, WorldTalk& talk);
     ~RoutePlanner();
     RoutePlanner(const RoutePlanner&) = delete;
     RoutePlanner& operator=(const RoutePlanner&) = delete;
@@ -50,8 +53,7 @@ private:
     void publish();
     void account(RouteClock::time_point t0);
 
-    WorldObjects& objects;
-    WorldMap& world_map;
+    Collision& collision;
     WorldTalk& talk;
     std::unique_ptr<RouteSearch> search;
     bool goal_set = false;

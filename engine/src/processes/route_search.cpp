@@ -7,9 +7,6 @@
 #include "gamedata/game_data.h"
 #include "processes/pathfinder.h"
 #include "world/actor.h"
-#include "world/world_map.h"
-#include "world/world_motion.h"
-#include "world/world_objects.h"
 
 namespace vr {
 
@@ -68,13 +65,8 @@ std::int32_t centre(std::int32_t c) {
 
 }  // namespace
 
-RouteSearch::RouteSearch(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion, WorldUpkeep& upkeep,
-                         WorldFeatures& features)
-    : objects(objects),
-      world_map(world_map),
-      motion(motion),
-      features(features),
-      grid(objects, world_map, upkeep) {}
+RouteSearch::RouteSearch(Collision& collision, const std::unique_ptr<PartyHooks>& party)
+    : collision(collision), party(party), grid(collision) {}
 
 RouteSearch::~RouteSearch() = default;
 
@@ -110,7 +102,7 @@ void RouteSearch::start(std::uint32_t search_map, std::int32_t x, std::int32_t y
     weight = 1.3f;
     if (grid.map != search_map) grid.reset(search_map);
     ++grid.stamp;
-    const Footprint fp = objects.item_footprint(avatar_id);
+    const Footprint fp = collision.item_footprint(avatar_id);
     grid.foot_x = fp.x;
     grid.foot_y = fp.y;
     grid.foot_z = fp.z;
@@ -172,13 +164,13 @@ void RouteSearch::build_links() {
             const std::int32_t ky =
                 std::clamp(w.from_y / CurrentMap::chunk_size, 0, CurrentMap::chunks_per_side - 1);
             const std::size_t chunk = static_cast<std::size_t>(ky * CurrentMap::chunks_per_side + kx);
-            if (chunk < world_map.map.chunks.size())
-                for (std::uint16_t id : world_map.map.chunks[chunk]) {
-                    const Item* item = objects.objects.find(id);
+            if (chunk < collision.map().chunks.size())
+                for (std::uint16_t id : collision.map().chunks[chunk]) {
+                    const Item* item = collision.objects().find(id);
                     if (!item || std::abs(item->x - w.from_x) > 1 || std::abs(item->y - w.from_y) > 1 ||
                         std::abs(item->z - w.from_z) > 1)
                         continue;
-                    const std::uint8_t family = objects.game_data.type_flags.lookup(item->shape).family();
+                    const std::uint8_t family = collision.game_data().type_flags.lookup(item->shape).family();
                     if (family != 4 && family != 8) continue;
                     rx = item->npcnum >> 4;
                     ry = item->npcnum & 0x0F;
@@ -348,8 +340,8 @@ void RouteSearch::take_link(const RouteLink& link, std::int32_t cx, std::int32_t
 
 bool RouteSearch::can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, std::int32_t tx,
                             std::int32_t ty, std::int32_t tz) {
-    const Actor* avatar = actor_of(objects, avatar_id);
-    if (!avatar || !world_map.map.in_fast_area(fx, fy) || !world_map.map.in_fast_area(tx, ty)) return true;
+    const Actor* avatar = actor_of(collision.objects(), avatar_id);
+    if (!avatar || !collision.map().in_fast_area(fx, fy) || !collision.map().in_fast_area(tx, ty)) return true;
     const std::int32_t dir = direction_of(tx - fx, ty - fy) & 7;
     const std::uint64_t key = (static_cast<std::uint64_t>((fy / cell) * 1024 + fx / cell) << 24) |
                               (static_cast<std::uint64_t>(dir) << 20) |
@@ -362,11 +354,11 @@ bool RouteSearch::can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, s
     if (const auto known = climb_memo.find(key); known != climb_memo.end()) return known->second;
 
     const WorldPoint unit = direction_step(dir);
-    const std::uint16_t mover_flags = motion.shape_flags(avatar_id);
+    const std::uint16_t mover_flags = collision.shape_flags(avatar_id);
     std::int32_t cx = fx + grid.foot_x / 2, cy = fy + grid.foot_y / 2;
     for (std::int32_t i = 0; i < takeoff_moves; ++i) {
         const std::int32_t nx = cx + takeoff_step * unit.x, ny = cy + takeoff_step * unit.y;
-        if (!motion.surface_scan(nx, ny, fz, grid.foot_x, grid.foot_y, grid.foot_z, mover_flags, avatar_id)
+        if (!collision.surface_scan(nx, ny, fz, grid.foot_x, grid.foot_y, grid.foot_z, mover_flags, avatar_id)
                  .free)
             break;
         cx = nx;
@@ -383,7 +375,7 @@ bool RouteSearch::can_climb(std::int32_t fx, std::int32_t fy, std::int32_t fz, s
         from.direction = static_cast<std::uint8_t>(dir);
         from.last_action = stand_action;
         from.last_direction = static_cast<std::uint16_t>(dir);
-        AnimTracker tracker(objects, motion, features);
+        AnimTracker tracker(collision, party);
         if (!tracker.init(avatar_id, first_jump_action + i, static_cast<std::uint32_t>(dir), &from, 0))
             continue;
         passed = tracker.run_to_end(true) == AnimTracker::end_safe && std::abs(tracker.z - tz) <= 8;
@@ -555,7 +547,7 @@ void RouteSearch::route_points(std::int32_t end) {
 }
 
 bool RouteSearch::begin_refine() {
-    const Actor* avatar = actor_of(objects, avatar_id);
+    const Actor* avatar = actor_of(collision.objects(), avatar_id);
     std::vector<RoutePoint>& points = outcome.points;
     if (!avatar || (avatar->actor_flags & actor_flag::in_combat) || points.size() < 2 ||
         (points[1].flags & route_flag::not_walked))
@@ -583,7 +575,7 @@ bool RouteSearch::begin_refine() {
         points.insert(points.begin() + static_cast<std::ptrdiff_t>(a), split);
     }
     refine_end = a;
-    refiner = std::make_unique<Pathfinder>(objects, motion, features);
+    refiner = std::make_unique<Pathfinder>(collision, party);
     refiner->set_actor(avatar_id, nullptr);
     refiner->set_target_point(points[a].x + grid.foot_x / 2, points[a].y + grid.foot_y / 2, points[a].z);
     refiner->begin();
@@ -617,7 +609,7 @@ bool RouteSearch::refine(RouteClock::time_point deadline) {
         {refine_state.x - hx, refine_state.y - hy, refine_state.z, route_flag::refined}};
     AnimState state = refine_state;
     for (const PathMove& m : moves) {
-        AnimTracker tracker(objects, motion, features);
+        AnimTracker tracker(collision, party);
         if (!tracker.init(avatar_id, m.action, m.direction, &state, m.frames)) break;
         while (tracker.step()) {
         }

@@ -12,7 +12,7 @@
 
 #include "processes/anim_tracker.h"
 #include "processes/route_grid.h"
-#include "world/world_roles.h"
+#include "world/collision_queries.h"
 
 namespace vr {
 
@@ -79,8 +79,9 @@ public:
     static constexpr std::size_t max_heap = 8'000'000;
     enum Phase : std::int32_t { idle = 0, seeding = 1, searching = 2, refining = 3 };
 
-    RouteSearch(WorldObjects& objects, WorldMap& world_map, WorldMotion& motion, WorldUpkeep& upkeep,
-                WorldFeatures& features);
+    // Over the collision queries, which freeze the items round the Avatar while its moves are
+    // refined; the party may be absent.
+    RouteSearch(Collision& collision, const std::unique_ptr<PartyHooks>& party);
     ~RouteSearch();
     RouteSearch(const RouteSearch&) = delete;
     RouteSearch& operator=(const RouteSearch&) = delete;
@@ -101,10 +102,8 @@ public:
     // The nodes the search has made, each a cell and a height.
     std::size_t node_count() const { return nodes.size(); }
 
-    WorldObjects& objects;
-    WorldMap& world_map;
-    WorldMotion& motion;
-    WorldFeatures& features;
+    Collision& collision;
+    const std::unique_ptr<PartyHooks>& party;
     WalkGrid grid;
     Phase phase = idle;
     RouteResult outcome;

@@ -160,7 +160,7 @@ void WorldStages::update_life() {
             for (const auto& [dx, dy] : kSpawnOffsets) {
                 for (const std::int32_t dz : kSpawnHeights) {
                     const WorldPoint p{spot.x + dx, spot.y + dy, spot.z + dz};
-                    const SurfaceInfo fit = motion.shape_fits_at(shape, p.x, p.y, p.z, 0);
+                    const SurfaceInfo fit = motion.collision.shape_fits_at(shape, p.x, p.y, p.z, 0);
                     if (fit.free && fit.supported) {
                         place = p;
                         break;

@@ -7,6 +7,7 @@
 
 namespace vr {
 
+class ObjectTable;
 class WorldObjects;
 
 // A character or monster: an Item numbered from the character ids (1 to 255).
@@ -37,5 +38,6 @@ public:
 // character, finds none.
 Actor* actor_of(WorldObjects& world, std::uint16_t id);
 const Actor* actor_of(const WorldObjects& world, std::uint16_t id);
+const Actor* actor_of(const ObjectTable& objects, std::uint16_t id);
 
 }  // namespace vr

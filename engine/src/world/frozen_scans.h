@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "world/collision.h"
-#include "world/world_motion.h"
+#include "world/collision_queries.h"
 
 namespace vr {
 
@@ -13,22 +13,22 @@ namespace vr {
 // else can run. Scans of other movers and scans outside the window read the items themselves.
 class FrozenScans {
 public:
-    FrozenScans(WorldMotion& world, std::uint16_t mover, const ChunkWindow& window,
+    FrozenScans(Collision& collision, std::uint16_t mover, const ChunkWindow& window,
                 ScanSnapshot::Recall recall = ScanSnapshot::Recall::per_point)
-        : m_world(world), m_before(world.scan_snapshot), m_snapshot(ScanSnapshot::take_spare()) {
-        m_world.snapshot_scans(mover, window, m_snapshot);
+        : m_collision(collision), m_before(collision.scan_snapshot), m_snapshot(ScanSnapshot::take_spare()) {
+        m_collision.snapshot_scans(mover, window, m_snapshot);
         m_snapshot.recall = recall;
-        m_world.scan_snapshot = &m_snapshot;
+        m_collision.scan_snapshot = &m_snapshot;
     }
     ~FrozenScans() {
-        m_world.scan_snapshot = m_before;
+        m_collision.scan_snapshot = m_before;
         ScanSnapshot::give_spare(std::move(m_snapshot));
     }
     FrozenScans(const FrozenScans&) = delete;
     FrozenScans& operator=(const FrozenScans&) = delete;
 
 private:
-    WorldMotion& m_world;
+    Collision& m_collision;
     const ScanSnapshot* m_before;
     ScanSnapshot m_snapshot;
 };

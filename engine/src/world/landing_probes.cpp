@@ -4,8 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamedata/game_data.h"
 #include "gamedata/log_line.h"
-#include "world/world.h"
+#include "world/collision_queries.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -56,16 +58,16 @@ std::array<WorldPoint, 4> corners(std::int32_t x, std::int32_t y, const Footprin
 
 }  // namespace
 
-SupportInfo World::support_below(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t ignore) const {
+SupportInfo Collision::support_below(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t ignore) const {
     SupportInfo best;
     const std::int32_t last = CurrentMap::chunks_per_side - 1;
     const std::int32_t ccx = std::clamp(x / CurrentMap::chunk_size, 1, last - 1);
     const std::int32_t ccy = std::clamp(y / CurrentMap::chunk_size, 1, last - 1);
     for (std::int32_t cy = ccy - 1; cy <= ccy + 1; ++cy) {
         for (std::int32_t cx = ccx - 1; cx <= ccx + 1; ++cx) {
-            for (std::uint16_t id : map.chunk(cx, cy)) {
+            for (std::uint16_t id : m_map.chunk(cx, cy)) {
                 if (id == ignore) continue;
-                const Item* item = objects.find(id);
+                const Item* item = m_objects.find(id);
                 if (!item || (item->ext_flags & item_ext_flag::sprite)) continue;
                 if (door_held_open_by_assist(*item)) continue;
                 const TypeFlagRecord& flags = type_flags_of(id);
@@ -85,21 +87,21 @@ SupportInfo World::support_below(std::int32_t x, std::int32_t y, std::int32_t z,
     return best;
 }
 
-bool World::is_unsafe_drop(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const {
-    if (!objects.find(id)) return false;
+bool Collision::is_unsafe_drop(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const {
+    if (!m_objects.find(id)) return false;
     const Footprint fp = item_footprint(id);
     const SupportInfo support = support_below(x - fp.x / 2, y - fp.y / 2, z, id);
     if (!support.found) return z > safe_drop;
     return unsafe_surface(support.surface_flags) || z - support.top > safe_drop;
 }
 
-bool World::standing_hazard(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const {
+bool Collision::standing_hazard(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const {
     if (is_unsafe_drop(id, x, y, z)) return true;
     const Footprint fp = item_footprint(id);
     const auto bad_under = [&](std::int32_t px, std::int32_t py) {
         const SupportInfo s = support_below(px, py, z, id);
         if (!s.found || s.top < z - step_up) return false;
-        const Item* under = objects.find(s.item);
+        const Item* under = m_objects.find(s.item);
         return unsafe_surface(s.surface_flags) ||
                (under && (under->shape == hazard_shape_a || under->shape == hazard_shape_b));
     };
@@ -109,8 +111,8 @@ bool World::standing_hazard(std::uint16_t id, std::int32_t x, std::int32_t y, st
     return false;
 }
 
-bool World::can_stand_at(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const {
-    if (!objects.find(id)) return false;
+bool Collision::can_stand_at(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const {
+    if (!m_objects.find(id)) return false;
     const Footprint fp = item_footprint(id);
     const SurfaceInfo fit = surface_scan(x, y, z, fp.x, fp.y, fp.z, shape_flags(id), id);
     if (!fit.free || !fit.supported || is_unsafe_drop(id, x, y, z)) return false;
@@ -121,9 +123,9 @@ bool World::can_stand_at(std::uint16_t id, std::int32_t x, std::int32_t y, std::
     return true;
 }
 
-bool World::jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t natural, std::int32_t x,
+bool Collision::jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t natural, std::int32_t x,
                          std::int32_t y, std::int32_t z, WorldPoint& out) const {
-    const Item* jumper = objects.find(id);
+    const Item* jumper = m_objects.find(id);
     if (!jumper) return false;
     if (can_stand_at(id, x, y, z)) {
         out = {x, y, z};
@@ -154,7 +156,7 @@ bool World::jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t 
                 if (!s.found || s.top < z - landing_reach_down || s.top > z + landing_reach_up) continue;
                 if (s.item == standing_on || !can_stand_at(id, p.x, p.y, s.top)) continue;
                 out = {p.x, p.y, s.top};
-                if (debug_assist)
+                if (m_settings.debug_assist)
                     log_line("jump: landing moved %d degrees, %d units (natural %d) -> %d,%d,%d",
                              offset, d, natural, out.x, out.y, out.z);
                 return true;

@@ -92,4 +92,9 @@ public:
     std::vector<std::uint16_t> members;
 };
 
+// Whether there is a party, it is on and it holds both as allies.
+inline bool in_same_party(const PartyHooks* party, std::uint16_t a, std::uint16_t b) {
+    return party && party->enabled && party->are_allies(a, b);
+}
+
 }  // namespace vr

@@ -32,7 +32,8 @@ World::World(const GameData& data)
     : WorldScreen(static_cast<WorldProcesses&>(*this)),
       WorldProcesses(data),
       WorldObjects(data),
-      WorldMap(data, objects) {
+      WorldMap(data, objects),
+      WorldMotion(data, objects, map, *this, *this, *this) {
     note("members");
     map.hooks = this;
     usecode.host = this;
@@ -163,7 +164,7 @@ const Font& WorldScreen::font(std::int32_t index) const {
 }
 
 bool WorldFeatures::in_same_party(std::uint16_t a, std::uint16_t b) const {
-    return party && party->enabled && party->are_allies(a, b);
+    return vr::in_same_party(party.get(), a, b);
 }
 
 bool WorldFeatures::party_lets_pass(std::uint16_t mover, std::uint16_t other) const {

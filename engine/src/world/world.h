@@ -199,19 +199,6 @@ public:
     void teleport_npc(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
                       std::uint32_t map) override;
     void apply_map_patches() override;
-    ItemBox item_box(std::uint16_t id) const override;
-    std::uint16_t shape_flags(std::uint16_t id) const override;
-    SurfaceInfo surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx, std::int32_t dy,
-                             std::int32_t dz, std::uint16_t mover_flags, std::uint16_t skip,
-                             const ItemBox* current = nullptr) const override;
-    void snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanSnapshot& into) const override;
-    SurfaceInfo shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
-                              std::uint16_t skip) const override;
-    void sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,
-                   std::uint16_t mover_flags, std::uint16_t skip, bool blocking_only,
-                   std::vector<SweepHit>& hits) const override;
-    WorldPoint sweep_point(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,
-                           const SweepHit& hit) const override;
     std::int32_t legal_move_to_point(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
                                      bool force, bool ignore_blockers, std::uint16_t* blocker = nullptr,
                                      std::uint32_t* dirs = nullptr) override;
@@ -227,22 +214,6 @@ public:
     void stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, bool recursive) const override;
     void grab_item(std::uint16_t id) override;
     bool ascend_item(std::uint16_t id, std::int32_t dz) override;
-    const Item* collider(std::uint16_t id, std::uint16_t mover) const override;
-    bool door_held_open_by_assist(const Item& item) const override;
-    SupportInfo support_below(std::int32_t x, std::int32_t y, std::int32_t z,
-                              std::uint16_t ignore) const override;
-    bool is_unsafe_drop(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const override;
-    bool standing_hazard(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const override;
-    bool can_stand_at(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) const override;
-    bool jump_landing(std::uint16_t id, std::int32_t direction, std::int32_t natural, std::int32_t x,
-                      std::int32_t y, std::int32_t z, WorldPoint& out) const override;
-
-    // Which listed items a walk over the colliders visits: all of them (sweeps report items of any
-    // flags), or only the scan candidates (a fit-and-support scan ignores the rest).
-    enum class ColliderSet { all, scanned };
-    // Calls fn(const Item&) for every item the scans see in the window, rows then columns.
-    template <typename Fn>
-    void for_each_collider(const ChunkWindow& window, std::uint16_t mover, ColliderSet set, Fn fn) const;
 };
 
 }  // namespace vr

@@ -59,7 +59,7 @@ void World::alert_npcs_near_take(std::uint16_t id) {
         }
     }
 
-    const ItemBox box = item_box(avatar_id);
+    const ItemBox box = collision.item_box(avatar_id);
     for (std::int32_t cy = 0; cy < CurrentMap::chunks_per_side; ++cy) {
         for (std::int32_t cx = 0; cx < CurrentMap::chunks_per_side; ++cx) {
             // The events may change the chunk's list; the walk keeps to what was there.

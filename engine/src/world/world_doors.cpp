@@ -51,9 +51,9 @@ void World::close_doors_on_actors() {
         if (!actor || actor->grid_cell < 0 || !(actor->flags & item_flag::fast_area) ||
             (actor->actor_flags & actor_flag::dead))
             continue;
-        const ItemBox box = item_box(id);
-        const std::uint16_t flags = shape_flags(id);
-        const SurfaceInfo scan = surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, flags, id);
+        const ItemBox box = collision.item_box(id);
+        const std::uint16_t flags = collision.shape_flags(id);
+        const SurfaceInfo scan = collision.surface_scan(box.x, box.y, box.z, box.dx, box.dy, box.dz, flags, id);
         if (scan.free) continue;
         const Item* door = objects.find(scan.blocker);
         if (!door || !is_door(door->shape) || (door->quality & door_held_open)) continue;
@@ -63,7 +63,7 @@ void World::close_doors_on_actors() {
                 for (const auto& [dx, dy] : push_directions) {
                     const WorldPoint to{box.x + dx * d / 2, box.y + dy * d / 2, box.z};
                     const SurfaceInfo there =
-                        surface_scan(to.x, to.y, to.z, box.dx, box.dy, box.dz, flags, id);
+                        collision.surface_scan(to.x, to.y, to.z, box.dx, box.dy, box.dz, flags, id);
                     if (there.free && there.supported) return to;
                 }
             return std::nullopt;

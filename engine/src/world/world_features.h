@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "world/collision_queries.h"
 #include "world/combat_hooks.h"
 #include "world/growth_hooks.h"
 #include "world/message_feed.h"
@@ -18,7 +19,7 @@ namespace vr {
 
 // The feature objects the game's set-up (game/game_world.h) builds over the world, and the world's
 // services that hand their work to them: hits, kills, training, the party's rules for movement.
-class WorldFeatures {
+class WorldFeatures : public PartyPassRule {
 public:
     std::unique_ptr<SoundHooks> sound;  // the game's set-up builds it first; a bare World is silent
     // The item powers' state (combat/item_powers.h): the powers cooling down with the world steps
@@ -51,7 +52,7 @@ public:
     // Whether the party is on and holds both as allies.
     bool in_same_party(std::uint16_t a, std::uint16_t b) const;
     // Whether the party is on and lets the mover through the other (both party members).
-    bool party_lets_pass(std::uint16_t mover, std::uint16_t other) const;
+    bool party_lets_pass(std::uint16_t mover, std::uint16_t other) const override;
     // Hits, carried out by the combat rules (`hits`). Applies a hit to an object; always 0.
     virtual std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                                       std::int16_t damage, std::uint16_t damage_type) = 0;

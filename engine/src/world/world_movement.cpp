@@ -42,11 +42,6 @@ LentLists<ContactEvent>& contact_lists() {
 
 }  // namespace
 
-LentLists<SweepHit>& sweep_hit_lists() {
-    static LentLists<SweepHit> lists;
-    return lists;
-}
-
 std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
                                         bool force, bool ignore_blockers, std::uint16_t* blocker,
                                         std::uint32_t* dirs) {
@@ -61,7 +56,7 @@ std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::i
     y = std::clamp(y, 0, limit);
     z = std::clamp(z, 0, top_z);
 
-    ItemBox start = item_box(id);
+    ItemBox start = collision.item_box(id);
     if (!on_map) {
         start.x = x;
         start.y = y;
@@ -72,7 +67,7 @@ std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::i
 
     auto hit_loan = sweep_hit_lists().lend();
     std::vector<SweepHit>& hits = *hit_loan;
-    sweep_box(start, x, y, z, shape_flags(id), id, false, hits);
+    collision.sweep_box(start, x, y, z, collision.shape_flags(id), id, false, hits);
     const auto report = [&](const SweepHit& h) {
         if (blocker) *blocker = h.objid;
         if (dirs) *dirs = static_cast<std::uint32_t>(h.dirs);
@@ -99,7 +94,7 @@ std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::i
             if (side_touch ? h.end_time >= result : (h.hit_time < 0 && h.end_time >= result)) continue;
             events.push_back({h.objid, !side_touch && h.hit_time >= 0, h.end_time < result});
         }
-        if (stop && result < whole_move) final_point = sweep_point(start, x, y, z, *stop);
+        if (stop && result < whole_move) final_point = collision.sweep_point(start, x, y, z, *stop);
     } else {
         if (!ignore_blockers) {
             for (const SweepHit& h : hits) {
@@ -142,7 +137,7 @@ std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::i
 
 bool World::line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uint16_t target_id,
                           std::int32_t range, std::uint16_t other) const {
-    const ItemBox r = item_box(reacher);
+    const ItemBox r = collision.item_box(reacher);
     const auto too_far = [range](std::int64_t gap) { return gap > range; };
     if (too_far(std::int64_t{r.x} - r.dx - target.x) || too_far(std::int64_t{target.x} - target.dx - r.x) ||
         too_far(std::int64_t{r.y} - r.dy - target.y) || too_far(std::int64_t{target.y} - target.dy - r.y))
@@ -151,7 +146,7 @@ bool World::line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uin
     auto hit_loan = sweep_hit_lists().lend();
     std::vector<SweepHit>& hits = *hit_loan;
     const auto clear = [&](WorldPoint from, WorldPoint to) {
-        sweep_box({from.x, from.y, from.z, ray_size, ray_size, ray_size}, to.x, to.y, to.z, ray_flags,
+        collision.sweep_box({from.x, from.y, from.z, ray_size, ray_size, ray_size}, to.x, to.y, to.z, ray_flags,
                   reacher, true, hits);
         std::int32_t target_time = whole_move + 1;
         for (const SweepHit& h : hits)
@@ -179,7 +174,7 @@ bool World::can_reach(std::uint16_t reacher, std::uint16_t target, std::int32_t 
     if (!objects.find(reacher) || !objects.find(target)) return false;
     const std::uint16_t root = root_container(target);
     if (root == reacher) return true;
-    return line_of_reach(reacher, item_box(root), root, range, 0);
+    return line_of_reach(reacher, collision.item_box(root), root, range, 0);
 }
 
 }  // namespace vr

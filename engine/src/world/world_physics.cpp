@@ -46,11 +46,11 @@ bool World::trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from
                         std::int32_t gravity, std::uint16_t target) const {
     if (!objects.find(id)) return false;
     const ShotVelocity v = shot_velocity(from_x, from_y, from_z, to_x, to_y, to_z, speed, gravity);
-    ItemBox box = item_box(id);
+    ItemBox box = collision.item_box(id);
     box.x = from_x;
     box.y = from_y;
     box.z = from_z;
-    const std::uint16_t flags = shape_flags(id);
+    const std::uint16_t flags = collision.shape_flags(id);
     const std::int32_t steps = std::max(v.steps, 1);
     std::int64_t dz = v.dz;
     auto hit_loan = sweep_hit_lists().lend();
@@ -62,7 +62,7 @@ bool World::trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from
         };
         const std::int32_t nx = next(box.x, v.dx), ny = next(box.y, v.dy);
         const std::int32_t nz = std::max(next(box.z, dz), 0);
-        sweep_box(box, nx, ny, nz, flags, id, true, hits);
+        collision.sweep_box(box, nx, ny, nz, flags, id, true, hits);
         const bool landing_step = step == steps && dz < 0;
         for (const SweepHit& h : hits) {
             if (!h.blocking || h.touching || h.objid == target) continue;
@@ -126,7 +126,7 @@ bool World::ascend_item(std::uint16_t id, std::int32_t dz) {
         const std::int32_t new_z = std::clamp(it->at.z + moved, 0, top_z);
         const TypeFlagRecord& flags = type_flags_of(it->id);
         const Footprint fp = item_footprint(it->id);
-        if (surface_scan(it->at.x, it->at.y, new_z, fp.x, fp.y, fp.z, flags.bytes[0], it->id).free) {
+        if (collision.surface_scan(it->at.x, it->at.y, new_z, fp.x, fp.y, fp.z, flags.bytes[0], it->id).free) {
             move_item(it->id, it->at.x, it->at.y, new_z, false);
             continue;
         }

@@ -75,7 +75,7 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
         return false;
     }
     const Footprint fp = item_footprint(avatar_id);
-    const std::uint16_t mover_flags = shape_flags(avatar_id);
+    const std::uint16_t mover_flags = collision.shape_flags(avatar_id);
     push_ethereal(avatar_id);
     pop_ethereal();
     move_item(avatar_id, l.x, l.y, l.z, true);
@@ -85,7 +85,7 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     fast_center_valid = true;
 
     const auto scan = [&](const WorldPoint& p) {
-        return surface_scan(p.x, p.y, p.z, fp.x, fp.y, fp.z, mover_flags, avatar_id);
+        return collision.surface_scan(p.x, p.y, p.z, fp.x, fp.y, fp.z, mover_flags, avatar_id);
     };
     const auto lands = [&](const WorldPoint& p) {
         if (!in_map_space(p)) return false;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "world/collision_queries.h"
 #include "world/current_map.h"
 #include "world/world_state.h"
 
@@ -11,7 +12,7 @@ namespace vr {
 
 // The upkeep of the world step: the void rescue, doors closing on actors, item animation, the eggs
 // and their teleports, the screen inversion, and the walks over the fast area that they make.
-class WorldUpkeep {
+class WorldUpkeep : public DoorRule {
 public:
     // Shapes whose door answers are cached.
     static constexpr std::size_t door_cache_size = 2048;
@@ -38,7 +39,7 @@ public:
                                                        std::int32_t z) const = 0;
     // Whether the shape is a door: its usecode class's name holds "DOOR". Shapes past the cache
     // (2048) never are; answers are cached on first use.
-    virtual bool is_door(std::uint32_t shape) const = 0;
+    bool is_door(std::uint32_t shape) const override = 0;
     // Starts the screen inversion towards v (as a byte) x 32768 and returns the inverter's pid; with
     // the bug-fix switch on, sparks around the Avatar and two sounds instead, returning the last
     // spark's pid (0 without an Avatar).

@@ -34,11 +34,11 @@ constexpr std::int32_t max_z = 255;
 // badly there: firm ground.
 bool stands_firmly(const World& world, std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) {
     const Footprint fp = world.item_footprint(id);
-    const SurfaceInfo scan = world.surface_scan(x, y, z, fp.x, fp.y, fp.z, world.shape_flags(id), id);
+    const SurfaceInfo scan = world.collision.surface_scan(x, y, z, fp.x, fp.y, fp.z, world.collision.shape_flags(id), id);
     if (!scan.free || !scan.supported || scan.support == 0) return false;
     const Item* support = world.objects.find(scan.support);
     if (!support || support->z + world.item_footprint(scan.support).z != z) return false;
-    return !world.is_unsafe_drop(id, x, y, z);
+    return !world.collision.is_unsafe_drop(id, x, y, z);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ bool World::fell_out_of_world(std::uint16_t id) const {
         return true;
     if (listed && item->z >= 1) return false;
     const Footprint fp = item_footprint(id);
-    const SurfaceInfo scan = surface_scan(item->x, item->y, item->z, fp.x, fp.y, fp.z, shape_flags(id), id);
+    const SurfaceInfo scan = collision.surface_scan(item->x, item->y, item->z, fp.x, fp.y, fp.z, collision.shape_flags(id), id);
     return scan.support == 0 && scan.top < no_support_below;
 }
 

@@ -7,12 +7,12 @@
 #include <random>
 #include <stdexcept>
 
-#include "combat/turn_combat.h"
+#include "combat/turn_area.h"
+#include "kit/collision_scene.h"
 #include "kit/shape_flags.h"
 #include "gamedata/game_data.h"
 #include "samples/anim_writer.h"
 #include "world/actor.h"
-#include "world/world.h"
 
 namespace vr {
 namespace {
@@ -36,9 +36,9 @@ using kit::set_shape;
 // A floor round the Avatar, strewn with crates (some stacked), posts, benches either way round and a
 // second fighter standing by.
 struct Room {
-    GameData data;
-    std::unique_ptr<World> world;
-    std::unique_ptr<TurnCombat> turns;
+    kit::CollisionScene scene;
+    GameData& data = scene.data;
+    std::unique_ptr<TurnArea> turns;
 
     explicit Room(std::int32_t clutter) {
         set_shape(data, fighter, blocks, 2, 2, 5);
@@ -50,11 +50,10 @@ struct Room {
         anim.shapes[fighter].actions[0] = kit::ground_walk(4, 4);
         anim.shapes[fighter].actions[2] = kit::ground_walk(1, 0);
         if (!data.anim.load(kit::anim_bytes(anim))) throw std::runtime_error("anim data");
-        world = std::make_unique<World>(data);
         for (std::uint16_t id : {std::uint16_t{1}, std::uint16_t{2}}) {
             auto a = std::make_unique<Actor>();
             a->shape = fighter;
-            world->objects.assign_id(id, std::move(a));
+            scene.objects.assign_id(id, std::move(a));
         }
         for (std::int32_t y = 128; y <= side; y += 128)
             for (std::int32_t x = 128; x <= side; x += 128) place(tile, origin + x, origin + y, 0);
@@ -65,18 +64,14 @@ struct Room {
             if (std::abs(x - centre) < 96 && std::abs(y - centre) < 96) continue;
             const std::int32_t z = 8 * static_cast<std::int32_t>(rng() % 3);
             const std::uint16_t shape = i % 8 == 0 ? post : i % 5 == 0 ? bench : crate;
-            const std::uint16_t id = world->create_item(shape, 0);
-            if (i % 2 == 0) world->objects.find(id)->flags |= item_flag::flipped;
-            world->move_item(id, x, y, z, false);
+            scene.place(shape, x, y, z, i % 2 == 0 ? item_flag::flipped : 0);
         }
-        world->move_item(1, centre, centre, 0, false);
-        world->move_item(2, centre + 160, centre - 96, 0, false);
-        turns = std::make_unique<TurnCombat>(*world, *world, *world, *world, *world, *world, *world, *world,
-                                             *world);
+        scene.move(1, centre, centre, 0);
+        scene.move(2, centre + 160, centre - 96, 0);
+        turns = std::make_unique<TurnArea>(scene.collision, scene.party);
     }
-    void place(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z) {
-        world->move_item(world->create_item(shape, 0), x, y, z, false);
-    }
+    void place(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z) { scene.place(shape, x, y, z); }
+    void build_area(std::uint16_t id) { turns->build(id, TurnArea::base_budget); }
 };
 
 // FNV-1a over every field of every spot, in order.
@@ -117,19 +112,19 @@ TEST(TurnArea, FixedScenesGiveTheSameSpotsCostsAndRoutes) {
         SCOPED_TRACE(c.clutter);
         Room room(c.clutter);
         testing::internal::CaptureStderr();
-        room.turns->build_area(1);
+        room.build_area(1);
         testing::internal::GetCapturedStderr();
-        const std::vector<Spot>& spots = room.turns->area_spots;
+        const std::vector<Spot>& spots = room.turns->spots;
         ASSERT_FALSE(spots.empty());
         const std::int32_t last = static_cast<std::int32_t>(spots.size() - 1);
         EXPECT_EQ(spots.size(), c.spots);
         EXPECT_EQ(area_hash(spots), c.hash);
         EXPECT_EQ(spots.back().cost, c.last_cost);
-        EXPECT_EQ(room.turns->route_to_spot(last).size(), c.last_route);
+        EXPECT_EQ(room.turns->route_to(last).size(), c.last_route);
         // A second search of the same scene finds the same area.
         const std::uint64_t first = area_hash(spots);
-        room.turns->build_area(1);
-        EXPECT_EQ(area_hash(room.turns->area_spots), first);
+        room.build_area(1);
+        EXPECT_EQ(area_hash(room.turns->spots), first);
     }
 }
 

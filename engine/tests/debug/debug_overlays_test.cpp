@@ -128,7 +128,7 @@ TEST_F(Overlays, BoxesAreCulledByTheirCornerAndCappedAt1501) {
     EXPECT_TRUE(lit(surface).empty());
     // Only one crate's reference corner lies at x 401; its other corners would be in view.
     const std::uint16_t culled = crate(40, 40);
-    const ItemBox ref = world.item_box(culled);
+    const ItemBox ref = world.collision.item_box(culled);
     auto hook_with_ref_at = [&](std::int32_t ref_x) {
         return [ref, ref_x](std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx, std::int32_t& sy) {
             sx = x == ref.x && y == ref.y && z == ref.z ? ref_x : 200;

@@ -92,7 +92,7 @@ TEST_F(RouteOverlay, APlannedRouteIsDrawnAndSaidElseTheStraightLine) {
     EXPECT_TRUE(tools.draw_planned_route(surface));
     EXPECT_GT(lit_pixels(surface), 0u);
     // The sentence and the edge label both count the route units left from the Avatar's feet.
-    const ItemBox feet = w.item_box(hero);
+    const ItemBox feet = w.collision.item_box(hero);
     const NearestPoint near = tools.route_planner->nearest_point(feet.x - feet.dx / 2, feet.y - feet.dy / 2, feet.z);
     EXPECT_GT(near.remaining, 0);
     const std::string sentence = tools.route_text();

@@ -248,14 +248,14 @@ TEST_F(PointerActions, AWalkToActEndsOnANewPressButNotOnARepeat) {
 TEST_F(PointerActions, AWalkToActReachesOnlySoFar) {
     // 512 units beyond the Avatar's box and 64 up may be walked; one more is too far.
     World& world = *game.world;
-    const ItemBox a = world.item_box(1);
+    const ItemBox a = world.collision.item_box(1);
     const std::uint16_t rock = world.create_item(kit::sample::rock, 0);
     const struct {
         std::int32_t dx, dz;
         bool walks;
     } cases[] = {{512, 0, true}, {513, 0, false}, {0, 64, true}, {0, 65, false}};
     world.move_item(rock, a.x + 200, a.y, a.z, false);
-    const std::int32_t extent = world.item_box(rock).dx;
+    const std::int32_t extent = world.collision.item_box(rock).dx;
     for (const auto& c : cases) {
         world.move_item(rock, a.x + c.dx + extent, a.y, a.z + c.dz, false);
         EXPECT_EQ(game.walk_act.can_reach(rock), c.walks) << c.dx << " " << c.dz;

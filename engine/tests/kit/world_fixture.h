@@ -8,6 +8,8 @@
 
 #include "game/game_world.h"
 #include "gamedata/game_data.h"
+#include "kit/shape_flags.h"
+#include "kit/walk_anim.h"
 #include "samples/anim_writer.h"
 #include "samples/sonarc_writer.h"
 #include "world/actor.h"
@@ -29,14 +31,7 @@ struct TestWorld {
     // in 32-unit x, y and 8-unit z steps, byte 5 and the weight.
     void set_shape(std::uint16_t shape, std::uint8_t byte0, std::uint8_t byte1, std::uint8_t fx,
                    std::uint8_t fy, std::uint8_t fz, std::uint8_t byte5 = 0, std::uint8_t weight = 0) {
-        TypeFlagRecord r;
-        r.bytes[0] = byte0;
-        r.bytes[1] = byte1;
-        r.bytes[2] = static_cast<std::uint8_t>(fx << 4);
-        r.bytes[3] = static_cast<std::uint8_t>((fz << 4) | (fy & 0x0F));
-        r.bytes[5] = byte5;
-        r.bytes[6] = weight;
-        data.type_flags.set_record(shape, r);
+        kit::set_shape(data, shape, byte0, byte1, fx, fy, fz, byte5, weight);
     }
 
     // A new item on the map at the point.
@@ -66,24 +61,8 @@ struct TestWorld {
         return world->kernel.add_process(process) ? p : nullptr;
     }
 
-    // Gives the shape a walk (action 0: four frames, 16 units each, so 64 an action) and a stand
-    // (action 2) in all eight directions; false when the animation data did not load.
-    bool give_walk(std::uint16_t shape) {
-        AnimDataDesc anim;
-        for (std::uint32_t act : {0u, 2u}) {
-            AnimActionDesc a;
-            const std::size_t frames = act == 0 ? 4 : 1;
-            for (std::size_t i = 0; i < 8 * frames; ++i) {
-                AnimFrameDesc f;
-                f.frame = static_cast<std::uint16_t>(i % frames);
-                f.distance = act == 0 ? 4 : 0;
-                f.frame_flags = 0x02;
-                a.frames.push_back(f);
-            }
-            anim.shapes[shape].actions[act] = a;
-        }
-        return data.anim.load(anim_bytes(anim));
-    }
+    // Gives the shape a walk and a stand (kit::give_walk); false when the animation data did not load.
+    bool give_walk(std::uint16_t shape) { return kit::give_walk(data, shape); }
 
     // Runs world steps.
     void steps(int n) {

@@ -86,7 +86,7 @@ TEST(PartyFight, WithinReachMeasuresTheGapBetweenFootprintsAndNeedsOneMap) {
     FightCase c;
     const std::uint16_t mira = c.actor(0).objid;
     c.foe(0, 0);
-    const ItemBox a = c.w.item_box(mira), b = c.w.item_box(FightCase::foe_id);
+    const ItemBox a = c.w.collision.item_box(mira), b = c.w.collision.item_box(FightCase::foe_id);
     const std::int32_t touching = a.dx;  // the foe's far corner just past Mira's
     struct Case {
         std::int32_t gap;

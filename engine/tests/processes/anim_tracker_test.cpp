@@ -85,11 +85,11 @@ TEST_F(Anim, FrameSequences) {
         {2, 2, first_step, 0, {0}},  // one frame never wraps past itself
     };
     for (const Case& c : cases) {
-        AnimTracker tr(w, w, w);
+        AnimTracker tr(w.collision, w.party);
         ASSERT_TRUE(tr.init(2, c.action, c.dir, &c.state, c.max));
         EXPECT_EQ(tr.sequence, c.want) << c.action << " " << c.dir;
     }
-    AnimTracker tr(w, w, w);
+    AnimTracker tr(w.collision, w.party);
     EXPECT_FALSE(tr.init(2, 9, 0, nullptr, 0));
     EXPECT_FALSE(tr.step());
     EXPECT_EQ(tr.run_to_end(true), AnimTracker::end_blocked);
@@ -97,7 +97,7 @@ TEST_F(Anim, FrameSequences) {
 
 TEST_F(Anim, WalksFreelyAndStopsAtAWall) {
     t.add_actor(2, walker, 1000, 1000, 0);
-    AnimTracker tr(w, w, w);
+    AnimTracker tr(w.collision, w.party);
     ASSERT_TRUE(tr.init(2, 0, 2, nullptr, 0));
     EXPECT_EQ(tr.run_to_end(true), AnimTracker::end_safe);
     EXPECT_EQ(tr.x, 1000 + 8 * 8);

@@ -212,7 +212,7 @@ TEST_F(MoverFixture, UnsafeJumpLandingMovesToASafeSpotOnlyWithTheAssist) {
         if (aim) aims.push_back(*aim);
     };
     WorldPoint safe;
-    ASSERT_TRUE(tw.world->jump_landing(1, 2, 96, 536, 440, 8, safe));
+    ASSERT_TRUE(tw.world->collision.jump_landing(1, 2, 96, 536, 440, 8, safe));
     ASSERT_NE(safe, (WorldPoint{536, 440, 8}));
     for (bool assist : {true, false}) {
         clear_anims();

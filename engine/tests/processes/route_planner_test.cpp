@@ -1,5 +1,6 @@
-// The walking-route planner: the walkability grid's levels and chunk upkeep, the coarse search over
-// rooms, doors, stairs and teleporters, the reading of a route, and the planner's publication.
+// The walking routes over the collision queries of a scene without a world: the walkability grid's
+// levels and chunk upkeep, the coarse search over rooms, doors, stairs and teleporters, and the
+// reading of a route.
 #include "processes/route_planner.h"
 
 #include <gtest/gtest.h>
@@ -8,66 +9,43 @@
 #include <string>
 #include <vector>
 
-#include "kit/world_fixture.h"
+#include "kit/collision_scene.h"
+#include "kit/route_scene.h"
+#include "kit/walk_anim.h"
 
 namespace vr {
 namespace {
 
-constexpr std::uint16_t hero = 1;      // 64 x 64 x 40
-constexpr std::uint16_t tile = 60;     // floor, 128 x 128, top at its z
-constexpr std::uint16_t wall = 61;     // 32 x 128 x 64, blocks
-constexpr std::uint16_t door = 62;     // 32 x 128 x 64, a door
-constexpr std::uint16_t slab = 63;     // 64 x 64 x 8, stands and supports
-constexpr std::uint16_t crate = 64;    // 64 x 64 x 16
-constexpr std::uint16_t tower = 65;    // 64 x 64 x 96
-constexpr std::uint16_t trigger = 66;  // a teleport egg
-constexpr std::uint16_t mat = 67;      // 64 x 64, flat: supports without blocking
-constexpr std::uint16_t post = 68;     // 32 x 32 x 56
-constexpr std::uint16_t acid = 69;     // 64 x 64, flat and damaging
-constexpr std::uint8_t blocks = 0x02;
-constexpr std::uint8_t supports = 0x08;
-constexpr std::int32_t base = 7680;  // the floor spans 8 tiles from here, around the view centre
+using namespace kit::route_scene;
 
 struct Routes : ::testing::Test {
-    kit::TestWorld t;
-    World& w = *t.world;
+    kit::CollisionScene scene;
     void SetUp() override {
-        t.set_shape(hero, blocks, 0, 2, 2, 5);
-        t.set_shape(tile, blocks | supports, 0, 4, 4, 0);
-        t.set_shape(wall, blocks, 0, 1, 4, 8);
-        t.set_shape(door, blocks, 0, 1, 4, 8);
-        t.set_shape(slab, blocks | supports, 0, 2, 2, 1);
-        t.set_shape(crate, blocks | supports, 0, 2, 2, 2);
-        t.set_shape(tower, blocks | supports, 0, 2, 2, 12);
-        t.set_shape(trigger, 0, 0x80, 0, 0, 0);
-        t.set_shape(mat, supports, 0, 2, 2, 0);
-        t.set_shape(post, blocks | supports, 0, 1, 1, 7);
-        t.set_shape(acid, 0x40 | supports, 0, 2, 2, 0);
+        lay_floor(scene);
         // The hero walks 64 units an action, 16 a frame.
-        ASSERT_TRUE(t.give_walk(hero));
-        w.door_cache.assign(World::door_cache_size, 0);
-        w.door_cache[door] = 1;
-        for (std::int32_t j = 0; j < 8; ++j)
-            for (std::int32_t i = 0; i < 8; ++i) t.place(tile, base + 128 * (i + 1), base + 128 * (j + 1), 0);
-        t.add_actor(hero, hero, base + 160, base + 160, 0);
-        t.steps(1);
+        ASSERT_TRUE(kit::give_walk(scene.data, hero));
+        scene.rules.doors.insert(door);
+        scene.add_actor(hero, hero, base + 160, base + 160, 0);
+        // The live chunks round a view on the hero, as a world's step makes them.
+        const WorldPoint view{base + 160, base + 160, 20};
+        scene.map.update_fast_area(view, view, 320, 200);
     }
     // A wall along y at x (its far side), from y0 for n pieces of 128, leaving out piece `gap`.
     void wall_along_y(std::int32_t x, std::int32_t y0, std::int32_t n, std::int32_t gap = -1) {
         for (std::int32_t i = 0; i < n; ++i)
-            if (i != gap) t.place(wall, x, y0 + 128 * (i + 1), 0);
+            if (i != gap) scene.place(wall, x, y0 + 128 * (i + 1), 0);
     }
     RouteResult search_to(std::int32_t gx, std::int32_t gy, std::int32_t gz,
                           const std::vector<RouteWaypoint>& waypoints = {}) {
-        RouteSearch s(w, w, w, w, w);
+        RouteSearch s(scene.collision, scene.party);
         return search_with(s, gx, gy, gz, waypoints);
     }
     RouteResult search_with(RouteSearch& s, std::int32_t gx, std::int32_t gy, std::int32_t gz,
                             const std::vector<RouteWaypoint>& waypoints = {}) {
-        const Actor& a = *w.objects.find(hero)->as_actor();
+        const Actor& a = *scene.objects.find(hero)->as_actor();
         s.waypoints = waypoints;
-        const Footprint fp = w.item_footprint(hero);
-        s.start(w.map.map_number, a.x - fp.x / 2, a.y - fp.y / 2, a.z, gx, gy, gz);
+        const Footprint fp = scene.collision.item_footprint(hero);
+        s.start(scene.map.map_number, a.x - fp.x / 2, a.y - fp.y / 2, a.z, gx, gy, gz);
         if (s.seed()) {
             const auto far = RouteClock::now() + std::chrono::hours(1);
             while (!s.expand(far)) {
@@ -85,8 +63,8 @@ bool has_flag(const RouteResult& r, std::uint8_t flag) {
 }
 
 TEST_F(Routes, GridLevels) {
-    WalkGrid g(w, w, w);
-    g.reset(w.map.map_number);
+    WalkGrid g(scene.collision);
+    g.reset(scene.map.map_number);
     g.foot_x = g.foot_y = 64;
     g.foot_z = 40;
     EXPECT_EQ(g.levels(-1, 5).count, 0);
@@ -101,11 +79,11 @@ TEST_F(Routes, GridLevels) {
 
     // A mat 3 above the floor merges with it at the higher height; the door marks the height.
     const std::int32_t sx = (base + 600) / 32;
-    t.place(mat, 32 * sx + 48, 32 * cy + 48, 3);
-    t.place(door, 32 * (sx + 5) + 40, 32 * cy + 80, 0);
-    t.place(trigger, 32 * (sx + 10) + 16, 32 * cy + 16, 0);  // frame 0, ranges 0: a 1 x 1 square
-    const std::uint16_t arrival = t.place(trigger, 32 * (sx + 14) + 16, 32 * cy + 16, 0);
-    w.objects.find(arrival)->frame = 1;  // arrivals make no trigger area
+    scene.place(mat, 32 * sx + 48, 32 * cy + 48, 3);
+    scene.place(door, 32 * (sx + 5) + 40, 32 * cy + 80, 0);
+    scene.place(trigger, 32 * (sx + 10) + 16, 32 * cy + 16, 0);  // frame 0, ranges 0: a 1 x 1 square
+    const std::uint16_t arrival = scene.place(trigger, 32 * (sx + 14) + 16, 32 * cy + 16, 0);
+    scene.objects.find(arrival)->frame = 1;  // arrivals make no trigger area
     ++g.stamp;
     const CellLevels& merged = g.levels(sx, cy);
     ASSERT_EQ(merged.count, 1);
@@ -117,21 +95,21 @@ TEST_F(Routes, GridLevels) {
 }
 
 TEST_F(Routes, GridFollowsChangedChunksOnly) {
-    WalkGrid g(w, w, w);
-    g.reset(w.map.map_number);
+    WalkGrid g(scene.collision);
+    g.reset(scene.map.map_number);
     const std::int32_t cx = (base + 300) / 32, cy = (base + 300) / 32;
-    const std::uint16_t box = t.place(crate, 32 * cx + 48, 32 * cy + 48, 0);
+    const std::uint16_t box = scene.place(crate, 32 * cx + 48, 32 * cy + 48, 0);
     // An actor and an item with flag 0x80 never count.
-    t.add_actor(7, hero, 32 * (cx + 6) + 48, 32 * cy + 48, 0);
-    const std::uint16_t ghost = t.place(crate, 32 * (cx + 9) + 48, 32 * cy + 48, 0);
-    w.objects.find(ghost)->flags |= 0x80;
+    scene.add_actor(7, hero, 32 * (cx + 6) + 48, 32 * cy + 48, 0);
+    const std::uint16_t ghost = scene.place(crate, 32 * (cx + 9) + 48, 32 * cy + 48, 0);
+    scene.objects.find(ghost)->flags |= 0x80;
     EXPECT_EQ(g.levels(cx, cy).levels[0].z, 16);
     EXPECT_EQ(g.levels(cx + 6, cy).levels[0].z, 0);
     EXPECT_EQ(g.levels(cx + 9, cy).levels[0].z, 0);
     const std::int32_t far_x = cx + 40;  // more than a chunk and its margin away, off the floor
     EXPECT_EQ(g.levels(far_x, cy).count, 0);
 
-    w.move_item(box, 32 * cx + 48, 32 * (cy + 8) + 48, 0, false);
+    scene.move(box, 32 * cx + 48, 32 * (cy + 8) + 48, 0);
     ++g.stamp;  // the next search, whose box tests look at the crate's old place
     g.query(32 * cx, 32 * cy, 32 * cx + 32, 32 * cy + 32);
     EXPECT_EQ(g.levels(cx, cy).levels[0].z, 0) << "the moved crate's chunk is indexed anew";
@@ -151,7 +129,7 @@ TEST_F(Routes, RoundAWallAndThroughADoor) {
         EXPECT_FALSE(p.x > base + 512 - 32 && p.x < base + 544 + 32 && p.y < base + 384)
             << "through the wall";
 
-    t.place(door, base + 544, base + 512, 0);  // the gap closes with a door
+    scene.place(door, base + 544, base + 512, 0);  // the gap closes with a door
     const RouteResult shut = search_to(base + 900, base + 160, 0);
     ASSERT_EQ(shut.status, RouteResult::found);
     EXPECT_TRUE(has_flag(shut, route_flag::door));
@@ -159,13 +137,13 @@ TEST_F(Routes, RoundAWallAndThroughADoor) {
 
 TEST_F(Routes, FailuresSayWhy) {
     // On a tower 96 high: no way up, no place near at that height.
-    t.place(tower, base + 864, base + 864, 0);
+    scene.place(tower, base + 864, base + 864, 0);
     const RouteResult up = search_to(base + 840, base + 840, 96);
     EXPECT_EQ(up.status, RouteResult::failed);
     EXPECT_EQ(up.text, "blocked (a locked door, a key or a jump?)");
     EXPECT_TRUE(up.points.empty());
 
-    w.move_item(hero, 2000, 2000, 0, false);  // off the floor
+    scene.move(hero, 2000, 2000, 0);  // off the floor
     const RouteResult lost = search_to(base + 400, base + 400, 0);
     EXPECT_EQ(lost.status, RouteResult::failed);
     EXPECT_EQ(lost.text, "the Avatar is not on walkable ground");
@@ -175,19 +153,19 @@ TEST_F(Routes, NearSpotsAirborneStartsAndTriggerGoals) {
     // A post 56 high on one cell: its top is the goal height, which no jump reaches; the floor beside
     // it lies within 56 of the goal.
     const std::int32_t px = base + 512, py = base + 512;
-    t.place(post, px, py, 0);
+    scene.place(post, px, py, 0);
     const RouteResult near = search_to(px + 8, py - 16, 56);
     EXPECT_EQ(near.status, RouteResult::near);
     EXPECT_EQ(near.text, "the spot is 56 above");
 
     // In the air above the floor: the ground below seeds the search.
-    w.move_item(hero, base + 160, base + 160, 40, false);
+    scene.move(hero, base + 160, base + 160, 40);
     EXPECT_EQ(search_to(base + 400, base + 160, 0).status, RouteResult::found);
-    w.move_item(hero, base + 160, base + 160, 0, false);
+    scene.move(hero, base + 160, base + 160, 0);
 
     // A goal inside a teleport trigger area is reached on its edge.
-    const std::uint16_t egg = t.place(trigger, base + 700, base + 160, 0);
-    w.objects.find(egg)->npcnum = 0x44;  // 128 every way
+    const std::uint16_t egg = scene.place(trigger, base + 700, base + 160, 0);
+    scene.objects.find(egg)->npcnum = 0x44;  // 128 every way
     const RouteResult edge = search_to(base + 780, base + 160, 0);
     ASSERT_EQ(edge.status, RouteResult::found);
     ASSERT_GE(edge.points.size(), 2u);
@@ -198,7 +176,7 @@ TEST_F(Routes, NearSpotsAirborneStartsAndTriggerGoals) {
 
 TEST_F(Routes, RefinementNeverWalksOverDamage) {
     auto refined = [&] {
-        RouteSearch s(w, w, w, w, w);
+        RouteSearch s(scene.collision, scene.party);
         const RouteResult coarse = search_with(s, base + 288, base + 128, 0);
         EXPECT_EQ(coarse.status, RouteResult::found);
         if (!s.begin_refine()) return s.outcome;
@@ -211,7 +189,7 @@ TEST_F(Routes, RefinementNeverWalksOverDamage) {
     EXPECT_EQ(plain.points[1].flags & route_flag::refined, route_flag::refined) << "the Avatar's own moves";
 
     // Acid on the straight way: the coarse route goes round it, the Avatar's walk would not.
-    t.place(acid, base + 256, base + 160, 1);
+    scene.place(acid, base + 256, base + 160, 1);
     const RouteResult kept = refined();
     for (std::size_t i = 0; i + 1 < kept.points.size(); ++i)
         EXPECT_FALSE(kept.points[i].flags & route_flag::refined) << i;
@@ -220,40 +198,23 @@ TEST_F(Routes, RefinementNeverWalksOverDamage) {
 TEST_F(Routes, DropsFromALedge) {
     // A slim hero (a wide one has no cell at a sheer edge whose centre is supported) on a platform 40
     // high; the goal on the floor beyond its edge.
-    t.set_shape(hero, blocks, 0, 1, 1, 5);
+    scene.set_shape(hero, blocks, 0, 1, 1, 5);
     for (std::int32_t y = 0; y < 4; ++y)
         for (std::int32_t x = 0; x < 4; ++x)
-            for (std::int32_t k = 0; k < 5; ++k) t.place(slab, base + 64 + 64 * x, base + 64 + 64 * y, 8 * k);
-    w.move_item(hero, base + 160, base + 160, 40, false);
+            for (std::int32_t k = 0; k < 5; ++k) scene.place(slab, base + 64 + 64 * x, base + 64 + 64 * y, 8 * k);
+    scene.move(hero, base + 160, base + 160, 40);
     const RouteResult down = search_to(base + 500, base + 128, 0);
     ASSERT_EQ(down.status, RouteResult::found) << down.text;
     EXPECT_TRUE(has_flag(down, route_flag::drop));
     EXPECT_EQ(describe_route(down.points, 0), "jump down");
 }
 
-TEST_F(Routes, AStrayingAvatarStartsANewSearch) {
-    RoutePlanner planner(w, w, w, w, w, w);
-    planner.set_goal(w.map.map_number, base + 900, base + 128, 0);
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 200 && !planner.has_current_result(); ++i) planner.update(50.0);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(planner.result().status, RouteResult::found);
-    // The route runs along y = base + 128 from the hero's footprint centre.
-    w.move_item(hero, base + 432, base + 160 + 60, 0, false);
-    planner.update(0.0);
-    EXPECT_FALSE(planner.is_searching()) << "60 off the route";
-    w.move_item(hero, base + 432, base + 160 + 70, 0, false);
-    planner.update(0.0);
-    EXPECT_TRUE(planner.is_searching()) << "70 off the route";
-}
-
 TEST_F(Routes, StairsAndATeleporter) {
     // Slabs rising by 8 toward +x make a stair up to 32; the room beyond a full wall is reached only
     // by the teleporter.
     for (std::int32_t i = 0; i < 4; ++i) {
-        const std::uint16_t s = w.create_item(slab, 0);
-        w.move_item(s, base + 320 + 64 * i, base + 192, 8 * i, false);
-        for (std::int32_t k = 0; k < i; ++k) t.place(slab, base + 320 + 64 * i, base + 192, 8 * k);
+        scene.place(slab, base + 320 + 64 * i, base + 192, 8 * i);
+        for (std::int32_t k = 0; k < i; ++k) scene.place(slab, base + 320 + 64 * i, base + 192, 8 * k);
     }
     const RouteResult stairs = search_to(base + 490, base + 160, 32);
     ASSERT_EQ(stairs.status, RouteResult::found) << stairs.text;
@@ -277,9 +238,9 @@ TEST_F(Routes, StairsAndATeleporter) {
 TEST_F(Routes, ASearchExpandsEachNodeOnce) {
     wall_along_y(base + 544, base, 8, 3);
     for (std::int32_t i = 0; i < 4; ++i)
-        for (std::int32_t k = 0; k <= i; ++k) t.place(slab, base + 320 + 64 * i, base + 640, 8 * k);
+        for (std::int32_t k = 0; k <= i; ++k) scene.place(slab, base + 320 + 64 * i, base + 640, 8 * k);
     // The goal lies off the floor: the search tries every cell it can walk to.
-    RouteSearch s(w, w, w, w, w);
+    RouteSearch s(scene.collision, scene.party);
     const RouteResult r = search_with(s, base + 1600, base + 1600, 0);
     ASSERT_NE(r.status, RouteResult::found) << r.text;
     EXPECT_GT(s.expanded, 100);
@@ -287,8 +248,8 @@ TEST_F(Routes, ASearchExpandsEachNodeOnce) {
 }
 
 TEST_F(Routes, ASliceOverrunsByOneNodeAtMost) {
-    RouteSearch s(w, w, w, w, w);
-    s.start(w.map.map_number, base + 128, base + 128, 0, base + 900, base + 900, 0);
+    RouteSearch s(scene.collision, scene.party);
+    s.start(scene.map.map_number, base + 128, base + 128, 0, base + 900, base + 900, 0);
     ASSERT_TRUE(s.seed());
     const auto past = RouteClock::now() - std::chrono::seconds(1);
     std::int32_t calls = 0;
@@ -332,41 +293,6 @@ TEST(RouteDescription, NearestPointStopsAtTheTeleporter) {
     EXPECT_EQ(describe_route(route, 0), "take the teleporter");
     // Far above the route: the height beyond 24 counts double.
     EXPECT_EQ(nearest_route_point(route, 50, 0, 74).distance, 100);
-}
-
-TEST_F(Routes, PlannerPublishesAndLogsOnce) {
-    RoutePlanner planner(w, w, w, w, w, w);
-    planner.set_waypoints(w.map.map_number, {});
-    planner.set_goal(w.map.map_number, base + 900, base + 900, 0);
-    EXPECT_TRUE(planner.is_searching());
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 200 && !planner.has_current_result(); ++i) planner.update(2.0);
-    std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(planner.has_current_result());
-    EXPECT_EQ(planner.result().status, RouteResult::found);
-    EXPECT_EQ(log.rfind("route: map ", 0), 0u) << log;
-    EXPECT_NE(log.find(": found, "), std::string::npos) << log;
-    EXPECT_EQ(planner.nearest_point(base + 128, base + 128, 0).distance, 0);
-
-    // A goal moved by 20 in x and 10 in z keeps the result; the same waypoints again start nothing.
-    planner.set_goal(w.map.map_number, base + 920, base + 900, 10);
-    EXPECT_FALSE(planner.is_searching());
-    planner.set_waypoints(w.map.map_number, {});
-    EXPECT_FALSE(planner.is_searching());
-    planner.set_goal(w.map.map_number, base + 960, base + 900, 10);
-    EXPECT_TRUE(planner.is_searching());
-
-    planner.reset();
-    EXPECT_FALSE(planner.has_current_result());
-    EXPECT_EQ(planner.describe(0), "");
-
-    w.move_item(hero, 2000, 2000, 0, false);
-    planner.set_goal(w.map.map_number, base + 900, base + 900, 0);
-    testing::internal::CaptureStderr();
-    planner.update(2.0);
-    log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find(": none, 0 points"), std::string::npos) << log;
-    EXPECT_NE(log.find(": the Avatar is not on walkable ground\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -101,15 +101,15 @@ TEST_F(Collision, SurfaceScanFindsBlockersAndSupport) {
     // clang-format on
     for (const auto& c : cases) {
         w.noclip = c.noclip;
-        const SurfaceInfo got = w.surface_scan(c.x, c.y, c.z, c.dx, c.dy, c.dz, c.flags, c.skip, c.current);
+        const SurfaceInfo got = w.collision.surface_scan(c.x, c.y, c.z, c.dx, c.dy, c.dz, c.flags, c.skip, c.current);
         EXPECT_EQ(got.free, c.want.free) << c.what;
         EXPECT_EQ(got.supported, c.want.supported) << c.what;
         EXPECT_EQ(got.top, c.want.top) << c.what;
         EXPECT_EQ(got.blocker, c.want.blocker) << c.what;
         EXPECT_EQ(got.support, c.want.support) << c.what;
     }
-    EXPECT_FALSE(w.shape_fits_at(crate, 2090, 2090, 10, 0).free);
-    EXPECT_TRUE(w.shape_fits_at(crate, 2090, 2090, 10, above).free);
+    EXPECT_FALSE(w.collision.shape_fits_at(crate, 2090, 2090, 10, 0).free);
+    EXPECT_TRUE(w.collision.shape_fits_at(crate, 2090, 2090, 10, above).free);
 }
 
 TEST_F(Collision, HeldOpenDoorsAndPartyMembersLetMoversThrough) {
@@ -131,19 +131,19 @@ TEST_F(Collision, HeldOpenDoorsAndPartyMembersLetMoversThrough) {
         item(id).quality = c.quality;
         w.controls_responsive = c.responsive;
         w.movement_assist = c.assist;
-        EXPECT_EQ(w.surface_scan(1040, 1020, 0, 32, 32, 8, solid, 0).free, c.passes)
+        EXPECT_EQ(w.collision.surface_scan(1040, 1020, 0, 32, 32, 8, solid, 0).free, c.passes)
             << c.quality << c.responsive << c.assist;
-        w.sweep_box({900, 1020, 0, 32, 32, 8}, 1100, 1020, 0, solid, 0, true, hits);
+        w.collision.sweep_box({900, 1020, 0, 32, 32, 8}, 1100, 1020, 0, solid, 0, true, hits);
         EXPECT_EQ(hits.empty(), c.passes) << c.quality << c.responsive << c.assist;
     }
     // A companion does not block the Avatar while the party is on; a stranger does.
     t.add_actor(1, mover, 3000, 3000, 0);
     t.add_actor(5, crate, 3040, 3000, 0);
-    EXPECT_FALSE(w.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 1).free);
+    EXPECT_FALSE(w.collision.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 1).free);
     w.party->enabled = true;
     w.party->members.push_back(5);
-    EXPECT_TRUE(w.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 1).free);
-    EXPECT_FALSE(w.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 9).free);
+    EXPECT_TRUE(w.collision.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 1).free);
+    EXPECT_FALSE(w.collision.surface_scan(3040, 3000, 0, 32, 32, 8, solid, 9).free);
 }
 
 // The contacts a 32 x 32 x 8 box makes, with their times in 1/16384 of the move and where the box stops.
@@ -186,7 +186,7 @@ TEST_F(Collision, SweepReportsContactsWithTheirTimes) {
     std::vector<SweepHit> hits;
     for (const auto& c : cases) {
         w.noclip = c.noclip;
-        w.sweep_box(c.start, c.end.x, c.end.y, c.end.z, solid, c.skip, c.blocking_only, hits);
+        w.collision.sweep_box(c.start, c.end.x, c.end.y, c.end.z, solid, c.skip, c.blocking_only, hits);
         ASSERT_EQ(hits.size(), c.want.size()) << c.what;
         for (std::size_t i = 0; i < hits.size(); ++i) {
             EXPECT_EQ(hits[i].objid, c.want[i].id) << c.what << " " << i;
@@ -198,11 +198,11 @@ TEST_F(Collision, SweepReportsContactsWithTheirTimes) {
             EXPECT_EQ(hits[i].dirs, c.want[i].dirs) << c.what << " " << i;
         }
         if (!hits.empty()) {
-            EXPECT_EQ(w.sweep_point(c.start, c.end.x, c.end.y, c.end.z, hits[0]), c.stop) << c.what;
+            EXPECT_EQ(w.collision.sweep_point(c.start, c.end.x, c.end.y, c.end.z, hits[0]), c.stop) << c.what;
         }
     }
     // A sweep empties the list it is given.
-    w.sweep_box({9000, 9000, 0, 32, 32, 8}, 9100, 9000, 0, solid, 0, false, hits);
+    w.collision.sweep_box({9000, 9000, 0, 32, 32, 8}, 9100, 9000, 0, solid, 0, false, hits);
     EXPECT_TRUE(hits.empty());
 }
 

@@ -38,23 +38,23 @@ TEST_F(Probes, UnsafeDrop) {
           Case{2100, 2100, 72, false}, Case{2100, 2100, 73, true}, Case{2100, 1100, 0, true},
           Case{3100, 1100, 0, true}, Case{1031, 1100, 80, true}, Case{1033, 1100, 80, false}}) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
-        EXPECT_EQ(t.world->is_unsafe_drop(3, c.x, c.y, c.z), c.unsafe);
+        EXPECT_EQ(t.world->collision.is_unsafe_drop(3, c.x, c.y, c.z), c.unsafe);
     }
-    EXPECT_FALSE(t.world->is_unsafe_drop(99, 0, 0, 500));
+    EXPECT_FALSE(t.world->collision.is_unsafe_drop(99, 0, 0, 500));
 }
 
 TEST_F(Probes, SupportPrefersTheHighestTopThenGround) {
     const std::uint16_t low = t.place(floor_shape, 1128, 1128, 0);
     const std::uint16_t high = t.place(floor_shape, 1128, 1128, 24);
-    EXPECT_EQ(t.world->support_below(1100, 1100, 40, 0).item, high);
-    EXPECT_EQ(t.world->support_below(1100, 1100, 40, 0).top, 32);
+    EXPECT_EQ(t.world->collision.support_below(1100, 1100, 40, 0).item, high);
+    EXPECT_EQ(t.world->collision.support_below(1100, 1100, 40, 0).top, 32);
     // A top more than 8 above the point is out of reach.
-    EXPECT_EQ(t.world->support_below(1100, 1100, 20, 0).item, low);
-    EXPECT_EQ(t.world->support_below(1100, 1100, 40, high).item, low);
+    EXPECT_EQ(t.world->collision.support_below(1100, 1100, 20, 0).item, low);
+    EXPECT_EQ(t.world->collision.support_below(1100, 1100, 40, high).item, low);
     const std::uint16_t pool = t.place(water_shape, 1128, 1128, 32);
-    EXPECT_EQ(t.world->support_below(1100, 1100, 40, 0).item, high);  // same top: ground wins
+    EXPECT_EQ(t.world->collision.support_below(1100, 1100, 40, 0).item, high);  // same top: ground wins
     (void)pool;
-    EXPECT_FALSE(t.world->support_below(5000, 5000, 40, 0).found);
+    EXPECT_FALSE(t.world->collision.support_below(5000, 5000, 40, 0).found);
 }
 
 TEST_F(Probes, CornersDecideStandingAndHazards) {
@@ -76,10 +76,10 @@ TEST_F(Probes, CornersDecideStandingAndHazards) {
         fresh.place(floor_shape, 1128, 1128, 16);  // x 1000..1128, top 24
         fresh.place(c.side, 1256, 1128, c.side == floor_shape ? c.side_top - 8 : c.side_top);
         // Anchored at x 1150 the walker's near corners (x 1138) stand over the side item.
-        EXPECT_EQ(fresh.world->can_stand_at(3, 1150, 1100, 24), c.stands);
-        EXPECT_EQ(fresh.world->standing_hazard(3, 1150, 1100, 24), c.hazard);
-        EXPECT_TRUE(fresh.world->can_stand_at(3, 1100, 1100, 24));
-        EXPECT_FALSE(fresh.world->standing_hazard(3, 1100, 1100, 24));
+        EXPECT_EQ(fresh.world->collision.can_stand_at(3, 1150, 1100, 24), c.stands);
+        EXPECT_EQ(fresh.world->collision.standing_hazard(3, 1150, 1100, 24), c.hazard);
+        EXPECT_TRUE(fresh.world->collision.can_stand_at(3, 1100, 1100, 24));
+        EXPECT_FALSE(fresh.world->collision.standing_hazard(3, 1100, 1100, 24));
     }
 }
 
@@ -88,15 +88,15 @@ TEST_F(Probes, JumpLandingSearchesAroundTheNaturalDistance) {
     t.world->move_item(3, 1100, 1100, 8, false);
     WorldPoint out;
     // A natural landing that is a place to stand is kept, even on the same item.
-    ASSERT_TRUE(t.world->jump_landing(3, 2, 100, 1090, 1100, 8, out));
+    ASSERT_TRUE(t.world->collision.jump_landing(3, 2, 100, 1090, 1100, 8, out));
     EXPECT_EQ(out, (WorldPoint{1090, 1100, 8}));
     // Distance 0 searches only 32 units out, which is still the walker's own floor.
-    EXPECT_FALSE(t.world->jump_landing(3, 2, 0, 1500, 1100, 8, out));
-    EXPECT_FALSE(t.world->jump_landing(3, 2, 100, 1500, 1100, 8, out));
+    EXPECT_FALSE(t.world->collision.jump_landing(3, 2, 0, 1500, 1100, 8, out));
+    EXPECT_FALSE(t.world->collision.jump_landing(3, 2, 100, 1500, 1100, 8, out));
     t.place(floor_shape, 1256, 1128, 0);  // x 1128..1256
-    EXPECT_TRUE(t.world->can_stand_at(3, 1200, 1100, 8));
-    EXPECT_FALSE(t.world->is_unsafe_drop(3, 1200, 1100, 8));
-    ASSERT_TRUE(t.world->jump_landing(3, 2, 100, 1500, 1100, 8, out));
+    EXPECT_TRUE(t.world->collision.can_stand_at(3, 1200, 1100, 8));
+    EXPECT_FALSE(t.world->collision.is_unsafe_drop(3, 1200, 1100, 8));
+    ASSERT_TRUE(t.world->collision.jump_landing(3, 2, 100, 1500, 1100, 8, out));
     EXPECT_EQ(out, (WorldPoint{1200, 1100, 8}));
 }
 

@@ -75,12 +75,12 @@ TEST(ScanSnapshot, AnswersEveryScanAsTheItemsDo) {
             for (std::int32_t z : {0, 8, 16, 24})
                 for (std::int32_t y = corner - 360; y <= corner + 360; y += 13)
                     for (std::int32_t x = corner - 360; x <= corner + 360; x += 11)
-                        out.push_back(w.surface_scan(x, y, z, b.dx, b.dy, b.dz, solid, npc, b.current));
+                        out.push_back(w.collision.surface_scan(x, y, z, b.dx, b.dy, b.dz, solid, npc, b.current));
     };
     scan_all(live);
     std::vector<SurfaceInfo> frozen;
     {
-        const FrozenScans scope(w, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
+        const FrozenScans scope(w.collision, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
         scan_all(frozen);
     }
     ASSERT_EQ(live.size(), frozen.size());
@@ -107,13 +107,13 @@ TEST(ScanSnapshot, OtherMoversAndScansOutsideTheWindowReadTheItems) {
     t.set_shape(walker, solid, 0, 2, 2, 5);
     t.set_shape(crate, solid | land, 0, 1, 1, 1);
     t.add_actor(npc, walker, corner, corner, 0);
-    const FrozenScans scope(w, npc, chunk_window(corner - 100, corner + 100, corner - 100, corner + 100));
+    const FrozenScans scope(w.collision, npc, chunk_window(corner - 100, corner + 100, corner - 100, corner + 100));
     // Placed after the freeze: only scans that read the items see it.
     t.place(crate, corner + 3000, corner, 0);
     t.place(crate, corner + 40, corner, 0);
-    EXPECT_FALSE(w.surface_scan(corner + 3000, corner, 0, 32, 32, 8, solid, npc).free) << "outside the window";
-    EXPECT_FALSE(w.surface_scan(corner + 40, corner, 0, 32, 32, 8, solid, 0).free) << "another mover";
-    EXPECT_TRUE(w.surface_scan(corner + 40, corner, 0, 32, 32, 8, solid, npc).free) << "the frozen copy";
+    EXPECT_FALSE(w.collision.surface_scan(corner + 3000, corner, 0, 32, 32, 8, solid, npc).free) << "outside the window";
+    EXPECT_FALSE(w.collision.surface_scan(corner + 40, corner, 0, 32, 32, 8, solid, 0).free) << "another mover";
+    EXPECT_TRUE(w.collision.surface_scan(corner + 40, corner, 0, 32, 32, 8, solid, npc).free) << "the frozen copy";
 }
 
 // The map keeps, per chunk, the ids a scan may have to look at, and updates them as items come and
@@ -182,10 +182,10 @@ TEST(ScanSnapshot, KeptCandidatesFollowEveryChange) {
     s.y = corner + 200;
     expect_fresh("fields written in place");
     {
-        const FrozenScans scope(w, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
-        const ItemBox hb = w.item_box(hidden);
-        EXPECT_TRUE(w.surface_scan(hb.x, hb.y, 0, 32, 32, 8, solid, npc).free) << "a sprite never blocks";
-        EXPECT_FALSE(w.surface_scan(corner + 200, corner + 200, 0, 32, 32, 8, solid, npc).free)
+        const FrozenScans scope(w.collision, npc, chunk_window(corner - 600, corner + 600, corner - 600, corner + 600));
+        const ItemBox hb = w.collision.item_box(hidden);
+        EXPECT_TRUE(w.collision.surface_scan(hb.x, hb.y, 0, 32, 32, 8, solid, npc).free) << "a sprite never blocks";
+        EXPECT_FALSE(w.collision.surface_scan(corner + 200, corner + 200, 0, 32, 32, 8, solid, npc).free)
             << "the shifted crate blocks where it is now";
     }
     // A chunk taken whole is unlisted as item by item, and its items list again as before.

@@ -1,11 +1,14 @@
-// The World's fit-and-support scan and box sweep over the chunk grid of the current map.
+// The fit-and-support scan and the box sweep over the chunk grid of the current map.
+#include "world/collision_queries.h"
+
 #include <algorithm>
 
 #include "gamedata/game_data.h"
 #include "gamedata/world_ids.h"
+#include "world/containment.h"
 #include "world/insertion_sort.h"
 #include "world/item_footprint.h"
-#include "world/world.h"
+#include "world/world_settings.h"
 
 namespace vr {
 
@@ -98,37 +101,64 @@ ChunkWindow chunk_window(std::int32_t xlo, std::int32_t xhi, std::int32_t ylo, s
             std::max(ylo / CurrentMap::chunk_size - 1, 0), std::min(chunk_of(yhi), last_inner) + 1};
 }
 
-ItemBox World::item_box(std::uint16_t id) const {
+LentLists<SweepHit>& sweep_hit_lists() {
+    static LentLists<SweepHit> lists;
+    return lists;
+}
+
+Collision::Collision(const GameData& game_data, const ObjectTable& objects, const CurrentMap& map,
+                     const WorldSettings& settings, const DoorRule& doors, const PartyPassRule& party)
+    : m_game_data(game_data), m_objects(objects), m_map(map), m_settings(settings), m_doors(doors), m_party(party) {}
+
+std::optional<WorldPoint> Collision::item_position(std::uint16_t id) const {
+    const Item* root = m_objects.find(root_holder(m_objects, id));
+    if (!root) return std::nullopt;
+    return WorldPoint{root->x, root->y, root->z};
+}
+
+const TypeFlagRecord& Collision::type_flags_of(std::uint16_t id) const {
+    static const TypeFlagRecord none;
+    const Item* item = m_objects.find(id);
+    return item ? m_game_data.type_flags.lookup(item->shape) : none;
+}
+
+Footprint Collision::item_footprint(std::uint16_t id) const {
+    const Item* item = m_objects.find(id);
+    return item ? vr::item_footprint(*item, m_game_data.type_flags) : Footprint{};
+}
+
+ItemBox Collision::item_box(std::uint16_t id) const {
     const std::optional<WorldPoint> at = item_position(id);
     if (!at) return {};
-    const Footprint fp = item_footprint(root_container(id));
+    const Footprint fp = item_footprint(root_holder(m_objects, id));
     return {at->x, at->y, at->z, fp.x, fp.y, fp.z};
 }
 
-std::uint16_t World::shape_flags(std::uint16_t id) const {
-    return objects.find(id) ? type_flags_of(id).shape_flags() : 0;
+std::uint16_t Collision::shape_flags(std::uint16_t id) const {
+    return m_objects.find(id) ? type_flags_of(id).shape_flags() : 0;
 }
 
 // A door that the assisted movement holds open lets everything through.
-bool World::door_held_open_by_assist(const Item& item) const {
-    return controls_responsive && movement_assist && (item.quality & door_held_open) && is_door(item.shape);
+bool Collision::door_held_open_by_assist(const Item& item) const {
+    return m_settings.controls_responsive && m_settings.movement_assist && (item.quality & door_held_open) &&
+           m_doors.is_door(item.shape);
 }
 
 // Whether the scans see a listed item when `mover` moves; null when they do not.
-const Item* World::collider(std::uint16_t id, std::uint16_t mover) const {
+const Item* Collision::collider(std::uint16_t id, std::uint16_t mover) const {
     if (id == mover) return nullptr;
-    const Item* item = objects.find(id);
+    const Item* item = m_objects.find(id);
     if (!item || (item->ext_flags & item_ext_flag::sprite)) return nullptr;
     if (door_held_open_by_assist(*item)) return nullptr;
-    if (id <= ObjectTable::last_actor_id && party_lets_pass(mover, id)) return nullptr;
+    if (id <= ObjectTable::last_actor_id && m_party.party_lets_pass(mover, id)) return nullptr;
     return item;
 }
 
 template <typename Fn>
-void World::for_each_collider(const ChunkWindow& window, std::uint16_t mover, ColliderSet set, Fn fn) const {
+void Collision::for_each_collider(const ChunkWindow& window, std::uint16_t mover, ColliderSet set, Fn fn) const {
     for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
         for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx)
-            for (std::uint16_t id : set == ColliderSet::all ? map.chunk(cx, cy) : map.scan_candidates(cx, cy))
+            for (std::uint16_t id : set == ColliderSet::all ? m_map.chunk(cx, cy) : m_map.scan_candidates(cx, cy))
                 if (const Item* item = collider(id, mover)) fn(*item);
 }
 
@@ -141,7 +171,7 @@ ScanRecord scan_record(const Item& item, const TypeFlagRecord& flags) {
 
 }  // namespace
 
-void World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanSnapshot& snap) const {
+void Collision::snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanSnapshot& snap) const {
     snap.reset(window, mover);
     // Neighbours in a chunk list often share a shape (a heap of one kind of thing): its flags are
     // looked up once for the run.
@@ -150,12 +180,12 @@ void World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanS
     for (std::int32_t cy = window.cy0; cy <= window.cy1; ++cy)
         for (std::int32_t cx = window.cx0; cx <= window.cx1; ++cx) {
             snap.starts.push_back(static_cast<std::uint32_t>(snap.records.size()));
-            for (std::uint16_t id : map.scan_candidates(cx, cy)) {
-                const Item* item = objects.find(id);
+            for (std::uint16_t id : m_map.scan_candidates(cx, cy)) {
+                const Item* item = m_objects.find(id);
                 if (!item) continue;
                 if (item->shape != last_shape) {
                     last_shape = item->shape;
-                    last_flags = &game_data.type_flags.lookup(item->shape);
+                    last_flags = &m_game_data.type_flags.lookup(item->shape);
                 }
                 const TypeFlagRecord& flags = *last_flags;
                 // The candidates hold every character whatever its shape.
@@ -167,14 +197,14 @@ void World::snapshot_scans(std::uint16_t mover, const ChunkWindow& window, ScanS
     snap.index_cells();
 }
 
-SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
+SurfaceInfo Collision::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t dx,
                                 std::int32_t dy, std::int32_t dz, std::uint16_t mover_flags,
                                 std::uint16_t skip, const ItemBox* current) const {
     SurfaceInfo info;
     std::int32_t centre_top = -1000;
     const std::int32_t cx = x - dx / 2;
     const std::int32_t cy = y - dy / 2;
-    const bool passes_all = skip == avatar_id && noclip;
+    const bool passes_all = skip == avatar_id && m_settings.noclip;
     // An item whose reference corner lies left of, above or over the box can neither block it nor
     // carry it: skipping those before their flags are looked up keeps the hot path short.
     const bool box_sane = dx >= 0 && dy >= 0 && dz > 0;
@@ -312,7 +342,7 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
     } else {
         for_each_collider(window, skip, ColliderSet::scanned, [&](const Item& item) {
             if (out_of_reach(item.x, item.y, item.z)) return;
-            const TypeFlagRecord& flags = game_data.type_flags.lookup(item.shape);
+            const TypeFlagRecord& flags = m_game_data.type_flags.lookup(item.shape);
             if (flag_word(flags) & scanned_bits) visit(scan_record(item, flags));
         });
     }
@@ -320,20 +350,20 @@ SurfaceInfo World::surface_scan(std::int32_t x, std::int32_t y, std::int32_t z, 
     return info;
 }
 
-SurfaceInfo World::shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
+SurfaceInfo Collision::shape_fits_at(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z,
                                  std::uint16_t skip) const {
-    const TypeFlagRecord& flags = game_data.type_flags.lookup(shape);
+    const TypeFlagRecord& flags = m_game_data.type_flags.lookup(shape);
     const Footprint fp = flags.footprint(Flipped::no);
     return surface_scan(x, y, z, fp.x, fp.y, fp.z, flags.bytes[0], skip);
 }
 
-void World::sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,
+void Collision::sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end_y, std::int32_t end_z,
                       std::uint16_t mover_flags, std::uint16_t skip, bool blocking_only,
                       std::vector<SweepHit>& hits) const {
     hits.clear();
     const std::int32_t vx = end_x - start.x, vy = end_y - start.y, vz = end_z - start.z;
     const std::int32_t lowest_z = std::min(start.z, end_z);
-    const bool noclip_mover = skip == avatar_id && noclip;
+    const bool noclip_mover = skip == avatar_id && m_settings.noclip;
     const ChunkWindow window = chunk_window(std::min(start.x, end_x) - start.dx, std::max(start.x, end_x),
                                             std::min(start.y, end_y) - start.dy, std::max(start.y, end_y));
     for_each_collider(window, skip, ColliderSet::all, [&](const Item& item) {
@@ -373,14 +403,14 @@ void World::sweep_box(const ItemBox& start, std::int32_t end_x, std::int32_t end
     });
 }
 
-WorldPoint World::sweep_point(const ItemBox& start, std::int32_t end_x, std::int32_t end_y,
+WorldPoint Collision::sweep_point(const ItemBox& start, std::int32_t end_x, std::int32_t end_y,
                               std::int32_t end_z, const SweepHit& hit) const {
     const std::int64_t t = std::clamp(hit.hit_time, 0, whole_move);
     const auto along = [t](std::int32_t from, std::int32_t to) {
         return static_cast<std::int32_t>(from + (std::int64_t{to} - from) * t / whole_move);
     };
     WorldPoint p{along(start.x, end_x), along(start.y, end_y), along(start.z, end_z)};
-    if (hit.hit_time >= 0 && objects.find(hit.objid)) {
+    if (hit.hit_time >= 0 && m_objects.find(hit.objid)) {
         const ItemBox item = item_box(hit.objid);
         if (hit.dirs & contact_axis::x) p.x = end_x > start.x ? item.x - item.dx : item.x + start.dx;
         if (hit.dirs & contact_axis::y) p.y = end_y > start.y ? item.y - item.dy : item.y + start.dy;
