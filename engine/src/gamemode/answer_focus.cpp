@@ -28,12 +28,12 @@ std::vector<FocusRect> answer_rects(const AskMenu& menu) {
 }  // namespace
 
 void GameMode::refresh_answer_focus() {
-    if (!world->ask_menu) {
+    if (!world->talk.ask_menu) {
         answer_focus = -1;
         keyboard_answers = false;
         return;
     }
-    const AskMenu& menu = *world->ask_menu;
+    const AskMenu& menu = *world->talk.ask_menu;
     if (menu.serial == seen_ask_serial) return;
     seen_ask_serial = menu.serial;
     answer_focus = controllers_active > 0 && !menu.answers.empty() ? 0 : -1;
@@ -43,30 +43,30 @@ void GameMode::refresh_answer_focus() {
 }
 
 void GameMode::move_answer_focus(std::int32_t direction) {
-    if (!world->ask_menu) return;
-    answer_focus = controller_focus_next(answer_rects(*world->ask_menu), answer_focus, direction);
+    if (!world->talk.ask_menu) return;
+    answer_focus = controller_focus_next(answer_rects(*world->talk.ask_menu), answer_focus, direction);
     pointer_idle = kPointerInUse;
 }
 
 void GameMode::choose_focused_answer() {
-    if (!world->ask_menu) return;
-    const std::int32_t n = static_cast<std::int32_t>(world->ask_menu->answers.size());
+    if (!world->talk.ask_menu) return;
+    const std::int32_t n = static_cast<std::int32_t>(world->talk.ask_menu->answers.size());
     if (answer_focus < 0 || answer_focus >= n) return;
     last_answer = answer_focus;
     answer_focus = -1;
-    world->answer_ask(static_cast<std::uint32_t>(last_answer));
+    world->talk.answer_ask(static_cast<std::uint32_t>(last_answer));
 }
 
 std::int32_t GameMode::leave_answer_index() const {
-    if (!world->ask_menu) return -1;
+    if (!world->talk.ask_menu) return -1;
     std::vector<std::string> texts;
-    for (std::uint16_t id : world->ask_menu->answers) texts.push_back(world->usecode.get_string(id));
+    for (std::uint16_t id : world->talk.ask_menu->answers) texts.push_back(world->usecode.get_string(id));
     return pick_leave_answer(texts);
 }
 
 bool GameMode::answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) const {
-    if (!world->ask_menu) return false;
-    const AskMenu& menu = *world->ask_menu;
+    if (!world->talk.ask_menu) return false;
+    const AskMenu& menu = *world->talk.ask_menu;
     for (std::size_t i = 0; i < menu.boxes.size() && i < menu.answers.size(); ++i) {
         const AskEntry& b = menu.boxes[i];
         const std::int32_t left = answer_origin_x + b.x, top = answer_origin_y + b.y;
@@ -112,7 +112,7 @@ void GameMode::answer_stick_tick(std::int32_t x, std::int32_t y) {
 }
 
 bool GameMode::pad_answer_button(std::int32_t b) {
-    const AskMenu& menu = *world->ask_menu;
+    const AskMenu& menu = *world->talk.ask_menu;
     refresh_answer_focus();
     const std::int32_t count = static_cast<std::int32_t>(menu.answers.size());
     if (answer_focus < 0 || answer_focus >= count) answer_focus = 0;

@@ -23,11 +23,11 @@ void GameMode::track_barks() {
     skip_frames = skip_key_held ? skip_frames + 1 : 0;
     for (auto it = bark_seen.begin(); it != bark_seen.end();) {
         bool shown = false;
-        for (const Bark& b : world->barks) shown = shown || b.objid == it->first;
+        for (const Bark& b : world->talk.barks) shown = shown || b.objid == it->first;
         it = shown ? std::next(it) : bark_seen.erase(it);
     }
     const bool held = skip_key_held && world->click_text && in_scene() && skip_frames > kHoldFrames;
-    for (Bark& bark : world->barks) {
+    for (Bark& bark : world->talk.barks) {
         auto seen = bark_seen.find(bark.objid);
         if (seen == bark_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page) {
             bark_seen[bark.objid] = {bark.pid, bark.page, frame};
@@ -41,7 +41,7 @@ void GameMode::track_barks() {
 }
 
 bool GameMode::fast_forward_held() const {
-    const bool answers = world->ask_menu && !world->ask_menu->answers.empty();
+    const bool answers = world->talk.ask_menu && !world->talk.ask_menu->answers.empty();
     return skip_key_held && world->click_text && in_scene() && !answers && skip_frames > kHoldFrames &&
            drag.state == kDragNone;
 }
@@ -55,10 +55,10 @@ bool GameMode::skip_barks(bool all) {
         return false;
     };
     bool meant = false;
-    for (const Bark& bark : world->barks) meant = meant || (bark.remaining > 0 && (all || under_pointer(bark)));
+    for (const Bark& bark : world->talk.barks) meant = meant || (bark.remaining > 0 && (all || under_pointer(bark)));
     if (!meant) return false;
     std::int32_t cut = 0;
-    for (Bark& bark : world->barks) {
+    for (Bark& bark : world->talk.barks) {
         if (bark.remaining <= 0 || (!all && !under_pointer(bark))) continue;
         const auto seen = bark_seen.find(bark.objid);
         if (seen == bark_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page ||

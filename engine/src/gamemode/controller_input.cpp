@@ -52,7 +52,7 @@ bool GameMode::pointer_in_use() const {
            (pointer_idle < kPointerInUse || world->gumps.top_modal() || drag.state != kDragNone);
 }
 
-bool GameMode::in_scene() const { return world->avatar_stasis && !world->gumps.top_modal(); }
+bool GameMode::in_scene() const { return world->talk.avatar_stasis && !world->gumps.top_modal(); }
 
 void GameMode::open_debug_menu() { debug_tools.open_menu(); }
 
@@ -162,7 +162,7 @@ void GameMode::controller_event(const InputEvent& e) {
             if (atlas_open) {
                 if (atlas && rose) atlas->zoom_at(atlas->zoom() - 1, 320, 200);
             } else if (rose && help_page < 0) {
-                if (in_scene() && !world->barks.empty()) {
+                if (in_scene() && !world->talk.barks.empty()) {
                     skip_barks(true);
                     skip_key_held = true;
                 }
@@ -234,7 +234,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
         case PadCommand::none:
             return;
         case PadCommand::click:
-            if (in_scene() && world->click_text && !world->barks.empty()) {
+            if (in_scene() && world->click_text && !world->talk.barks.empty()) {
                 skip_barks(true);
                 skip_key_held = true;
                 return;

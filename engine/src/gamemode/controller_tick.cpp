@@ -88,7 +88,7 @@ void GameMode::controller_tick() {
         s.stick_active = false;
         return;
     }
-    const bool answers = world->ask_menu && !world->ask_menu->answers.empty();
+    const bool answers = world->talk.ask_menu && !world->talk.ask_menu->answers.empty();
     if (answers && help_page < 0 && !modal) {
         refresh_answer_focus();
         answer_stick_tick(lx, ly);
@@ -102,7 +102,7 @@ void GameMode::controller_tick() {
     }
     const Actor* avatar = avatar_of(*world);
     s.block_held = avatar && (avatar->actor_flags & actor_flag::in_combat) && help_page < 0 && !modal && axis[kAxisLT] > kTriggerOn;
-    if (button_held[kPadA] && in_scene() && !world->barks.empty() && !pointer_in_use() && drag.state == kDragNone)
+    if (button_held[kPadA] && in_scene() && !world->talk.barks.empty() && !pointer_in_use() && drag.state == kDragNone)
         skip_key_held = true;
     s.pad_target = target;
     gamepad_aim();

@@ -87,8 +87,8 @@ void GameMode::begin_drag() {
             move_window();
             return;
         }
-        if (!g->can_take(press.item) || world->ask_menu) {
-            drag.refusal = world->avatar_stasis || world->ask_menu ? "Not now" : "Too far away: walk closer to it first";
+        if (!g->can_take(press.item) || world->talk.ask_menu) {
+            drag.refusal = world->talk.avatar_stasis || world->talk.ask_menu ? "Not now" : "Too far away: walk closer to it first";
             return;
         }
         std::int32_t sx = 0, sy = 0;
@@ -109,7 +109,7 @@ void GameMode::begin_drag() {
         const Actor* actor = item ? item->as_actor() : nullptr;
         const TypeFlagRecord* types = item ? &world->type_flags_of(press.item) : nullptr;
         const bool movable = types && !(types->bytes[0] & 1) && types->bytes[6] != 0;
-        if (!item || world->avatar_stasis || world->ask_menu || world->gumps.top_modal() || !movable ||
+        if (!item || world->talk.avatar_stasis || world->talk.ask_menu || world->gumps.top_modal() || !movable ||
             press.item == avatar_id || (actor && !(actor->actor_flags & actor_flag::dead)))
             return;
         const bool reachable = world->can_reach(avatar_id, press.item, kReach);

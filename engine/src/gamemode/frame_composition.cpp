@@ -463,7 +463,7 @@ void GameMode::draw_debug_line(Surface8& surface, bool composed) {
     const Item* avatar = world->objects.find(1);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     const std::int32_t ax = avatar ? avatar->x : 0, ay = avatar ? avatar->y : 0, az = avatar ? avatar->z : 0;
-    const char* stasis = world->avatar_stasis ? "stasis " : "";
+    const char* stasis = world->talk.avatar_stasis ? "stasis " : "";
     const char* combat = actor && (actor->actor_flags & actor_flag::in_combat) ? "combat" : "";
     const unsigned frame_number = world->kernel.frame / 2;
     char line[256];

@@ -166,7 +166,7 @@ bool GameMode::run_key_table(std::span<const KeyBinding> table, const InputEvent
     return false;
 }
 
-bool GameMode::answers_shown() const { return world->ask_menu && !world->ask_menu->answers.empty(); }
+bool GameMode::answers_shown() const { return world->talk.ask_menu && !world->talk.ask_menu->answers.empty(); }
 
 bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
     SteeringState& s = world->steering;
@@ -182,13 +182,13 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             return true;
         case KeyCommand::jump_or_read_on:
             // In a scene Space reads on as Enter does; the Avatar cannot jump there anyway.
-            if (in_scene() && world->click_text && !world->barks.empty())
+            if (in_scene() && world->click_text && !world->talk.barks.empty())
                 return run_key_command(KeyCommand::skip_barks, e);
             s.key_jump = true;
             if (!e.repeat) s.jump_pressed_ms = std::max<std::uint32_t>(1, s.now_ms);
             return true;
         case KeyCommand::skip_barks:
-            if (world->click_text && !world->barks.empty()) {
+            if (world->click_text && !world->talk.barks.empty()) {
                 if (!e.repeat) skip_barks(true);
                 skip_key_held = true;
             }
@@ -269,7 +269,7 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
         case KeyCommand::level_point:
             return level_prompt_key(e, answers_shown());
         case KeyCommand::answer:
-            if (answers_shown()) world->answer_ask(static_cast<std::uint32_t>(e.key - '1'));
+            if (answers_shown()) world->talk.answer_ask(static_cast<std::uint32_t>(e.key - '1'));
             return true;
         case KeyCommand::focus_answer:
             if (answer_focus < 0)
@@ -282,7 +282,7 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             // Only a fresh press answers, and only while the keys drive the focus; else Enter goes on.
             if (e.repeat || !keyboard_answers || answer_focus < 0) return false;
             // A menu that has only just come up is not answered by a press meant for what was before.
-            if (world->ask_menu->ticks >= 4) choose_focused_answer();
+            if (world->talk.ask_menu->ticks >= 4) choose_focused_answer();
             return true;
         case KeyCommand::release_arrow:
             set_arrow(s, arrow_index(e.key), false);

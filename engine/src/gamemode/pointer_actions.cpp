@@ -67,7 +67,7 @@ void GameMode::button_down(int index) {
     Gump* g = world->gumps.gump_at(pointer_x, pointer_y);
     if (!world->gumps.top_modal()) {
         if (answers_shown() && run_pointer_gestures(PointerContext::answers, b, index, pairs)) return;
-        if (world->click_text && !world->barks.empty() && !(g && !in_scene()) &&
+        if (world->click_text && !world->talk.barks.empty() && !(g && !in_scene()) &&
             run_pointer_gestures(PointerContext::speech, b, index, pairs))
             return;
     }
@@ -106,8 +106,8 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
             return false;
         case PointerCommand::answer_pointed: {
             std::int32_t answer = -1;
-            if (answer_at(pointer_x, pointer_y, answer) && world->ask_menu->ticks >= kFreshMenuSteps)
-                world->answer_ask(static_cast<std::uint32_t>(answer));
+            if (answer_at(pointer_x, pointer_y, answer) && world->talk.ask_menu->ticks >= kFreshMenuSteps)
+                world->talk.answer_ask(static_cast<std::uint32_t>(answer));
             b.handled = b.is_double = true;
             return true;
         }
@@ -122,7 +122,7 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
         }
         case PointerCommand::select:
             selected_object = p;
-            if (p) world->clear_bark_hold(p);
+            if (p) world->talk.clear_bark_hold(p);
             return true;
         case PointerCommand::use:
             // A fighting Avatar's mover takes the double click as a strike; with the right button down
@@ -131,15 +131,15 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
             b.handled = b.is_double = true;
             // An item out of reach is walked to first; one in reach, or with no way there, is used
             // (or refused) at once.
-            if (!world->avatar_stasis && p && !walk_to_act(kActUse, p, nullptr)) world->use_item(p);
+            if (!world->talk.avatar_stasis && p && !walk_to_act(kActUse, p, nullptr)) world->use_item(p);
             return true;
         case PointerCommand::walk_there:
-            if (world->avatar_stasis) return false;
+            if (world->talk.avatar_stasis) return false;
             b.handled = true;
             walk_to_pointer();
             return true;
         case PointerCommand::combat_on_avatar:
-            if (p != avatar_id || world->avatar_stasis) return false;
+            if (p != avatar_id || world->talk.avatar_stasis) return false;
             b.handled = b.is_double = true;
             toggle_combat(true);
             return true;
@@ -238,7 +238,7 @@ void GameMode::deliver_single_clicks() {
         // A fighting Avatar's mover uses the press itself.
         if (avatar_fighting(*world)) continue;
         b.handled = true;
-        if (index == 0 && !buttons[2].down && !world->avatar_stasis && !world->gumps.top_modal()) look_at(b.item);
+        if (index == 0 && !buttons[2].down && !world->talk.avatar_stasis && !world->gumps.top_modal()) look_at(b.item);
     }
 }
 

@@ -45,9 +45,9 @@ std::int32_t gap(std::int32_t a, std::int32_t a_extent, std::int32_t b, std::int
 
 bool GameMode::can_reach_for_act(std::uint16_t target) const {
     const Actor* avatar = avatar_of(*world);
-    if (walk_range <= 0 || world->avatar_stasis || atlas_open || help_page >= 0 || !avatar ||
+    if (walk_range <= 0 || world->talk.avatar_stasis || atlas_open || help_page >= 0 || !avatar ||
         (avatar->actor_flags & (actor_flag::in_combat | actor_flag::dead | actor_flag::combat_held)) || world->gumps.top_modal() ||
-        world->ask_menu || target == avatar_id || !world->objects.find(target))
+        world->talk.ask_menu || target == avatar_id || !world->objects.find(target))
         return false;
     const std::uint16_t root_id = world->root_container(target);
     const Item* root = world->objects.find(root_id);
@@ -127,9 +127,9 @@ void GameMode::walk_to_act_tick() {
         reason = "combat";
     else if (buttons[2].down || s.key_up || s.key_down || s.careful_held || s.stick_active)
         reason = "movement";
-    else if (world->avatar_stasis)
+    else if (world->talk.avatar_stasis)
         reason = "stasis";
-    else if (world->gumps.top_modal() || world->ask_menu)
+    else if (world->gumps.top_modal() || world->talk.ask_menu)
         reason = "a window or a conversation";
     else if (drag.state != kDragNone || atlas_open || help_page >= 0)
         reason = "a drag or a menu";

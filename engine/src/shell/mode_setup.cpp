@@ -300,7 +300,7 @@ void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
     if (continued == 0 && !o.platform_config.headless) game.toast("F1: help", kHelpHintFrames);
     if (o.warp_given) {
         if (game.warp_avatar(o.warp_x, o.warp_y, o.warp_z, o.warp_map, "--warp"))
-            game.world->avatar_stasis = false;
+            game.world->talk.avatar_stasis = false;
         else
             ++game.failed_requests;
     }

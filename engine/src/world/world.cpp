@@ -32,7 +32,8 @@ World::World(const GameData& data)
     : WorldScreen(static_cast<WorldProcesses&>(*this)),
       WorldProcesses(data),
       WorldObjects(data),
-      WorldMap(data, objects) {
+      WorldMap(data, objects),
+      talk(*this, *this, *this, *this, *this, *this) {
     note("members");
     map.hooks = this;
     usecode.host = this;
@@ -122,7 +123,7 @@ void World::tick() {
         animate_items();
     }
     note("barks");
-    update_barks();
+    talk.update_barks();
     note("gumps");
     gumps.tick();
     if (sound) {

@@ -28,7 +28,6 @@ class World final : public UsecodeHost,
                     public MapHooks,
                     public WorldScreen,
                     public WorldSettings,
-                    public WorldTalk,
                     public WorldFeatures,
                     public WorldStitch,
                     public WorldUpkeep,
@@ -80,16 +79,6 @@ public:
     void show_pointer_message(const std::string& text) override;
     void load_settings() override;
     void save_settings() override;
-    std::uint16_t item_bark(std::uint16_t id, const std::string& text) override;
-    std::uint16_t pace_bark(UCProcess& caller, std::uint16_t id, const std::string& text) override;
-    void stop_bark(std::uint16_t id) override;
-    void clear_bark_hold(std::uint16_t id) override;
-    void update_barks() override;
-    bool conversation_blocks() const override;
-    std::uint16_t item_ask(std::uint16_t list, std::uint16_t item, std::uint16_t caller_pid) override;
-    void answer_ask(std::uint32_t index) override;
-    bool end_talk_for_fight(std::uint16_t actor, const std::string& reason) override;
-    void end_talk(const std::string& reason) override;
     std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                               std::int16_t damage, std::uint16_t damage_type) override;
     void explode_item(std::uint16_t id, bool destroy, bool blast) override;
@@ -222,6 +211,12 @@ public:
     // Calls fn(const Item&) for every item the scans see in the window, rows then columns.
     template <typename Fn>
     void for_each_collider(const ChunkWindow& window, std::uint16_t mover, ColliderSet set, Fn fn) const;
+
+    // Barks, the ask menu and the conversation. The world passes as its talk wherever one is asked
+    // for, as it passes as each of its roles, so what is built over the world takes it as it is.
+    WorldTalk talk;
+    operator WorldTalk&() { return talk; }
+    operator const WorldTalk&() const { return talk; }
 };
 
 }  // namespace vr

@@ -145,7 +145,7 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
     out.put_tag("MAPS");
     save_map_records(out);
     out.put_tag("GUMP");
-    save_barks(out, barks, ask_menu ? &*ask_menu : nullptr);
+    save_barks(out, talk.barks, talk.ask_menu ? &*talk.ask_menu : nullptr);
     if (windows)
         windows->save_windows(out);
     else
@@ -261,8 +261,8 @@ bool World::read_section(SaveSection section, SaveReader& in, std::uint32_t vers
             return in.expect_tag("MAPS") && load_map_records(in, map_number);
         }
         case SaveSection::gumps:
-            if (!in.expect_tag("GUMP") || !load_barks(in, barks, ask_menu)) return false;
-            if (ask_menu) ask_menu->serial = ++ask_serial;
+            if (!in.expect_tag("GUMP") || !load_barks(in, talk.barks, talk.ask_menu)) return false;
+            if (talk.ask_menu) talk.ask_menu->serial = ++talk.ask_serial;
             return load_windows(*this, in);
         case SaveSection::party:
             if (version >= 4) return load_party(*this, in);
@@ -331,12 +331,12 @@ void World::empty_for_load(bool keep_objects) {
     else
         objects.reset();
     ether.clear();
-    clear_barks();
-    ask_menu.reset();
+    talk.clear_barks();
+    talk.ask_menu.reset();
     if (npc_dialog) npc_dialog->reset();
     camera_pid = 0;
-    talk_pid = 0;
-    talk_item = 0;
+    talk.talk_pid = 0;
+    talk.talk_item = 0;
     interaction = InteractionState{};
     map.clear(0);
     reset_sound(sound.get());

@@ -131,7 +131,7 @@ void load_sound_record(SaveReader& in, SoundHooks* sound) {
 }
 
 void World::save_world_state(SaveWriter& out) const {
-    out.put_flag(avatar_stasis);
+    out.put_flag(talk.avatar_stasis);
     out.put_string(avatar_name);
     out.put_flag(cheats_on);
     out.put_flag(cheater_marked);
@@ -169,7 +169,7 @@ void World::save_world_state(SaveWriter& out) const {
 }
 
 void World::load_world_state(SaveReader& in, std::uint32_t version) {
-    avatar_stasis = in.read_flag();
+    talk.avatar_stasis = in.read_flag();
     avatar_name = in.read_string();
     cheats_on = in.read_flag();
     cheater_marked = in.read_flag();

@@ -114,7 +114,7 @@ void World::stitch_frame() {
 
     const Item* item = objects.find(avatar_id);
     const Actor* avatar = item ? item->as_actor() : nullptr;
-    if (avatar && avatar->grid_cell >= 0 && !avatar_stasis && !(avatar->actor_flags & actor_flag::dead) &&
+    if (avatar && avatar->grid_cell >= 0 && !talk.avatar_stasis && !(avatar->actor_flags & actor_flag::dead) &&
         kernel.pause_count == 0) {
         const std::uint32_t m = map.map_number;
         const Footprint fp = item_footprint(avatar_id);

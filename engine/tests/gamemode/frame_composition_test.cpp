@@ -83,7 +83,7 @@ TEST_F(FrameComposition, ThePictureIsTheGameScreenTimesTheScale) {
 }
 
 TEST_F(FrameComposition, BarksLieBetweenTheLowerAndTheUpperWindowsAndThePointerOverAll) {
-    game.world->item_bark(1, "Greetings");
+    game.world->talk.item_bark(1, "Greetings");
     patch(7, 50);
     game.render(surface);
     ASSERT_EQ(game.bark_boxes.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(FrameComposition, ABarkInAContainerSpeaksFromItsCarrierOrFromItsOpenWindo
             inside = item->contents.front();
         }
     ASSERT_NE(inside, 0);
-    w.item_bark(inside, "Hi");
+    w.talk.item_bark(inside, "Hi");
     game.render(surface);
     ASSERT_EQ(game.bark_boxes.size(), 1u);
     const GameMode::BarkBox closed = game.bark_boxes[0];

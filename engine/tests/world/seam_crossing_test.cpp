@@ -154,7 +154,7 @@ TEST(SeamCrossing, LeavingTheFloorFarFromWhereItLastStoodDoesNotCross) {
     s.avatar_to(4200, row_y, seam::floor_top);  // 400 away: a fall or a jump, not a walk
     s.world->stitch_frame();
     EXPECT_EQ(s.world->map.map_number, seam::west);
-    s.world->avatar_stasis = true;
+    s.world->talk.avatar_stasis = true;
     s.avatar_to(4000, row_y, seam::floor_top);
     s.world->stitch_frame();
     s.avatar_to(4200, row_y, seam::floor_top);
