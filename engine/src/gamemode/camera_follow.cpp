@@ -47,7 +47,7 @@ void GameMode::camera_follow() {
 }
 
 void GameMode::take_map_shift(std::int32_t map) {
-    const CrossingState& shift = world->crossing;
+    const CrossingState& shift = world->stitch.crossing;
     if (shift.serial == map_shift_serial) return;
     map_shift_serial = shift.serial;
     // The stitched world re-based its coordinates on the new map: what the view remembers of the old

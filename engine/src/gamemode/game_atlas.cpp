@@ -24,7 +24,7 @@ constexpr std::int32_t kAtlasWidth = AtlasView::width, kAtlasHeight = AtlasView:
 void GameMode::open_atlas() {
     if (atlas_open) return;
     std::string path = atlas_layout_path.empty() ? kFallbackLayout : atlas_layout_path;
-    if (world->stitched && !world->layout_path.empty()) path = world->layout_path;
+    if (world->stitch.stitched && !world->stitch.layout_path.empty()) path = world->stitch.layout_path;
     if (atlas && atlas_path != path) atlas.reset();
     if (!atlas) {
         if (atlas_fonts.empty()) {

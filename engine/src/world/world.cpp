@@ -33,7 +33,8 @@ World::World(const GameData& data)
       WorldProcesses(data),
       WorldObjects(data),
       WorldMap(data, objects),
-      talk(*this, *this, *this, *this, *this, *this) {
+      talk(*this, *this, *this, *this, *this, *this),
+      stitch(*this, *this, *this, *this, *this, *this, talk) {
     note("members");
     map.hooks = this;
     usecode.host = this;
@@ -62,9 +63,9 @@ void World::tick() {
     kernel.run_pass();
     note("kernel pass");
     kernel.run_pass();
-    if (stitched) {
+    if (stitch.stitched) {
         note("stitch_frame");
-        stitch_frame();
+        stitch.stitch_frame();
     }
     note("void_rescue");
     void_rescue();

@@ -29,7 +29,6 @@ class World final : public UsecodeHost,
                     public WorldScreen,
                     public WorldSettings,
                     public WorldFeatures,
-                    public WorldStitch,
                     public WorldUpkeep,
                     public WorldSave,
                     public WorldProcesses,
@@ -84,12 +83,6 @@ public:
     void explode_item(std::uint16_t id, bool destroy, bool blast) override;
     void train_stat(std::int32_t stat, std::int32_t amount) override;
     void kill_actor(std::uint16_t actor, std::uint16_t damage_type) override;
-    bool load_world_layout(bool stitched_mode, const std::string& path) override;
-    void stitch_frame() override;
-    bool cross_seam(std::int32_t target_map, std::int32_t egg) override;
-    void hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int32_t egg) override;
-    bool is_seam_teleport(const Item& egg) const override;
-    WorldPoint avatar_world_position() const override;
     void void_rescue() override;
     void close_doors_on_actors() override;
     void animate_items() override;
@@ -217,6 +210,10 @@ public:
     WorldTalk talk;
     operator WorldTalk&() { return talk; }
     operator const WorldTalk&() const { return talk; }
+    // The stitched world and its crossings, passed on as the talk is.
+    WorldStitch stitch;
+    operator WorldStitch&() { return stitch; }
+    operator const WorldStitch&() const { return stitch; }
 };
 
 }  // namespace vr

@@ -400,22 +400,22 @@ bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
 }
 
 void World::save_layout_mark(SaveWriter& out) const {
-    out.put_flag(stitched != nullptr);
-    out.put_u32(stitched ? stitched->fingerprint() : 0);
+    out.put_flag(stitch.stitched != nullptr);
+    out.put_u32(stitch.stitched ? stitch.stitched->fingerprint() : 0);
 }
 
 void World::load_layout_mark(SaveReader& in) {
     const bool was_stitched = in.read_flag();
     const std::uint32_t hash = in.read_u32();
-    const bool is_stitched = stitched != nullptr;
+    const bool is_stitched = stitch.stitched != nullptr;
     if (was_stitched != is_stitched) {
         std::fprintf(stderr,
                      "load: saved with the %s world, loaded with the %s world (same state, no conversion "
                      "needed)\n",
                      was_stitched ? "stitched" : "original", is_stitched ? "stitched" : "original");
-    } else if (is_stitched && hash != stitched->fingerprint()) {
+    } else if (is_stitched && hash != stitch.stitched->fingerprint()) {
         std::fprintf(stderr, "load: saved with another world layout (hash %08x, now %08x)\n", hash,
-                     stitched->fingerprint());
+                     stitch.stitched->fingerprint());
     }
 }
 

@@ -104,8 +104,8 @@ TEST(World, StartValues) {
     EXPECT_EQ(w.interaction.pointer_x, 160);
     EXPECT_EQ(w.interaction.pointer_y, 100);
     for (const auto& b : w.interaction.buttons) EXPECT_EQ(b.state, 1);
-    EXPECT_EQ(w.pending_seam_teleport.map, -1);
-    EXPECT_EQ(w.last_inside.map, -1);
+    EXPECT_EQ(w.stitch.pending_seam_teleport.map, -1);
+    EXPECT_EQ(w.stitch.last_inside.map, -1);
     EXPECT_EQ(w.saved_items.size(), 256u);
     EXPECT_EQ(w.fade.current.coefficients, PaletteTransform{}.coefficients);
     EXPECT_FALSE(w.fast_center_valid);
