@@ -46,16 +46,16 @@ std::uint16_t set_stasis(World& world, IntrinsicArgs& args) {
     const bool on = args.count >= 2 && u16(args, 0) != 0;
     const UCProcess* caller = args.process;
     const std::uint16_t code_class = caller ? caller->code_class : 0;
-    if (world.trace_events && on != world.avatar_stasis) {
+    if (world.trace_events && on != world.talk.avatar_stasis) {
         const std::string class_name = world.usecode.file ? world.usecode.file->class_name(code_class) : "";
         log_line("stasis %s by class %04X (%s) at %04X", on ? "on" : "off", code_class,
                  class_name.c_str(), caller ? caller->ip : 0);
     }
-    if (on && !world.avatar_stasis) {
-        world.stasis_pid = caller ? caller->pid : 0;
-        world.stasis_class = code_class;
+    if (on && !world.talk.avatar_stasis) {
+        world.talk.stasis_pid = caller ? caller->pid : 0;
+        world.talk.stasis_class = code_class;
     }
-    world.avatar_stasis = on;
+    world.talk.avatar_stasis = on;
     if (fix_switches().bug_fixes && caller && code_class == stasis_fix_class &&
         GameCopy::class_unchanged(stasis_fix_class))
         world.usecode.set_globals(0, 1, 1);
@@ -109,7 +109,7 @@ void train(WorldFeatures& world, std::int32_t stat, IntrinsicArgs& args) {
 void register_avatar_time_intrinsics(IntrinsicTable& table) {
     // The Avatar.
     add(table, 0xCF, "avatar_get_stasis",
-        [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.avatar_stasis; });
+        [](World& w, IntrinsicArgs&) -> std::uint16_t { return w.talk.avatar_stasis; });
     add(table, 0xD0, "avatar_set_stasis", set_stasis);
     add(table, 0xE5, "avatar_feed", feed_avatar);
     add(table, 0xE6, "avatar_train_str",

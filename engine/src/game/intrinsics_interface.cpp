@@ -89,17 +89,17 @@ void register_windows(IntrinsicTable& table) {
         const std::uint16_t id = item_id(args);
         if (args.process) {
             item_powers::status_text(w, w, *args.process, text);
-            if (const std::uint16_t delay = w.pace_bark(*args.process, id, text)) return delay;
+            if (const std::uint16_t delay = w.talk.pace_bark(*args.process, id, text)) return delay;
         }
-        return w.item_bark(id, text);
+        return w.talk.item_bark(id, text);
     });
     add(table, 0x4A, "item_ask", [](World& w, IntrinsicArgs& args) -> std::uint16_t {
         const std::uint16_t item = args.process ? args.process->item : 0;
         const std::uint16_t caller = args.process ? args.process->pid : 0;
-        const std::uint16_t pid = w.item_ask(u16(args, 4), item, caller);
+        const std::uint16_t pid = w.talk.item_ask(u16(args, 4), item, caller);
         if (pid != 0) {
-            w.talk_pid = caller;
-            w.talk_item = item;
+            w.talk.talk_pid = caller;
+            w.talk.talk_item = item;
         }
         return pid;
     });

@@ -28,12 +28,12 @@ std::vector<FocusRect> answer_rects(const AskMenu& menu) {
 }  // namespace
 
 void AnswerFocus::refresh() {
-    if (!m_game.world->ask_menu) {
+    if (!m_game.world->talk.ask_menu) {
         focused = -1;
         keyboard = false;
         return;
     }
-    const AskMenu& menu = *m_game.world->ask_menu;
+    const AskMenu& menu = *m_game.world->talk.ask_menu;
     if (menu.serial == seen_ask_serial) return;
     seen_ask_serial = menu.serial;
     focused = m_game.pad.active > 0 && !menu.answers.empty() ? 0 : -1;
@@ -43,31 +43,31 @@ void AnswerFocus::refresh() {
 }
 
 void AnswerFocus::move(std::int32_t direction) {
-    if (!m_game.world->ask_menu) return;
-    focused = controller_focus_next(answer_rects(*m_game.world->ask_menu), focused, direction);
+    if (!m_game.world->talk.ask_menu) return;
+    focused = controller_focus_next(answer_rects(*m_game.world->talk.ask_menu), focused, direction);
     m_game.pointer.idle = kPointerInUse;
 }
 
 void AnswerFocus::choose() {
-    if (!m_game.world->ask_menu) return;
-    const std::int32_t n = static_cast<std::int32_t>(m_game.world->ask_menu->answers.size());
+    if (!m_game.world->talk.ask_menu) return;
+    const std::int32_t n = static_cast<std::int32_t>(m_game.world->talk.ask_menu->answers.size());
     if (focused < 0 || focused >= n) return;
     last_answer = focused;
     focused = -1;
-    m_game.world->answer_ask(static_cast<std::uint32_t>(last_answer));
+    m_game.world->talk.answer_ask(static_cast<std::uint32_t>(last_answer));
 }
 
 std::int32_t AnswerFocus::leave_answer_index() const {
-    if (!m_game.world->ask_menu) return -1;
+    if (!m_game.world->talk.ask_menu) return -1;
     std::vector<std::string> texts;
-    for (std::uint16_t id : m_game.world->ask_menu->answers)
+    for (std::uint16_t id : m_game.world->talk.ask_menu->answers)
         texts.push_back(m_game.world->usecode.get_string(id));
     return pick_leave_answer(texts);
 }
 
 bool AnswerFocus::answer_at(std::int32_t x, std::int32_t y, std::int32_t& index) const {
-    if (!m_game.world->ask_menu) return false;
-    const AskMenu& menu = *m_game.world->ask_menu;
+    if (!m_game.world->talk.ask_menu) return false;
+    const AskMenu& menu = *m_game.world->talk.ask_menu;
     for (std::size_t i = 0; i < menu.boxes.size() && i < menu.answers.size(); ++i) {
         const AskEntry& b = menu.boxes[i];
         const std::int32_t left = m_game.overlays.answer_origin_x + b.x,
@@ -114,7 +114,7 @@ void AnswerFocus::stick_tick(std::int32_t x, std::int32_t y) {
 }
 
 bool AnswerFocus::pad_button(std::int32_t b) {
-    const AskMenu& menu = *m_game.world->ask_menu;
+    const AskMenu& menu = *m_game.world->talk.ask_menu;
     refresh();
     const std::int32_t count = static_cast<std::int32_t>(menu.answers.size());
     if (focused < 0 || focused >= count) focused = 0;

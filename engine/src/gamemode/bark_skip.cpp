@@ -23,12 +23,12 @@ void BarkSkip::track() {
     m_held_frames = key_held ? m_held_frames + 1 : 0;
     for (auto it = m_seen.begin(); it != m_seen.end();) {
         bool shown = false;
-        for (const Bark& b : m_game.world->barks) shown = shown || b.objid == it->first;
+        for (const Bark& b : m_game.world->talk.barks) shown = shown || b.objid == it->first;
         it = shown ? std::next(it) : m_seen.erase(it);
     }
     const bool held =
         key_held && m_game.world->click_text && m_game.in_scene() && m_held_frames > kHoldFrames;
-    for (Bark& bark : m_game.world->barks) {
+    for (Bark& bark : m_game.world->talk.barks) {
         auto seen = m_seen.find(bark.objid);
         if (seen == m_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page) {
             m_seen[bark.objid] = {bark.pid, bark.page, m_game.frame};
@@ -42,7 +42,7 @@ void BarkSkip::track() {
 }
 
 bool BarkSkip::fast_forward_held() const {
-    const bool answers = m_game.world->ask_menu && !m_game.world->ask_menu->answers.empty();
+    const bool answers = m_game.world->talk.ask_menu && !m_game.world->talk.ask_menu->answers.empty();
     return key_held && m_game.world->click_text && m_game.in_scene() && !answers &&
            m_held_frames > kHoldFrames && m_game.drag.state == kDragNone;
 }
@@ -57,11 +57,11 @@ bool BarkSkip::skip(bool all) {
         return false;
     };
     bool meant = false;
-    for (const Bark& bark : m_game.world->barks)
+    for (const Bark& bark : m_game.world->talk.barks)
         meant = meant || (bark.remaining > 0 && (all || under_pointer(bark)));
     if (!meant) return false;
     std::int32_t cut = 0;
-    for (Bark& bark : m_game.world->barks) {
+    for (Bark& bark : m_game.world->talk.barks) {
         if (bark.remaining <= 0 || (!all && !under_pointer(bark))) continue;
         const auto seen = m_seen.find(bark.objid);
         if (seen == m_seen.end() || seen->second.pid != bark.pid || seen->second.page != bark.page ||

@@ -150,7 +150,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
         case GameCommand::jump_or_read_on:
             return jump_or_read_on(e);
         case GameCommand::skip_barks:
-            if (world.click_text && !world.barks.empty()) {
+            if (world.click_text && !world.talk.barks.empty()) {
                 if (!e.repeat) g.bark_skip.skip(true);
                 g.bark_skip.key_held = true;
             }
@@ -206,7 +206,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
         case GameCommand::level_point:
             return g.level_prompt_key(e, g.answers_shown());
         case GameCommand::answer:
-            if (g.answers_shown()) world.answer_ask(static_cast<std::uint32_t>(e.key - '1'));
+            if (g.answers_shown()) world.talk.answer_ask(static_cast<std::uint32_t>(e.key - '1'));
             return true;
         case GameCommand::focus_answer:
             if (g.answer_focus.focused < 0)
@@ -219,7 +219,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             // Only a fresh press answers, and only while the keys drive the focus; else Enter goes on.
             if (e.repeat || !g.answer_focus.keyboard || g.answer_focus.focused < 0) return false;
             // A menu that has only just come up is not answered by a press meant for what was before.
-            if (world.ask_menu->ticks >= kFreshMenuSteps) g.answer_focus.choose();
+            if (world.talk.ask_menu->ticks >= kFreshMenuSteps) g.answer_focus.choose();
             return true;
         case GameCommand::release_arrow:
             if (arrow < 0) return true;
@@ -295,8 +295,8 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
         case GameCommand::answer_pointed: {
             std::int32_t answer = -1;
             if (g.answer_focus.answer_at(g.pointer_x, g.pointer_y, answer) &&
-                world.ask_menu->ticks >= kFreshMenuSteps)
-                world.answer_ask(static_cast<std::uint32_t>(answer));
+                world.talk.ask_menu->ticks >= kFreshMenuSteps)
+                world.talk.answer_ask(static_cast<std::uint32_t>(answer));
             b.handled = b.is_double = true;
             return true;
         }
@@ -311,7 +311,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
         }
         case GameCommand::select:
             g.mouse.selected_object = b.item;
-            if (b.item) world.clear_bark_hold(b.item);
+            if (b.item) world.talk.clear_bark_hold(b.item);
             return true;
         case GameCommand::use:
             // A fighting Avatar's mover takes the double click as a strike; with the right button down
@@ -320,16 +320,16 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             b.handled = b.is_double = true;
             // An item out of reach is walked to first; one in reach, or with no way there, is used
             // (or refused) at once.
-            if (!world.avatar_stasis && b.item && !g.walk_act.start(kActUse, b.item, nullptr))
+            if (!world.talk.avatar_stasis && b.item && !g.walk_act.start(kActUse, b.item, nullptr))
                 world.use_item(b.item);
             return true;
         case GameCommand::walk_there:
-            if (world.avatar_stasis) return false;
+            if (world.talk.avatar_stasis) return false;
             b.handled = true;
             g.mouse.walk_to_pointer();
             return true;
         case GameCommand::combat_on_avatar:
-            if (b.item != avatar_id || world.avatar_stasis) return false;
+            if (b.item != avatar_id || world.talk.avatar_stasis) return false;
             b.handled = b.is_double = true;
             toggle_combat(true);
             return true;
@@ -340,7 +340,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
 bool CommandExecutor::jump_or_read_on(const InputEvent& e) {
     World& world = *m_game.world;
     // The Avatar cannot jump in a scene anyway.
-    if (m_game.in_scene() && world.click_text && !world.barks.empty()) {
+    if (m_game.in_scene() && world.click_text && !world.talk.barks.empty()) {
         CommandInput in;
         in.key = &e;
         return run(GameCommand::skip_barks, in);
@@ -354,7 +354,7 @@ bool CommandExecutor::jump_or_read_on(const InputEvent& e) {
 void CommandExecutor::click() {
     GameMode& g = m_game;
     World& world = *g.world;
-    if (g.in_scene() && world.click_text && !world.barks.empty()) {
+    if (g.in_scene() && world.click_text && !world.talk.barks.empty()) {
         g.bark_skip.skip(true);
         g.bark_skip.key_held = true;
         return;

@@ -22,7 +22,7 @@ std::string GameMode::avatar_refusal() const {
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return "There is no Avatar.";
     if (avatar->actor_flags & actor_flag::dead) return "The Avatar is dead.";
-    if (world->avatar_stasis) return "The Avatar cannot act now.";
+    if (world->talk.avatar_stasis) return "The Avatar cannot act now.";
     return {};
 }
 

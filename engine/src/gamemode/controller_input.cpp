@@ -33,7 +33,7 @@ bool avatar_in_combat(const World& world) {
 
 }  // namespace
 
-bool GameMode::in_scene() const { return world->avatar_stasis && !world->gumps.top_modal(); }
+bool GameMode::in_scene() const { return world->talk.avatar_stasis && !world->gumps.top_modal(); }
 
 void GameMode::open_debug_menu() { debug_tools.open_menu(); }
 
@@ -133,7 +133,7 @@ void GameMode::controller_event(const InputEvent& e) {
             if (atlas.shown) {
                 if (atlas.view && rose) atlas.view->zoom_at(atlas.view->zoom() - 1, 320, 200);
             } else if (rose && help.page < 0) {
-                if (in_scene() && !world->barks.empty()) {
+                if (in_scene() && !world->talk.barks.empty()) {
                     bark_skip.skip(true);
                     bark_skip.key_held = true;
                 }

@@ -69,7 +69,7 @@ void GameMode::controller_tick() {
         s.stick_active = false;
         return;
     }
-    const bool answers = world->ask_menu && !world->ask_menu->answers.empty();
+    const bool answers = world->talk.ask_menu && !world->talk.ask_menu->answers.empty();
     if (answers && help.page < 0 && !modal) {
         answer_focus.refresh();
         answer_focus.stick_tick(lx, ly);
@@ -84,7 +84,7 @@ void GameMode::controller_tick() {
     const Actor* avatar = avatar_of(*world);
     s.block_held = avatar && (avatar->actor_flags & actor_flag::in_combat) && help.page < 0 && !modal &&
                    pad.axis[kAxisLT] > kTriggerOn;
-    if (pad.held[kPadA] && in_scene() && !world->barks.empty() && !pointer.in_use() &&
+    if (pad.held[kPadA] && in_scene() && !world->talk.barks.empty() && !pointer.in_use() &&
         drag.state == kDragNone)
         bark_skip.key_held = true;
     s.pad_target = pointer.target;

@@ -88,8 +88,8 @@ void DragAndDrop::begin() {
             move_window();
             return;
         }
-        if (!g->can_take(press.item) || m_game.world->ask_menu) {
-            refusal = m_game.world->avatar_stasis || m_game.world->ask_menu
+        if (!g->can_take(press.item) || m_game.world->talk.ask_menu) {
+            refusal = m_game.world->talk.avatar_stasis || m_game.world->talk.ask_menu
                           ? "Not now"
                           : "Too far away: walk closer to it first";
             return;
@@ -112,7 +112,7 @@ void DragAndDrop::begin() {
         const Actor* actor = pressed ? pressed->as_actor() : nullptr;
         const TypeFlagRecord* types = pressed ? &m_game.world->type_flags_of(press.item) : nullptr;
         const bool movable = types && !(types->bytes[0] & 1) && types->bytes[6] != 0;
-        if (!pressed || m_game.world->avatar_stasis || m_game.world->ask_menu ||
+        if (!pressed || m_game.world->talk.avatar_stasis || m_game.world->talk.ask_menu ||
             m_game.world->gumps.top_modal() || !movable || press.item == avatar_id ||
             (actor && !(actor->actor_flags & actor_flag::dead)))
             return;

@@ -166,8 +166,8 @@ void GameMode::render_world(Surface8& surface, const WorldPoint& centre, bool fi
     }
     // In the stitched world the neighbouring maps' edges show beyond the current map's own.
     m_ghosts.clear();
-    if (world->neighbour_cache)
-        for (const Item* ghost : world->neighbour_cache->visible)
+    if (world->stitch.neighbour_cache)
+        for (const Item* ghost : world->stitch.neighbour_cache->visible)
             m_ghosts.push_back({0, ghost->shape, ghost->frame, ghost->flags, ghost->ext_flags, ghost->x, ghost->y, ghost->z});
     if (!m_ghosts.empty()) options.extra_sprites = &m_ghosts;
     const ViewPoint c = view_point_of(centre);
@@ -292,7 +292,7 @@ void GameMode::draw_debug_line(Surface8& surface, bool composed) {
     const Item* avatar = world->objects.find(1);
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     const std::int32_t ax = avatar ? avatar->x : 0, ay = avatar ? avatar->y : 0, az = avatar ? avatar->z : 0;
-    const char* stasis = world->avatar_stasis ? "stasis " : "";
+    const char* stasis = world->talk.avatar_stasis ? "stasis " : "";
     const char* combat = actor && (actor->actor_flags & actor_flag::in_combat) ? "combat" : "";
     const unsigned frame_number = world->kernel.frame / 2;
     char line[256];
@@ -331,12 +331,12 @@ void GameMode::draw_debug_line(Surface8& surface, bool composed) {
                       hp.c_str());
         put(line);
     }
-    if (world->stitched) {
-        const WorldPoint at = world->avatar_world_position();
+    if (world->stitch.stitched) {
+        const WorldPoint at = world->stitch.avatar_world_position();
         const std::uint32_t map = world->map.map_number;
-        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitched->entry(map).layer : 0;
+        const std::int32_t layer = map <= StitchedWorld::max_map ? world->stitch.stitched->entry(map).layer : 0;
         const unsigned chunks =
-            world->neighbour_cache ? static_cast<unsigned>(world->neighbour_cache->live) : 0u;
+            world->stitch.neighbour_cache ? static_cast<unsigned>(world->stitch.neighbour_cache->live) : 0u;
         std::snprintf(line, sizeof line, "world %d,%d,%d  layer %d  neighbour chunks %u", at.x, at.y, at.z,
                       layer, chunks);
         put(line);

@@ -31,7 +31,7 @@ GameAtlas::~GameAtlas() = default;
 void GameAtlas::open() {
     if (shown) return;
     std::string path = layout_path.empty() ? kFallbackLayout : layout_path;
-    if (m_game.world->stitched && !m_game.world->layout_path.empty()) path = m_game.world->layout_path;
+    if (m_game.world->stitch.stitched && !m_game.world->stitch.layout_path.empty()) path = m_game.world->stitch.layout_path;
     if (view && m_path != path) view.reset();
     if (!view) {
         if (m_fonts.empty()) {

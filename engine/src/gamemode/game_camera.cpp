@@ -49,7 +49,7 @@ void GameCamera::follow() {
 }
 
 void GameCamera::take_map_shift(std::int32_t map) {
-    const CrossingState& shift = m_game.world->crossing;
+    const CrossingState& shift = m_game.world->stitch.crossing;
     if (shift.serial == m_shift_serial) return;
     m_shift_serial = shift.serial;
     // The stitched world re-based its coordinates on the new map: what the view remembers of the old

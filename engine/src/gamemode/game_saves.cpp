@@ -145,7 +145,7 @@ bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::str
 bool GameMode::quick_save() {
     world->gumps.purge();
     const Item* avatar = world->objects.find(1);
-    const bool stasis = world->avatar_stasis;
+    const bool stasis = world->talk.avatar_stasis;
     const bool dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & 0x1000) != 0;
     const bool may_act = world->may_act(nullptr);
     if (!avatar || !avatar->as_actor() || stasis || dead || !may_act) {

@@ -118,7 +118,7 @@ bool GameMode::run_key_table(std::span<const KeyBinding> table, const InputEvent
     return false;
 }
 
-bool GameMode::answers_shown() const { return world->ask_menu && !world->ask_menu->answers.empty(); }
+bool GameMode::answers_shown() const { return world->talk.ask_menu && !world->talk.ask_menu->answers.empty(); }
 
 void GameMode::end_notify_wait() {
     if (Process* p = world->kernel.get_process(world->notify_pid)) {

@@ -61,7 +61,7 @@ void PointerActions::button_down(int index) {
     Gump* g = m_game.world->gumps.gump_at(m_game.pointer_x, m_game.pointer_y);
     if (!m_game.world->gumps.top_modal()) {
         if (m_game.answers_shown() && run_gestures(PointerContext::answers, b, index, pairs)) return;
-        if (m_game.world->click_text && !m_game.world->barks.empty() && !(g && !m_game.in_scene()) &&
+        if (m_game.world->click_text && !m_game.world->talk.barks.empty() && !(g && !m_game.in_scene()) &&
             run_gestures(PointerContext::speech, b, index, pairs))
             return;
     }
@@ -186,7 +186,7 @@ void PointerActions::deliver_single_clicks() {
         // A fighting Avatar's mover uses the press itself.
         if (avatar_fighting(*m_game.world)) continue;
         b.handled = true;
-        if (index == 0 && !buttons[2].down && !m_game.world->avatar_stasis &&
+        if (index == 0 && !buttons[2].down && !m_game.world->talk.avatar_stasis &&
             !m_game.world->gumps.top_modal())
             look_at(b.item);
     }

@@ -74,7 +74,7 @@ void GameMode::toast(const std::string& text, std::int32_t frames) {
 
 void ScreenOverlays::draw_barks(Surface8& surface) {
     bark_boxes.clear();
-    for (const Bark& bark : m_game.world->barks) {
+    for (const Bark& bark : m_game.world->talk.barks) {
         if (bark.page < 0 || static_cast<std::size_t>(bark.page) >= bark.pages.size()) continue;
         const TextPage& page = bark.pages[static_cast<std::size_t>(bark.page)];
         std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
@@ -126,8 +126,8 @@ void ScreenOverlays::draw_float_notes(Surface8& surface) {
 }
 
 void ScreenOverlays::draw_answer_menu(Surface8& surface) {
-    if (!m_game.world->ask_menu) return;
-    const AskMenu& menu = *m_game.world->ask_menu;
+    if (!m_game.world->talk.ask_menu) return;
+    const AskMenu& menu = *m_game.world->talk.ask_menu;
     std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
     if (m_game.world->objects.find(avatar_id)) {
         m_game.world->screen_position(avatar_id, ax, ay);

@@ -47,9 +47,9 @@ std::int32_t gap(std::int32_t a, std::int32_t a_extent, std::int32_t b, std::int
 
 bool WalkToAct::can_reach(std::uint16_t target) const {
     const Actor* avatar = avatar_of(*m_game.world);
-    if (range <= 0 || m_game.world->avatar_stasis || m_game.atlas.shown || m_game.help.page >= 0 || !avatar ||
+    if (range <= 0 || m_game.world->talk.avatar_stasis || m_game.atlas.shown || m_game.help.page >= 0 || !avatar ||
         (avatar->actor_flags & (actor_flag::in_combat | actor_flag::dead | actor_flag::combat_held)) ||
-        m_game.world->gumps.top_modal() || m_game.world->ask_menu || target == avatar_id ||
+        m_game.world->gumps.top_modal() || m_game.world->talk.ask_menu || target == avatar_id ||
         !m_game.world->objects.find(target))
         return false;
     const std::uint16_t root_id = m_game.world->root_container(target);
@@ -132,9 +132,9 @@ void WalkToAct::tick() {
         reason = "combat";
     else if (m_game.mouse.buttons[2].down || s.key_up || s.key_down || s.careful_held || s.stick_active)
         reason = "movement";
-    else if (m_game.world->avatar_stasis)
+    else if (m_game.world->talk.avatar_stasis)
         reason = "stasis";
-    else if (m_game.world->gumps.top_modal() || m_game.world->ask_menu)
+    else if (m_game.world->gumps.top_modal() || m_game.world->talk.ask_menu)
         reason = "a window or a conversation";
     else if (m_game.drag.state != kDragNone || m_game.atlas.shown || m_game.help.page >= 0)
         reason = "a drag or a menu";

@@ -44,7 +44,7 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
         if (!s.left_down && !s.block_held) start_avatar_action(block_down, facing, 0);
         return;
     }
-    if (world.avatar_stasis) return;
+    if (world.talk.avatar_stasis) return;
     if (s.left_down && !s.left_used && s.now_ms - s.left_pressed_ms > double_click_ms) {
         s.left_used = true;
         const std::uint16_t turn = responsive() ? 0 : animation.turn_to(avatar_id, s.pointer_dir);

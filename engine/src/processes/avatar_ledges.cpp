@@ -97,7 +97,7 @@ bool AvatarMoverProcess::approach_ledge() {
     if (!a) return false;
     const SteeringState& s = world.steering;
     ++ledge_frames;
-    bool give_up = ledge_frames > approach_runs || world.avatar_stasis || a->z != ledge_plan.spot.z;
+    bool give_up = ledge_frames > approach_runs || world.talk.avatar_stasis || a->z != ledge_plan.spot.z;
     if (!give_up && (right_steers() || s.stick_active)) {
         const std::int32_t asked = right_steers() ? s.pointer_dir : s.stick_dir;
         give_up =
@@ -213,7 +213,7 @@ void AvatarMoverProcess::drop_from_hang(Actor& a) {
 
 void AvatarMoverProcess::hang() {
     Actor* a = avatar();
-    if (!a || world.avatar_stasis) return;
+    if (!a || world.talk.avatar_stasis) return;
     SteeringState& s = world.steering;
     const std::int32_t facing = a->direction;
     bool wanted = true;
@@ -274,7 +274,7 @@ bool AvatarMoverProcess::catch_in_jump(std::int32_t previous_z) {
     Actor* a = avatar();
     SteeringState& s = world.steering;
     if (!a || !responsive() || !world.easy_ledges || !s.jump_held || ledge_state != no_ledge ||
-        world.avatar_stasis || s.now_ms < s.no_catch_until_ms)
+        world.talk.avatar_stasis || s.now_ms < s.no_catch_until_ms)
         return false;
     const std::int32_t last = a->last_anim;
     if (last != jump_up && last != running_jump && last != forward_jump && last != forward_jump_alt)

@@ -162,7 +162,7 @@ bool AvatarMoverProcess::may_interrupt() {
     auto* anim =
         process_as<ActorAnimProcess>(world.kernel.find_process(avatar_id, process_type::actor_anim));
     if (!anim || !anim->live()) return false;
-    if (live_process(world, a->gravity_pid) || world.avatar_stasis || (a->flags & hanging_flag)) return false;
+    if (live_process(world, a->gravity_pid) || world.talk.avatar_stasis || (a->flags & hanging_flag)) return false;
     const bool moving = one_of(anim->action, {walk, running, advance, retreat, careful});
     const bool standing = one_of(anim->action, {stand, stance, look_a, look_b});
     if (!moving && !standing) return false;
@@ -293,7 +293,7 @@ void AvatarMoverProcess::normal_steering(Actor& a) {
         if (Process* p = st && away ? world.kernel.get_process(st) : nullptr) p->wait_for(away);
         return;
     }
-    if (world.avatar_stasis) {
+    if (world.talk.avatar_stasis) {
         s.pad_jump = false;
         if (last == running) start_avatar_action(stand, facing, start_avatar_action(walk, facing, 0));
         walking = false;

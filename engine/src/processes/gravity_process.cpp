@@ -123,7 +123,7 @@ void GravityProcess::run() {
 bool GravityProcess::avatar_catch(Item& object) {
     Actor* a = object.as_actor();
     const SteeringState& s = world.steering;
-    if (!a || world.avatar_stasis || (a->actor_flags & actor_flag::dead) || velocity_z >= 0 ||
+    if (!a || world.talk.avatar_stasis || (a->actor_flags & actor_flag::dead) || velocity_z >= 0 ||
         s.now_ms < s.no_catch_until_ms)
         return false;
     const bool steered = (s.right_down && s.right_used && s.right_steering) || s.key_up || s.key_down ||

@@ -145,12 +145,12 @@ std::optional<int> set_up_viewer(App& app) {
 // The stitched world: its option row, the layout file and whether this run stitches the maps.
 void set_up_world_layout(const App& app, World& world) {
     const RunOptions& o = app.options;
-    World::register_world_options();
+    WorldStitch::register_world_options();
     const std::string path =
         o.world_layout.empty() ? find_data_file(app.data_places(), "world_layout.json") : o.world_layout;
     const bool stitched =
         o.world >= 0 ? o.world == 1 : Settings::instance().get_string("world_mode", "original") == "stitched";
-    world.load_world_layout(stitched, path);
+    world.stitch.load_world_layout(stitched, path);
 }
 
 // The item powers: their option row, then items/abilities.json; without the file the built-in
@@ -300,7 +300,7 @@ void start_game(GameMode& game, const RunOptions& o, bool start_menu) {
     if (continued == 0 && !o.platform_config.headless) game.toast("F1: help", kHelpHintFrames);
     if (o.warp_given) {
         if (game.warp_avatar(o.warp_x, o.warp_y, o.warp_z, o.warp_map, "--warp"))
-            game.world->avatar_stasis = false;
+            game.world->talk.avatar_stasis = false;
         else
             ++game.failed_requests;
     }

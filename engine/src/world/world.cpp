@@ -33,7 +33,9 @@ World::World(const GameData& data)
       WorldProcesses(data),
       WorldObjects(data),
       WorldMap(data, objects),
-      WorldMotion(data, objects, map, *this, *this, *this) {
+      WorldMotion(data, objects, map, *this, *this, *this),
+      talk(*this, *this, *this, *this, *this, *this),
+      stitch(*this, *this, *this, *this, *this, *this, talk) {
     note("members");
     map.hooks = this;
     usecode.host = this;
@@ -62,9 +64,9 @@ void World::tick() {
     kernel.run_pass();
     note("kernel pass");
     kernel.run_pass();
-    if (stitched) {
+    if (stitch.stitched) {
         note("stitch_frame");
-        stitch_frame();
+        stitch.stitch_frame();
     }
     note("void_rescue");
     void_rescue();
@@ -123,7 +125,7 @@ void World::tick() {
         animate_items();
     }
     note("barks");
-    update_barks();
+    talk.update_barks();
     note("gumps");
     gumps.tick();
     if (sound) {

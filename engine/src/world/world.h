@@ -28,9 +28,7 @@ class World final : public UsecodeHost,
                     public MapHooks,
                     public WorldScreen,
                     public WorldSettings,
-                    public WorldTalk,
                     public WorldFeatures,
-                    public WorldStitch,
                     public WorldUpkeep,
                     public WorldSave,
                     public WorldProcesses,
@@ -119,27 +117,11 @@ public:
     void show_pointer_message(const std::string& text) override;
     void load_settings() override;
     void save_settings() override;
-    std::uint16_t item_bark(std::uint16_t id, const std::string& text) override;
-    std::uint16_t pace_bark(UCProcess& caller, std::uint16_t id, const std::string& text) override;
-    void stop_bark(std::uint16_t id) override;
-    void clear_bark_hold(std::uint16_t id) override;
-    void update_barks() override;
-    bool conversation_blocks() const override;
-    std::uint16_t item_ask(std::uint16_t list, std::uint16_t item, std::uint16_t caller_pid) override;
-    void answer_ask(std::uint32_t index) override;
-    bool end_talk_for_fight(std::uint16_t actor, const std::string& reason) override;
-    void end_talk(const std::string& reason) override;
     std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
                               std::int16_t damage, std::uint16_t damage_type) override;
     void explode_item(std::uint16_t id, bool destroy, bool blast) override;
     void train_stat(std::int32_t stat, std::int32_t amount) override;
     void kill_actor(std::uint16_t actor, std::uint16_t damage_type) override;
-    bool load_world_layout(bool stitched_mode, const std::string& path) override;
-    void stitch_frame() override;
-    bool cross_seam(std::int32_t target_map, std::int32_t egg) override;
-    void hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int32_t egg) override;
-    bool is_seam_teleport(const Item& egg) const override;
-    WorldPoint avatar_world_position() const override;
     void void_rescue() override;
     void close_doors_on_actors() override;
     void animate_items() override;
@@ -214,6 +196,15 @@ public:
     void stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, bool recursive) const override;
     void grab_item(std::uint16_t id) override;
     bool ascend_item(std::uint16_t id, std::int32_t dz) override;
+    // Barks, the ask menu and the conversation. The world passes as its talk wherever one is asked
+    // for, as it passes as each of its roles, so what is built over the world takes it as it is.
+    WorldTalk talk;
+    operator WorldTalk&() { return talk; }
+    operator const WorldTalk&() const { return talk; }
+    // The stitched world and its crossings, passed on as the talk is.
+    WorldStitch stitch;
+    operator WorldStitch&() { return stitch; }
+    operator const WorldStitch&() const { return stitch; }
 };
 
 }  // namespace vr

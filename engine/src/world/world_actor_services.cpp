@@ -81,7 +81,7 @@ void World::set_in_combat(std::uint16_t id) {
     if (id == avatar_id) {
         actor->actor_flags |= actor_flag::in_combat;
         if (sound) sound->play_override_music(combat_music_track);
-        end_talk_for_fight(0, "combat mode");
+        talk.end_talk_for_fight(0, "combat mode");
         return;
     }
     if (creatures && creatures->has_state(id)) {

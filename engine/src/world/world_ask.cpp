@@ -4,7 +4,10 @@
 
 #include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_processes.h"
+#include "world/world_screen.h"
+#include "world/world_talk.h"
 
 namespace vr {
 namespace {
@@ -38,28 +41,29 @@ void lay_out_answers(AskMenu& menu, const Font& font, const UCMachine& usecode) 
 
 }  // namespace
 
-std::uint16_t World::item_ask(std::uint16_t list, std::uint16_t item, std::uint16_t caller_pid) {
-    if (!usecode.find_list(list)) return 0;
+std::uint16_t WorldTalk::item_ask(std::uint16_t list, std::uint16_t item, std::uint16_t caller_pid) {
+    if (!m_processes.usecode.find_list(list)) return 0;
     stop_bark(avatar_id);
     if (ask_menu) {
-        if (Process* p = kernel.get_process(ask_menu->pid)) p->terminate();
-        usecode.free_string_list(ask_menu->list);
+        if (Process* p = m_processes.kernel.get_process(ask_menu->pid)) p->terminate();
+        m_processes.usecode.free_string_list(ask_menu->list);
     }
 
     AskMenu menu;
-    menu.list = usecode.copy_string_list(list);
-    if (const UCList* copy = usecode.find_list(menu.list))
+    menu.list = m_processes.usecode.copy_string_list(list);
+    if (const UCList* copy = m_processes.usecode.find_list(menu.list))
         for (std::uint32_t i = 0; i < copy->id_count(); ++i) menu.answers.push_back(copy->id_at(i));
-    if (npc_dialog && item != 0) npc_dialog->add_menu_entries(item, caller_pid, menu);
-    lay_out_answers(menu, font(avatar_bark_font), usecode);
+    if (m_features.npc_dialog && item != 0) m_features.npc_dialog->add_menu_entries(item, caller_pid, menu);
+    lay_out_answers(menu, m_screen.font(avatar_bark_font), m_processes.usecode);
 
-    std::unique_ptr<Process> process = processes ? processes->notify(avatar_id) : nullptr;
-    menu.pid = kernel.add_process(process);
+    std::unique_ptr<Process> process =
+        m_processes.processes ? m_processes.processes->notify(avatar_id) : nullptr;
+    menu.pid = m_processes.kernel.add_process(process);
 
     std::string joined;
     for (std::uint16_t answer : menu.answers) {
         if (!joined.empty()) joined += " | ";
-        joined += usecode.get_string(answer);
+        joined += m_processes.usecode.get_string(answer);
     }
     log_line("ask: menu %s", joined.c_str());
 
@@ -68,13 +72,13 @@ std::uint16_t World::item_ask(std::uint16_t list, std::uint16_t item, std::uint1
     return ask_menu->pid;
 }
 
-void World::answer_ask(std::uint32_t index) {
+void WorldTalk::answer_ask(std::uint32_t index) {
     if (!ask_menu || index >= ask_menu->answers.size()) return;
-    if (npc_dialog && npc_dialog->on_answer(static_cast<std::int32_t>(index))) return;
+    if (m_features.npc_dialog && m_features.npc_dialog->on_answer(static_cast<std::int32_t>(index))) return;
 
     const std::uint16_t answer = ask_menu->answers[index];
     // The chosen string leaves the list before the list is freed, so it outlives the menu.
-    if (UCList* list = usecode.find_list(ask_menu->list); list && list->element_size >= 2) {
+    if (UCList* list = m_processes.usecode.find_list(ask_menu->list); list && list->element_size >= 2) {
         std::vector<std::uint8_t> kept;
         for (std::uint32_t i = 0; i < list->count(); ++i) {
             if (list->id_at(i) == answer) continue;
@@ -83,14 +87,14 @@ void World::answer_ask(std::uint32_t index) {
         }
         list->bytes = std::move(kept);
     }
-    usecode.free_string_list(ask_menu->list);
-    if (Process* p = kernel.get_process(ask_menu->pid)) {
+    m_processes.usecode.free_string_list(ask_menu->list);
+    if (Process* p = m_processes.kernel.get_process(ask_menu->pid)) {
         p->result = answer;
         p->terminate();
     }
-    const std::string& text = usecode.get_string(answer);
+    const std::string& text = m_processes.usecode.get_string(answer);
     log_line("ask: answered \"%s\"", text.c_str());
-    MessageFeed::log_answer(*this, *this, text);
+    MessageFeed::log_answer(m_processes, m_features, text);
     ask_menu.reset();
 }
 

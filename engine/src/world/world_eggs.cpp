@@ -70,8 +70,8 @@ void World::hatch_egg() {
         if (egg->frame == destination_frame) continue;
         // In the stitched world an egg leading across a seam becomes a walk across it, made by the
         // next stitch step.
-        if (is_seam_teleport(*egg)) {
-            pending_seam_teleport = {egg->mapnum, egg->quality & 0xFF};
+        if (stitch.is_seam_teleport(*egg)) {
+            stitch.pending_seam_teleport = {egg->mapnum, egg->quality & 0xFF};
             continue;
         }
         std::unique_ptr<Process> teleport =

@@ -94,7 +94,7 @@ void World::on_leave_fast_area(Item& item) {
     const bool silent =
         (item.flags & item_flag::transient) && !game_data.type_flags.lookup(item.shape).noisy();
     if (!silent) call_usecode_event(id, event_leave_fast_area);
-    stop_bark(id);
+    talk.stop_bark(id);
     if (sound) sound->stop_item_loops(id);
     Item* still = objects.find(id);
     if (!still || still->gravity_pid == 0) return;

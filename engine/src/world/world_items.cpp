@@ -298,7 +298,7 @@ void World::destroy_item(std::uint16_t id) {
     unlink_item(id);
     destroy_contents(id);
     if (camera_position() == id) camera_follow(avatar_id);
-    stop_bark(id);
+    talk.stop_bark(id);
     kernel.kill_processes(id, Kernel::any_type);
     objects.remove(id);
 }
@@ -319,7 +319,7 @@ void World::destroy_item_keep_contents(std::uint16_t id, bool deferred) {
     }
     unlink_item(id);
     if (camera_position() == id) camera_follow(avatar_id);
-    stop_bark(id);
+    talk.stop_bark(id);
     kernel.kill_processes(id, Kernel::any_type);
     if (!deferred) {
         destroy_item(id);

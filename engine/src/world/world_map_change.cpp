@@ -214,7 +214,7 @@ bool World::change_map(std::uint32_t m) {
     visited_maps.insert(static_cast<std::int32_t>(m));
 
     if (sound) sound->stop_all(true);
-    clear_barks();
+    talk.clear_barks();
     gumps.close_transient();
 
     while (!ether.empty()) {
@@ -306,22 +306,22 @@ void World::new_game() {
     objects.reset();
 
     ether.clear();
-    clear_barks();
-    clear_ask_menu();
+    talk.clear_barks();
+    talk.clear_ask_menu();
     if (npc_dialog) npc_dialog->reset();
     gumps.gumps.clear();
 
     notify_pid = 0;
-    talk_pid = 0;
-    talk_item = 0;
-    stasis_pid = 0;
-    stasis_class = 0;
+    talk.talk_pid = 0;
+    talk.talk_item = 0;
+    talk.stasis_pid = 0;
+    talk.stasis_class = 0;
     refusal_cursor_time = 0;
     mode_value = 0;
     mode_text.clear();
     camera_pid = 0;
     clock_offset = 0;
-    avatar_stasis = false;
+    talk.avatar_stasis = false;
     quake_strength = 0;
     startup_done = 0;
     fast_center_valid = false;
@@ -361,7 +361,7 @@ void World::new_game() {
     visited_maps.insert(static_cast<std::int32_t>(start_map));
     load_map_items(start_map, false);
 
-    avatar_stasis = true;
+    talk.avatar_stasis = true;
     camera_follow(avatar_id);
 
     if (processes) {

@@ -33,7 +33,7 @@ void World::apply_map_patches() {
     for (const MapPatch& patch : map_patches()) {
         // A patch made for another copy of the map is neither applied nor undone.
         if (!patch.verify()) continue;
-        if (stitched) stitched->forget_map(patch.map);
+        if (stitch.stitched) stitch.stitched->forget_map(patch.map);
         if (patch.map != m) continue;
 
         const bool on = patch.enabled();

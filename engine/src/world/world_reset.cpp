@@ -12,7 +12,7 @@ void World::reset() {
     if (spells) spells->reset();
     if (stages) stages->reset();
     if (leveling) leveling->clear();
-    clear_ask_menu();
+    talk.clear_ask_menu();
 
     // The counters and the generator, which a new game carries on from the last one.
     kernel.run_count = 0;
@@ -23,9 +23,9 @@ void World::reset() {
     // The scalar state of the roles, as their members start.
     notify_pid = 0;
     avatar_mover_pid = 0;
-    stasis_pid = 0;
-    stasis_class = 0;
-    avatar_stasis = false;
+    talk.stasis_pid = 0;
+    talk.stasis_class = 0;
+    talk.avatar_stasis = false;
     avatar_name = "Avatar";
     cheats_on = false;
     cheater_marked = false;

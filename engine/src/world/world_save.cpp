@@ -173,12 +173,12 @@ void World::empty_for_load(bool keep_objects) {
     else
         objects.reset();
     ether.clear();
-    clear_barks();
-    ask_menu.reset();
+    talk.clear_barks();
+    talk.ask_menu.reset();
     if (npc_dialog) npc_dialog->reset();
     camera_pid = 0;
-    talk_pid = 0;
-    talk_item = 0;
+    talk.talk_pid = 0;
+    talk.talk_item = 0;
     interaction = InteractionState{};
     map.clear(0);
     reset_sound(sound.get());

@@ -131,7 +131,7 @@ void load_sound_record(SaveReader& in, SoundHooks* sound) {
 }
 
 void World::save_world_state(SaveWriter& out) const {
-    out.put_flag(avatar_stasis);
+    out.put_flag(talk.avatar_stasis);
     out.put_string(avatar_name);
     out.put_flag(cheats_on);
     out.put_flag(cheater_marked);
@@ -169,7 +169,7 @@ void World::save_world_state(SaveWriter& out) const {
 }
 
 void World::load_world_state(SaveReader& in, std::uint32_t version) {
-    avatar_stasis = in.read_flag();
+    talk.avatar_stasis = in.read_flag();
     avatar_name = in.read_string();
     cheats_on = in.read_flag();
     cheater_marked = in.read_flag();
@@ -400,21 +400,21 @@ bool World::load_map_records(SaveReader& in, std::uint32_t& map_number) {
 }
 
 void World::save_layout_mark(SaveWriter& out) const {
-    out.put_flag(stitched != nullptr);
-    out.put_u32(stitched ? stitched->fingerprint() : 0);
+    out.put_flag(stitch.stitched != nullptr);
+    out.put_u32(stitch.stitched ? stitch.stitched->fingerprint() : 0);
 }
 
 void World::load_layout_mark(SaveReader& in) {
     const bool was_stitched = in.read_flag();
     const std::uint32_t hash = in.read_u32();
-    const bool is_stitched = stitched != nullptr;
+    const bool is_stitched = stitch.stitched != nullptr;
     if (was_stitched != is_stitched) {
         log_line("load: saved with the %s world, loaded with the %s world (same state, no conversion "
                  "needed)",
                  was_stitched ? "stitched" : "original", is_stitched ? "stitched" : "original");
-    } else if (is_stitched && hash != stitched->fingerprint()) {
+    } else if (is_stitched && hash != stitch.stitched->fingerprint()) {
         log_line("load: saved with another world layout (hash %08x, now %08x)", hash,
-                 stitched->fingerprint());
+                 stitch.stitched->fingerprint());
     }
 }
 

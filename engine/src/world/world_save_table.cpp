@@ -63,15 +63,15 @@ bool load_levels(WorldFeatures& world, SaveReader& in) {
 // fails here.
 void save_gumps(const World& world, SaveWriter& out) {
     out.put_tag("GUMP");
-    save_barks(out, world.barks, world.ask_menu ? &*world.ask_menu : nullptr);
+    save_barks(out, world.talk.barks, world.talk.ask_menu ? &*world.talk.ask_menu : nullptr);
     if (world.windows)
         world.windows->save_windows(out);
     else
         out.put_u16(0);
 }
 bool load_gumps(World& world, SaveReader& in) {
-    if (!in.expect_tag("GUMP") || !load_barks(in, world.barks, world.ask_menu)) return false;
-    if (world.ask_menu) world.ask_menu->serial = ++world.ask_serial;
+    if (!in.expect_tag("GUMP") || !load_barks(in, world.talk.barks, world.talk.ask_menu)) return false;
+    if (world.talk.ask_menu) world.talk.ask_menu->serial = ++world.talk.ask_serial;
     if (world.windows) return world.windows->load_windows(in);
     return in.read_u16() == 0 && !in.bad();
 }

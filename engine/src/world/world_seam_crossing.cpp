@@ -8,7 +8,12 @@
 #include "gamedata/log_line.h"
 #include "world/actor.h"
 #include "world/stitched_world.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_screen.h"
+#include "world/world_stitch.h"
 
 namespace vr {
 
@@ -38,10 +43,10 @@ bool in_map_space(const WorldPoint& p) {
 
 }  // namespace
 
-bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
+bool WorldStitch::cross_seam(std::int32_t target_map, std::int32_t egg) {
     const auto start = std::chrono::steady_clock::now();
-    Item* avatar = objects.find(avatar_id);
-    const std::uint32_t m = map.map_number;
+    Item* avatar = m_objects.objects.find(avatar_id);
+    const std::uint32_t m = m_map.map.map_number;
     if (!avatar || !stitched || target_map < 0 || m > StitchedWorld::max_map || !stitched->placed(m))
         return false;
     const auto n = static_cast<std::uint32_t>(target_map);
@@ -52,10 +57,10 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     if (!in_map_space(l)) return false;
 
     const auto teleport_eggs = [this](bool arrival, auto fn) {
-        for (std::size_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
-            const Item* item = objects.find(static_cast<std::uint32_t>(id));
+        for (std::size_t id = ObjectTable::first_item_id; id < m_objects.objects.size(); ++id) {
+            const Item* item = m_objects.objects.find(static_cast<std::uint32_t>(id));
             if (!item || item->grid_cell < 0 ||
-                type_flags_of(static_cast<std::uint16_t>(id)).family() != item_family::teleport_egg)
+                m_objects.type_flags_of(static_cast<std::uint16_t>(id)).family() != item_family::teleport_egg)
                 continue;
             if ((item->frame == arrival_frame) == arrival && fn(*item)) return;
         }
@@ -66,26 +71,27 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
         return false;
     });
 
-    if (turn_combat && turn_combat->fight_running()) turn_combat->end_fight(fight_left_map);
+    if (m_features.turn_combat && m_features.turn_combat->fight_running())
+        m_features.turn_combat->end_fight(fight_left_map);
 
     const WorldPoint old_pos{avatar->x, avatar->y, avatar->z};
     avatar->mapnum = static_cast<std::uint8_t>(n);
-    if (!change_map(n) || map.map_number != n) {
-        if ((avatar = objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
+    if (!m_map.change_map(n) || m_map.map.map_number != n) {
+        if ((avatar = m_objects.objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
         return false;
     }
-    const Footprint fp = item_footprint(avatar_id);
-    const std::uint16_t mover_flags = collision.shape_flags(avatar_id);
-    push_ethereal(avatar_id);
-    pop_ethereal();
-    move_item(avatar_id, l.x, l.y, l.z, true);
-    const WorldPoint centre = view_center();
-    map.update_fast_area(centre, centre, view_width, view_height);
-    fast_center = centre;
-    fast_center_valid = true;
+    const Footprint fp = m_objects.item_footprint(avatar_id);
+    const std::uint16_t mover_flags = m_motion.collision.shape_flags(avatar_id);
+    m_objects.push_ethereal(avatar_id);
+    m_objects.pop_ethereal();
+    m_objects.move_item(avatar_id, l.x, l.y, l.z, true);
+    const WorldPoint centre = m_screen.view_center();
+    m_map.map.update_fast_area(centre, centre, m_screen.view_width, m_screen.view_height);
+    m_map.fast_center = centre;
+    m_map.fast_center_valid = true;
 
     const auto scan = [&](const WorldPoint& p) {
-        return collision.surface_scan(p.x, p.y, p.z, fp.x, fp.y, fp.z, mover_flags, avatar_id);
+        return m_motion.collision.surface_scan(p.x, p.y, p.z, fp.x, fp.y, fp.z, mover_flags, avatar_id);
     };
     const auto lands = [&](const WorldPoint& p) {
         if (!in_map_space(p)) return false;
@@ -115,7 +121,8 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
             log_line("world: seam crossing %u -> %u: the same point %d,%d,%d is %s (blocker shape %u, "
                      "support z %d)",
                      m, n, l.x, l.y, l.z, s.free ? "unsupported" : "blocked",
-                     s.blocker ? objects.find(s.blocker) ? objects.find(s.blocker)->shape : 0u : 0u,
+                     s.blocker ? m_objects.objects.find(s.blocker) ? m_objects.objects.find(s.blocker)->shape : 0u
+                          : 0u,
                      s.top);
             if (egg >= 0)
                 teleport_eggs(true, [&](const Item& e) {
@@ -128,16 +135,16 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     if (!landing) {
         log_line("world: seam crossing %u -> %u: no room at %d,%d,%d; back", m, n, l.x, l.y,
                  l.z);
-        if ((avatar = objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
-        change_map(m);
-        move_item(avatar_id, old_pos.x, old_pos.y, old_pos.z, true);
+        if ((avatar = m_objects.objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
+        m_map.change_map(m);
+        m_objects.move_item(avatar_id, old_pos.x, old_pos.y, old_pos.z, true);
         return false;
     }
-    if (!(*landing == l)) move_item(avatar_id, landing->x, landing->y, landing->z, true);
+    if (!(*landing == l)) m_objects.move_item(avatar_id, landing->x, landing->y, landing->z, true);
 
     hatch_arrival_egg(numbers, egg);
 
-    arrived_by_teleport = true;
+    m_map.arrived_by_teleport = true;
     const WorldPoint from = stitched->map_offset(m);
     const WorldPoint to = stitched->map_offset(n);
     crossing.from_map = static_cast<std::int32_t>(m);
@@ -158,8 +165,8 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     return true;
 }
 
-void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int32_t egg) {
-    const Item* avatar = objects.find(avatar_id);
+void WorldStitch::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int32_t egg) {
+    const Item* avatar = m_objects.objects.find(avatar_id);
     if (!avatar) return;
     const std::int32_t ax = avatar->x;
     const std::int32_t ay = avatar->y;
@@ -167,10 +174,10 @@ void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int
 
     const Item* arrival = nullptr;
     std::int64_t best = 0;
-    for (std::size_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
-        const Item* item = objects.find(static_cast<std::uint32_t>(id));
+    for (std::size_t id = ObjectTable::first_item_id; id < m_objects.objects.size(); ++id) {
+        const Item* item = m_objects.objects.find(static_cast<std::uint32_t>(id));
         if (!item || item->grid_cell < 0 || item->frame != arrival_frame ||
-            type_flags_of(static_cast<std::uint16_t>(id)).family() != item_family::teleport_egg)
+            m_objects.type_flags_of(static_cast<std::uint16_t>(id)).family() != item_family::teleport_egg)
             continue;
         const std::uint8_t number = item->quality & 0xFF;
         const bool wanted =
@@ -186,13 +193,14 @@ void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int
     const std::int32_t ex = arrival->x;
     const std::int32_t ey = arrival->y;
     const std::int32_t ez = arrival->z;
-    const Footprint fp = item_footprint(avatar_id);
+    const Footprint fp = m_objects.item_footprint(avatar_id);
 
     std::vector<std::uint16_t> taken;
-    for (std::size_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
+    for (std::size_t id = ObjectTable::first_item_id; id < m_objects.objects.size(); ++id) {
         const auto oid = static_cast<std::uint16_t>(id);
-        const Item* e = objects.find(oid);
-        if (!e || e->grid_cell < 0 || e->hatched || type_flags_of(oid).family() != item_family::egg) continue;
+        const Item* e = m_objects.objects.find(oid);
+        if (!e || e->grid_cell < 0 || e->hatched || m_objects.type_flags_of(oid).family() != item_family::egg)
+            continue;
         const std::int32_t rx = egg_range_unit * (e->npcnum >> 4);
         const std::int32_t ry = egg_range_unit * (e->npcnum & 0x0F);
         const bool near_arrival = ex + 32 >= e->x - rx && ex - fp.x - 32 < e->x + rx &&
@@ -205,12 +213,12 @@ void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int
         if (near_arrival && !avatar_inside) taken.push_back(oid);
     }
     for (std::uint16_t id : taken) {
-        Item* e = objects.find(id);
+        Item* e = m_objects.objects.find(id);
         if (!e) continue;
         e->hatched = 1;
         log_line("world: seam crossing: arrival egg %u (shape %u q %u at %d,%d,%d) hatched", id,
                  e->shape, e->quality, e->x, e->y, e->z);
-        call_usecode_event(id, event_hatch);
+        m_objects.call_usecode_event(id, event_hatch);
     }
 }
 

@@ -10,7 +10,14 @@
 #include "world/neighbour_cache.h"
 #include "world/option_registry.h"
 #include "world/stitched_world.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_roles.h"
+#include "world/world_screen.h"
+#include "world/world_stitch.h"
+#include "world/world_talk.h"
 
 namespace vr {
 
@@ -49,11 +56,21 @@ OptionRow world_row(const WorldRoles& roles) {
 
 }  // namespace
 
+WorldStitch::WorldStitch(WorldObjects& objects, WorldMap& map, const WorldMotion& motion,
+                         WorldProcesses& processes, WorldFeatures& features, const WorldScreen& screen,
+                         const WorldTalk& talk)
+    : m_objects(objects),
+      m_map(map),
+      m_motion(motion),
+      m_processes(processes),
+      m_features(features),
+      m_screen(screen),
+      m_talk(talk) {}
+
 // Out of line, where the stitched model and the neighbour cache are complete types.
-WorldStitch::WorldStitch() = default;
 WorldStitch::~WorldStitch() = default;
 
-bool World::load_world_layout(bool stitched_mode, const std::string& path) {
+bool WorldStitch::load_world_layout(bool stitched_mode, const std::string& path) {
     pending_seam_teleport = {};
     if (!stitched_mode) {
         if (stitched) log_line("world: original maps");
@@ -67,7 +84,7 @@ bool World::load_world_layout(bool stitched_mode, const std::string& path) {
         return false;
     }
     const std::string file = path.empty() ? layout_path : path;
-    auto model = std::make_unique<StitchedWorld>(game_data);
+    auto model = std::make_unique<StitchedWorld>(m_objects.game_data);
     std::string error;
     if (file.empty()) error = "no world_layout.json";
     if (file.empty() || !model->load(file, error)) {
@@ -89,35 +106,36 @@ void WorldStitch::register_world_options() {
     register_options_once(registered, {world_row});
 }
 
-bool World::is_seam_teleport(const Item& egg) const {
-    return stitched && stitched->has_seam(map.map_number, egg.mapnum);
+bool WorldStitch::is_seam_teleport(const Item& egg) const {
+    return stitched && stitched->has_seam(m_map.map.map_number, egg.mapnum);
 }
 
-WorldPoint World::avatar_world_position() const {
-    const Item* avatar = objects.find(avatar_id);
+WorldPoint WorldStitch::avatar_world_position() const {
+    const Item* avatar = m_objects.objects.find(avatar_id);
     if (!avatar) return {};
     const WorldPoint p{avatar->x, avatar->y, avatar->z};
-    return stitched ? stitched->to_world(map.map_number, p) : p;
+    return stitched ? stitched->to_world(m_map.map.map_number, p) : p;
 }
 
-void World::stitch_frame() {
+void WorldStitch::stitch_frame() {
     if (!stitched) return;
     if (pending_seam_teleport.map >= 0) {
         const PendingSeamTeleport pending = pending_seam_teleport;
         pending_seam_teleport = {};
         if (!cross_seam(pending.map, pending.egg)) {
             std::unique_ptr<Process> teleport =
-                processes ? processes->teleport(pending.map, std::max(pending.egg, 0)) : nullptr;
-            kernel.add_process(teleport);
+                m_processes.processes ? m_processes.processes->teleport(pending.map, std::max(pending.egg, 0))
+                                      : nullptr;
+            m_processes.kernel.add_process(teleport);
         }
     }
 
-    const Item* item = objects.find(avatar_id);
+    const Item* item = m_objects.objects.find(avatar_id);
     const Actor* avatar = item ? item->as_actor() : nullptr;
-    if (avatar && avatar->grid_cell >= 0 && !avatar_stasis && !(avatar->actor_flags & actor_flag::dead) &&
-        kernel.pause_count == 0) {
-        const std::uint32_t m = map.map_number;
-        const Footprint fp = item_footprint(avatar_id);
+    if (avatar && avatar->grid_cell >= 0 && !m_talk.avatar_stasis &&
+        !(avatar->actor_flags & actor_flag::dead) && m_processes.kernel.pause_count == 0) {
+        const std::uint32_t m = m_map.map.map_number;
+        const Footprint fp = m_objects.item_footprint(avatar_id);
         const std::int32_t cx = avatar->x - fp.x / 2;
         const std::int32_t cy = avatar->y - fp.y / 2;
         const bool inside = on_map_grid(cx, cy) && (stitched->map_cells(m).at(cx, cy) & MapCells::covered);
@@ -142,9 +160,10 @@ void World::stitch_frame() {
 
     if (neighbour_cache && stitched) {
         const auto saved = [this](std::uint32_t n) -> const std::vector<NestedRecord>* {
-            return n < saved_items.size() ? &saved_items[n] : nullptr;
+            return n < m_map.saved_items.size() ? &m_map.saved_items[n] : nullptr;
         };
-        neighbour_cache->update(*stitched, map.map_number, view_center(), view_width, view_height, saved);
+        neighbour_cache->update(*stitched, m_map.map.map_number, m_screen.view_center(), m_screen.view_width,
+                                m_screen.view_height, saved);
     }
 }
 

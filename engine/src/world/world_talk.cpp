@@ -6,7 +6,9 @@
 #include "gamedata/log_line.h"
 #include "gamedata/world_ids.h"
 #include "usecode/uc_process.h"
-#include "world/world.h"
+#include "world/world_features.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
 
 namespace vr {
 namespace {
@@ -24,9 +26,18 @@ bool awaited_by(const Kernel& kernel, std::uint16_t pid, std::uint16_t waiter) {
 
 }  // namespace
 
-bool World::end_talk_for_fight(std::uint16_t actor, const std::string& reason) {
+WorldTalk::WorldTalk(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& features,
+                     const WorldScreen& screen, const WorldSettings& settings, const WorldSave& save)
+    : m_objects(objects),
+      m_processes(processes),
+      m_features(features),
+      m_screen(screen),
+      m_settings(settings),
+      m_save(save) {}
+
+bool WorldTalk::end_talk_for_fight(std::uint16_t actor, const std::string& reason) {
     if (!conversation_blocks()) return false;
-    const Process* running = kernel.current;
+    const Process* running = m_processes.kernel.current;
     if (running && talk_pid != 0 && talk_pid == running->pid) {
         log_line("talk: the conversation starts a fight itself (%s): it goes on",
                  reason.c_str());
@@ -34,7 +45,7 @@ bool World::end_talk_for_fight(std::uint16_t actor, const std::string& reason) {
         talk_item = 0;
         return false;
     }
-    if (!ask_menu && !(party && party->talk_index >= 0)) {
+    if (!ask_menu && !(m_features.party && m_features.party->talk_index >= 0)) {
         if (actor != 0 && actor == talk_item) return false;
         if (process_as<UCProcess>(running)) return false;
     }
@@ -42,43 +53,43 @@ bool World::end_talk_for_fight(std::uint16_t actor, const std::string& reason) {
     return true;
 }
 
-void World::end_talk(const std::string& reason) {
+void WorldTalk::end_talk(const std::string& reason) {
     const std::uint16_t pid = std::exchange(talk_pid, 0);
     const std::uint16_t item = std::exchange(talk_item, 0);
     ++ended_conversations;
     log_line("talk: %s: the conversation ends (process %u, item %u)", reason.c_str(), pid,
              item);
-    if (npc_dialog) npc_dialog->end(reason);
-    if (party && party->talk_index >= 0) {
-        const std::uint16_t companion = party->member_actor(party->talk_index);
-        party->end_talk();
+    if (m_features.npc_dialog) m_features.npc_dialog->end(reason);
+    if (m_features.party && m_features.party->talk_index >= 0) {
+        const std::uint16_t companion = m_features.party->member_actor(m_features.party->talk_index);
+        m_features.party->end_talk();
         if (companion != 0) stop_bark(companion);
     }
 
-    const bool script_live = live_script(kernel, pid) != nullptr;
+    const bool script_live = live_script(m_processes.kernel, pid) != nullptr;
     // Barks of the Avatar, of the talk item and those the conversation's script waits for.
     for (std::size_t i = 0; i < barks.size();) {
         const Bark& bark = barks[i];
         const bool ends = bark.objid == avatar_id || (item != 0 && bark.objid == item) ||
-                          (script_live && awaited_by(kernel, bark.pid, pid));
+                          (script_live && awaited_by(m_processes.kernel, bark.pid, pid));
         if (!ends) {
             ++i;
             continue;
         }
         const std::uint16_t bark_pid = bark.pid;
         barks.erase(barks.begin() + static_cast<std::ptrdiff_t>(i));
-        if (Process* p = kernel.get_process(bark_pid)) p->terminate();
+        if (Process* p = m_processes.kernel.get_process(bark_pid)) p->terminate();
     }
-    if (script_live) kernel.get_process(pid)->terminate();
+    if (script_live) m_processes.kernel.get_process(pid)->terminate();
 
     if (ask_menu) {
-        usecode.free_string_list(ask_menu->list);
-        if (Process* p = kernel.get_process(ask_menu->pid)) p->terminate();
+        m_processes.usecode.free_string_list(ask_menu->list);
+        if (Process* p = m_processes.kernel.get_process(ask_menu->pid)) p->terminate();
         ask_menu.reset();
     }
 
     if (avatar_stasis) {
-        const UCProcess* holder = live_script(kernel, stasis_pid);
+        const UCProcess* holder = live_script(m_processes.kernel, stasis_pid);
         const bool held_elsewhere = holder && stasis_pid != pid && holder->code_class == stasis_class;
         if (!held_elsewhere) {
             avatar_stasis = false;

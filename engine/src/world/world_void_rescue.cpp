@@ -86,7 +86,7 @@ void World::void_rescue() {
     VoidRescueState& s = rescue;
     Item* item = objects.find(avatar_id);
     Actor* avatar = item ? item->as_actor() : nullptr;
-    if (!avatar || !fix_switches().bug_fixes || (avatar->actor_flags & actor_flag::dead) || avatar_stasis ||
+    if (!avatar || !fix_switches().bug_fixes || (avatar->actor_flags & actor_flag::dead) || talk.avatar_stasis ||
         kernel.pause_count != 0) {
         s.void_ticks = 0;
         return;

@@ -173,9 +173,9 @@ TEST_F(StepWatch, ReasonsNotToSaveComeInTheirOrder) {
     const std::uint16_t far = world.create_item(kit::sample::coins, 0);
     ASSERT_NE(far, 0);
     world.move_item(far, avatar().x + 400, avatar().y, avatar().z, false);
-    world.barks.push_back(bark_of(far));
+    world.talk.barks.push_back(bark_of(far));
     EXPECT_EQ(tools.save_blocked_reason(), "");
-    world.barks.clear();
+    world.talk.barks.clear();
     // Each state added wins over those added before it, from the last reason to the first.
     const std::vector<std::pair<const char*, std::function<void()>>> states = {
         {"saving not allowed", [&] { world.kernel.run_list.clear(), world.skip_opening = false, world.startup_done = 0; }},
@@ -185,18 +185,18 @@ TEST_F(StepWatch, ReasonsNotToSaveComeInTheirOrder) {
         {"a window", [&] { world.open_menu(0); }},
         {"falling or jumping", [&] { avatar().gravity_pid = 77; }},
         {"combat", [&] { avatar().actor_flags |= actor_flag::in_combat; }},
-        {"speech", [&] { world.barks.push_back(bark_of(1)); }},
+        {"speech", [&] { world.talk.barks.push_back(bark_of(1)); }},
         {"target cursor", [&] { world.notify_pid = 99; }},
-        {"conversation", [&] { world.ask_menu.emplace(); }},
-        {"stasis (a scene)", [&] { world.avatar_stasis = true; }},
+        {"conversation", [&] { world.talk.ask_menu.emplace(); }},
+        {"stasis (a scene)", [&] { world.talk.avatar_stasis = true; }},
         {"dead", [&] { avatar().actor_flags |= actor_flag::dead; }},
     };
     for (const auto& [reason, add] : states) {
         add();
         EXPECT_EQ(tools.save_blocked_reason(), reason);
     }
-    world.barks.clear();
-    world.ask_menu.reset();
+    world.talk.barks.clear();
+    world.talk.ask_menu.reset();
     world.notify_pid = 0;
     avatar().gravity_pid = 0;
     game.drag.state = kDragNone;

@@ -48,14 +48,14 @@ TEST(AvatarIntrinsics, StasisRecordsTheFirstCallerAndAMissingArgumentSwitchesItO
     call_intrinsic(world, set_stasis, {1}, first.get());
     call_intrinsic(world, set_stasis, {1}, second.get());
     EXPECT_EQ(call_intrinsic(world, get_stasis, {}), 1);
-    EXPECT_EQ(world.stasis_pid, 41);
-    EXPECT_EQ(world.stasis_class, 300);
+    EXPECT_EQ(world.talk.stasis_pid, 41);
+    EXPECT_EQ(world.talk.stasis_class, 300);
 
     call_intrinsic(world, set_stasis, std::vector<std::uint8_t>{}, first.get());
     EXPECT_EQ(call_intrinsic(world, get_stasis, {}), 0);
     call_intrinsic(world, set_stasis, {7}, second.get());
-    EXPECT_EQ(world.stasis_pid, 42);
-    EXPECT_EQ(world.stasis_class, 301);
+    EXPECT_EQ(world.talk.stasis_pid, 42);
+    EXPECT_EQ(world.talk.stasis_class, 301);
 }
 
 TEST(AvatarIntrinsics, StasisFromTheStoneScriptSetsGlobalBitZeroOnlyWithTheFixes) {

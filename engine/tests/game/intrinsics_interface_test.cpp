@@ -78,18 +78,18 @@ TEST(InterfaceIntrinsics, BarkAskAndTargetPickReturnTheProcessesToWaitOn) {
     InterfaceWorld t;
     const std::uint16_t bark = t.call_on(0x49, npc, t.text("Hail"));
     ASSERT_NE(bark, 0);
-    EXPECT_EQ(t.w.barks.back().pid, bark);
+    EXPECT_EQ(t.w.talk.barks.back().pid, bark);
     EXPECT_EQ(t.w.messages.channels[0].back().text.substr(t.w.messages.channels[0].back().text.size() - 6),
               ": Hail");
     EXPECT_EQ(t.call_on(0x49, 4000, t.text("nobody")), 0);
 
     const std::uint16_t list = t.w.usecode.new_list(2);
     EXPECT_EQ(t.call_on(0x4A, npc, w16(999)), 0);
-    EXPECT_EQ(t.w.talk_pid, 0);
+    EXPECT_EQ(t.w.talk.talk_pid, 0);
     const std::uint16_t ask = t.call_on(0x4A, npc, w16(list));
     ASSERT_NE(ask, 0);
-    EXPECT_EQ(t.w.talk_pid, t.caller->pid);
-    EXPECT_EQ(t.w.talk_item, npc);
+    EXPECT_EQ(t.w.talk.talk_pid, t.caller->pid);
+    EXPECT_EQ(t.w.talk.talk_item, npc);
 
     const std::uint16_t pick = t.call(0x00, {});
     EXPECT_EQ(t.w.notify_pid, pick);

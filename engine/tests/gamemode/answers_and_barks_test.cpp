@@ -42,9 +42,9 @@ protected:
             uc.find_list(list)->bytes.push_back(static_cast<std::uint8_t>(s >> 8));
         }
         testing::internal::CaptureStderr();
-        game.world->item_ask(list, 0, 0);
+        game.world->talk.item_ask(list, 0, 0);
         testing::internal::GetCapturedStderr();
-        game.world->ask_menu->ticks = age;
+        game.world->talk.ask_menu->ticks = age;
         game.render(surface);
     }
     // The log of the events: the answer given shows as its "ask: answered" line.
@@ -87,7 +87,7 @@ TEST_F(Conversation, ArrowKeysMoveTheFocusAndEnterGivesIt) {
     };
     for (const Case& c : cases) {
         open_menu(kAnswers, c.age);
-        const auto& boxes = game.world->ask_menu->boxes;
+        const auto& boxes = game.world->talk.ask_menu->boxes;
         ASSERT_EQ(boxes[1].y, boxes[0].y);
         ASSERT_GT(boxes[2].y, boxes[0].y);
         ASSERT_GT(boxes[3].y, boxes[2].y) << "the fixture's menu has three rows";
@@ -99,21 +99,21 @@ TEST_F(Conversation, ArrowKeysMoveTheFocusAndEnterGivesIt) {
         const std::string log = send(events);
         if (c.answered) {
             EXPECT_NE(log.find("ask: answered \"" + std::string(c.answered) + "\"\n"), std::string::npos) << c.what;
-            EXPECT_FALSE(game.world->ask_menu) << c.what;
+            EXPECT_FALSE(game.world->talk.ask_menu) << c.what;
         } else {
             EXPECT_EQ(log.find("ask: answered"), std::string::npos) << c.what << log;
-            ASSERT_TRUE(game.world->ask_menu) << c.what;
+            ASSERT_TRUE(game.world->talk.ask_menu) << c.what;
             EXPECT_EQ(game.answer_focus.focused, c.focus) << c.what;
         }
         EXPECT_FALSE(game.world->steering.key_down) << c.what << ": arrows in a menu do not walk";
-        game.world->clear_ask_menu();
+        game.world->talk.clear_ask_menu();
     }
 }
 
 TEST_F(Conversation, TheFocusedAnswerIsUnderlined) {
     open_menu(kAnswers, 10);
     const std::int32_t x = game.overlays.answer_origin_x, y = game.overlays.answer_origin_y;
-    const AskEntry box = game.world->ask_menu->boxes[0];
+    const AskEntry box = game.world->talk.ask_menu->boxes[0];
     // Right under the text, not at the foot of the box, which holds the gap to the next row too.
     const std::int32_t line = y + box.y + game.world->font(6).height();
     ASSERT_LT(line, y + box.y + box.height - 1);
@@ -127,7 +127,7 @@ TEST_F(Conversation, TheFocusedAnswerIsUnderlined) {
 
 TEST_F(Conversation, AClickGivesTheAnswerUnderThePointerOnceTheMenuHasShown) {
     const auto centre = [&](std::size_t i) {
-        const AskEntry& b = game.world->ask_menu->boxes[i];
+        const AskEntry& b = game.world->talk.ask_menu->boxes[i];
         return std::pair{game.overlays.answer_origin_x + b.x + b.width / 2,
                          game.overlays.answer_origin_y + b.y + 2};
     };
@@ -135,7 +135,7 @@ TEST_F(Conversation, AClickGivesTheAnswerUnderThePointerOnceTheMenuHasShown) {
     auto [x, y] = centre(2);
     std::string log = send({mouse(kInputButtonDown, kButtonLeft, x, y), mouse(kInputButtonUp, kButtonLeft, x, y)});
     EXPECT_EQ(log.find("ask: answered"), std::string::npos) << "a fresh menu swallows the press";
-    game.world->ask_menu->ticks = 4;
+    game.world->talk.ask_menu->ticks = 4;
     log = send({mouse(kInputButtonDown, kButtonLeft, x, y), mouse(kInputButtonUp, kButtonLeft, x, y)});
     EXPECT_NE(log.find("ask: answered \"What of the chest in here?\"\n"), std::string::npos) << log;
 }
@@ -171,7 +171,7 @@ TEST_F(Conversation, ThePadMovesTheFocusAndBGuessesTheWayOut) {
                 << c.what << log;
         else
             EXPECT_EQ(log.find("ask: answered"), std::string::npos) << c.what << log;
-        game.world->clear_ask_menu();
+        game.world->talk.clear_ask_menu();
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(Conversation, WithAPadTheMenuNamesTheAnswerThatBGives) {
     send({pad(kInputControllerButtonDown, kPadDown), pad(kInputControllerButtonUp, kPadDown)});
     game.render(surface);
     // Below the menu: the hint "B: Bye" in the small font.
-    const std::int32_t top = game.overlays.answer_origin_y + game.world->ask_menu->height + 1;
+    const std::int32_t top = game.overlays.answer_origin_y + game.world->talk.ask_menu->height + 1;
     bool drawn = false;
     for (std::int32_t x = 0; x < 320; ++x)
         for (std::int32_t y = top; y < top + 8 && y < 200; ++y)
@@ -220,18 +220,18 @@ TEST_F(Conversation, WithAPadTheMenuNamesTheAnswerThatBGives) {
 TEST_F(Conversation, EnterAndAClickSkipABarkThatHasShownAMoment) {
     World& w = *game.world;
     testing::internal::CaptureStderr();
-    w.item_bark(kit::sample::villager, "Hello there, traveller.");
+    w.talk.item_bark(kit::sample::villager, "Hello there, traveller.");
     testing::internal::GetCapturedStderr();
     ticks(5);
     EXPECT_EQ(send({key(kKeyEnter), key(kKeyEnter, 0, false, kInputKeyUp)}), "") << "too soon";
-    ASSERT_GT(w.barks.front().remaining, 0);
+    ASSERT_GT(w.talk.barks.front().remaining, 0);
     ticks(10);
     EXPECT_EQ(send({key(kKeyEnter), key(kKeyEnter, 0, false, kInputKeyUp)}), "bark: 1 skipped\n");
     ticks(1);
-    EXPECT_TRUE(w.barks.empty());
+    EXPECT_TRUE(w.talk.barks.empty());
 
     testing::internal::CaptureStderr();
-    w.item_bark(kit::sample::villager, "Hello again.");
+    w.talk.item_bark(kit::sample::villager, "Hello again.");
     testing::internal::GetCapturedStderr();
     ticks(16);
     game.render(surface);
@@ -245,9 +245,9 @@ TEST_F(Conversation, EnterAndAClickSkipABarkThatHasShownAMoment) {
 
 TEST_F(Conversation, TheSkipKeyHeldInASceneFastForwards) {
     World& w = *game.world;
-    w.avatar_stasis = true;
+    w.talk.avatar_stasis = true;
     testing::internal::CaptureStderr();
-    w.item_bark(kit::sample::villager, "A long speech that goes on and on for quite a while, as scenes do.");
+    w.talk.item_bark(kit::sample::villager, "A long speech that goes on and on for quite a while, as scenes do.");
     testing::internal::GetCapturedStderr();
     send({key(kKeyEnter)});
     ticks(15);

@@ -190,12 +190,12 @@ TEST_F(CameraFollow, TheStitchedWorldsReBasingMovesTheRememberedPointsAlong) {
     game.camera.smoothing.last_valid = true;
     game.camera.smoothing.last_x = 100.0;
     game.camera.smoothing.last_y = 50.0;
-    w.crossing.from_map = 7;
-    w.crossing.to_map = map;
-    w.crossing.dx = shift.x;
-    w.crossing.dy = shift.y;
-    w.crossing.dz = shift.z;
-    ++w.crossing.serial;
+    w.stitch.crossing.from_map = 7;
+    w.stitch.crossing.to_map = map;
+    w.stitch.crossing.dx = shift.x;
+    w.stitch.crossing.dy = shift.y;
+    w.stitch.crossing.dz = shift.z;
+    ++w.stitch.crossing.serial;
 
     game.camera.follow();
     EXPECT_EQ(game.camera.centre_map, map);

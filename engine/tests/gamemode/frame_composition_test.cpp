@@ -83,7 +83,7 @@ TEST_F(FrameComposition, ThePictureIsTheGameScreenTimesTheScale) {
 }
 
 TEST_F(FrameComposition, BarksLieBetweenTheLowerAndTheUpperWindowsAndThePointerOverAll) {
-    game.world->item_bark(1, "Greetings");
+    game.world->talk.item_bark(1, "Greetings");
     patch(7, 50);
     game.render(surface);
     ASSERT_EQ(game.overlays.bark_boxes.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(FrameComposition, ABarkInAContainerSpeaksFromItsCarrierOrFromItsOpenWindo
             inside = item->contents.front();
         }
     ASSERT_NE(inside, 0);
-    w.item_bark(inside, "Hi");
+    w.talk.item_bark(inside, "Hi");
     game.render(surface);
     ASSERT_EQ(game.overlays.bark_boxes.size(), 1u);
     const ScreenOverlays::BarkBox closed = game.overlays.bark_boxes[0];
@@ -224,13 +224,13 @@ TEST_F(FrameComposition, TheNeighbouringMapsItemsAreDrawnWithTheCurrentMap) {
     ghost.x = a.x - 96;
     ghost.y = a.y - 96;
     ghost.z = a.z;
-    w.neighbour_cache = std::make_unique<NeighbourCache>();
-    w.neighbour_cache->visible.push_back(&ghost);
+    w.stitch.neighbour_cache = std::make_unique<NeighbourCache>();
+    w.stitch.neighbour_cache->visible.push_back(&ghost);
     game.render(surface);
     int changed = 0;
     for (std::size_t i = 0; i < surface.pixels().size(); ++i) changed += surface.pixels()[i] != before.pixels()[i];
     EXPECT_GT(changed, 50);
-    w.neighbour_cache.reset();
+    w.stitch.neighbour_cache.reset();
 }
 
 // Every output pixel shows the interface pixel over it where the interface drew, else the view pixel

@@ -42,7 +42,7 @@ protected:
         game.world->skip_opening = true;
         game.start(false);
         game.tick();  // the start-up scripts run their first step
-        game.world->avatar_stasis = false;
+        game.world->talk.avatar_stasis = false;
     }
     // The log of the events.
     std::string press(std::initializer_list<InputEvent> events) {
@@ -193,9 +193,9 @@ TEST_F(GameKeys, EscapeEndsAWaitingScriptsWaitFirst) {
 
 TEST_F(GameKeys, QuickSaveAndLoad) {
     EXPECT_EQ(press({key(kKeyF1 + 7)}), "toast: No quick-save yet (F7 saves)\n");
-    game.world->avatar_stasis = true;
+    game.world->talk.avatar_stasis = true;
     EXPECT_NE(press({key(kKeyF1 + 6)}).find("quick-save refused (stasis)\n"), std::string::npos);
-    game.world->avatar_stasis = false;
+    game.world->talk.avatar_stasis = false;
 
     const struct {
         std::int32_t clock;
@@ -231,7 +231,7 @@ TEST_F(GameKeys, HotkeysUseItemsNestedUpToEightDeep) {
     const std::uint16_t reachable = nest(8);
     EXPECT_EQ(press({key('r')}), "hotkey: use item " + std::to_string(reachable) + " (shape 833)\n");
     EXPECT_NE(deep, reachable);
-    world.avatar_stasis = true;
+    world.talk.avatar_stasis = true;
     EXPECT_EQ(press({key('r')}), "toast: The Avatar cannot act now.\n");
 }
 
@@ -264,7 +264,7 @@ TEST_F(GameKeys, RefusedCommandsSayWhyAndThePadRefusesForTheSameReasons) {
     };
     for (const auto& c : states) {
         SCOPED_TRACE(c.state);
-        world.avatar_stasis = c.stasis;
+        world.talk.avatar_stasis = c.stasis;
         avatar.actor_flags = c.dead ? (avatar.actor_flags | actor_flag::dead) : (avatar.actor_flags & ~actor_flag::dead);
         for (const InputEvent& e : {key('i'), key('z'), key('g'), key('c'), pad_y}) {
             EXPECT_EQ(press({e}), c.toast) << e.key << " " << e.button;
@@ -485,11 +485,11 @@ namespace vr {
 namespace {
 
 TEST_F(GameKeys, QuickSavesAndLoadsSayHowTheyWentOnScreen) {
-    game.world->avatar_stasis = true;
+    game.world->talk.avatar_stasis = true;
     const std::string refused = press({key(kKeyF1 + 6)});
     EXPECT_EQ(refused, "toast: Cannot quick-save now\nquick-save refused (stasis)\n");
     EXPECT_EQ(game.toast_frames, 45);
-    game.world->avatar_stasis = false;
+    game.world->talk.avatar_stasis = false;
     EXPECT_NE(press({key(kKeyF1 + 6)}).find(") ok\ntoast: Quick-saved (F8 loads it)\n"), std::string::npos);
     const std::string loaded = press({key(kKeyF1 + 7)});
     EXPECT_NE(loaded.find("\"\ntoast: Quick-loaded\n"), std::string::npos) << loaded;
@@ -575,7 +575,7 @@ TEST_F(GameKeys, GOpensTheSpellbookAndClosesItAgain) {
     press({key('g', 0, false, kInputKeyUp), key('g')});
     game.tick();
     EXPECT_EQ(game.world->gumps.top_modal(), nullptr);
-    game.world->avatar_stasis = true;  // the Avatar held by a script: no book
+    game.world->talk.avatar_stasis = true;  // the Avatar held by a script: no book
     press({key('g', 0, false, kInputKeyUp), key('g')});
     EXPECT_EQ(game.world->gumps.top_modal(), nullptr);
 }

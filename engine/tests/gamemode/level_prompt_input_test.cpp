@@ -32,7 +32,7 @@ protected:
         game.start(false);
         game.tick();
         testing::internal::GetCapturedStderr();
-        game.world->avatar_stasis = false;
+        game.world->talk.avatar_stasis = false;
         leveling.pending_points = 2;
         prompt = leveling.open_prompt();
     }

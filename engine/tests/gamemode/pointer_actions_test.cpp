@@ -29,7 +29,7 @@ protected:
         game.world->skip_opening = true;
         game.start(false);
         game.tick();
-        game.world->avatar_stasis = false;
+        game.world->talk.avatar_stasis = false;
         game.render(surface);
     }
     // A point of the picture where the item of `shape` is painted on top; false when none.

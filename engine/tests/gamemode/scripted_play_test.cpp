@@ -157,7 +157,7 @@ TEST_F(ScriptedPlay, AFailedSaveKeepsTheOldFileAndSaysSo) {
 
 TEST_F(ScriptedPlay, IWithoutABackpackSaysSo) {
     World& world = *game.world;
-    world.avatar_stasis = false;
+    world.talk.avatar_stasis = false;
     world.destroy_item(equipped_item(world, avatar_id, kBackpackSlot));
     ASSERT_TRUE(game.scripted_input.parse("2:key:i;3:keyup:i"));
     const std::string log = run(6);
@@ -185,7 +185,7 @@ TEST(ScriptedFeed, TheGreetingADoubleClickStartsIsSpeechNotALook) {
     game.world->skip_opening = true;
     game.start(false);
     game.tick();
-    game.world->avatar_stasis = false;
+    game.world->talk.avatar_stasis = false;
     Surface8 surface(320, 200);
     // A double click on the villager: the first press looks at him at once, the pair uses him.
     ASSERT_TRUE(game.scripted_input.parse("1:move:176,62;2:ldown;3:lup;5:ldown;6:lup"));

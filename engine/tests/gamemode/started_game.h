@@ -13,7 +13,7 @@ inline void start_quietly(GameMode& game) {
     game.world->skip_opening = true;
     game.start(false);
     game.tick();
-    game.world->avatar_stasis = false;
+    game.world->talk.avatar_stasis = false;
     testing::internal::GetCapturedStderr();
 }
 

@@ -17,7 +17,7 @@ TEST(WindowKeys, ZOpensTheAvatarsPaperdollOnce) {
     game.world->skip_opening = true;
     game.start(false);
     game.tick();  // the start-up scripts run their first step
-    game.world->avatar_stasis = false;
+    game.world->talk.avatar_stasis = false;
     InputEvent z;
     z.type = kInputKeyDown;
     z.key = 'z';

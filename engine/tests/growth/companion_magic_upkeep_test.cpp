@@ -30,12 +30,12 @@ using kit::count_of;
 struct SellerTalk {
     MagicWorld& g;
     void start() {
-        g.w.talk_item = seller;
-        g.w.ask_menu.emplace();
+        g.w.talk.talk_item = seller;
+        g.w.talk.ask_menu.emplace();
     }
     void end() {
-        g.w.ask_menu.reset();
-        g.w.talk_item = 0;
+        g.w.talk.ask_menu.reset();
+        g.w.talk.talk_item = 0;
     }
 };
 
@@ -73,13 +73,13 @@ TEST(CompanionMagicUpkeep, EachWarningIsGivenOnce) {
     g.steps(1);
     EXPECT_EQ(g.bark_of(ravel_actor), "Running low.");
     EXPECT_TRUE(g.m.warned_low.contains("ravel"));
-    g.w.clear_barks();
+    g.w.talk.clear_barks();
     g.steps(30);
     EXPECT_EQ(g.bark_of(ravel_actor), "") << "low is said once";
     g.m.doses_left["ravel"]["fire_bolt"] = 0;
     g.steps(30);
     EXPECT_EQ(g.bark_of(ravel_actor), "All out.");
-    g.w.clear_barks();
+    g.w.talk.clear_barks();
     g.steps(60);
     EXPECT_EQ(g.bark_of(ravel_actor), "") << "out is said once";
 
@@ -107,7 +107,7 @@ TEST(CompanionMagicUpkeep, NoWarningWhileWaitingFarOrSpeaking) {
         g.w.move_item(ravel_actor, g.avatar.x + c.dx, g.avatar.y, 0, false);
         a.mapnum = g.avatar.mapnum;
         g.m.doses_left["ravel"] = {{"fire_bolt", 0}};
-        if (c.avatar_speaks) g.w.item_bark(1, "Hm.");
+        if (c.avatar_speaks) g.w.talk.item_bark(1, "Hm.");
         g.steps(1);
         EXPECT_EQ(g.bark_of(ravel_actor), "") << c.name;
         EXPECT_TRUE(g.m.warned_out.empty()) << c.name;
@@ -164,7 +164,7 @@ TEST(CompanionMagicUpkeep, PoorAndFullCompanionsAndWhoBarks) {
         g.m.mythran_talk = true;
         g.steps(1);
         EXPECT_TRUE(g.notices().empty());
-        EXPECT_TRUE(g.w.barks.empty());
+        EXPECT_TRUE(g.w.talk.barks.empty());
     }
     // A poor companion: the message and its own bark.
     {
@@ -205,7 +205,7 @@ TEST(CompanionMagicUpkeep, AnotherTalkLeavesTheSellersFlagWaiting) {
     SellerTalk talk{g};
     talk.start();
     g.steps(1);
-    g.w.talk_item = 77;  // a second conversation follows at once
+    g.w.talk.talk_item = 77;  // a second conversation follows at once
     g.steps(1);
     EXPECT_TRUE(g.m.mythran_talk);
     EXPECT_TRUE(g.notices().empty());

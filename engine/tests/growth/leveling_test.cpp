@@ -230,9 +230,9 @@ TEST(Leveling, CalmEndsWhenAFoeInCombatTargetsTheAvatar) {
     foe.actor_flags &= ~actor_flag::dead;
     g.w.move_item(40, 3000, 2000, 0, false);
     EXPECT_TRUE(g.l.is_calm()) << "beyond 768 units";
-    g.w.avatar_stasis = true;
+    g.w.talk.avatar_stasis = true;
     EXPECT_FALSE(g.l.is_calm());
-    g.w.avatar_stasis = false;
+    g.w.talk.avatar_stasis = false;
     g.avatar.actor_flags |= actor_flag::in_combat;
     EXPECT_FALSE(g.l.is_calm());
 }

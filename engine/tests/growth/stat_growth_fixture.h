@@ -50,7 +50,7 @@ struct GrowthWorld : LevelWorld {
     }
     // The text of the bark over the object; "" when it has none.
     std::string bark_of(std::uint16_t id) const {
-        for (const Bark& b : w.barks)
+        for (const Bark& b : w.talk.barks)
             if (b.objid == id) {
                 std::string out;
                 for (const TextPage& page : b.pages)

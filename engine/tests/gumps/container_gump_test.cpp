@@ -147,7 +147,7 @@ TEST(ContainerGump, TakeAllReportsWhatWasLeft) {
     }
     ChestWorld t;
     t.w.take_item_hook = [](std::uint16_t) { return true; };
-    t.w.avatar_stasis = true;
+    t.w.talk.avatar_stasis = true;
     EXPECT_EQ(t.open().take_all(), 0);
     EXPECT_EQ(t.w.status_text, "Not now");
 }

@@ -83,9 +83,9 @@ TEST(ContainerSort, RefusalsChangeNothing) {
     ContainerGump& chest = t.open();
     PaperdollGump doll(t.w, 1);
     EXPECT_EQ(sort_container(doll).reason, "not sortable");
-    t.w.avatar_stasis = true;
+    t.w.talk.avatar_stasis = true;
     EXPECT_EQ(sort_container(chest).reason, "stasis");
-    t.w.avatar_stasis = false;
+    t.w.talk.avatar_stasis = false;
     t.w.move_item(t.chest, 5000, 5000, 0, false);
     EXPECT_EQ(sort_container(chest).reason, "out of reach");
     EXPECT_EQ(t.w.status_text, "Too far away to sort it");

@@ -30,7 +30,7 @@ struct BanterWorld : kit::CompanionWorld {
         EXPECT_TRUE(party.join(0));
         EXPECT_TRUE(party.join(1));
         testing::internal::GetCapturedStderr();
-        w.clear_barks();
+        w.talk.clear_barks();
     }
     // Banter data with one point `r` around the Avatar's place moved by (dx, dy, dz), on `map`
     // (the current map for 0).
@@ -64,7 +64,7 @@ TEST(BanterRun, TwoPresentCompanionsSpeakAFreshExchangeLineByLine) {
     bool done_while_shown = false;
     for (int step = 0; step < 1500 && spoken.size() < 3; ++step) {
         log += b.steps(1);
-        for (const Bark& bark : b.w.barks) {
+        for (const Bark& bark : b.w.talk.barks) {
             if (bark.objid != mira && bark.objid != bram) continue;
             std::string text;
             for (const std::string& line : bark.pages.front().lines) text += (text.empty() ? "" : " ") + line;
@@ -126,10 +126,10 @@ TEST(BanterRun, NothingStartsWithoutTwoPresentCompanionsOrCalm) {
         {"Bram waiting", [](BanterWorld& b) { b.party.wait(1); }, 1, false},
         {"Bram in combat mode", [](BanterWorld& b) { b.actor(1).actor_flags |= actor_flag::in_combat; }, 1, false},
         {"Bram dead", [](BanterWorld& b) { b.actor(1).actor_flags |= actor_flag::dead; }, 1, false},
-        {"the Avatar held (no calm)", [](BanterWorld& b) { b.w.avatar_stasis = true; }, 2, false},
+        {"the Avatar held (no calm)", [](BanterWorld& b) { b.w.talk.avatar_stasis = true; }, 2, false},
         {"a blocking window", [](BanterWorld& b) { b.w.kernel.pause_count = 1; }, 2, false},
         {"a talk open", [](BanterWorld& b) { b.party.talk.member = 1; }, 2, false},
-        {"Mira is barking", [](BanterWorld& b) { b.w.item_bark(b.party.records[0].actor, "Look!"); }, 2, false},
+        {"Mira is barking", [](BanterWorld& b) { b.w.talk.item_bark(b.party.records[0].actor, "Look!"); }, 2, false},
     };
     for (const Case& c : cases) {
         BanterWorld b;
@@ -153,8 +153,8 @@ TEST(BanterRun, ARunningExchangeStopsWhenACompanionLeavesOrTheCalmEnds) {
     const Case cases[] = {
         {"Bram 641 away", [](BanterWorld& b) { b.actor(1).x = b.avatar().x + 641, b.actor(1).y = b.avatar().y; }},
         {"a talk opens", [](BanterWorld& b) { b.party.talk.member = 0; }},
-        {"an ask menu opens", [](BanterWorld& b) { b.w.ask_menu.emplace(); }},
-        {"the Avatar is held", [](BanterWorld& b) { b.w.avatar_stasis = true; }},
+        {"an ask menu opens", [](BanterWorld& b) { b.w.talk.ask_menu.emplace(); }},
+        {"the Avatar is held", [](BanterWorld& b) { b.w.talk.avatar_stasis = true; }},
     };
     for (const Case& c : cases) {
         BanterWorld b;
@@ -170,7 +170,7 @@ TEST(BanterRun, ARunningExchangeStopsWhenACompanionLeavesOrTheCalmEnds) {
         EXPECT_EQ(b.banter.pair_index, -1);
         EXPECT_TRUE(b.banter.done.empty()) << c.what;
         b.party.talk.member = -1;
-        b.w.ask_menu.reset();
+        b.w.talk.ask_menu.reset();
     }
 }
 
@@ -182,7 +182,7 @@ TEST(BanterRun, ASpeakerNobodyDefinesEndsTheExchangeUnfinished) {
     b.later(1);
     b.check();
     EXPECT_EQ(b.banter.last_speaker, b.party.records[0].actor);
-    b.w.clear_barks();
+    b.w.talk.clear_barks();
     b.later(1);
     b.check();
     EXPECT_FALSE(b.banter.running());
@@ -215,7 +215,7 @@ TEST(BanterRun, WhenEverythingWasSaidTheRepeatRunsOneFireInThreeAndIsNeverDone) 
     EXPECT_EQ(b.check(), "banter: again\n");
     for (int step = 0; step < 3; ++step) {
         b.later(1);
-        b.w.clear_barks();
+        b.w.talk.clear_barks();
         b.check();
     }
     EXPECT_FALSE(b.banter.running());

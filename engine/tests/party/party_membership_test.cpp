@@ -84,8 +84,8 @@ TEST(PartyVoices, BarksWaitTheirTurnAndTakeTheirChance) {
         {"nothing", true, 0, 1, false, false},
     };
     for (const Case& k : cases) {
-        c.w.clear_barks();
-        c.w.bark_thinning_chance = k.skip;
+        c.w.talk.clear_barks();
+        c.w.talk.bark_thinning_chance = k.skip;
         PartyMember& m = c.party.records[0];
         m.bark_due = k.bark_due;
         Actor& mira = c.actor(0);
@@ -93,16 +93,16 @@ TEST(PartyVoices, BarksWaitTheirTurnAndTakeTheirChance) {
         if (k.skip == 1000000) {
             int spoke = 0;
             for (int i = 0; i < 4; ++i) {
-                c.w.clear_barks();
+                c.w.talk.clear_barks();
                 m.bark_due = 0;
                 c.party.bark(0, k.key, k.forced);
-                spoke += c.w.barks.empty() ? 0 : 1;
+                spoke += c.w.talk.barks.empty() ? 0 : 1;
             }
             EXPECT_EQ(spoke, 4) << k.key;
             continue;
         }
         c.party.bark(0, k.key, k.forced);
-        EXPECT_EQ(!c.w.barks.empty(), k.speaks) << k.key << " " << k.forced;
+        EXPECT_EQ(!c.w.talk.barks.empty(), k.speaks) << k.key << " " << k.forced;
         if (k.speaks && !k.forced) {
             EXPECT_GE(m.bark_due, now + 450) << k.key;
         }
@@ -119,13 +119,13 @@ TEST(PartyVoices, IdleRemarksComeFromCompanionsNearTheAvatar) {
     kit::CompanionWorld c;
     c.spawn();
     c.party.join(0);
-    c.w.bark_thinning_chance = 1;
+    c.w.talk.bark_thinning_chance = 1;
     c.party.records[0].bark_due = 0;
     c.party.idle_due = 0;
-    c.w.clear_barks();
+    c.w.talk.clear_barks();
     c.party.idle_step();
-    ASSERT_FALSE(c.w.barks.empty());
-    EXPECT_EQ(c.w.barks.front().objid, c.party.records[0].actor) << "Mira follows: her idle line";
+    ASSERT_FALSE(c.w.talk.barks.empty());
+    EXPECT_EQ(c.w.talk.barks.front().objid, c.party.records[0].actor) << "Mira follows: her idle line";
     EXPECT_GE(c.party.idle_due, c.w.kernel.frame / 2 + 600);
 }
 

@@ -81,7 +81,7 @@ struct SpellCase : kit::CompanionWorld {
     }
     // The text of the companion's bark, empty when it says nothing.
     std::string said(std::uint16_t id) const {
-        for (const Bark& b : w.barks)
+        for (const Bark& b : w.talk.barks)
             if (b.objid == id && !b.pages.empty() && !b.pages.front().lines.empty()) return b.pages.front().lines.front();
         return {};
     }
@@ -300,7 +300,7 @@ TEST(PartySpells, RaisingAFallenCompanionRejoinsOnlyWhenThereIsRoomAndItWasFollo
         ASSERT_EQ(c.party.records[1].state, member_state::dead);
         c.party.records[1].state_before_death = k.before_death;
         c.party.joined.resize(1 + k.others_joined, 0);  // the party is full when Mira counts six times
-        c.w.clear_barks();
+        c.w.talk.clear_barks();
         ASSERT_TRUE(c.party.cast_spell(0, c.spell("rise"), bram.objid));
         EXPECT_TRUE(is_alive(bram));
         EXPECT_FALSE(bram.actor_flags & actor_flag::in_combat);

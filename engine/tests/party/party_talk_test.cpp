@@ -21,7 +21,7 @@ struct Talk : kit::CompanionWorld {
     }
     // What the actor is saying now; empty when it says nothing.
     std::string said(std::uint16_t id) const {
-        for (const Bark& b : w.barks)
+        for (const Bark& b : w.talk.barks)
             if (b.objid == id) {
                 std::string text;
                 for (const std::string& line : b.pages.at(static_cast<std::size_t>(b.page)).lines)
@@ -53,7 +53,7 @@ struct Talk : kit::CompanionWorld {
         const std::vector<std::string> labels = menu();
         const auto at = std::find(labels.begin(), labels.end(), label);
         ASSERT_NE(at, labels.end()) << label;
-        w.answer_ask(static_cast<std::uint32_t>(at - labels.begin()));
+        w.talk.answer_ask(static_cast<std::uint32_t>(at - labels.begin()));
         party.talk_step();
     }
 };
@@ -84,7 +84,7 @@ TEST(PartyTalk, AGreetingThenTheMenuThenJoiningAndWaiting) {
     EXPECT_EQ(t.until_menu(), std::vector<std::string>{"Bye."});
     EXPECT_EQ(t.party.talk.member, -1) << "the talk ends after the bye line";
     EXPECT_EQ(t.party.talk_index, -1);
-    EXPECT_FALSE(t.w.ask_menu);
+    EXPECT_FALSE(t.w.talk.ask_menu);
 
     t.party.start_talk(0);
     EXPECT_EQ(t.until_menu(), std::vector<std::string>{"Yes?"}) << "greeting a member of the party";
@@ -138,7 +138,7 @@ TEST(PartyTalk, ByeWithoutLinesEndsAtOnceAndWalkingAwayEndsTheTalk) {
     avatar.y += 1;
     t.party.talk_step();
     EXPECT_EQ(t.party.talk.member, -1);
-    EXPECT_FALSE(t.w.ask_menu);
+    EXPECT_FALSE(t.w.talk.ask_menu);
 }
 
 TEST(PartyTalk, TradeEndsTheTalkAndOpensThePaperdollAndBackpack) {
@@ -184,7 +184,7 @@ TEST(PartyTalk, MenusOfferNineTopicsAndATopicMayTakeTheByesPlace) {
         EXPECT_EQ(p.w.usecode.get_string(answers[k.size - 2]), k.tail[0]);
         EXPECT_EQ(p.w.usecode.get_string(answers[k.size - 1]), k.tail[1]);
         p.party.end_talk();
-        EXPECT_FALSE(p.w.ask_menu);
+        EXPECT_FALSE(p.w.talk.ask_menu);
     }
 }
 

@@ -357,15 +357,15 @@ TEST(Party, EndingATalkStopsTheBarkOfTheCompanionInTalk) {
     PartyWorld p;
     p.member(0, mira);
     p.member(1, bram);
-    p.w.item_bark(mira, "Mira speaks.");
-    p.w.item_bark(bram, "Bram speaks.");
+    p.w.talk.item_bark(mira, "Mira speaks.");
+    p.w.talk.item_bark(bram, "Bram speaks.");
     p.party.talk_index = 0;
     testing::internal::CaptureStderr();
-    p.w.end_talk("test");
+    p.w.talk.end_talk("test");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(p.party.talk_index, -1);
-    ASSERT_EQ(p.w.barks.size(), 1u);
-    EXPECT_EQ(p.w.barks[0].objid, bram);
+    ASSERT_EQ(p.w.talk.barks.size(), 1u);
+    EXPECT_EQ(p.w.talk.barks[0].objid, bram);
 }
 
 TEST(Party, ResetGivesFreshRecordsAndKeepsTablesAndSwitches) {

@@ -93,11 +93,11 @@ TEST(PartyFallen, AFallenCompanionLeavesThePartyAndTheFirstStillStandingRemarksO
     EXPECT_EQ(m.state_before_death, member_state::following);
     EXPECT_EQ(m.target, 0);
     EXPECT_EQ(r.party.joined, std::vector<std::uint32_t>{0});
-    ASSERT_EQ(r.w.barks.size(), 1u);
-    EXPECT_EQ(r.w.barks[0].objid, mira) << "Mira, the first companion left, speaks";
+    ASSERT_EQ(r.w.talk.barks.size(), 1u);
+    EXPECT_EQ(r.w.talk.barks[0].objid, mira) << "Mira, the first companion left, speaks";
 
     // Noticed once only; and when the last companion falls no one is left to remark on it.
-    r.w.clear_barks();
+    r.w.talk.clear_barks();
     testing::internal::CaptureStderr();
     r.party.check_deaths();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -105,7 +105,7 @@ TEST(PartyFallen, AFallenCompanionLeavesThePartyAndTheFirstStillStandingRemarksO
     testing::internal::CaptureStderr();
     r.party.check_deaths();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "party: Mira has fallen\n");
-    EXPECT_TRUE(r.w.barks.empty());
+    EXPECT_TRUE(r.w.talk.barks.empty());
     EXPECT_TRUE(r.party.joined.empty());
 }
 
@@ -121,7 +121,7 @@ TEST(PartyFallen, AGoneFoeAndAGoneOrDeadVictimAreForgotten) {
     r.party.definitions[0].barks["innocent"] = {"Poor soul."};
     r.party.check_deaths();
     EXPECT_EQ(r.party.innocent_victim, 0);
-    EXPECT_EQ(r.w.barks.size(), 1u) << "a companion laments the innocent";
+    EXPECT_EQ(r.w.talk.barks.size(), 1u) << "a companion laments the innocent";
 }
 
 TEST(PartyLocks, TheChanceFollowsDexterityAndTheLockBetween5And92) {
@@ -311,7 +311,7 @@ TEST(PartyTheft, PickingATargetFromTheTalkAnswersWithTheOutcome) {
         c.party.talk_step();
         EXPECT_EQ(c.party.talk.phase, CompanionTalk::saying);
         bool said = !c.party.talk.pending_lines.empty() && c.party.talk.pending_lines.front() == k.reply;
-        for (const Bark& b : c.w.barks)
+        for (const Bark& b : c.w.talk.barks)
             if (b.objid == mira.objid && !b.pages.empty() && b.pages[0].lines.at(0) == k.reply) said = true;
         EXPECT_TRUE(said) << k.reply;
     }

@@ -36,7 +36,7 @@ TEST(PartyTick, AFollowerTravelsWithTheAvatarAndAWaitingCompanionStays) {
     ASSERT_TRUE(c.party.join(0));
     ASSERT_TRUE(c.party.join(1));
     c.party.wait(1);
-    c.w.bark_thinning_chance = 1;  // every unforced bark speaks
+    c.w.talk.bark_thinning_chance = 1;  // every unforced bark speaks
     c.party.records[0].bark_due = 0;
 
     testing::internal::CaptureStderr();
@@ -51,8 +51,8 @@ TEST(PartyTick, AFollowerTravelsWithTheAvatarAndAWaitingCompanionStays) {
     EXPECT_GE(mira.grid_cell, 0) << "placed next to the Avatar";
     EXPECT_FALSE(mira.flags & item_flag::ethereal);
     EXPECT_LE(std::abs(mira.x - c.avatar().x) + std::abs(mira.y - c.avatar().y), 2 * 320);
-    ASSERT_FALSE(c.w.barks.empty());
-    EXPECT_EQ(c.w.barks.front().objid, mira.objid) << "the area bark of the cellar";
+    ASSERT_FALSE(c.w.talk.barks.empty());
+    EXPECT_EQ(c.w.talk.barks.front().objid, mira.objid) << "the area bark of the cellar";
     EXPECT_EQ(c.party.last_map, two::cellar_map);
     EXPECT_EQ(c.party.status_text(1).rfind("waits, map 3 ", 0), 0u) << c.party.status_text(1);
 }

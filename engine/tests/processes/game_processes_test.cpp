@@ -76,7 +76,7 @@ TEST(SchedulerProcess, EachHourVisitsTheLiveCharactersOneScriptAtATime) {
 TEST(StartupProcess, WithoutAFirstEggTheAvatarGoesFreeAndThePlayerIsTold) {
     kit::TestWorld t;
     t.add_actor(1, 1, 100, 100, 0);
-    t.world->avatar_stasis = true;
+    t.world->talk.avatar_stasis = true;
     t.world->name_entry_at_start = true;
     std::vector<std::string> toasts;
     t.world->toast_hook = [&](const std::string& text) { toasts.push_back(text); };
@@ -86,7 +86,7 @@ TEST(StartupProcess, WithoutAFirstEggTheAvatarGoesFreeAndThePlayerIsTold) {
     t.steps(1);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.world->startup_done, 99);
-    EXPECT_FALSE(t.world->avatar_stasis);
+    EXPECT_FALSE(t.world->talk.avatar_stasis);
     EXPECT_EQ(toasts, std::vector<std::string>{"Opening skipped: no FIRST egg"});
     EXPECT_NE(log.find("startup: FIRST egg not found; the opening is skipped\n"), std::string::npos) << log;
     EXPECT_TRUE(t.world->gumps.gumps.empty()) << "no name entry without the opening";

@@ -190,7 +190,7 @@ TEST(RockFlesh, AFoeOrAThingIsRefusedAndTheReagentKept) {
         EXPECT_TRUE(w.statues().empty());
         EXPECT_EQ(w.avatar().mana, 10);
         std::string barked;
-        for (const auto& bark : w.world->barks)
+        for (const auto& bark : w.world->talk.barks)
             for (const auto& page : bark.pages)
                 for (const auto& line : page.lines) barked += (barked.empty() ? "" : " ") + line;
         EXPECT_EQ(barked, foe ? "Not on a foe!" : "That has no flesh to harden.");

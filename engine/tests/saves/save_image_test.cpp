@@ -63,7 +63,7 @@ std::unique_ptr<World> played_world() {
     w->practice = {3, 4, 5, 6};
     rock_flesh::statues_of(*w)->statues[700] = {9, 12, -1, false};
     w->ether.push_back(w->create_item(1, 0));
-    w->item_bark(1, "Hello there");
+    w->talk.item_bark(1, "Hello there");
     return w;
 }
 

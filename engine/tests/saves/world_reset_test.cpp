@@ -53,7 +53,7 @@ void play(World& w) {
     w.clock_offset = 900;
     rock_flesh::statues_of(w)->statues[700] = {9, 12, -1, false};
     w.ether.push_back(w.create_item(1, 0));
-    w.item_bark(1, "Hello there");
+    w.talk.item_bark(1, "Hello there");
     const std::vector<std::uint8_t> image = image_of(w);
     SaveReader in(image.data(), image.size());
     ASSERT_TRUE(w.load_game(in));

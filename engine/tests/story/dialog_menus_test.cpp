@@ -101,7 +101,7 @@ TEST(DialogMenus, WhereTheEntriesJoinTheGameMenus) {
 Texts barks_until_menu(DialogWorld& w, std::string* log = nullptr) {
     Texts seen;
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 900 && !w.world->ask_menu; ++i) {
+    for (int i = 0; i < 900 && !w.world->talk.ask_menu; ++i) {
         w.world->tick();
         const std::string text = w.bark_of(villager_id);
         if (!text.empty() && (seen.empty() || seen.back() != text)) seen.push_back(text);

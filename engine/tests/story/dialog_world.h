@@ -73,12 +73,12 @@ struct DialogWorld {
     }
     std::string use_villager() {
         world->call_usecode_event(villager_id, use_event);
-        return until([&] { return world->ask_menu.has_value(); });
+        return until([&] { return world->talk.ask_menu.has_value(); });
     }
     std::vector<std::string> answers() const {
         std::vector<std::string> out;
-        if (world->ask_menu)
-            for (std::uint16_t id : world->ask_menu->answers) out.push_back(world->usecode.get_string(id));
+        if (world->talk.ask_menu)
+            for (std::uint16_t id : world->talk.ask_menu->answers) out.push_back(world->usecode.get_string(id));
         return out;
     }
     // Answers the open menu with the answer of that text; the log.
@@ -87,12 +87,12 @@ struct DialogWorld {
         const auto it = std::find(shown.begin(), shown.end(), text);
         EXPECT_NE(it, shown.end()) << text;
         testing::internal::CaptureStderr();
-        if (it != shown.end()) world->answer_ask(static_cast<std::uint32_t>(it - shown.begin()));
+        if (it != shown.end()) world->talk.answer_ask(static_cast<std::uint32_t>(it - shown.begin()));
         return testing::internal::GetCapturedStderr();
     }
     // The text of the villager's bark on screen; empty when none.
     std::string bark_of(std::uint16_t id) const {
-        for (const Bark& bark : world->barks)
+        for (const Bark& bark : world->talk.barks)
             if (bark.objid == id && !bark.pages.empty()) {
                 std::string text;
                 for (const std::string& line : bark.pages[0].lines) text += (text.empty() ? "" : " ") + line;

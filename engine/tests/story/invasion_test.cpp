@@ -181,7 +181,7 @@ TEST_F(Invasion, NoEarthquakeStartsWhereOrWhenItMustNot) {
         fresh.add_actor(1, 1, 1000, 1000, 0);
         fresh.world->map.map_number = c.map;
         fresh.world->usecode.set_globals(58, 1, c.flag ? 1 : 0);
-        fresh.world->avatar_stasis = c.stasis;
+        fresh.world->talk.avatar_stasis = c.stasis;
         fresh.world->quake_strength = c.usecode_quake;
         fresh.world->clock_offset = static_cast<std::int32_t>(c.clock - 1);
         testing::internal::CaptureStderr();

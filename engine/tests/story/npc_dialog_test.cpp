@@ -50,9 +50,9 @@ TEST(NpcDialog, TopicsJoinTheMenuAndAnsweringOneSaysItsLinesThenGivesTheMenuBack
 
     const std::string answered = w.answer("T1");
     EXPECT_NE(answered.find("ask: answered \"T1\" (engine dialogue)"), std::string::npos) << answered;
-    EXPECT_FALSE(w.world->ask_menu);
-    EXPECT_TRUE(w.world->conversation_blocks());
-    const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+    EXPECT_FALSE(w.world->talk.ask_menu);
+    EXPECT_TRUE(w.world->talk.conversation_blocks());
+    const std::vector<std::string> said = barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); });
     EXPECT_EQ(said, (std::vector<std::string>{"Line one.", "Line two."}));
     EXPECT_EQ(w.answers(), (std::vector<std::string>{"Name", "Job", "T1", "T2", "Bye"}));
     EXPECT_EQ(w.world->usecode.get_globals(48, 16), 0u);  // the script still waits for its menu
@@ -91,7 +91,7 @@ TEST(NpcDialog, SwitchingTheOptionOffEndsTheEngineDialogueAndStoresTheSetting) {
     Settings::instance().values.erase("npc_dialog");
     Settings::instance().path.clear();
     EXPECT_FALSE(w.dialog->in_conversation());
-    ASSERT_TRUE(w.world->ask_menu);  // the game's menu is back, its script still waiting
+    ASSERT_TRUE(w.world->talk.ask_menu);  // the game's menu is back, its script still waiting
     EXPECT_EQ(w.world->usecode.get_globals(48, 16), 0u);
 }
 
@@ -102,7 +102,7 @@ TEST(NpcDialog, ASceneHoldsTheScriptedLineAndSaysItAfterItsOwnLines) {
     w.load();
     w.world->call_usecode_event(villager_id, kit::use_event);
     std::string log;
-    const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); }, &log);
+    const std::vector<std::string> said = barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); }, &log);
     EXPECT_NE(log.find("dialog: scene patch greet (class VILLAGER at "), std::string::npos) << log;
     EXPECT_EQ(said, (std::vector<std::string>{"Scene one.", "Scene two.", "Hello, stranger."}));
 }
@@ -113,7 +113,7 @@ TEST(NpcDialog, AReplacingSceneSilencesTheRestOfItsScriptRun) {
         "class": "VILLAGER", "replace": true, "say": "Instead."}]})");
     w.load();
     w.world->call_usecode_event(villager_id, kit::use_event);
-    const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+    const std::vector<std::string> said = barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); });
     EXPECT_EQ(said, std::vector<std::string>{"Instead."});
     EXPECT_EQ(w.dialog->silenced_processes.size(), 1u);
 
@@ -123,7 +123,7 @@ TEST(NpcDialog, AReplacingSceneSilencesTheRestOfItsScriptRun) {
     EXPECT_TRUE(after.empty());
     EXPECT_TRUE(barks_until(w, [&] { return false; }, nullptr).empty());  // "Farewell." stays unsaid
     w.world->call_usecode_event(villager_id, kit::use_event);
-    EXPECT_EQ(barks_until(w, [&] { return w.world->ask_menu.has_value(); }), std::vector<std::string>{"Instead."});
+    EXPECT_EQ(barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); }), std::vector<std::string>{"Instead."});
     EXPECT_EQ(w.dialog->silenced_processes.size(), 2u);
 }
 
@@ -134,7 +134,7 @@ std::int32_t first_bark_offset() {
     w.load();
     w.world->call_usecode_event(villager_id, kit::use_event);
     std::string log;
-    barks_until(w, [&] { return w.world->ask_menu.has_value(); }, &log);
+    barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); }, &log);
     const auto at = log.find("(class VILLAGER at ");
     return at == std::string::npos ? -1 : std::stoi(log.substr(at + 19, 4), nullptr, 16);
 }
@@ -167,7 +167,7 @@ TEST(NpcDialog, WhichScriptLinesStartAScene) {
         w.load();
         w.world->call_usecode_event(villager_id, kit::use_event);
         std::string log;
-        barks_until(w, [&] { return w.world->ask_menu.has_value(); }, &log);
+        barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); }, &log);
         w.answer("Bye");
         log += w.steps(300);
         EXPECT_EQ(log.find("dialog: scene patch s ") != std::string::npos, c.starts) << c.scene << "\n" << log;
@@ -184,7 +184,7 @@ TEST(NpcDialog, ScenesWithoutAFeatureFollowTheBugFixesNotTheOption) {
         const ScopedFixSwitches keep;
         fix_switches().bug_fixes = fixes;
         w.world->call_usecode_event(villager_id, kit::use_event);
-        const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+        const std::vector<std::string> said = barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); });
         EXPECT_EQ(said, fixes ? (std::vector<std::string>{"Scene.", "Hello, stranger."})
                               : std::vector<std::string>{"Hello, stranger."});
     }
@@ -213,7 +213,7 @@ TEST(NpcDialog, TheScriptsWordsChangeOnceTheAvatarIsKnown) {
         w.virtues().enabled = true;
         if (known) w.virtues().set_story_mark("known_avatar");
         w.world->call_usecode_event(villager_id, kit::use_event);
-        const std::vector<std::string> said = barks_until(w, [&] { return w.world->ask_menu.has_value(); });
+        const std::vector<std::string> said = barks_until(w, [&] { return w.world->talk.ask_menu.has_value(); });
         ASSERT_FALSE(said.empty());
         EXPECT_EQ(said[0], known ? "Hello, Avatar." : "Hello, stranger.");
     }

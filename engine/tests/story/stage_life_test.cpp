@@ -188,10 +188,10 @@ TEST_F(StageLife, LifeSpawnsAtTheFirstSpotsOfTheStageAwayFromTheAvatar) {
 TEST_F(StageLife, NoLifeSpawnsWhileTheAvatarIsHeld) {
     data(R"({"life": [{"id": "bat", "shape": 502, "count": [0, 1, 1, 1], "spots": [[0, 2900, 2900, 0]]}]})");
     w.total(20);
-    w.world->avatar_stasis = true;
+    w.world->talk.avatar_stasis = true;
     w.stages.update_life();
     EXPECT_EQ(w.stages.life_ids[0], std::vector<std::uint16_t>{});
-    w.world->avatar_stasis = false;
+    w.world->talk.avatar_stasis = false;
     w.total(0);
     w.stages.update_life();
     EXPECT_EQ(w.stages.life_ids[0][0], 0) << "stage 0 spawns nothing";

@@ -31,14 +31,14 @@ protected:
     }
     std::string bark_text() const {
         std::string out;
-        for (const Bark& b : w.world->barks)
+        for (const Bark& b : w.world->talk.barks)
             for (const TextPage& page : b.pages)
                 for (const std::string& line : page.lines) out += (out.empty() ? "" : " ") + line;
         return out;
     }
     // A new greeting: the last bark gone and the greeting's pause over.
     std::uint16_t greet_again(bool forced = false) {
-        w.world->clear_barks();
+        w.world->talk.clear_barks();
         w.stages.tick_count += 100000;
         return w.stages.greet(forced);
     }
@@ -61,8 +61,8 @@ TEST_F(StagePeople, ANearbyPersonGreetsTheAvatarByHisTitle) {
     w.virtues.enabled = false;
     EXPECT_EQ(greet_again(true), 0) << "virtues off";
     w.virtues.enabled = true;
-    w.world->clear_barks();
-    w.world->avatar_stasis = true;
+    w.world->talk.clear_barks();
+    w.world->talk.avatar_stasis = true;
     EXPECT_EQ(w.stages.greet(true), 0) << "stasis";
 }
 
@@ -72,12 +72,12 @@ TEST_F(StagePeople, GreetingsWaitBetweenThemAndForEachPerson) {
     w.add_actor(villager, villager_shape, 1100, 1000, 0);
     w.stages.tick_count = 60;
     ASSERT_EQ(w.stages.greet(false), villager);
-    w.world->clear_barks();
+    w.world->talk.clear_barks();
     w.stages.tick_count = 60 + 899;
     EXPECT_EQ(w.stages.greet(false), 0) << "within the pause";
     EXPECT_EQ(w.stages.greet(true), villager) << "forced skips the pauses";
     EXPECT_EQ(w.stages.greet(true), 0) << "a bark is showing";
-    w.world->clear_barks();
+    w.world->talk.clear_barks();
     w.stages.tick_count += 900;
     EXPECT_EQ(w.stages.greet(false), 0) << "the person's own pause";
     w.add_actor(guard, villager_shape, 1000, 1100, 0);
@@ -164,7 +164,7 @@ protected:
         auto* p = w.start<UCProcess>(w.world->usecode, code_class, 0, false, std::vector<std::uint8_t>{},
                                      std::vector<std::uint8_t>{});
         ASSERT_NE(p, nullptr);
-        w.world->talk_pid = p->pid;
+        w.world->talk.talk_pid = p->pid;
     }
     void pay(std::uint16_t n) { w.world->objects.find(purse)->quality -= n; }
     void tick() {
@@ -206,7 +206,7 @@ TEST_F(StageMarket, HundredthsCarryOverAndTheTradeEndsAfterItsGrace) {
     tick();
     EXPECT_EQ(w.stages.rebate_remainder, 35);
     EXPECT_EQ(w.stages.avatar_obsidian(), 43u);
-    w.world->talk_pid = 0;
+    w.world->talk.talk_pid = 0;
     w.stages.tick_count += 39;
     pay(13);
     tick();  // 40 ticks after the merchant was last seen
@@ -224,7 +224,7 @@ TEST_F(StageMarket, UnlistedSpeakersGiveNothing) {
     talk(0x400 + 21);
     tick();
     EXPECT_EQ(w.stages.market_baseline, -1);
-    EXPECT_EQ(w.stages.merchant_of(w.world->talk_pid), 0);
+    EXPECT_EQ(w.stages.merchant_of(w.world->talk.talk_pid), 0);
     EXPECT_EQ(w.stages.merchant_of(0), 0);
 }
 

@@ -279,9 +279,9 @@ TEST_F(VariantRows, TheStitchedWorldBuildsAPatchedMapAgain) {
         "items": [{"shape": 13, "frame": 0, "x": 1000, "y": 1000, "z": 0}]}]})",
                                  error))
         << error;
-    world->stitched = std::make_unique<StitchedWorld>(variant_game());
+    world->stitch.stitched = std::make_unique<StitchedWorld>(variant_game());
     auto patch_items = [&] {
-        const auto& chunk = world->stitched->chunk_items(other_map)[(1000 / 512) * 64 + 1000 / 512];
+        const auto& chunk = world->stitch.stitched->chunk_items(other_map)[(1000 / 512) * 64 + 1000 / 512];
         return std::count_if(chunk.begin(), chunk.end(), [](const MapRecord& r) { return r.shape == s::pillar; });
     };
     ASSERT_EQ(patch_items(), 1);

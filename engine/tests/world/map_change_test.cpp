@@ -92,7 +92,7 @@ TEST_F(MapChange, NewGameMakesTheCharactersAndPutsTheAvatarOnItsMap) {
 
     EXPECT_EQ(w.visited_maps, (std::set<std::int32_t>{sample::start_map}));
     EXPECT_EQ(w.game_time(), 0);
-    EXPECT_TRUE(w.avatar_stasis);
+    EXPECT_TRUE(w.talk.avatar_stasis);
     ASSERT_NE(w.kernel.get_process(w.avatar_mover_pid), nullptr);
     EXPECT_EQ(w.kernel.get_process(w.avatar_mover_pid)->type, 1);
     EXPECT_EQ(w.camera_position(), 1);

@@ -123,9 +123,9 @@ TEST(ScriptsInWorld, AScriptWaitsOnItsAskMenuAndResumesWithTheChosenAnswer) {
     ScriptWorld w(a);
     w.world->call_usecode_event(w.chest, use_event);
     w.steps(2);
-    ASSERT_TRUE(w.world->ask_menu);
+    ASSERT_TRUE(w.world->talk.ask_menu);
     EXPECT_EQ(w.global(48, 16), 0u);
-    w.world->answer_ask(1);
+    w.world->talk.answer_ask(1);
     w.steps(2);
     EXPECT_EQ(w.world->usecode.get_string(static_cast<std::uint16_t>(w.global(48, 16))), "no");
 }

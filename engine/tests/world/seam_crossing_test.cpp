@@ -55,7 +55,7 @@ struct Stitched : test::UpkeepWorld {
     std::string layout_file(const char* text = test::side_by_side_json) {
         return dir.write_text("world_layout.json", text).string();
     }
-    void stitch() { ASSERT_TRUE(world->load_world_layout(true, layout_file())); }
+    void stitch() { ASSERT_TRUE(world->stitch.load_world_layout(true, layout_file())); }
     void avatar_to(std::int32_t x, std::int32_t y, std::int32_t z) { world->move_item(1, x, y, z, false); }
     WorldPoint avatar_at() const { return {avatar->x, avatar->y, avatar->z}; }
     std::size_t teleports() const {
@@ -79,99 +79,99 @@ kit::MapItemDesc teleport_egg(std::uint16_t x, std::uint16_t y, std::uint8_t fra
 TEST(StitchedMode, LoadingSwitchesTheModeAndFailuresLeaveTheOriginalMaps) {
     Stitched s;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(s.world->load_world_layout(true, ""));
+    EXPECT_FALSE(s.world->stitch.load_world_layout(true, ""));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
                   "world: no stitched layout (no world_layout.json); original maps"),
               std::string::npos);
-    EXPECT_EQ(s.world->stitched, nullptr);
+    EXPECT_EQ(s.world->stitch.stitched, nullptr);
 
     const std::string good = s.layout_file();
-    s.world->layout_path = good;
-    s.world->pending_seam_teleport = {4, 2};
+    s.world->stitch.layout_path = good;
+    s.world->stitch.pending_seam_teleport = {4, 2};
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(s.world->load_world_layout(true, ""));
+    ASSERT_TRUE(s.world->stitch.load_world_layout(true, ""));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("world: stitched (" + good +
                                                           ": 2 groups, 1 seams, 1 teleport links)"),
               std::string::npos);
-    ASSERT_NE(s.world->stitched, nullptr);
-    EXPECT_NE(s.world->neighbour_cache, nullptr);
-    EXPECT_EQ(s.world->pending_seam_teleport.map, -1);
+    ASSERT_NE(s.world->stitch.stitched, nullptr);
+    EXPECT_NE(s.world->stitch.neighbour_cache, nullptr);
+    EXPECT_EQ(s.world->stitch.pending_seam_teleport.map, -1);
 
     const std::string bad = s.dir.write_text("bad.json", R"({"groups": []})").string();
-    EXPECT_FALSE(s.world->load_world_layout(true, bad));
-    EXPECT_EQ(s.world->stitched, nullptr);
-    EXPECT_EQ(s.world->neighbour_cache, nullptr);
-    EXPECT_EQ(s.world->layout_path, good);
+    EXPECT_FALSE(s.world->stitch.load_world_layout(true, bad));
+    EXPECT_EQ(s.world->stitch.stitched, nullptr);
+    EXPECT_EQ(s.world->stitch.neighbour_cache, nullptr);
+    EXPECT_EQ(s.world->stitch.layout_path, good);
 
-    ASSERT_TRUE(s.world->load_world_layout(true, good));
+    ASSERT_TRUE(s.world->stitch.load_world_layout(true, good));
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(s.world->load_world_layout(false, ""));
+    EXPECT_TRUE(s.world->stitch.load_world_layout(false, ""));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "world: original maps\n");
-    EXPECT_EQ(s.world->stitched, nullptr);
-    EXPECT_EQ(s.world->neighbour_cache, nullptr);
+    EXPECT_EQ(s.world->stitch.stitched, nullptr);
+    EXPECT_EQ(s.world->stitch.neighbour_cache, nullptr);
 }
 
 TEST(StitchedMode, AvatarWorldPositionAddsTheMapOffsetOnlyWhenStitched) {
     Stitched s;
     s.world->change_map(seam::east);
     s.avatar_to(100, row_y, seam::floor_top);
-    EXPECT_EQ(s.world->avatar_world_position(), (WorldPoint{100, row_y, seam::floor_top}));
+    EXPECT_EQ(s.world->stitch.avatar_world_position(), (WorldPoint{100, row_y, seam::floor_top}));
     s.stitch();
-    EXPECT_EQ(s.world->avatar_world_position(), (WorldPoint{100 + seam::east_dx, row_y, seam::floor_top}));
+    EXPECT_EQ(s.world->stitch.avatar_world_position(), (WorldPoint{100 + seam::east_dx, row_y, seam::floor_top}));
 }
 
 TEST(SeamCrossing, WalkingOffTheFloorTowardsTheNeighbourCrossesIntoIt) {
     Stitched s;
     s.stitch();
     s.avatar_to(4000, row_y, seam::floor_top);
-    s.world->stitch_frame();
-    EXPECT_EQ(s.world->last_inside.map, static_cast<std::int32_t>(seam::west));
-    EXPECT_GT(s.world->neighbour_cache->live, 0);
+    s.world->stitch.stitch_frame();
+    EXPECT_EQ(s.world->stitch.last_inside.map, static_cast<std::int32_t>(seam::west));
+    EXPECT_GT(s.world->stitch.neighbour_cache->live, 0);
 
     // Its middle (x - 32) is past the floor's end at 4095, over map 4's floor.
     s.avatar_to(4200, row_y, seam::floor_top);
-    s.world->stitch_frame();
+    s.world->stitch.stitch_frame();
     EXPECT_EQ(s.world->map.map_number, seam::east);
     EXPECT_EQ(s.avatar->mapnum, seam::east);
     EXPECT_EQ(s.avatar_at(), (WorldPoint{4200 - seam::east_dx, row_y, seam::floor_top}));
     EXPECT_TRUE(s.world->arrived_by_teleport);
-    EXPECT_EQ(s.world->crossing.serial, 1u);
-    EXPECT_EQ(s.world->crossing.count, 1u);
-    EXPECT_EQ(s.world->crossing.from_map, 3);
-    EXPECT_EQ(s.world->crossing.to_map, 4);
-    EXPECT_EQ(s.world->crossing.dx, -seam::east_dx);
-    EXPECT_GE(s.world->crossing.longest_ms, s.world->crossing.last_ms);
+    EXPECT_EQ(s.world->stitch.crossing.serial, 1u);
+    EXPECT_EQ(s.world->stitch.crossing.count, 1u);
+    EXPECT_EQ(s.world->stitch.crossing.from_map, 3);
+    EXPECT_EQ(s.world->stitch.crossing.to_map, 4);
+    EXPECT_EQ(s.world->stitch.crossing.dx, -seam::east_dx);
+    EXPECT_GE(s.world->stitch.crossing.longest_ms, s.world->stitch.crossing.last_ms);
     // The cache was reset by the crossing and streams map 3 around the new position.
-    EXPECT_EQ(s.world->neighbour_cache->map, seam::east);
-    for (const auto& [key, entry] : s.world->neighbour_cache->entries) EXPECT_EQ(key.first, seam::west);
+    EXPECT_EQ(s.world->stitch.neighbour_cache->map, seam::east);
+    for (const auto& [key, entry] : s.world->stitch.neighbour_cache->entries) EXPECT_EQ(key.first, seam::west);
 }
 
 TEST(SeamCrossing, LeavingTheFloorFarFromWhereItLastStoodDoesNotCross) {
     Stitched s;
     s.stitch();
     s.avatar_to(3800, row_y, seam::floor_top);
-    s.world->stitch_frame();
+    s.world->stitch.stitch_frame();
     s.avatar_to(4200, row_y, seam::floor_top);  // 400 away: a fall or a jump, not a walk
-    s.world->stitch_frame();
+    s.world->stitch.stitch_frame();
     EXPECT_EQ(s.world->map.map_number, seam::west);
-    s.world->avatar_stasis = true;
+    s.world->talk.avatar_stasis = true;
     s.avatar_to(4000, row_y, seam::floor_top);
-    s.world->stitch_frame();
+    s.world->stitch.stitch_frame();
     s.avatar_to(4200, row_y, seam::floor_top);
-    s.world->stitch_frame();
+    s.world->stitch.stitch_frame();
     EXPECT_EQ(s.world->map.map_number, seam::west);
 }
 
 TEST(SeamCrossing, RefusedWithoutASeamOrOutsideTheNeighboursSpace) {
     Stitched s;
-    EXPECT_FALSE(s.world->cross_seam(seam::east, -1));  // not stitched
+    EXPECT_FALSE(s.world->stitch.cross_seam(seam::east, -1));  // not stitched
     s.stitch();
-    EXPECT_FALSE(s.world->cross_seam(5, -1));
-    EXPECT_FALSE(s.world->cross_seam(300, -1));
+    EXPECT_FALSE(s.world->stitch.cross_seam(5, -1));
+    EXPECT_FALSE(s.world->stitch.cross_seam(300, -1));
     s.avatar_to(3000, row_y, seam::floor_top);  // map 4 x -1096
-    EXPECT_FALSE(s.world->cross_seam(seam::east, -1));
+    EXPECT_FALSE(s.world->stitch.cross_seam(seam::east, -1));
     EXPECT_EQ(s.world->map.map_number, seam::west);
-    EXPECT_EQ(s.world->crossing.count, 0u);
+    EXPECT_EQ(s.world->stitch.crossing.count, 0u);
 }
 
 TEST(SeamCrossing, LandingSearchStepsAsideFromABlockedPoint) {
@@ -179,7 +179,7 @@ TEST(SeamCrossing, LandingSearchStepsAsideFromABlockedPoint) {
     Stitched s({}, {test::record(wall_shape, 255, 1535, seam::floor_top)});
     s.stitch();
     s.avatar_to(seam::east_dx + 100, 1530, seam::floor_top);
-    ASSERT_TRUE(s.world->cross_seam(seam::east, -1));
+    ASSERT_TRUE(s.world->stitch.cross_seam(seam::east, -1));
     const WorldPoint at = s.avatar_at();
     EXPECT_NE(at, (WorldPoint{100, 1530, seam::floor_top}));
     EXPECT_LE(std::abs(at.x - 100), 128);
@@ -199,7 +199,7 @@ TEST(SeamCrossing, NoRoomAnywhereSendsTheAvatarBackOnFootAndToTheArrivalEggByEgg
         s.stitch();
         s.avatar_to(seam::east_dx + 300, row_y, seam::floor_top);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(s.world->cross_seam(seam::east, -1));
+        EXPECT_FALSE(s.world->stitch.cross_seam(seam::east, -1));
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(
             log.find("world: seam crossing 3 -> 4: the same point 300,1500,8 is blocked (blocker shape 21"),
@@ -209,12 +209,12 @@ TEST(SeamCrossing, NoRoomAnywhereSendsTheAvatarBackOnFootAndToTheArrivalEggByEgg
         EXPECT_EQ(s.world->map.map_number, seam::west);
         EXPECT_EQ(s.avatar->mapnum, seam::west);
         EXPECT_EQ(s.avatar_at(), (WorldPoint{seam::east_dx + 300, row_y, seam::floor_top}));
-        EXPECT_EQ(s.world->crossing.count, 0u);
+        EXPECT_EQ(s.world->stitch.crossing.count, 0u);
     }
     Stitched s({}, walls);
     s.stitch();
     s.avatar_to(seam::east_dx + 300, row_y, seam::floor_top);
-    ASSERT_TRUE(s.world->cross_seam(seam::east, crossing_number));
+    ASSERT_TRUE(s.world->stitch.cross_seam(seam::east, crossing_number));
     EXPECT_EQ(s.avatar_at(), (WorldPoint{1500, 1300, seam::floor_top}));
 }
 
@@ -225,22 +225,22 @@ TEST(SeamCrossing, ADepartureEggAcrossASeamBecomesACrossingAndFallsBackToATelepo
     s.avatar_to(4100, row_y, seam::floor_top);
     s.make_live(4100, row_y);
     s.world->hatch_egg();
-    EXPECT_EQ(s.world->pending_seam_teleport.map, static_cast<std::int32_t>(seam::east));
-    EXPECT_EQ(s.world->pending_seam_teleport.egg, crossing_number);
+    EXPECT_EQ(s.world->stitch.pending_seam_teleport.map, static_cast<std::int32_t>(seam::east));
+    EXPECT_EQ(s.world->stitch.pending_seam_teleport.egg, crossing_number);
     EXPECT_EQ(s.teleports(), 0u);
-    s.world->stitch_frame();
+    s.world->stitch.stitch_frame();
     EXPECT_EQ(s.world->map.map_number, seam::east);
     EXPECT_EQ(s.avatar_at(), (WorldPoint{4, row_y, seam::floor_top}));
-    EXPECT_EQ(s.world->pending_seam_teleport.map, -1);
+    EXPECT_EQ(s.world->stitch.pending_seam_teleport.map, -1);
     EXPECT_EQ(s.teleports(), 0u);
 
     // A crossing the seam cannot make becomes the ordinary teleport.
     Stitched t;
     t.stitch();
-    t.world->pending_seam_teleport = {5, 2};
-    t.world->stitch_frame();
+    t.world->stitch.pending_seam_teleport = {5, 2};
+    t.world->stitch.stitch_frame();
     EXPECT_EQ(t.teleports(), 1u);
-    EXPECT_EQ(t.world->pending_seam_teleport.map, -1);
+    EXPECT_EQ(t.world->stitch.pending_seam_teleport.map, -1);
 }
 
 TEST(SeamCrossing, ArrivalHatchesTheEggsAroundTheArrivalEggThatTheAvatarIsNotIn) {
@@ -262,18 +262,18 @@ TEST(SeamCrossing, ArrivalHatchesTheEggsAroundTheArrivalEggThatTheAvatarIsNotIn)
         }
         return nullptr;
     };
-    s.world->hatch_arrival_egg({crossing_number}, -1);
+    s.world->stitch.hatch_arrival_egg({crossing_number}, -1);
     // The nearer arrival egg (1500 is 700 away, 300 is 900) picks the eggs around it.
     EXPECT_TRUE(find_egg(1540)->hatched);
     EXPECT_FALSE(find_egg(1900)->hatched);
     EXPECT_FALSE(find_egg(1000)->hatched);
-    s.world->hatch_arrival_egg({}, 3);  // no arrival egg of that number
+    s.world->stitch.hatch_arrival_egg({}, 3);  // no arrival egg of that number
     EXPECT_FALSE(find_egg(1900)->hatched);
 }
 
 TEST(StitchedMode, WorldOptionRowSwitchesTheModeAndWritesTheSetting) {
-    World::register_world_options();
-    World::register_world_options();
+    WorldStitch::register_world_options();
+    WorldStitch::register_world_options();
     Stitched s;
     std::vector<OptionRow> rows = build_option_rows(*s.world);
     std::size_t count = 0;
@@ -287,7 +287,7 @@ TEST(StitchedMode, WorldOptionRowSwitchesTheModeAndWritesTheSetting) {
     world_row->change(1);  // no layout file: stays original
     EXPECT_EQ(world_row->value(), "Original maps");
     EXPECT_EQ(Settings::instance().get_string("world_mode", ""), "original");
-    s.world->layout_path = s.layout_file();
+    s.world->stitch.layout_path = s.layout_file();
     world_row->change(-1);
     EXPECT_EQ(world_row->value(), "Stitched");
     EXPECT_EQ(Settings::instance().get_string("world_mode", ""), "stitched");

@@ -98,7 +98,7 @@ TEST(VoidRescue, NoRescueWhenTheRulesSayNot) {
     const Case cases[] = {
         {"bug fixes off", [](VoidWorld&) { fix_switches().bug_fixes = false; }},
         {"Avatar dead", [](VoidWorld& w) { w.avatar->actor_flags |= actor_flag::dead; }},
-        {"Avatar in stasis", [](VoidWorld& w) { w.world->avatar_stasis = true; }},
+        {"Avatar in stasis", [](VoidWorld& w) { w.world->talk.avatar_stasis = true; }},
         {"kernel paused", [](VoidWorld& w) { w.world->kernel.pause_count = 1; }},
         // A teleport (a jump of more than 128) forgets the safe spot.
         {"jumped in x", [](VoidWorld& w) { w.avatar_to(1100 + 129, 1100, 0); }},

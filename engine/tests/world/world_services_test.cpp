@@ -57,10 +57,10 @@ TEST(WorldServices, NotifyReplacesItsHandleAndAutoUiEndsIt) {
     const std::uint16_t second = w.world->notify();
     EXPECT_TRUE(w.process(first)->terminated);
     EXPECT_EQ(w.world->notify_pid, second);
-    w.world->update_barks();
+    w.world->talk.update_barks();
     EXPECT_EQ(w.world->notify_pid, second);  // the player has not answered yet
     w.world->auto_ui = true;
-    w.world->update_barks();
+    w.world->talk.update_barks();
     EXPECT_TRUE(w.process(second)->terminated);
     EXPECT_EQ(w.world->notify_pid, 0);
 }
@@ -152,35 +152,35 @@ TEST(WorldServices, EndTalkEndsBarksMenuScriptAndStasis) {
     UCProcess* script = owned.get();
     std::unique_ptr<Process> p = std::move(owned);
     const std::uint16_t talk = w.world->kernel.add_process(p);
-    w.world->talk_pid = talk;
-    w.world->talk_item = 7;
-    w.world->avatar_stasis = true;
-    w.world->stasis_pid = talk;
-    const std::uint16_t avatar_bark = w.world->item_bark(1, "hello");
-    const std::uint16_t npc_bark = w.world->item_bark(7, "greetings");
-    EXPECT_TRUE(w.world->conversation_blocks());
+    w.world->talk.talk_pid = talk;
+    w.world->talk.talk_item = 7;
+    w.world->talk.avatar_stasis = true;
+    w.world->talk.stasis_pid = talk;
+    const std::uint16_t avatar_bark = w.world->talk.item_bark(1, "hello");
+    const std::uint16_t npc_bark = w.world->talk.item_bark(7, "greetings");
+    EXPECT_TRUE(w.world->talk.conversation_blocks());
     testing::internal::CaptureStderr();
-    w.world->end_talk("test");
+    w.world->talk.end_talk("test");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("talk: test: the conversation ends (process " + std::to_string(talk) + ", item 7)"),
               std::string::npos);
     EXPECT_TRUE(w.process(avatar_bark)->terminated);
     EXPECT_TRUE(w.process(npc_bark)->terminated);
     EXPECT_TRUE(script->terminated);
-    EXPECT_FALSE(w.world->avatar_stasis);
-    EXPECT_EQ(w.world->ended_conversations, 1);
-    EXPECT_FALSE(w.world->conversation_blocks());
+    EXPECT_FALSE(w.world->talk.avatar_stasis);
+    EXPECT_EQ(w.world->talk.ended_conversations, 1);
+    EXPECT_FALSE(w.world->talk.conversation_blocks());
 }
 
 TEST(WorldServices, AFightEndsTheConversationOnlyWhenItConcernsIt) {
     ServiceWorld w;
-    EXPECT_FALSE(w.world->end_talk_for_fight(0, "none running"));
+    EXPECT_FALSE(w.world->talk.end_talk_for_fight(0, "none running"));
     UCMachine& uc = w.world->usecode;
     const std::uint16_t list = uc.new_list(2);
-    w.world->item_ask(list, 0, 0);
-    w.world->talk_item = 7;
-    EXPECT_TRUE(w.world->end_talk_for_fight(7, "combat mode"));  // with a menu open it ends
-    EXPECT_FALSE(w.world->ask_menu);
+    w.world->talk.item_ask(list, 0, 0);
+    w.world->talk.talk_item = 7;
+    EXPECT_TRUE(w.world->talk.end_talk_for_fight(7, "combat mode"));  // with a menu open it ends
+    EXPECT_FALSE(w.world->talk.ask_menu);
 }
 
 TEST(WorldServices, AConversationsOwnScriptStartingAFightKeepsItGoing) {
@@ -188,24 +188,24 @@ TEST(WorldServices, AConversationsOwnScriptStartingAFightKeepsItGoing) {
     std::unique_ptr<Process> p = std::make_unique<UCProcess>(
         w.world->usecode, 0, 0, false, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{});
     Process* script = p.get();
-    w.world->talk_pid = w.world->kernel.add_process(p);
-    w.world->talk_item = 7;
+    w.world->talk.talk_pid = w.world->kernel.add_process(p);
+    w.world->talk.talk_item = 7;
     // Another script running: without a menu the fight leaves the conversation alone.
     std::unique_ptr<Process> q = std::make_unique<UCProcess>(
         w.world->usecode, 0, 0, false, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{});
     Process* other = q.get();
     w.world->kernel.add_process(q);
     w.world->kernel.current = other;
-    EXPECT_FALSE(w.world->end_talk_for_fight(0, "a brawl"));
-    EXPECT_EQ(w.world->talk_pid, script->pid);
+    EXPECT_FALSE(w.world->talk.end_talk_for_fight(0, "a brawl"));
+    EXPECT_EQ(w.world->talk.talk_pid, script->pid);
     // The conversation's own script: the link goes, the script goes on.
     w.world->kernel.current = script;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(w.world->end_talk_for_fight(0, "a brawl"));
+    EXPECT_FALSE(w.world->talk.end_talk_for_fight(0, "a brawl"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("it goes on"), std::string::npos);
     w.world->kernel.current = nullptr;
-    EXPECT_EQ(w.world->talk_pid, 0);
-    EXPECT_EQ(w.world->talk_item, 0);
+    EXPECT_EQ(w.world->talk.talk_pid, 0);
+    EXPECT_EQ(w.world->talk.talk_item, 0);
     EXPECT_TRUE(script->live());
 }
 

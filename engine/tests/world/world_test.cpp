@@ -96,7 +96,7 @@ TEST(World, StartValues) {
     EXPECT_EQ(w.view_width, 320);
     EXPECT_EQ(w.view_height, 200);
     EXPECT_EQ(w.avatar_name, "Avatar");
-    EXPECT_EQ(w.bark_thinning_chance, 5);
+    EXPECT_EQ(w.talk.bark_thinning_chance, 5);
     EXPECT_EQ(w.text_speed, 5);
     EXPECT_EQ(w.music_volume, 255);
     EXPECT_TRUE(w.speed_limit && w.music && w.sfx);
@@ -104,8 +104,8 @@ TEST(World, StartValues) {
     EXPECT_EQ(w.interaction.pointer_x, 160);
     EXPECT_EQ(w.interaction.pointer_y, 100);
     for (const auto& b : w.interaction.buttons) EXPECT_EQ(b.state, 1);
-    EXPECT_EQ(w.pending_seam_teleport.map, -1);
-    EXPECT_EQ(w.last_inside.map, -1);
+    EXPECT_EQ(w.stitch.pending_seam_teleport.map, -1);
+    EXPECT_EQ(w.stitch.last_inside.map, -1);
     EXPECT_EQ(w.saved_items.size(), 256u);
     EXPECT_EQ(w.fade.current.coefficients, PaletteTransform{}.coefficients);
     EXPECT_FALSE(w.fast_center_valid);
@@ -280,7 +280,7 @@ TEST(World, WithoutProcessesNothingStarts) {
     w.set_in_combat(5);
     EXPECT_EQ(w.hurl_item(rock, 4, 0, 8, 2), 0);
     EXPECT_EQ(w.fall_item(rock), 0);
-    EXPECT_EQ(w.item_bark(1, "Hello"), 0);
+    EXPECT_EQ(w.talk.item_bark(1, "Hello"), 0);
     EXPECT_EQ(w.notify(), 0);
     EXPECT_EQ(w.start_fade(PaletteTransform{}, 10, 1), 0);
     EXPECT_EQ(w.screen_invert(1), 0);
