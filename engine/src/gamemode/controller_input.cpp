@@ -13,6 +13,7 @@
 #include "gumps/menu_gump.h"
 #include "gumps/movie_gump.h"
 #include "gumps/quit_gump.h"
+#include "gumps/reader_gump.h"
 #include "party/party_bar_gump.h"
 #include "world/actor.h"
 #include "world/equipment.h"
@@ -30,7 +31,7 @@ constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape =
 constexpr std::int32_t kPointerInUse = 150;
 
 bool avatar_in_combat(const World& world) {
-    const Item* item = world.objects.find(avatar_id);
+    const Item* item = world.objects.avatar_item();
     const Actor* a = item ? item->as_actor() : nullptr;
     return a && (a->actor_flags & actor_flag::in_combat);
 }
@@ -337,7 +338,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
             if (!modal) return;
             if (gump_as<QuitGump>(modal))
                 press_key('y');
-            else if (std::string_view(modal->kind()) == "reader")
+            else if (gump_as<ReaderGump>(modal))
                 press_key(' ');
             else if (pointer_idle >= kPointerInUse || pointer_on_target)
                 press_key(kKeyEnter);
@@ -372,7 +373,7 @@ void GameMode::run_pad_command(PadCommand command, std::int32_t b) {
         case PadCommand::start_release:
             if (start_pressed_at >= 0 && !start_hold_used && !world->gumps.top_modal() && !atlas_open &&
                 help_page < 0)
-                world->open_menu(0);
+                world->open_menu(MenuPage::menu);
             start_pressed_at = -1;
             start_hold_used = false;
             return;

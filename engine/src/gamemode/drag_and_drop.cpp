@@ -10,6 +10,7 @@
 #include "gamemode/stacking.h"
 #include "growth/leveling.h"
 #include "gumps/container_gump.h"
+#include "gumps/paperdoll_gump.h"
 #include "gumps/slider_gump.h"
 #include "world/actor.h"
 #include "world/collision.h"
@@ -52,7 +53,7 @@ bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
 // How fast the Avatar throws the item, in world units a step: the lighter, the faster. Strength is
 // the Avatar's own; levelling adds nothing to it yet.
 std::int32_t throw_speed(const World& world, std::uint16_t item) {
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = world.objects.avatar_item();
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     std::int64_t strength = actor ? actor->strength : 0;
     // Levelling lets a weak Avatar throw as if it were of middling strength.
@@ -76,7 +77,7 @@ void GameMode::begin_drag() {
             drag.state = kDragNone;
             return;
         }
-        const bool pack_on_paperdoll = item && item->shape == kBackpackShape && std::string_view(g->kind()) == "paperdoll";
+        const bool pack_on_paperdoll = item && item->shape == kBackpackShape && gump_as<PaperdollGump>(g);
         if (!item || pack_on_paperdoll) {
             if (!g->draggable) return;
             drag.state = kDragWindow;
@@ -98,9 +99,9 @@ void GameMode::begin_drag() {
         drag.source = g;
         if (ContainerGump* container = g->as_container()) container->dragged_item = press.item;
         // Lifted off its owner's body: no longer worn while it is carried, worn again if it stays.
-        if (Item* lifted = world->objects.find(press.item);
-            lifted && std::string_view(g->kind()) == "paperdoll" && lifted->parent == g->owner &&
-            (lifted->flags & item_flag::equipped)) {
+        if (Item* lifted = world->objects.find(press.item); lifted && gump_as<PaperdollGump>(g) &&
+                                                            lifted->parent == g->owner &&
+                                                            (lifted->flags & item_flag::equipped)) {
             lifted->flags =
                 static_cast<std::uint16_t>((lifted->flags & ~item_flag::equipped) | item_flag::contained);
             unequip_item = press.item;
@@ -160,7 +161,7 @@ void GameMode::drag_over() {
         const std::int32_t lx = pointer_x - g->x, ly = pointer_y - g->y;
         const std::uint16_t under = g->item_at(lx, ly);
         if (under && world->objects.find(under) && may_merge(*world, drag.item, under) &&
-            std::string_view(g->kind()) != "paperdoll") {
+            !gump_as<PaperdollGump>(g)) {
             g->drag_leave();
             drag.gump_verdict = 2;
             drag.world_verdict = kVerdictMerge;
@@ -330,7 +331,7 @@ void GameMode::drop_part(std::uint16_t id, const DropAt& at, std::int32_t n) {
 
 bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
     Item* item = world->objects.find(id);
-    if (!item || !world->objects.find(avatar_id)) return false;
+    if (!item || !world->objects.avatar_item()) return false;
     // A piece just split off a pile lies nowhere yet.
     const bool from_world = item->parent == 0 && item->grid_cell != -1;
     if (d.verdict == kVerdictMerge) {
@@ -391,7 +392,7 @@ bool GameMode::perform_drop(std::uint16_t id, const DropAt& d) {
 }
 
 void GameMode::throw_item(std::uint16_t id, const WorldPoint& to) {
-    const Item* avatar = world->objects.find(avatar_id);
+    const Item* avatar = world->objects.avatar_item();
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     if (!actor) return;
     const std::int32_t speed = throw_speed(*world, id);

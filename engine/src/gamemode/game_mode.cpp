@@ -166,7 +166,7 @@ void GameMode::game_over_tick() {
     // The menu comes back each time it is closed while the game is over; the log says so once.
     if (!game_over_told) std::fprintf(stderr, "game over: the menu opens\n");
     game_over_told = true;
-    world->open_menu(0);
+    world->open_menu(MenuPage::menu);
 }
 
 void GameMode::update_pointer_world() {

@@ -249,7 +249,7 @@ bool GameMode::run_key_command(KeyCommand command, const InputEvent& e) {
             use_first_item(kKeyringShape);
             return true;
         case KeyCommand::options:
-            world->open_menu(4);
+            world->open_menu(MenuPage::options);
             return true;
         case KeyCommand::spellbook:
             if (!refuse(window_refusal()) && !refuse(avatar_refusal()))
@@ -327,7 +327,7 @@ void GameMode::end_notify_wait() {
 
 std::uint16_t GameMode::use_first_item(std::uint32_t shape) {
     if (refuse(avatar_refusal())) return 0;
-    const std::uint16_t id = find_carried(*world, *world->objects.find(avatar_id), shape, 0);
+    const std::uint16_t id = find_carried(*world, *world->objects.avatar_item(), shape, 0);
     if (!id) {
         refuse(std::string("You have no ") +
                (shape == kBedrollShape ? "bedroll" : shape == kKeyringShape ? "keyring" : "recall item") + ".");
@@ -350,19 +350,20 @@ void GameMode::toggle_combat(bool animate) {
         return;
     }
     if (refuse(avatar_refusal())) return;
-    Actor* avatar = world->objects.find(1)->as_actor();
+    Actor* avatar = world->objects.avatar();
     std::int32_t action = 5;
     if (avatar->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) {
         avatar->actor_flags &= ~actor_flag::combat_held;
-        world->clear_in_combat(1);
+        world->clear_in_combat(avatar_id);
         action = 6;
         std::fprintf(stderr, "combat: the Avatar leaves combat mode\n");
     } else {
-        world->set_in_combat(1);
+        world->set_in_combat(avatar_id);
         std::fprintf(stderr, "combat: the Avatar enters combat mode\n");
     }
-    avatar = world->objects.find(1) ? world->objects.find(1)->as_actor() : nullptr;
-    if (animate && avatar && !(avatar->actor_flags & actor_flag::animating)) world->start_actor_anim(1, action, -1, 0);
+    avatar = world->objects.avatar();
+    if (animate && avatar && !(avatar->actor_flags & actor_flag::animating))
+        world->start_actor_anim(avatar_id, action, -1, 0);
 }
 
 }  // namespace vr

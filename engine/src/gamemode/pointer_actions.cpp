@@ -24,9 +24,9 @@ constexpr std::uint32_t kLookEvent = 0;
 constexpr std::int32_t kFreshMenuSteps = 4;
 
 bool avatar_fighting(const World& world) {
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = world.objects.avatar_item();
     const Actor* a = avatar ? avatar->as_actor() : nullptr;
-    return a && (a->actor_flags & 0x800) && !(a->actor_flags & 0x8000);
+    return a && (a->actor_flags & actor_flag::in_combat) && !(a->actor_flags & actor_flag::combat_held);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ bool GameMode::run_pointer_command(PointerCommand command, ButtonPress& b) {
 
 void GameMode::walk_to_pointer() {
     WorldPoint at;
-    if (!world->objects.find(avatar_id) || !pick_at(pointer_x, pointer_y, at)) return;
+    if (!world->objects.avatar_item() || !pick_at(pointer_x, pointer_y, at)) return;
     // The Avatar's middle stands on the spot.
     const Footprint f = world->item_footprint(avatar_id);
     const WorldPoint to{at.x + f.x / 2, at.y + f.y / 2, at.z};

@@ -129,7 +129,7 @@ void GameMode::draw_answer_menu(Surface8& surface) {
     if (!world->ask_menu) return;
     const AskMenu& menu = *world->ask_menu;
     std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
-    if (world->objects.find(avatar_id)) {
+    if (world->objects.avatar_item()) {
         world->screen_position(avatar_id, ax, ay);
         ay -= shape_height(*world, avatar_id) + kAboveItem;
     }
@@ -239,7 +239,7 @@ void GameMode::draw_cursor(Surface8& surface) {
     // Over the side panel the panel's own picture draws the pointer.
     if (panel_width >= 1 && pointer_x >= 320 && !cursor_in_panel) return;
     const Gump* modal = world->gumps.top_modal();
-    const Item* avatar = world->objects.find(avatar_id);
+    const Item* avatar = world->objects.avatar_item();
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     CursorSituation s;
     s.drag_refused = drag.state == kDragRefused;
@@ -249,7 +249,8 @@ void GameMode::draw_cursor(Surface8& surface) {
     s.modal_open = modal != nullptr;
     s.modal_cursor = modal ? modal->cursor : -1;
     s.refusal = world->refusal_cursor_time > 0;
-    s.fighting = actor && (actor->actor_flags & actor_flag::in_combat) && !(actor->actor_flags & 0x8000);
+    s.fighting = actor && (actor->actor_flags & actor_flag::in_combat) &&
+                 !(actor->actor_flags & actor_flag::combat_held);
     s.direction = world->steering.pointer_dir;
     s.speed = world->steering.pointer_reach;
     const std::int32_t frame = cursor_frame(s);

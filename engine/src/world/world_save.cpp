@@ -252,7 +252,7 @@ bool World::read_section(SaveSection section, SaveReader& in, std::uint32_t vers
             // What the image did not make again goes now, whole or damaged.
             objects.drop_kept();
             if (!read) return false;
-            const Item* avatar = objects.find(1);
+            const Item* avatar = objects.avatar_item();
             avatar_dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & actor_flag::dead);
             return true;
         }

@@ -40,7 +40,7 @@ bool in_map_space(const WorldPoint& p) {
 
 bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     const auto start = std::chrono::steady_clock::now();
-    Item* avatar = objects.find(avatar_id);
+    Item* avatar = objects.avatar_item();
     const std::uint32_t m = map.map_number;
     if (!avatar || !stitched || target_map < 0 || m > StitchedWorld::max_map || !stitched->placed(m))
         return false;
@@ -71,7 +71,7 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     const WorldPoint old_pos{avatar->x, avatar->y, avatar->z};
     avatar->mapnum = static_cast<std::uint8_t>(n);
     if (!change_map(n) || map.map_number != n) {
-        if ((avatar = objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
+        if ((avatar = objects.avatar_item())) avatar->mapnum = static_cast<std::uint8_t>(m);
         return false;
     }
     const Footprint fp = item_footprint(avatar_id);
@@ -129,7 +129,7 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
     if (!landing) {
         std::fprintf(stderr, "world: seam crossing %u -> %u: no room at %d,%d,%d; back\n", m, n, l.x, l.y,
                      l.z);
-        if ((avatar = objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
+        if ((avatar = objects.avatar_item())) avatar->mapnum = static_cast<std::uint8_t>(m);
         change_map(m);
         move_item(avatar_id, old_pos.x, old_pos.y, old_pos.z, true);
         return false;
@@ -161,7 +161,7 @@ bool World::cross_seam(std::int32_t target_map, std::int32_t egg) {
 }
 
 void World::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int32_t egg) {
-    const Item* avatar = objects.find(avatar_id);
+    const Item* avatar = objects.avatar_item();
     if (!avatar) return;
     const std::int32_t ax = avatar->x;
     const std::int32_t ay = avatar->y;

@@ -94,7 +94,7 @@ bool World::is_seam_teleport(const Item& egg) const {
 }
 
 WorldPoint World::avatar_world_position() const {
-    const Item* avatar = objects.find(avatar_id);
+    const Item* avatar = objects.avatar_item();
     if (!avatar) return {};
     const WorldPoint p{avatar->x, avatar->y, avatar->z};
     return stitched ? stitched->to_world(map.map_number, p) : p;
@@ -112,7 +112,7 @@ void World::stitch_frame() {
         }
     }
 
-    const Item* item = objects.find(avatar_id);
+    const Item* item = objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (avatar && avatar->grid_cell >= 0 && !avatar_stasis && !(avatar->actor_flags & actor_flag::dead) &&
         kernel.pause_count == 0) {

@@ -306,11 +306,11 @@ TEST(NpcDialog, CriticalPathStepsInConditions) {
 }
 
 TEST(FarewellAnswers, Classes) {
-    EXPECT_EQ(is_farewell_answer("  Bye! "), 1);
-    EXPECT_EQ(is_farewell_answer("Farewell, friend."), 1);
-    EXPECT_EQ(is_farewell_answer("Something   else."), 2);
-    EXPECT_EQ(is_farewell_answer("Enough about the weather"), 2);
-    EXPECT_EQ(is_farewell_answer("Job"), 0);
+    EXPECT_EQ(answer_kind("  Bye! "), AnswerKind::farewell);
+    EXPECT_EQ(answer_kind("Farewell, friend."), AnswerKind::farewell);
+    EXPECT_EQ(answer_kind("Something   else."), AnswerKind::topic_change);
+    EXPECT_EQ(answer_kind("Enough about the weather"), AnswerKind::topic_change);
+    EXPECT_EQ(answer_kind("Job"), AnswerKind::ordinary);
 }
 
 }  // namespace

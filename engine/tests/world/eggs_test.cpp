@@ -8,7 +8,7 @@
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
 #include "kit/upkeep_fixture.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "samples/temp_dir.h"
 #include "world/actor.h"
 #include "world/process_types.h"
