@@ -44,7 +44,7 @@ public:
         m_game->start(false);
         m_game->tick();
         World& world = *m_game->world;
-        const Item* avatar = world.objects.find(1);
+        const Item* avatar = world.objects.avatar_item();
         for (std::int32_t i = 0; i < solid_items; ++i) {
             const std::uint16_t id = world.create_item(kit::sample::crate, 0);
             world.move_item(id, avatar->x - 120 + (i % 40) * 6, avatar->y - 120 + (i / 40) * 4, avatar->z, false);

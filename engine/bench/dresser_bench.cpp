@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/dresser/compact_json.h"
 #include "editor/dresser/dress.h"
+#include "editor/dresser/json_width_layout.h"
 #include "editor/dresser/tilekit_file.h"
 
 namespace vr {
@@ -138,7 +138,7 @@ void BM_CompactJsonDressedItems(benchmark::State& state) {
     const OrderedJson doc = dressed_document();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = compact_json(doc, 110);
+        const std::string text = json_width_layout(doc, 110);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

@@ -338,7 +338,7 @@ void BM_HeadlessCompanionFrames(benchmark::State& state) {
     // Rounds of the square grow what the walks and plans keep: the followers come to new highs of
     // walks alive at once and of ended pids for a while.
     walk(20 * 12 * 30);
-    const Item* avatar = world.objects.find(1);
+    const Item* avatar = world.objects.avatar_item();
     const std::int32_t start_x = avatar ? avatar->x : 0, start_y = avatar ? avatar->y : 0;
     std::int64_t moved = 0;
     std::int64_t walking = 0;
@@ -406,7 +406,7 @@ void BM_LargeGameMapChange(benchmark::State& state) {
         return;
     }
     World& world = run.world();
-    const Item* avatar = world.objects.find(1);
+    const Item* avatar = world.objects.avatar_item();
     if (!avatar) {
         state.SkipWithError("no Avatar");
         return;

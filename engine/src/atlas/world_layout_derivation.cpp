@@ -12,14 +12,16 @@
 #include <nlohmann/json.hpp>
 
 #include "atlas/layout_plan.h"
-#include "layout/layout_json.h"
+#include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
+#include "gamedata/json_text.h"
 #include "layout/layout_text.h"
 
 namespace vr {
 
 namespace {
 
-using layout_json::json;
+using json = OrderedJson;
 
 // This many identical border items lining up make a seam rather than a chance match.
 constexpr std::int32_t seam_min_votes = 40;
@@ -61,12 +63,12 @@ std::string unplaced_extra(const std::string& note) {
     nlohmann::json extra = nlohmann::json::object();
     extra["note"] = note;
     extra["unplaced"] = true;
-    return extra.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return json_one_line(extra);
 }
 
 // An integer member within 64 bits, or `fallback` when it is missing or no such integer.
 std::int64_t integer_or(const json& object, const char* key, std::int64_t fallback) {
-    const json* v = layout_json::member(object, key);
+    const json* v = json_find(object, key);
     if (!v) return fallback;
     if (v->is_number_unsigned())
         return v->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
@@ -76,17 +78,17 @@ std::int64_t integer_or(const json& object, const char* key, std::int64_t fallba
 }
 
 std::int32_t i32_or_zero(const json& object, const char* key) {
-    const json* v = layout_json::member(object, key);
-    return v && layout_json::is_i32(*v) ? layout_json::as_i32(*v) : 0;
+    const json* v = json_find(object, key);
+    return v && json_is_i32(*v) ? json_as_i32(*v) : 0;
 }
 
 bool has_i32(const json& object, const char* key) {
-    const json* v = layout_json::member(object, key);
-    return v && layout_json::is_i32(*v);
+    const json* v = json_find(object, key);
+    return v && json_is_i32(*v);
 }
 
 std::string text_or_empty(const json& object, const char* key) {
-    const json* v = layout_json::member(object, key);
+    const json* v = json_find(object, key);
     return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
@@ -389,9 +391,9 @@ private:
 
 std::vector<LayoutLink> read_usecode_links(const std::string& map_links_text) {
     std::vector<LayoutLink> out;
-    const json root = layout_json::parse(map_links_text);
+    const json root = parse_json_with_comments(map_links_text);
     if (root.is_discarded() || !root.is_object()) return out;
-    const json* links = layout_json::member(root, "links");
+    const json* links = json_find(root, "links");
     if (!links || !links->is_array()) return out;
     constexpr std::int64_t last_map = std::numeric_limits<std::uint32_t>::max();
     for (const json& e : *links) {
@@ -402,12 +404,11 @@ std::vector<LayoutLink> read_usecode_links(const std::string& map_links_text) {
         LayoutLink link;
         link.from_map = from > 0 ? static_cast<std::uint32_t>(from) : 0;
         link.to_map = static_cast<std::uint32_t>(to);
-        if (const json* kind = layout_json::member(e, "kind"); kind && kind->is_string())
+        if (const json* kind = json_find(e, "kind"); kind && kind->is_string())
             link.kind = kind->get<std::string>();
         link.id = has_i32(e, "egg_id") ? i32_or_zero(e, "egg_id") : -1;
         link.mode = "teleport";
-        if (const json* condition = layout_json::member(e, "condition"))
-            link.condition = layout_json::compact(*condition);
+        if (const json* condition = json_find(e, "condition")) link.condition = json_one_line(*condition);
         link.has_from = from >= 0 && has_i32(e, "x");
         if (link.has_from) link.from = {i32_or_zero(e, "x"), i32_or_zero(e, "y"), i32_or_zero(e, "z")};
         if (has_i32(e, "to_x"))

@@ -212,7 +212,7 @@ void train_stat(WorldObjects& objects, WorldProcesses& processes, WorldFeatures&
     static constexpr std::array<const char*, 3> names = {"STR", "INT", "DEX"};
     if (which < 0 || which > 2) return;
     if (features.leveling && features.leveling->enabled) return;
-    Item* item = objects.objects.find(avatar_id);
+    Item* item = objects.objects.avatar_item();
     Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return;
     std::uint16_t& value = which == 0   ? avatar->strength

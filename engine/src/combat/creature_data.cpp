@@ -5,11 +5,13 @@
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "combat/combat_tables.h"
 #include "combat/creatures.h"
 #include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 #include "world/actor.h"
 #include "world/feature_of.h"
 #include "world/world_features.h"
@@ -35,39 +37,14 @@ struct BadNumber : std::runtime_error {
 // A number (fractions cut toward zero) or a boolean (0 or 1) as a whole number; anything else throws,
 // naming the key.
 std::int32_t whole(const json& v, const std::string& key) {
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    if (!v.is_number()) throw_wrong_json_type(key, "a number", v);
-    if (v.is_number_integer() && !v.is_number_unsigned()) {
-        const std::int64_t n = v.get<std::int64_t>();
-        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
-            throw BadNumber(key);
-        return static_cast<std::int32_t>(n);
-    }
-    if (v.is_number_unsigned()) {
-        const std::uint64_t n = v.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) throw BadNumber(key);
-        return static_cast<std::int32_t>(n);
-    }
-    const double d = std::trunc(v.get<double>());
-    if (!(d >= std::numeric_limits<std::int32_t>::min() && d <= std::numeric_limits<std::int32_t>::max()))
-        throw BadNumber(key);
-    return static_cast<std::int32_t>(d);
+    const std::optional<std::int64_t> n = json_whole_in(v, std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max(), key);
+    if (!n) throw BadNumber(key);
+    return static_cast<std::int32_t>(*n);
 }
 
 void read_whole(const json& o, const char* key, std::int32_t& out) {
     if (const auto it = o.find(key); it != o.end()) out = whole(*it, key);
-}
-void read_text(const json& o, const char* key, std::string& out) {
-    if (const json* v = json_member(o, key)) {
-        if (!v->is_string()) throw_wrong_json_type(key, "text", *v);
-        out = v->get<std::string>();
-    }
-}
-void read_flag(const json& o, const char* key, bool& out) {
-    if (const json* v = json_member(o, key)) {
-        if (!v->is_boolean()) throw_wrong_json_type(key, "true or false", *v);
-        out = v->get<bool>();
-    }
 }
 // A [min, max] pair; max becomes the larger of the two.
 void read_pair(const json& o, const char* key, std::int32_t& min, std::int32_t& max) {
@@ -101,8 +78,8 @@ CreatureKind read_kind(const json& c) {
     k.id = json_required_text(c, "id");
     k.name = json_required_text(c, "name");
     k.look = k.name;
-    read_text(c, "look", k.look);
-    read_text(c, "kind", k.kind);
+    k.look = json_text_or(c, "look", k.look);
+    k.kind = json_text_or(c, "kind", k.kind);
     k.body = whole(json_required(c, "body"), "body");
     read_whole(c, "level", k.level);
     k.level = std::clamp(k.level, 1, 8);
@@ -120,14 +97,14 @@ CreatureKind read_kind(const json& c) {
     read_whole(c, "damage_type", type);
     k.damage_type = static_cast<std::uint16_t>(type & 0xFFFF);
     if (const auto it = c.find("attack"); it != c.end()) {
-        read_text(*it, "name", k.attack_name);
+        k.attack_name = json_text_or(*it, "name", k.attack_name);
         read_whole(*it, "reach", k.attack_reach);
         read_whole(*it, "every", k.attack_every);
         if (k.attack_every < 11) k.attack_every = 10;
         read_whole(*it, "sound", k.attack_sound);
     }
     if (const auto it = c.find("lash"); it != c.end()) {
-        read_text(*it, "name", k.lash_name);
+        k.lash_name = json_text_or(*it, "name", k.lash_name);
         read_whole(*it, "reach", k.lash_reach);
         std::int32_t lash_type = k.lash_damage_type;
         read_whole(*it, "damage_type", lash_type);
@@ -148,11 +125,11 @@ CreatureKind read_kind(const json& c) {
         k.arc_metal_range = k.arc_range;
         read_whole(*it, "metal_range", k.arc_metal_range);
     }
-    read_flag(c, "metal_draws", k.metal_draws);
-    read_flag(c, "fire_protect", k.fire_protect);
-    read_flag(c, "lava_ok", k.lava_ok);
+    k.metal_draws = json_flag_or(c, "metal_draws", k.metal_draws);
+    k.fire_protect = json_flag_or(c, "fire_protect", k.fire_protect);
+    k.lava_ok = json_flag_or(c, "lava_ok", k.lava_ok);
     if (const auto it = c.find("weakened_by"); it != c.end()) {
-        read_text(*it, "spell", k.weakened_spell);
+        k.weakened_spell = json_text_or(*it, "spell", k.weakened_spell);
         std::int32_t seconds = 20;
         read_whole(*it, "seconds", seconds);
         const std::int64_t ticks = static_cast<std::int64_t>(seconds) * steps_per_second;
@@ -160,7 +137,7 @@ CreatureKind read_kind(const json& c) {
             std::clamp<std::int64_t>(ticks, 0, std::numeric_limits<std::int32_t>::max()));
         k.weakened_rounds = 3;
         read_whole(*it, "rounds", k.weakened_rounds);
-        read_text(*it, "say", k.weakened_say);
+        k.weakened_say = json_text_or(*it, "say", k.weakened_say);
     }
     if (const auto it = c.find("rules"); it != c.end()) {
         for (const json& r : *it) {
@@ -175,7 +152,7 @@ CreatureKind read_kind(const json& c) {
                 }
             }
             read_whole(r, "pct", rule.pct);
-            read_text(r, "say", rule.say);
+            rule.say = json_text_or(r, "say", rule.say);
             k.rules.push_back(std::move(rule));
         }
     }
@@ -187,8 +164,8 @@ CreatureKind read_kind(const json& c) {
         for (const auto& [key, spec] : specs)
             if (const auto s = d.find(key); s != d.end()) *spec = draw_spec(*s);
         read_whole(d, "particle_every", k.particle_every);
-        read_flag(d, "ghost", k.ghost);
-        read_text(d, "tint", k.tint);
+        k.ghost = json_flag_or(d, "ghost", k.ghost);
+        k.tint = json_text_or(d, "tint", k.tint);
     }
     if (const auto it = c.find("places"); it != c.end()) {
         for (const json& p : *it) {
@@ -197,8 +174,8 @@ CreatureKind read_kind(const json& c) {
             place.x = whole(json_required(p, "x"), "x");
             place.y = whole(json_required(p, "y"), "y");
             place.z = whole(json_required(p, "z"), "z");
-            read_text(p, "after", place.after);
-            read_text(p, "note", place.note);
+            place.after = json_text_or(p, "after", place.after);
+            place.note = json_text_or(p, "note", place.note);
             k.places.push_back(std::move(place));
         }
     }

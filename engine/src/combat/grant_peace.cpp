@@ -123,7 +123,7 @@ bool GrantPeaceProcess::resolve(std::uint16_t target_id) {
     if (target_id >= objects.objects.size() || target_id == avatar_id) return false;
     Item* target_item = objects.objects.find(target_id);
     Actor* target = target_item ? target_item->as_actor() : nullptr;
-    const Item* avatar = objects.objects.find(avatar_id);
+    const Item* avatar = objects.objects.avatar_item();
     if (!target || !avatar || !avatar->as_actor()) return false;
     if (is_undead(*target)) return lay_undead_to_rest(target_id);
     if ((target->actor_flags & spared_flags) || processes.random(10) != 0) return false;
@@ -133,7 +133,7 @@ bool GrantPeaceProcess::resolve(std::uint16_t target_id) {
 }
 
 bool GrantPeaceProcess::lay_undead_to_rest(std::uint16_t target_id) {
-    const Item& avatar = *objects.objects.find(avatar_id);
+    const Item& avatar = *objects.objects.avatar_item();
     const auto damage = static_cast<std::int16_t>(objects.objects.find(target_id)->as_actor()->hit_points);
     std::vector<std::uint16_t> found;
     objects.area_search(avatar.x, avatar.y, search_range, false, found);
@@ -155,7 +155,7 @@ bool GrantPeaceProcess::lay_undead_to_rest(std::uint16_t target_id) {
     for (std::uint16_t id : victims) {
         // An earlier hit may have destroyed or killed a later victim.
         const Actor* victim = living_actor(objects, id);
-        const Item* caster = objects.objects.find(avatar_id);
+        const Item* caster = objects.objects.avatar_item();
         if (!victim || !caster) continue;
         const std::int32_t dir = direction_between(*caster, *victim);
         features.receive_hit(id, avatar_id, dir, damage, peace_damage_type);

@@ -4,7 +4,7 @@
 #include "combat/item_powers.h"
 #include "gamedata/game_data.h"
 #include "gamedata/log_line.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/current_map.h"
@@ -93,7 +93,7 @@ bool trigger(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& fe
     }
     if (power.cooldown != 0)
         features.item_power_cooldowns[power.id] = static_cast<std::uint32_t>(power.cooldown);
-    Item* avatar_item = objects.objects.find(avatar_id);
+    Item* avatar_item = objects.objects.avatar_item();
     Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     if (!avatar) return true;
 
@@ -130,7 +130,7 @@ bool trigger(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& fe
         const std::int32_t spread = std::max(power.damage_max - power.damage_min, 0);
         const std::int64_t damage =
             static_cast<std::int64_t>(power.damage_min) + processes.random(spread + 1);
-        const Item* a = objects.objects.find(avatar_id);
+        const Item* a = objects.objects.avatar_item();
         const std::int32_t from_x = a ? a->x : 0;
         const std::int32_t from_y = a ? a->y : 0;
         const std::int32_t dir = ((direction_of(foe->x - from_x, foe->y - from_y) % 8 + 8) % 8 + 4) % 8;
@@ -144,7 +144,7 @@ bool trigger(WorldObjects& objects, WorldProcesses& processes, WorldFeatures& fe
                              quake_damage_type);
     }
     features.messages.attack_label.clear();
-    if (Item* a = objects.objects.find(avatar_id); Actor* still = a ? a->as_actor() : nullptr)
+    if (Item* a = objects.objects.avatar_item(); Actor* still = a ? a->as_actor() : nullptr)
         still->last_anim = last_anim;
     log_line("item power %s: %zu foes hit within %d", power.id.c_str(), foes.size(), power.radius);
     return true;

@@ -34,7 +34,7 @@ bool process_alive(const WorldProcesses& world, std::uint16_t pid) {
 void Spells::on_item_event(std::uint16_t id, std::uint16_t pid) {
     if (casting_from_book) return;
     const Item* item = objects.objects.find(id);
-    if (!item || !objects.objects.find(avatar_id)) return;
+    if (!item || !objects.objects.avatar_item()) return;
     auto record = std::make_unique<PendingSpell>();
     record->pid = pid;
     record->start = now();
@@ -160,7 +160,7 @@ void Spells::finish_cast(const PendingSpell& r) {
         return other.get() != &r && other->kind == PendingSpell::cast && other->unlimited && !other->done;
     });
     if (r.unlimited && !other_unlimited) {
-        if (Item* item = objects.objects.find(avatar_id); Actor* avatar = item ? item->as_actor() : nullptr) {
+        if (Item* item = objects.objects.avatar_item(); Actor* avatar = item ? item->as_actor() : nullptr) {
             avatar->mana = static_cast<std::uint16_t>(r.mana);
             avatar->intelligence = static_cast<std::uint16_t>(r.intelligence);
         }

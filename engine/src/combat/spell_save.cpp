@@ -55,7 +55,7 @@ bool Spells::load(SaveReader& in) {
 
 void Spells::begin_save() {
     end_save();
-    Item* avatar_item = objects.objects.find(avatar_id);
+    Item* avatar_item = objects.objects.avatar_item();
     Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     // The latest cast first, so that where casts overlap the earliest one's values end up in the image.
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
@@ -75,7 +75,7 @@ void Spells::begin_save() {
             avatar->intelligence = static_cast<std::uint16_t>(r.intelligence);
             world_save.practice[1] = r.int_practice;
             m_save_undo.push_back([this, mana, intelligence, practice] {
-                if (Item* a = objects.objects.find(avatar_id); Actor* actor = a ? a->as_actor() : nullptr) {
+                if (Item* a = objects.objects.avatar_item(); Actor* actor = a ? a->as_actor() : nullptr) {
                     actor->mana = mana;
                     actor->intelligence = intelligence;
                 }

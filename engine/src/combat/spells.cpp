@@ -67,7 +67,7 @@ std::int32_t Spells::now() const {
 }
 
 std::int32_t Spells::avatar_mana() const {
-    const Item* item = objects.objects.find(avatar_id);
+    const Item* item = objects.objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     return avatar ? static_cast<std::int16_t>(avatar->mana) : 0;
 }

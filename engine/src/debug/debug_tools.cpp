@@ -99,7 +99,7 @@ std::int32_t DebugTools::world_steps() {
 }
 
 Actor* DebugTools::avatar() const {
-    Item* item = objects.objects.find(1);
+    Item* item = objects.objects.avatar_item();
     return item ? item->as_actor() : nullptr;
 }
 

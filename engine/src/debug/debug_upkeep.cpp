@@ -178,7 +178,7 @@ std::string DebugTools::save_blocked_reason() const {
     if (talk.ask_menu) return "conversation";
     if (processes.notify_pid != 0) return "target cursor";
     for (const Bark& bark : talk.barks) {
-        if (bark.objid == 1 || !objects.objects.find(bark.objid)) return "speech";
+        if (bark.objid == avatar_id || !objects.objects.find(bark.objid)) return "speech";
         const std::optional<WorldPoint> at = objects.item_position(bark.objid);
         if (!at) return "speech";
         if (std::abs(at->x - a->x) + std::abs(at->y - a->y) < kBarkNear) return "speech";

@@ -1,6 +1,5 @@
 // Reading the story-jump file: the chapters and the path of their checkpoints pack.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "debug/debug_tools.h"
+#include "gamedata/json_number.h"
 #include "gamedata/log_line.h"
 
 namespace vr {
@@ -23,19 +23,7 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 // A JSON number as a whole number in 64 bits (a fraction cut off, a number past the range held at
 // its end); `fallback` for anything that is not a number.
 std::int64_t whole_number(const json& value, std::int64_t fallback) {
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        return n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? std::numeric_limits<std::int64_t>::max()
-                   : static_cast<std::int64_t>(n);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        // 2^62 stays well inside the 64-bit range after the cast; every clamp below is narrower.
-        constexpr double limit = 4611686018427387904.0;
-        return static_cast<std::int64_t>(std::clamp(std::trunc(value.get<double>()), -limit, limit));
-    }
-    return fallback;
+    return value.is_number() ? json_saturated_i64(value) : fallback;
 }
 
 std::int32_t clamped(std::int64_t value, std::int64_t low, std::int64_t high) {

@@ -8,21 +8,17 @@
 #include <optional>
 
 #include "gamedata/json_field.h"
+#include "gamedata/json_text.h"
 #include "layout/json_text.h"
-#include "layout/layout_json.h"
 
 namespace vr {
 
 namespace {
 
-using layout_json::json;
+using json = OrderedJson;
 
 constexpr const char* kLegendLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t kLegendSize = 62;
-
-std::string compact(const nlohmann::json& v) {
-    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 std::string marker_text(const AreaPoi& p) {
     nlohmann::json m = nlohmann::json::object();  // keys come out in byte order
@@ -33,7 +29,7 @@ std::string marker_text(const AreaPoi& p) {
     m["tags"] = p.tags;
     if (!p.prefab.empty()) m["prefab"] = p.prefab;
     if (p.radius != 2) m["radius"] = p.radius;
-    return compact(m);
+    return json_one_line(m);
 }
 
 // The three parallel strings of every row, and what the area needs written besides them.
@@ -109,7 +105,7 @@ bool whole_number(const json& v, const std::string& where, std::int64_t& out, st
 // An optional whole-number member; `where` names it in the error.
 bool number_member(const json& o, const char* key, const std::string& where, std::int64_t& out,
                    std::string& error) {
-    const json* v = layout_json::member(o, key);
+    const json* v = json_find(o, key);
     return !v || whole_number(*v, where, out, error);
 }
 
@@ -125,7 +121,7 @@ bool i32_member(const json& o, const char* key, std::int32_t& out, std::string& 
 // An optional text member; `where` names it in the error ("pois 2: note").
 bool text_member(const json& o, const char* key, const std::string& where, std::string& out,
                  std::string& error) {
-    const json* v = layout_json::member(o, key);
+    const json* v = json_find(o, key);
     if (!v) return true;
     if (!v->is_string())
         return error = "bad field: " + where + ": expected text, found " + json_kind(*v), false;
@@ -138,7 +134,7 @@ bool within_reach(std::int64_t v) {
 }
 
 bool read_origin(const json& o, Area& a, std::string& error) {
-    const json* v = layout_json::member(o, "origin");
+    const json* v = json_find(o, "origin");
     if (!v) return true;
     if (!v->is_array() || v->size() < 2 || v->size() > 3) return error = "origin must be [x, y, z]", false;
     std::int32_t* parts[] = {&a.origin.x, &a.origin.y, &a.origin.z};
@@ -172,7 +168,7 @@ bool read_scalars(const json& o, Area& a, std::string& error) {
 
 std::map<char, std::string> read_legend(const json& o) {
     std::map<char, std::string> legend;
-    const json* v = layout_json::member(o, "theme_legend");
+    const json* v = json_find(o, "theme_legend");
     if (!v || !v->is_object()) return legend;
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& [key, value] : v->items())
@@ -210,7 +206,7 @@ bool read_cells(const json& o, Area& a, std::string& error) {
 }
 
 bool read_pois(const json& o, Area& a, std::string& error) {
-    const json* list = layout_json::member(o, "pois");
+    const json* list = json_find(o, "pois");
     if (!list || !list->is_array()) return true;
     for (const json& e : *list) {
         if (!e.is_object() || !e.contains("x") || !e.contains("y"))
@@ -232,7 +228,7 @@ bool read_pois(const json& o, Area& a, std::string& error) {
             return false;
         p.radius = static_cast<std::int32_t>(std::clamp<std::int64_t>(
             radius, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-        if (const json* tags = layout_json::member(e, "tags"); tags && tags->is_array())
+        if (const json* tags = json_find(e, "tags"); tags && tags->is_array())
             for (const json& t : *tags)
                 if (t.is_string()) p.tags.push_back(t.get<std::string>());
         if (p.id.empty()) p.id = "poi" + std::to_string(a.pois.size() + 1);
@@ -290,7 +286,7 @@ std::string write_area(const Area& area) {
         write_string_list(out, "themes", quoted(std::move(rows.themes)));
         nlohmann::json legend = nlohmann::json::object();
         for (const auto& [theme, letter] : rows.letters) legend[std::string(1, letter)] = theme;
-        out += ",\n  \"theme_legend\": " + compact(legend) + ",\n";
+        out += ",\n  \"theme_legend\": " + json_one_line(legend) + ",\n";
     }
     std::vector<std::string> markers;
     for (const AreaPoi& p : a.pois) markers.push_back(marker_text(p));
@@ -300,17 +296,17 @@ std::string write_area(const Area& area) {
 
 bool read_area(Area& target, const std::string& text, std::string& error) {
     try {
-        const json root = layout_json::parse(text);
+        const json root = parse_json_with_comments(text);
         if (!root.is_object()) return error = "not a JSON object", false;
-        const json* format = layout_json::member(root, "format");
+        const json* format = json_find(root, "format");
         if (!format || !format->is_string() || format->get<std::string>() != "voren-area")
             return error = "format is not \"voren-area\"", false;
-        const json* version = layout_json::member(root, "version");
+        const json* version = json_find(root, "version");
         const bool whole = version && version->is_number_integer();
         if (!whole || (version->is_number_unsigned() ? version->get<std::uint64_t>() < 1
                                                      : version->get<std::int64_t>() < 1))
             return error = "bad version", false;
-        const json* rows = layout_json::member(root, "rows");
+        const json* rows = json_find(root, "rows");
         if (!rows || !rows->is_array()) return error = "no \"rows\" array", false;
         Area a;
         std::string why;

@@ -6,16 +6,19 @@
 #include <cstdlib>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "editor/area_file.h"
 #include "editor/editor_storage.h"
+#include "gamedata/json_field.h"
+#include "gamedata/json_text.h"
 #include "layout/json_text.h"
-#include "layout/layout_json.h"
 
 namespace vr {
 
 namespace {
 
-using layout_json::json;
+using json = OrderedJson;
 
 constexpr const char* kBundleFormat = "voren-editor-bundle";
 constexpr const char* kAreaFormat = "voren-area";
@@ -23,13 +26,13 @@ constexpr const char* kAreaFormat = "voren-area";
 // Reads the areas of a bundle, in list order. Ids are what the areas' files are named by, so an id
 // that the storage refuses, or one that two areas share, would lose an area at the next save.
 bool read_bundle_areas(const json& root, std::vector<Area>& out, std::string& error) {
-    const json* list = layout_json::member(root, "areas");
+    const json* list = json_find(root, "areas");
     if (!list || !list->is_array()) return true;
     std::set<std::string> ids;
     for (const json& element : *list) {
         Area area;
         std::string why;
-        if (!read_area(area, layout_json::compact(element), why)) return error = "area: " + why, false;
+        if (!read_area(area, json_one_line(element), why)) return error = "area: " + why, false;
         if (area.id.empty()) area.id = "area" + std::to_string(out.size() + 1);
         if (!valid_area_id(area.id)) return error = "area: bad id " + json_text(area.id), false;
         if (!ids.insert(area.id).second) return error = "area: duplicate id " + json_text(area.id), false;
@@ -40,10 +43,9 @@ bool read_bundle_areas(const json& root, std::vector<Area>& out, std::string& er
 
 bool import_whole_bundle(LayoutDocument& doc, const json& root, std::string& error) {
     LayoutDocumentFile file = doc.file;
-    if (const json* layout = layout_json::member(root, "layout"); layout && layout->is_object()) {
+    if (const json* layout = json_find(root, "layout"); layout && layout->is_object()) {
         std::string why;
-        if (!LayoutDocument::read(file, layout_json::compact(*layout), why))
-            return error = "layout: " + why, false;
+        if (!LayoutDocument::read(file, json_one_line(*layout), why)) return error = "layout: " + why, false;
     }
     std::vector<Area> areas;
     if (!read_bundle_areas(root, areas, error)) return false;
@@ -96,11 +98,10 @@ std::string editor_bundle_path() {
 
 bool LayoutDocument::import_bundle(const std::string& text, std::string& error) {
     try {
-        const json root = layout_json::parse(text);
+        const json root = parse_json_with_comments(text);
         if (!root.is_object()) return error = "not a JSON object", false;
         std::string format;
-        if (const json* f = layout_json::member(root, "format"); f && f->is_string())
-            format = f->get<std::string>();
+        if (const json* f = json_find(root, "format"); f && f->is_string()) format = f->get<std::string>();
         if (format == kBundleFormat) return import_whole_bundle(*this, root, error);
         if (format == kAreaFormat) return import_one_area(*this, text, error);
         return error = "not an editor bundle or an area file", false;

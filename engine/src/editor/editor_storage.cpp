@@ -3,7 +3,10 @@
 #include <ctime>
 #include <string_view>
 
-#include "layout/layout_json.h"
+#include <nlohmann/json.hpp>
+
+#include "gamedata/json_field.h"
+#include "gamedata/json_text.h"
 
 namespace vr {
 
@@ -117,9 +120,9 @@ std::string utc_timestamp() {
 }
 
 std::string json_name(const std::string& text) {
-    const layout_json::json root = layout_json::parse(text);
+    const OrderedJson root = parse_json_with_comments(text);
     if (!root.is_object()) return {};
-    const layout_json::json* name = layout_json::member(root, "name");
+    const OrderedJson* name = json_find(root, "name");
     return name && name->is_string() ? name->get<std::string>() : std::string();
 }
 

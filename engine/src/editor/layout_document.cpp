@@ -4,15 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
+#include "gamedata/json_text.h"
 #include "layout/atlas_layout_file.h"
 #include "layout/json_text.h"
-#include "layout/layout_json.h"
 
 namespace vr {
 
 namespace {
 
-using layout_json::json;
+using json = OrderedJson;
 
 constexpr const char* modelled_keys[] = {"areas", "groups", "format", "comment", "version", "revision"};
 constexpr std::size_t max_id_length = 32;
@@ -24,29 +26,28 @@ bool is_modelled(const std::string& key) {
 }
 
 bool read_entry(const json& e, AreaEntry& entry, std::string& error) {
-    const json* id = e.is_object() ? layout_json::member(e, "id") : nullptr;
+    const json* id = e.is_object() ? json_find(e, "id") : nullptr;
     if (!id || !id->is_string()) return error = "an area entry has no id", false;
     entry.id = id->get<std::string>();
     entry.name = entry.id;
     const std::string where = "area " + json_text(entry.id) + ": ";
-    if (!layout_json::text_member(e, "name", entry.name))
-        return error = where + "\"name\" must be a string", false;
-    if (!layout_json::i32_member(e, "layer", entry.layer))
+    if (!json_read_text(e, "name", entry.name)) return error = where + "\"name\" must be a string", false;
+    if (!json_read_i32(e, "layer", entry.layer))
         return error = where + "\"layer\" must be a 32-bit integer", false;
-    if (const json* offset = layout_json::member(e, "offset"); offset && offset->is_array()) {
+    if (const json* offset = json_find(e, "offset"); offset && offset->is_array()) {
         std::int32_t* parts[] = {&entry.offset.x, &entry.offset.y, &entry.offset.z};
         for (std::size_t i = 0; i < 3 && i < offset->size(); ++i)
-            if (layout_json::is_i32((*offset)[i])) *parts[i] = layout_json::as_i32((*offset)[i]);
+            if (json_is_i32((*offset)[i])) *parts[i] = json_as_i32((*offset)[i]);
     }
     return true;
 }
 
 bool read_members(const std::string& text, LayoutDocumentFile& read, std::string& error) {
     if (!read_atlas_layout(read.layout, text, error)) return false;
-    const json root = layout_json::parse(text);
-    if (!layout_json::i32_member(root, "revision", read.revision))
+    const json root = parse_json_with_comments(text);
+    if (!json_read_i32(root, "revision", read.revision))
         return error = "\"revision\" must be a 32-bit integer", false;
-    if (const json* areas = layout_json::member(root, "areas")) {
+    if (const json* areas = json_find(root, "areas")) {
         if (!areas->is_array()) return error = "\"areas\" is not an array", false;
         for (const json& e : *areas) {
             AreaEntry entry;
@@ -57,15 +58,9 @@ bool read_members(const std::string& text, LayoutDocumentFile& read, std::string
     // Gathered into a key-ordered object: the compact text then lists its members by key.
     nlohmann::json others = nlohmann::json::object();
     for (const auto& [key, value] : root.items())
-        if (!is_modelled(key))
-            others[key] = nlohmann::json::parse(layout_json::compact(value), nullptr, false);
-    if (!others.empty())
-        read.other_keys = others.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (!is_modelled(key)) others[key] = nlohmann::json::parse(json_one_line(value), nullptr, false);
+    if (!others.empty()) read.other_keys = json_one_line(others);
     return true;
-}
-
-std::string compact(const nlohmann::json& v) {
-    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void write_other_keys(std::string& out, const std::string& other_keys) {
@@ -75,10 +70,11 @@ void write_other_keys(std::string& out, const std::string& other_keys) {
     for (const auto& [key, value] : others.items()) {
         out += ",\n  " + json_text(key) + ": ";
         if (!value.is_array() || value.empty()) {
-            out += compact(value);
+            out += json_one_line(value);
             continue;
         }
-        for (std::size_t i = 0; i < value.size(); ++i) out += (i ? ",\n    " : "[\n    ") + compact(value[i]);
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out += (i ? ",\n    " : "[\n    ") + json_one_line(value[i]);
         out += "\n  ]";
     }
 }

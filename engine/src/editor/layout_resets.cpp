@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/edit_mode.h"
+#include "gamedata/json_text.h"
 #include "layout/atlas_layout_file.h"
 
 namespace vr {
@@ -91,7 +92,7 @@ bool EditMode::reset_all(std::int32_t source) {
             for (const char* name : kBaselineKeys)
                 if (baseline.contains(name)) keys[name] = baseline[name];
             doc.touch_layout();
-            doc.file.other_keys = keys.dump(-1, ' ', false, Json::error_handler_t::replace);
+            doc.file.other_keys = json_one_line(keys);
         }
     }
     const std::string note = update_seams();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/edit_mode.h"
+#include "gamedata/json_text.h"
 #include "layout/world_layout_file.h"
 
 namespace vr {
@@ -172,7 +173,7 @@ std::string EditMode::update_seams() {
                 (aligned ? " re-joined (walkable again)" : " broken: its crossing is a teleport now");
         changed = true;
     }
-    if (changed) doc.file.other_keys = keys.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (changed) doc.file.other_keys = json_one_line(keys);
     return note;
 }
 

@@ -9,7 +9,7 @@
 #include "gamedata/log_line.h"
 #include "gamedata/usecode_file.h"
 #include "processes/game_processes.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"

@@ -7,7 +7,7 @@
 #include "gamedata/fix_switches.h"
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "usecode/uc_process.h"
 #include "world/actor.h"
 #include "world/intrinsic_support.h"

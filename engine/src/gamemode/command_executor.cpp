@@ -13,6 +13,7 @@
 #include "gamemode/turn_combat_ui.h"
 #include "gumps/container_sort.h"
 #include "gumps/quit_gump.h"
+#include "gumps/reader_gump.h"
 #include "gumps/spellbook_gump.h"
 #include "party/party.h"
 #include "party/party_bar_gump.h"
@@ -86,9 +87,9 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 }  // namespace
 
 bool avatar_fighting(const World& world) {
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = world.objects.avatar_item();
     const Actor* a = avatar ? avatar->as_actor() : nullptr;
-    return a && (a->actor_flags & 0x800) && !(a->actor_flags & 0x8000);
+    return a && (a->actor_flags & 0x800) && !(a->actor_flags & actor_flag::combat_held);
 }
 
 bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
@@ -186,7 +187,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             g.open_paperdoll(GameMode::PaperdollWay::window);
             return true;
         case GameCommand::options:
-            world.open_menu(4);
+            world.open_menu(MenuPage::options);
             return true;
         case GameCommand::spellbook:
             if (!g.refuse(g.window_refusal()) && !g.refuse(g.avatar_refusal()))
@@ -278,7 +279,7 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
             return true;
         case GameCommand::start_release:
             if (g.pad_holds.release_start() && !world.gumps.top_modal() && !g.atlas.shown && g.help.page < 0)
-                world.open_menu(0);
+                world.open_menu(MenuPage::menu);
             return true;
         case GameCommand::lb_release:
             if (g.pad_holds.release_lb()) g.open_paperdoll(GameMode::PaperdollWay::use_event);
@@ -378,7 +379,7 @@ void CommandExecutor::escape(bool repeat) {
         m_game.end_notify_wait();
         return;
     }
-    if (!repeat) m_game.world->open_menu(0);
+    if (!repeat) m_game.world->open_menu(MenuPage::menu);
 }
 
 void CommandExecutor::close_window() {
@@ -407,7 +408,7 @@ void CommandExecutor::modal_click() {
     if (!modal) return;
     if (gump_as<QuitGump>(modal))
         g.press_key('y');
-    else if (std::string_view(modal->kind()) == "reader")
+    else if (gump_as<ReaderGump>(modal))
         g.press_key(' ');
     else if (g.pointer.idle >= kPointerInUse || g.pointer.on_target)
         g.press_key(kKeyEnter);
@@ -449,7 +450,7 @@ void CommandExecutor::toggle_combat(bool animate) {
         return;
     }
     if (m_game.refuse(m_game.avatar_refusal())) return;
-    Actor* avatar = world.objects.find(1)->as_actor();
+    Actor* avatar = world.objects.avatar_item()->as_actor();
     std::int32_t action = 5;
     if (avatar->actor_flags & (actor_flag::in_combat | actor_flag::combat_held)) {
         avatar->actor_flags &= ~actor_flag::combat_held;
@@ -460,14 +461,14 @@ void CommandExecutor::toggle_combat(bool animate) {
         world.set_in_combat(1);
         log_line("combat: the Avatar enters combat mode");
     }
-    avatar = world.objects.find(1) ? world.objects.find(1)->as_actor() : nullptr;
+    avatar = world.objects.avatar();
     if (animate && avatar && !(avatar->actor_flags & actor_flag::animating)) world.start_actor_anim(1, action, -1, 0);
 }
 
 std::uint16_t CommandExecutor::use_first_item(std::uint32_t shape) {
     World& world = *m_game.world;
     if (m_game.refuse(m_game.avatar_refusal())) return 0;
-    const std::uint16_t id = find_carried(world, *world.objects.find(avatar_id), shape, 0);
+    const std::uint16_t id = find_carried(world, *world.objects.avatar_item(), shape, 0);
     if (!id) {
         m_game.refuse(std::string("You have no ") +
                       (shape == kBedrollShape ? "bedroll" : shape == kKeyringShape ? "keyring" : "recall item") + ".");

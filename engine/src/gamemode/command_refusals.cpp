@@ -18,7 +18,7 @@ constexpr std::uint16_t kPaperdollShape = 1;
 }  // namespace
 
 std::string GameMode::avatar_refusal() const {
-    const Item* item = world->objects.find(avatar_id);
+    const Item* item = world->objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return "There is no Avatar.";
     if (avatar->actor_flags & actor_flag::dead) return "The Avatar is dead.";

@@ -13,6 +13,9 @@
 #include "gumps/credits_gump.h"
 #include "gumps/menu_gump.h"
 #include "gumps/movie_gump.h"
+#include "gumps/quit_gump.h"
+#include "gumps/reader_gump.h"
+#include "party/party_bar_gump.h"
 #include "world/actor.h"
 #include "world/gump.h"
 #include "world/world.h"
@@ -26,7 +29,7 @@ constexpr std::int32_t kTriggerOn = 12000;
 constexpr std::int32_t kToastFrames = 120;
 
 bool avatar_in_combat(const World& world) {
-    const Item* item = world.objects.find(avatar_id);
+    const Item* item = world.objects.avatar_item();
     const Actor* a = item ? item->as_actor() : nullptr;
     return a && (a->actor_flags & actor_flag::in_combat);
 }

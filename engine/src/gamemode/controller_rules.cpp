@@ -68,9 +68,9 @@ std::int32_t controller_focus_next(const std::vector<FocusRect>& rects, std::int
 std::int32_t pick_leave_answer(const std::vector<std::string>& texts) {
     std::int32_t back = -1, farewell = -1;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::int32_t kind = is_farewell_answer(texts[i]);
-        if (kind == 2) back = static_cast<std::int32_t>(i);
-        if (kind == 1) farewell = static_cast<std::int32_t>(i);
+        const AnswerKind kind = answer_kind(texts[i]);
+        if (kind == AnswerKind::topic_change) back = static_cast<std::int32_t>(i);
+        if (kind == AnswerKind::farewell) farewell = static_cast<std::int32_t>(i);
     }
     return back >= 0 ? back : farewell;
 }

@@ -10,6 +10,7 @@
 #include "gamemode/stacking.h"
 #include "growth/leveling.h"
 #include "gumps/container_gump.h"
+#include "gumps/paperdoll_gump.h"
 #include "gumps/slider_gump.h"
 #include "world/actor.h"
 #include "world/collision.h"
@@ -52,7 +53,7 @@ bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
 // How fast the Avatar throws the item, in world units a step: the lighter, the faster. Strength is
 // the Avatar's own; levelling adds nothing to it yet.
 std::int32_t throw_speed(const World& world, std::uint16_t item) {
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = world.objects.avatar_item();
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     std::int64_t strength = actor ? actor->strength : 0;
     // Levelling lets a weak Avatar throw as if it were of middling strength.
@@ -77,7 +78,7 @@ void DragAndDrop::begin() {
             return;
         }
         const bool pack_on_paperdoll =
-            pressed && pressed->shape == kBackpackShape && std::string_view(g->kind()) == "paperdoll";
+            pressed && pressed->shape == kBackpackShape && gump_as<PaperdollGump>(g);
         if (!pressed || pack_on_paperdoll) {
             if (!g->draggable) return;
             state = kDragWindow;
@@ -102,7 +103,7 @@ void DragAndDrop::begin() {
         if (ContainerGump* container = g->as_container()) container->dragged_item = press.item;
         // Lifted off its owner's body: no longer worn while it is carried, worn again if it stays.
         if (Item* lifted = m_game.world->objects.find(press.item);
-            lifted && std::string_view(g->kind()) == "paperdoll" && lifted->parent == g->owner &&
+            lifted && gump_as<PaperdollGump>(g) && lifted->parent == g->owner &&
             (lifted->flags & item_flag::equipped)) {
             lifted->flags =
                 static_cast<std::uint16_t>((lifted->flags & ~item_flag::equipped) | item_flag::contained);
@@ -166,7 +167,7 @@ void DragAndDrop::over() {
         const std::int32_t lx = m_game.pointer_x - g->x, ly = m_game.pointer_y - g->y;
         const std::uint16_t under = g->item_at(lx, ly);
         if (under && m_game.world->objects.find(under) && may_merge(*m_game.world, item, under) &&
-            std::string_view(g->kind()) != "paperdoll") {
+            !gump_as<PaperdollGump>(g)) {
             g->drag_leave();
             gump_verdict = 2;
             world_verdict = kVerdictMerge;
@@ -326,7 +327,7 @@ void DragAndDrop::drop_part(std::uint16_t id, const DropAt& at, std::int32_t n) 
 
 bool DragAndDrop::perform_drop(std::uint16_t id, const DropAt& d) {
     Item* item = m_game.world->objects.find(id);
-    if (!item || !m_game.world->objects.find(avatar_id)) return false;
+    if (!item || !m_game.world->objects.avatar_item()) return false;
     // A piece just split off a pile lies nowhere yet.
     const bool from_world = item->parent == 0 && item->grid_cell != -1;
     if (d.verdict == kVerdictMerge) {
@@ -388,7 +389,7 @@ bool DragAndDrop::perform_drop(std::uint16_t id, const DropAt& d) {
 }
 
 void DragAndDrop::throw_item(std::uint16_t id, const WorldPoint& to) {
-    const Item* avatar = m_game.world->objects.find(avatar_id);
+    const Item* avatar = m_game.world->objects.avatar_item();
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     if (!actor) return;
     const std::int32_t speed = throw_speed(*m_game.world, id);

@@ -289,7 +289,7 @@ void GameMode::draw_windows_and_texts(Surface8& surface) {
 
 void GameMode::draw_debug_line(Surface8& surface, bool composed) {
     const Font& font = world->font(kStatusFont);
-    const Item* avatar = world->objects.find(1);
+    const Item* avatar = world->objects.avatar_item();
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     const std::int32_t ax = avatar ? avatar->x : 0, ay = avatar ? avatar->y : 0, az = avatar ? avatar->z : 0;
     const char* stasis = world->talk.avatar_stasis ? "stasis " : "";

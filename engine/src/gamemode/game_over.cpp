@@ -26,7 +26,7 @@ void GameOver::tick() {
     // The menu comes back each time it is closed while the game is over; the log says so once.
     if (!m_told) log_line("game over: the menu opens");
     m_told = true;
-    m_game.world->open_menu(0);
+    m_game.world->open_menu(MenuPage::menu);
 }
 
 }  // namespace vr

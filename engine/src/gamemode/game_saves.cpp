@@ -46,7 +46,7 @@ std::int32_t GameMode::start(bool allow_menu) {
         toast("Continued: " + save_slots.label(slot), 120);
     } else {
         log_line("start: start menu over slot %d \"%s\"", slot, save_slots.label(slot).c_str());
-        MenuGump& menu = world->open_menu(0);
+        MenuGump& menu = world->open_menu(MenuPage::menu);
         menu.start_menu = true;
         menu.build(0);  // again, for the start menu's own entries and its default choice
     }
@@ -144,9 +144,9 @@ bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::str
 
 bool GameMode::quick_save() {
     world->gumps.purge();
-    const Item* avatar = world->objects.find(1);
+    const Item* avatar = world->objects.avatar_item();
     const bool stasis = world->talk.avatar_stasis;
-    const bool dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & 0x1000) != 0;
+    const bool dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & actor_flag::dead) != 0;
     const bool may_act = world->may_act(nullptr);
     if (!avatar || !avatar->as_actor() || stasis || dead || !may_act) {
         world->refusal_cursor_time = World::refusal_cursor_steps;

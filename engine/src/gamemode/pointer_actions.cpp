@@ -95,7 +95,7 @@ bool PointerActions::run_gestures(PointerContext context, ButtonPress& b, int in
 
 void PointerActions::walk_to_pointer() {
     WorldPoint at;
-    if (!m_game.world->objects.find(avatar_id) || !m_game.pick_at(m_game.pointer_x, m_game.pointer_y, at))
+    if (!m_game.world->objects.avatar_item() || !m_game.pick_at(m_game.pointer_x, m_game.pointer_y, at))
         return;
     // The Avatar's middle stands on the spot.
     const Footprint f = m_game.world->item_footprint(avatar_id);

@@ -129,7 +129,7 @@ void ScreenOverlays::draw_answer_menu(Surface8& surface) {
     if (!m_game.world->talk.ask_menu) return;
     const AskMenu& menu = *m_game.world->talk.ask_menu;
     std::int32_t ax = kNoAnchorX, ay = kNoAnchorY;
-    if (m_game.world->objects.find(avatar_id)) {
+    if (m_game.world->objects.avatar_item()) {
         m_game.world->screen_position(avatar_id, ax, ay);
         ay -= shape_height(*m_game.world, avatar_id) + kAboveItem;
     }
@@ -241,7 +241,7 @@ void ScreenOverlays::draw_cursor(Surface8& surface) {
     // Over the side panel the panel's own picture draws the pointer.
     if (m_game.panel_width >= 1 && m_game.pointer_x >= 320 && !m_game.panel_view.cursor_in_panel) return;
     const Gump* modal = m_game.world->gumps.top_modal();
-    const Item* avatar = m_game.world->objects.find(avatar_id);
+    const Item* avatar = m_game.world->objects.avatar_item();
     const Actor* actor = avatar ? avatar->as_actor() : nullptr;
     CursorSituation s;
     s.drag_refused = m_game.drag.state == kDragRefused;
@@ -252,7 +252,7 @@ void ScreenOverlays::draw_cursor(Surface8& surface) {
     s.modal_open = modal != nullptr;
     s.modal_cursor = modal ? modal->cursor : -1;
     s.refusal = m_game.world->refusal_cursor_time > 0;
-    s.fighting = actor && (actor->actor_flags & actor_flag::in_combat) && !(actor->actor_flags & 0x8000);
+    s.fighting = actor && (actor->actor_flags & actor_flag::in_combat) && !(actor->actor_flags & actor_flag::combat_held);
     s.direction = m_game.world->steering.pointer_dir;
     s.speed = m_game.world->steering.pointer_reach;
     const std::int32_t frame = cursor_frame(s);

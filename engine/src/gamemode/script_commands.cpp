@@ -6,6 +6,7 @@
 #include "gamemode/game_mode.h"
 #include "gamemode/scripted_input.h"
 #include "world/actor.h"
+#include "world/menu_page.h"
 #include "world/world.h"
 
 namespace vr {
@@ -35,16 +36,16 @@ bool GameMode::warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::
     };
     if (!World::in_bounds(x, y, z, map))
         return refuse("outside the world (x and y 0 to 32767, z 0 to 255, map 0 to 255)");
-    if (!world->objects.find(avatar_id)) return refuse("no Avatar");
+    if (!world->objects.avatar_item()) return refuse("no Avatar");
     world->teleport_npc(avatar_id, x, y, z, static_cast<std::uint32_t>(map));
-    const Item* avatar = world->objects.find(avatar_id);
+    const Item* avatar = world->objects.avatar_item();
     if (!avatar || avatar->mapnum != map) return refuse("the map has no items");
     world->camera_follow(avatar_id);
     return true;
 }
 
 void ScriptedInput::run_command(const std::string& text) {
-    const Item* avatar = m_game.world->objects.find(avatar_id);
+    const Item* avatar = m_game.world->objects.avatar_item();
     if (!avatar || !avatar->as_actor()) return;
     std::int32_t n[4];
     std::string_view arg = text;

@@ -37,9 +37,9 @@ bool SidePanel::fight_running() const { return world().turn_combat && world().tu
 
 bool SidePanel::fight_view() const {
     if (fight_running()) return true;
-    const Item* item = world().objects.find(avatar_id);
-    const Actor* a = item ? item->as_actor() : nullptr;
-    return a && (a->actor_flags & 0x9800) == 0x800;
+    const Actor* a = world().objects.avatar();
+    return a && (a->actor_flags & (actor_flag::in_combat | actor_flag::dead | actor_flag::combat_held)) ==
+                    actor_flag::in_combat;
 }
 
 const std::vector<std::uint16_t>& SidePanel::members() const {

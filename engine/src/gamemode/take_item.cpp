@@ -23,7 +23,7 @@ constexpr std::int32_t kTakenKind = 3;
 }  // namespace
 
 bool GameMode::take_item(std::uint16_t id) {
-    const Item* avatar = world->objects.find(avatar_id);
+    const Item* avatar = world->objects.avatar_item();
     if (!world->objects.find(id) || !avatar || !avatar->as_actor()) return false;
     const std::uint16_t backpack = equipped_item(*world, avatar_id, kBackpackSlot);
     std::string refusal = backpack ? world->move_into_container_check(id, backpack) : "No backpack";

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 #include "growth/leveling.h"
 #include "party/party.h"
-#include "story/json_fields.h"
 #include "world/actor.h"
 #include "world/world_objects.h"
 

@@ -7,11 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 #include "gamedata/log_line.h"
 #include "growth/leveling.h"
 #include "party/party.h"
 #include "story/crit_path.h"
-#include "story/json_fields.h"
 #include "world/actor.h"
 #include "world/world_features.h"
 #include "world/world_processes.h"

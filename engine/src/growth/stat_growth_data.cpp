@@ -4,8 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 #include "growth/stat_growth.h"
-#include "story/json_fields.h"
 
 namespace vr {
 

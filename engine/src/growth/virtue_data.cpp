@@ -6,8 +6,8 @@
 
 #include "gamedata/file_read.h"
 #include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 #include "growth/virtues.h"
-#include "story/json_fields.h"
 
 namespace vr {
 

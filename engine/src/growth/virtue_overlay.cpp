@@ -60,7 +60,7 @@ constexpr std::array<std::array<std::int32_t, 4>, 4> bayer = {{
 }};
 
 const Actor* avatar_on_map(const WorldObjects& world) {
-    const Item* item = world.objects.find(avatar_id);
+    const Item* item = world.objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     return avatar && avatar->grid_cell >= 0 ? avatar : nullptr;
 }

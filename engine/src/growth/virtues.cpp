@@ -170,7 +170,7 @@ void Virtues::on_kill(std::uint16_t victim_id, std::uint16_t killer, std::int32_
     if (killer != avatar_id && !features.in_same_party(avatar_id, killer)) return;
     if (features.in_same_party(avatar_id, victim_id)) return;
 
-    const Item* avatar_item = objects.objects.find(avatar_id);
+    const Item* avatar_item = objects.objects.avatar_item();
     const Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     const bool person = victim_id < first_creature_id || victim->shape == townsperson_shape;
     if (avatar && person && !is_enemy(*victim, *avatar) && !is_enemy(*avatar, *victim)) {

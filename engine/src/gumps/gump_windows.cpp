@@ -10,8 +10,9 @@
 #include "gamedata/world_ids.h"
 #include "gumps/paperdoll_gump.h"
 #include "gumps/windows.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "world/feature_of.h"
+#include "world/menu_page.h"
 #include "world/world_features.h"
 #include "world/world_objects.h"
 #include "world/world_processes.h"
@@ -93,19 +94,19 @@ std::uint16_t GumpWindows::play_movie(bool intro, bool from_menu) {
 void GumpWindows::show_epilogue() {
     VirtueHooks* virtues = roles.features.virtues.get();
     if (!virtues || !virtues->enabled) {
-        open_menu(0);
+        open_menu(MenuPage::menu);
         return;
     }
     std::vector<std::string> lines = virtues->epilogue();
     if (lines.empty()) {
-        open_menu(0);
+        open_menu(MenuPage::menu);
         return;
     }
     const std::optional<VirtueEnding> ending = virtues->pick_ending();
     const std::string name = ending ? (ending->title.empty() ? ending->id : ending->title) : "";
     log_line("epilogue: %s (virtue total %d)", name.c_str(), virtues->total());
     auto credits = std::make_unique<CreditsGump>(roles, std::move(lines), epilogue_music_track);
-    credits->on_closed = [this] { open_menu(0); };
+    credits->on_closed = [this] { open_menu(MenuPage::menu); };
     roles.screen.gumps.add(std::move(credits));
 }
 

@@ -106,7 +106,7 @@ void MenuGump::build(std::int32_t new_page) {
 }
 
 bool MenuGump::avatar_dead() const {
-    const Item* item = objects.objects.find(avatar_id);
+    const Item* item = objects.objects.avatar_item();
     const Actor* actor = item ? item->as_actor() : nullptr;
     return actor && (actor->actor_flags & actor_flag::dead);
 }
@@ -249,7 +249,7 @@ void MenuGump::tick() {
     if (page == MenuPage::name_entry && settings.auto_ui && ticks - 1 > auto_ui_ticks) {
         const std::string name = typed.empty() ? "Avatar" : typed;
         save_state.avatar_name = name;
-        if (Item* item = objects.objects.find(avatar_id); item && item->as_actor())
+        if (Item* item = objects.objects.avatar_item(); item && item->as_actor())
             item->as_actor()->name = name;
         closed = true;
     }
@@ -360,7 +360,7 @@ bool MenuGump::name_key(std::int32_t key) {
         if (!typed.empty()) typed.pop_back();
     } else if (key == keys::enter && !typed.empty()) {
         save_state.avatar_name = typed;
-        if (Item* item = objects.objects.find(avatar_id); item && item->as_actor())
+        if (Item* item = objects.objects.avatar_item(); item && item->as_actor())
             item->as_actor()->name = typed;
         closed = true;
     }

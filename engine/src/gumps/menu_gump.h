@@ -6,14 +6,12 @@
 
 #include "gamedata/palette_transform.h"
 #include "world/gump.h"
+#include "world/menu_page.h"
 #include "world/option_registry.h"
 
 namespace vr {
 
 class Font;
-
-// The pages of the menu book.
-enum MenuPage : std::int32_t { menu = 0, name_entry = 1, load_diary = 2, save_diary = 3, options = 4 };
 
 // One line of the laid-out options page.
 struct OptionLine {

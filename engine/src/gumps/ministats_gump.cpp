@@ -52,7 +52,7 @@ void MiniStatsGump::paint(Surface8& surface) {
         surface.fill_rect(x, y, w, h, ui_colour(objects, plain_edge, kDrawableIndices));
         surface.fill_rect(x + 1, y + 1, w - 2, h - 2, ui_colour(objects, plain_panel, kDrawableIndices));
     }
-    const Item* item = objects.objects.find(avatar_id);
+    const Item* item = objects.objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return;
     const std::int32_t hp = hit_point_bar(avatar->hit_points, avatar->strength);
@@ -65,7 +65,7 @@ void MiniStatsGump::paint(Surface8& surface) {
 }
 
 std::string MiniStatsGump::hover_text(std::int32_t, std::int32_t) {
-    const Item* item = objects.objects.find(avatar_id);
+    const Item* item = objects.objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar) return "Hit points and mana";
     return "Hit points " + std::to_string(avatar->hit_points) + ", mana " + std::to_string(avatar->mana);

@@ -44,7 +44,7 @@ std::string plural(std::int32_t n, const char* one, const char* many) {
 }
 
 std::int32_t mana_of(const WorldObjects& world) {
-    const Item* item = world.objects.find(1);
+    const Item* item = world.objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     return avatar ? static_cast<std::int16_t>(avatar->mana) : 0;
 }
@@ -187,7 +187,7 @@ void SpellbookGump::paint(Surface8& surface) {
     }
     const std::int32_t footer = y + hh - h4 - 7 - body.y_offset();
     std::string left = spread > 0 ? "< " : "";
-    if (const Item* a = objects.objects.find(1); a && a->as_actor())
+    if (const Item* a = objects.objects.avatar_item(); a && a->as_actor())
         left += "Mana " + std::to_string(mana_of(objects)) + "/" +
                 std::to_string(
                     2 * std::max<std::int32_t>(0, static_cast<std::int16_t>(a->as_actor()->intelligence)));

@@ -5,16 +5,20 @@
 #include <set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
+#include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
+#include "gamedata/json_text.h"
 #include "layout/json_text.h"
-#include "layout/layout_json.h"
 
 namespace vr {
 
 namespace {
 
-using layout_json::json;
+using json = OrderedJson;
 
 // A hand-edited layout of 256 maps is a few hundred kilobytes; anything this large is not one.
 constexpr std::uint64_t max_layout_bytes = std::uint64_t{64} << 20;
@@ -35,69 +39,69 @@ std::string group_says(const std::string& name, const std::string& what) {
 // One group object; false with the message of its first problem, checked in the table's order.
 bool read_group(const json& g, std::set<std::uint32_t>& taken, MapGroup& group, std::string& error) {
     if (!g.is_object()) return error = "a group is not an object", false;
-    if (!layout_json::text_member(g, "name", group.name))
-        return error = "a group's \"name\" must be a string", false;
+    if (!json_read_text(g, "name", group.name)) return error = "a group's \"name\" must be a string", false;
     group.label = group.name;
     std::string source;
     for (auto [key, out] : {std::pair{"label", &group.label}, {"derived", &group.derived}, {"source", &source}})
-        if (!layout_json::text_member(g, key, *out))
+        if (!json_read_text(g, key, *out))
             return error = group_says(group.name, std::string(": \"") + key + "\" must be a string"), false;
     group.from_data = source == "data";
 
-    const json* maps = layout_json::member(g, "maps");
+    const json* maps = json_find(g, "maps");
     if (!maps || !maps->is_array() || maps->empty()) return error = group_says(group.name, " has no maps"), false;
     for (const json& m : *maps) {
         if (!m.is_number_unsigned() || m.get<std::uint64_t>() > last_map)
             return error = group_says(group.name, ": bad map number"), false;
-        const std::uint32_t map = layout_json::as_u32(m);
+        const std::uint32_t map = json_as_u32(m);
         if (!taken.insert(map).second) return error = "map " + std::to_string(map) + " is in two groups", false;
         group.maps.push_back(map);
     }
 
-    if (const json* offset = layout_json::member(g, "offset")) {
+    if (const json* offset = json_find(g, "offset")) {
         bool ok = offset->is_array() && (offset->size() == 2 || offset->size() == 3);
-        for (std::size_t i = 0; ok && i < offset->size(); ++i) ok = layout_json::is_i32((*offset)[i]);
+        for (std::size_t i = 0; ok && i < offset->size(); ++i) ok = json_is_i32((*offset)[i]);
         if (!ok) return error = group_says(group.name, ": offset must be [dx, dy] or [dx, dy, dz]"), false;
-        group.dx = layout_json::as_i32((*offset)[0]);
-        group.dy = layout_json::as_i32((*offset)[1]);
-        if (offset->size() == 3) group.dz = layout_json::as_i32((*offset)[2]);
+        group.dx = json_as_i32((*offset)[0]);
+        group.dy = json_as_i32((*offset)[1]);
+        if (offset->size() == 3) group.dz = json_as_i32((*offset)[2]);
     }
-    if (!layout_json::i32_member(g, "layer", group.layer))
+    if (!json_read_i32(g, "layer", group.layer))
         return error = group_says(group.name, ": layer must be an integer"), false;
 
     // Gathered into a key-ordered object, so that the extras are written back in key order.
     nlohmann::json extra = nlohmann::json::object();
     for (const auto& [key, value] : g.items())
-        if (!is_modelled(key)) extra[key] = nlohmann::json::parse(layout_json::compact(value), nullptr, false);
-    if (!extra.empty()) group.extra = extra.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (!is_modelled(key)) extra[key] = nlohmann::json::parse(json_one_line(value), nullptr, false);
+    if (!extra.empty()) group.extra = json_one_line(extra);
     return true;
 }
 
 // The map pairs of the walkable seams; seams without a pair of maps are not this reader's concern.
 bool read_walk_seams(const json& root, AtlasLayout& layout, std::string& error) {
-    const json* seams = layout_json::member(root, "seams");
+    const json* seams = json_find(root, "seams");
     if (!seams || !seams->is_array()) return true;
     for (const json& s : *seams) {
-        const json* maps = s.is_object() ? layout_json::member(s, "maps") : nullptr;
+        const json* maps = s.is_object() ? json_find(s, "maps") : nullptr;
         if (!maps || !maps->is_array() || maps->size() != 2) continue;
         std::string mode = "walk";
-        if (!layout_json::text_member(s, "mode", mode)) return error = "a seam's \"mode\" must be a string", false;
-        if (!layout_json::is_u32((*maps)[0]) || !layout_json::is_u32((*maps)[1]))
+        if (!json_read_text(s, "mode", mode)) return error = "a seam's \"mode\" must be a string", false;
+        if (!json_is_u32((*maps)[0]) || !json_is_u32((*maps)[1]))
             return error = "a seam needs \"maps\": [a, b]", false;
         if (mode != "teleport")
-            layout.walk_seams.emplace_back(layout_json::as_u32((*maps)[0]), layout_json::as_u32((*maps)[1]));
+            layout.walk_seams.emplace_back(json_as_u32((*maps)[0]), json_as_u32((*maps)[1]));
     }
     return true;
 }
 
 bool read_groups(const std::string& text, AtlasLayout& layout, std::string& error) {
     bool too_deep = false;
-    const json root = layout_json::parse(text, &too_deep);
-    if (too_deep) return error = "values nest deeper than " + std::to_string(layout_json::max_depth) + " levels", false;
+    const json root = parse_json_with_comments(text, &too_deep);
+    if (too_deep)
+        return error = "values nest deeper than " + std::to_string(json_nesting_limit) + " levels", false;
     if (root.is_discarded() || !root.is_object()) return error = "not a JSON object", false;
-    const json* groups = layout_json::member(root, "groups");
+    const json* groups = json_find(root, "groups");
     if (!groups || !groups->is_array()) return error = "no \"groups\" array", false;
-    if (!layout_json::text_member(root, "comment", layout.comment))
+    if (!json_read_text(root, "comment", layout.comment))
         return error = "\"comment\" must be a string", false;
     std::set<std::uint32_t> taken;
     for (const json& g : *groups) {
@@ -121,7 +125,7 @@ void write_group(std::string& out, const MapGroup& g) {
         const nlohmann::json extra = nlohmann::json::parse(g.extra, nullptr, false);
         if (extra.is_object())
             for (const auto& [key, value] : extra.items())
-                out += ", " + json_text(key) + ": " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                out += ", " + json_text(key) + ": " + json_one_line(value);
     }
     out += ",\n     \"source\": ";
     out += g.from_data ? "\"data\"" : "\"manual\"";

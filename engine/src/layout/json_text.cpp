@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/json_text.h"
+
 namespace vr {
 
 std::string json_text(std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return json_one_line(nlohmann::json(std::string(text)));
 }
 
 }  // namespace vr

@@ -7,14 +7,18 @@
 #include <cstdlib>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
+#include "gamedata/json_text.h"
 #include "layout/json_text.h"
-#include "layout/layout_json.h"
 
 namespace vr {
 
 namespace {
 
-using layout_json::json;
+using json = OrderedJson;
 
 constexpr std::int32_t min_i32 = std::numeric_limits<std::int32_t>::min();
 
@@ -25,25 +29,25 @@ public:
         : m_object(object), m_where(std::move(where)), m_error(error) {}
 
     bool text(const char* key, std::string& out) {
-        return layout_json::text_member(m_object, key, out) || fail(key, "a string");
+        return json_read_text(m_object, key, out) || fail(key, "a string");
     }
     bool i32(const char* key, std::int32_t& out) {
-        return layout_json::i32_member(m_object, key, out) || fail(key, "a 32-bit integer");
+        return json_read_i32(m_object, key, out) || fail(key, "a 32-bit integer");
     }
     bool u32(const char* key, std::uint32_t& out) {
-        return layout_json::u32_member(m_object, key, out) || fail(key, "an unsigned 32-bit integer");
+        return json_read_u32(m_object, key, out) || fail(key, "an unsigned 32-bit integer");
     }
     // An array of exactly `n` numbers fills `out`; any other length leaves it alone. A wrong element
     // type fails. `taken` tells whether the array was used.
     template <typename T, std::size_t N>
     bool numbers(const char* key, std::array<T, N>& out, bool* taken = nullptr) {
-        const json* v = layout_json::member(m_object, key);
+        const json* v = json_find(m_object, key);
         if (!v || !v->is_array() || v->size() != N) return true;
         for (const json& e : *v)
-            if (!(std::is_signed_v<T> ? layout_json::is_i32(e) : layout_json::is_u32(e)))
+            if (!(std::is_signed_v<T> ? json_is_i32(e) : json_is_u32(e)))
                 return fail(key, std::is_signed_v<T> ? "32-bit integers" : "unsigned 32-bit integers", "hold");
         for (std::size_t i = 0; i < N; ++i)
-            out[i] = static_cast<T>(std::is_signed_v<T> ? layout_json::as_i32((*v)[i]) : layout_json::as_u32((*v)[i]));
+            out[i] = static_cast<T>(std::is_signed_v<T> ? json_as_i32((*v)[i]) : json_as_u32((*v)[i]));
         if (taken) *taken = true;
         return true;
     }
@@ -73,12 +77,12 @@ bool read_portal(const json& p, const std::string& where, SeamPortal& portal, st
 
 // One seam element; `keep` is false for a seam kept as a teleport.
 bool read_seam(const json& s, LayoutSeam& seam, bool& keep, std::string& error) {
-    const json* maps = s.is_object() ? layout_json::member(s, "maps") : nullptr;
-    if (!maps || !maps->is_array() || maps->size() != 2 || !layout_json::is_u32((*maps)[0]) ||
-        !layout_json::is_u32((*maps)[1]))
+    const json* maps = s.is_object() ? json_find(s, "maps") : nullptr;
+    if (!maps || !maps->is_array() || maps->size() != 2 || !json_is_u32((*maps)[0]) ||
+        !json_is_u32((*maps)[1]))
         return error = "a seam needs \"maps\": [a, b]", false;
-    seam.a = layout_json::as_u32((*maps)[0]);
-    seam.b = layout_json::as_u32((*maps)[1]);
+    seam.a = json_as_u32((*maps)[0]);
+    seam.b = json_as_u32((*maps)[1]);
     const std::string where = "seam " + std::to_string(seam.a) + "-" + std::to_string(seam.b) + ": ";
     Fields f(s, where, error);
     std::string mode = "walk";
@@ -86,13 +90,13 @@ bool read_seam(const json& s, LayoutSeam& seam, bool& keep, std::string& error) 
     keep = mode != "teleport";
     if (!keep) return true;
 
-    if (const json* offset = layout_json::member(s, "offset"); offset && offset->is_array() && offset->size() >= 2) {
+    if (const json* offset = json_find(s, "offset"); offset && offset->is_array() && offset->size() >= 2) {
         std::int32_t* parts[] = {&seam.dx, &seam.dy, &seam.dz};
         for (std::size_t i = 0; i < 3 && i < offset->size(); ++i) {
             // The swap below negates; the one value without a negation is refused with the others.
-            if (!layout_json::is_i32((*offset)[i]) || layout_json::as_i32((*offset)[i]) == min_i32)
+            if (!json_is_i32((*offset)[i]) || json_as_i32((*offset)[i]) == min_i32)
                 return f.fail("offset", "32-bit integers", "hold");
-            *parts[i] = layout_json::as_i32((*offset)[i]);
+            *parts[i] = json_as_i32((*offset)[i]);
         }
     }
     if (seam.b < seam.a) {
@@ -104,7 +108,7 @@ bool read_seam(const json& s, LayoutSeam& seam, bool& keep, std::string& error) 
     if (!f.i32("votes", seam.votes) || !f.text("basis", seam.basis) || !f.numbers("strip", seam.strip) ||
         !f.text("derived", seam.derived))
         return false;
-    if (const json* portals = layout_json::member(s, "portals"); portals && portals->is_array())
+    if (const json* portals = json_find(s, "portals"); portals && portals->is_array())
         for (const json& p : *portals) {
             SeamPortal portal;
             if (!read_portal(p, where, portal, error)) return false;
@@ -119,7 +123,7 @@ bool read_link(const json& l, std::size_t index, LayoutLink& link, std::string& 
         !f.i32("id", link.id) || !f.numbers("from", link.from, &link.has_from) || !f.numbers("to", link.to) ||
         !f.text("mode", link.mode) || !f.text("derived", link.derived))
         return false;
-    if (const json* condition = layout_json::member(l, "condition")) link.condition = layout_json::compact(*condition);
+    if (const json* condition = json_find(l, "condition")) link.condition = json_one_line(*condition);
     return true;
 }
 
@@ -150,7 +154,7 @@ bool layer_number(const std::string& key, std::int32_t& out) {
 
 template <typename T, typename Read>
 bool read_list(const json& root, const char* key, std::vector<T>& out, Read read) {
-    const json* list = layout_json::member(root, key);
+    const json* list = json_find(root, key);
     if (!list || !list->is_array()) return true;
     for (std::size_t i = 0; i < list->size(); ++i) {
         if (!(*list)[i].is_object()) continue;
@@ -162,7 +166,7 @@ bool read_list(const json& root, const char* key, std::vector<T>& out, Read read
 }
 
 bool read_stitched_keys(const json& root, WorldLayoutFile& layout, std::string& error) {
-    if (const json* seams = layout_json::member(root, "seams"); seams && seams->is_array())
+    if (const json* seams = json_find(root, "seams"); seams && seams->is_array())
         for (const json& s : *seams) {
             LayoutSeam seam;
             bool keep = true;
@@ -175,9 +179,9 @@ bool read_stitched_keys(const json& root, WorldLayoutFile& layout, std::string& 
             return read_variant(v, i, variant, error);
         }))
         return false;
-    layout.layout_revision = layout_json::member(root, "seams") ? 1 : 0;
+    layout.layout_revision = json_find(root, "seams") ? 1 : 0;
     if (!Fields(root, "", error).i32("layout_revision", layout.layout_revision)) return false;
-    if (const json* layers = layout_json::member(root, "layers"); layers && layers->is_object())
+    if (const json* layers = json_find(root, "layers"); layers && layers->is_object())
         for (const auto& [key, value] : layers->items()) {
             if (!value.is_string()) continue;
             std::int32_t number = 0;
@@ -210,7 +214,7 @@ std::string seam_text(const LayoutSeam& s) {
 // A condition is stored as JSON text; one that does not parse (set by other code, never read from a
 // file) is written as a string so that the file stays valid JSON.
 std::string condition_text(const std::string& condition) {
-    const json parsed = layout_json::parse(condition);
+    const json parsed = parse_json_with_comments(condition);
     return parsed.is_discarded() ? json_text(condition) : condition;
 }
 
@@ -242,7 +246,7 @@ bool read_world_layout(WorldLayoutFile& layout, const std::string& text, std::st
     try {
         WorldLayoutFile read;
         if (!read_atlas_layout(read, text, error)) return false;
-        if (!read_stitched_keys(layout_json::parse(text), read, error)) return false;
+        if (!read_stitched_keys(parse_json_with_comments(text), read, error)) return false;
         layout = std::move(read);
         return true;
     } catch (const std::exception& e) {  // only allocation can still fail; the target stays intact

@@ -1,17 +1,20 @@
 // Reading the companions' banter: the pairs with their exchanges from banter.json and the places
 // that start them from banter_points.json.
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
 #include "gamedata/file_read.h"
 #include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 #include "gamedata/log_line.h"
 #include "party/banter.h"
-#include "party/json_read.h"
 
 namespace vr {
 
 namespace {
 
 using nlohmann::json;
-using json_read::member;
 
 // Banter files are a few hundred lines; anything near this is not one.
 constexpr std::uint64_t max_banter_file = 16u << 20;
@@ -35,7 +38,7 @@ std::vector<std::string> string_list(const json& value) {
 }
 
 bool read_pair(const json& value, BanterPair& pair, std::string& error) {
-    const json* ids = member(value, "pair");
+    const json* ids = json_member(value, "pair");
     const std::vector<std::string> names = ids ? string_list(*ids) : std::vector<std::string>{};
     if (names.size() != 2) {
         error = "a pair needs two companion ids";
@@ -43,15 +46,15 @@ bool read_pair(const json& value, BanterPair& pair, std::string& error) {
     }
     pair.first = names[0];
     pair.second = names[1];
-    pair.mood = json_read::string_or(value, "mood", "");
-    if (const json* list = member(value, "exchanges")) {
+    pair.mood = json_text_or(value, "mood", "");
+    if (const json* list = json_member(value, "exchanges")) {
         for (const json& element : array_items(*list, "exchanges")) {
             BanterExchange exchange;
             if (!Banter::parse_exchange(element, exchange, error)) return false;
             pair.exchanges.push_back(std::move(exchange));
         }
     }
-    if (const json* repeat = member(value, "repeat")) {
+    if (const json* repeat = json_member(value, "repeat")) {
         if (!Banter::parse_exchange(*repeat, pair.repeat, error)) return false;
         pair.repeat.repeatable = true;
     }
@@ -59,13 +62,13 @@ bool read_pair(const json& value, BanterPair& pair, std::string& error) {
 }
 
 bool read_point(const json& value, BanterPoint& point, std::string& error) {
-    point.id = json_read::string_or(value, "id", "");
-    point.place = json_read::string_or(value, "place", "");
-    point.map = json_read::i32_or(value, "map", 0);
-    point.x = json_read::i32_or(value, "x", 0);
-    point.y = json_read::i32_or(value, "y", 0);
-    point.z = json_read::i32_or(value, "z", 0);
-    point.r = json_read::i32_or(value, "r", 192);
+    point.id = json_text_or(value, "id", "");
+    point.place = json_text_or(value, "place", "");
+    point.map = json_i32_or(value, "map", 0);
+    point.x = json_i32_or(value, "x", 0);
+    point.y = json_i32_or(value, "y", 0);
+    point.z = json_i32_or(value, "z", 0);
+    point.r = json_i32_or(value, "r", 192);
     if (point.id.empty() || point.map == 0) {
         error = "a point needs an id and a map";
         return false;
@@ -80,16 +83,16 @@ bool Banter::parse_exchange(const json& value, BanterExchange& out, std::string&
         error = "an exchange is not an object";
         return false;
     }
-    out.id = json_read::string_or(value, "id", "");
+    out.id = json_text_or(value, "id", "");
     if (out.id.empty()) {
         error = "an exchange has no id";
         return false;
     }
-    if (const json* when = member(value, "when"); when && when->is_object()) {
-        if (const json* list = member(*when, "step_done")) out.step_done = string_list(*list);
-        if (const json* list = member(*when, "step_not_done")) out.step_not_done = string_list(*list);
+    if (const json* when = json_member(value, "when"); when && when->is_object()) {
+        if (const json* list = json_member(*when, "step_done")) out.step_done = string_list(*list);
+        if (const json* list = json_member(*when, "step_not_done")) out.step_not_done = string_list(*list);
     }
-    if (const json* lines = member(value, "lines")) {
+    if (const json* lines = json_member(value, "lines")) {
         for (const json& entry : array_items(*lines, "lines")) {
             const json* line = &entry;
             if (!line->is_object() || line->size() != 1 || !line->begin().value().is_string()) {
@@ -112,14 +115,14 @@ bool Banter::parse(const std::string& banter_text, const std::string& points_tex
     try {
         const json banter = json::parse(banter_text);
         const json places = json::parse(points_text);
-        if (const json* list = member(banter, "pairs")) {
+        if (const json* list = json_member(banter, "pairs")) {
             for (const json& element : array_items(*list, "pairs")) {
                 BanterPair pair;
                 if (!read_pair(element, pair, error)) return false;
                 new_pairs.push_back(std::move(pair));
             }
         }
-        if (const json* list = member(places, "points")) {
+        if (const json* list = json_member(places, "points")) {
             for (const json& element : array_items(*list, "points")) {
                 BanterPoint point;
                 if (!read_point(element, point, error)) return false;

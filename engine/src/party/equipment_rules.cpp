@@ -5,16 +5,18 @@
 #include <optional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "gamedata/game_data.h"
 #include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 #include "gamedata/log_line.h"
-#include "party/json_read.h"
 #include "party/party.h"
 #include "world/world_objects.h"
 
 namespace vr {
 
-using namespace json_read;
+using nlohmann::json;
 
 namespace {
 
@@ -56,7 +58,7 @@ std::optional<std::uint32_t> lookup_key(std::uint32_t shape, std::uint32_t frame
 
 std::vector<std::string> string_list(const json& object, const char* key) {
     std::vector<std::string> out;
-    const json* list = member(object, key);
+    const json* list = json_member(object, key);
     if (!list) return out;
     if (!list->is_array()) throw_wrong_json_type(key, "a list", *list);
     for (const json& grade : *list) {
@@ -86,15 +88,15 @@ bool Party::read_equipment_file(const std::string& path) const {
         return false;
     }
     try {
-        if (const json* items = member(top, "items")) {
+        if (const json* items = json_member(top, "items")) {
             if (!items->is_object()) throw_wrong_json_type("items", "an object", *items);
             for (const auto& [name, rule] : items->get_ref<const json::object_t&>()) {
                 if (!rule.is_object()) throw_wrong_json_type("items: " + name, "an object", rule);
                 const auto key = rule_key(name);
-                if (key) item_rules[*key] = {string_or(rule, "name", ""), string_or(rule, "grade", "")};
+                if (key) item_rules[*key] = {json_text_or(rule, "name", ""), json_text_or(rule, "grade", "")};
             }
         }
-        if (const json* gear = member(top, "gear")) {
+        if (const json* gear = json_member(top, "gear")) {
             if (!gear->is_object()) throw_wrong_json_type("gear", "an object", *gear);
             for (const auto& [name, grades] : gear->get_ref<const json::object_t&>()) {
                 armour_grades[name] = string_list(grades, "armour");

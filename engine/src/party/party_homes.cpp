@@ -34,7 +34,7 @@ constexpr std::uint16_t lowest_fallback_id = 200;
 constexpr std::int32_t home_radius = 96;
 constexpr std::int32_t stray_distance = 96;
 constexpr std::int32_t gather_inner = 48, gather_outer = 320;
-constexpr std::uint32_t dead_flags = 0x1000 | 0x200000 | 0x400000;
+constexpr std::uint32_t dead_flags = actor_flag::dead | actor_flag::knocked_down | 0x400000;
 constexpr std::uint16_t dead_status = 0x0100 | 0x8000;
 
 bool map_unchanged(std::uint32_t map) {
@@ -98,7 +98,7 @@ bool Party::spawn_companion(std::int32_t index, std::int32_t x, std::int32_t y, 
     a.direction = static_cast<std::uint8_t>(def.spawn.dir & 7);
     a.last_anim = stand_action;
     a.name = def.name;
-    if (const Item* avatar = objects.objects.find(avatar_id); avatar && avatar->as_actor()) {
+    if (const Item* avatar = objects.objects.avatar_item(); avatar && avatar->as_actor()) {
         a.alignment = avatar->as_actor()->alignment;
         a.enemy_alignment = avatar->as_actor()->enemy_alignment;
     }
@@ -377,7 +377,7 @@ void Party::spawn_all_here() {
     if (!enabled) return;
     build_recolours();
     spawned = true;
-    const Item* avatar = objects.objects.find(avatar_id);
+    const Item* avatar = objects.objects.avatar_item();
     if (!avatar) return;
     const std::uint32_t here = world_map.map.map_number;
     for (std::size_t i = 0; i < definitions.size(); ++i) {

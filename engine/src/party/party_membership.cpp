@@ -150,7 +150,7 @@ void Party::idle_step() {
         !world_talk.barks.empty() || banter_running())
         return;
     idle_due = tick + 600 + static_cast<std::uint32_t>(processes.random(900));
-    const Item* avatar = objects.objects.find(avatar_id);
+    const Item* avatar = objects.objects.avatar_item();
     if (!avatar) return;
     // At most one per record: kept off the heap, as a walking party's steps are.
     std::array<std::int32_t, max_companions> candidates{};

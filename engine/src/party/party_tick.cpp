@@ -51,7 +51,7 @@ void Party::tick() {
         return_strays_home();
     }
     if (processes.kernel.pause_count > 0) return;
-    const Item* avatar_item = objects.objects.find(avatar_id);
+    const Item* avatar_item = objects.objects.avatar_item();
     const Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     if (!avatar) return;
     if (!spawned) {

@@ -2,13 +2,15 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "gamedata/json_field.h"
-#include "party/json_read.h"
+#include "gamedata/json_number.h"
 #include "party/party.h"
 
 namespace vr {
 
-using namespace json_read;
+using nlohmann::json;
 
 std::vector<std::string> parse_text_list(const json& value) {
     if (value.is_string()) return {value.get<std::string>()};
@@ -28,8 +30,8 @@ TopicCondition Party::topic_condition(const json& value) {
         {"leveling", &c.leveling},
     };
     for (const auto& [key, field] : tri_states)
-        if (member(value, key)) *field = bool_or(value, key, false) ? 1 : 0;
-    c.map = i32_or(value, "map", -1);
+        if (json_member(value, key)) *field = json_flag_or(value, key, false) ? 1 : 0;
+    c.map = json_i32_or(value, "map", -1);
     const std::pair<const char*, std::vector<std::string>*> lists[] = {
         {"present", &c.present},     {"absent", &c.absent},
         {"flag", &c.flag},           {"not_flag", &c.not_flag},
@@ -37,9 +39,9 @@ TopicCondition Party::topic_condition(const json& value) {
         {"asked", &c.asked},         {"not_asked", &c.not_asked},
     };
     for (const auto& [key, field] : lists)
-        if (const json* v = member(value, key)) *field = parse_text_list(*v);
-    c.reagents = string_or(value, "reagents", "");
-    c.not_reagents = string_or(value, "not_reagents", "");
+        if (const json* v = json_member(value, key)) *field = parse_text_list(*v);
+    c.reagents = json_text_or(value, "reagents", "");
+    c.not_reagents = json_text_or(value, "not_reagents", "");
     c.empty = value.empty();
     return c;
 }
@@ -49,26 +51,27 @@ TalkTopic parse_talk_topic(const json& value, int depth) {
         throw std::runtime_error("talk topics nest deeper than " + std::to_string(max_topic_depth) + " levels");
     if (!value.is_object()) throw_wrong_json_type("a talk topic", "an object", value);
     TalkTopic t;
-    t.id = string_or(value, "id", "");
-    t.label = string_or(value, "label", t.id);
+    t.id = json_text_or(value, "id", "");
+    t.label = json_text_or(value, "label", t.id);
     if (t.id.empty()) t.id = t.label;
-    if (const json* when = member(value, "when")) t.when = Party::topic_condition(*when);
-    if (const json* say = member(value, "say")) t.say = parse_text_list(*say);
-    if (const json* alt = member(value, "alt")) {
-        for (const json* element : elements(*alt, "alt")) {
+    if (const json* when = json_member(value, "when")) t.when = Party::topic_condition(*when);
+    if (const json* say = json_member(value, "say")) t.say = parse_text_list(*say);
+    if (const json* alt = json_member(value, "alt")) {
+        for (const json* element : json_elements(*alt, "alt")) {
             if (!element->is_object()) throw_wrong_json_type("an alt of a talk topic", "an object", *element);
             TopicAlt a;
-            const json* when = member(*element, "when");
+            const json* when = json_member(*element, "when");
             a.when = Party::topic_condition(when ? *when : json::object());
-            if (const json* say = member(*element, "say")) a.say = parse_text_list(*say);
+            if (const json* say = json_member(*element, "say")) a.say = parse_text_list(*say);
             t.alt.push_back(std::move(a));
         }
     }
-    t.action = string_or(value, "action", "");
-    if (const json* set = member(value, "set")) t.set = parse_text_list(*set);
-    if (const json* clear = member(value, "clear")) t.clear = parse_text_list(*clear);
-    if (const json* topics = member(value, "topics"))
-        for (const json* element : elements(*topics)) t.topics.push_back(parse_talk_topic(*element, depth + 1));
+    t.action = json_text_or(value, "action", "");
+    if (const json* set = json_member(value, "set")) t.set = parse_text_list(*set);
+    if (const json* clear = json_member(value, "clear")) t.clear = parse_text_list(*clear);
+    if (const json* topics = json_member(value, "topics"))
+        for (const json* element : json_elements(*topics))
+            t.topics.push_back(parse_talk_topic(*element, depth + 1));
     return t;
 }
 

@@ -70,7 +70,7 @@ std::int32_t AvatarMoverProcess::jump_direction(const Actor& a, bool toward_poin
 }
 
 void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
-    Actor* a = world.objects.find(avatar_id) ? world.objects.find(avatar_id)->as_actor() : nullptr;
+    Actor* a = world.objects.avatar();
     if (!a) return;
     const SteeringState& s = world.steering;
     std::int32_t direction = toward_pointer ? s.pointer_dir : a->direction;
@@ -135,7 +135,7 @@ void AvatarMoverProcess::jump(bool moving, bool toward_pointer) {
 }
 
 void AvatarMoverProcess::jump_or_grab(bool moving, bool toward_pointer) {
-    Item* item = world.objects.find(avatar_id);
+    Item* item = world.objects.avatar_item();
     Actor* a = item ? item->as_actor() : nullptr;
     if (!a) return;
     const SteeringState& s = world.steering;

@@ -4,7 +4,7 @@
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "world/actor.h"
 #include "world/process_types.h"
 #include "world/world_features.h"

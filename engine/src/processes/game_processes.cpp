@@ -9,7 +9,8 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "gamedata/world_ids.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
+#include "world/menu_page.h"
 #include "world/world_map.h"
 #include "world/world_objects.h"
 #include "world/world_processes.h"
@@ -38,7 +39,6 @@ constexpr std::int32_t egg_search_range = 256;
 constexpr std::uint32_t event_cache_in = 0x04;
 constexpr std::uint32_t event_hatch = 0x07;
 constexpr std::int32_t stand_action = 2;
-constexpr std::int32_t name_entry_page = 1;
 
 // Loitering: points on a 32-unit grid up to 320 away, pauses of 120 to 210 runs, idle actions 47, 48.
 constexpr std::int32_t loiter_grid = 32;
@@ -159,7 +159,7 @@ void StartupProcess::run() {
         log_line("startup: MUSIC egg %u cachein (pid %u)", unsigned{music_id},
                  unsigned{music_pid});
     }
-    if (settings.name_entry_at_start) screen.open_menu(name_entry_page);
+    if (settings.name_entry_at_start) screen.open_menu(MenuPage::name_entry);
     map.startup_done = 1;
     terminate();
 }

@@ -57,7 +57,7 @@ bool AvatarMoverProcess::sideways_assist(std::int32_t action, std::int32_t direc
                                          std::int32_t& offset) {
     std::vector<AssistProbe>& probes = assist_probes();
     probes.clear();
-    const Item* item = world.objects.find(avatar_id);
+    const Item* item = world.objects.avatar_item();
     if (!item) return false;
     const std::int32_t dx = step_x(direction);
     const std::int32_t dy = step_y(direction);

@@ -81,7 +81,7 @@ void RockFleshProcess::sound(std::int32_t number) {
 }
 
 void RockFleshProcess::run() {
-    Item* avatar_item = objects.objects.find(avatar_id);
+    Item* avatar_item = objects.objects.avatar_item();
     Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     if (!avatar) {
         terminate();
@@ -135,7 +135,7 @@ void RockFleshProcess::cast_on(std::uint16_t picked) {
     const bool is_actor = picked_item && picked_item->as_actor();
     if (living_actor(objects, picked) && (picked == avatar_id || features.in_same_party(avatar_id, picked))) {
         target = picked;
-        Actor& avatar = *objects.objects.find(avatar_id)->as_actor();
+        Actor& avatar = *objects.objects.avatar();
         avatar.mana = static_cast<std::uint16_t>(avatar.mana - std::min<std::uint16_t>(avatar.mana, mana_cost));
         features.train_stat(stat_intelligence, practice_base + processes.random(practice_spread));
         objects.destroy_item_keep_contents(reagent, false);

@@ -124,7 +124,7 @@ bool valid_target(WorldObjects& objects, WorldFeatures& features, std::uint16_t 
     if (id == avatar_id) return false;
     Item* item = objects.objects.find(id);
     const Actor* actor = item ? item->as_actor() : nullptr;
-    Item* avatar_item = objects.objects.find(avatar_id);
+    Item* avatar_item = objects.objects.avatar_item();
     if (!actor || !avatar_item || !avatar_item->as_actor()) return false;
     if ((actor->actor_flags & actor_flag::dead) || actor->grid_cell < 0) return false;
     if (features.in_same_party(avatar_id, id) || (features.party && features.party->is_unrecruited(id)))

@@ -145,7 +145,7 @@ bool ServantProcess::fly_to_foe() {
     const std::int32_t sx = servant ? own_box.x : default_footprint;
     const std::int32_t sy = servant ? own_box.y : default_footprint;
     const std::int32_t cx = foe.x - foe_box.x / 2, cy = foe.y - foe_box.y / 2;
-    const Item* avatar = objects.objects.find(avatar_id);
+    const Item* avatar = objects.objects.avatar_item();
     const std::int32_t side = avatar ? direction_of(avatar->x - 32 - cx, avatar->y - 32 - cy) : direction_of(1, 0);
     const WorldPoint step = direction_step(side);
     const std::int32_t px = cx + sx / 2 + (foe_box.x / 2 + sx / 2 - overlap) * step.x;

@@ -7,10 +7,10 @@
 #include "processes/game_processes.h"
 #include "processes/gravity_process.h"
 #include "processes/rock_flesh.h"
-#include "processes/servant.h"
 #include "processes/screen_processes.h"
+#include "processes/servant.h"
 #include "processes/sprite_process.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "world/world.h"
 
 namespace vr {

@@ -63,7 +63,7 @@ void open_editor_over_game(App& app) {
     EditMode& editor = *app.edit_mode;
     editor.opened_from_game = true;
     if (!editor.loaded) editor.load_all();
-    const Item* avatar = app.game_mode->world->objects.find(1);
+    const Item* avatar = app.game_mode->world->objects.avatar_item();
     if (avatar && avatar->as_actor()) editor.centre_on(avatar->mapnum, avatar->x, avatar->y, avatar->z, 1);
     app.editing = true;
 }

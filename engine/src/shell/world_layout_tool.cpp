@@ -9,6 +9,7 @@
 #include "editor/layout_document.h"
 #include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
+#include "gamedata/json_text.h"
 #include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
@@ -44,7 +45,7 @@ std::string merged_keys(const std::string& other_keys, const WorldLayoutFile& de
     const nlohmann::json stitched = nlohmann::json::parse(write_world_layout(derived), nullptr, false);
     if (stitched.is_object())
         for (const auto& [key, value] : stitched.items()) kept[key] = value;
-    return kept.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return json_one_line(kept);
 }
 
 std::string groups_per_layer(const WorldLayoutFile& layout) {

@@ -6,7 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/json_field.h"
-#include "story/json_fields.h"
+#include "gamedata/json_number.h"
+#include "gamedata/json_text.h"
 
 namespace vr {
 
@@ -113,7 +114,7 @@ CritCond build_object(const json& object) {
         c.z = json_int(member, "z", 0);
         return c;
     }
-    return unreadable_node(compact_json(object));
+    return unreadable_node(json_one_line_capped(object));
 }
 
 CritCond build(const json& value) {
@@ -129,7 +130,7 @@ CritCond build(const json& value) {
         return c;
     }
     if (value.is_object()) return build_object(value);
-    return unreadable_node(compact_json(value));
+    return unreadable_node(json_one_line_capped(value));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ struct CritCond {
     // Builds a condition from a parsed value. Raises JsonFieldError ("global 1: expected a number or
     // true or false, found text") when a global's offset or width in array form is neither a number
     // nor a boolean. A value nested deeper than
-    // `json_nesting_limit` (story/json_fields.h) gives one unreadable node, so that a damaged file
+    // `json_nesting_limit` (gamedata/json_text.h) gives one unreadable node, so that a damaged file
     // cannot exhaust the stack here or in `eval`.
     static CritCond from_json(const nlohmann::json& value);
     // Parses the text (no comments) and builds it; never fails: any failure gives an unreadable

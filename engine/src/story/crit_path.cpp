@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/json_field.h"
-#include "story/json_fields.h"
+#include "gamedata/json_number.h"
 #include "story/world_crit_context.h"
 
 namespace vr {

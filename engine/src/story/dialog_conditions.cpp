@@ -124,7 +124,7 @@ bool NpcDialog::when_holds(std::int32_t npc, const DialogWhen& when) {
     if (virtues && std::any_of(when.not_mark.begin(), when.not_mark.end(), marked)) return false;
     if (when.virtue_total > 0 && (!virtues || virtues->total() < when.virtue_total)) return false;
     if (when.avatar_int > 0) {
-        const Item* item = objects.objects.find(avatar_id);
+        const Item* item = objects.objects.avatar_item();
         const Actor* avatar = item ? item->as_actor() : nullptr;
         if (!avatar || static_cast<std::int16_t>(avatar->intelligence) < when.avatar_int) return false;
     }

@@ -90,20 +90,21 @@ void NpcDialog::add_menu_entries(std::uint16_t item, std::uint16_t pid, AskMenu&
     }
     if (menu.answers.empty()) return;
 
-    std::vector<std::int32_t> kinds;
+    std::vector<AnswerKind> kinds;
     std::vector<std::string> texts;
     for (std::uint16_t answer : menu.answers) {
         texts.push_back(usecode.get_string(answer));
-        kinds.push_back(is_farewell_answer(texts.back()));
+        kinds.push_back(answer_kind(texts.back()));
     }
-    const bool any_farewell = std::count(kinds.begin(), kinds.end(), 1) > 0;
-    const bool exits_only = std::all_of(kinds.begin(), kinds.end(), [](std::int32_t k) { return k != 0; });
+    const bool any_farewell = std::count(kinds.begin(), kinds.end(), AnswerKind::farewell) > 0;
+    const bool exits_only =
+        std::all_of(kinds.begin(), kinds.end(), [](AnswerKind k) { return k != AnswerKind::ordinary; });
     const bool first = any_farewell && !first_menu_used && record.first_menu;
     if (any_farewell) first_menu_used = true;
     if (!first && !(exits_only && record.exits_only_menu)) return;
 
     std::size_t at = menu.answers.size();
-    while (at > 0 && kinds[at - 1] == 1) --at;
+    while (at > 0 && kinds[at - 1] == AnswerKind::farewell) --at;
     for (const DialogTopic* topic : visible_topics(npc)) {
         const std::string text = substitute_avatar(topic->label);
         if (std::find(texts.begin(), texts.end(), text) != texts.end()) continue;

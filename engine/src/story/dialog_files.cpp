@@ -11,10 +11,10 @@
 #include "gamedata/game_copy.h"
 #include "gamedata/game_data.h"
 #include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
+#include "gamedata/json_text.h"
 #include "gamedata/log_line.h"
-#include "party/json_read.h"
 #include "party/talk_topic.h"
-#include "story/json_fields.h"
 #include "story/npc_dialog.h"
 #include "world/growth_hooks.h"
 #include "world/world_features.h"
@@ -24,7 +24,7 @@
 namespace vr {
 namespace {
 
-using namespace json_read;
+using nlohmann::json;
 
 constexpr std::uint32_t npc_class_base = 1024;
 // Usecode classes searched for a scene's class name.
@@ -32,43 +32,44 @@ constexpr std::uint32_t last_usecode_class = 1430;
 
 // Reads a text-or-list member only when present, so that an absent key keeps the default.
 void read_list(const json& object, const char* key, std::vector<std::string>& out) {
-    if (const json* v = member(object, key)) out = parse_text_list(*v);
+    if (const json* v = json_member(object, key)) out = parse_text_list(*v);
 }
 
 // One topic and its nested topics; the caller has bounded the value's depth.
 DialogTopic read_topic(const json& value) {
     DialogTopic t;
-    t.id = string_or(value, "id", "");
-    t.label = string_or(value, "label", t.id);
+    t.id = json_text_or(value, "id", "");
+    t.label = json_text_or(value, "label", t.id);
     if (value.is_object()) {
-        if (const json* when = member(value, "when")) t.when = NpcDialog::parse_when(*when);
+        if (const json* when = json_member(value, "when")) t.when = NpcDialog::parse_when(*when);
         read_list(value, "say", t.say);
-        if (const json* alt = member(value, "alt"); alt && alt->is_array()) {
+        if (const json* alt = json_member(value, "alt"); alt && alt->is_array()) {
             for (const json& element : *alt) {
                 DialogAlt a;
-                const json* when = member(element, "when");
+                const json* when = json_member(element, "when");
                 a.when = NpcDialog::parse_when(when ? *when : json::object());
                 read_list(element, "say", a.say);
                 t.alt.push_back(std::move(a));
             }
         }
     }
-    t.leave = bool_or(value, "leave", false);
-    t.slot = string_or(value, "slot", "");
-    t.feature = string_or(value, "feature", "");
-    t.action = string_or(value, "action", "");
-    if (const json* virtue = member(value, "virtue"); virtue && virtue->is_object()) {
+    t.leave = json_flag_or(value, "leave", false);
+    t.slot = json_text_or(value, "slot", "");
+    t.feature = json_text_or(value, "feature", "");
+    t.action = json_text_or(value, "action", "");
+    if (const json* virtue = json_member(value, "virtue"); virtue && virtue->is_object()) {
         for (const auto& [name, points] : virtue->items()) {
             const std::int32_t index = VirtueHooks::virtue_index(name);
-            if (index >= 0 && points.is_number_integer()) t.virtue.emplace_back(index, to_i32(points));
+            if (index >= 0 && points.is_number_integer())
+                t.virtue.emplace_back(index, json_saturated_i32(points));
         }
     }
-    t.cost = i32_or(value, "cost", 0);
+    t.cost = json_i32_or(value, "cost", 0);
     read_list(value, "cant_pay", t.cant_pay);
-    t.mark = string_or(value, "mark", "");
-    t.vice = i32_or(value, "vice", 0);
-    if (const json* topics = member(value, "topics"))
-        for (const json* element : elements(*topics, "topics")) t.topics.push_back(read_topic(*element));
+    t.mark = json_text_or(value, "mark", "");
+    t.vice = json_i32_or(value, "vice", 0);
+    if (const json* topics = json_member(value, "topics"))
+        for (const json* element : json_elements(*topics, "topics")) t.topics.push_back(read_topic(*element));
     return t;
 }
 
@@ -114,9 +115,9 @@ DialogWhen NpcDialog::parse_when(const json& value) {
     list("not_mark", w.not_mark);
     if (const auto it = value.find("cond"); it != value.end()) {
         if (it->is_array()) {
-            for (const json& element : *it) w.cond.push_back(CritCond::parse(compact_json(element)));
+            for (const json& element : *it) w.cond.push_back(CritCond::parse(json_one_line_capped(element)));
         } else {
-            w.cond.push_back(CritCond::parse(compact_json(*it)));
+            w.cond.push_back(CritCond::parse(json_one_line_capped(*it)));
         }
     }
     return w;
@@ -142,52 +143,55 @@ bool NpcDialog::parse_npc(std::string_view text, std::string& error) {
             return false;
         }
         DialogNpc npc;
-        npc.id = string_or(root, "id", "");
-        npc.name = string_or(root, "name", npc.id);
-        npc.npc = i32_or(root, "npc", 0);
-        npc.shape = i32_or(root, "shape", 0);
+        npc.id = json_text_or(root, "id", "");
+        npc.name = json_text_or(root, "name", npc.id);
+        npc.npc = json_i32_or(root, "npc", 0);
+        npc.shape = json_i32_or(root, "shape", 0);
         if (npc.npc == 0 && npc.shape == 0) {
             error = "no npc number or shape";
             return false;
         }
-        if (const json* menu = member(root, "menu")) {
-            npc.max_entries = std::max(1, i32_or(*menu, "max_entries", 1));
-            npc.first_menu = bool_or(*menu, "first_menu", true);
-            npc.exits_only_menu = bool_or(*menu, "exits_only_menu", true);
-            npc.back = string_or(*menu, "back", npc.back);
-            npc.leave = string_or(*menu, "leave", npc.leave);
+        if (const json* menu = json_member(root, "menu")) {
+            npc.max_entries = std::max(1, json_i32_or(*menu, "max_entries", 1));
+            npc.first_menu = json_flag_or(*menu, "first_menu", true);
+            npc.exits_only_menu = json_flag_or(*menu, "exits_only_menu", true);
+            npc.back = json_text_or(*menu, "back", npc.back);
+            npc.leave = json_text_or(*menu, "leave", npc.leave);
         }
-        if (const json* stages = member(root, "stages")) {
-            for (const json* element : elements(*stages, "stages")) {
+        if (const json* stages = json_member(root, "stages")) {
+            for (const json* element : json_elements(*stages, "stages")) {
                 DialogStage stage;
-                stage.id = string_or(*element, "id", "");
-                stage.title = string_or(*element, "title", stage.id);
-                const json* when = member(*element, "when");
+                stage.id = json_text_or(*element, "id", "");
+                stage.title = json_text_or(*element, "title", stage.id);
+                const json* when = json_member(*element, "when");
                 stage.when = parse_when(when ? *when : json::object());
                 npc.stages.push_back(std::move(stage));
             }
         }
-        if (const json* topics = member(root, "topics"))
-            for (const json* element : elements(*topics, "topics")) npc.topics.push_back(read_topic(*element));
-        if (const json* hide = member(root, "hide")) {
-            for (const json* element : elements(*hide, "hide")) {
+        if (const json* topics = json_member(root, "topics"))
+            for (const json* element : json_elements(*topics, "topics"))
+                npc.topics.push_back(read_topic(*element));
+        if (const json* hide = json_member(root, "hide")) {
+            for (const json* element : json_elements(*hide, "hide")) {
                 if (!element->is_object()) continue;
-                npc.hide.push_back({string_or(*element, "text", ""), string_or(*element, "feature", "")});
+                npc.hide.push_back(
+                    {json_text_or(*element, "text", ""), json_text_or(*element, "feature", "")});
             }
         }
-        if (const json* scenes = member(root, "scenes")) {
-            for (const json* element : elements(*scenes, "scenes")) {
+        if (const json* scenes = json_member(root, "scenes")) {
+            for (const json* element : json_elements(*scenes, "scenes")) {
                 DialogScene scene;
-                scene.id = string_or(*element, "id", "");
-                scene.class_name = string_or(*element, "class", "");
-                if (member(*element, "from_ip")) scene.from_ip = parse_offset(string_or(*element, "from_ip", ""));
-                const json* when = member(*element, "when");
+                scene.id = json_text_or(*element, "id", "");
+                scene.class_name = json_text_or(*element, "class", "");
+                if (json_member(*element, "from_ip"))
+                    scene.from_ip = parse_offset(json_text_or(*element, "from_ip", ""));
+                const json* when = json_member(*element, "when");
                 scene.when = parse_when(when ? *when : json::object());
                 scene.topic = read_topic(*element);
                 scene.topic.id = scene.id;
-                scene.line = string_or(*element, "line", "");
-                scene.feature = string_or(*element, "feature", "");
-                scene.replace = bool_or(*element, "replace", false);
+                scene.line = json_text_or(*element, "line", "");
+                scene.feature = json_text_or(*element, "feature", "");
+                scene.replace = json_flag_or(*element, "replace", false);
                 if (!scene.replace)
                     for (DialogTopic& t : scene.topic.topics) t.leave = true;
                 if (scene.class_name.empty()) {

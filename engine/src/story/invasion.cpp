@@ -93,7 +93,7 @@ void earthquake(const WorldMap& map, const WorldProcesses& processes, const Worl
 
 bool avatar_has(const WorldObjects& world, std::uint16_t shape, std::uint16_t frame) {
     if (world.objects.size() < 2) return false;
-    const Item* avatar = world.objects.find(avatar_id);
+    const Item* avatar = world.objects.avatar_item();
     if (!avatar || !avatar->as_actor()) return false;
     return contents_have(world, *avatar, shape, frame, 0);
 }

@@ -5,12 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/file_read.h"
-#include "party/json_read.h"
+#include "gamedata/json_field.h"
+#include "gamedata/json_number.h"
 
 namespace vr {
 namespace {
 
-using namespace json_read;
+using nlohmann::json;
 
 // The dialogue's files are a few kilobytes of hand-written JSON; anything this large is not one.
 constexpr std::uint64_t max_dialog_file = 16u << 20;
@@ -67,11 +68,11 @@ bool SpeechRules::parse(std::string_view text, std::string& error) {
             error = "not an object";
             return false;
         }
-        mark = string_or(root, "mark", mark);
-        title = string_or(root, "title", title);
-        name_in_speech = bool_or(root, "name_in_speech", name_in_speech);
+        mark = json_text_or(root, "mark", mark);
+        title = json_text_or(root, "title", title);
+        name_in_speech = json_flag_or(root, "name_in_speech", name_in_speech);
         classes.clear();
-        const json* listed = member(root, "classes");
+        const json* listed = json_member(root, "classes");
         if (!listed || !listed->is_object()) return true;
         for (const auto& [name, rules] : listed->items()) {
             if (!rules.is_array()) {
@@ -81,10 +82,10 @@ bool SpeechRules::parse(std::string_view text, std::string& error) {
             std::vector<SpeechRule>& list = classes[name];
             for (const json& element : rules) {
                 SpeechRule rule;
-                rule.find = string_or(element, "find", "");
-                rule.replace = string_or(element, "replace", "");
-                rule.word = bool_or(element, "word", true);
-                rule.exact = bool_or(element, "exact", false);
+                rule.find = json_text_or(element, "find", "");
+                rule.replace = json_text_or(element, "replace", "");
+                rule.word = json_flag_or(element, "word", true);
+                rule.exact = json_flag_or(element, "exact", false);
                 if (rule.find.empty()) {
                     error = "class " + name + ": a rule without \"find\"";
                     return false;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/file_read.h"
-#include "story/json_fields.h"
+#include "gamedata/json_number.h"
 #include "story/world_stages.h"
 
 namespace vr {

@@ -133,7 +133,7 @@ void WorldStages::collect_lamps(std::int32_t s, std::uint32_t map) {
     if (s <= 0 || lamps.maps.count(static_cast<std::int32_t>(map)) == 0 || !is_night() ||
         lamps.shapes.empty())
         return;
-    const Item* avatar = objects.objects.find(1);
+    const Item* avatar = objects.objects.avatar_item();
     if (!avatar || !avatar->as_actor()) return;
     const float w = white_level();
     lamp_strength = lamps.by_stage[static_cast<std::size_t>(s)] * w * w;

@@ -28,7 +28,7 @@ constexpr std::int32_t kFeedKind = 3;
 }  // namespace
 
 std::uint32_t WorldStages::avatar_obsidian() const {
-    const Item* avatar = objects.objects.find(1);
+    const Item* avatar = objects.objects.avatar_item();
     if (!avatar) return 0;
     std::uint32_t total = 0;
     std::vector<std::uint16_t> open{avatar->objid};

@@ -149,7 +149,7 @@ std::int32_t CurrentMap::roof_cutoff(std::int32_t px, std::int32_t py, std::int3
     std::int32_t lowest = no_roof;
     if (cx0 > cx1 || cy0 > cy1) return lowest;
     for_each_in_window(cx0, cx1, cy0, cy1, [&](std::uint16_t id) {
-        if (id == 1) return;
+        if (id == avatar_id) return;
         const Item* item = table.find(id);
         if (!item) return;
         const TypeFlagRecord& flags = game_data.type_flags.lookup(item->shape);

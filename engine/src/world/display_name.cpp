@@ -44,7 +44,7 @@ std::string display_name(const WorldObjects& objects, const WorldFeatures& featu
     if (id == 666) return "The Guardian";
     const Item* item = objects.objects.find(id);
     if (!item) return "someone";
-    if (id == 1) return save.avatar_name.empty() ? "Avatar" : save.avatar_name;
+    if (id == avatar_id) return save.avatar_name.empty() ? "Avatar" : save.avatar_name;
     const std::string article = with_article ? "the " : "";
     const Actor* actor = item->as_actor();
     if (actor && !actor->name.empty()) return own_name(actor->name);

@@ -27,7 +27,7 @@ bool listed(std::string_view text, std::span<const std::string_view> list) {
 
 }  // namespace
 
-std::int32_t is_farewell_answer(std::string_view text) {
+AnswerKind answer_kind(std::string_view text) {
     std::string s;
     for (char c : text) {
         const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -35,11 +35,11 @@ std::int32_t is_farewell_answer(std::string_view text) {
         s += lower;
     }
     while (!s.empty() && (s.back() == ' ' || s.back() == '!' || s.back() == '.' || s.back() == '?')) s.pop_back();
-    if (listed(s, topic_changes) || s.starts_with("enough about ")) return 2;
-    if (listed(s, farewells)) return 1;
+    if (listed(s, topic_changes) || s.starts_with("enough about ")) return AnswerKind::topic_change;
+    if (listed(s, farewells)) return AnswerKind::farewell;
     for (std::string_view opening : farewell_openings)
-        if (s.starts_with(opening)) return 1;
-    return 0;
+        if (s.starts_with(opening)) return AnswerKind::farewell;
+    return AnswerKind::ordinary;
 }
 
 }  // namespace vr

@@ -4,9 +4,15 @@
 
 namespace vr {
 
-// What an answer of an ask menu means, guessed from its text: 0 an ordinary answer, 1 a farewell
-// ("Bye", "Farewell, friend.") and 2 a change of topic ("Back", "Something else", "Never mind").
-// Case, leading blanks, runs of blanks and trailing blanks, "!", "." and "?" play no part.
-std::int32_t is_farewell_answer(std::string_view text);
+// What an answer of an ask menu means.
+enum class AnswerKind : std::uint8_t {
+    ordinary,
+    farewell,      // "Bye", "Farewell, friend."
+    topic_change,  // "Back", "Something else", "Never mind"
+};
+
+// The kind of an answer, guessed from its text. Case, leading blanks, runs of blanks and trailing
+// blanks, "!", "." and "?" play no part.
+AnswerKind answer_kind(std::string_view text);
 
 }  // namespace vr

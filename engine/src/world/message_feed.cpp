@@ -31,7 +31,7 @@ std::string capitalised(std::string s) {
 }
 
 bool on_avatar_side(const WorldFeatures& world, std::uint16_t id) {
-    return id == 1 || world.in_same_party(1, id);
+    return id == avatar_id || world.in_same_party(avatar_id, id);
 }
 
 }  // namespace

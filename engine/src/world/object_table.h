@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "gamedata/world_ids.h"
 #include "usecode/id_allocator.h"
 #include "world/actor.h"
 #include "world/item.h"
@@ -79,6 +80,13 @@ public:
 
     // The object under an id, or null; any id is safe to ask.
     Item* find(std::uint32_t id) const { return id < m_slots.size() ? m_slots[id].get() : nullptr; }
+    // The Avatar's object (id avatar_id), or null when the world has none yet.
+    Item* avatar_item() const { return find(avatar_id); }
+    // The Avatar as a character, or null when there is none or its object is no character.
+    Actor* avatar() const {
+        Item* item = avatar_item();
+        return item ? item->as_actor() : nullptr;
+    }
     // Asks the memory for the slot of an id that a walk over many ids comes to soon; no effect else.
     void prefetch(std::uint32_t id) const {
         if (id < m_slots.size()) __builtin_prefetch(&m_slots[id]);

@@ -139,7 +139,7 @@ WorldPoint World::view_center() const {
     const Process* camera = live_camera(*this);
     if (const std::optional<WorldPoint> point = camera ? processes->camera_point(*camera) : std::nullopt) {
         center = *point;
-    } else if (const Item* avatar = objects.find(avatar_id);
+    } else if (const Item* avatar = objects.avatar_item();
                avatar && avatar->as_actor() && avatar->grid_cell >= 0) {
         center = {avatar->x, avatar->y, avatar->z + view_height_above_feet};
     }

@@ -25,7 +25,7 @@ bool is_living_actor(const Item* item) {
 }  // namespace
 
 bool World::put_in_backpack(std::uint16_t id) {
-    const Item* avatar_item = objects.find(avatar_id);
+    const Item* avatar_item = objects.avatar_item();
     const Actor* avatar = avatar_item ? avatar_item->as_actor() : nullptr;
     if (!avatar || id <= ObjectTable::last_actor_id || !objects.find(id)) return false;
     const std::uint16_t backpack = equipped_item(*this, avatar_id, backpack_slot);
@@ -41,7 +41,7 @@ bool World::put_in_backpack(std::uint16_t id) {
 
 void World::alert_npcs_near_take(std::uint16_t id) {
     const Item* item = objects.find(id);
-    const Item* avatar = objects.find(avatar_id);
+    const Item* avatar = objects.avatar_item();
     if (!item || !avatar || !avatar->as_actor() || (item->flags & item_flag::held_by_avatar)) return;
 
     if (party && party->enabled) party->on_theft_seen(id);

@@ -242,7 +242,7 @@ bool World::change_map(std::uint32_t m) {
 }
 
 bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
-    Item* avatar_item = objects.find(avatar_id);
+    Item* avatar_item = objects.avatar_item();
     if (!avatar_item || !avatar_item->as_actor() || m < 0) return false;
     const std::uint32_t old_map = map.map_number;
     const std::uint8_t old_mapnum = avatar_item->mapnum;
@@ -265,7 +265,7 @@ bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
         return true;
     }
     log_line("teleport: no destination egg %d on map %d", egg, m);
-    if (Item* avatar = objects.find(avatar_id)) avatar->mapnum = old_mapnum;
+    if (Item* avatar = objects.avatar_item()) avatar->mapnum = old_mapnum;
     change_map(old_map);
     move_item(avatar_id, old_at.x, old_at.y, old_at.z, true);
     return false;
@@ -346,7 +346,7 @@ void World::new_game() {
 
     create_npcs();
     std::uint32_t start_map = start_map_without_avatar;
-    if (Item* avatar_item = objects.find(avatar_id); avatar_item && avatar_item->as_actor()) {
+    if (Item* avatar_item = objects.avatar_item(); avatar_item && avatar_item->as_actor()) {
         avatar_item->as_actor()->name = avatar_name;
         start_map = avatar_item->mapnum;
         if (const std::uint16_t pack = create_item(backpack_shape, 0)) {
@@ -354,7 +354,7 @@ void World::new_game() {
             backpack->parent = avatar_id;
             backpack->flags |= item_flag::held_by_avatar | item_flag::equipped;
             backpack->z = backpack_slot;
-            objects.find(avatar_id)->contents.push_back(pack);
+            objects.avatar_item()->contents.push_back(pack);
         }
     }
     visited_maps.clear();

@@ -86,7 +86,7 @@ bool load_objects_section(World& world, SaveReader& in) {
     // What the image did not make again goes now, whole or damaged.
     world.objects.drop_kept();
     if (!read) return false;
-    const Item* avatar = world.objects.find(1);
+    const Item* avatar = world.objects.avatar_item();
     world.avatar_dead = avatar && avatar->as_actor() && (avatar->as_actor()->actor_flags & actor_flag::dead);
     return true;
 }

@@ -29,7 +29,7 @@ std::uint16_t World::screen_invert(std::int32_t value) {
     }
     // With the fixes on, sparks around the Avatar mark the moment in place of the flash.
     inversion = 0;
-    const Item* avatar = objects.find(avatar_id);
+    const Item* avatar = objects.avatar_item();
     if (!avatar || !avatar->as_actor()) return 0;
     const std::int32_t x = avatar->x, y = avatar->y, z = avatar->z;
     std::uint16_t last = 0;

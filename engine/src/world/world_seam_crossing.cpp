@@ -45,7 +45,7 @@ bool in_map_space(const WorldPoint& p) {
 
 bool WorldStitch::cross_seam(std::int32_t target_map, std::int32_t egg) {
     const auto start = std::chrono::steady_clock::now();
-    Item* avatar = m_objects.objects.find(avatar_id);
+    Item* avatar = m_objects.objects.avatar_item();
     const std::uint32_t m = m_map.map.map_number;
     if (!avatar || !stitched || target_map < 0 || m > StitchedWorld::max_map || !stitched->placed(m))
         return false;
@@ -77,7 +77,7 @@ bool WorldStitch::cross_seam(std::int32_t target_map, std::int32_t egg) {
     const WorldPoint old_pos{avatar->x, avatar->y, avatar->z};
     avatar->mapnum = static_cast<std::uint8_t>(n);
     if (!m_map.change_map(n) || m_map.map.map_number != n) {
-        if ((avatar = m_objects.objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
+        if ((avatar = m_objects.objects.avatar_item())) avatar->mapnum = static_cast<std::uint8_t>(m);
         return false;
     }
     const Footprint fp = m_objects.item_footprint(avatar_id);
@@ -135,7 +135,7 @@ bool WorldStitch::cross_seam(std::int32_t target_map, std::int32_t egg) {
     if (!landing) {
         log_line("world: seam crossing %u -> %u: no room at %d,%d,%d; back", m, n, l.x, l.y,
                  l.z);
-        if ((avatar = m_objects.objects.find(avatar_id))) avatar->mapnum = static_cast<std::uint8_t>(m);
+        if ((avatar = m_objects.objects.avatar_item())) avatar->mapnum = static_cast<std::uint8_t>(m);
         m_map.change_map(m);
         m_objects.move_item(avatar_id, old_pos.x, old_pos.y, old_pos.z, true);
         return false;
@@ -166,7 +166,7 @@ bool WorldStitch::cross_seam(std::int32_t target_map, std::int32_t egg) {
 }
 
 void WorldStitch::hatch_arrival_egg(const std::vector<std::uint8_t>& numbers, std::int32_t egg) {
-    const Item* avatar = m_objects.objects.find(avatar_id);
+    const Item* avatar = m_objects.objects.avatar_item();
     if (!avatar) return;
     const std::int32_t ax = avatar->x;
     const std::int32_t ay = avatar->y;

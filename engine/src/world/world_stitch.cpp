@@ -111,7 +111,7 @@ bool WorldStitch::is_seam_teleport(const Item& egg) const {
 }
 
 WorldPoint WorldStitch::avatar_world_position() const {
-    const Item* avatar = m_objects.objects.find(avatar_id);
+    const Item* avatar = m_objects.objects.avatar_item();
     if (!avatar) return {};
     const WorldPoint p{avatar->x, avatar->y, avatar->z};
     return stitched ? stitched->to_world(m_map.map.map_number, p) : p;
@@ -130,7 +130,7 @@ void WorldStitch::stitch_frame() {
         }
     }
 
-    const Item* item = m_objects.objects.find(avatar_id);
+    const Item* item = m_objects.objects.avatar_item();
     const Actor* avatar = item ? item->as_actor() : nullptr;
     if (avatar && avatar->grid_cell >= 0 && !m_talk.avatar_stasis &&
         !(avatar->actor_flags & actor_flag::dead) && m_processes.kernel.pause_count == 0) {

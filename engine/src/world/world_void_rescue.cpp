@@ -84,7 +84,7 @@ std::optional<WorldPoint> World::find_ground_near(std::uint16_t id, std::int32_t
 
 void World::void_rescue() {
     VoidRescueState& s = rescue;
-    Item* item = objects.find(avatar_id);
+    Item* item = objects.avatar_item();
     Actor* avatar = item ? item->as_actor() : nullptr;
     if (!avatar || !fix_switches().bug_fixes || (avatar->actor_flags & actor_flag::dead) || talk.avatar_stasis ||
         kernel.pause_count != 0) {

@@ -67,7 +67,7 @@ bool World::may_act(const Gump* asking) const {
     for (const auto& gump : gumps.gumps)
         if (!gump->closed && gump.get() != asking && gump->modal) return false;
     if (startup_done == 0 && !skip_opening) return false;
-    if (const Item* avatar = objects.find(avatar_id))
+    if (const Item* avatar = objects.avatar_item())
         if (const Actor* a = avatar->as_actor(); a && (a->actor_flags & actor_flag::dead)) return false;
     for (const auto& p : kernel.run_list)
         if (p->live() && p->blocks_player) return false;

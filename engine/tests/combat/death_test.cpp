@@ -192,7 +192,7 @@ TEST_F(Deaths, TheAvatarsDeathEndsInTheEpitaphAndGameOver) {
     EXPECT_TRUE(w.avatar_dead);
     EXPECT_NE(w.death_pid, 0);
     EXPECT_EQ(w.sound->playing_track, 44);
-    EXPECT_TRUE(w.objects.find(1)->contents.empty()) << "no loot";
+    EXPECT_TRUE(w.objects.avatar_item()->contents.empty()) << "no loot";
     const std::uint16_t first_death = w.death_pid;
     w.kill_actor(1, 1);
     EXPECT_EQ(w.death_pid, first_death);

@@ -4,7 +4,7 @@
 #include "kit/world_fixture.h"
 #include "processes/gravity_process.h"
 #include "processes/sprite_process.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "samples/usecode_writer.h"
 #include "world/equipment.h"
 

@@ -203,13 +203,13 @@ TEST_F(SpellsTest, ASaveDuringACastHoldsWhatTheCastWillRestore) {
     const std::uint16_t fresh = spells.pending.back()->destroy_after;
     EXPECT_EQ(avatar.mana, 99);
 
-    const auto live_contents = t.world->objects.find(1)->contents;
+    const auto live_contents = t.world->objects.avatar_item()->contents;
     spells.begin_save();
     EXPECT_EQ(t.world->objects.find(focus)->parent, pouch);
     EXPECT_EQ(t.world->objects.find(fresh), nullptr);
     EXPECT_EQ(avatar.mana, 5);
     spells.end_save();
-    EXPECT_EQ(t.world->objects.find(1)->contents, live_contents);
+    EXPECT_EQ(t.world->objects.avatar_item()->contents, live_contents);
     EXPECT_EQ(t.world->objects.find(focus)->parent, 1);
     EXPECT_NE(t.world->objects.find(fresh), nullptr);
     EXPECT_EQ(avatar.mana, 99);
@@ -321,7 +321,7 @@ TEST_F(SpellsTest, AnImageWrittenDuringCastsHoldsWhatTheCastsWillLeave) {
     SaveReader in(out.bytes());
     ASSERT_TRUE(t.world->load_game(in));
     EXPECT_EQ(t.world->objects.find(focus), nullptr);
-    const Actor* loaded = t.world->objects.find(1)->as_actor();
+    const Actor* loaded = t.world->objects.avatar_item()->as_actor();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->mana, mana_after_ignite);
     EXPECT_TRUE(spells_of(*t.world)->pending.empty());

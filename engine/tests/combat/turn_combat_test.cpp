@@ -204,7 +204,7 @@ TEST(TurnCombat, TheAiFightsItOutToAVictory) {
     TurnFight f;
     f.world->auto_ui = true;
     f.foe(10, 60, 5, 3);
-    f.world->objects.find(1)->as_actor()->actor_flags |= actor_flag::in_combat;
+    f.world->objects.avatar_item()->as_actor()->actor_flags |= actor_flag::in_combat;
     testing::internal::CaptureStderr();
     for (int i = 0; i < 6 && !f.turns.fight_running(); ++i) f.world->tick();
     std::string log = testing::internal::GetCapturedStderr();
@@ -275,7 +275,7 @@ TEST(TurnCombat, TheAvatarCastsFromTheBookAndUsesItemPowersInItsTurn) {
     f.foe(10, 100, 5);
     f.script_rolls({0, 0});
     Spells& book = *spells_of(*f.world);
-    f.world->objects.find(1)->as_actor()->mana = 4;
+    f.world->objects.avatar_item()->as_actor()->mana = 4;
     book.learn(2003);  // Flash, 5 mana: refused
     book.learn(3082);  // Meteor Shower, by its charged item
     const std::uint16_t charged = f.world->create_item(288, 11);

@@ -29,7 +29,7 @@ protected:
         Settings::instance().path.clear();
     }
 
-    Actor& avatar() { return *game.world->objects.find(1)->as_actor(); }
+    Actor& avatar() { return *game.world->objects.avatar_item()->as_actor(); }
     // Runs the command with the log captured; returns the log.
     std::string run(std::string_view name) {
         testing::internal::CaptureStderr();

@@ -91,7 +91,7 @@ TEST_F(DebugGame, ClickModesTakeTheirClickAndEscOnly) {
 
 TEST_F(DebugGame, TheDeathMenuButtonNeedsAnAutosave) {
     avatar().actor_flags |= 0x1000;
-    MenuGump& menu = world.open_menu(0);
+    MenuGump& menu = world.open_menu(MenuPage::menu);
     menu.start_menu = true;
     InputEvent a;
     a.type = kInputControllerButtonDown;

@@ -94,7 +94,7 @@ TEST(DebugToolsOptions, RowsAreRegisteredOnceAndFiledByLabel) {
     GameMode first(kit::loaded_sample_game());
     GameMode second(kit::loaded_sample_game());
     // The options page files them by their labels.
-    const std::vector<OptionRow> rows = second.world->open_menu(0).option_rows();
+    const std::vector<OptionRow> rows = second.world->open_menu(MenuPage::menu).option_rows();
     for (const auto& [name, section] : {std::pair{"Autosave:", "Game"}, std::pair{"Debug Mode:", "Extras"}}) {
         const std::string label = name;  // a copy the lambda below may capture
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return r.label == label; }), 1)

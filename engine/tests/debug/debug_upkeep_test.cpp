@@ -182,7 +182,7 @@ TEST_F(StepWatch, ReasonsNotToSaveComeInTheirOrder) {
         {"atlas / help", [&] { game.help.page = 0; }},
         {"dragging", [&] { game.drag.state = kDragItem; }},
         {"paused", [&] { tools.paused = true; }},
-        {"a window", [&] { world.open_menu(0); }},
+        {"a window", [&] { world.open_menu(MenuPage::menu); }},
         {"falling or jumping", [&] { avatar().gravity_pid = 77; }},
         {"combat", [&] { avatar().actor_flags |= actor_flag::in_combat; }},
         {"speech", [&] { world.talk.barks.push_back(bark_of(1)); }},

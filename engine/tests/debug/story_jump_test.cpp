@@ -402,7 +402,7 @@ TEST_F(StoryJump, AWaitingCompanionComesBackAliveAndOneNeverMetStaysAway) {
     jump(0);
 
     const Actor& mira = *world.objects.find(party.records[0].actor)->as_actor();
-    EXPECT_EQ(mira.actor_flags & 0x1000, 0u);
+    EXPECT_EQ(mira.actor_flags & actor_flag::dead, 0u);
     EXPECT_EQ(party.records[0].state, member_state::following);
     EXPECT_TRUE(party.find_joined(0));
     EXPECT_EQ(mira.hit_points, party.max_hp(mira.objid));

@@ -9,7 +9,7 @@
 #include "kit/upkeep_fixture.h"
 #include "processes/camera_process.h"
 #include "processes/game_processes.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 
 namespace vr {
 namespace {

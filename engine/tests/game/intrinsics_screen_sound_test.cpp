@@ -13,7 +13,7 @@
 #include "kit/upkeep_fixture.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "samples/temp_dir.h"
 #include "story/world_stages.h"
 #include "world/banish.h"

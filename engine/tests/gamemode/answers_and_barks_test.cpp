@@ -275,7 +275,7 @@ TEST_F(Conversation, AMiddleClickWalksTheAvatarToTheSpot) {
     const std::string log = send({mouse(kInputButtonDown, kButtonMiddle, x, y), mouse(kInputButtonUp, kButtonMiddle)});
     ASSERT_NE(log.find("walk: the Avatar walks to "), std::string::npos) << log;
     ticks(150);
-    const Item* avatar = game.world->objects.find(1);
+    const Item* avatar = game.world->objects.avatar_item();
     EXPECT_LE(std::abs(avatar->x - at.x), 64) << avatar->x << " " << at.x;
     EXPECT_LE(std::abs(avatar->y - at.y), 64) << avatar->y << " " << at.y;
 }
@@ -287,7 +287,7 @@ TEST_F(Conversation, ADoubleRightClickOnTheAvatarAndRBSwitchCombatMode) {
         for (std::int32_t px = 0; px < 320 && x < 0; ++px)
             if (game.pick_item_at(px, py) == 1) x = px, y = py;
     ASSERT_GE(x, 0);
-    const auto in_combat = [&] { return (game.world->objects.find(1)->as_actor()->actor_flags & actor_flag::in_combat) != 0; };
+    const auto in_combat = [&] { return (game.world->objects.avatar_item()->as_actor()->actor_flags & actor_flag::in_combat) != 0; };
     std::string log = send({mouse(kInputButtonDown, kButtonRight, x, y), mouse(kInputButtonUp, kButtonRight)});
     EXPECT_FALSE(in_combat()) << "one press walks, it does not switch";
     ticks(3);

@@ -122,7 +122,7 @@ TEST_F(GameStart, ANewGamesAvatarCarriesNoMoreThanItsStrengthAllows) {
     testing::internal::CaptureStderr();
     g->start(false);
     testing::internal::GetCapturedStderr();
-    const Item* avatar = g->world->objects.find(1);
+    const Item* avatar = g->world->objects.avatar_item();
     ASSERT_NE(avatar, nullptr);
     ASSERT_NE(avatar->as_actor(), nullptr);
     const std::int64_t load = item_total_weight(g->world->objects, 1, g->world->game_data.type_flags);

@@ -237,7 +237,7 @@ TEST_F(GameKeys, HotkeysUseItemsNestedUpToEightDeep) {
 
 TEST_F(GameKeys, RefusedCommandsSayWhyAndThePadRefusesForTheSameReasons) {
     World& world = *game.world;
-    Actor& avatar = *world.objects.find(avatar_id)->as_actor();
+    Actor& avatar = *world.objects.avatar_item()->as_actor();
     const InputEvent pad_y = test::pad(kInputControllerButtonDown, kPadY);
     const InputEvent lb_down = test::pad(kInputControllerButtonDown, kPadLB);
     const InputEvent lb_up = test::pad(kInputControllerButtonUp, kPadLB);
@@ -307,7 +307,7 @@ TEST_F(GameKeys, ACommandOfBothTheKeysAndThePadIsRefusedAlikeByEither) {
     ASSERT_GE(shared.size(), 9u) << "combat, backpack, the three hotkeys, quick save and load, zoom";
 
     std::unique_ptr<Item> aside;
-    const auto avatar = [&] { return world.objects.find(avatar_id)->as_actor(); };
+    const auto avatar = [&] { return world.objects.avatar_item()->as_actor(); };
     const struct {
         const char* name;
         std::function<void()> enter, leave;
@@ -347,7 +347,7 @@ TEST_F(GameKeys, ACommandOfBothTheKeysAndThePadIsRefusedAlikeByEither) {
             for (const char* topic : {"toast:", "hotkey:", "combat:", "quick-"})
                 if (line.starts_with(topic)) o.said += line + "\n";
         for (const auto& g : world.gumps.gumps) o.opened += static_cast<std::uint32_t>(g->serial) > serial;
-        const Item* a = world.objects.find(avatar_id);
+        const Item* a = world.objects.avatar_item();
         o.in_combat = a && (a->as_actor()->actor_flags & actor_flag::in_combat);
         o.zoom = world.zoom_step - zoom;
         return o;

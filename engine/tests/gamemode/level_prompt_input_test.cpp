@@ -36,7 +36,7 @@ protected:
         leveling.pending_points = 2;
         prompt = leveling.open_prompt();
     }
-    const Actor& avatar() const { return *game.world->objects.find(1)->as_actor(); }
+    const Actor& avatar() const { return *game.world->objects.avatar_item()->as_actor(); }
 
     kit::TempDir saves;
     GameMode game;

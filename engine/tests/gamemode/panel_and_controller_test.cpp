@@ -39,10 +39,10 @@ TEST(HelpPages, SectionsPageWithoutSplittingAnEntry) {
 }
 
 TEST(ControllerRules, FarewellsAndBackAnswers) {
-    EXPECT_EQ(is_farewell_answer("Good day!"), 1);
-    EXPECT_EQ(is_farewell_answer("  Nothing,  thank you."), 2);
-    EXPECT_EQ(is_farewell_answer("Enough about the mines"), 2);
-    EXPECT_EQ(is_farewell_answer("Name"), 0);
+    EXPECT_EQ(answer_kind("Good day!"), AnswerKind::farewell);
+    EXPECT_EQ(answer_kind("  Nothing,  thank you."), AnswerKind::topic_change);
+    EXPECT_EQ(answer_kind("Enough about the mines"), AnswerKind::topic_change);
+    EXPECT_EQ(answer_kind("Name"), AnswerKind::ordinary);
     EXPECT_EQ(pick_leave_answer({"good day!", "Name", "nothing, thank you."}), 2);
     EXPECT_EQ(pick_leave_answer({"Name"}), -1);
 }

@@ -306,7 +306,7 @@ protected:
         for (std::uint16_t id = 1; id < 2000 && !chest; ++id)
             if (const Item* item = world.objects.find(id); item && item->shape == kit::sample::chest) chest = id;
         // The sample room's chest stands across the room; bring it within the Avatar's reach.
-        const Item& avatar = *world.objects.find(1);
+        const Item& avatar = *world.objects.avatar_item();
         world.move_item(chest, avatar.x + 96, avatar.y, avatar.z, false);
         small = coin_pile(5);
         large = coin_pile(664);
@@ -355,7 +355,7 @@ TEST_F(DragFromAWindow, APileDroppedOnALikePileFillsItTo666) {
 
 TEST_F(DragFromAWindow, AnItemDroppedOnTheAvatarGoesIntoTheBackpack) {
     ASSERT_NE(window, nullptr);
-    game.world->objects.find(1)->as_actor()->strength = 200;
+    game.world->objects.avatar_item()->as_actor()->strength = 200;
     std::int32_t fx, fy, ax, ay;
     std::uint16_t avatar;
     ASSERT_TRUE(point_of(small, fx, fy));
@@ -437,7 +437,7 @@ TEST_F(DragFromAWindow, AHeavyPileIsThrownOnlyAsFarAsStrengthAllows) {
         const char* refusal;
     } cases[] = {{20, ": world refused at ", "Too far to throw it there"}, {200, ": world throw at ", ""}};
     for (const auto& c : cases) {
-        game.world->objects.find(1)->as_actor()->strength = c.strength;
+        game.world->objects.avatar_item()->as_actor()->strength = c.strength;
         game.world->status_text.clear();
         ticks(20);
         ASSERT_TRUE(point_of(large, px, py));
@@ -457,7 +457,7 @@ InputEvent key(std::int32_t code) {
 TEST_F(DragFromAWindow, APileDroppedInAWindowedRunAsksHowManyGo) {
     ASSERT_NE(window, nullptr);
     game.ask_quantity = true;
-    game.world->objects.find(1)->as_actor()->strength = 200;
+    game.world->objects.avatar_item()->as_actor()->strength = 200;
     const std::uint16_t pack = equipped_item(*game.world, 1, 7);
     std::int32_t fx, fy, ax, ay;
     std::uint16_t avatar;
@@ -506,11 +506,11 @@ TEST_F(DragFromAWindow, AnItemDroppedOnTheFloorNearbyLiesThere) {
     EXPECT_NE(log.find("drop " + std::to_string(small) + ": world place at "), std::string::npos) << log;
     const Item& coins = *game.world->objects.find(small);
     EXPECT_EQ(coins.parent, 0);
-    const Item& a = *game.world->objects.find(1);
+    const Item& a = *game.world->objects.avatar_item();
     EXPECT_LT(std::abs(coins.x - a.x) + std::abs(coins.y - a.y), 256) << coins.x << "," << coins.y;
 
     // Across the room, out of reach but within a throw: it flies there, a little off the mark.
-    game.world->objects.find(1)->as_actor()->strength = 200;  // strong enough to lift the big pile
+    game.world->objects.avatar_item()->as_actor()->strength = 200;  // strong enough to lift the big pile
     ticks(20);  // so that the next press makes no double click with the last
     tx = ax + 100;
     ty = ay + 16;

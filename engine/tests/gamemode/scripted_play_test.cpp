@@ -51,7 +51,7 @@ protected:
 TEST_F(ScriptedPlay, GiveWithAndWithoutACount) {
     World& world = *game.world;
     // The Avatar's load is over what 20 strength carries; a strong one takes the coins.
-    world.objects.find(1)->as_actor()->strength = 60;
+    world.objects.avatar_item()->as_actor()->strength = 60;
     // A give whose numbers do not read is refused with the script, before anything runs.
     EXPECT_FALSE(game.scripted_input.parse("2:give:22,x"));
     ASSERT_TRUE(game.scripted_input.parse("1:give:22;1:give:22,0;2:give:22,40"));
@@ -81,7 +81,7 @@ TEST_F(ScriptedPlay, WarpMovesTheAvatar) {
     EXPECT_FALSE(game.scripted_input.parse("0:warp:1,2"));  // not four numbers: refused before it runs
     ASSERT_TRUE(game.scripted_input.parse("0:warp:4300,4400,0,3"));
     const std::string log = run(1);
-    const Item& avatar = *game.world->objects.find(1);
+    const Item& avatar = *game.world->objects.avatar_item();
     EXPECT_EQ(avatar.x, 4300);
     EXPECT_EQ(avatar.y, 4400);
     EXPECT_NE(log.find("script: warp:4300,4400,0,3\n"), std::string::npos);
@@ -99,7 +99,7 @@ TEST_F(ScriptedPlay, AWarpOutsideTheWorldIsRefusedAndTheScriptGoesOn) {
     std::string script;
     for (const char* warp : refused) script += std::string("0:warp:") + warp + ";";
     ASSERT_TRUE(game.scripted_input.parse(script + "1:warp:4300,4400,255,3;2:warp:32767,0,0,3"));
-    const Item& avatar = *game.world->objects.find(1);
+    const Item& avatar = *game.world->objects.avatar_item();
     const std::int32_t x = avatar.x, y = avatar.y, z = avatar.z;
     std::string log = run(1);
     EXPECT_EQ(std::make_tuple(avatar.x, avatar.y, avatar.z), std::make_tuple(x, y, z));
@@ -120,7 +120,7 @@ TEST_F(ScriptedPlay, SaveAndLoadASlot) {
     EXPECT_NE(log.find("save: slot 5 \"Before\" ("), std::string::npos) << log;
     EXPECT_NE(log.find("load: slot 5 \"Before\"\n"), std::string::npos) << log;
     EXPECT_NE(log.find("load: slot 6 is empty or not a savegame\n"), std::string::npos) << log;
-    EXPECT_EQ(game.world->objects.find(1)->x, 4300);
+    EXPECT_EQ(game.world->objects.avatar_item()->x, 4300);
     EXPECT_EQ(game.save_slots.current_slot, 5);
 }
 
@@ -133,8 +133,8 @@ TEST_F(ScriptedPlay, ADamagedSaveStartsANewGame) {
     EXPECT_FALSE(game.load_bytes(bytes, "slot 5"));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("load: slot 5 failed; starting a new game\n"), std::string::npos) << log;
-    ASSERT_NE(game.world->objects.find(1), nullptr);  // a whole new game, not an empty world
-    EXPECT_TRUE(game.world->objects.find(1)->as_actor());
+    ASSERT_NE(game.world->objects.avatar_item(), nullptr);  // a whole new game, not an empty world
+    EXPECT_TRUE(game.world->objects.avatar_item()->as_actor());
 }
 
 TEST_F(ScriptedPlay, AFailedSaveKeepsTheOldFileAndSaysSo) {

@@ -50,7 +50,7 @@ protected:
     TakeIntoBackpack() : game(kit::loaded_sample_game()) {
         game.start(false);
         World& world = *game.world;
-        world.objects.find(1)->as_actor()->strength = 200;
+        world.objects.avatar_item()->as_actor()->strength = 200;
         pack = equipped_item(world, 1, 7);
         EXPECT_NE(pack, 0);
         pile = coins(600);

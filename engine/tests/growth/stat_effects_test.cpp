@@ -38,7 +38,7 @@ TEST(StatEffects, HeavyWeapons) {
         EXPECT_EQ(g.l.attack_speed_percent(1, 3, true), c.speed) << c.str;
     }
     g.avatar.strength = 13;
-    g.l.warn_heavy_weapon(1, g.w.objects.find(1)->contents.back());
+    g.l.warn_heavy_weapon(1, g.w.objects.avatar_item()->contents.back());
     EXPECT_EQ(g.p.last_message(), "The hammer is heavy for Avatar (STR 15 needed): weaker and slower blows.");
     EXPECT_EQ(g.l.float_notes.back().text, "Too heavy");
     g.l.started = false;

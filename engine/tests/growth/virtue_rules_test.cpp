@@ -190,7 +190,7 @@ TEST(Virtues, ACompanionsKillOfAPeacefulPersonIsAMurderAndPartyDeathsAreNot) {
 TEST(Virtues, KillsOfPeacefulPeopleAreMurders) {
     VirtueWorld w;
     w.person(5).alignment = 0x01;
-    EXPECT_EQ(w.t.world->objects.find(1)->as_actor()->enemy_alignment, 0);
+    EXPECT_EQ(w.t.world->objects.avatar_item()->as_actor()->enemy_alignment, 0);
     w.v.on_kill(5, 1, -1, -1);
     EXPECT_TRUE(w.v.marks.contains("Vice/murder/5/4"));
     EXPECT_EQ(w.messages(), (std::vector<std::string>{"Innocent blood is on your hands. Voren will remember."}));
@@ -199,7 +199,7 @@ TEST(Virtues, KillsOfPeacefulPeopleAreMurders) {
     Actor& foe = w.person(6);
     foe.alignment = 0x02;
     foe.enemy_alignment = 0x01;
-    w.t.world->objects.find(1)->as_actor()->alignment = 0x01;
+    w.t.world->objects.avatar_item()->as_actor()->alignment = 0x01;
     w.v.on_kill(6, 1, -1, -1);
     EXPECT_FALSE(w.v.has_vice_kind("murder/6"));
 

@@ -6,7 +6,7 @@
 #include "gamedata/save_writer.h"
 #include "gump_fixture.h"
 #include "gumps/windows.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "usecode/uc_process.h"
 
 namespace vr {

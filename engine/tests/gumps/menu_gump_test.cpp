@@ -23,7 +23,7 @@ struct MenuWorld : test::GumpWorld {
 
     MenuGump& open(std::int32_t page = MenuPage::menu) { return w.open_menu(page); }
     SoundPlayer& sound() { return static_cast<SoundPlayer&>(*w.sound); }
-    void kill_avatar() { w.objects.find(1)->as_actor()->actor_flags |= 0x1000; }
+    void kill_avatar() { w.objects.avatar_item()->as_actor()->actor_flags |= 0x1000; }
     void offer_autosave(std::int32_t slot) {
         slot_view(w).latest_autosave = [slot] { return slot; };
     }
@@ -121,7 +121,7 @@ TEST(Menu, TheNameEntryTakesFifteenPrintableCharacters) {
     menu.key_down(keys::enter, 0);
     EXPECT_TRUE(menu.closed);
     EXPECT_EQ(t.w.avatar_name, "LordBritish of");
-    EXPECT_EQ(t.w.objects.find(1)->as_actor()->name, "LordBritish of");
+    EXPECT_EQ(t.w.objects.avatar_item()->as_actor()->name, "LordBritish of");
 }
 
 TEST(Menu, AutoUiNamesTheAvatarOnTheTwentyFirstTick) {

@@ -63,7 +63,7 @@ struct MoatField {
                                              *world);
     }
 
-    const Actor& avatar() const { return *world->objects.find(1)->as_actor(); }
+    const Actor& avatar() const { return *world->objects.avatar_item()->as_actor(); }
 
 private:
     void add_fighter(std::uint16_t id) {

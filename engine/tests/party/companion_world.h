@@ -82,7 +82,7 @@ struct CompanionWorld {
         EXPECT_TRUE(item && item->as_actor()) << index;
         return *item->as_actor();
     }
-    Actor& avatar() { return *w.objects.find(1)->as_actor(); }
+    Actor& avatar() { return *w.objects.avatar_item()->as_actor(); }
 };
 
 }  // namespace vr::kit

@@ -52,7 +52,7 @@ TEST(Party, AlliesAndPassing) {
         bool allies, passes;  // are_allies (a, b), pass_through (mover a, other b)
     };
     const auto dead_avatar = [](PartyWorld& p) {
-        p.w.objects.find(avatar_id)->as_actor()->actor_flags |= actor_flag::dead;
+        p.w.objects.avatar_item()->as_actor()->actor_flags |= actor_flag::dead;
     };
     const auto summoned = [](PartyWorld& p) {
         p.t.add_actor(summon, 60, 1100, 1100, 0);

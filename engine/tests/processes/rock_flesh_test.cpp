@@ -36,7 +36,7 @@ struct StoneWorld : kit::TestWorld {
         reagent = world->create_item(746, 2);
         world->move_item(reagent, 1050, 1000, 0, false);
     }
-    Actor& avatar() { return *world->objects.find(1)->as_actor(); }
+    Actor& avatar() { return *world->objects.avatar_item()->as_actor(); }
     std::map<std::uint16_t, Statue>& statues() { return rock_flesh::statues_of(*world)->statues; }
     rock_flesh::RockFleshProcess* cast() {
         return dynamic_cast<rock_flesh::RockFleshProcess*>(world->kernel.get_process(spell));
@@ -132,7 +132,7 @@ TEST(RockFlesh, WithTheFixesOffTheGamesOwnScriptRunsOnTheUse) {
         fix_switches().bug_fixes = fixes;
         auto world = build_world(data);
         world->new_game();
-        world->objects.find(1)->as_actor()->mana = 10;
+        world->objects.avatar_item()->as_actor()->mana = 10;
         const std::uint16_t reagent = world->create_item(746, 2);
         world->move_item(reagent, 100, 100, 0, false);
         const std::uint16_t pid = world->call_usecode_event(reagent, 1);
@@ -331,7 +331,7 @@ TEST(RockFleshSection, AStoneAvatarRoundTripsThroughTheSaveImage) {
     ASSERT_TRUE(loaded) << log;
     ASSERT_EQ(rock_flesh::statues_of(*second)->statues.size(), 1u);
     EXPECT_EQ(rock_flesh::statues_of(*second)->statues[1], (Statue{3599, 12, -1, false}));
-    EXPECT_EQ(second->objects.find(1)->as_actor()->actor_flags & 0x40000, 0x40000u);
+    EXPECT_EQ(second->objects.avatar_item()->as_actor()->actor_flags & 0x40000, 0x40000u);
 
     // A load of an image without statues empties the set.
     testing::internal::CaptureStderr();

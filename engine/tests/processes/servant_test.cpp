@@ -268,7 +268,7 @@ TEST(AerialServant, AServantInFlightGoesOnAfterASaveAndALoad) {
     testing::internal::CaptureStderr();
     first->new_game();
     first->tick();
-    const Item& avatar = *first->objects.find(1);
+    const Item& avatar = *first->objects.avatar_item();
     const std::uint16_t foe_id = first->create_monster(77, 0);
     first->move_item(foe_id, avatar.x + 300, avatar.y, avatar.z, false);
     Actor& foe = *first->objects.find(foe_id)->as_actor();

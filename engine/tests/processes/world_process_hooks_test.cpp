@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kit/world_fixture.h"
+#include "processes/wait_and_service_processes.h"
 #include "processes/world_process_hooks.h"
-#include "processes/world_processes.h"
 
 namespace vr {
 namespace {

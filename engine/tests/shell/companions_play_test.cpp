@@ -122,7 +122,7 @@ TEST_F(CompanionsPlay, MetAtHomeTalkedToJoinedFollowingAcrossMapsSavedAndLoaded)
     EXPECT_EQ(party.records[1].state, member_state::following);
     EXPECT_EQ(world->objects.find(248)->mapnum, two::cellar_map);
     const Item* bram = world->objects.find(249);
-    const Item* avatar = world->objects.find(1);
+    const Item* avatar = world->objects.avatar_item();
     EXPECT_EQ(bram->mapnum, kit::sample::start_map);
     EXPECT_GE(bram->grid_cell, 0);
     EXPECT_LT(std::abs(bram->x - avatar->x) + std::abs(bram->y - avatar->y), 400);

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "editor/dresser/compact_json.h"
 #include "editor/dresser/dress.h"
 #include "editor/dresser/dressed_file.h"
+#include "editor/dresser/json_width_layout.h"
 #include "editor/dresser/tilekit_file.h"
 #include "gamedata/png_file.h"
 #include "kit/loaded_sample.h"

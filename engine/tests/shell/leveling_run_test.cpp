@@ -128,7 +128,7 @@ TEST_F(LevelingRun, AStoryStepPaysALevelAndThePromptTakesAPoint) {
     ASSERT_EQ(app.exit_code, 0) << err;
     Leveling& leveling = *leveling_of(world);
     EXPECT_EQ(leveling.pending_points, 0);
-    EXPECT_EQ(world.objects.find(1)->as_actor()->dexterity, 12) << "10, one for the level, one spent";
+    EXPECT_EQ(world.objects.avatar_item()->as_actor()->dexterity, 12) << "10, one for the level, one spent";
     EXPECT_EQ(leveling.find_prompt(), nullptr) << "closed at the next tick";
     EXPECT_FALSE(prompt_drawn(shot("spent.png")));
 

@@ -102,7 +102,7 @@ TEST_F(StatGrowthRun, AnOrdealATomeAndAnElixirGrowTheAvatarAndASaveKeepsIt) {
                        &err))
         << err;
     World& world = *app.game_mode->world;
-    const Actor& avatar = *world.objects.find(1)->as_actor();
+    const Actor& avatar = *world.objects.avatar_item()->as_actor();
     const std::int32_t str = avatar.strength, dex = avatar.dexterity, intelligence = avatar.intelligence;
     testing::internal::CaptureStderr();
     run_main_loop(app);
@@ -148,7 +148,7 @@ TEST_F(StatGrowthRun, TheSaveKeepsTheGrownStats) {
                              shot("loaded.png")},
                        &err))
         << err;
-    const Actor& avatar = *app.game_mode->world->objects.find(1)->as_actor();
+    const Actor& avatar = *app.game_mode->world->objects.avatar_item()->as_actor();
     EXPECT_EQ(avatar.dexterity, 12) << err;
     EXPECT_EQ(avatar.intelligence, 12) << err;
     testing::internal::CaptureStderr();

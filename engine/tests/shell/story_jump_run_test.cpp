@@ -114,7 +114,7 @@ TEST_F(StoryJumpRun, AJumpLoadsTheCheckpointAndLaysTheChapterOverIt) {
                                        "--frames", "60"});
     EXPECT_NE(err.find("story jump: 3 chapters (data/story/checkpoints.vrs)"), std::string::npos) << err;
     const World& world = *app.game_mode->world;
-    const Actor& avatar = *world.objects.find(1)->as_actor();
+    const Actor& avatar = *world.objects.avatar_item()->as_actor();
     char line[160];
     std::snprintf(line, sizeof line, "story jump: castle (c1), level 3, STR %d DEX %d INT %d", avatar.strength,
                   avatar.dexterity, avatar.intelligence);

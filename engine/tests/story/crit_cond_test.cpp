@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/json_field.h"
-#include "story/json_fields.h"
 
 namespace vr {
 namespace {

@@ -206,7 +206,7 @@ TEST(DialogMenus, ATrainerTopicOffersOnlyTheTrainersSessions) {
     trainer.npc = villager_id;
     trainer.stats = {0};
     leveling.growth.trainers.push_back(trainer);
-    w.world->objects.find(1)->as_actor()->strength = 10;
+    w.world->objects.avatar_item()->as_actor()->strength = 10;
     w.use_villager();
     w.answer("Train");
     barks_until_menu(w);

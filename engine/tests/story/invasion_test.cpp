@@ -94,7 +94,7 @@ TEST_F(Invasion, TheHeartCountsInsideContainersDownToEightLevels) {
     kit::TestWorld no_avatar;
     EXPECT_FALSE(invasion::avatar_has(*no_avatar.world, heart, 1));
     no_avatar.world->objects.assign_id(1, std::make_unique<Item>());  // object 1 is no character
-    no_avatar.world->objects.find(1)->contents.push_back(no_avatar.world->create_item(heart, 1));
+    no_avatar.world->objects.avatar_item()->contents.push_back(no_avatar.world->create_item(heart, 1));
     EXPECT_FALSE(invasion::avatar_has(*no_avatar.world, heart, 1));
 }
 

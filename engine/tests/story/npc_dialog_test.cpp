@@ -265,7 +265,7 @@ TEST(NpcDialog, StagesAndConditions) {
     EXPECT_TRUE(holds(R"({"asked": "t1", "not_asked": "t2"})"));
     w.dialog->asked.insert("other:t2");
     EXPECT_TRUE(holds(R"({"not_asked": "t2"})"));
-    w.world->objects.find(1)->as_actor()->intelligence = 12;
+    w.world->objects.avatar_item()->as_actor()->intelligence = 12;
     EXPECT_TRUE(holds(R"({"avatar_int": 12})"));
     EXPECT_FALSE(holds(R"({"avatar_int": 13})"));
     EXPECT_FALSE(holds(R"({"mark": "m"})"));
@@ -306,11 +306,11 @@ TEST(NpcDialog, CriticalPathStepsInConditions) {
 }
 
 TEST(FarewellAnswers, Classes) {
-    EXPECT_EQ(is_farewell_answer("  Bye! "), 1);
-    EXPECT_EQ(is_farewell_answer("Farewell, friend."), 1);
-    EXPECT_EQ(is_farewell_answer("Something   else."), 2);
-    EXPECT_EQ(is_farewell_answer("Enough about the weather"), 2);
-    EXPECT_EQ(is_farewell_answer("Job"), 0);
+    EXPECT_EQ(answer_kind("  Bye! "), AnswerKind::farewell);
+    EXPECT_EQ(answer_kind("Farewell, friend."), AnswerKind::farewell);
+    EXPECT_EQ(answer_kind("Something   else."), AnswerKind::topic_change);
+    EXPECT_EQ(answer_kind("Enough about the weather"), AnswerKind::topic_change);
+    EXPECT_EQ(answer_kind("Job"), AnswerKind::ordinary);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
 #include "kit/world_fixture.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "usecode/uc_process.h"
 #include "world/process_types.h"
 

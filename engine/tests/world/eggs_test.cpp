@@ -8,7 +8,7 @@
 #include "gamedata/game_folder.h"
 #include "kit/sample_world.h"
 #include "kit/upkeep_fixture.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "samples/temp_dir.h"
 #include "world/actor.h"
 #include "world/process_types.h"
@@ -169,7 +169,7 @@ TEST(Eggs, SampleWorldTrapdoorTakesTheAvatarToTheCellar) {
     world->tick();
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(world->map.map_number, two::cellar_map);
-    const Item* avatar = world->objects.find(1);
+    const Item* avatar = world->objects.avatar_item();
     EXPECT_EQ(avatar->x, two::cellar_x + 192);
     EXPECT_EQ(avatar->y, two::cellar_y + 192);
     for (int i = 0; i < 10; ++i) world->tick();

@@ -124,7 +124,7 @@ TEST_F(Items, EtherealStackAndDestruction) {
 
     t.add_actor(1, person, 500, 500, 0);
     w.destroy_item(1);
-    EXPECT_NE(w.objects.find(1), nullptr);
+    EXPECT_NE(w.objects.avatar_item(), nullptr);
 }
 
 TEST_F(Items, DestroyingContentsSurvivesCyclesAndAbsurdNesting) {

@@ -74,7 +74,7 @@ TEST_F(MapChange, NewGameMakesTheCharactersAndPutsTheAvatarOnItsMap) {
         EXPECT_TRUE(item->flags & item_flag::kept);
         EXPECT_EQ(item->origin, item_origin::npc_data);
     }
-    const Actor& avatar = *w.objects.find(1)->as_actor();
+    const Actor& avatar = *w.objects.avatar_item()->as_actor();
     EXPECT_EQ(avatar.name, "Avatar");
     EXPECT_EQ(w.objects.find(2)->as_actor()->name, "VILLAGER");
     EXPECT_EQ(avatar.mapnum, sample::start_map);
@@ -153,7 +153,7 @@ TEST_F(MapChange, TeleportToAnEggAndBackWhenItIsMissing) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(w.teleport_to_egg(two::cellar_map, two::cellar_egg));
     testing::internal::GetCapturedStderr();
-    const Item& avatar = *w.objects.find(1);
+    const Item& avatar = *w.objects.avatar_item();
     EXPECT_EQ(w.map.map_number, two::cellar_map);
     EXPECT_EQ(avatar.mapnum, two::cellar_map);
     EXPECT_EQ(avatar.x, two::cellar_x + 192);

@@ -97,7 +97,7 @@ TEST(SaveImageBytes, AnEarlierImageLoadsAndWritesBackTheSameBytes) {
     EXPECT_EQ(map_number, 0u);
 
     World& w = *t.world;
-    const Item* hero = w.objects.find(1);
+    const Item* hero = w.objects.avatar_item();
     ASSERT_TRUE(hero && hero->as_actor());
     EXPECT_EQ(hero->as_actor()->name, "Hero");
     // Listed items are back in the chunks of their points; contents and the ether are not listed.

@@ -8,7 +8,7 @@
 #include "gamedata/settings.h"
 #include "kit/upkeep_fixture.h"
 #include "map_fixture.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "samples/flex_writer.h"
 #include "samples/temp_dir.h"
 #include "stitched_fixture.h"

@@ -250,8 +250,8 @@ TEST(WorldServices, AMissingMovieOpensNothing) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("movie: the ending movie is not in this copy"),
               std::string::npos);
     EXPECT_EQ(w.world->gumps.size(), 0u);
-    MenuGump& menu = w.world->open_menu(2);
-    EXPECT_EQ(&w.world->open_menu(3), &menu);
+    MenuGump& menu = w.world->open_menu(MenuPage::load_diary);
+    EXPECT_EQ(&w.world->open_menu(MenuPage::save_diary), &menu);
     EXPECT_EQ(menu.page, 3);
 }
 

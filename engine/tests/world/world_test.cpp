@@ -19,7 +19,7 @@
 #include "processes/camera_process.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "samples/sample_game.h"
 #include "samples/temp_dir.h"
 #include "world/world_trace.h"

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/dresser/compact_json.h"
 #include "editor/dresser/json_fields.h"
+#include "editor/dresser/json_width_layout.h"
+#include "gamedata/json_number.h"
 
 namespace vr {
 
@@ -71,16 +72,16 @@ OrderedJson validation_json(const DressValidation& v) {
 
 // A whole number of a member, 0 when it is missing; empty when it lies beyond 64 bits.
 std::optional<std::int64_t> wide_or_zero(const OrderedJson& object, const char* key) {
-    const OrderedJson* v = member(object, key);
-    return v ? whole_number(*v, key) : std::optional<std::int64_t>(0);
+    const OrderedJson* v = json_find(object, key);
+    return v ? json_whole_number(*v, key) : std::optional<std::int64_t>(0);
 }
 
 // A member cut to the low bits of a narrower field; a number beyond 64 bits has no low bits to keep.
 template <typename T>
 T cut(const OrderedJson& object, const char* key) {
-    const OrderedJson* v = member(object, key);
+    const OrderedJson* v = json_find(object, key);
     if (!v) return 0;
-    const std::optional<std::int64_t> n = whole_number(*v, key);
+    const std::optional<std::int64_t> n = json_whole_number(*v, key);
     if (!n) throw OutOfRange("number " + v->dump() + " out of range");
     return static_cast<T>(*n);
 }
@@ -131,30 +132,30 @@ std::string write_dressed(const DresserArea& area, const DressResult& result) {
     doc["entrances"] = std::move(entrances);
     doc["warnings"] = result.warnings;
     doc["validation"] = validation_json(result.validation);
-    return compact_json(doc, kWidth) + "\n";
+    return json_width_layout(doc, kWidth) + "\n";
 }
 
 bool read_dressed(const std::string& text, std::vector<MapRecord>& items, std::array<std::int32_t, 3>& origin,
                   std::string& error) {
     try {
         const OrderedJson doc = OrderedJson::parse(text, nullptr, true, false);
-        require_object(doc, "the file");
+        json_require_object(doc, "the file");
         if (text_or(doc, "format") != "voren-dressed") {
             error = "dressed: format is not \"voren-dressed\"";
             return false;
         }
         origin = {0, 0, 0};
         items.clear();
-        if (const OrderedJson* o = member(doc, "origin"); o && o->is_array() && o->size() >= 3)
+        if (const OrderedJson* o = json_find(doc, "origin"); o && o->is_array() && o->size() >= 3)
             origin = {to_int32((*o)[0], "origin 1"), to_int32((*o)[1], "origin 2"),
                       to_int32((*o)[2], "origin 3")};
-        const OrderedJson* list = member(doc, "items");
+        const OrderedJson* list = json_find(doc, "items");
         if (!list) return true;
         std::size_t number = 0;
         for (const OrderedJson& element : *list) {
             const std::string where = "items " + std::to_string(++number);
-            require_object(element, where);
-            within(where, [&] { read_item(element, items); });
+            json_require_object(element, where);
+            json_within(where, [&] { read_item(element, items); });
         }
     } catch (const std::exception& e) {
         error = std::string("dressed: ") + e.what();

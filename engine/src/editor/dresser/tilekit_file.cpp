@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "editor/dresser/json_fields.h"
+#include "gamedata/json_text.h"
 
 namespace vr {
 
@@ -69,39 +70,39 @@ std::int32_t key_number(const std::string& key, std::string_view table) {
 // An entry of one of the kit's tables, which must be an object; `read` reads it.
 template <typename Read>
 auto entry(const std::string& where, const OrderedJson& value, Read&& read) -> decltype(read()) {
-    require_object(value, where);
-    return within(where, read);
+    json_require_object(value, where);
+    return json_within(where, read);
 }
 
 MaskLists masks_from_json(const OrderedJson& value, const char* key) {
-    require_object_or_null(value, key);
+    json_require_object_or_null(value, key);
     MaskLists masks;
     for (const auto& [key_text, list] : value.items()) {
         const std::int32_t mask = key_number(key_text, key);
         if (mask < 0 || mask >= static_cast<std::int32_t>(mask_count)) continue;
-        masks[static_cast<std::size_t>(mask)] =
-            within(std::string(key) + " " + key_text, [&pieces = list] { return pieces_from_json(pieces); });
+        masks[static_cast<std::size_t>(mask)] = json_within(
+            std::string(key) + " " + key_text, [&pieces = list] { return pieces_from_json(pieces); });
     }
     return masks;
 }
 
 LengthLists lengths_from_json(const OrderedJson& value, const char* key) {
-    require_object_or_null(value, key);
+    json_require_object_or_null(value, key);
     LengthLists lists;
     for (std::size_t length = 1; length < wall_lengths; ++length)
         if (value.is_object())
-            if (const OrderedJson* list = member(value, kLengthKeys[length]))
-                lists[length] = within(std::string(key) + " " + kLengthKeys[length],
-                                       [&] { return pieces_from_json(*list); });
+            if (const OrderedJson* list = json_find(value, kLengthKeys[length]))
+                lists[length] = json_within(std::string(key) + " " + kLengthKeys[length],
+                                            [&] { return pieces_from_json(*list); });
     return lists;
 }
 
 KitTriple triple_from_json(const OrderedJson& value, const char* key) {
     KitTriple t;
     if (value.is_array() && value.size() >= 3) {
-        t.x = to_int32(value[0], place(key, 0));
-        t.y = to_int32(value[1], place(key, 1));
-        t.z = to_int32(value[2], place(key, 2));
+        t.x = to_int32(value[0], json_place(key, 0));
+        t.y = to_int32(value[1], json_place(key, 1));
+        t.z = to_int32(value[2], json_place(key, 2));
     } else if (value.is_object() && value.size() >= 3) {
         // An object of three members or more was long refused as a position, and still is.
         throw_wrong_json_type(key, "a list", value);
@@ -110,40 +111,40 @@ KitTriple triple_from_json(const OrderedJson& value, const char* key) {
 }
 
 KitTriple triple_or_zero(const OrderedJson& object, const char* key) {
-    const OrderedJson* v = member(object, key);
+    const OrderedJson* v = json_find(object, key);
     return v ? triple_from_json(*v, key) : KitTriple{};
 }
 
 std::vector<std::string> texts_from_json(const OrderedJson& value, const char* key) {
-    require_array(value, key);
+    json_require_array(value, key);
     std::vector<std::string> texts;
-    for (const OrderedJson& text : value) texts.push_back(text_of(text, place(key, texts.size())));
+    for (const OrderedJson& text : value) texts.push_back(json_text_of(text, json_place(key, texts.size())));
     return texts;
 }
 
 PieceList pieces_or_empty(const OrderedJson& object, const char* key) {
-    const OrderedJson* v = member(object, key);
-    return v ? within(key, [&] { return pieces_from_json(*v); }) : PieceList{};
+    const OrderedJson* v = json_find(object, key);
+    return v ? json_within(key, [&] { return pieces_from_json(*v); }) : PieceList{};
 }
 
 KitTheme theme_from_json(const std::string& name, const OrderedJson& t) {
     KitTheme theme;
     theme.name = name;
     theme.label = text_or(t, "label");
-    if (const OrderedJson* maps = member(t, "maps")) {
-        require_array(*maps, "maps");
+    if (const OrderedJson* maps = json_find(t, "maps")) {
+        json_require_array(*maps, "maps");
         for (const OrderedJson& map : *maps)
-            theme.maps.push_back(to_int32(map, place("maps", theme.maps.size())));
+            theme.maps.push_back(to_int32(map, json_place("maps", theme.maps.size())));
     }
-    if (const OrderedJson* area_maps = member(t, "area_maps")) {
-        require_object_or_null(*area_maps, "area_maps");
+    if (const OrderedJson* area_maps = json_find(t, "area_maps")) {
+        json_require_object_or_null(*area_maps, "area_maps");
         for (const auto& [key, count] : area_maps->items())
             theme.area_maps.emplace_back(key_number(key, "area_maps"), to_int32(count, "area_maps " + key));
     }
     theme.areas = int_or(t, "areas", 0);
     theme.floor = text_or(t, "floor");
     theme.interior_floor = text_or(t, "interior_floor");
-    if (const OrderedJson* alt = member(t, "floors_alt"))
+    if (const OrderedJson* alt = json_find(t, "floors_alt"))
         theme.floors_alt = texts_from_json(*alt, "floors_alt");
     theme.water = text_or(t, "water");
     theme.lava = text_or(t, "lava");
@@ -157,15 +158,15 @@ KitTheme theme_from_json(const std::string& name, const OrderedJson& t) {
     theme.decor = pieces_or_empty(t, "decor");
     theme.clutter = pieces_or_empty(t, "clutter");
     theme.furniture = pieces_or_empty(t, "furniture");
-    if (const OrderedJson* trim = member(t, "trim_void")) {
-        require_object_or_null(*trim, "trim_void");
+    if (const OrderedJson* trim = json_find(t, "trim_void")) {
+        json_require_object_or_null(*trim, "trim_void");
         for (std::size_t side = 0; side < 4; ++side)
             if (trim->is_object())
                 theme.trim_void[side] =
-                    within("trim_void", [&] { return pieces_or_empty(*trim, kTrimSides[side]); });
+                    json_within("trim_void", [&] { return pieces_or_empty(*trim, kTrimSides[side]); });
     }
-    if (const OrderedJson* shore = member(t, "shore")) theme.shore = masks_from_json(*shore, "shore");
-    if (const OrderedJson* fallback = member(t, "fallback"))
+    if (const OrderedJson* shore = json_find(t, "shore")) theme.shore = masks_from_json(*shore, "shore");
+    if (const OrderedJson* fallback = json_find(t, "fallback"))
         theme.fallback = texts_from_json(*fallback, "fallback");
     return theme;
 }
@@ -181,20 +182,20 @@ KitFloor floor_from_json(const OrderedJson& f) {
     floor.roof_fraction = number_or(f, "roof_fraction", 0);
     floor.tiles = pieces_or_empty(f, "tiles");
     floor.accents = pieces_or_empty(f, "accents");
-    if (const OrderedJson* pairs = member(f, "pairs")) {
+    if (const OrderedJson* pairs = json_find(f, "pairs")) {
         std::size_t index = 0;
         for (const OrderedJson& pair : *pairs) {
-            const std::string where = place("pairs", index++);
-            require_array(pair, where);
+            const std::string where = json_place("pairs", index++);
+            json_require_array(pair, where);
             // The writer always writes four values; a shorter entry says nothing usable.
             if (pair.size() < 4) continue;
-            within(where, [&] {
+            json_within(where, [&] {
                 floor.pairs.push_back({to_int32(pair[0], "1"), to_int32(pair[1], "2"), to_int32(pair[2], "3"),
                                        to_int32(pair[3], "4")});
             });
         }
     }
-    if (const OrderedJson* edge = member(f, "edge")) floor.edge = masks_from_json(*edge, "edge");
+    if (const OrderedJson* edge = json_find(f, "edge")) floor.edge = masks_from_json(*edge, "edge");
     return floor;
 }
 
@@ -204,19 +205,20 @@ KitWall wall_from_json(const OrderedJson& w) {
     wall.label = text_or(w, "label");
     wall.height = int_or(w, "height", 40);
     wall.count = int_or(w, "count", 0);
-    if (const OrderedJson* land_top = member(w, "land_top")) wall.land_top = flag_of(*land_top, "land_top");
-    if (const OrderedJson* ew = member(w, "ew")) wall.ew = lengths_from_json(*ew, "ew");
-    if (const OrderedJson* ns = member(w, "ns")) wall.ns = lengths_from_json(*ns, "ns");
+    if (const OrderedJson* land_top = json_find(w, "land_top"))
+        wall.land_top = json_flag_of(*land_top, "land_top");
+    if (const OrderedJson* ew = json_find(w, "ew")) wall.ew = lengths_from_json(*ew, "ew");
+    if (const OrderedJson* ns = json_find(w, "ns")) wall.ns = lengths_from_json(*ns, "ns");
     wall.post = pieces_or_empty(w, "post");
     wall.jamb = pieces_or_empty(w, "jamb");
-    if (const OrderedJson* door = member(w, "door_ew"))
-        wall.door_ew = within("door_ew", [&] { return piece_from_json(*door); });
-    if (const OrderedJson* door = member(w, "door_ns"))
-        wall.door_ns = within("door_ns", [&] { return piece_from_json(*door); });
-    if (const OrderedJson* quality = member(w, "door_quality"))
+    if (const OrderedJson* door = json_find(w, "door_ew"))
+        wall.door_ew = json_within("door_ew", [&] { return piece_from_json(*door); });
+    if (const OrderedJson* door = json_find(w, "door_ns"))
+        wall.door_ns = json_within("door_ns", [&] { return piece_from_json(*door); });
+    if (const OrderedJson* quality = json_find(w, "door_quality"))
         wall.door_quality = low_bits<std::uint16_t>(*quality, "door_quality");
-    if (const OrderedJson* themes = member(w, "themes"))
-        wall.themes = within("themes", [&] { return theme_shares_from_json(*themes); });
+    if (const OrderedJson* themes = json_find(w, "themes"))
+        wall.themes = json_within("themes", [&] { return theme_shares_from_json(*themes); });
     return wall;
 }
 
@@ -224,19 +226,19 @@ KitPrefab prefab_from_json(const OrderedJson& p) {
     KitPrefab prefab;
     prefab.id = text_or(p, "id");
     prefab.label = text_or(p, "label");
-    if (const OrderedJson* keywords = member(p, "keywords"))
+    if (const OrderedJson* keywords = json_find(p, "keywords"))
         prefab.keywords = texts_from_json(*keywords, "keywords");
     prefab.theme = text_or(p, "theme");
     prefab.map = int_or(p, "map", 0);
     prefab.at = triple_or_zero(p, "at");
     prefab.size = triple_or_zero(p, "size");
-    if (const OrderedJson* items = member(p, "items")) {
+    if (const OrderedJson* items = json_find(p, "items")) {
         std::size_t index = 0;
         for (const OrderedJson& e : *items) {
-            const std::string where = place("items", index++);
+            const std::string where = json_place("items", index++);
             if (!e.is_array() || e.size() < 5) continue;
             KitPrefabItem item;
-            within(where, [&] {
+            json_within(where, [&] {
                 item.shape = low_bits<std::uint16_t>(e[0], "shape");
                 item.frame = low_bits<std::uint16_t>(e[1], "frame");
                 item.dx = to_int32(e[2], "dx");
@@ -274,16 +276,16 @@ KitShape shape_from_json(std::int32_t number, const OrderedJson& s, std::vector<
     shape.role = role_from_name(text_or(s, "role", "none"));
     shape.name = text_or(s, "name");
     shape.fp = held_footprint(number, triple_or_zero(s, "fp"), warnings);
-    if (const OrderedJson* tflags = member(s, "tflags"))
+    if (const OrderedJson* tflags = json_find(s, "tflags"))
         shape.tflags = low_bits<std::uint16_t>(*tflags, "tflags");
-    if (const OrderedJson* family = member(s, "family"))
+    if (const OrderedJson* family = json_find(s, "family"))
         shape.family = low_bits<std::uint32_t>(*family, "family");
     shape.uses = int_or(s, "uses", 0);
     shape.nonfixed = int_or(s, "nonfixed", 0);
     shape.z = int_or(s, "z", 0);
     shape.frames = pieces_or_empty(s, "frames");
-    if (const OrderedJson* themes = member(s, "themes"))
-        shape.themes = within("themes", [&] { return theme_shares_from_json(*themes); });
+    if (const OrderedJson* themes = json_find(s, "themes"))
+        shape.themes = json_within("themes", [&] { return theme_shares_from_json(*themes); });
     return shape;
 }
 
@@ -291,32 +293,32 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
     kit.version = int_or(doc, "version", 1);
     kit.cell = int_or(doc, "cell", 128);
     kit.source = text_or(doc, "source");
-    if (const OrderedJson* counts = member(doc, "counts")) {
-        require_object_or_null(*counts, "counts");
+    if (const OrderedJson* counts = json_find(doc, "counts")) {
+        json_require_object_or_null(*counts, "counts");
         for (const auto& [name, count] : counts->items())
             kit.counts[name] = to_int32(count, "counts " + name);
     }
-    if (const OrderedJson* themes = member(doc, "themes")) {
-        require_object_or_null(*themes, "themes");
+    if (const OrderedJson* themes = json_find(doc, "themes")) {
+        json_require_object_or_null(*themes, "themes");
         for (const auto& [name, theme] : themes->items())
             kit.themes[name] = entry("themes " + name, theme, [&theme_name = name, &theme_value = theme] {
                 return theme_from_json(theme_name, theme_value);
             });
     }
-    if (const OrderedJson* floors = member(doc, "floors"))
+    if (const OrderedJson* floors = json_find(doc, "floors"))
         for (const OrderedJson& floor : *floors)
-            kit.floors.push_back(
-                entry(place("floors", kit.floors.size()), floor, [&] { return floor_from_json(floor); }));
-    if (const OrderedJson* walls = member(doc, "walls"))
+            kit.floors.push_back(entry(json_place("floors", kit.floors.size()), floor,
+                                       [&] { return floor_from_json(floor); }));
+    if (const OrderedJson* walls = json_find(doc, "walls"))
         for (const OrderedJson& wall : *walls)
             kit.walls.push_back(
-                entry(place("walls", kit.walls.size()), wall, [&] { return wall_from_json(wall); }));
-    if (const OrderedJson* prefabs = member(doc, "prefabs"))
+                entry(json_place("walls", kit.walls.size()), wall, [&] { return wall_from_json(wall); }));
+    if (const OrderedJson* prefabs = json_find(doc, "prefabs"))
         for (const OrderedJson& prefab : *prefabs)
-            kit.prefabs.push_back(entry(place("prefabs", kit.prefabs.size()), prefab,
+            kit.prefabs.push_back(entry(json_place("prefabs", kit.prefabs.size()), prefab,
                                         [&] { return prefab_from_json(prefab); }));
-    if (const OrderedJson* shapes = member(doc, "shapes")) {
-        require_object_or_null(*shapes, "shapes");
+    if (const OrderedJson* shapes = json_find(doc, "shapes")) {
+        json_require_object_or_null(*shapes, "shapes");
         for (const auto& [key, shape] : shapes->items()) {
             const std::int32_t number = key_number(key, "shapes");
             kit.shapes[number] = entry("shapes " + key, shape, [&, &shape_value = shape] {
@@ -324,13 +326,13 @@ void read_sections(const OrderedJson& doc, TileKit& kit) {
             });
         }
     }
-    if (const OrderedJson* adjacency = member(doc, "adjacency")) {
+    if (const OrderedJson* adjacency = json_find(doc, "adjacency")) {
         std::size_t index = 0;
         for (const OrderedJson& e : *adjacency) {
-            const std::string where = place("adjacency", index++);
+            const std::string where = json_place("adjacency", index++);
             if (!e.is_array() || e.size() < 7) continue;
-            within(where, [&] {
-                kit.adjacency.push_back({text_of(e[0], "kind"), low_bits<std::uint32_t>(e[1], "a"),
+            json_within(where, [&] {
+                kit.adjacency.push_back({json_text_of(e[0], "kind"), low_bits<std::uint32_t>(e[1], "a"),
                                          low_bits<std::uint32_t>(e[2], "b"), to_int32(e[3], "dx"),
                                          to_int32(e[4], "dy"), to_int32(e[5], "dz"),
                                          to_int32(e[6], "count")});
@@ -471,11 +473,11 @@ KitPiece piece_from_json(const OrderedJson& value) {
     if (value.is_array() && value.size() >= 2) {
         piece.shape = low_bits<std::uint16_t>(value[0], "shape");
         piece.frame = low_bits<std::uint16_t>(value[1], "frame");
-        if (value.size() >= 3) piece.weight = number_of(value[2], "weight");
+        if (value.size() >= 3) piece.weight = json_number_of(value[2], "weight");
     } else if (value.is_object()) {
-        if (const OrderedJson* shape = member(value, "shape"))
+        if (const OrderedJson* shape = json_find(value, "shape"))
             piece.shape = low_bits<std::uint16_t>(*shape, "shape");
-        if (const OrderedJson* frame = member(value, "frame"))
+        if (const OrderedJson* frame = json_find(value, "frame"))
             piece.frame = low_bits<std::uint16_t>(*frame, "frame");
         piece.weight = number_or(value, "weight", 1.0);
     }
@@ -487,14 +489,15 @@ PieceList pieces_from_json(const OrderedJson& value) {
     if (!value.is_array()) return pieces;
     pieces.reserve(value.size());
     for (const OrderedJson& piece : value)
-        pieces.push_back(within(std::to_string(pieces.size() + 1), [&] { return piece_from_json(piece); }));
+        pieces.push_back(
+            json_within(std::to_string(pieces.size() + 1), [&] { return piece_from_json(piece); }));
     return pieces;
 }
 
 std::vector<ThemeShare> theme_shares_from_json(const OrderedJson& value) {
     std::vector<ThemeShare> shares;
     if (!value.is_object()) return shares;
-    for (const auto& [theme, share] : value.items()) shares.push_back({theme, number_of(share, theme)});
+    for (const auto& [theme, share] : value.items()) shares.push_back({theme, json_number_of(share, theme)});
     return shares;
 }
 
@@ -516,9 +519,9 @@ OrderedJson theme_shares_to_json(const std::vector<ThemeShare>& shares) {
 
 bool read_tilekit(const std::string& text, TileKit& kit, std::string& error) {
     OrderedJson doc;
-    if (!parse_text(text, "tilekit", doc, error)) return false;
+    if (!parse_json_text(text, "tilekit", doc, error)) return false;
     try {
-        require_object(doc, "the file");
+        json_require_object(doc, "the file");
         if (text_or(doc, "format") != kFormat) {
             error = "tilekit: not a voren-tilekit file";
             return false;
@@ -575,7 +578,7 @@ std::string write_tilekit(const TileKit& kit) {
     for (const KitAdjacency& a : kit.adjacency)
         adjacency.push_back(OrderedJson::array({a.kind, a.a, a.b, a.dx, a.dy, a.dz, a.count}));
     doc["adjacency"] = std::move(adjacency);
-    return compact_json(doc, kWidth) + "\n";
+    return json_width_layout(doc, kWidth) + "\n";
 }
 
 }  // namespace vr

@@ -3,7 +3,7 @@
 // editable by hand, read into a TileKit and written back in one canonical layout.
 #include <string>
 
-#include "editor/dresser/compact_json.h"
+#include "editor/dresser/json_width_layout.h"
 #include "editor/dresser/tile_kit.h"
 
 namespace vr {

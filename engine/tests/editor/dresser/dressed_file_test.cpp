@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "editor/dresser/compact_json.h"
 #include "editor/dresser/dress.h"
 #include "editor/dresser/dressed_file.h"
 #include "editor/dresser/dresser_fixture.h"
+#include "editor/dresser/json_width_layout.h"
 
 namespace vr {
 namespace {
@@ -198,7 +198,7 @@ TEST(WriteDressed, WrittenItemsReadBackAsTheResultsRecords) {
     // Byte for byte the same for the same inputs, and every line what the library reads back.
     EXPECT_EQ(write_dressed(area, dress_area(area, kit, 12, {})),
               write_dressed(area, dress_area(area, kit, 0, {})));
-    EXPECT_EQ(compact_json(OrderedJson::parse(text), 1 << 30), OrderedJson::parse(text).dump());
+    EXPECT_EQ(json_width_layout(OrderedJson::parse(text), 1 << 30), OrderedJson::parse(text).dump());
 }
 
 }  // namespace

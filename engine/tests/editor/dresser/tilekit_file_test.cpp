@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "editor/dresser/compact_json.h"
 #include "editor/dresser/dresser_fixture.h"
+#include "editor/dresser/json_width_layout.h"
 #include "editor/dresser/tilekit_file.h"
 
 namespace vr {
@@ -292,9 +292,9 @@ TEST(TilekitWrite, ReadWriteReadKeepsTheKitAndTheTextWritesBackByteForByte) {
     const TileKit kit = dresser_test::test_kit();
     const std::string text = write_tilekit(kit);
     ASSERT_EQ(text.back(), '\n');
-    EXPECT_EQ(OrderedJson::parse(compact_json(OrderedJson::parse(text), 110)).dump(),
+    EXPECT_EQ(OrderedJson::parse(json_width_layout(OrderedJson::parse(text), 110)).dump(),
               OrderedJson::parse(text).dump());
-    EXPECT_EQ(compact_json(OrderedJson::parse(text), 1 << 30), OrderedJson::parse(text).dump());
+    EXPECT_EQ(json_width_layout(OrderedJson::parse(text), 1 << 30), OrderedJson::parse(text).dump());
     const TileKit again = read_ok(text);
     // Only the rounded numbers change: the cave's scatter of 0.125 and the stone's fraction.
     TileKit rounded = kit;

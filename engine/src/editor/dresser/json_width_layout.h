@@ -6,17 +6,17 @@
 
 #include <nlohmann/json.hpp>
 
-namespace vr {
+#include "gamedata/json_field.h"
 
-// The dresser writes its JSON with keys in insertion order.
-using OrderedJson = nlohmann::ordered_json;
+namespace vr {
 
 // The text of `value` laid out for `width` bytes a line, without a final line break. Text that is not
 // valid UTF-8 raises the JSON library's error.
-std::string compact_json(const OrderedJson& value, std::int32_t width);
+std::string json_width_layout(const OrderedJson& value, std::int32_t width);
 
 // Appends `value` to `out` as it stands `indent` blanks in: on one line when its one-line form fits
 // after the blanks, else spread out, each level one blank further in.
-void compact_json_value(const OrderedJson& value, std::int32_t indent, std::int32_t width, std::string& out);
+void append_json_width_layout(const OrderedJson& value, std::int32_t indent, std::int32_t width,
+                              std::string& out);
 
 }  // namespace vr

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/dresser/compact_json.h"
+#include "editor/dresser/json_width_layout.h"
 
 namespace vr {
 namespace {
@@ -19,24 +19,24 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(CompactJson, WidthEightExampleTakesSixLines) {
     const OrderedJson value = OrderedJson::parse(R"({"a":[1,2,3],"b":{"c":[]}})");
-    EXPECT_EQ(compact_json(value, 8), "{\n \"a\": [1,2,3],\n \"b\": {\n  \"c\": []\n }\n}");
+    EXPECT_EQ(json_width_layout(value, 8), "{\n \"a\": [1,2,3],\n \"b\": {\n  \"c\": []\n }\n}");
 }
 
 TEST(CompactJson, EmptyContainersAndScalarsStayWhole) {
     std::string out;
-    compact_json_value(OrderedJson::object(), 500, 8, out);
-    compact_json_value(OrderedJson::array(), 500, 8, out);
-    compact_json_value(OrderedJson("a long text that does not fit"), 4, 8, out);
+    append_json_width_layout(OrderedJson::object(), 500, 8, out);
+    append_json_width_layout(OrderedJson::array(), 500, 8, out);
+    append_json_width_layout(OrderedJson("a long text that does not fit"), 4, 8, out);
     EXPECT_EQ(out, "{}[]\"a long text that does not fit\"");
 }
 
 TEST(CompactJson, ExactFitStaysOnOneLineAndOneMoreByteSpreads) {
     const OrderedJson value = OrderedJson::parse("[1,2,3]");  // 7 bytes
     std::string fits;
-    compact_json_value(value, 3, 10, fits);
+    append_json_width_layout(value, 3, 10, fits);
     EXPECT_EQ(fits, "[1,2,3]");
     std::string spread;
-    compact_json_value(value, 4, 10, spread);
+    append_json_width_layout(value, 4, 10, spread);
     EXPECT_EQ(spread, "[\n     1, 2,\n     3\n    ]");
 }
 
@@ -45,7 +45,7 @@ TEST(CompactJson, PackedArraysFillLinesToTheWidth) {
     for (int n = 0; n < 40; ++n) numbers.push_back(n);
     OrderedJson doc = OrderedJson::object();
     doc["numbers"] = numbers;
-    const std::vector<std::string> lines = lines_of(compact_json(doc, 110));
+    const std::vector<std::string> lines = lines_of(json_width_layout(doc, 110));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[1], " \"numbers\": [");
     EXPECT_EQ(lines[2].size(), 107u);
@@ -68,7 +68,7 @@ TEST(CompactJson, ObjectsOrLongElementsGoOneALine) {
         {OrderedJson::array({long_text, long_text, long_text}), 5},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(lines_of(compact_json(c.value, 110)).size(), c.lines) << c.value.dump();
+        EXPECT_EQ(lines_of(json_width_layout(c.value, 110)).size(), c.lines) << c.value.dump();
 }
 
 TEST(CompactJson, ADressedItemSpreadsWithItsCellPairWhole) {
@@ -81,7 +81,7 @@ TEST(CompactJson, ADressedItemSpreadsWithItsCellPairWhole) {
     OrderedJson doc = OrderedJson::object();
     doc["items"] = OrderedJson::array({item});
     doc["entrances"] = OrderedJson::parse("[[1,2],[3,4]]");
-    const std::string text = compact_json(doc, 110);
+    const std::string text = json_width_layout(doc, 110);
     const std::vector<std::string> lines = lines_of(text);
     EXPECT_EQ(lines[2], "  {");
     EXPECT_EQ(lines[3], "   \"shape\": 1234,");
@@ -93,10 +93,10 @@ TEST(CompactJson, ADressedItemSpreadsWithItsCellPairWhole) {
 TEST(CompactJson, TextsAndNumbersAreTheLibrarysOwn) {
     const OrderedJson value =
         OrderedJson::parse(R"({"t":"é\"\n","f":2.0,"g":0.1,"i":-3,"u":18446744073709551615})");
-    EXPECT_EQ(compact_json(value, 1000), value.dump());
-    EXPECT_EQ(compact_json(value, 1000),
+    EXPECT_EQ(json_width_layout(value, 1000), value.dump());
+    EXPECT_EQ(json_width_layout(value, 1000),
               "{\"t\":\"é\\\"\\n\",\"f\":2.0,\"g\":0.1,\"i\":-3,\"u\":18446744073709551615}");
-    EXPECT_THROW(compact_json(OrderedJson(std::string("\xff")), 110), OrderedJson::exception);
+    EXPECT_THROW(json_width_layout(OrderedJson(std::string("\xff")), 110), OrderedJson::exception);
 }
 
 }  // namespace

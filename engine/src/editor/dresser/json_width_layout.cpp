@@ -1,4 +1,4 @@
-#include "editor/dresser/compact_json.h"
+#include "editor/dresser/json_width_layout.h"
 
 #include <algorithm>
 
@@ -88,7 +88,8 @@ void append_packed(const OrderedJson& array, std::int32_t indent, std::int32_t w
 
 }  // namespace
 
-void compact_json_value(const OrderedJson& value, std::int32_t indent, std::int32_t width, std::string& out) {
+void append_json_width_layout(const OrderedJson& value, std::int32_t indent, std::int32_t width,
+                              std::string& out) {
     const bool container = value.is_object() || value.is_array();
     const std::int64_t room = std::int64_t{width} - indent;
     if (!container || value.empty() ||
@@ -106,7 +107,7 @@ void compact_json_value(const OrderedJson& value, std::int32_t indent, std::int3
             std::size_t left = value.size();
             for (const OrderedJson& element : value) {
                 out += inner;
-                compact_json_value(element, indent + 1, width, out);
+                append_json_width_layout(element, indent + 1, width, out);
                 out += --left > 0 ? ",\n" : "\n";
             }
         }
@@ -120,16 +121,16 @@ void compact_json_value(const OrderedJson& value, std::int32_t indent, std::int3
         out += inner;
         out += one_line(OrderedJson(key));
         out += ": ";
-        compact_json_value(member, indent + 1, width, out);
+        append_json_width_layout(member, indent + 1, width, out);
         out += --left > 0 ? ",\n" : "\n";
     }
     out.append(static_cast<std::size_t>(indent), ' ');
     out += '}';
 }
 
-std::string compact_json(const OrderedJson& value, std::int32_t width) {
+std::string json_width_layout(const OrderedJson& value, std::int32_t width) {
     std::string out;
-    compact_json_value(value, 0, width, out);
+    append_json_width_layout(value, 0, width, out);
     return out;
 }
 

@@ -9,7 +9,7 @@
 #include "processes/gravity_process.h"
 #include "processes/screen_processes.h"
 #include "processes/sprite_process.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 
 namespace vr {
 namespace {

@@ -1,4 +1,4 @@
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
