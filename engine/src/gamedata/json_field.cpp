@@ -121,10 +121,6 @@ std::string json_required_text(const nlohmann::json& object, std::string_view ke
     return text_of(json_required(object, key), key);
 }
 
-std::string json_text_of(const nlohmann::json& value, std::string_view where) {
-    return text_of(value, where);
-}
-
 std::string json_text_of(const OrderedJson& value, std::string_view where) {
     return text_of(value, where);
 }
@@ -132,10 +128,6 @@ std::string json_text_of(const OrderedJson& value, std::string_view where) {
 double json_number_of(const OrderedJson& value, std::string_view where) {
     if (!value.is_number()) throw_wrong_json_type(where, "a number", value);
     return value.get<double>();
-}
-
-bool json_flag_of(const nlohmann::json& value, std::string_view where) {
-    return flag_of(value, where);
 }
 
 bool json_flag_of(const OrderedJson& value, std::string_view where) {

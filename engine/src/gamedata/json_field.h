@@ -50,10 +50,8 @@ const nlohmann::json& json_required(const nlohmann::json& object, std::string_vi
 std::string json_required_text(const nlohmann::json& object, std::string_view key);
 
 // A value that must be text, a number, or true or false; throws naming `where` otherwise.
-std::string json_text_of(const nlohmann::json& value, std::string_view where);
 std::string json_text_of(const OrderedJson& value, std::string_view where);
 double json_number_of(const OrderedJson& value, std::string_view where);
-bool json_flag_of(const nlohmann::json& value, std::string_view where);
 bool json_flag_of(const OrderedJson& value, std::string_view where);
 
 // Throws naming `where` unless the value is of the kind named.

@@ -20,6 +20,7 @@
 #include "usecode/process.h"
 #include "world/actor.h"
 #include "world/gump.h"
+#include "world/menu_page.h"
 #include "world/world.h"
 
 namespace vr {
@@ -89,7 +90,7 @@ std::uint16_t find_carried(const World& world, const Item& container, std::uint3
 bool avatar_fighting(const World& world) {
     const Item* avatar = world.objects.avatar_item();
     const Actor* a = avatar ? avatar->as_actor() : nullptr;
-    return a && (a->actor_flags & 0x800) && !(a->actor_flags & actor_flag::combat_held);
+    return a && (a->actor_flags & actor_flag::in_combat) && !(a->actor_flags & actor_flag::combat_held);
 }
 
 bool CommandExecutor::run(GameCommand command, const CommandInput& in) {

@@ -316,7 +316,7 @@ TEST_F(GameKeys, ACommandOfBothTheKeysAndThePadIsRefusedAlikeByEither) {
          [&] { world.objects.put_back(avatar_id, std::move(aside)); }},
         {"a dead Avatar", [&] { avatar()->actor_flags |= actor_flag::dead; },
          [&] { avatar()->actor_flags &= ~actor_flag::dead; }},
-        {"stasis", [&] { world.avatar_stasis = true; }, [&] { world.avatar_stasis = false; }},
+        {"stasis", [&] { world.talk.avatar_stasis = true; }, [&] { world.talk.avatar_stasis = false; }},
         {"a modal window", [&] { world.gumps.add(std::make_unique<QuitGump>(world)); },
          [&] {
              for (auto& g : world.gumps.gumps) g->closed = true;

@@ -75,7 +75,7 @@ std::unique_ptr<World> played_world() {
     w->avatar_name = "Bryn";
     w->practice = {3, 4, 5, 6};
     w->ether.push_back(w->create_item(1, 0));
-    w->item_bark(1, "Hello there");
+    w->talk.item_bark(1, "Hello there");
     party_of(*w)->idle_due = 4321;
     w->item_power_cooldowns["wand"] = 40;
     leveling_of(*w)->paid_steps.insert("the first step");
@@ -134,13 +134,13 @@ TEST(SaveSections, EverySectionOfAPlayedWorldRoundTrips) {
          }},
         {SaveSection::gumps,
          [](World& a, World& b) {
-             ASSERT_EQ(b.barks.size(), a.barks.size());
-             EXPECT_EQ(b.barks.back().objid, a.barks.back().objid);
+             ASSERT_EQ(b.talk.barks.size(), a.talk.barks.size());
+             EXPECT_EQ(b.talk.barks.back().objid, a.talk.barks.back().objid);
          }},
         {SaveSection::party,
          [](World& a, World& b) { EXPECT_EQ(party_of(b)->idle_due, party_of(a)->idle_due); }},
         {SaveSection::layout,
-         [](World& a, World& b) { EXPECT_EQ(b.stitched == nullptr, a.stitched == nullptr); }},
+         [](World& a, World& b) { EXPECT_EQ(b.stitch.stitched == nullptr, a.stitch.stitched == nullptr); }},
         {SaveSection::item_powers,
          [](World& a, World& b) { EXPECT_EQ(b.item_power_cooldowns, a.item_power_cooldowns); }},
         {SaveSection::levels,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/world_fixture.h"
-#include "processes/world_processes.h"
+#include "processes/wait_and_service_processes.h"
 #include "usecode/uc_process.h"
 #include "world/process_types.h"
 #include "world/world_talk.h"
