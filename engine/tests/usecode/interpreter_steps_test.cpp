@@ -417,7 +417,7 @@ TEST(InterpreterSteps, JumpsAndCallsPastTheBodysEndFailAsTheInstructionsOneByOne
     // fused comparison, a call into its own class and one with an argument pushed from a local.
     constexpr std::uint8_t past = 64;
     ScriptRig rig;
-    const auto far = [past](UcAssembler& a, std::uint8_t opcode, std::uint16_t code_class) {
+    const auto far = [](UcAssembler& a, std::uint8_t opcode, std::uint16_t code_class) {
         // The distance counts from the end of the instruction; a call names the offset itself.
         const auto at = static_cast<std::uint16_t>(a.offset_of(a.here()) + (opcode == 0x11 ? 5 : 3) + past);
         if (opcode == 0x11)
