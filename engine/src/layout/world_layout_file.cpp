@@ -191,8 +191,16 @@ bool read_stitched_keys(const json& root, WorldLayoutFile& layout, std::string& 
     return true;
 }
 
+// Appended piece by piece: GCC 12 at -O2 takes a chain of + on temporaries for an overlapping copy.
 std::string three(const std::array<std::int32_t, 3>& v) {
-    return "[" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + "]";
+    std::string out = "[";
+    out += std::to_string(v[0]);
+    out += ", ";
+    out += std::to_string(v[1]);
+    out += ", ";
+    out += std::to_string(v[2]);
+    out += "]";
+    return out;
 }
 
 std::string seam_text(const LayoutSeam& s) {
