@@ -13,8 +13,6 @@ namespace vr {
 
 namespace {
 
-// Pad navigation leaves the pointer to the answers: it counts as used just now.
-constexpr std::int32_t kPointerInUse = 150;
 // The stick steps the focus past this push; below the lower mark it lets go of its direction.
 constexpr std::int32_t kStickStep = 16000, kStickHold = 12000;
 constexpr std::int64_t kFirstRepeatMs = 300, kRepeatMs = 150;
@@ -45,7 +43,8 @@ void AnswerFocus::refresh() {
 void AnswerFocus::move(std::int32_t direction) {
     if (!m_game.world->talk.ask_menu) return;
     focused = controller_focus_next(answer_rects(*m_game.world->talk.ask_menu), focused, direction);
-    m_game.pointer.idle = kPointerInUse;
+    // Pad navigation leaves the pointer to the answers: it counts as used just now.
+    m_game.pointer.idle = PointerSteering::in_use_within;
 }
 
 void AnswerFocus::choose() {
@@ -136,7 +135,7 @@ bool AnswerFocus::pad_button(std::int32_t b) {
     }
     if (b == kPadA) {
         std::int32_t under = -1;
-        if (m_game.pointer.idle < kPointerInUse && !m_game.pointer.on_target &&
+        if (m_game.pointer.idle < PointerSteering::in_use_within && !m_game.pointer.on_target &&
             answer_at(m_game.pointer_x, m_game.pointer_y, under))
             focused = under;
         if (menu.ticks > 3) choose();

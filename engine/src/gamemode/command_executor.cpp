@@ -27,15 +27,12 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint32_t kUseEvent = 1;
 // Shapes the hotkeys use: the recall item, the bedroll, the keyring.
 constexpr std::uint32_t kRecallShape = 833, kBedrollShape = 534, kKeyringShape = 79;
 // Containers nested deeper than this are not searched for a hotkey's item.
 constexpr std::int32_t kDeepestSearch = 8;
 // World steps an answer menu must have shown before a press answers it.
 constexpr std::int32_t kFreshMenuSteps = 4;
-// Updates since the right stick last moved the pointer below which the player steers it.
-constexpr std::int32_t kPointerInUse = 150;
 
 // What a command reads of an input it was not given: no key, no button, a press on nothing.
 const InputEvent kNoKey{};
@@ -411,7 +408,7 @@ void CommandExecutor::modal_click() {
         g.press_key('y');
     else if (gump_as<ReaderGump>(modal))
         g.press_key(' ');
-    else if (g.pointer.idle >= kPointerInUse || g.pointer.on_target)
+    else if (g.pointer.idle >= PointerSteering::in_use_within || g.pointer.on_target)
         g.press_key(kKeyEnter);
     else {
         g.pointer.a_as_left_button = true;
@@ -476,7 +473,7 @@ std::uint16_t CommandExecutor::use_first_item(std::uint32_t shape) {
         return 0;
     }
     log_line("hotkey: use item %u (shape %u)", id, shape);
-    world.call_usecode_event(id, kUseEvent);
+    world.call_usecode_event(id, WorldObjects::event_use);
     return id;
 }
 

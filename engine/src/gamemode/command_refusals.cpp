@@ -11,7 +11,6 @@ namespace vr {
 
 namespace {
 
-constexpr std::uint32_t kUseEvent = 1;
 constexpr std::int32_t kBackpackSlot = 7;
 constexpr std::uint16_t kPaperdollShape = 1;
 
@@ -47,7 +46,8 @@ void GameMode::open_backpack() {
         return;
     }
     // The game's script for the backpack opens its window; a game without one says so.
-    if (world->call_usecode_event(pack, kUseEvent) == 0 && !world->gumps.container_gump_for(pack))
+    if (world->call_usecode_event(pack, WorldObjects::event_use) == 0 &&
+        !world->gumps.container_gump_for(pack))
         refuse("The backpack does not open.");
 }
 
@@ -60,7 +60,7 @@ void GameMode::open_paperdoll(PaperdollWay way) {
     if (why.empty()) why = avatar_refusal();
     if (refuse(why)) return;
     if (way == PaperdollWay::use_event)
-        world->call_usecode_event(avatar_id, kUseEvent);
+        world->call_usecode_event(avatar_id, WorldObjects::event_use);
     else
         world->open_container_gump(avatar_id, kPaperdollShape);
 }

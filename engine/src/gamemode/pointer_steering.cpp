@@ -20,13 +20,10 @@ constexpr std::int64_t kSteep = 2472, kShallow = 424;
 // Beyond these distances from the middle of the picture the pointer counts as far.
 constexpr std::int32_t kFarX = 130, kFarY = 81;
 constexpr std::int32_t kNearX = 30, kNearY = 20;
-// A controller's pointer counts as in use this many updates after it last moved it.
-constexpr std::int32_t kPointerInUse = 150;
 // How far around the Avatar the pad aims, in world units.
 constexpr std::int32_t kAimRange = 448;
 // A target chosen with the D-pad stays this many updates while it is still a candidate.
 constexpr std::int64_t kChosenTargetFrames = 299;
-constexpr std::uint32_t kUseEvent = 1;
 
 }  // namespace
 
@@ -81,7 +78,7 @@ void PointerSteering::scroll_by_keys() {
 
 bool PointerSteering::in_use() const {
     return m_game.pad.active > 0 &&
-           (idle < kPointerInUse || m_game.world->gumps.top_modal() || m_game.drag.state != kDragNone);
+           (idle < in_use_within || m_game.world->gumps.top_modal() || m_game.drag.state != kDragNone);
 }
 
 void PointerSteering::aim() {
@@ -112,9 +109,9 @@ void PointerSteering::aim() {
         const Actor* actor = item->as_actor();
         if (actor) {
             if (fighting && (actor->actor_flags & actor_flag::dead)) continue;
-        } else if (fighting ||
-                   m_game.game_data().usecode.event_offset(
-                       static_cast<std::uint32_t>(m_game.world->usecode_class(id)), kUseEvent) == 0) {
+        } else if (fighting || m_game.game_data().usecode.event_offset(
+                                   static_cast<std::uint32_t>(m_game.world->usecode_class(id)),
+                                   WorldObjects::event_use) == 0) {
             continue;
         }
         std::int32_t sx = 0, sy = 0;

@@ -50,7 +50,10 @@ public:
 
     // Arrow keys held with Alt: up, down, left, right (keyboard scrolling).
     bool scroll_keys[4] = {};
-    // Updates since the right stick (or A) last moved the pointer; it counts as in use below 150.
+    // Updates since the right stick (or A) last moved the pointer below which the pad steers it.
+    static constexpr std::int32_t in_use_within = 150;
+    // Updates since the right stick (or A) last moved the pointer; it counts as in use below
+    // `in_use_within`.
     std::int32_t idle = 100000;
     bool on_target = false;
     // A is held as the left mouse button.
