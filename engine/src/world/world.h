@@ -117,11 +117,6 @@ public:
     void show_pointer_message(const std::string& text) override;
     void load_settings() override;
     void save_settings() override;
-    std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
-                              std::int16_t damage, std::uint16_t damage_type) override;
-    void explode_item(std::uint16_t id, bool destroy, bool blast) override;
-    void train_stat(std::int32_t stat, std::int32_t amount) override;
-    void kill_actor(std::uint16_t actor, std::uint16_t damage_type) override;
     void void_rescue() override;
     void close_doors_on_actors() override;
     void animate_items() override;

@@ -19,8 +19,14 @@ namespace vr {
 
 // The feature objects the game's set-up (game/game_world.h) builds over the world, and the world's
 // services that hand their work to them: hits, kills, training, the party's rules for movement.
+// Without its feature objects it is a world without those rules: nothing is hit, killed or trained.
 class WorldFeatures : public PartyPassRule {
 public:
+    WorldFeatures() = default;
+    ~WorldFeatures() = default;
+    WorldFeatures(const WorldFeatures&) = delete;
+    WorldFeatures& operator=(const WorldFeatures&) = delete;
+
     std::unique_ptr<SoundHooks> sound;  // the game's set-up builds it first; a bare World is silent
     // The item powers' state (combat/item_powers.h): the powers cooling down with the world steps
     // left (an entry is never 0), a power a wrong target pick sets off at the next step, and the
@@ -54,19 +60,15 @@ public:
     // Whether the party is on and lets the mover through the other (both party members).
     bool party_lets_pass(std::uint16_t mover, std::uint16_t other) const override;
     // Hits, carried out by the combat rules (`hits`). Applies a hit to an object; always 0.
-    virtual std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
-                                      std::int16_t damage, std::uint16_t damage_type) = 0;
+    std::uint16_t receive_hit(std::uint16_t target, std::uint16_t attacker, std::int32_t direction,
+                              std::int16_t damage, std::uint16_t damage_type);
     // An explosion at the item: sprite and sound, then optionally destroys it (contents kept,
     // deferred) and hits everything near on the map.
-    virtual void explode_item(std::uint16_t id, bool destroy, bool blast) = 0;
+    void explode_item(std::uint16_t id, bool destroy, bool blast);
     // The Avatar's practice of a stat (0 strength, 1 intelligence, 2 dexterity).
-    virtual void train_stat(std::int32_t stat, std::int32_t amount) = 0;
+    void train_stat(std::int32_t stat, std::int32_t amount);
     // Makes the actor dead (see HitHooks::kill_actor); nothing in a world without the combat rules.
-    virtual void kill_actor(std::uint16_t actor, std::uint16_t damage_type) = 0;
-
-protected:
-    WorldFeatures() = default;
-    ~WorldFeatures() = default;
+    void kill_actor(std::uint16_t actor, std::uint16_t damage_type);
 };
 
 }  // namespace vr
