@@ -33,7 +33,7 @@ World::World(const GameData& data)
       WorldProcesses(data),
       WorldObjects(data),
       WorldMap(data, objects),
-      WorldMotion(data, objects, map, *this, *this, *this),
+      WorldMotion(*this, *this, map, *this, *this, *this),
       talk(*this, *this, *this, *this, *this, *this),
       stitch(*this, *this, *this, *this, *this, *this, talk) {
     note("members");

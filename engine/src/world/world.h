@@ -21,6 +21,8 @@ namespace vr {
 
 // The game world of one game, made of its roles (world/world_<role>.h), which hold the state and the
 // contracts of the services; a library that needs one part of the world takes that role by reference.
+// The motion (world/world_motion.h) is a part of its own, built over the objects and the processes and
+// last of the bases so that those are built before it; the world passes as it.
 // The game mode makes exactly one. It runs the world step 30 times a second, and is the usecode
 // machine's host and the current map's hooks. The roles are built in the order of the base list and
 // destroyed in reverse after every process is deleted: the map, the objects and the kernel go first.
@@ -176,21 +178,6 @@ public:
     void teleport_npc(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
                       std::uint32_t map) override;
     void apply_map_patches() override;
-    std::int32_t legal_move_to_point(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
-                                     bool force, bool ignore_blockers, std::uint16_t* blocker = nullptr,
-                                     std::uint32_t* dirs = nullptr) override;
-    bool line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uint16_t target_id,
-                       std::int32_t range, std::uint16_t other) const override;
-    bool can_reach(std::uint16_t reacher, std::uint16_t target, std::int32_t range) const override;
-    std::uint16_t fall_item(std::uint16_t id) override;
-    std::uint16_t hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
-                            std::int32_t gravity) override;
-    bool trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from_y, std::int32_t from_z,
-                     std::int32_t to_x, std::int32_t to_y, std::int32_t to_z, std::int32_t speed,
-                     std::int32_t gravity, std::uint16_t target) const override;
-    void stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, bool recursive) const override;
-    void grab_item(std::uint16_t id) override;
-    bool ascend_item(std::uint16_t id, std::int32_t dz) override;
     // Barks, the ask menu and the conversation. The world passes as its talk wherever one is asked
     // for, as it passes as each of its roles, so what is built over the world takes it as it is.
     WorldTalk talk;

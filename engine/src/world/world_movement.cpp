@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "gamedata/fix_switches.h"
-#include "world/world.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -42,10 +44,16 @@ LentLists<ContactEvent>& contact_lists() {
 
 }  // namespace
 
-std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
-                                        bool force, bool ignore_blockers, std::uint16_t* blocker,
-                                        std::uint32_t* dirs) {
-    const Item* item = objects.find(id);
+WorldMotion::WorldMotion(WorldObjects& objects, WorldProcesses& processes, const CurrentMap& map,
+                         const WorldSettings& settings, const DoorRule& doors, const PartyPassRule& party)
+    : collision(objects.game_data, objects.objects, map, settings, doors, party),
+      m_objects(objects),
+      m_processes(processes) {}
+
+std::int32_t WorldMotion::legal_move_to_point(std::uint16_t id, std::int32_t x, std::int32_t y,
+                                              std::int32_t z, bool force, bool ignore_blockers,
+                                              std::uint16_t* blocker, std::uint32_t* dirs) {
+    const Item* item = m_objects.objects.find(id);
     if (!item) return 0;
     if (blocker) *blocker = 0;
     if (dirs) *dirs = 0;
@@ -113,30 +121,30 @@ std::int32_t World::legal_move_to_point(std::uint16_t id, std::int32_t x, std::i
         }
     }
 
-    move_item(id, final_point.x, final_point.y, final_point.z, false);
+    m_objects.move_item(id, final_point.x, final_point.y, final_point.z, false);
 
     bool released = false;
     for (const ContactEvent& e : events) {
-        if (!objects.find(e.id) || !objects.find(id)) break;
+        if (!m_objects.objects.find(e.id) || !m_objects.objects.find(id)) break;
         std::uint16_t got_hit_pid = 0;
         if (e.hit) {
-            got_hit_pid = call_event_u16x2(e.id, event_got_hit, id, hit_value);
-            call_event_u16x2(id, event_hit, e.id, hit_value);
+            got_hit_pid = m_objects.call_event_u16x2(e.id, WorldObjects::event_got_hit, id, hit_value);
+            m_objects.call_event_u16x2(id, event_hit, e.id, hit_value);
         }
-        if (e.release && objects.find(e.id)) {
-            const std::uint16_t release_pid = call_usecode_event(e.id, event_release);
+        if (e.release && m_objects.objects.find(e.id)) {
+            const std::uint16_t release_pid = m_objects.call_usecode_event(e.id, event_release);
             released = true;
             // The release must not run before the item has taken its hit.
             if (release_pid && got_hit_pid)
-                if (Process* p = kernel.get_process(release_pid)) p->wait_for(got_hit_pid);
+                if (Process* p = m_processes.kernel.get_process(release_pid)) p->wait_for(got_hit_pid);
         }
     }
-    if (released && objects.find(id)) call_usecode_event(id, event_release);
+    if (released && m_objects.objects.find(id)) m_objects.call_usecode_event(id, event_release);
     return result;
 }
 
-bool World::line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uint16_t target_id,
-                          std::int32_t range, std::uint16_t other) const {
+bool WorldMotion::line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uint16_t target_id,
+                                std::int32_t range, std::uint16_t other) const {
     const ItemBox r = collision.item_box(reacher);
     const auto too_far = [range](std::int64_t gap) { return gap > range; };
     if (too_far(std::int64_t{r.x} - r.dx - target.x) || too_far(std::int64_t{target.x} - target.dx - r.x) ||
@@ -146,8 +154,8 @@ bool World::line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uin
     auto hit_loan = sweep_hit_lists().lend();
     std::vector<SweepHit>& hits = *hit_loan;
     const auto clear = [&](WorldPoint from, WorldPoint to) {
-        collision.sweep_box({from.x, from.y, from.z, ray_size, ray_size, ray_size}, to.x, to.y, to.z, ray_flags,
-                  reacher, true, hits);
+        collision.sweep_box({from.x, from.y, from.z, ray_size, ray_size, ray_size}, to.x, to.y, to.z,
+                            ray_flags, reacher, true, hits);
         std::int32_t target_time = whole_move + 1;
         for (const SweepHit& h : hits)
             if (target_id != 0 && h.objid == target_id) {
@@ -170,9 +178,9 @@ bool World::line_of_reach(std::uint16_t reacher, const ItemBox& target, std::uin
     return clear(eye, {middle.x, middle.y, target.z + target.dz});
 }
 
-bool World::can_reach(std::uint16_t reacher, std::uint16_t target, std::int32_t range) const {
-    if (!objects.find(reacher) || !objects.find(target)) return false;
-    const std::uint16_t root = root_container(target);
+bool WorldMotion::can_reach(std::uint16_t reacher, std::uint16_t target, std::int32_t range) const {
+    if (!m_objects.objects.find(reacher) || !m_objects.objects.find(target)) return false;
+    const std::uint16_t root = m_objects.root_container(target);
     if (root == reacher) return true;
     return line_of_reach(reacher, collision.item_box(root), root, range, 0);
 }

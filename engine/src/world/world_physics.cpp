@@ -3,7 +3,9 @@
 #include <limits>
 #include <memory>
 
-#include "world/world.h"
+#include "world/world_motion.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
 
 namespace vr {
 
@@ -20,31 +22,31 @@ constexpr std::int32_t top_z = 255;
 
 }  // namespace
 
-std::uint16_t World::hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
-                               std::int32_t gravity) {
-    Item* item = objects.find(id);
+std::uint16_t WorldMotion::hurl_item(std::uint16_t id, std::int32_t dx, std::int32_t dy, std::int32_t dz,
+                                     std::int32_t gravity) {
+    Item* item = m_objects.objects.find(id);
     if (!item || item->parent != 0 || (item->flags & item_flag::ethereal) || item->grid_cell == -1) return 0;
-    if (!processes) return 0;
-    if (Process* running = kernel.get_process(item->gravity_pid);
-        running && running->live() && processes->speed_up_flight(*running, dx, dy, dz, gravity))
+    if (!m_processes.processes) return 0;
+    if (Process* running = m_processes.kernel.get_process(item->gravity_pid);
+        running && running->live() && m_processes.processes->speed_up_flight(*running, dx, dy, dz, gravity))
         return running->pid;
-    std::unique_ptr<Process> process = processes->gravity(id, dx, dy, dz, gravity);
-    item->gravity_pid = kernel.add_process(process);
+    std::unique_ptr<Process> process = m_processes.processes->gravity(id, dx, dy, dz, gravity);
+    item->gravity_pid = m_processes.kernel.add_process(process);
     return item->gravity_pid;
 }
 
-std::uint16_t World::fall_item(std::uint16_t id) {
-    const Item* item = objects.find(id);
+std::uint16_t WorldMotion::fall_item(std::uint16_t id) {
+    const Item* item = m_objects.objects.find(id);
     if (!item || (item->flags & never_falls)) return 0;
-    const TypeFlagRecord& flags = type_flags_of(id);
+    const TypeFlagRecord& flags = m_objects.type_flags_of(id);
     if (flags.fixed() || flags.weight() == 0) return 0;
     return hurl_item(id, 0, 0, 0, fall_gravity);
 }
 
-bool World::trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from_y, std::int32_t from_z,
-                        std::int32_t to_x, std::int32_t to_y, std::int32_t to_z, std::int32_t speed,
-                        std::int32_t gravity, std::uint16_t target) const {
-    if (!objects.find(id)) return false;
+bool WorldMotion::trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from_y, std::int32_t from_z,
+                              std::int32_t to_x, std::int32_t to_y, std::int32_t to_z, std::int32_t speed,
+                              std::int32_t gravity, std::uint16_t target) const {
+    if (!m_objects.objects.find(id)) return false;
     const ShotVelocity v = shot_velocity(from_x, from_y, from_z, to_x, to_y, to_z, speed, gravity);
     ItemBox box = collision.item_box(id);
     box.x = from_x;
@@ -77,9 +79,9 @@ bool World::trace_throw(std::uint16_t id, std::int32_t from_x, std::int32_t from
     return true;
 }
 
-void World::stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, bool recursive) const {
+void WorldMotion::stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, bool recursive) const {
     std::vector<std::uint16_t> on_top;
-    surface_search(id, true, on_top);
+    m_objects.surface_search(id, true, on_top);
     for (std::uint16_t above : on_top) {
         if (above == id || std::find(out.begin(), out.end(), above) != out.end()) continue;
         out.push_back(above);
@@ -87,17 +89,17 @@ void World::stacked_items(std::uint16_t id, std::vector<std::uint16_t>& out, boo
     }
 }
 
-void World::grab_item(std::uint16_t id) {
+void WorldMotion::grab_item(std::uint16_t id) {
     std::vector<std::uint16_t> load;
     stacked_items(id, load, true);
     for (std::uint16_t above : load) fall_item(above);
     std::vector<std::uint16_t> under;
-    surface_search(id, false, under);
-    for (std::uint16_t carrier : under) call_usecode_event(carrier, event_release);
+    m_objects.surface_search(id, false, under);
+    for (std::uint16_t carrier : under) m_objects.call_usecode_event(carrier, event_release);
 }
 
-bool World::ascend_item(std::uint16_t id, std::int32_t dz) {
-    const Item* item = objects.find(id);
+bool WorldMotion::ascend_item(std::uint16_t id, std::int32_t dz) {
+    const Item* item = m_objects.objects.find(id);
     if (!item) return false;
     if (dz == 0) return true;
 
@@ -109,28 +111,29 @@ bool World::ascend_item(std::uint16_t id, std::int32_t dz) {
     stacked_items(id, load, true);
     std::vector<Lifted> lifted;
     for (std::uint16_t above : load) {
-        const Item* a = objects.find(above);
-        if (!a || type_flags_of(above).fixed()) continue;
+        const Item* a = m_objects.objects.find(above);
+        if (!a || m_objects.type_flags_of(above).fixed()) continue;
         lifted.push_back({above, {a->x, a->y, a->z}});
-        push_ethereal(above);
+        m_objects.push_ethereal(above);
     }
 
     const std::int32_t old_z = item->z;
     legal_move_to_point(id, item->x, item->y, std::clamp(old_z + dz, 0, top_z), false, false);
-    const Item* moved_item = objects.find(id);
+    const Item* moved_item = m_objects.objects.find(id);
     const std::int32_t moved = moved_item ? moved_item->z - old_z : 0;
 
     for (auto it = lifted.rbegin(); it != lifted.rend(); ++it) {
-        const Item* a = objects.find(it->id);
+        const Item* a = m_objects.objects.find(it->id);
         if (!a) continue;
         const std::int32_t new_z = std::clamp(it->at.z + moved, 0, top_z);
-        const TypeFlagRecord& flags = type_flags_of(it->id);
-        const Footprint fp = item_footprint(it->id);
-        if (collision.surface_scan(it->at.x, it->at.y, new_z, fp.x, fp.y, fp.z, flags.bytes[0], it->id).free) {
-            move_item(it->id, it->at.x, it->at.y, new_z, false);
+        const TypeFlagRecord& flags = m_objects.type_flags_of(it->id);
+        const Footprint fp = m_objects.item_footprint(it->id);
+        if (collision.surface_scan(it->at.x, it->at.y, new_z, fp.x, fp.y, fp.z, flags.bytes[0], it->id)
+                .free) {
+            m_objects.move_item(it->id, it->at.x, it->at.y, new_z, false);
             continue;
         }
-        move_item(it->id, it->at.x, it->at.y, it->at.z, false);
+        m_objects.move_item(it->id, it->at.x, it->at.y, it->at.z, false);
         if (moved < 0) fall_item(it->id);
     }
     return true;
