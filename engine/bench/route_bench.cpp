@@ -224,7 +224,7 @@ void planner_slices(benchmark::State& state, std::int32_t crowd) {
     std::int64_t frames = 0;
     double longest = 0;
     for (auto _ : state) {
-        RoutePlanner planner(m.world->collision, m.world->party, *m.world);
+        RoutePlanner planner(m.world->collision, m.world->party, m.world->talk);
         planner.set_waypoints(0, {m.link});
         planner.set_goal(0, origin + m.side - 100, origin + 100, 0);
         for (int f = 0; f < 100000 && !planner.has_current_result(); ++f) {

@@ -82,8 +82,8 @@ struct Floor {
             place(i % 8 == 0 ? post : crate, x, y, 8 * static_cast<std::int32_t>(rng() % 2));
         }
         world->move_item(1, centre, centre, 0, false);
-        turns = std::make_unique<TurnCombat>(*world, *world, *world, *world, *world, *world, *world, *world,
-                                             *world);
+        turns = std::make_unique<TurnCombat>(*world, *world, *world, *world, *world, *world, world->talk,
+                                             *world, *world);
     }
     void place(std::uint16_t shape, std::int32_t x, std::int32_t y, std::int32_t z) {
         world->move_item(world->create_item(shape, 0), x, y, z, false);

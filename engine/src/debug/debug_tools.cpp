@@ -37,7 +37,7 @@ void store_switch(const char* key, bool on) {
 DebugTools::DebugTools(DebugHost& host)
     : crit_ctx(host.host_world(), host.host_world(), host.host_world()),
       route_planner(std::make_unique<RoutePlanner>(host.host_world().collision, host.host_world().party,
-                                                   host.host_world())),
+                                                   host.host_world().talk)),
       game(host),
       objects(host.host_world()),
       map(host.host_world()),
@@ -45,10 +45,10 @@ DebugTools::DebugTools(DebugHost& host)
       processes(host.host_world()),
       features(host.host_world()),
       save(host.host_world()),
-      talk(host.host_world()),
+      talk(host.host_world().talk),
       screen(host.host_world()),
       settings(host.host_world()),
-      stitch(host.host_world()) {
+      stitch(host.host_world().stitch) {
     static bool registered = false;
     register_options_once(
         registered,

@@ -87,7 +87,7 @@ std::unique_ptr<Process> WorldProcessFactory::scheduler() {
 }
 
 std::unique_ptr<Process> WorldProcessFactory::startup() {
-    return std::make_unique<StartupProcess>(world, world, world, world, world, world);
+    return std::make_unique<StartupProcess>(world, world, world, world.talk, world, world);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::avatar_mover() {
@@ -113,7 +113,7 @@ std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag
     World& w = world;
     if (tag == "heal") return std::make_unique<HealProcess>(w);
     if (tag == "anim") return std::make_unique<ActorAnimProcess>(w, w, w, w, w, 0, 0, 0, 0);
-    if (tag == "startup") return std::make_unique<StartupProcess>(w, w, w, w, w, w);
+    if (tag == "startup") return std::make_unique<StartupProcess>(w, w, w, w.talk, w, w);
     if (tag == "fade") return std::make_unique<FadeProcess>(w, PaletteTransform{}, PaletteTransform{}, 0);
     if (tag == "destroy") return std::make_unique<DestroyItemProcess>(w, 0);
     if (tag == "delay") return std::make_unique<DelayProcess>(0);
@@ -168,7 +168,7 @@ bool WorldProcessFactory::is_egg_hatcher(const Process& process) const {
 }
 
 std::uint16_t WorldProcessFactory::rock_flesh_use(std::uint16_t item) {
-    return rock_flesh::on_use(world, world, world, world, item);
+    return rock_flesh::on_use(world, world, world, world.talk, item);
 }
 
 void WorldProcessFactory::rock_flesh_tick() {

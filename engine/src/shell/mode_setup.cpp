@@ -143,14 +143,14 @@ std::optional<int> set_up_viewer(App& app) {
 }
 
 // The stitched world: its option row, the layout file and whether this run stitches the maps.
-void set_up_world_layout(const App& app, World& world) {
+void set_up_world_layout(const App& app, WorldStitch& stitch) {
     const RunOptions& o = app.options;
     WorldStitch::register_world_options();
     const std::string path =
         o.world_layout.empty() ? find_data_file(app.data_places(), "world_layout.json") : o.world_layout;
     const bool stitched =
         o.world >= 0 ? o.world == 1 : Settings::instance().get_string("world_mode", "original") == "stitched";
-    world.stitch.load_world_layout(stitched, path);
+    stitch.load_world_layout(stitched, path);
 }
 
 // The item powers: their option row, then items/abilities.json; without the file the built-in
@@ -362,7 +362,7 @@ std::optional<int> set_up_game_mode(App& app) {
     register_variant_options();
     world.load_settings();
     apply_fix_switch_options(o);  // the command line wins over the settings for this run
-    set_up_world_layout(app, world);
+    set_up_world_layout(app, world.stitch);
     set_up_item_powers(app);
     set_up_party(app, world);
     set_up_leveling(app, world);

@@ -178,15 +178,11 @@ public:
     void teleport_npc(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z,
                       std::uint32_t map) override;
     void apply_map_patches() override;
-    // Barks, the ask menu and the conversation. The world passes as its talk wherever one is asked
-    // for, as it passes as each of its roles, so what is built over the world takes it as it is.
+    // Barks, the ask menu and the conversation. What needs only the talk is handed this member,
+    // not the whole world.
     WorldTalk talk;
-    operator WorldTalk&() { return talk; }
-    operator const WorldTalk&() const { return talk; }
-    // The stitched world and its crossings, passed on as the talk is.
+    // The stitched world and its crossings, handed on by name as the talk is.
     WorldStitch stitch;
-    operator WorldStitch&() { return stitch; }
-    operator const WorldStitch&() const { return stitch; }
 };
 
 }  // namespace vr

@@ -31,10 +31,10 @@ struct WorldRoles {
           processes(world),
           features(world),
           save(world),
-          talk(world),
+          talk(world.talk),
           screen(world),
           settings(world),
-          stitch(world),
+          stitch(world.stitch),
           upkeep(world),
           map_hooks(world) {}
 

@@ -102,8 +102,8 @@ TEST_F(ActorHits, TheFeaturesHooksChangeTheDamageInTheirOrder) {
         using TurnCombat::TurnCombat;
         std::int32_t on_hit(std::uint16_t, std::uint16_t, std::int32_t damage) override { return damage * 2; }
     };
-    w.creatures = std::make_unique<MoreHurt>(w, w, w, w, w, w, w);
-    w.turn_combat = std::make_unique<Doubled>(w, w, w, w, w, w, w, w, w);
+    w.creatures = std::make_unique<MoreHurt>(w, w, w, w, w, w, w.talk);
+    w.turn_combat = std::make_unique<Doubled>(w, w, w, w, w, w, w.talk, w, w);
     auto party = std::make_unique<kit::PartyWithStrangers>(w);
     kit::PartyWithStrangers& p = *party;
     p.enabled = true;

@@ -107,7 +107,7 @@ TEST_F(PowersTest, TheSkullHitsFoesInItsCylinderThenStaysQuiet) {
     foe(5, 0, 100, 200);  // too high
     const std::uint16_t id = skull(1);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(on_use(*t.world, *t.world, *t.world, *t.world, *t.world, id));
+    EXPECT_TRUE(on_use(*t.world, *t.world, *t.world, t.world->talk, *t.world, id));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("item power skull_of_quakes: 2 foes hit within 512"), std::string::npos) << log;
     EXPECT_EQ(cooldown_left(*t.world, "skull_of_quakes"), 54000u);
@@ -118,8 +118,8 @@ TEST_F(PowersTest, TheSkullHitsFoesInItsCylinderThenStaysQuiet) {
     EXPECT_TRUE(cooling_text(*t.world, *t.world, id, text));
     EXPECT_EQ(text, "The skull is still quiet. (30 minutes)");
     EXPECT_EQ(describe(*t.world, *t.world->objects.find(id)), "Skull of Quakes (30 min)");
-    EXPECT_TRUE(on_use(*t.world, *t.world, *t.world, *t.world, *t.world, id));  // consumed, with the bark
-    EXPECT_FALSE(on_use(*t.world, *t.world, *t.world, *t.world, *t.world,
+    EXPECT_TRUE(on_use(*t.world, *t.world, *t.world, t.world->talk, *t.world, id));  // consumed, with the bark
+    EXPECT_FALSE(on_use(*t.world, *t.world, *t.world, t.world->talk, *t.world,
                         skull(0)));  // quality 0 keeps the game's own use
 }
 
@@ -129,14 +129,14 @@ TEST_F(PowersTest, CooldownCountsDownOnlyWhileNoBlockingWindowIsOpen) {
     t.world->power_quake_strength = 5;
     t.world->quake_strength = 5;
     t.world->kernel.pause_count = 1;
-    tick(*t.world, *t.world, *t.world, *t.world, *t.world);
+    tick(*t.world, *t.world, *t.world, t.world->talk, *t.world);
     EXPECT_EQ(cooldown_left(*t.world, "skull_of_quakes"), 54000u);
     t.world->kernel.pause_count = 0;
-    tick(*t.world, *t.world, *t.world, *t.world, *t.world);
-    tick(*t.world, *t.world, *t.world, *t.world, *t.world);
+    tick(*t.world, *t.world, *t.world, t.world->talk, *t.world);
+    tick(*t.world, *t.world, *t.world, t.world->talk, *t.world);
     EXPECT_EQ(t.world->quake_strength, 0);
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 53998; ++i) tick(*t.world, *t.world, *t.world, *t.world, *t.world);
+    for (int i = 0; i < 53998; ++i) tick(*t.world, *t.world, *t.world, t.world->talk, *t.world);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(cooldown_left(*t.world, "skull_of_quakes"), 0u);
     EXPECT_NE(log.find("item power skull_of_quakes: ready again"), std::string::npos);
@@ -259,7 +259,7 @@ TEST_F(PowersTest, AWrongTargetPickSetsThePowerOffAtTheNextStep) {
         EXPECT_EQ(t.world->pending_item_power.empty(), !c.sets_off) << c.name;
         t.world->kernel.pause_count = 1;  // the trigger still comes while a blocking window is open
         testing::internal::CaptureStderr();
-        tick(*t.world, *t.world, *t.world, *t.world, *t.world);
+        tick(*t.world, *t.world, *t.world, t.world->talk, *t.world);
         const std::string log = testing::internal::GetCapturedStderr();
         t.world->kernel.pause_count = 0;
         EXPECT_EQ(cooldown_left(*t.world, "skull_of_quakes") != 0, c.sets_off) << c.name;
@@ -321,27 +321,27 @@ TEST_F(PowersTest, QuietTextsAndTurnNamesCountMinutesUp) {
     }
     // Used while quiet: the use is taken, the Avatar barks the quiet text and nothing is set off.
     t.world->item_power_cooldowns["skull_of_quakes"] = 1800;
-    EXPECT_TRUE(on_use(*t.world, *t.world, *t.world, *t.world, *t.world, id));
+    EXPECT_TRUE(on_use(*t.world, *t.world, *t.world, t.world->talk, *t.world, id));
     EXPECT_EQ(cooldown_left(*t.world, "skull_of_quakes"), 1800u);
     EXPECT_EQ(t.world->quake_strength, 0);
     enabled_flag() = false;
     EXPECT_EQ(describe(*t.world, item), "");
-    EXPECT_FALSE(on_use(*t.world, *t.world, *t.world, *t.world, *t.world, id));
+    EXPECT_FALSE(on_use(*t.world, *t.world, *t.world, t.world->talk, *t.world, id));
     EXPECT_FALSE(shape_has_power(814));
 }
 
 TEST_F(PowersTest, ScriptShakesAreLeftAloneAndTheFirstRecordOfAShapeDecides) {
     // A shake a script started is neither replaced nor stopped.
     t.world->quake_strength = 3;
-    ASSERT_TRUE(trigger(*t.world, *t.world, *t.world, *t.world, *t.world, skull_of_quakes()));
+    ASSERT_TRUE(trigger(*t.world, *t.world, *t.world, t.world->talk, *t.world, skull_of_quakes()));
     EXPECT_EQ(t.world->quake_strength, 3);
     EXPECT_EQ(t.world->power_quake_ticks, 0);
     // The power's own shake, changed by a script meanwhile, is not stopped either.
     reset(*t.world);
     t.world->quake_strength = 0;
-    ASSERT_TRUE(trigger(*t.world, *t.world, *t.world, *t.world, *t.world, skull_of_quakes()));
+    ASSERT_TRUE(trigger(*t.world, *t.world, *t.world, t.world->talk, *t.world, skull_of_quakes()));
     t.world->quake_strength = 2;
-    for (int i = 0; i < 60; ++i) tick(*t.world, *t.world, *t.world, *t.world, *t.world);
+    for (int i = 0; i < 60; ++i) tick(*t.world, *t.world, *t.world, t.world->talk, *t.world);
     EXPECT_EQ(t.world->quake_strength, 2);
     EXPECT_EQ(t.world->power_quake_strength, 0);
 
@@ -377,7 +377,7 @@ TEST_F(PowersTest, APowerWhoseClassDiffersInThisCopyIsSwitchedOff) {
     GameCopy::identify(changed, known);
     const std::uint16_t id = skull(1);
     const bool powered = find_for_item(*t.world->objects.find(id)) != nullptr;
-    const bool used = on_use(*t.world, *t.world, *t.world, *t.world, *t.world, id);
+    const bool used = on_use(*t.world, *t.world, *t.world, t.world->talk, *t.world, id);
     const bool other_class_unchanged = GameCopy::class_unchanged(20);
     const std::string log = testing::internal::GetCapturedStderr();
     GameCopy::reset();

@@ -59,8 +59,8 @@ struct MoatField {
         world->move_item(1, centre, centre, height, false);
         world->move_item(companion, origin + 160, origin + 160, height, false);
         if (foe_at) world->move_item(foe, origin + foe_at->first, origin + foe_at->second, height, false);
-        turns = std::make_unique<TurnCombat>(*world, *world, *world, *world, *world, *world, *world, *world,
-                                             *world);
+        turns = std::make_unique<TurnCombat>(*world, *world, *world, *world, *world, *world, world->talk,
+                                             *world, *world);
     }
 
     const Actor& avatar() const { return *world->objects.avatar_item()->as_actor(); }

@@ -80,7 +80,7 @@ TEST(StartupProcess, WithoutAFirstEggTheAvatarGoesFreeAndThePlayerIsTold) {
     t.world->name_entry_at_start = true;
     std::vector<std::string> toasts;
     t.world->toast_hook = [&](const std::string& text) { toasts.push_back(text); };
-    auto* startup = t.start<StartupProcess>(*t.world, *t.world, *t.world, *t.world, *t.world, *t.world);
+    auto* startup = t.start<StartupProcess>(*t.world, *t.world, *t.world, t.world->talk, *t.world, *t.world);
     EXPECT_TRUE(startup->blocks_player);
     testing::internal::CaptureStderr();
     t.steps(1);

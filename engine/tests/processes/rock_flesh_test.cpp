@@ -105,7 +105,7 @@ TEST(RockFlesh, OnlyTheReagentUsedWithTheFixesOnIsACast) {
         used.shape = c.shape;
         used.frame = c.frame;
         if (c.dead) w.avatar().actor_flags |= 0x1000;
-        const std::uint16_t pid = rock_flesh::on_use(*w.world, *w.world, *w.world, *w.world, w.reagent);
+        const std::uint16_t pid = rock_flesh::on_use(*w.world, *w.world, *w.world, w.world->talk, w.reagent);
         EXPECT_EQ(pid != 0, c.cast) << c.fixes << ' ' << c.shape << ' ' << c.frame << ' ' << c.dead;
         if (!c.cast) {
             EXPECT_EQ(w.world->kernel.process_count(), 0u);

@@ -31,7 +31,7 @@ struct PlannerRoutes : ::testing::Test {
 };
 
 TEST_F(PlannerRoutes, AStrayingAvatarStartsANewSearch) {
-    RoutePlanner planner(w.collision, w.party, w);
+    RoutePlanner planner(w.collision, w.party, w.talk);
     planner.set_goal(w.map.map_number, base + 900, base + 128, 0);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 200 && !planner.has_current_result(); ++i) planner.update(50.0);
@@ -47,7 +47,7 @@ TEST_F(PlannerRoutes, AStrayingAvatarStartsANewSearch) {
 }
 
 TEST_F(PlannerRoutes, PlannerPublishesAndLogsOnce) {
-    RoutePlanner planner(w.collision, w.party, w);
+    RoutePlanner planner(w.collision, w.party, w.talk);
     planner.set_waypoints(w.map.map_number, {});
     planner.set_goal(w.map.map_number, base + 900, base + 900, 0);
     EXPECT_TRUE(planner.is_searching());
