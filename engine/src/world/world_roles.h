@@ -35,7 +35,7 @@ struct WorldRoles {
           screen(world),
           settings(world),
           stitch(world),
-          upkeep(world),
+          upkeep(world.upkeep),
           map_hooks(world) {}
 
     WorldObjects& objects;
