@@ -70,8 +70,8 @@ void BM_StandingLedgeSearch(benchmark::State& state) {
     const ClimbTrial trial =
         default_animation_link(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world).simulate;
     for (auto _ : state) {
-        LedgeSearch search(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world, 1, trial,
-                           LedgeSearch::ledge_climb_limit, LedgeSearch::ledge_work_limit);
+        LedgeSearch search(*scene.tw.world, *scene.tw.world, *scene.tw.world, scene.tw.world->upkeep, 1,
+                           trial, LedgeSearch::ledge_climb_limit, LedgeSearch::ledge_work_limit);
         LedgePlan plan;
         benchmark::DoNotOptimize(ledge_finder(search, 2, true, false, plan));
         report(state, search);
@@ -85,8 +85,8 @@ void BM_CatchWhileFalling(benchmark::State& state) {
     const ClimbTrial trial =
         default_animation_link(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world).simulate;
     for (auto _ : state) {
-        LedgeSearch search(*scene.tw.world, *scene.tw.world, *scene.tw.world, *scene.tw.world, 1, trial,
-                           LedgeSearch::catch_climb_limit, LedgeSearch::catch_work_limit);
+        LedgeSearch search(*scene.tw.world, *scene.tw.world, *scene.tw.world, scene.tw.world->upkeep, 1,
+                           trial, LedgeSearch::catch_climb_limit, LedgeSearch::catch_work_limit);
         LedgeCatch grab;
         benchmark::DoNotOptimize(catch_finder(search, 4, grab));
         report(state, search);

@@ -76,8 +76,8 @@ struct Scene {
         anim.shapes[walker].actions[2] = action(1, 0);  // stand
         if (!data.anim.load(kit::anim_bytes(anim))) throw std::runtime_error("anim data");
         world = std::make_unique<World>(data);
-        world->door_cache.assign(World::door_cache_size, 0);
-        world->door_cache[door] = 1;
+        world->upkeep.door_cache.assign(WorldUpkeep::door_cache_size, 0);
+        world->upkeep.door_cache[door] = 1;
         auto avatar = std::make_unique<Actor>();
         avatar->shape = walker;
         world->objects.assign_id(1, std::move(avatar));

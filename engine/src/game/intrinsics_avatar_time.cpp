@@ -81,7 +81,7 @@ std::uint16_t can_exist_at(World& world, IntrinsicArgs& args) {
     std::uint16_t ignore = 0;
     // A door's script asking whether the Avatar would fit must not count the door itself.
     if (world.controls_responsive && world.movement_assist && args.count >= 2 && shape == avatar_shape &&
-        args.process && world.is_door(args.process->code_class))
+        args.process && world.upkeep.is_door(args.process->code_class))
         ignore = args.process->item;
     const SurfaceInfo fit = world.collision.shape_fits_at(shape, u16(args, 2), u16(args, 4), u8(args, 6), ignore);
     return fit.free ? 1 : 0;
@@ -96,7 +96,8 @@ std::uint16_t rand_range(WorldProcesses& world, IntrinsicArgs& args) {
 }
 
 std::uint16_t teleport_to_egg(World& world, IntrinsicArgs& args) {
-    std::unique_ptr<Process> teleport = std::make_unique<TeleportProcess>(world, u16(args, 0), u16(args, 2));
+    std::unique_ptr<Process> teleport =
+        std::make_unique<TeleportProcess>(world.upkeep, u16(args, 0), u16(args, 2));
     return world.kernel.add_process(teleport);
 }
 

@@ -120,8 +120,9 @@ void register_screen_sound_intrinsics(IntrinsicTable& table) {
         return start_sprite(w, w, u16(a, 0), u16(a, 2), u16(a, 4), u16(a, 8), u16(a, 10), u16(a, 12), u16(a, 14),
                             u8(a, 16));
     });
-    add(table, 0xC8, "screen_invert",
-        [](World& w, IntrinsicArgs& a) { return w.screen_invert(a.count >= 2 && u16(a, 0) != 0 ? 1 : 0); });
+    add(table, 0xC8, "screen_invert", [](World& w, IntrinsicArgs& a) {
+        return w.upkeep.screen_invert(a.count >= 2 && u16(a, 0) != 0 ? 1 : 0);
+    });
 
     add(table, 0xDE, "fade_to_black", [](World& w, IntrinsicArgs&) {
         return fade(w, screen_look::black(), plain_fade_runs, plain_fade_strength, nullptr);

@@ -63,7 +63,7 @@ bool AvatarMoverProcess::find_ledge(std::int32_t direction, bool standing, bool 
     SteeringState& s = world.steering;
     const bool steered = (right_steers() || s.key_up || s.key_down || s.careful_held || s.stick_active) &&
                          (a->last_anim == walk || a->last_anim == running);
-    LedgeSearch search(world, world, world, world, avatar_id, animation.simulate,
+    LedgeSearch search(world, world, world, world.upkeep, avatar_id, animation.simulate,
                        LedgeSearch::ledge_climb_limit, LedgeSearch::ledge_work_limit);
     LedgePlan plan;
     if (!ledge_finder(search, direction, standing, steered, plan)) {
@@ -152,7 +152,7 @@ bool AvatarMoverProcess::approach_ledge() {
         start_plan_action(plan.climb, plan.direction);
         return true;
     }
-    LedgeSearch search(world, world, world, world, avatar_id, animation.simulate,
+    LedgeSearch search(world, world, world, world.upkeep, avatar_id, animation.simulate,
                        LedgeSearch::pull_up_climb_limit, LedgeSearch::pull_up_work_limit);
     LedgeClimb climb;
     if (!pull_up_finder(search, plan.hang_point, plan.direction, climb)) return true;
@@ -253,7 +253,7 @@ void AvatarMoverProcess::hang() {
     LedgeClimb climb{hang_climb, false, {}};
     bool have = try_action(hang_climb, facing, true) == 2;
     if (!have && responsive() && !(by_jump_input && !world.easy_ledges)) {
-        LedgeSearch search(world, world, world, world, avatar_id, animation.simulate,
+        LedgeSearch search(world, world, world, world.upkeep, avatar_id, animation.simulate,
                            LedgeSearch::pull_up_climb_limit, LedgeSearch::pull_up_work_limit);
         have = pull_up_finder(search, WorldPoint{a->x, a->y, a->z}, facing, climb);
     }
@@ -282,7 +282,7 @@ bool AvatarMoverProcess::catch_in_jump(std::int32_t previous_z) {
     const Process* anim = world.kernel.find_process(avatar_id, process_type::actor_anim);
     if (!anim || !anim->live() || previous_z < 0 || a->z >= previous_z) return false;
 
-    LedgeSearch search(world, world, world, world, avatar_id, animation.simulate,
+    LedgeSearch search(world, world, world, world.upkeep, avatar_id, animation.simulate,
                        LedgeSearch::catch_climb_limit, LedgeSearch::catch_work_limit);
     LedgeCatch grab;
     if (!catch_finder(search, previous_z - a->z, grab)) return false;

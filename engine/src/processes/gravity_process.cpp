@@ -145,7 +145,7 @@ bool GravityProcess::avatar_catch(Item& object) {
         return hang_at(here, direction);
     if (!world.controls_responsive) return false;
     if (world.easy_ledges && s.jump_held) {
-        LedgeSearch search(world, world, world, world, item, trial, LedgeSearch::catch_climb_limit,
+        LedgeSearch search(world, world, world, world.upkeep, item, trial, LedgeSearch::catch_climb_limit,
                            LedgeSearch::catch_work_limit);
         LedgeCatch grab;
         if (catch_finder(search, -velocity_z, grab)) {
@@ -241,7 +241,7 @@ void GravityProcess::land() {
     Item* object = world.objects.find(item);
     Actor* actor = object ? object->as_actor() : nullptr;
     if (!actor || (actor->actor_flags & actor_flag::dead)) return;
-    if (item == avatar_id && fix_switches().bug_fixes && world.fell_out_of_world(item)) return;
+    if (item == avatar_id && fix_switches().bug_fixes && world.upkeep.fell_out_of_world(item)) return;
 
     if (highest_z - actor->z >= hurting_drop) {
         const std::int32_t damage = fall_damage(highest_z - actor->z, actor->hit_points);

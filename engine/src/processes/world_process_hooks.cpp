@@ -62,7 +62,7 @@ std::unique_ptr<Process> WorldProcessFactory::sprite(std::uint16_t shape, std::i
 }
 
 std::unique_ptr<Process> WorldProcessFactory::teleport(std::int32_t map, std::int32_t egg) {
-    return std::make_unique<TeleportProcess>(world, map, egg);
+    return std::make_unique<TeleportProcess>(world.upkeep, map, egg);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::destroy_item(std::uint16_t id) {
@@ -75,7 +75,7 @@ std::unique_ptr<Process> WorldProcessFactory::gravity(std::uint16_t id, std::int
 }
 
 std::unique_ptr<Process> WorldProcessFactory::egg_hatcher() {
-    return std::make_unique<EggHatcherProcess>(world);
+    return std::make_unique<EggHatcherProcess>(world.upkeep);
 }
 
 std::unique_ptr<Process> WorldProcessFactory::heal() {
@@ -118,9 +118,9 @@ std::unique_ptr<Process> WorldProcessFactory::saved_process(std::string_view tag
     if (tag == "destroy") return std::make_unique<DestroyItemProcess>(w, 0);
     if (tag == "delay") return std::make_unique<DelayProcess>(0);
     if (tag == "gravity") return std::make_unique<GravityProcess>(w, 0, 0, 0, 0, 0);
-    if (tag == "egghatch") return std::make_unique<EggHatcherProcess>(w);
+    if (tag == "egghatch") return std::make_unique<EggHatcherProcess>(w.upkeep);
     if (tag == "mover") return std::make_unique<AvatarMoverProcess>(w);
-    if (tag == "teleport") return std::make_unique<TeleportProcess>(w, 0, 0);
+    if (tag == "teleport") return std::make_unique<TeleportProcess>(w.upkeep, 0, 0);
     if (tag == "camera") return std::make_unique<CameraProcess>(w, w, w, std::uint16_t{0});
     if (tag == "pathfind") return std::make_unique<PathfindProcess>(w, w, w, w, w, w, 0, 0, 0, 0, 0, 0);
     if (tag == "loiter") return std::make_unique<LoiterProcess>(w, w, 0, 0);

@@ -33,9 +33,10 @@ World::World(const GameData& data)
       WorldProcesses(data),
       WorldObjects(data),
       WorldMap(data, objects),
-      WorldMotion(*this, *this, map, *this, *this, *this),
+      WorldMotion(*this, *this, map, *this, upkeep, *this),
       talk(*this, *this, *this, *this, *this, *this),
-      stitch(*this, *this, *this, *this, *this, *this, talk) {
+      stitch(*this, *this, *this, *this, *this, *this, talk),
+      upkeep(*this, *this, collision, *this, *this, *this, talk, stitch) {
     note("members");
     map.hooks = this;
     usecode.host = this;
@@ -69,7 +70,7 @@ void World::tick() {
         stitch.stitch_frame();
     }
     note("void_rescue");
-    void_rescue();
+    upkeep.void_rescue();
     note("invasion");
     if (story_services) story_services->invasion_tick();
     note("item_powers");
@@ -117,12 +118,12 @@ void World::tick() {
     map.update_fast_area(fast_center, center, view_width, view_height);
     if (controls_responsive && movement_assist) {
         note("doors");
-        close_doors_on_actors();
+        upkeep.close_doors_on_actors();
     }
     fast_center = center;
     if (kernel.pause_count == 0) {
         note("animate");
-        animate_items();
+        upkeep.animate_items();
     }
     note("barks");
     talk.update_barks();

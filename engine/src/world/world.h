@@ -31,7 +31,6 @@ class World final : public UsecodeHost,
                     public WorldScreen,
                     public WorldSettings,
                     public WorldFeatures,
-                    public WorldUpkeep,
                     public WorldSave,
                     public WorldProcesses,
                     public WorldObjects,
@@ -119,17 +118,6 @@ public:
     void show_pointer_message(const std::string& text) override;
     void load_settings() override;
     void save_settings() override;
-    void void_rescue() override;
-    void close_doors_on_actors() override;
-    void animate_items() override;
-    void hatch_egg() override;
-    bool teleport_to_egg(std::int32_t map, std::int32_t egg) override;
-    bool fell_out_of_world(std::uint16_t id) const override;
-    std::optional<WorldPoint> find_ground_near(std::uint16_t id, std::int32_t x, std::int32_t y,
-                                               std::int32_t z) const override;
-    bool is_door(std::uint32_t shape) const override;
-    std::uint16_t screen_invert(std::int32_t value) override;
-    void fast_area_items(std::vector<std::uint16_t>& ids) const override;
     void camera_follow(std::uint16_t id) override;
     void camera_move_to(std::int32_t x, std::int32_t y, std::int32_t z) override;
     void camera_scroll_to(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t steps) override;
@@ -183,6 +171,9 @@ public:
     WorldTalk talk;
     // The stitched world and its crossings, handed on by name as the talk is.
     WorldStitch stitch;
+    // The step's upkeep: the void rescue, doors, item animation, eggs and teleports, the inversion.
+    // It is the door rule of the collision queries, bound before it is built (nothing asks it then).
+    WorldUpkeep upkeep;
 };
 
 }  // namespace vr

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "gamedata/game_data.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_upkeep.h"
 
 namespace vr {
 
@@ -33,26 +36,26 @@ std::uint16_t next_in_loop(std::uint32_t frame, std::uint32_t group, std::uint32
 
 }  // namespace
 
-void World::fast_area_items(std::vector<std::uint16_t>& ids) const {
-    const std::vector<std::uint16_t>& kept = map.fast_area_steppers();
+void WorldUpkeep::fast_area_items(std::vector<std::uint16_t>& ids) const {
+    const std::vector<std::uint16_t>& kept = m_map.map.fast_area_steppers();
     ids.assign(kept.begin(), kept.end());
 }
 
-void World::animate_items() {
-    const std::uint32_t t = kernel.frame / 2;
+void WorldUpkeep::animate_items() {
+    const std::uint32_t t = m_processes.kernel.frame / 2;
     // A copy: the events sent below may change the chunk lists.
     std::vector<std::uint16_t> ids = std::move(fast_area_ids);
     fast_area_items(ids);
     for (std::uint16_t id : ids) {
-        Item* item = objects.find(id);
+        Item* item = m_objects.objects.find(id);
         if (!item) continue;
-        const TypeFlagRecord& flags = type_flags_of(id);
+        const TypeFlagRecord& flags = m_objects.type_flags_of(id);
         const std::uint8_t kind = flags.anim_type();
         if (kind == 0 || kind > anim_kind::loop_after) continue;
         const std::uint32_t param = flags.anim_param();
         const std::uint32_t speed = flags.anim_speed() < 2 ? 1 : flags.anim_speed();
         if (t % speed != id % speed) continue;
-        const Shape* shape = game_data.shapes.shape(item->shape);
+        const Shape* shape = m_objects.game_data.shapes.shape(item->shape);
         const std::uint32_t count = shape ? shape->frame_count() : 0;
         if (count == 0) continue;
         const std::uint32_t frame = item->frame;
@@ -60,24 +63,25 @@ void World::animate_items() {
         switch (kind) {
             case anim_kind::loop:
             case anim_kind::loop_also:
-                if (param == 1 && (rng() & 1)) break;
+                if (param == 1 && (m_processes.rng() & 1)) break;
                 item->frame = next_in_loop(frame, param, count, 0);
                 break;
             case anim_kind::random:
-                if (rng() & 1)
-                    item->frame = static_cast<std::uint16_t>(random(static_cast<std::int32_t>(count)));
+                if (m_processes.rng() & 1)
+                    item->frame =
+                        static_cast<std::uint16_t>(m_processes.random(static_cast<std::int32_t>(count)));
                 break;
             case anim_kind::rest_first:
                 if (frame != 0)
                     item->frame = static_cast<std::uint16_t>((frame + 1) % count);
-                else if (random(static_cast<std::int32_t>(param) + 2) == 0)
+                else if (m_processes.random(static_cast<std::int32_t>(param) + 2) == 0)
                     item->frame = static_cast<std::uint16_t>(1 % count);
                 break;
             case anim_kind::scripted:
-                call_usecode_event(id, event_animate);
+                m_objects.call_usecode_event(id, event_animate);
                 break;
             case anim_kind::loop_after:
-                if (param == 1 && (rng() & 1)) break;
+                if (param == 1 && (m_processes.rng() & 1)) break;
                 // The resting frame: frame 0, or the first of its group.
                 if (param < 2 ? frame == 0 : frame % param == 0) break;
                 item->frame = next_in_loop(frame, param, count, 1);

@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint32_t start_map_without_avatar = 3;
 constexpr std::uint16_t backpack_shape = 529;
 constexpr std::int32_t backpack_slot = 7;
-constexpr std::uint16_t destination_frame = 1;
 // The schedule event's argument counts game time in steps of this many world steps (a game minute).
 constexpr std::int64_t steps_per_minute = 1800;
 // The usecode global the map change clears, and the two classes whose code relies on it.
@@ -239,36 +238,6 @@ bool World::change_map(std::uint32_t m) {
     if (camera_position() != avatar_id) camera_follow(avatar_id);
     quake_strength = 0;
     return true;
-}
-
-bool World::teleport_to_egg(std::int32_t m, std::int32_t egg) {
-    Item* avatar_item = objects.avatar_item();
-    if (!avatar_item || !avatar_item->as_actor() || m < 0) return false;
-    const std::uint32_t old_map = map.map_number;
-    const std::uint8_t old_mapnum = avatar_item->mapnum;
-    const WorldPoint old_at{avatar_item->x, avatar_item->y, avatar_item->z};
-    avatar_item->mapnum = static_cast<std::uint8_t>(m);
-    if (!change_map(static_cast<std::uint32_t>(m))) {
-        avatar_item->mapnum = old_mapnum;
-        return false;
-    }
-    for (std::uint32_t id = ObjectTable::first_item_id; id < objects.size(); ++id) {
-        const Item* item = objects.find(id);
-        if (!item || item->grid_cell < 0 || item->frame != destination_frame) continue;
-        if (game_data.type_flags.lookup(item->shape).family() != item_family::teleport_egg) continue;
-        if ((item->quality & 0xFF) != egg) continue;
-        const WorldPoint to{item->x, item->y, item->z};
-        push_ethereal(avatar_id);
-        pop_ethereal();
-        move_item(avatar_id, to.x, to.y, to.z, true);
-        arrived_by_teleport = true;
-        return true;
-    }
-    log_line("teleport: no destination egg %d on map %d", egg, m);
-    if (Item* avatar = objects.avatar_item()) avatar->mapnum = old_mapnum;
-    change_map(old_map);
-    move_item(avatar_id, old_at.x, old_at.y, old_at.z, true);
-    return false;
 }
 
 bool WorldMap::in_bounds(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t m) {

@@ -35,7 +35,7 @@ struct WorldRoles {
           screen(world),
           settings(world),
           stitch(world.stitch),
-          upkeep(world),
+          upkeep(world.upkeep),
           map_hooks(world) {}
 
     WorldObjects& objects;

@@ -5,9 +5,14 @@
 
 #include "gamedata/fix_switches.h"
 #include "gamedata/log_line.h"
+#include "gamedata/world_ids.h"
 #include "world/actor.h"
 #include "world/process_types.h"
-#include "world/world.h"
+#include "world/world_map.h"
+#include "world/world_objects.h"
+#include "world/world_processes.h"
+#include "world/world_talk.h"
+#include "world/world_upkeep.h"
 
 namespace vr {
 
@@ -32,35 +37,37 @@ constexpr std::int32_t max_z = 255;
 
 // Whether the item, put at the point, fits, stands on an item's top exactly and would not land
 // badly there: firm ground.
-bool stands_firmly(const World& world, std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t z) {
+bool stands_firmly(const WorldObjects& world, const Collision& collision, std::uint16_t id, std::int32_t x,
+                   std::int32_t y, std::int32_t z) {
     const Footprint fp = world.item_footprint(id);
-    const SurfaceInfo scan = world.collision.surface_scan(x, y, z, fp.x, fp.y, fp.z, world.collision.shape_flags(id), id);
+    const SurfaceInfo scan = collision.surface_scan(x, y, z, fp.x, fp.y, fp.z, collision.shape_flags(id), id);
     if (!scan.free || !scan.supported || scan.support == 0) return false;
     const Item* support = world.objects.find(scan.support);
     if (!support || support->z + world.item_footprint(scan.support).z != z) return false;
-    return !world.collision.is_unsafe_drop(id, x, y, z);
+    return !collision.is_unsafe_drop(id, x, y, z);
 }
 
 }  // namespace
 
-bool World::fell_out_of_world(std::uint16_t id) const {
-    const Item* item = objects.find(id);
+bool WorldUpkeep::fell_out_of_world(std::uint16_t id) const {
+    const Item* item = m_objects.objects.find(id);
     if (!item || item->parent != 0 || (item->flags & item_flag::ethereal)) return false;
     const bool listed = item->grid_cell >= 0;
     if (!listed && (item->x > CurrentMap::max_grid_coordinate || item->y > CurrentMap::max_grid_coordinate))
         return true;
     if (listed && item->z >= 1) return false;
-    const Footprint fp = item_footprint(id);
-    const SurfaceInfo scan = collision.surface_scan(item->x, item->y, item->z, fp.x, fp.y, fp.z, collision.shape_flags(id), id);
+    const Footprint fp = m_objects.item_footprint(id);
+    const SurfaceInfo scan = m_collision.surface_scan(item->x, item->y, item->z, fp.x, fp.y, fp.z,
+                                                      m_collision.shape_flags(id), id);
     return scan.support == 0 && scan.top < no_support_below;
 }
 
-std::optional<WorldPoint> World::find_ground_near(std::uint16_t id, std::int32_t px, std::int32_t py,
-                                                  std::int32_t pz) const {
-    if (!objects.find(id)) return std::nullopt;
-    const Footprint fp = item_footprint(id);
+std::optional<WorldPoint> WorldUpkeep::find_ground_near(std::uint16_t id, std::int32_t px, std::int32_t py,
+                                                        std::int32_t pz) const {
+    if (!m_objects.objects.find(id)) return std::nullopt;
+    const Footprint fp = m_objects.item_footprint(id);
     auto stands_at = [&](std::int32_t x, std::int32_t y, std::int32_t h) {
-        return stands_firmly(*this, id, x, y, h);
+        return stands_firmly(m_objects, m_collision, id, x, y, h);
     };
     auto ground_at = [&](std::int32_t x, std::int32_t y) -> std::optional<WorldPoint> {
         if (y > CurrentMap::max_grid_coordinate || x > CurrentMap::max_grid_coordinate || x < fp.x ||
@@ -82,12 +89,12 @@ std::optional<WorldPoint> World::find_ground_near(std::uint16_t id, std::int32_t
     return std::nullopt;
 }
 
-void World::void_rescue() {
+void WorldUpkeep::void_rescue() {
     VoidRescueState& s = rescue;
-    Item* item = objects.avatar_item();
+    Item* item = m_objects.objects.avatar_item();
     Actor* avatar = item ? item->as_actor() : nullptr;
-    if (!avatar || !fix_switches().bug_fixes || (avatar->actor_flags & actor_flag::dead) || talk.avatar_stasis ||
-        kernel.pause_count != 0) {
+    if (!avatar || !fix_switches().bug_fixes || (avatar->actor_flags & actor_flag::dead) ||
+        m_talk.avatar_stasis || m_processes.kernel.pause_count != 0) {
         s.void_ticks = 0;
         return;
     }
@@ -95,7 +102,7 @@ void World::void_rescue() {
     // Follow the Avatar from step to step; a jump forgets the safe spot, which belongs to where it
     // was before.
     const std::int32_t x = avatar->x, y = avatar->y, z = avatar->z;
-    const bool same_map = map.map_number == s.last_map;
+    const bool same_map = m_map.map.map_number == s.last_map;
     const bool jumped_y = std::abs(y - s.last_y) >= jump_distance;
     if (!same_map || std::abs(x - s.last_x) >= jump_distance || jumped_y) {
         s.rescue_valid = false;
@@ -104,9 +111,9 @@ void World::void_rescue() {
     s.last_x = x;
     s.last_y = y;
     s.last_z = z;
-    s.last_map = map.map_number;
+    s.last_map = m_map.map.map_number;
 
-    if (kernel.find_process(avatar_id, process_type::gravity)) {
+    if (m_processes.kernel.find_process(avatar_id, process_type::gravity)) {
         s.void_ticks = 0;  // falling: wait for where it lands
         return;
     }
@@ -117,21 +124,22 @@ void World::void_rescue() {
         s.void_ticks = 0;
         // Still on the safe spot: whatever the footing says, the spot stays as it is, so the costly
         // look at it is spared while the Avatar stands.
-        if (s.rescue_valid && s.rescue_map == static_cast<std::int32_t>(map.map_number) && s.rescue_x == x &&
-            s.rescue_y == y && s.rescue_z == z)
+        if (s.rescue_valid && s.rescue_map == static_cast<std::int32_t>(m_map.map.map_number) &&
+            s.rescue_x == x && s.rescue_y == y && s.rescue_z == z)
             return;
-        if (avatar->last_anim == hanging_anim || !stands_firmly(*this, avatar_id, x, y, z)) return;
+        if (avatar->last_anim == hanging_anim || !stands_firmly(m_objects, m_collision, avatar_id, x, y, z))
+            return;
         s.rescue_valid = true;
-        s.rescue_map = static_cast<std::int32_t>(map.map_number);
+        s.rescue_map = static_cast<std::int32_t>(m_map.map.map_number);
         s.rescue_x = x;
         s.rescue_y = y;
         s.rescue_z = z;
         return;
     }
 
-    const bool near_safe_spot = s.rescue_valid && s.rescue_map == static_cast<std::int32_t>(map.map_number) &&
-                                std::abs(x - s.rescue_x) <= rescue_reach &&
-                                std::abs(y - s.rescue_y) <= rescue_reach;
+    const bool near_safe_spot =
+        s.rescue_valid && s.rescue_map == static_cast<std::int32_t>(m_map.map.map_number) &&
+        std::abs(x - s.rescue_x) <= rescue_reach && std::abs(y - s.rescue_y) <= rescue_reach;
     if (!out || !near_safe_spot) {
         s.void_ticks = 0;
         return;
@@ -140,16 +148,16 @@ void World::void_rescue() {
     s.void_ticks = 0;
     const std::optional<WorldPoint> spot = find_ground_near(avatar_id, s.rescue_x, s.rescue_y, s.rescue_z);
     if (!spot) {
-        log_line("void rescue: the Avatar is in the void at %d,%d,%d (map %u), no ground found",
-                 x, y, z, map.map_number);
+        log_line("void rescue: the Avatar is in the void at %d,%d,%d (map %u), no ground found", x, y, z,
+                 m_map.map.map_number);
         return;
     }
-    log_line("void rescue: the Avatar fell out of the world at %d,%d,%d (map %u); back to %d,%d,%d", x,
-             y, z, map.map_number, spot->x, spot->y, spot->z);
-    kernel.kill_processes(avatar_id, process_type::actor_anim);
-    kernel.kill_processes(avatar_id, process_type::gravity);
+    log_line("void rescue: the Avatar fell out of the world at %d,%d,%d (map %u); back to %d,%d,%d", x, y, z,
+             m_map.map.map_number, spot->x, spot->y, spot->z);
+    m_processes.kernel.kill_processes(avatar_id, process_type::actor_anim);
+    m_processes.kernel.kill_processes(avatar_id, process_type::gravity);
     avatar->actor_flags &= ~actor_flag::animating;
-    move_item(avatar_id, spot->x, spot->y, spot->z, true);
+    m_objects.move_item(avatar_id, spot->x, spot->y, spot->z, true);
     s.last_x = s.rescue_x = spot->x;
     s.last_y = s.rescue_y = spot->y;
     s.last_z = s.rescue_z = spot->z;

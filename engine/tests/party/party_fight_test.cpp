@@ -142,7 +142,7 @@ TEST(PartyFight, AWaitingCompanionOnTheOtherMapJoinsTheFightAtTheScreenEdge) {
     ASSERT_TRUE(c.party.join(1));
     c.party.wait(1);
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(c.w.teleport_to_egg(two::cellar_map, two::cellar_egg));
+    ASSERT_TRUE(c.w.upkeep.teleport_to_egg(two::cellar_map, two::cellar_egg));
     testing::internal::GetCapturedStderr();
     c.steps(3);
     ASSERT_EQ(c.actor(1).mapnum, 3);

@@ -174,7 +174,7 @@ TEST(PartyHomes, TheDeadComeHomeAliveOnlyOnceTheAvatarHasLeftTheirMap) {
     EXPECT_EQ(c.party.status_text(0).rfind("dead, map 3 ", 0), 0u) << c.party.status_text(0);
 
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(c.w.teleport_to_egg(two::cellar_map, two::cellar_egg));
+    ASSERT_TRUE(c.w.upkeep.teleport_to_egg(two::cellar_map, two::cellar_egg));
     testing::internal::GetCapturedStderr();
     const std::string log = c.steps(2);
     EXPECT_NE(log.find("party: Mira has gone home, alive\n"), std::string::npos) << log;

@@ -49,8 +49,8 @@ struct Rogues : kit::PartyWorld {
         Item& p = *w.objects.find(pack);
         p.flags |= item_flag::equipped;
         p.z = backpack_slot;
-        w.is_door(door_shape);
-        w.door_cache[door_shape] = 1;
+        w.upkeep.is_door(door_shape);
+        w.upkeep.door_cache[door_shape] = 1;
     }
     Actor& a(std::uint16_t id) { return *w.objects.find(id)->as_actor(); }
     std::uint16_t door(std::int32_t x, std::int32_t y, std::uint16_t quality = 0x0400) {
@@ -298,8 +298,8 @@ TEST(PartyTheft, PickingATargetFromTheTalkAnswersWithTheOutcome) {
             object = c.w.create_item(door_shape, 0);
             c.w.move_item(object, mira.x + 64, mira.y, mira.z, false);
             c.w.objects.find(object)->quality = 0x0400;
-            c.w.is_door(door_shape);
-            c.w.door_cache[door_shape] = 1;
+            c.w.upkeep.is_door(door_shape);
+            c.w.upkeep.door_cache[door_shape] = 1;
         } else if (k.pick_something) {
             object = c.avatar().objid;  // no victim for a thief
         }

@@ -40,7 +40,7 @@ TEST(PartyTick, AFollowerTravelsWithTheAvatarAndAWaitingCompanionStays) {
     c.party.records[0].bark_due = 0;
 
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(c.w.teleport_to_egg(two::cellar_map, two::cellar_egg));
+    ASSERT_TRUE(c.w.upkeep.teleport_to_egg(two::cellar_map, two::cellar_egg));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.actor(0).mapnum, two::cellar_map);
     EXPECT_TRUE(c.party.records[0].away);

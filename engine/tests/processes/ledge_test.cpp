@@ -92,7 +92,7 @@ struct LedgeFixture : ::testing::Test {
 
     LedgeSearch search(std::int32_t climbs = LedgeSearch::ledge_climb_limit,
                        std::int64_t work = LedgeSearch::ledge_work_limit) {
-        return LedgeSearch(w, w, w, w, 1, default_animation_link(w, w, w, w).simulate, climbs, work);
+        return LedgeSearch(w, w, w, w.upkeep, 1, default_animation_link(w, w, w, w).simulate, climbs, work);
     }
     void hold_space(bool held) {
         w.steering.key_jump = held;
@@ -330,8 +330,8 @@ TEST_F(LedgeFixture, CrowdedChunkEndsTheSearchWithinItsBudget) {
     EXPECT_LT(s.work, LedgeSearch::ledge_work_limit + 9 * 20100 * 16);
     EXPECT_LT(s.probes, 100);
 
-    LedgeSearch c(w, w, w, w, 1, default_animation_link(w, w, w, w).simulate, LedgeSearch::catch_climb_limit,
-                  LedgeSearch::catch_work_limit);
+    LedgeSearch c(w, w, w, w.upkeep, 1, default_animation_link(w, w, w, w).simulate,
+                  LedgeSearch::catch_climb_limit, LedgeSearch::catch_work_limit);
     LedgeCatch grab;
     w.move_item(1, 400, 460, 40, false);
     catch_finder(c, 4, grab);

@@ -23,8 +23,8 @@ struct PlannerRoutes : ::testing::Test {
         lay_floor(t);
         // The hero walks 64 units an action, 16 a frame.
         ASSERT_TRUE(t.give_walk(hero));
-        w.door_cache.assign(World::door_cache_size, 0);
-        w.door_cache[door] = 1;
+        w.upkeep.door_cache.assign(WorldUpkeep::door_cache_size, 0);
+        w.upkeep.door_cache[door] = 1;
         t.add_actor(hero, hero, base + 160, base + 160, 0);
         t.steps(1);
     }

@@ -68,13 +68,13 @@ TEST(DestroyItemProcess, DestroysItsItemOnItsTurn) {
 
 TEST(TeleportProcess, RunsOnceAndSavesItsDestination) {
     kit::TestWorld t;
-    auto* p = t.start<TeleportProcess>(*t.world, 7, 12);
+    auto* p = t.start<TeleportProcess>(t.world->upkeep, 7, 12);
     EXPECT_EQ(p->type, 1);
     EXPECT_EQ(steps_until_ended(t, p->pid), 1);
-    TeleportProcess saved(*t.world, 40, 3);
+    TeleportProcess saved(t.world->upkeep, 40, 3);
     SaveWriter out;
     saved.save(out);
-    TeleportProcess back(*t.world, 0, 0);
+    TeleportProcess back(t.world->upkeep, 0, 0);
     SaveReader in(out.bytes());
     back.load(in);
     EXPECT_EQ(back.map, 40);
@@ -245,7 +245,7 @@ TEST(GravityProcess, HurlReusesALiveProcessAndAddsToItsVelocity) {
 
 TEST(EggHatcherProcess, RunsUntilEnded) {
     kit::TestWorld t;
-    const std::uint16_t pid = t.start<EggHatcherProcess>(*t.world)->pid;
+    const std::uint16_t pid = t.start<EggHatcherProcess>(t.world->upkeep)->pid;
     t.steps(20);
     ASSERT_NE(t.world->kernel.get_process(pid), nullptr);
     EXPECT_STREQ(t.world->kernel.get_process(pid)->save_tag(), "egghatch");

@@ -17,20 +17,20 @@ TEST(Doors, ADoorIsAShapeWhoseClassNameHoldsDoorAndAnswersAreCached) {
                    {102, test::answering_class("DOORWAY", {})},
                    {103, test::answering_class("door", {})},
                    {104, test::answering_class("CHEST", {})}});
-    EXPECT_FALSE(w.world->is_door(3000));
-    EXPECT_TRUE(w.world->door_cache.empty()) << "a shape past the cache never touches it";
+    EXPECT_FALSE(w.world->upkeep.is_door(3000));
+    EXPECT_TRUE(w.world->upkeep.door_cache.empty()) << "a shape past the cache never touches it";
 
-    EXPECT_TRUE(w.world->is_door(100));
-    EXPECT_TRUE(w.world->is_door(101));
-    EXPECT_TRUE(w.world->is_door(102));
-    EXPECT_FALSE(w.world->is_door(103));
-    EXPECT_FALSE(w.world->is_door(104));
-    EXPECT_FALSE(w.world->is_door(105));  // no class
-    ASSERT_EQ(w.world->door_cache.size(), World::door_cache_size);
-    EXPECT_EQ(w.world->door_cache[100], 1);
-    EXPECT_EQ(w.world->door_cache[104], 0);
-    EXPECT_EQ(w.world->door_cache[106], -1);
-    EXPECT_FALSE(w.world->is_door(2048));
+    EXPECT_TRUE(w.world->upkeep.is_door(100));
+    EXPECT_TRUE(w.world->upkeep.is_door(101));
+    EXPECT_TRUE(w.world->upkeep.is_door(102));
+    EXPECT_FALSE(w.world->upkeep.is_door(103));
+    EXPECT_FALSE(w.world->upkeep.is_door(104));
+    EXPECT_FALSE(w.world->upkeep.is_door(105));  // no class
+    ASSERT_EQ(w.world->upkeep.door_cache.size(), WorldUpkeep::door_cache_size);
+    EXPECT_EQ(w.world->upkeep.door_cache[100], 1);
+    EXPECT_EQ(w.world->upkeep.door_cache[104], 0);
+    EXPECT_EQ(w.world->upkeep.door_cache[106], -1);
+    EXPECT_FALSE(w.world->upkeep.is_door(2048));
 }
 
 constexpr std::uint16_t person = 1;        // 32 x 32 x 40, solid
@@ -90,16 +90,16 @@ TEST(Doors, ActorsStayWhereTheRulesLeaveThem) {
     for (const Case& c : cases) {
         DoorWorld w;
         c.arrange(w);
-        w.world->close_doors_on_actors();
+        w.world->upkeep.close_doors_on_actors();
         EXPECT_EQ(w.at(), (WorldPoint{2020, 2060, 8})) << c.what;
     }
     DoorWorld crate(1, crate_shape);
-    crate.world->close_doors_on_actors();
+    crate.world->upkeep.close_doors_on_actors();
     EXPECT_EQ(crate.at(), (WorldPoint{2020, 2060, 8})) << "a blocker that is not a door";
 
     // Without a floor no point around is supported: the actor stays, and the next step tries again.
     DoorWorld bare(1, door_shape, false);
-    bare.world->close_doors_on_actors();
+    bare.world->upkeep.close_doors_on_actors();
     EXPECT_EQ(bare.at(), (WorldPoint{2020, 2060, 8})) << "no way out";
 
     // The world step clears doors only while the assisted movement is on.
@@ -113,7 +113,7 @@ TEST(Doors, ActorsStayWhereTheRulesLeaveThem) {
 TEST(Doors, CharactersOtherThanTheAvatarArePushedToo) {
     DoorWorld w(7);
     testing::internal::CaptureStderr();
-    w.world->close_doors_on_actors();
+    w.world->upkeep.close_doors_on_actors();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.at(), (WorldPoint{1996, 2084, 8}));
 }

@@ -64,7 +64,7 @@ TEST(Eggs, RangeBoxReachesTheRangesPlusTheAvatarsFootprintAnd48UpOrDown) {
         Eggs w;
         Item& e = w.egg(egg_id, egg_shape, 0x21);
         w.avatar_to(c.x, c.y, c.z);
-        w.world->hatch_egg();
+        w.world->upkeep.hatch_egg();
         EXPECT_EQ(e.hatched != 0, c.hatches) << c.x << "," << c.y << "," << c.z;
     }
 }
@@ -79,15 +79,15 @@ TEST(Eggs, PlainEggHatchesOnceWithItsEventAndOnlyInTheFastArea) {
     far.npcnum = 0x11;
     w.avatar_to(ex, ey, ez);
     const std::uint64_t before = w.world->events_spawned;
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_TRUE(e.hatched);
     EXPECT_EQ(w.world->events_spawned, before + 1);
     // Standing still in a hatched egg hatches nothing more.
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_EQ(w.world->events_spawned, before + 1);
 
     w.avatar_to(20000, 20000, 0);
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_FALSE(far.hatched);
 }
 
@@ -95,7 +95,7 @@ TEST(Eggs, NoAvatarOnTheMapHatchesNothing) {
     Eggs w;
     Item& e = w.egg(egg_id, egg_shape, 0xFF);
     w.world->unlink_item(1);
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_FALSE(e.hatched);
 }
 
@@ -105,7 +105,7 @@ TEST(Eggs, DepartureEggStartsATeleportToItsMapAndEgg) {
     e.mapnum = 7;
     e.quality = 0x1203;  // only the low byte names the egg
     w.avatar_to(ex, ey, ez);
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_TRUE(e.hatched);
     const auto started = w.teleports();
     ASSERT_EQ(started.size(), 1u);
@@ -113,7 +113,7 @@ TEST(Eggs, DepartureEggStartsATeleportToItsMapAndEgg) {
     EXPECT_EQ(started[0]->egg, 3);
     EXPECT_EQ(started[0]->type, process_type::teleport);
     // Hatched: no second teleport while the Avatar stays.
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_EQ(w.teleports().size(), 1u);
 }
 
@@ -122,7 +122,7 @@ TEST(Eggs, DestinationEggHatchesSilentlyAndEndsTheArrival) {
     Item& e = w.egg(egg_id, teleporter, 0x11, 1);
     w.world->arrived_by_teleport = true;
     w.avatar_to(ex, ey, ez);
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_TRUE(e.hatched);
     EXPECT_TRUE(w.teleports().empty());
     // Only a departure egg keeps the arrival mark.
@@ -135,16 +135,16 @@ TEST(Eggs, ArrivalInADepartureEggWaitsUntilTheAvatarHasLeftIt) {
     e.mapnum = 2;
     w.world->arrived_by_teleport = true;
     w.avatar_to(ex, ey, ez);
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_FALSE(e.hatched);
     EXPECT_TRUE(w.world->arrived_by_teleport);
     EXPECT_TRUE(w.teleports().empty());
 
     w.avatar_to(ex + 500, ey, ez);
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_FALSE(w.world->arrived_by_teleport);
     w.avatar_to(ex, ey, ez);
-    w.world->hatch_egg();
+    w.world->upkeep.hatch_egg();
     EXPECT_TRUE(e.hatched);
     EXPECT_EQ(w.teleports().size(), 1u);
 }

@@ -59,7 +59,7 @@ TEST(FastAreaItems, KeptStepperListsFollowEveryChange) {
     }
     const auto expect_fresh = [&](const char* after) {
         std::vector<std::uint16_t> kept;
-        w.fast_area_items(kept);
+        w.upkeep.fast_area_items(kept);
         EXPECT_EQ(kept, fresh_scan(w, t.data)) << "after " << after;
     };
     const WorldPoint here{centre, centre, 0}, far{centre + 3000, centre + 3000, 0};

@@ -31,7 +31,7 @@ struct Animated : test::UpkeepWorld {
     std::vector<std::uint16_t> run(const Item& item, int n) {
         std::vector<std::uint16_t> seen;
         for (int i = 0; i < n; ++i) {
-            world->animate_items();
+            world->upkeep.animate_items();
             seen.push_back(item.frame);
         }
         return seen;
@@ -77,7 +77,7 @@ TEST(ItemAnimation, SpeedPicksTheStepsByObjectId) {
     for (std::uint32_t t = 0; t < 9; ++t) {
         w.world->kernel.frame = 2 * t + 1;  // t = frame / 2
         const std::uint16_t before = item.frame;
-        w.world->animate_items();
+        w.world->upkeep.animate_items();
         if (item.frame != before) moved_at.push_back(t);
     }
     EXPECT_EQ(moved_at, (std::vector<std::uint32_t>{1, 4, 7}));
@@ -112,7 +112,7 @@ TEST(ItemAnimation, RandomKindsFollowTheWorldsGenerator) {
                     if (!(mirror() & 1)) frame = frame + 1 < n ? frame + 1 : (r.kind == 6 ? 1 : 0);
                     break;
             }
-            w.world->animate_items();
+            w.world->upkeep.animate_items();
             ASSERT_EQ(item.frame, frame) << "kind " << int(r.kind) << " step " << step;
             changed = changed || frame != r.start;
         }
@@ -126,7 +126,7 @@ TEST(ItemAnimation, ScriptedKindSendsTheAnimateEvent) {
     w.set_classes({{shape, test::answering_class("FOUNTAIN", {0x02})}});
     w.make(5, 0, 0, 2, 0);
     const std::uint64_t before = w.world->events_spawned;
-    w.world->animate_items();
+    w.world->upkeep.animate_items();
     EXPECT_EQ(w.world->events_spawned, before + 1);
 }
 
@@ -134,7 +134,7 @@ TEST(ItemAnimation, OnlyItemsOfTheFastAreaAnimateAndNotWhileTheKernelIsPaused) {
     Animated w;
     Item& live = w.make(1, 0, 0, 4, 0);
     Item& far = w.place_as(700, shape, 1000, 1000, 0);
-    w.world->animate_items();
+    w.world->upkeep.animate_items();
     EXPECT_EQ(live.frame, 1);
     EXPECT_EQ(far.frame, 0);
 

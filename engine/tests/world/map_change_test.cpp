@@ -151,7 +151,7 @@ TEST_F(MapChange, AwayAndBackRestoresNestedMovableItemsButNotGlobsOrFixedItems) 
 TEST_F(MapChange, TeleportToAnEggAndBackWhenItIsMissing) {
     w.new_game();
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(w.teleport_to_egg(two::cellar_map, two::cellar_egg));
+    ASSERT_TRUE(w.upkeep.teleport_to_egg(two::cellar_map, two::cellar_egg));
     testing::internal::GetCapturedStderr();
     const Item& avatar = *w.objects.avatar_item();
     EXPECT_EQ(w.map.map_number, two::cellar_map);
@@ -164,7 +164,7 @@ TEST_F(MapChange, TeleportToAnEggAndBackWhenItIsMissing) {
 
     const WorldPoint before{avatar.x, avatar.y, avatar.z};
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(w.teleport_to_egg(sample::start_map, 9));
+    EXPECT_FALSE(w.upkeep.teleport_to_egg(sample::start_map, 9));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("teleport: no destination egg 9 on map 3"), std::string::npos) << log;
     EXPECT_EQ(w.map.map_number, two::cellar_map);

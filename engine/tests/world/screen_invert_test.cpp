@@ -15,7 +15,7 @@ TEST(ScreenInvert, WithoutFixesAnInverterEasesTowardsTheByteTimes32768) {
     ScopedFixSwitches keep;
     fix_switches().bug_fixes = false;
     test::UpkeepWorld w;
-    const std::uint16_t pid = w.world->screen_invert(0x101);  // taken as a byte: 1
+    const std::uint16_t pid = w.world->upkeep.screen_invert(0x101);  // taken as a byte: 1
     const auto* invert = process_as<InvertProcess>(w.world->kernel.get_process(pid));
     ASSERT_NE(invert, nullptr);
     EXPECT_EQ(invert->target, InvertProcess::inverted);
@@ -28,12 +28,12 @@ TEST(ScreenInvert, WithFixesSparksAroundTheAvatarInPlaceOfTheFlash) {
     fix_switches().bug_fixes = true;
     test::UpkeepWorld w;
     w.world->inversion = 5000;
-    EXPECT_EQ(w.world->screen_invert(1), 0) << "no Avatar, no sparks";
+    EXPECT_EQ(w.world->upkeep.screen_invert(1), 0) << "no Avatar, no sparks";
     EXPECT_EQ(w.world->inversion, 0);
 
     w.add_actor(1, 1, 2000, 3000, 10);
     std::mt19937 mirror = w.world->rng;
-    const std::uint16_t last = w.world->screen_invert(1);
+    const std::uint16_t last = w.world->upkeep.screen_invert(1);
     int sparks = 0;
     const SpriteProcess* last_spark = nullptr;
     for (std::uint32_t pid = Kernel::first_pid; pid < 100; ++pid)

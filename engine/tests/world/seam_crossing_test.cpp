@@ -224,7 +224,7 @@ TEST(SeamCrossing, ADepartureEggAcrossASeamBecomesACrossingAndFallsBackToATelepo
     s.stitch();
     s.avatar_to(4100, row_y, seam::floor_top);
     s.make_live(4100, row_y);
-    s.world->hatch_egg();
+    s.world->upkeep.hatch_egg();
     EXPECT_EQ(s.world->stitch.pending_seam_teleport.map, static_cast<std::int32_t>(seam::east));
     EXPECT_EQ(s.world->stitch.pending_seam_teleport.egg, crossing_number);
     EXPECT_EQ(s.teleports(), 0u);

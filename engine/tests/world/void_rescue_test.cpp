@@ -36,42 +36,42 @@ struct VoidWorld : test::UpkeepWorld {
     // Rescue passes with the log kept; the log.
     std::string rescue_passes(int n) {
         testing::internal::CaptureStderr();
-        for (int i = 0; i < n; ++i) world->void_rescue();
+        for (int i = 0; i < n; ++i) world->upkeep.void_rescue();
         return testing::internal::GetCapturedStderr();
     }
 };
 
 TEST(VoidRescue, OutOfTheWorldMeansOffTheGridOrNothingUnderneathAtTheBottom) {
     VoidWorld w;
-    EXPECT_FALSE(w.world->fell_out_of_world(1)) << "on the floor";
+    EXPECT_FALSE(w.world->upkeep.fell_out_of_world(1)) << "on the floor";
     w.avatar_to(1160, 1100, 0);
-    EXPECT_TRUE(w.world->fell_out_of_world(1)) << "at the bottom beside the floor";
+    EXPECT_TRUE(w.world->upkeep.fell_out_of_world(1)) << "at the bottom beside the floor";
     w.avatar_to(1160, 1100, 1);
-    EXPECT_FALSE(w.world->fell_out_of_world(1)) << "above the bottom";
+    EXPECT_FALSE(w.world->upkeep.fell_out_of_world(1)) << "above the bottom";
     w.avatar_to(1100, 1100, 0);
-    EXPECT_TRUE(w.world->fell_out_of_world(1)) << "sunk into the floor: nothing under its bottom";
+    EXPECT_TRUE(w.world->upkeep.fell_out_of_world(1)) << "sunk into the floor: nothing under its bottom";
     w.avatar_to(40000, 1100, 50);
-    EXPECT_TRUE(w.world->fell_out_of_world(1)) << "off the grid";
+    EXPECT_TRUE(w.world->upkeep.fell_out_of_world(1)) << "off the grid";
     w.world->push_ethereal(1);
-    EXPECT_FALSE(w.world->fell_out_of_world(1)) << "ethereal";
-    EXPECT_FALSE(w.world->fell_out_of_world(999)) << "no object";
+    EXPECT_FALSE(w.world->upkeep.fell_out_of_world(1)) << "ethereal";
+    EXPECT_FALSE(w.world->upkeep.fell_out_of_world(999)) << "no object";
 }
 
 TEST(VoidRescue, TheRescueComesOnThe15thStepOutOfTheWorld) {
     VoidWorld w;
     w.rescue_passes(1);
-    ASSERT_TRUE(w.world->rescue.rescue_valid);
-    EXPECT_EQ(w.world->rescue.rescue_x, 1100);
-    EXPECT_EQ(w.world->rescue.rescue_z, 8);
+    ASSERT_TRUE(w.world->upkeep.rescue.rescue_valid);
+    EXPECT_EQ(w.world->upkeep.rescue.rescue_x, 1100);
+    EXPECT_EQ(w.world->upkeep.rescue.rescue_z, 8);
 
     w.avatar_to(1160, 1100, 0);
     w.rescue_passes(14);
     EXPECT_EQ(w.at(), (WorldPoint{1160, 1100, 0})) << "not before the 15th step";
-    EXPECT_EQ(w.world->rescue.void_ticks, 14);
+    EXPECT_EQ(w.world->upkeep.rescue.void_ticks, 14);
     const std::string log = w.rescue_passes(1);
     EXPECT_EQ(w.at(), (WorldPoint{1100, 1100, 8}));
-    EXPECT_EQ(w.world->rescue.rescues, 1u);
-    EXPECT_EQ(w.world->rescue.void_ticks, 0);
+    EXPECT_EQ(w.world->upkeep.rescue.rescues, 1u);
+    EXPECT_EQ(w.world->upkeep.rescue.void_ticks, 0);
     EXPECT_NE(
         log.find("void rescue: the Avatar fell out of the world at 1160,1100,0 (map 0); back to 1100,1100,8"),
         std::string::npos)
@@ -108,20 +108,20 @@ TEST(VoidRescue, NoRescueWhenTheRulesSayNot) {
              // Walked away in small steps: the safe spot stays, but more than 1024 away.
              for (std::int32_t x = 1160; x <= 1100 + 1100; x += 100) {
                  w.avatar_to(x, 1100, 0);
-                 w.world->void_rescue();
+                 w.world->upkeep.void_rescue();
              }
          }},
     };
     for (const Case& c : cases) {
         VoidWorld w;
         w.rescue_passes(1);
-        ASSERT_TRUE(w.world->rescue.rescue_valid);
+        ASSERT_TRUE(w.world->upkeep.rescue.rescue_valid);
         w.avatar_to(1160, 1100, 0);
         c.arrange(w);
         const WorldPoint before = w.at();
         w.rescue_passes(40);
         EXPECT_EQ(w.at(), before) << c.what;
-        EXPECT_EQ(w.world->rescue.rescues, 0u) << c.what;
+        EXPECT_EQ(w.world->upkeep.rescue.rescues, 0u) << c.what;
     }
 }
 
@@ -134,7 +134,7 @@ TEST(VoidRescue, FallingHoldsTheCountAndANewSafeSpotIsNeededAfterAJump) {
     std::unique_ptr<Process> fall = std::make_unique<GravityProcess>(*w.world, 1, 0, 0, 0, 4);
     w.world->kernel.add_process(fall);
     w.rescue_passes(1);
-    EXPECT_EQ(w.world->rescue.void_ticks, 0);
+    EXPECT_EQ(w.world->upkeep.rescue.void_ticks, 0);
     w.world->kernel.kill_processes(1, process_type::gravity);
     w.rescue_passes(14);
     EXPECT_EQ(w.at(), (WorldPoint{1160, 1100, 0}));
@@ -144,10 +144,10 @@ TEST(VoidRescue, FallingHoldsTheCountAndANewSafeSpotIsNeededAfterAJump) {
     // After a jump the old safe spot is gone; standing firmly again records a new one.
     w.avatar_to(1100, 1100 + 200, 0);
     w.rescue_passes(30);
-    EXPECT_EQ(w.world->rescue.rescues, 1u);
+    EXPECT_EQ(w.world->upkeep.rescue.rescues, 1u);
     w.avatar_to(1100, 1100, 8);
     w.rescue_passes(1);
-    EXPECT_TRUE(w.world->rescue.rescue_valid);
+    EXPECT_TRUE(w.world->upkeep.rescue.rescue_valid);
 }
 
 TEST(VoidRescue, NoGroundNearTheSafeSpotIsLoggedAndTriedAgain15StepsLater) {
@@ -184,7 +184,7 @@ TEST(VoidRescue, GroundSearchTriesHeightsUpAndDownThenRingsOutward) {
         VoidWorld w;
         w.world->move_item(w.floor, 1128, 1128, c.floor_z, false);
         w.avatar_to(5000, 5000, 0);
-        EXPECT_EQ(w.world->find_ground_near(1, c.x, c.y, c.z), c.expected) << c.what;
+        EXPECT_EQ(w.world->upkeep.find_ground_near(1, c.x, c.y, c.z), c.expected) << c.what;
     }
 }
 

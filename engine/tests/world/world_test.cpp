@@ -221,7 +221,7 @@ TEST(World, StepWithoutSoundAndServicesKeepsTheirNotes) {
     t.add_actor(1, 1, 1000, 2000, 16);
     t.world->load_settings();
     fix_switches().bug_fixes = true;  // sparks and their sounds in place of the inversion
-    EXPECT_NE(t.world->screen_invert(1), 0);
+    EXPECT_NE(t.world->upkeep.screen_invert(1), 0);
     t.world->set_in_combat(1);
     t.world->clear_in_combat(1);
     t.world->call_usecode_event(crate, World::event_use);
@@ -283,7 +283,7 @@ TEST(World, WithoutProcessesNothingStarts) {
     EXPECT_EQ(w.talk.item_bark(1, "Hello"), 0);
     EXPECT_EQ(w.notify(), 0);
     EXPECT_EQ(w.start_fade(PaletteTransform{}, 10, 1), 0);
-    EXPECT_EQ(w.screen_invert(1), 0);
+    EXPECT_EQ(w.upkeep.screen_invert(1), 0);
     w.camera_move_to(500, 600, 7);
     w.camera_follow(rock);
     w.camera_scroll_to(0, 0, 0, 4);
