@@ -19,13 +19,16 @@
 
 namespace vr {
 
-// The game world of one game, made of its roles (world/world_<role>.h), which hold the state and the
-// contracts of the services; a library that needs one part of the world takes that role by reference.
-// The motion (world/world_motion.h) is a part of its own, built over the objects and the processes and
-// last of the bases so that those are built before it; the world passes as it.
+// The game world of one game. Its roles (world/world_objects.h, world_map.h, world_processes.h,
+// world_screen.h, world_settings.h) hold state and the contracts of the services the world carries
+// out below. Its parts carry out their own: the features, the save state and the motion
+// (world/world_motion.h, built over the objects and the processes) are bases the world passes as; the
+// talk, the stitched world and the upkeep are members handed on by name. A library that needs one
+// role or part of the world takes it by reference.
 // The game mode makes exactly one. It runs the world step 30 times a second, and is the usecode
-// machine's host and the current map's hooks. The roles are built in the order of the base list and
-// destroyed in reverse after every process is deleted: the map, the objects and the kernel go first.
+// machine's host and the current map's hooks. The bases are built in the order of the base list and
+// the members after them, and destroyed in reverse after every process is deleted: the map, the
+// objects and the kernel go first.
 class World final : public UsecodeHost,
                     public MapHooks,
                     public WorldScreen,
