@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "data/compat.h"
 #include "kit/temporaries.h"
+#include "kit/text_lines.h"
 #include "samples/temp_dir.h"
 
 namespace vr {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using kit::lines_of;
 
 CopyFingerprint small_fingerprint() {
     CopyFingerprint f;

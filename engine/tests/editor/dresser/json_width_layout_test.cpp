@@ -1,21 +1,16 @@
 // The line-fitting JSON layout.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/dresser/json_width_layout.h"
+#include "kit/text_lines.h"
 
 namespace vr {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using kit::lines_of;
 
 TEST(CompactJson, WidthEightExampleTakesSixLines) {
     const OrderedJson value = OrderedJson::parse(R"({"a":[1,2,3],"b":{"c":[]}})");
