@@ -36,6 +36,8 @@ cmake_minimum_required(VERSION 3.25)
 project(stand_in NONE)
 if(VOREN_TESTS OR VOREN_BENCH)
 endif()
+# Globbed as the engine's sources are, so that every build first says it re-checks the folders.
+file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*.sh)
 foreach(pair "voren;engine/src/shell" "make_sample_game;engine/src/samples")
   list(GET pair 0 name)
   list(GET pair 1 folder)
