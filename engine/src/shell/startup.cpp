@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamedata/file_read.h"
 #include "gamedata/game_folder_search.h"
 #include "gamedata/log_line.h"
 #include "gamedata/settings.h"
@@ -110,7 +111,7 @@ void load_story_patches(App& app) {
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string error;
     if (!apply_story_patches(usecode, folder, error))
-        log_line("story patches: %s", error.c_str());
+        log_line("story patches: %s", in_data_folder(folder, error).c_str());
 }
 
 // Custom shapes add shapes from the engine's data to the game's shape archive.
@@ -120,7 +121,7 @@ void load_custom_shapes(GameData& data, const std::string& path) {
     std::string error;
     const std::int32_t loaded = data.load_custom_shapes(folder, error);
     if (!error.empty())
-        log_line("custom shapes: %s", error.c_str());
+        log_line("custom shapes: %s", in_data_folder(folder, error).c_str());
     else
         log_line("custom shapes: %d loaded", loaded);
 }

@@ -368,8 +368,9 @@ TEST_F(StartUp, EngineDataFilesAndTheAtlasLayoutPath) {
     testing::internal::CaptureStderr();
     load_engine_data_files(app);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("map patches: data/patches/map_content.json: "), std::string::npos) << err;
-    EXPECT_EQ(app.atlas_layout_path, "data/world_layout.json");
+    const std::string data = (folder.path() / "work/data").string();  // the working folder's, whole
+    EXPECT_NE(err.find("map patches: " + data + "/patches/map_content.json: "), std::string::npos) << err;
+    EXPECT_EQ(app.atlas_layout_path, data + "/world_layout.json");
 
     App given;
     given.options =
