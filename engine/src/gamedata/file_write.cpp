@@ -260,6 +260,13 @@ bool make_folders(const std::string& folder, std::string* error) {
 
 WriteResult write_user_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
     const std::string file = link_target(path);
+    // A link to a device or a folder is no file of the user's to replace: the rename would put a
+    // plain file in its place (and the temporary beside it, in /dev).
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (error) *error = "cannot write " + file + ": not a regular file";
+        return WriteResult::not_created;
+    }
     if (!user_may_write(file)) {
         if (error) *error = "cannot write " + file + ": the file is read-only";
         return WriteResult::not_created;

@@ -42,8 +42,9 @@ bool write_file_replacing(const std::string& path, std::span<const std::uint8_t>
 // names, so that a file kept elsewhere (a folder of dotfiles) is the one changed and the link stays.
 // A file whose mode bits let its owner not write it is left alone: `not_created`, with "cannot write
 // <file>: the file is read-only" (its mode bits, not the access check, since the superuser may write
-// anything). And the folders the file needs are made first (mode 0755): the first one that cannot be
-// gives `not_created` with "cannot make folder <folder>: <reason>".
+// anything). Something there that is not a regular file (a folder, a device) is left alone too:
+// "cannot write <file>: not a regular file". And the folders the file needs are made first (mode
+// 0755): the first one that cannot be gives `not_created` with "cannot make folder <folder>: <reason>".
 WriteResult write_user_file(const std::string& path, std::span<const std::uint8_t> bytes,
                             std::string* error = nullptr);
 
