@@ -264,7 +264,7 @@ WriteResult write_user_file(const std::string& path, std::span<const std::uint8_
     // plain file in its place (and the temporary beside it, in /dev).
     struct stat info {};
     if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        if (error) *error = "cannot write " + file + ": not a regular file";
+        if (error) *error = "cannot write " + file + ": " + (S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
         return WriteResult::not_created;
     }
     if (!user_may_write(file)) {

@@ -43,7 +43,7 @@ bool write_file_replacing(const std::string& path, std::span<const std::uint8_t>
 // A file whose mode bits let its owner not write it is left alone: `not_created`, with "cannot write
 // <file>: the file is read-only" (its mode bits, not the access check, since the superuser may write
 // anything). Something there that is not a regular file (a folder, a device) is left alone too:
-// "cannot write <file>: not a regular file". And the folders the file needs are made first (mode
+// "cannot write <file>: not a regular file" ("Is a directory" for a folder). And the folders the file needs are made first (mode
 // 0755): the first one that cannot be gives `not_created` with "cannot make folder <folder>: <reason>".
 WriteResult write_user_file(const std::string& path, std::span<const std::uint8_t> bytes,
                             std::string* error = nullptr);
