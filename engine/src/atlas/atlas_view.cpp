@@ -6,6 +6,7 @@
 #include <set>
 
 #include "atlas/atlas_derivation.h"
+#include "gamedata/file_write.h"
 #include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 #include "layout/atlas_layout_file.h"
@@ -363,11 +364,9 @@ void AtlasView::save_or_regenerate(bool save) {
         return;
     }
     std::string error = "no layout file to save to";
-    if (!m_save_path.empty() && make_save_folder) {
-        std::error_code ignored;  // a folder that cannot be made shows as the write failing
-        std::filesystem::create_directories(std::filesystem::path(m_save_path).parent_path(), ignored);
-    }
-    if (!m_save_path.empty() && save_atlas_layout(m_layout, m_save_path, &error)) {
+    const std::string folder = std::filesystem::path(m_save_path).parent_path().string();
+    if (!m_save_path.empty() && (!make_save_folder || make_folders(folder, &error)) &&
+        save_atlas_layout(m_layout, m_save_path, &error)) {
         set_message("saved " + m_save_path, kMessageTicks);
         m_unsaved = false;
     } else {

@@ -8,6 +8,7 @@
 
 #include "editor/file_storage.h"
 #include "gamedata/game_data.h"
+#include "gamedata/home_folder.h"
 
 namespace vr {
 
@@ -29,9 +30,8 @@ void EditMode::set_paths(const std::string& folder) {
     std::string text;
     spot_texts[1] = read_stored_text(folder + "/atlas_layout.json", text) ? text : std::string();
     spot_texts[2] = read_stored_text(folder + "/world_layout.baseline.json", text) ? text : std::string();
-    const char* home = std::getenv("HOME");
-    const std::string history = home && *home ? std::string(home) + "/.voren/editor_history"
-                                              : folder + "/editor_history";
+    const std::string home = home_folder();
+    const std::string history = home.empty() ? folder + "/editor_history" : home + "/.voren/editor_history";
     set_storage(std::make_unique<FileStorage>(folder + "/areas", folder + "/world_layout.json", history));
 }
 

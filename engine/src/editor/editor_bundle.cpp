@@ -11,6 +11,7 @@
 #include "editor/area_file.h"
 #include "editor/editor_storage.h"
 #include "gamedata/json_field.h"
+#include "gamedata/home_folder.h"
 #include "gamedata/json_text.h"
 #include "layout/json_text.h"
 
@@ -90,10 +91,8 @@ std::string write_editor_bundle(LayoutDocument& doc) {
 }
 
 std::string editor_bundle_path() {
-    const char* home = std::getenv("HOME");
-    const std::string folder = home ? std::string(home) + "/.voren" : std::string(".voren");
-    ::mkdir(folder.c_str(), 0755);
-    return folder + "/editor_bundle.json";
+    const std::string home = home_folder();
+    return (home.empty() ? std::string(".voren") : home + "/.voren") + "/editor_bundle.json";
 }
 
 bool LayoutDocument::import_bundle(const std::string& text, std::string& error) {

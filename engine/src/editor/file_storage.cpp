@@ -62,14 +62,12 @@ std::vector<std::string> list_dir(const std::string& folder) {
 }
 
 void make_dirs(const std::string& path) {
-    for (std::size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0755);
-    if (!path.empty()) ::mkdir(path.c_str(), 0755);
+    make_folders(path);
 }
 
 bool write_file_atomic(const std::string& path, const std::string& text, std::string* error) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    return write_file_replacing(path, std::span<const std::uint8_t>(data, text.size()), error);
+    return write_user_file(path, std::span<const std::uint8_t>(data, text.size()), error) == WriteResult::written;
 }
 
 bool leading_number(const std::string& name, std::int32_t& out) {

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "gamedata/checksums.h"
+#include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
 #include "gamedata/game_folder.h"
+#include "gamedata/log_line.h"
 
 namespace vr {
 
@@ -41,7 +43,15 @@ std::int64_t nanoseconds(const timespec& t) {
 DigestCache::DigestCache(std::string path) : m_path(std::move(path)) {
     std::vector<std::uint8_t> bytes;
     struct stat st{};
-    if (m_path.empty() || ::stat(m_path.c_str(), &st) != 0 || !read_whole_file(m_path, bytes)) return;
+    if (m_path.empty() || ::stat(m_path.c_str(), &st) != 0) return;
+    const FileRead read = S_ISREG(st.st_mode) ? read_file_capped(m_path, kMaxFileBytes, bytes) : FileRead::missing;
+    if (read != FileRead::ok) {
+        // Whatever stands there is the user's: it is neither read nor written over.
+        m_refused = true;
+        log_line("game data: %s is not a digests file (%s): the file digests are not kept", m_path.c_str(),
+                 read == FileRead::too_large ? "too large" : S_ISREG(st.st_mode) ? "unreadable" : "not a regular file");
+        return;
+    }
     m_written_ns = nanoseconds(st.st_mtim);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::size_t at = 0;
@@ -109,13 +119,14 @@ std::string DigestCache::digest(const std::string& full_path) {
 }
 
 bool DigestCache::save(std::string& error) {
-    if (m_path.empty() || !m_changed) return true;
+    if (m_path.empty() || !m_changed || m_refused) return true;
     std::string text(first_line);
     text += '\n';
     for (const Entry& e : m_entries)
         text += std::to_string(e.size) + ' ' + std::to_string(e.mtime_ns) + ' ' + std::to_string(e.ctime_ns) + ' ' +
                 std::to_string(e.inode) + ' ' + e.sha1 + ' ' + e.path + '\n';
-    if (!write_file_replacing(m_path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &error))
+    if (write_user_file(m_path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &error) !=
+        WriteResult::written)
         return false;
     m_changed = false;
     return true;

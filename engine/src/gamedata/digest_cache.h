@@ -20,9 +20,14 @@ class DigestCache {
 public:
     // The most files kept; the least recently asked for go first.
     static constexpr std::size_t max_entries = 256;
+    // The largest cache file read: each line holds a path of at most 4096 bytes and some 120 more,
+    // so a whole cache stays under this; anything larger is not one.
+    static constexpr std::uint64_t kMaxFileBytes = max_entries * 4300;
 
     // Reads the cache file at `path`; a missing or damaged file leaves the cache empty (or without
-    // its damaged lines). An empty path gives a cache that is never read nor written.
+    // its damaged lines). Something at `path` that is not a regular file under the cap (a folder, a
+    // pipe, a device; a link counts as what it names) is neither read nor written over: one line
+    // says so. An empty path gives a cache that is never read nor written.
     explicit DigestCache(std::string path);
 
     // The digest of the file at `full_path` (as sha1_hex gives it): the recorded one while the file
@@ -30,8 +35,9 @@ public:
     // file cannot be read.
     std::string digest(const std::string& full_path);
 
-    // Writes the cache back through a temporary file when a digest was recorded since it was read.
-    // False with `error` set when that write failed.
+    // Writes the cache back through a temporary file when a digest was recorded since it was read,
+    // making its folders and following a link (`write_user_file`). False with `error` set when that
+    // write failed.
     bool save(std::string& error);
 
 private:
@@ -51,6 +57,7 @@ private:
     std::vector<Entry> m_entries;  // most recently asked for first
     std::int64_t m_written_ns = 0;  // the cache file's modification time when it was read
     bool m_changed = false;
+    bool m_refused = false;  // what stands at the path is not a cache file
 };
 
 }  // namespace vr

@@ -215,6 +215,67 @@ int remove_stale_temporaries(const std::string& folder) {
     return removed;
 }
 
+std::string link_target(const std::string& path) {
+    // The kernel's own limit on the links one lookup follows.
+    constexpr int kMostLinks = 40;
+    std::filesystem::path at = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(at, ec)) return at.string();
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) return at.string();
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return path;
+}
+
+bool user_may_write(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return true;
+    if (info.st_uid == ::geteuid()) return (info.st_mode & S_IWUSR) != 0;
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+bool make_folders(const std::string& folder, std::string* error) {
+    if (folder.empty()) return true;
+    std::size_t end = 0;
+    while (end != std::string::npos) {
+        end = folder.find('/', end + 1);
+        const std::string step = folder.substr(0, end);
+        if (step.empty() || step.back() == '/') continue;
+        struct stat info {};
+        if (::stat(step.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+        int fault = 0;
+        if (::stat(step.c_str(), &info) == 0)
+            fault = ENOTDIR;  // a file stands where the folder would go
+        else if (::mkdir(step.c_str(), 0755) != 0 && !(errno == EEXIST && std::filesystem::is_directory(step)))
+            fault = errno;
+        if (fault != 0) {
+            if (error) *error = "cannot make folder " + step + ": " + std::strerror(fault);
+            return false;
+        }
+    }
+    return true;
+}
+
+WriteResult write_user_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    const std::string file = link_target(path);
+    // A link to a device or a folder is no file of the user's to replace: the rename would put a
+    // plain file in its place (and the temporary beside it, in /dev).
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (error) *error = "cannot write " + file + ": " + (S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return WriteResult::not_created;
+    }
+    if (!user_may_write(file)) {
+        if (error) *error = "cannot write " + file + ": the file is read-only";
+        return WriteResult::not_created;
+    }
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty() && !make_folders(parent.string(), error)) return WriteResult::not_created;
+    return write_through_tmp(file, bytes, error);
+}
+
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
     return write_through_tmp(path, bytes, error) == WriteResult::written;
 }

@@ -37,6 +37,31 @@ WriteResult copy_through_tmp(const std::string& from, const std::string& path, s
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
                           std::string* error = nullptr);
 
+// A write of one of the user's own files (the settings, the saves, the edits, the digests), which
+// differs from a plain `write_through_tmp` in three ways. A link at `path` is followed to the file it
+// names, so that a file kept elsewhere (a folder of dotfiles) is the one changed and the link stays.
+// A file whose mode bits let its owner not write it is left alone: `not_created`, with "cannot write
+// <file>: the file is read-only" (its mode bits, not the access check, since the superuser may write
+// anything). Something there that is not a regular file (a folder, a device) is left alone too:
+// "cannot write <file>: not a regular file" ("Is a directory" for a folder). And the folders the file needs are made first (mode
+// 0755): the first one that cannot be gives `not_created` with "cannot make folder <folder>: <reason>".
+WriteResult write_user_file(const std::string& path, std::span<const std::uint8_t> bytes,
+                            std::string* error = nullptr);
+
+// The file a write of `path` changes: `path` itself, or the file the link at `path` names (through
+// every link of a chain, a relative target taken from the link's folder). `path` when the links run
+// too deep.
+std::string link_target(const std::string& path);
+
+// True when nothing stands at `path`, or a file stands there whose owner's write bit is set (or which
+// another user owns and this one may write).
+bool user_may_write(const std::string& path);
+
+// Makes `folder` and every missing folder above it (mode 0755). False, with `error` saying "cannot
+// make folder <the first folder that could not be made>: <reason>", when one cannot be made, or when
+// something that is not a folder stands in the way ("Not a directory").
+bool make_folders(const std::string& folder, std::string* error = nullptr);
+
 // The temporary name the next write of this process to `path` takes. Tests stand something there
 // to make that write fail.
 std::string next_temporary_path(const std::string& path);

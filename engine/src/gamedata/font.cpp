@@ -84,4 +84,55 @@ std::int32_t Font::draw_text(Surface8& surface, std::int32_t x, std::int32_t y, 
     return x;
 }
 
+namespace {
+
+constexpr char kStandIn = '?';
+
+// The length of the UTF-8 character at the start of `text`: 1 for ASCII and for a byte that
+// starts no valid character.
+std::size_t character_length(std::string_view text) {
+    const auto lead = static_cast<std::uint8_t>(text[0]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    if (length == 1 || length > text.size() || lead > 0xF4) return 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+bool has_glyph(const Font& font, std::uint8_t c) {
+    if (!font.shape() || c >= font.shape()->frame_count()) return false;
+    font.height();  // every glyph decodes in frame order first, as drawing has them
+    return font.shape()->frame(c) != nullptr;
+}
+
+// A byte that is drawn as itself: a blank or control byte, or a visible ASCII letter the font has.
+bool drawn_as_is(const Font& font, std::uint8_t c) {
+    return c <= ' ' || c == 0x7F || (c < 0x80 && has_glyph(font, c));
+}
+
+bool has_stand_in(const Font& font) {
+    return has_glyph(font, static_cast<std::uint8_t>(kStandIn));
+}
+
+}  // namespace
+
+bool needs_stand_ins(const Font& font, std::string_view text) {
+    for (char c : text)
+        if (!drawn_as_is(font, static_cast<std::uint8_t>(c))) return has_stand_in(font);
+    return false;
+}
+
+std::string font_text(const Font& font, std::string_view text) {
+    if (!needs_stand_ins(font, text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = character_length(text);
+        const auto c = static_cast<std::uint8_t>(text[0]);
+        out += length == 1 && drawn_as_is(font, c) ? text[0] : kStandIn;
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
 }  // namespace vr

@@ -2,6 +2,7 @@
 #include "gamedata/surface8.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vr {
@@ -59,5 +60,15 @@ private:
     mutable std::int32_t m_y_offset = 0;
     std::int32_t m_line_adjustment = 0;
 };
+
+// An engine text (UTF-8: messages, labels, file names) in the bytes `font` draws. Each visible
+// character the font has no glyph for becomes the font's "?" glyph, once per character: a
+// character of several bytes (any beyond ASCII, as the game's fonts hold no known letters there)
+// and each byte that is not UTF-8 alike. Blanks and control bytes stay as they are, and so does
+// everything when the font has no "?". So a letter the font lacks shows as a mark, never as
+// nothing or as several glyphs of the wrong letters.
+std::string font_text(const Font& font, std::string_view text);
+// True when `font_text` would change `text`.
+bool needs_stand_ins(const Font& font, std::string_view text);
 
 }  // namespace vr

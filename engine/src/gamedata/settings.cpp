@@ -2,12 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
 
+#include "gamedata/file_read.h"
 #include "gamedata/file_write.h"
+#include "gamedata/home_folder.h"
 #include "gamedata/log_line.h"
 #include "gamedata/write_failure.h"
 
@@ -48,30 +55,93 @@ Settings& Settings::instance() {
 }
 
 std::string Settings::default_path() {
-    // An empty HOME counts as unset: nothing is ever put at the file-system root.
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return "voren.cfg";
-    return std::string(home) + "/.voren/voren.cfg";
+    const std::string home = home_folder();
+    return home.empty() ? std::string("voren.cfg") : home + "/.voren/voren.cfg";
 }
+
+namespace {
+
+enum class FileState { read, absent, refused };
+
+// What stands at a path that is not a regular file, in the words of the line that refuses it.
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Reads the settings file at `file` (through a link) into `text`. `absent` when nothing stands
+// there; `refused`, with `why`, for anything that is not a regular file under the cap, so that a
+// pipe is never waited on and a device never read without end.
+FileState read_settings_file(const std::string& file, std::string& text, std::string& why) {
+    text.clear();
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        // Under a file the path names nothing yet; the save says why it cannot make it.
+        if (errno == ENOENT || errno == ENOTDIR) return FileState::absent;
+        why = std::strerror(errno);
+        return FileState::refused;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = kind_of(info.st_mode);
+        return FileState::refused;
+    }
+    std::vector<std::uint8_t> bytes;
+    switch (read_file_capped(file, Settings::kMaxFileBytes, bytes)) {
+        case FileRead::ok:
+            text.assign(bytes.begin(), bytes.end());
+            return FileState::read;
+        case FileRead::too_large:
+            why = "larger than " + std::to_string(Settings::kMaxFileBytes) + " bytes";
+            return FileState::refused;
+        case FileRead::missing:
+            return FileState::absent;  // gone between the look and the read
+        case FileRead::unreadable:
+            break;
+    }
+    why = "it cannot be read";
+    return FileState::refused;
+}
+
+std::string file_text(const std::map<std::string, std::string>& entries) {
+    std::string text(header_line);
+    text += '\n';
+    for (const auto& [key, value] : entries) {
+        if (!Settings::storable(key, value)) continue;
+        text += key;
+        text += '=';
+        text += value;
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
 
 void Settings::load(const std::string& file) {
     path = file;
-    // A run killed while saving the settings left its temporary file here.
-    const std::string folder = std::filesystem::path(file).parent_path().string();
+    m_refused.clear();
+    m_told_read_only = false;
+    // A run killed while saving the settings left its temporary file beside the file itself.
+    const std::string folder = std::filesystem::path(link_target(file)).parent_path().string();
     remove_stale_temporaries(folder.empty() ? std::string(".") : folder);
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return;
-    std::string text;
-    char block[4096];
-    for (;;) {
-        std::size_t got = std::fread(block, 1, sizeof block, f);
-        if (got == 0) break;
-        text.append(block, got);
+    std::string text, why;
+    const FileState state = read_settings_file(file, text, why);
+    if (state == FileState::refused) {
+        m_refused = why;
+        log_line("settings: %s is not a settings file (%s): running on the defaults, and it is not written",
+                 file.c_str(), why.c_str());
+        return;
     }
-    std::fclose(f);
-    parse(text);
+    Settings read;
+    read.parse(text);
+    for (const auto& [key, value] : read.values) {
+        values[key] = value;
+        m_seen[key] = value;
+    }
 }
-
 void Settings::parse(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -89,35 +159,55 @@ void Settings::parse(std::string_view text) {
 }
 
 std::string Settings::serialize() const {
-    std::string text(header_line);
-    text += '\n';
-    for (const auto& [key, value] : values) {
-        if (!storable(key, value)) continue;
-        text += key;
-        text += '=';
-        text += value;
-        text += '\n';
-    }
-    return text;
+    return file_text(values);
 }
 
-bool Settings::save() const {
-    if (path.empty()) return false;
-    if (auto slash = path.rfind('/'); slash != std::string::npos && slash > 0) {
-        ::mkdir(path.substr(0, slash).c_str(), 0755);  // may exist already
-    }
-    const std::string text = serialize();
-    std::string error;
-    if (write_file_replacing(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                             &error)) {
-        m_last_failure.clear();
-        return true;
-    }
-    const std::string line = could_not_save(path, error);
-    if (m_last_failure == line + '\n' + text) return false;
+void Settings::tell_failure(const std::string& line, const std::string& text) const {
+    if (m_last_failure == line + '\n' + text) return;
     m_last_failure = line + '\n' + text;
     log_line("settings: %s", line.c_str());
     if (on_save_failure) on_save_failure(line);
+}
+
+bool Settings::save() const {
+    if (path.empty() || !m_refused.empty()) return false;
+    // The file as another copy of the program may have left it since it was read.
+    std::string now, why;
+    const FileState state = read_settings_file(path, now, why);
+    if (state == FileState::refused) {
+        tell_failure(could_not_save(path, path + ": it is not a settings file (" + why + ")"), {});
+        return false;
+    }
+    const std::string target = link_target(path);
+    if (state == FileState::read && !user_may_write(target)) {
+        if (!std::exchange(m_told_read_only, true))
+            log_line("settings: %s is read-only, so the changed settings are not kept", path.c_str());
+        return false;
+    }
+    Settings merged;
+    merged.parse(now);
+    std::map<std::string, std::string> kept = m_seen;
+    for (const auto& [key, value] : values) {
+        if (!storable(key, value)) continue;
+        const auto seen = m_seen.find(key);
+        if (seen != m_seen.end() && seen->second == value) continue;
+        merged.values[key] = value;
+        kept[key] = value;
+    }
+    for (const auto& [key, value] : m_seen) {
+        if (values.contains(key)) continue;
+        merged.values.erase(key);
+        kept.erase(key);
+    }
+    const std::string text = merged.serialize();
+    std::string error;
+    if (write_user_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                        &error) == WriteResult::written) {
+        m_last_failure.clear();
+        m_seen = std::move(kept);
+        return true;
+    }
+    tell_failure(could_not_save(path, error), text);
     return false;
 }
 

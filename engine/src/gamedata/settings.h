@@ -8,16 +8,23 @@
 namespace vr {
 
 // The store of the settings file: an ordered table of text keys and text values that every feature
-// reads through typed getters with its own defaults and writes back whole after a change.
+// reads through typed getters with its own defaults and writes back after a change.
 //
 // File format: the line "# Voren engine settings", then "key=value\n" per entry in key order.
+// Several copies of the program may share one file: a save writes only the entries this store
+// changed, over the file as it stands at that moment, so another copy's changes survive.
 // Main thread only.
 class Settings {
 public:
+    // The largest settings file read: a few dozen short lines are a few hundred bytes, so a file
+    // past this is something else, and a device that never ends costs no memory.
+    static constexpr std::uint64_t kMaxFileBytes = 1 << 20;
+
     // The process-wide store, created empty on first use.
     static Settings& instance();
 
-    // "$HOME/.voren/voren.cfg", or "voren.cfg" in the working folder when HOME is unset or empty.
+    // "<home>/.voren/voren.cfg", or "voren.cfg" in the working folder without a home folder
+    // (`home_folder`).
     static std::string default_path();
 
     // The file last given to `load`; `save` writes here. Empty until `load` has run.
@@ -27,7 +34,10 @@ public:
     std::map<std::string, std::string> values;
 
     // Remembers `file` as `path` and adds its entries to `values` (replacing same-named ones).
-    // A file that cannot be opened is no error: the values stay and a later save creates it.
+    // Nothing at `file` is no error: the values stay and a later save creates it. Something there
+    // that is not a regular file of at most `kMaxFileBytes` (a folder, a pipe, a device, a file
+    // too large or unreadable; a link counts as what it names) is not read: one line says so, the
+    // values stay, and no save of this run writes over it.
     void load(const std::string& file);
     // Adds the entries of a settings text to `values`: lines split at "\n", one trailing CR
     // dropped, empty lines, lines starting with "#", lines without "=" and lines with an empty
@@ -35,12 +45,16 @@ public:
     void parse(std::string_view text);
     // The file text of the current values (entries that `storable` refuses are left out).
     std::string serialize() const;
-    // Writes the store to `path` through a temporary file, flushed to the disk, and a rename, creating
-    // the last folder of the path (one level only). False when `path` is empty or any step fails;
-    // a failed step leaves the old file untouched and no temporary file behind. A failure says which
-    // file and why in the log, "settings: Could not save PATH: REASON", and hands that text without
-    // the topic to `on_save_failure`; a failure that repeats the last one (the same contents, the
-    // same reason: one change saved twice) is not said again.
+    // Writes the entries changed since the file was last read or written (set, changed or removed)
+    // into the file as it stands now, read again, and keeps its other entries as they are there.
+    // The write goes through a temporary file, flushed to the disk, and a rename, making the folders
+    // of the path; a link is followed and its target rewritten (see `write_user_file`). False when
+    // `path` is empty, `load` refused the file, or any step fails; a failed step leaves the old file
+    // untouched and no temporary file behind. A failure says which file and why in the log,
+    // "settings: Could not save PATH: REASON", and hands that text without the topic to
+    // `on_save_failure`; a failure that repeats the last one (the same contents, the same reason:
+    // one change saved twice) is not said again. A file whose mode bits forbid writing it is left
+    // alone: "settings: PATH is read-only, so the changed settings are not kept", once a run.
     bool save() const;
     // Told of each failed save that is said (see `save`); the game mode shows it on screen.
     std::function<void(const std::string&)> on_save_failure;
@@ -66,8 +80,17 @@ public:
     static bool storable(std::string_view key, std::string_view value);
 
 private:
+    // Says `line` in the log and to `on_save_failure`, unless it repeats the last failure.
+    void tell_failure(const std::string& line, const std::string& text) const;
+
     // The last failed save's line and contents, cleared by a save that succeeds.
     mutable std::string m_last_failure;
+    // The entries as this store last read or wrote them: what differs in `values` is its change.
+    mutable std::map<std::string, std::string> m_seen;
+    // Why `load` refused the file; no save writes while it is set.
+    std::string m_refused;
+    // The read-only line was said.
+    mutable bool m_told_read_only = false;
 };
 
 }  // namespace vr

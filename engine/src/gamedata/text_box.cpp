@@ -80,7 +80,10 @@ std::vector<std::string> wrap_lines(const Font& font, std::string_view text, std
     return lines;
 }
 
-std::vector<BoxLine> place_text(const Font& font, std::string_view text, const TextBox& box) {
+std::vector<BoxLine> place_text(const Font& font, std::string_view source, const TextBox& box) {
+    // An engine text's letters that the font lacks are laid out as the stand-ins they are drawn as.
+    const std::string shown = box.bytes == TextBytes::engine ? font_text(font, source) : std::string();
+    const std::string_view text = box.bytes == TextBytes::engine ? std::string_view(shown) : source;
     const std::int32_t room = std::min<std::int32_t>(lines_in(font, box.h, box.line_gap), box.fit == TextFit::wrap ? 1 << 20 : 1);
     if (room <= 0 || box.w <= 0) return {};
     std::vector<std::string> lines;
@@ -111,7 +114,11 @@ std::int32_t draw_text_box(Surface8& surface, const Font& font, std::string_view
     // are cut (the cut line is made in storage kept for the next).
     if (box.fit == TextFit::ellipsis && box.w > 0 && lines_in(font, box.h, box.line_gap) >= 1) {
         std::string_view line = text.substr(0, text.find('\n'));
-        static thread_local std::string shortened;
+        static thread_local std::string shortened, marked;
+        if (box.bytes == TextBytes::engine && needs_stand_ins(font, line)) {
+            marked = font_text(font, line);
+            line = marked;
+        }
         if (font.text_width(line) > box.w) {
             report_text_cut(line);
             put_with_ellipsis(font, line, box.w, shortened);

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "gamedata/font.h"
 #include "gamedata/game_data.h"
+#include "gamedata/home_folder.h"
 #include "gamedata/log_line.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
+#include "gamedata/write_failure.h"
 #include "gamemode/game_mode.h"
 #include "gamemode/turn_combat_ui.h"
 #include "growth/leveling.h"
@@ -210,10 +213,14 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
         const Font& font = m_game.world->font(kToastFont);
         const std::int32_t room = kScreenW - 10;
         // A notice too long for one line (a file's path and why it could not be written) wraps onto
-        // a few, centred, so that its end, the reason, is still read.
-        std::int32_t w = font.text_width(m_game.toast_text), lines = 1;
+        // a few, centred, so that its end, the reason, is still read; one too long for those few
+        // shows its paths short (the log has them whole), so that the file's name and the reason stay.
+        std::string shown = font_text(font, m_game.toast_text);
+        if (static_cast<std::int32_t>(wrap_lines(font, shown, room).size()) > kToastLines)
+            shown = font_text(font, shorten_paths(m_game.toast_text, home_folder()));
+        std::int32_t w = font.text_width(shown), lines = 1;
         if (w > room) {
-            const std::vector<std::string> wrapped = wrap_lines(font, m_game.toast_text, room);
+            const std::vector<std::string> wrapped = wrap_lines(font, shown, room);
             lines = std::clamp(static_cast<std::int32_t>(wrapped.size()), 1, kToastLines);
             w = 0;
             for (std::int32_t i = 0; i < lines; ++i) w = std::max(w, font.text_width(wrapped[i]));
@@ -227,7 +234,7 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
         for (const std::int32_t top : {kToastTop, kScreenH - kToastTop - h}) {
             if (window_meets(x - 3, top, w + 6, h)) continue;
             surface.fill_rect(x - 3, top, w + 6, h, c.parchment);
-            draw_text_box(surface, font, m_game.toast_text,
+            draw_text_box(surface, font, shown,
                           {x, top + 2, w, text_h, lines == 1 ? TextAlign::left : TextAlign::centre,
                            lines == 1 ? TextFit::ellipsis : TextFit::wrap});
             break;

@@ -135,12 +135,8 @@ bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& i
         log_line("save: %s", last_error.c_str());
         return false;
     }
-    if (!folder.empty()) {
-        std::error_code ignored;  // a folder that cannot be made shows as the open failing below
-        std::filesystem::create_directories(folder, ignored);
-    }
     std::string why;
-    if (write_through_tmp(path, image, &why) != WriteResult::written) {
+    if (write_user_file(path, image, &why) != WriteResult::written) {
         last_error = could_not_save(path, why);
         log_line("save: %s", last_error.c_str());
         return false;

@@ -136,13 +136,11 @@ std::string default_soundfont_path(const DataPlaces& places) {
     return find_data_file(places, "soundfont/u8_gm.sf2");
 }
 
-std::string home_folder() {
-    const char* home = std::getenv("HOME");
-    return home ? std::string(home) : std::string();
-}
-
 std::string no_home_note(const std::string& saves, const std::string& settings, const std::string& edits) {
-    return "home: HOME is not set, so saves go to " + saves + ", settings to " + settings + " and edits to " + edits +
+    // A HOME that names no folder is said as such: the user may have meant one.
+    const char* home = std::getenv("HOME");
+    const std::string why = home && *home ? "HOME (" + std::string(home) + ") is not a folder" : "HOME is not set";
+    return "home: " + why + ", so saves go to " + saves + ", settings to " + settings + " and edits to " + edits +
            " (relative names are in the working folder)";
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/home_folder.h"
+
 namespace vr {
 
 // Where the engine's own files live: the program's folder, the places its data files are looked up
@@ -57,11 +59,7 @@ std::string atlas_layout_save_path(const DataPlaces& places);
 // The SoundFont "soundfont/u8_gm.sf2" when found, else "".
 std::string default_soundfont_path(const DataPlaces& places);
 
-// The user's home folder: $HOME, or "" when it is unset or empty. An empty HOME counts as unset, so
-// that nothing is ever placed at the file-system root.
-std::string home_folder();
-
-// The one line said when HOME is unset or empty: where the saves, the settings and the edits go
+// The one line said when HOME is unset, empty or not an existing folder: where the saves, the settings and the edits go
 // instead (folders in the working folder unless the options name others).
 std::string no_home_note(const std::string& saves, const std::string& settings, const std::string& edits);
 

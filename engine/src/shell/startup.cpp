@@ -208,7 +208,7 @@ void load_engine_data_files(App& app) {
     app.atlas_layout_path =
         o.atlas_layout.empty() ? default_atlas_layout_path(app.data_places()) : o.atlas_layout;
     app.atlas_save_path = o.atlas_layout.empty() ? atlas_layout_save_path(app.data_places()) : o.atlas_layout;
-    app.make_edit_folder = o.atlas_layout.empty() && o.data_dir.empty();
+    app.make_edit_folder = o.atlas_layout.empty();
     if (o.world == 1 && o.atlas_layout.empty()) {
         const std::string world_layout =
             o.world_layout.empty() ? find_data_file(app.data_places(), "world_layout.json") : o.world_layout;

@@ -237,12 +237,14 @@ TEST_F(EditModeTest, SavesEveryChangeOnceAndUndoComparesTexts) {
 TEST_F(EditModeTest, PathsAndANewStorageReloadOnTheNextTick) {
     const char* old = std::getenv("HOME");
     const std::string saved = old ? old : "";
-    ::setenv("HOME", "/home/u", 1);
+    const std::string home = (dir.path() / "home").string();
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
     editor->set_paths((dir.path() / "data").string());
     ::setenv("HOME", saved.c_str(), 1);
     const auto* files = dynamic_cast<const FileStorage*>(editor->storage.get());
     ASSERT_NE(files, nullptr);
-    EXPECT_EQ(files->history_dir, "/home/u/.voren/editor_history");
+    EXPECT_EQ(files->history_dir, home + "/.voren/editor_history");
     EXPECT_EQ(files->layout_path, (dir.path() / "data" / "world_layout.json").string());
     quiet([&] { editor->load_all(); });
     EXPECT_EQ(editor->area_count(), 0u);

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gamedata/checksums.h"
+#include "kit/log_capture.h"
+#include "kit/temporaries.h"
 #include "samples/temp_dir.h"
 
 namespace vr {
@@ -145,12 +148,60 @@ TEST_F(DigestCacheTest, MissingFilesAndAnUnwritableCacheAreAnswered) {
     EXPECT_EQ(none.digest((dir.path() / "STATIC/NONE.DAT").string()), "");
     EXPECT_EQ(none.digest((dir.path() / "STATIC").string()), "");
 
-    // The cache's name is taken by a folder: the write fails and says so.
-    std::filesystem::create_directory(dir.path() / "taken");
-    DigestCache blocked((dir.path() / "taken").string());
+    // The cache's folder cannot be made: the write fails and says why.
+    dir.write_text("plain", "a file where a folder should be");
+    DigestCache blocked((dir.path() / "plain" / "digests").string());
     EXPECT_EQ(blocked.digest(file), sha1_hex(bytes_of("abc")));
     EXPECT_FALSE(blocked.save(error));
-    EXPECT_NE(error, "");
+    EXPECT_EQ(error, "cannot make folder " + (dir.path() / "plain").string() + ": Not a directory");
+
+    // Its missing folders are made.
+    const std::string deep = (dir.path() / "checkpoint" / "run" / "digests").string();
+    DigestCache fresh(deep);
+    fresh.digest(file);
+    EXPECT_TRUE(fresh.save(error)) << error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(deep));
+}
+
+// Whatever stands at the cache's name and is not a cache file is neither read nor written over,
+// and one line says so: a folder, a pipe (never waited on), a device that never ends, a file over
+// the cap.
+TEST_F(DigestCacheTest, WhatIsNotACacheFileIsLeftAlone) {
+    const std::string folder = (dir.path() / "folder").string(), pipe = (dir.path() / "pipe").string();
+    const std::string zero = (dir.path() / "zero").string(), big = (dir.path() / "big").string();
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    dir.write_text("big", std::string(DigestCache::kMaxFileBytes + 1, 'x'));
+    for (const std::string& path : {folder, pipe, zero, big}) {
+        kit::LogCapture log;
+        DigestCache cache(path);
+        EXPECT_EQ(cache.digest(file), sha1_hex(bytes_of("abc")));
+        std::string error;
+        EXPECT_TRUE(cache.save(error)) << path << ": " << error;
+        EXPECT_EQ(log.count("is not a digests file"), 1) << path << log.text();
+        EXPECT_EQ(log.lines().size(), 1u) << log.text();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_TRUE(std::filesystem::is_symlink(zero));
+    EXPECT_EQ(std::filesystem::file_size(big), DigestCache::kMaxFileBytes + 1);
+}
+
+// A cache kept as a link is rewritten at its target, and the link stays.
+TEST_F(DigestCacheTest, ALinkedCacheIsWrittenAtItsTarget) {
+    std::filesystem::create_directory(dir.path() / "dotfiles");
+    const std::string target = (dir.path() / "dotfiles" / "digests").string();
+    const std::string link = (dir.path() / "digests").string();
+    dir.write_text("dotfiles/digests", "voren file digests 1\n");
+    std::filesystem::create_symlink("dotfiles/digests", link);
+    DigestCache cache(link);
+    cache.digest(file);
+    std::string error;
+    ASSERT_TRUE(cache.save(error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(kit::read_text(target).find(file), std::string::npos);
+    EXPECT_FALSE(kit::has_temporary_of(target));
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "gamedata/settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -102,13 +109,13 @@ TEST(Settings, SetIntWritesPlainDecimal) {
 
 TEST(Settings, SaveWritesSortedLinesThroughATempFileAndReadsBack) {
     kit::TempDir dir;
-    const std::string file = (dir.path() / "sub" / "voren.cfg").string();
+    const std::string file = (dir.path() / "sub" / "deeper" / "voren.cfg").string();
     Settings s;
     s.path = file;
     s.values["b"] = "2";
     s.values["a"] = "1";
     s.set_bool("flag", true);
-    ASSERT_TRUE(s.save());  // creates the one missing folder level
+    ASSERT_TRUE(s.save());  // makes the missing folders
     EXPECT_EQ(kit::read_text(file), "# Voren engine settings\na=1\nb=2\nflag=1\n");
     EXPECT_FALSE(kit::has_temporary_of(file));
 
@@ -119,16 +126,19 @@ TEST(Settings, SaveWritesSortedLinesThroughATempFileAndReadsBack) {
     EXPECT_EQ(back.serialize(), s.serialize());
 }
 
-TEST(Settings, SaveFailsWithoutPathOrWithTwoMissingFolders) {
+TEST(Settings, SaveFailsWithoutPathOrUnderAFile) {
     kit::TempDir dir;
     Settings s;
     s.values["a"] = "1";
     EXPECT_FALSE(s.save());
 
+    dir.write_text("x", "a file where a folder should be");
     s.path = (dir.path() / "x" / "y" / "voren.cfg").string();
     std::vector<std::string> told;
     s.on_save_failure = [&told](const std::string& line) { told.push_back(line); };
-    const std::string line = "Could not save " + s.path + ": No such file or directory";
+    // The first step that failed, and why.
+    const std::string line =
+        "Could not save " + s.path + ": cannot make folder " + (dir.path() / "x").string() + ": Not a directory";
     {
         kit::LogCapture log;
         EXPECT_FALSE(s.save());
@@ -140,7 +150,7 @@ TEST(Settings, SaveFailsWithoutPathOrWithTwoMissingFolders) {
         EXPECT_EQ(log.lines(), (std::vector<std::string>{"settings: " + line, "settings: " + line}));
     }
     EXPECT_EQ(told, (std::vector<std::string>{line, line}));
-    EXPECT_FALSE(fs::exists(dir.path() / "x" / "y"));
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "x"));
     // Once a save has gone through, the next failure is said again, even of the same contents.
     const std::string missing = s.path;
     s.path = (dir.path() / "voren.cfg").string();
@@ -233,6 +243,126 @@ TEST(Settings, EntriesThatWouldPlantLinesAreRefused) {
     EXPECT_EQ(s.serialize(), "# Voren engine settings\na=x=y\n");
 }
 
+// What stands at the settings path and is not a settings file: never read without end nor waited
+// on, one line, the defaults, and nothing written over it by a later save.
+TEST(Settings, WhatIsNotASettingsFileIsLeftAlone) {
+    kit::TempDir dir;
+    const std::string zero = (dir.path() / "zero.cfg").string(), pipe = (dir.path() / "pipe.cfg").string();
+    const std::string folder = (dir.path() / "folder.cfg").string(), big = (dir.path() / "big.cfg").string();
+    fs::create_symlink("/dev/zero", zero);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    const std::string big_text = "a=1\n" + std::string(Settings::kMaxFileBytes, '#');
+    dir.write_text("big.cfg", big_text);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {{zero, "a device"}, {pipe, "a pipe"}, {folder, "a folder"}, {big, "larger than 1048576 bytes"}};
+    for (const auto& c : cases) {
+        Settings s;
+        kit::LogCapture log;
+        s.load(c.path);
+        EXPECT_TRUE(s.values.empty()) << c.path;
+        EXPECT_EQ(s.get_int("text_speed", 5), 5);
+        s.set_int("text_speed", 9);
+        EXPECT_FALSE(s.save());
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"settings: " + c.path + " is not a settings file (" + c.why +
+                                                        "): running on the defaults, and it is not written"});
+    }
+    EXPECT_TRUE(fs::is_symlink(zero));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(kit::read_text(big), big_text);
+    EXPECT_FALSE(kit::has_temporary_of(zero) || kit::has_temporary_of(pipe) || kit::has_temporary_of(big));
+}
+
+// Two copies of the program on one settings file: each save writes only its own store's changes over
+// the file as it stands, so neither copy undoes the other's.
+TEST(Settings, TwoStoresOnOneFileKeepEachOthersChanges) {
+    kit::TempDir dir;
+    const std::string file = dir.write_text("voren.cfg", "# Voren engine settings\nmusic=1\nold=x\n").string();
+    Settings window, headless;
+    window.load(file);
+    headless.load(file);
+    headless.set_int("text_speed", 3);
+    headless.set_int("save_last", 2);
+    ASSERT_TRUE(headless.save());
+    window.set_bool("music", false);
+    window.values.erase("old");
+    ASSERT_TRUE(window.save());
+    EXPECT_EQ(kit::read_text(file), "# Voren engine settings\nmusic=0\nsave_last=2\ntext_speed=3\n");
+    // A later change of the first copy keeps the second's, and a key it never changed stays as the
+    // other left it.
+    headless.set_int("save_last", 4);
+    ASSERT_TRUE(headless.save());
+    window.set_int("volume", 7);
+    ASSERT_TRUE(window.save());
+    EXPECT_EQ(kit::read_text(file), "# Voren engine settings\nmusic=0\nsave_last=4\ntext_speed=3\nvolume=7\n");
+    EXPECT_EQ(window.get_int("save_last", 0), 0) << "a store's own values are its own";
+}
+
+// A settings file kept as a link (into a folder of dotfiles) is changed at its target, and the link
+// stays; one whose mode bits forbid writing it is left as it is, with one line, even for the superuser.
+TEST(Settings, ALinkIsFollowedAndAReadOnlyFileIsLeftAlone) {
+    kit::TempDir dir;
+    const std::string target = dir.write_text("dotfiles/voren.cfg", "# Voren engine settings\na=1\n").string();
+    const std::string link = (dir.path() / "voren.cfg").string();
+    fs::create_symlink("dotfiles/voren.cfg", link);
+    Settings linked;
+    linked.load(link);
+    linked.set_int("b", 2);
+    ASSERT_TRUE(linked.save());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(kit::read_text(target), "# Voren engine settings\na=1\nb=2\n");
+    EXPECT_FALSE(kit::has_temporary_of(target) || kit::has_temporary_of(link));
+
+    const std::string text = "# Voren engine settings\na=1\n";
+    const std::string locked = dir.write_text("locked.cfg", text).string();
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Settings s;
+    s.load(locked);
+    s.set_int("a", 5);
+    kit::LogCapture log;
+    EXPECT_FALSE(s.save());
+    s.set_int("a", 6);
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"settings: " + locked +
+                                                    " is read-only, so the changed settings are not kept"});
+    EXPECT_EQ(kit::read_text(locked), text);
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A run killed at any moment of its settings writes leaves the file whole (old or new, never a
+// part), and no temporary it left is ever read as the settings.
+TEST(Settings, AKilledWriteLeavesTheFileWhole) {
+    kit::TempDir dir;
+    const std::string file = (dir.path() / "voren.cfg").string();
+    for (int round = 0; round < 6; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Settings s;
+            s.load(file);
+            for (int n = 0;; ++n) {
+                for (int k = 0; k < 50; ++k) s.set_int("key" + std::to_string(k), n);
+                s.set_string("pad", std::string(20000, 'p'));
+                s.set_string("end", "yes");
+                s.save();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+        ::kill(child, round % 2 ? SIGTERM : SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!fs::exists(file)) continue;
+        Settings back;
+        back.load(file);
+        EXPECT_EQ(back.get_string("end", ""), "yes") << "round " << round;
+        EXPECT_EQ(back.values.size(), 52u) << "round " << round;
+    }
+}
+
 TEST(Settings, DefaultPathFollowsHome) {
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);  // the test kit sets one
@@ -241,6 +371,8 @@ TEST(Settings, DefaultPathFollowsHome) {
     unsetenv("HOME");
     EXPECT_EQ(Settings::default_path(), "voren.cfg");
     setenv("HOME", "", 1);  // empty counts as unset, never the file-system root
+    EXPECT_EQ(Settings::default_path(), "voren.cfg");
+    setenv("HOME", "/nonexistent/dir", 1);  // a HOME that names no folder is never made
     EXPECT_EQ(Settings::default_path(), "voren.cfg");
     setenv("HOME", saved.c_str(), 1);
 }

@@ -500,7 +500,7 @@ TEST_F(GameKeys, QuickSavesAndLoadsSayHowTheyWentOnScreen) {
     game.save_slots.folder = (saves.path() / "file" / "saves").string();
     const std::string failed = press({key(kKeyF1 + 6)});
     EXPECT_NE(failed.find(") FAILED\ntoast: Could not save " + (saves.path() / "file" / "saves" / "voren_101.sav").string() +
-                          ": Not a directory\n"),
+                          ": cannot make folder " + (saves.path() / "file").string() + ": Not a directory\n"),
               std::string::npos)
         << failed;
     EXPECT_EQ(game.world->refusal_cursor_time, World::refusal_cursor_steps);

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "gamedata/file_size_limit.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_draw_log.h"
 #include "gamemode/game_mode.h"
 #include "processes/avatar_mover.h"
 #include "kit/loaded_sample.h"
@@ -148,6 +152,53 @@ TEST_F(ScreenOverlays, TheLedgeMarkerAndTheAssistsProbesAreMarkedInTheirColours)
     game.render(surface);
     EXPECT_EQ(count(colours.red) - red_before, 9);
     assist_probes().clear();
+}
+
+
+// A failed write under a long home folder: the screen shows the file's name and the whole reason
+// (the home as "~", the folders between as "...", a letter the font lacks as one "?"), and the log
+// keeps the whole line. A folder that cannot be made, a full disk, a read-only file.
+TEST_F(ScreenOverlays, AFailedWriteShowsItsFileAndTheWholeReason) {
+    namespace fs = std::filesystem;
+    const fs::path home = saves.path() / "a home folder with a rather long name, as some users have it" /
+                          "and one more folder below that one, for good measure" / "user";
+    fs::create_directories(home);
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    ::setenv("HOME", home.c_str(), 1);
+    saves.write_text((home / ".voren/\xC3\xA9t\xC3\xA9").string().substr(saves.path().string().size() + 1), "a file");
+    fs::create_directories(home / ".voren/full/saves/game-0123456789ab");
+    fs::create_directories(home / ".voren/locked/saves/game-0123456789ab");
+    const struct {
+        fs::path folder;
+        std::string shown;
+    } cases[] = {
+        {home / ".voren/\xC3\xA9t\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC",
+         "Could not save ~/.../voren_005.sav: cannot make folder ~/.voren/?t?: Not a directory"},
+        {home / ".voren/full/saves/game-0123456789ab", "Could not save ~/.../voren_005.sav: File too large"},
+        {home / ".voren/locked/saves/game-0123456789ab", "Could not save ~/.../voren_005.sav: the file is read-only"},
+    };
+    for (const auto& c : cases) {
+        game.save_slots.folder = c.folder.string();
+        const std::string file = game.save_slots.slot_path(5);
+        if (c.folder.filename() == "game-0123456789ab" && c.folder.parent_path().parent_path().filename() == "locked") {
+            saves.write_text(fs::path(file).lexically_relative(saves.path()).string(), "old");
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        std::string log;
+        {
+            test::FileSizeLimit limit(c.folder.parent_path().parent_path().filename() == "full" ? 512 : RLIM_INFINITY);
+            log = log_of([&] { EXPECT_FALSE(game.save_slot(5, "Day")); });
+        }
+        EXPECT_NE(log.find("toast: Could not save " + file + ": "), std::string::npos) << log;
+        TextDrawLog texts;
+        game.render(surface);
+        std::string drawn;
+        for (const TextDraw& d : texts.draws()) drawn += (drawn.empty() ? "" : " ") + d.text;
+        EXPECT_NE(drawn.find(c.shown), std::string::npos) << c.shown << "\n" << drawn;
+        game.toast_frames = 0;
+    }
+    ::setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
 #include "kit/loaded_sample.h"
+#include "kit/log_capture.h"
 #include "kit/png_pixels.h"
 #include "kit/virtual_pad.h"
 #include "layout/atlas_layout_file.h"
@@ -288,6 +289,46 @@ TEST_F(EditorRun, SavesWithoutALayoutOptionGoToTheDataFolderAndAreFoundAgain) {
         ASSERT_TRUE(again.edit_mode) << c.what;
         EXPECT_EQ(again.data_folder, c.folder.string()) << c.what;
         EXPECT_EQ(again.edit_mode->area_count(), 1u) << c.what;
+    }
+}
+
+// The first edit on a new machine: from an empty HOME, and from an empty --data folder, the atlas's S
+// and the editor's Ctrl+S each make the folders they need and say which file they wrote.
+TEST_F(EditorRun, TheFirstEditsFromAnEmptyHomeOrDataFolderMakeTheirFolders) {
+    const fs::path fresh = folder.path() / "fresh";
+    fs::create_directories(fresh);
+    const struct {
+        std::vector<std::string> more;
+        fs::path folder;
+    } cases[] = {{{}, folder.path() / "home/.voren/data"}, {{"--data", fresh.string()}, fresh}};
+    for (const auto& c : cases) {
+        ASSERT_FALSE(fs::exists(c.folder / "atlas_layout.json"));
+        std::vector<std::string> atlas_args = {"--game", layout_game, "--atlas", "--frames", "1"};
+        atlas_args.insert(atlas_args.end(), c.more.begin(), c.more.end());
+        {
+            App app;
+            ASSERT_FALSE(start(app, atlas_args)) << c.folder;
+            ASSERT_TRUE(app.viewer);
+            AtlasView& atlas = app.viewer->atlas_view();
+            AtlasInput s;
+            s.key = 's';
+            kit::LogCapture log;
+            atlas.handle_event(s);
+            EXPECT_EQ(atlas.message(), "saved " + (c.folder / "atlas_layout.json").string()) << log.text();
+        }
+        EXPECT_TRUE(fs::is_regular_file(c.folder / "atlas_layout.json")) << c.folder;
+        std::vector<std::string> edit_args = {"--game", layout_game, "--edit", "--frames", "1"};
+        edit_args.insert(edit_args.end(), c.more.begin(), c.more.end());
+        App app;
+        ASSERT_FALSE(start(app, edit_args)) << c.folder;
+        ASSERT_TRUE(app.edit_mode);
+        app.edit_mode->doc.areas.push_back(area("first", 8600, 8600));
+        kit::LogCapture log;
+        app.edit_mode->save(true);
+        EXPECT_EQ(app.edit_mode->status_text.rfind("Saved (", 0), 0u) << app.edit_mode->status_text << log.text();
+        EXPECT_NE(app.edit_mode->status_text.find((c.folder / "areas").string()), std::string::npos)
+            << app.edit_mode->status_text;
+        EXPECT_TRUE(fs::is_regular_file(c.folder / "areas/first.json")) << c.folder;
     }
 }
 

@@ -151,23 +151,36 @@ TEST_F(SavesPerGame, AnOldSaveWithoutAGameStillLoadsAndIsMarked) {
     EXPECT_EQ(offer(other_game).labels[4], std::string(SaveSlots::old_save_mark) + "From long ago");
 }
 
-// Without a home folder the saves, the settings and the edits go into the working folder (the
-// test's own temporary folder), and one line at start says where.
+// Without a home folder (HOME unset, or naming a folder that does not exist, which is never made)
+// the saves, the settings and the edits go into the working folder (the test's own temporary
+// folder), and one line at start says where.
 TEST_F(SavesPerGame, WithoutAHomeOneLineSaysWhereSavesSettingsAndEditsGo) {
-    ::unsetenv("HOME");
-    const RunOutput r = run(args(game_dir, {"--play", "3:save:3,Homeless", "--frames", "5"}));
-    ::setenv("HOME", home.c_str(), 1);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::vector<std::string> lines = lines_with(r.err, {"home: "});
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_EQ(lines[0], "home: HOME is not set, so saves go to saves, settings to voren.cfg and edits to data "
-                        "(relative names are in the working folder)");
-    EXPECT_EQ(lines_with(r.err, {"save: slot 3 \"Homeless\""}).size(), 1u) << r.err;
-    bool saved = false;
-    for (const auto& entry : fs::directory_iterator("saves")) saved |= fs::exists(entry.path() / "voren_003.sav");
-    EXPECT_TRUE(saved);
-    fs::remove_all("saves");
-    fs::remove("voren.cfg");
+    const std::string nowhere = (fs::path(home).parent_path() / "nonexistent" / "dir").string();
+    const struct {
+        const char* home;
+        std::string why;
+    } cases[] = {{nullptr, "HOME is not set"}, {nowhere.c_str(), "HOME (" + nowhere + ") is not a folder"}};
+    for (const auto& c : cases) {
+        if (c.home)
+            ::setenv("HOME", c.home, 1);
+        else
+            ::unsetenv("HOME");
+        const RunOutput r = run(args(game_dir, {"--play", "3:save:3,Homeless", "--frames", "5"}));
+        ::setenv("HOME", home.c_str(), 1);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::vector<std::string> lines = lines_with(r.err, {"home: "});
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0], "home: " + c.why + ", so saves go to saves, settings to voren.cfg and edits to data "
+                                              "(relative names are in the working folder)");
+        EXPECT_EQ(lines_with(r.err, {"save: slot 3 \"Homeless\""}).size(), 1u) << r.err;
+        bool saved = false;
+        for (const auto& entry : fs::directory_iterator("saves")) saved |= fs::exists(entry.path() / "voren_003.sav");
+        EXPECT_TRUE(saved) << c.why;
+        EXPECT_TRUE(fs::is_regular_file("voren.cfg")) << c.why;
+        EXPECT_FALSE(fs::exists(fs::path(nowhere).parent_path())) << "the home folder is never made";
+        fs::remove_all("saves");
+        fs::remove("voren.cfg");
+    }
 }
 
 }  // namespace

@@ -53,12 +53,11 @@ TEST_F(WriteFailures, EachSaysWhichFileAndWhyAndFailsTheRun) {
         {{"--game", game_dir, "--export-sound", "12:" + blocked("x.wav")}, blocked("x.wav"), no_dir, "sound", false},
         {{"--game", game_dir, "--soundfont", sf, "--export-sound", music + missing("m.wav")}, missing("m.wav"),
          no_folder, "music", false},
-        // The settings file, written after a save: its folder under a file, or two folders missing (the
-        // store makes one).
-        {game_run({"--config", blocked("voren.cfg"), "--play", "3:save:2,Day"}), blocked("voren.cfg"), no_dir,
-         "settings", true},
-        {game_run({"--config", missing("deeper/voren.cfg"), "--play", "3:save:2,Day"}), missing("deeper/voren.cfg"),
-         no_folder, "settings", true},
+        // The settings file, written after a save: its folder under a file names the folder that
+        // could not be made; missing folders are made, and the digests beside it are kept there.
+        {game_run({"--config", blocked("voren.cfg"), "--play", "3:save:2,Day"}), blocked("voren.cfg"),
+         ": cannot make folder " + path("file") + no_dir, "settings", true},
+        {game_run({"--config", missing("checkpoint/voren.cfg"), "--play", "3:save:2,Day"}), "", "", nullptr, false},
     };
     for (const Case& c : cases) {
         const std::string label = testing::PrintToString(c.args);
@@ -67,6 +66,7 @@ TEST_F(WriteFailures, EachSaysWhichFileAndWhyAndFailsTheRun) {
         if (!c.topic) {  // a run whose files can all be written
             EXPECT_EQ(r.exit_code, 0) << label << r.err;
             EXPECT_EQ(r.err.find("Could not save"), std::string::npos) << label << r.err;
+            EXPECT_EQ(r.err.find("file digests not kept"), std::string::npos) << label << r.err;
             continue;
         }
         const std::string said = "Could not save " + c.file + c.line;
@@ -81,6 +81,8 @@ TEST_F(WriteFailures, EachSaysWhichFileAndWhyAndFailsTheRun) {
         }
         fs::remove(path("end.png"));
     }
+    EXPECT_TRUE(fs::is_regular_file(missing("checkpoint/voren.cfg")));
+    EXPECT_TRUE(fs::is_regular_file(missing("checkpoint/digests")));
 }
 
 // A window-less run with a screenshot its script asked for in a folder that does not exist: the

@@ -346,7 +346,10 @@ TEST_F(VariantRows, AFailedSaveIsLoggedAndTheSwitchStaysChanged) {
     Settings::instance().path = path;
     for (const char* label : {"v2.12 changes:", "Undead invasion:", "Underworld entrance:", "Original bug fixes:"}) {
         const std::string log = flip(label);
-        EXPECT_EQ(count_of(log, "settings: Could not save " + path + ": Not a directory\n"), 1u) << label << ": " << log;
+        EXPECT_EQ(count_of(log, "settings: Could not save " + path + ": cannot make folder " +
+                                    (dir.path() / "in_the_way").string() + ": Not a directory\n"),
+                  1u)
+            << label << ": " << log;
         EXPECT_EQ(row(label).value(), "Off") << label;
     }
     EXPECT_FALSE(kit::has_temporary_of(path));
