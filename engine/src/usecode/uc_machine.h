@@ -136,6 +136,10 @@ public:
     // slower, and the reference the translations are tested against. Either way a script sees
     // the same values, stack bytes, errors and instruction pointers.
     bool translate = true;
+    // The instructions one turn may execute before the script is stopped: `max_instructions_per_turn`
+    // in a game; a run that feeds the machine damaged scripts by the thousand lowers it, so that a
+    // looping one costs a fraction of a millisecond.
+    std::uint32_t instructions_per_turn = max_instructions_per_turn;
     // The length in bytes of the instruction whose opcode is at `code`, given the code bytes from
     // there to the end of the body; 0 for an opcode outside the set or an instruction that does
     // not fit in those bytes.
