@@ -1,7 +1,7 @@
 // A start-up's load of a game folder: the tour's folder with one of its files replaced by the input
 // (the first byte chooses the file, the rest are its bytes), opened, loaded and identified as a start
-// does, with the file digests kept between inputs as they are between starts. The file is put back
-// after each input.
+// does, with the file digests kept between inputs as they are between starts. The file an input
+// replaced is put back when a later input chooses another, so that every load sees one file changed.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +21,7 @@ struct Folder {
     vr::fuzz::TempFiles cache;
     vr::kit::GameFiles files;
     std::vector<std::string> names;  // the files an input may stand for, in the map's order
+    std::string replaced;            // the file the last input wrote, if any
 };
 
 Folder& folder() {
@@ -54,12 +55,15 @@ VR_FUZZ_TARGET {
     if (size == 0) return 0;
     Folder& f = folder();
     const std::string& name = f.names[data[0] % f.names.size()];
+    if (!f.replaced.empty() && f.replaced != name) {
+        const vr::kit::Bytes& own = f.files.at(f.replaced);
+        write(f, f.replaced, own.data(), own.size());
+    }
+    f.replaced = name;
     write(f, name, data + 1, size - 1);
     vr::GameData game;
     game.digest_cache_path = f.cache.root() + "/digests";
     vr::GameFolder opened;
     if (opened.open(f.game.root())) game.load(std::move(opened));
-    const vr::kit::Bytes& own = f.files.at(name);
-    write(f, name, own.data(), own.size());
     return 0;
 }
