@@ -126,4 +126,13 @@ std::string file_read_error(FileRead result, std::string_view name, std::string_
     return {};
 }
 
+std::string in_data_folder(std::string_view folder, std::string_view message) {
+    const std::size_t end = message.find_first_of(": ");
+    const std::string_view head = message.substr(0, end);
+    const bool bare_name = !folder.empty() && head.size() > 5 && head.ends_with(".json") &&
+                           head.find('/') == std::string_view::npos;
+    if (!bare_name) return std::string(message);
+    return std::string(folder) + "/" + std::string(message);
+}
+
 }  // namespace vr

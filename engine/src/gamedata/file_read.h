@@ -44,4 +44,9 @@ bool file_holds(const std::string& path, std::span<const std::uint8_t> bytes);
 // and `what` appended when `what` is given ("for a picture"). Empty for ok.
 std::string file_read_error(FileRead result, std::string_view name, std::string_view what = {});
 
+// A loader's message about one of a data folder's files, with the file named by its path: a message
+// that starts with a bare file name ("creatures.json: not valid JSON") gets `folder` and '/' in front
+// of it. Any other message, and any message when `folder` is empty, is returned as it is.
+std::string in_data_folder(std::string_view folder, std::string_view message);
+
 }  // namespace vr

@@ -52,23 +52,32 @@ bool is_game_folder(const std::string& path) {
     return !folder.resolve("STATIC/U8PAL.PAL").empty();
 }
 
-std::string search_game_folder(const std::string& folder, int depth) {
-    if (is_game_folder(folder)) return folder;
+std::vector<std::string> search_game_folders(const std::string& folder, int depth) {
+    if (is_game_folder(folder)) return {folder};
     std::set<std::pair<dev_t, ino_t>> seen = {identity(folder)};
     std::vector<fs::path> level = {fs::path(folder)};
     for (int step = 0; step < depth; ++step) {
         std::vector<fs::path> next;
+        std::vector<std::string> found;
         for (const fs::path& parent : level) {
             for (fs::path& child : subfolders(parent)) {
                 if (!seen.insert(identity(child)).second) continue;
-                if (is_game_folder(child.string())) return child.string();
-                next.push_back(std::move(child));
+                if (is_game_folder(child.string()))
+                    found.push_back(child.string());
+                else
+                    next.push_back(std::move(child));
             }
         }
+        if (!found.empty()) return found;
         if (next.size() > max_search_level || next.empty()) return {};
         level = std::move(next);
     }
     return {};
+}
+
+std::string search_game_folder(const std::string& folder, int depth) {
+    const std::vector<std::string> found = search_game_folders(folder, depth);
+    return found.empty() ? std::string() : found.front();
 }
 
 std::string find_game_folder(const std::string& program_dir, std::vector<std::string>* tried) {

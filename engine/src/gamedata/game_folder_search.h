@@ -13,6 +13,9 @@ bool is_game_folder(const std::string& path);
 // else the found path as the listing spells it; "" when none is found or a level holds more than
 // `max_search_level` folders.
 std::string search_game_folder(const std::string& folder, int depth);
+// Every game folder of the first level that holds one, in the search's order (its first is the one
+// search_game_folder gives); empty as it gives "".
+std::vector<std::string> search_game_folders(const std::string& folder, int depth);
 
 // Bounds the breadth of one search level, so a search started high in a large tree ends soon.
 inline constexpr std::size_t max_search_level = 2000;

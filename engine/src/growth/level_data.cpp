@@ -9,6 +9,7 @@
 
 #include "gamedata/json_field.h"
 #include "gamedata/json_number.h"
+#include "gamedata/file_read.h"
 #include "gamedata/log_line.h"
 #include "growth/leveling.h"
 #include "party/party.h"
@@ -138,17 +139,18 @@ bool Leveling::load_data(const std::string& folder, std::string& error) {
         } else {
             continue;
         }
+        fault = in_data_folder(folder, fault);
         log_line("leveling: %s", fault.c_str());
         if (error.empty()) error = fault;
     }
     // The optional files of the features levelling owns; a missing one is passed over.
     std::string fault;
     if (read_text_file(folder + "/stat_growth.json", text) && !growth.parse_stat_growth(text, fault))
-        log_line("leveling: stat_growth.json: %s", fault.c_str());
+        log_line("leveling: %s/stat_growth.json: %s", folder.c_str(), fault.c_str());
     if (read_text_file(folder + "/quest_stats.json", text) && !growth.parse_quest_stats(text, fault))
-        log_line("leveling: quest_stats.json: %s", fault.c_str());
+        log_line("leveling: %s/quest_stats.json: %s", folder.c_str(), fault.c_str());
     if (read_text_file(folder + "/companion_magic.json", text) && !magic->load(text, fault))
-        log_line("leveling: companion_magic.json: %s", fault.c_str());
+        log_line("leveling: %s/companion_magic.json: %s", folder.c_str(), fault.c_str());
     return error.empty();
 }
 

@@ -150,7 +150,14 @@ bool Banter::load(const std::string& folder, std::string& error) {
         }
         texts[i].assign(bytes.begin(), bytes.end());
     }
-    if (!parse(texts[0], texts[1], error)) return false;
+    if (!parse(texts[0], texts[1], error)) {
+        // The file the fault lies in, by its path: the one that is not JSON, else the points' file for a
+        // point's fault and the pairs' file for any other.
+        const bool in_points =
+            json::accept(texts[0]) && (!json::accept(texts[1]) || error.starts_with("a point"));
+        error = folder + "/" + names[in_points ? 1 : 0] + ": " + error;
+        return false;
+    }
     log_line("banter: %zu pairs, %zu points", pairs.size(), points.size());
     return true;
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,15 +47,41 @@ std::string edit_data_folder(const DataPlaces& places) {
     return home.empty() ? std::string("data") : home + "/.voren/data";
 }
 
+namespace {
+
+// A relative folder taken against the working folder, so that every message about a data file names
+// it by its whole path; as given when the working folder cannot be told.
+std::string whole_folder(const std::string& folder) {
+    if (folder.empty() || folder.front() == '/') return folder;
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) return folder;
+    return folder == "." ? here.string() : here.string() + "/" + folder;
+}
+
+}  // namespace
+
+bool installed_program(const std::string& program_dir) {
+    if (program_dir.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(program_dir + "/../share/voren/data", ec);
+}
+
 std::vector<std::string> data_folders(const DataPlaces& places) {
-    std::vector<std::string> out{edit_data_folder(places)};
+    std::vector<std::string> out{whole_folder(edit_data_folder(places))};
     auto add = [&out](std::string folder) {
+        folder = whole_folder(folder);
         if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(std::move(folder));
     };
+    // An installed program reads only its own data beside the user's: the folders a build or a
+    // working folder holds belong to other copies, or to nothing of this program's at all.
+    if (installed_program(places.program_dir)) {
+        add(places.program_dir + "/../share/voren/data");
+        return out;
+    }
     if (!places.program_dir.empty()) {
         add(places.program_dir + "/data");
         add(places.program_dir + "/../../data");
-        add(places.program_dir + "/../share/voren/data");
     }
     add("data");
     add("engine/data");

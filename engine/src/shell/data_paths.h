@@ -27,10 +27,15 @@ struct DataPlaces {
 // ships its data in: that data is only read.
 std::string edit_data_folder(const DataPlaces& places);
 
+// Whether the program runs from an install: <program_dir>/../share/voren/data is a folder.
+bool installed_program(const std::string& program_dir);
+
 // The folders data files are looked up in, in order: the edit folder first, so that what was saved
-// there takes the place of the shipped file; then, when the program folder is known, <program_dir>/data,
-// <program_dir>/../../data (a build) and <program_dir>/../share/voren/data (an installed program); then
-// data and engine/data under the working folder. A folder already listed is not listed again.
+// there takes the place of the shipped file; then for an installed program its own
+// <program_dir>/../share/voren/data and nothing else; for any other (a build) <program_dir>/data and
+// <program_dir>/../../data when the program folder is known, then data and engine/data under the
+// working folder. A relative folder is made whole against the working folder, and a folder already
+// listed is not listed again.
 std::vector<std::string> data_folders(const DataPlaces& places);
 
 // The places to look for data file `name` (a path relative to the data folder): each data folder +

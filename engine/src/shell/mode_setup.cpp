@@ -13,6 +13,7 @@
 #include "editor/dresser/place_dressed.h"
 #include "editor/edit_mode.h"
 #include "editor/file_storage.h"
+#include "gamedata/file_read.h"
 #include "gamedata/fix_switches.h"
 #include "gamedata/log_line.h"
 #include "layout/atlas_layout_file.h"
@@ -198,7 +199,7 @@ void set_up_virtues(App& app, World& world) {
     } else {
         const std::string folder = folder_of(path);
         std::string error;
-        if (!virtues->load(folder, error)) log_line("virtues: %s", error.c_str());
+        if (!virtues->load(folder, error)) log_line("virtues: %s", in_data_folder(folder, error).c_str());
     }
     virtues->enabled = feature_switch(app.options.virtues, "virtues");
 }
@@ -237,7 +238,8 @@ void set_up_creatures(App& app, World& world) {
         app.missing_data_files.push_back("creatures.json (no new creatures)");
     } else {
         std::string error;
-        if (!creatures->load(folder_of(path), error)) log_line("creatures: %s", error.c_str());
+        if (!creatures->load(folder_of(path), error))
+            log_line("creatures: %s", in_data_folder(folder_of(path), error).c_str());
     }
     creatures->enabled = feature_switch(app.options.creatures, "new_creatures");
 }
@@ -255,7 +257,7 @@ void set_up_world_stages(App& app, World& world) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string error;
-    if (!stages->load(folder, error)) log_line("world stages: %s", error.c_str());
+    if (!stages->load(folder, error)) log_line("world stages: %s", in_data_folder(folder, error).c_str());
 }
 
 // The conversation topics: their option row, the dialogue folder marked by dialog/index.json, and
@@ -269,7 +271,8 @@ void set_up_dialog(App& app, World& world) {
         app.missing_data_files.push_back("dialog/index.json (no new topics)");
     } else {
         std::string error;
-        if (!dialog->load_dir(folder_of(index), error)) log_line("dialog: %s", error.c_str());
+        if (!dialog->load_dir(folder_of(index), error))
+            log_line("dialog: %s", in_data_folder(folder_of(index), error).c_str());
     }
     dialog->enabled = feature_switch(app.options.npc_dialog, "npc_dialog");
 }

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "gamedata/file_read.h"
 #include "gamedata/game_folder_search.h"
 #include "gamedata/log_line.h"
 #include "gamedata/settings.h"
@@ -49,6 +51,19 @@ std::string not_a_game_folder(const std::string& path) {
     if (status.type() == std::filesystem::file_type::not_found) return " does not exist.";
     if (!ec && status.type() != std::filesystem::file_type::directory) return " is a file, not a folder.";
     return " holds no Ultima VIII game folder (no STATIC/U8PAL.PAL in it or in the folders below it).";
+}
+
+// The game folder at or below a folder the user named; a game found below it is named in one line,
+// with how many the level it was found on holds when there are more, as only the first is run.
+std::string named_game_folder(const std::string& named, int depth) {
+    const std::vector<std::string> games = search_game_folders(named, depth);
+    if (games.empty()) return {};
+    if (games.size() > 1)
+        log_line("the game is in %s, the first of %zu game folders in %s (name one of them to choose)",
+                 games.front().c_str(), games.size(), named.c_str());
+    else if (games.front() != named)
+        log_line("the game is in %s", games.front().c_str());
+    return games.front();
 }
 
 // A failure that ends start-up: the text on the error stream and, unless headless or switched off,
@@ -96,7 +111,7 @@ void load_story_patches(App& app) {
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string error;
     if (!apply_story_patches(usecode, folder, error))
-        log_line("story patches: %s", error.c_str());
+        log_line("story patches: %s", in_data_folder(folder, error).c_str());
 }
 
 // Custom shapes add shapes from the engine's data to the game's shape archive.
@@ -106,7 +121,7 @@ void load_custom_shapes(GameData& data, const std::string& path) {
     std::string error;
     const std::int32_t loaded = data.load_custom_shapes(folder, error);
     if (!error.empty())
-        log_line("custom shapes: %s", error.c_str());
+        log_line("custom shapes: %s", in_data_folder(folder, error).c_str());
     else
         log_line("custom shapes: %d loaded", loaded);
 }
@@ -124,13 +139,10 @@ void report_missing_data_files(App& app) {
 GameFolderChoice choose_game_folder(const std::string& game_option, const std::string& program_dir) {
     GameFolderChoice choice;
     if (!game_option.empty()) {
-        choice.folder = search_game_folder(game_option, kGameSearchDepth);
-        if (choice.folder.empty()) {
+        choice.folder = named_game_folder(game_option, kGameSearchDepth);
+        if (choice.folder.empty())
             choice.error = "U8 Lumen Arch: " + game_option + not_a_game_folder(game_option) + "\n\n" +
                            std::string(kFolderHelp);
-        } else if (choice.folder != game_option) {
-            log_line("the game is in %s", choice.folder.c_str());
-        }
         return choice;
     }
     const std::string setting = Settings::instance().get_string("game_dir", "");
@@ -143,7 +155,7 @@ GameFolderChoice choose_game_folder(const std::string& game_option, const std::s
     // A folder the environment names is the user's word, as --game is: a miss there is said, not
     // passed over for some other folder.
     if (const char* env = std::getenv("VOREN_GAME"); env && *env) {
-        choice.folder = search_game_folder(env, kEnvironmentSearchDepth);
+        choice.folder = named_game_folder(env, kEnvironmentSearchDepth);
         if (choice.folder.empty())
             choice.error = "U8 Lumen Arch: " + std::string(env) + " (from VOREN_GAME)" + not_a_game_folder(env) +
                            "\n\n" + std::string(kFolderHelp);
@@ -154,7 +166,10 @@ GameFolderChoice choose_game_folder(const std::string& game_option, const std::s
         choice.error =
             "U8 Lumen Arch is an engine for Ultima VIII: Voren and needs your own copy of the game. It could "
             "not find one.\n\n" +
-            std::string(kFolderHelp);
+            std::string(kFolderHelp) +
+            "\n\nTo try the engine without the game, write its small sample game into a folder and run it:\n"
+            "  make_sample_game DIR\n"
+            "  voren --game DIR";
     return choice;
 }
 

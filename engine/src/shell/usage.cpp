@@ -104,9 +104,9 @@ Exit codes: 0 after a normal run or tool; 1 when the game folder, the game data,
       output file, or a save, load, warp, screenshot or settings write a headless run asked for
       fails (each failed write names its file and why); 2 for a bad argument, a bad value (a
       missing --data folder, a map the game does not have) or a bad --play script.
-Data files: each is looked up in --data DIR (else ~/.voren/data), then data/ beside the program
-      (a build links it to the source tree's engine/data), ../../data and ../share/voren/data (an
-      installed program's) from the program, data/ and engine/data/ in the working folder. Edits
+Data files: each is looked up in --data DIR (else ~/.voren/data), then, for an installed program,
+      only its own ../share/voren/data; for a program in a build, data/ beside it (linked to the
+      source tree's engine/data) and ../../data, then data/ and engine/data/ in the working folder. Edits
       (editor Ctrl+S, atlas S) are written to --data DIR when given, else to ~/.voren/data, never
       into the data the engine ships; to edit the shipped files say --data engine/data.
 )USAGE";

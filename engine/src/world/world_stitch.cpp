@@ -87,7 +87,9 @@ bool WorldStitch::load_world_layout(bool stitched_mode, const std::string& path)
     auto model = std::make_unique<StitchedWorld>(m_objects.game_data);
     std::string error;
     if (file.empty()) error = "no world_layout.json";
-    if (file.empty() || !model->load(file, error)) {
+    if (!file.empty() && !model->load(file, error) && error.find(file) == std::string::npos)
+        error = file + ": " + error;
+    if (!error.empty()) {
         log_line("world: no stitched layout (%s); original maps", error.c_str());
         drop_stitched(*this);
         return false;

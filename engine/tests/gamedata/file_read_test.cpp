@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "samples/temp_dir.h"
 
@@ -84,6 +86,20 @@ TEST(FileRead, ErrorTextsNameTheFile) {
         {FileRead::too_large, "a picture", "a/b.json: file too large for a picture"},
     };
     for (const Case& c : cases) EXPECT_EQ(file_read_error(c.result, "a/b.json", c.what), c.text);
+}
+
+// A loader's message names a file of its folder by its bare name; the message logged names its path.
+TEST(FileRead, DataFolderMessagesNameTheFileByItsPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"creatures.json: not valid JSON", "/d/creatures.json: not valid JSON"},
+        {"stat_growth.json not found", "/d/stat_growth.json not found"},
+        {"/x/creatures.json not found", "/x/creatures.json not found"},  // a path already
+        {"story/a.json: bad", "story/a.json: bad"},
+        {"not valid JSON", "not valid JSON"},
+        {".json: odd", ".json: odd"},
+    };
+    for (const auto& [message, logged] : cases) EXPECT_EQ(in_data_folder("/d", message), logged) << message;
+    EXPECT_EQ(in_data_folder("", "creatures.json: not valid JSON"), "creatures.json: not valid JSON");
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ TEST(CompanionMagicGate, TheLevellingLoaderReadsTheFileBesideItsOwn) {
         const char* name;
         const char* text;  // null: no file
         bool loaded;
-        const char* log;
+        const char* log;  // after "leveling: FOLDER/"
     };
     const std::vector<Case> cases = {
         {"missing", nullptr, false, ""},
-        {"bad", "{\"doses\": [1]}", false, "leveling: companion_magic.json: doses: expected a number, found a list\n"},
+        {"bad", "{\"doses\": [1]}", false, "companion_magic.json: doses: expected a number, found a list\n"},
         {"a companion's bad key", R"({"companions": {"mira": {"school": 3}}})", false,
-         "leveling: companion_magic.json: mira: school: expected text, found a number\n"},
-        {"not JSON", "doses", false, "leveling: companion_magic.json: not valid JSON\n"},
+         "companion_magic.json: mira: school: expected text, found a number\n"},
+        {"not JSON", "doses", false, "companion_magic.json: not valid JSON\n"},
         {"good", kit::magic_data, true, ""},
     };
     for (const Case& c : cases) {
@@ -52,7 +52,7 @@ TEST(CompanionMagicGate, TheLevellingLoaderReadsTheFileBesideItsOwn) {
         if (*c.log == 0)
             EXPECT_EQ(log, "") << c.name;
         else
-            EXPECT_EQ(log.rfind(c.log, 0), 0u) << c.name << ": " << log;
+            EXPECT_EQ(log.rfind("leveling: " + folder + "/" + c.log, 0), 0u) << c.name << ": " << log;
         if (!c.loaded) {
             EXPECT_EQ(g.l.magic->doses, 10) << c.name;
             EXPECT_EQ(g.l.magic->mythran_npc, 33) << c.name;

@@ -110,7 +110,7 @@ TEST(LevelData, LoadDataReadsEachFileOnItsOwn) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(g.l.load_data(folder, error));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "leveling: " + folder + "/monster_levels.json not found\n" +
-                                                          "leveling: companion_magic.json: unknown avatar spell glow\n");
+                                                          "leveling: " + folder + "/companion_magic.json: unknown avatar spell glow\n");
     EXPECT_EQ(g.l.quest_xp.at("s1"), 150) << "read although the monsters' file is missing";
 
     dir.write_text("monster_levels.json", R"({"monsters": [{"shape": 10}]})");

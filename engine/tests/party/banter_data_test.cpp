@@ -116,6 +116,13 @@ TEST(BanterData, LoadNamesTheMissingFileAndLogsTheCounts) {
     dir.write_text("banter.json", pairs_with(R"({"pair": ["mira", "bram"], "exchanges": [{"id": "e", "lines": [{"mira": "x"}]}]})"));
     EXPECT_FALSE(p.party.banter.load(folder, error));
     EXPECT_EQ(error, "cannot open " + folder + "/banter_points.json");
+    // A fault is named with the path of the file it lies in.
+    dir.write_text("banter_points.json", R"({"points": [{"id": "a"}]})");
+    EXPECT_FALSE(p.party.banter.load(folder, error));
+    EXPECT_EQ(error, folder + "/banter_points.json: a point needs an id and a map");
+    dir.write_text("banter_points.json", "{");
+    EXPECT_FALSE(p.party.banter.load(folder, error));
+    EXPECT_EQ(error.rfind(folder + "/banter_points.json: ", 0), 0u) << error;
     dir.write_text("banter_points.json", R"({"points": [{"id": "a", "map": 3}, {"id": "b", "map": 4}]})");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(p.party.banter.load(folder, error)) << error;

@@ -138,7 +138,9 @@ TEST_F(CreaturesRun, AMissingOrBadFileIsLoggedAndTheRunGoesOn) {
     folder.write_text("work/data/creatures.json", "{\"creatures\": [{\"id\": 5}]}");
     r = play(warp(), 4);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("creatures: creatures.json: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("creatures: " + (folder.path() / "work/data").string() + "/creatures.json: "),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("creatures: eel"), std::string::npos);
 }
 

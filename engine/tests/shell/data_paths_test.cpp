@@ -46,31 +46,52 @@ TEST(DataFiles, CandidatesInOrderAndOnlyRelativeOnesWithoutAProgramFolder) {
     kit::TempDir home;
     ScopedHome scoped(home.path().c_str());
     const std::string edits = home.path().string() + "/.voren/data";
-    // The user's own edits come first, then a build's and an installed program's data, then the
-    // working folder's.
+    const std::string here = fs::current_path().string();
+    // The user's own edits come first, then a build's data, then the working folder's, named whole.
     EXPECT_EQ(data_file_candidates({"/opt/x/bin", ""}, "creatures.json"),
               (std::vector<std::string>{edits + "/creatures.json", "/opt/x/bin/data/creatures.json",
-                                        "/opt/x/bin/../../data/creatures.json",
-                                        "/opt/x/bin/../share/voren/data/creatures.json", "data/creatures.json",
-                                        "engine/data/creatures.json"}));
+                                        "/opt/x/bin/../../data/creatures.json", here + "/data/creatures.json",
+                                        here + "/engine/data/creatures.json"}));
     EXPECT_EQ(data_file_candidates({"", ""}, "creatures.json"),
-              (std::vector<std::string>{edits + "/creatures.json", "data/creatures.json",
-                                        "engine/data/creatures.json"}));
+              (std::vector<std::string>{edits + "/creatures.json", here + "/data/creatures.json",
+                                        here + "/engine/data/creatures.json"}));
     // --data comes first and is where edits go, so the home folder is not searched.
     EXPECT_EQ(data_file_candidates({"", "/tour/data"}, "creatures.json"),
-              (std::vector<std::string>{"/tour/data/creatures.json", "data/creatures.json",
-                                        "engine/data/creatures.json"}));
+              (std::vector<std::string>{"/tour/data/creatures.json", here + "/data/creatures.json",
+                                        here + "/engine/data/creatures.json"}));
     EXPECT_EQ(data_file_not_found({"/opt/x/bin", ""}, "stages.json"),
-              "stages.json not found in " + edits +
-                  ", /opt/x/bin/data, /opt/x/bin/../../data, /opt/x/bin/../share/voren/data, data, engine/data");
+              "stages.json not found in " + edits + ", /opt/x/bin/data, /opt/x/bin/../../data, " + here + "/data, " +
+                  here + "/engine/data");
     {
         // Without a home folder edits go to the working folder's data, which is then listed once.
         ScopedHome no_home(nullptr);
-        EXPECT_EQ(data_folders({"", ""}), (std::vector<std::string>{"data", "engine/data"}));
+        EXPECT_EQ(data_folders({"", ""}), (std::vector<std::string>{here + "/data", here + "/engine/data"}));
         EXPECT_EQ(no_home_note(saves_folder(""), settings_file_path(), edit_data_folder({"", ""})),
                   "home: HOME is not set, so saves go to saves, settings to voren.cfg and edits to data (relative "
                   "names are in the working folder)");
     }
+}
+
+// An installed program (its share folder beside it) reads --data or the user's data folder and its
+// own shared data, never a build's places or the working folder's, whatever they hold.
+TEST(DataFiles, AnInstalledProgramReadsOnlyTheUsersDataAndItsOwn) {
+    kit::TempDir home, prefix, here;
+    ScopedHome scoped(home.path().c_str());
+    const fs::path saved = fs::current_path();
+    fs::current_path(here.path());
+    const std::string prog = (prefix.path() / "bin").string();
+    fs::create_directories(prefix.path() / "bin");
+    prefix.write_text("share/voren/data/virtues.json", "{}");
+    for (const char* stray : {"bin/data/creatures.json", "data/creatures.json"}) prefix.write_text(stray, "x");
+    for (const char* stray : {"data/creatures.json", "engine/data/creatures.json"}) here.write_text(stray, "x");
+    const std::string edits = home.path().string() + "/.voren/data";
+    EXPECT_EQ(data_folders({prog, ""}), (std::vector<std::string>{edits, prog + "/../share/voren/data"}));
+    EXPECT_EQ(data_folders({prog, "/mods"}), (std::vector<std::string>{"/mods", prog + "/../share/voren/data"}));
+    EXPECT_EQ(find_data_file({prog, ""}, "creatures.json"), "");
+    EXPECT_EQ(find_data_file({prog, ""}, "virtues.json"), prog + "/../share/voren/data/virtues.json");
+    home.write_text(".voren/data/creatures.json", "{}");
+    EXPECT_EQ(find_data_file({prog, ""}, "creatures.json"), edits + "/creatures.json");
+    fs::current_path(saved);
 }
 
 // A build's program has a data folder linked to the source tree beside it, an installed one the
@@ -106,22 +127,23 @@ TEST(DataFiles, FirstCandidateThatOpensWins) {
     ScopedHome scoped(home.path().c_str());
     const fs::path saved = fs::current_path();
     fs::current_path(here.path());
-    const std::string prog = (program.path() / "bin").string();
+    const std::string prog = (program.path() / "build/bin").string();
 
+    const std::string cwd = fs::current_path().string();
     EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "");
     here.write_text("engine/data/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "engine/data/dialog/index.json");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), cwd + "/engine/data/dialog/index.json");
     here.write_text("data/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), "data/dialog/index.json");
-    fs::create_directories(program.path() / "bin");  // the program's folder: "bin/.." must resolve
-    program.write_text("share/voren/data/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), prog + "/../share/voren/data/dialog/index.json");
-    program.write_text("bin/data/dialog/index.json", "{}");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), cwd + "/data/dialog/index.json");
+    fs::create_directories(program.path() / "build/bin");  // the program's folder: "bin/.." must resolve
+    program.write_text("data/dialog/index.json", "{}");
+    EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), prog + "/../../data/dialog/index.json");
+    program.write_text("build/bin/data/dialog/index.json", "{}");
     EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), prog + "/data/dialog/index.json");
     home.write_text(".voren/data/dialog/index.json", "{}");
     EXPECT_EQ(find_data_file({prog, ""}, "dialog/index.json"), home.path().string() + "/.voren/data/dialog/index.json");
     here.write_text("tour/dialog/index.json", "{}");
-    EXPECT_EQ(find_data_file({prog, "tour"}, "dialog/index.json"), "tour/dialog/index.json");
+    EXPECT_EQ(find_data_file({prog, "tour"}, "dialog/index.json"), cwd + "/tour/dialog/index.json");
 
     // A folder that carries a data file's name is not the file.
     fs::create_directories(here.path() / "data/stages.json");
@@ -130,7 +152,7 @@ TEST(DataFiles, FirstCandidateThatOpensWins) {
     // The atlas layout is the first one found, else the edit folder's.
     EXPECT_EQ(default_atlas_layout_path({prog, ""}), home.path().string() + "/.voren/data/atlas_layout.json");
     here.write_text("engine/data/atlas_layout.json", "{}");
-    EXPECT_EQ(default_atlas_layout_path({prog, ""}), "engine/data/atlas_layout.json");
+    EXPECT_EQ(default_atlas_layout_path({prog, ""}), cwd + "/engine/data/atlas_layout.json");
     EXPECT_EQ(default_soundfont_path({prog, ""}), "");
     fs::current_path(saved);
 }

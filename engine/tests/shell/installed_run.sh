@@ -28,10 +28,17 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/voren.desktop" || fail "the desktop entry does not validate"
 fi
 
-snapshot() { (cd "$prefix" && find . -exec stat -c '%n %s %Y %a' {} + | sort); }
-snapshot >"$tmp/before"
 work=$tmp/work
 mkdir -p "$work/home"
+# Stray data files where a build's program would look: beside the program, two folders up from it
+# (for an install in ~/.local, that is ~/data) and the working folder's data/ and engine/data/. The
+# installed program reads none of them.
+for stray in "$prefix/bin/data" "$tmp/data" "$work/data" "$work/engine/data"; do
+  mkdir -p "$stray"
+  for f in companions.json creatures.json stages.json; do echo "stray {" >"$stray/$f"; done
+done
+snapshot() { (cd "$prefix" && find . -exec stat -c '%n %s %Y %a' {} + | sort); }
+snapshot >"$tmp/before"
 "$prefix/bin/make_sample_game" "$work/game" >/dev/null
 cd "$work"
 HOME=$work/home "$prefix/bin/voren" --game game --skip-opening --screenshot shot.png --frames 3 \
@@ -46,6 +53,9 @@ fi
 # The shipped virtues.json is found: the working folder and the empty home hold no data, so only the
 # prefix can have given it.
 grep -q "virtues.json not found" "$tmp/err.log" && { cat "$tmp/err.log" >&2; fail "virtues.json was not found in $data"; }
+if grep -E "not valid JSON|$work/data|$work/engine/data|$tmp/data|$prefix/bin/data" "$tmp/err.log" >&2; then
+  fail "the installed program read a data folder that is not its own"
+fi
 snapshot >"$tmp/after"
 diff "$tmp/before" "$tmp/after" >&2 || fail "the run changed the prefix"
 echo "installed run: ok"

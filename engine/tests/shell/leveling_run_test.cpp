@@ -96,7 +96,9 @@ TEST_F(LevelingRun, AStoryStepPaysALevelAndThePromptTakesAPoint) {
     const RunOutput on = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "60",
                               "--screenshot", shot("on.png")});
     ASSERT_EQ(on.exit_code, 0) << on.err;
-    EXPECT_TRUE(has_line(on.err, "leveling: on (0 monster shapes, 1 quest steps from data)")) << on.err;
+    EXPECT_TRUE(has_line(on.err, "leveling: on (0 monster shapes, 1 quest steps from " +
+                                     (folder.path() / "work/data").string() + ")"))
+        << on.err;
     EXPECT_TRUE(has_line(on.err, "leveling: Avatar reached level 2.")) << on.err;
     EXPECT_TRUE(prompt_drawn(shot("on.png")));
 
@@ -156,8 +158,12 @@ TEST_F(LevelingRun, MissingDataLeavesItOn) {
     folder.write_text("work/data/monster_levels.json", "{\"monsters\": [{\"shape\": 5}]}");
     const RunOutput half = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "3",
                                 "--screenshot", shot("half.png")});
-    EXPECT_TRUE(has_line(half.err, "leveling: data/quest_xp.json not found")) << half.err;
-    EXPECT_TRUE(has_line(half.err, "leveling: on (1 monster shapes, 0 quest steps from data)")) << half.err;
+    EXPECT_TRUE(has_line(half.err,
+                         "leveling: " + (folder.path() / "work/data").string() + "/quest_xp.json not found"))
+        << half.err;
+    EXPECT_TRUE(has_line(half.err, "leveling: on (1 monster shapes, 0 quest steps from " +
+                                       (folder.path() / "work/data").string() + ")"))
+        << half.err;
 }
 
 // A data folder of companion magic alone: its file is still read (its fault is logged), and so is the
@@ -168,9 +174,15 @@ TEST_F(LevelingRun, CompanionMagicIsReadWithoutTheLevellingFiles) {
     const RunOutput r = run({"--game", game_dir, "--saves", saves(), "--skip-opening", "--frames", "3",
                              "--screenshot", shot("magic.png")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "leveling: companion_magic.json: unknown avatar spell glow")) << r.err;
-    EXPECT_TRUE(has_line(r.err, "leveling: data/monster_levels.json not found")) << r.err;
-    EXPECT_TRUE(has_line(r.err, "leveling: data/quest_xp.json not found")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "leveling: " + (folder.path() / "work/data").string() +
+                                    "/companion_magic.json: unknown avatar spell glow"))
+        << r.err;
+    EXPECT_TRUE(has_line(
+        r.err, "leveling: " + (folder.path() / "work/data").string() + "/monster_levels.json not found"))
+        << r.err;
+    EXPECT_TRUE(
+        has_line(r.err, "leveling: " + (folder.path() / "work/data").string() + "/quest_xp.json not found"))
+        << r.err;
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ TEST_F(StagesRun, WithoutTheStageFilesThePictureIsPlain) {
 
     folder.write_text("work/data/stages.json", R"({"thresholds": [3, 2, 1]})");
     shot("bad.png", 1);
-    EXPECT_TRUE(
-        has_line(last.err, "world stages: stages.json: \"thresholds\" must be three rising whole numbers"))
+    EXPECT_TRUE(has_line(last.err, "world stages: " + (folder.path() / "work/data").string() +
+                                       "/stages.json: \"thresholds\" must be three rising whole numbers"))
         << last.err;
 }
 

@@ -55,7 +55,9 @@ TEST_F(StartUpItemPowers, TheDataFileIsReadAndABadOneLoggedAndRejected) {
     folder.write_text("work/data/items/abilities.json",
                       R"({"abilities": [{"id": "rod", "shape": 20, "effect": "fire"}]})");
     err = start_game();
-    EXPECT_TRUE(has_line(err, "item powers: data/items/abilities.json: rod: unknown effect fire")) << err;
+    const std::string data = (folder.path() / "work/data").string();  // the working folder's, whole
+    EXPECT_TRUE(has_line(err, "item powers: " + data + "/items/abilities.json: rod: unknown effect fire"))
+        << err;
     EXPECT_EQ(item_powers::table().front().id, "skull_of_quakes");
 }
 

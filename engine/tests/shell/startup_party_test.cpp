@@ -37,8 +37,9 @@ TEST_F(StartUpParty, CompanionsComeFromTheDataFolderAndAFaultyFileLeavesNone) {
         {"the fixture", kit::fixture_companions, "party: 2 companions, 1 spells", 2},
         {"no file", nullptr, "companions.json (no companions)", 0},
         {"a broken file", "{\"companions\": [{\"id\": \"mira\",}]}",
-         "party: data/companions.json: [json.exception.parse_error.101] parse error at line 1, column 31: "
-         "syntax error while parsing object key - unexpected '}'; expected string literal",
+         "party: " + (folder.path() / "work/data").string() +
+             "/companions.json: [json.exception.parse_error.101] parse error at line 1, column 31: "
+             "syntax error while parsing object key - unexpected '}'; expected string literal",
          0},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,10 @@ TEST_F(StartUpServant, TheDataFileIsReadAndABadOneLogged) {
     servant::config() = servant::Config{};
     folder.write_text("work/data/items/servant.json", R"({"damage": [4, 2]})");
     err = start_game();
-    EXPECT_TRUE(has_line(err, "aerial servant: data/items/servant.json: servant.json: a value is out of range")) << err;
+    const std::string data = (folder.path() / "work/data").string();  // the working folder's, whole
+    EXPECT_TRUE(has_line(
+        err, "aerial servant: " + data + "/items/servant.json: servant.json: a value is out of range"))
+        << err;
     EXPECT_EQ(servant::config(), servant::Config{});
 }
 

@@ -44,9 +44,13 @@ TEST_F(StartUpStoryPatches, FailuresAreLoggedAndTheStartUpGoesOn) {
     folder.write_text("work/data/patches/usecode.json",
                       R"({"patches": [{"id": "p", "class": 99, "expect": "00", "replace": "01"}]})");
     folder.write_text("work/data/patches/text.json", R"({"replace": [{"find": "teh", "replace": "the"}]})");
+    // The data folder of the working folder is named by its whole path.
+    const std::string patches = (fs::current_path() / "data/patches").string();
     std::string err = load();
     EXPECT_NE(err.find("story patches: switched off p: class 99 at 0000: no such class\n"
-                       "story patches: 0 usecode patches, 1 text corrections (from data/patches)\n"
+                       "story patches: 0 usecode patches, 1 text corrections (from " +
+                       patches +
+                       ")\n"
                        "story patches: p: class 99 at 0000: no such class\n"),
               std::string::npos)
         << err;
@@ -54,9 +58,9 @@ TEST_F(StartUpStoryPatches, FailuresAreLoggedAndTheStartUpGoesOn) {
 
     folder.write_text("work/data/patches/usecode.json", "{\"patches\": [");
     err = load();
-    EXPECT_NE(
-        err.find("story patches: usecode.json: expected {\"patches\": [...]}: [json.exception.parse_error"),
-        std::string::npos)
+    EXPECT_NE(err.find("story patches: " + patches +
+                       "/usecode.json: expected {\"patches\": [...]}: [json.exception.parse_error"),
+              std::string::npos)
         << err;
     EXPECT_TRUE(StoryPatches::instance().corrections.empty());
 }

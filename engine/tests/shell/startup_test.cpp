@@ -100,6 +100,21 @@ TEST_F(StartUp, GameFoundBelowTheGivenFolderIsNamed) {
     EXPECT_TRUE(has_line(r.err, "game data loaded from " + deep.string())) << r.err;
 }
 
+// Of several games below the named folder the first is run, and one line says which and that there
+// are others.
+TEST_F(StartUp, OfSeveralGamesTheFirstIsTakenAndNamed) {
+    const fs::path games = folder.path() / "games";
+    fs::create_directories(games);
+    fs::copy(game_dir, games / "b", fs::copy_options::recursive);
+    fs::rename(game_dir, games / "a");
+    RunOutput r = run({"--game", games.string(), "--no-video"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(has_line(r.err, "the game is in " + (games / "a").string() + ", the first of 2 game folders in " +
+                                    games.string() + " (name one of them to choose)"))
+        << r.err;
+    EXPECT_TRUE(has_line(r.err, "game data loaded from " + (games / "a").string())) << r.err;
+}
+
 TEST_F(StartUp, BadGameDirSettingLooksElsewhereThenGivesUp) {
     const std::string cfg = folder.write_text("voren.cfg", "game_dir=/nowhere/at/all\n").string();
     RunOutput r = run({"--config", cfg, "--no-video"});
@@ -110,6 +125,8 @@ TEST_F(StartUp, BadGameDirSettingLooksElsewhereThenGivesUp) {
         r.err.find("U8 Lumen Arch is an engine for Ultima VIII: Voren and needs your own copy of the game. "
                    "It could not find one.\n\nTell it where"),
         std::string::npos);
+    // Someone without the game (or at a desktop) is told how to try the engine all the same.
+    EXPECT_NE(r.err.find("  make_sample_game DIR\n  voren --game DIR"), std::string::npos) << r.err;
 
     // The same setting naming the game is taken silently.
     folder.write_text("voren.cfg", "game_dir=" + game_dir + "\n");
@@ -351,8 +368,9 @@ TEST_F(StartUp, EngineDataFilesAndTheAtlasLayoutPath) {
     testing::internal::CaptureStderr();
     load_engine_data_files(app);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("map patches: data/patches/map_content.json: "), std::string::npos) << err;
-    EXPECT_EQ(app.atlas_layout_path, "data/world_layout.json");
+    const std::string data = (folder.path() / "work/data").string();  // the working folder's, whole
+    EXPECT_NE(err.find("map patches: " + data + "/patches/map_content.json: "), std::string::npos) << err;
+    EXPECT_EQ(app.atlas_layout_path, data + "/world_layout.json");
 
     App given;
     given.options =

@@ -112,7 +112,10 @@ TEST_F(StoryJumpRun, AJumpLoadsTheCheckpointAndLaysTheChapterOverIt) {
     App app;
     const std::string err = play(app, {"--leveling", "on", "--play", "10:debug:chapter:2;20:shot:" + shot,
                                        "--frames", "60"});
-    EXPECT_NE(err.find("story jump: 3 chapters (data/story/checkpoints.vrs)"), std::string::npos) << err;
+    EXPECT_NE(err.find("story jump: 3 chapters (" + (folder.path() / "work/data").string() +
+                       "/story/checkpoints.vrs)"),
+              std::string::npos)
+        << err;
     const World& world = *app.game_mode->world;
     const Actor& avatar = *world.objects.avatar_item()->as_actor();
     char line[160];
@@ -145,7 +148,9 @@ TEST_F(StoryJumpRun, AJumpLoadsTheCheckpointAndLaysTheChapterOverIt) {
 TEST_F(StoryJumpRun, WithoutThePackOnlyTheNewGameChapterJumps) {
     App app;
     const std::string err = play(app, {"--play", "10:debug:chapter:2", "--frames", "20"});
-    EXPECT_TRUE(has_line(err, "debug: no story checkpoints (data/story/checkpoints.vrs not found)")) << err;
+    EXPECT_TRUE(has_line(err, "debug: no story checkpoints (" + (folder.path() / "work/data").string() +
+                                  "/story/checkpoints.vrs not found)"))
+        << err;
     EXPECT_EQ(err.find("story jump: castle"), std::string::npos) << err;
     const World& world = *app.game_mode->world;
     EXPECT_EQ(equipped_item(world, 1, 1), 0);

@@ -107,7 +107,8 @@ TEST_F(VirtuesRun, StartUpLogsAMissingOrRejectedFileAndStaysOn) {
     data_file(R"({"max": 40, "deeds": [{"id": "x", "when": true, "pay": {"Valour": 1}}]})");
     App rejected;
     ASSERT_FALSE(start(rejected, {"--game", game_dir, "--no-video", "--no-name"}, &err));
-    EXPECT_TRUE(has_line(err, "virtues: virtues.json: deed x: bad pay Valour")) << err;
+    const std::string data = (folder.path() / "work/data").string();  // the working folder's, whole
+    EXPECT_TRUE(has_line(err, "virtues: " + data + "/virtues.json: deed x: bad pay Valour")) << err;
     const Virtues& v = *virtues_of(*rejected.game_mode->world);
     EXPECT_TRUE(v.enabled);
     EXPECT_EQ(v.maximum, 40);  // what was read before the fault stays

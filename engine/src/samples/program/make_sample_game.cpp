@@ -71,9 +71,33 @@ bool write_play_script(const std::string& path, std::string& error) {
     return vr::write_file_replacing(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, &error);
 }
 
+// What each kind of sample holds, one line each; --help prints it on stdout, a bad command line on
+// stderr.
+constexpr const char* usage_text =
+    "usage: make_sample_game [--layout | --stitched] DIR"
+    " [--fight | --magic | --creatures | --tour | --tour --magic]\n"
+    "       make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]\n"
+    "Writes a small sample game folder into DIR, to try the engine on: voren --game DIR\n"
+    "  (no kind)       a room with a villager to talk to, a chest, crates, the Avatar's backpack,\n"
+    "                  and a yard beyond the porch\n"
+    "  --fight         the sample ready for a fight: a ghoul in the start room\n"
+    "  --magic         the fight with spell items, reagents and a Skull of Quakes beside the Avatar\n"
+    "  --creatures     the fight with a pond map (map 4) of water, lava and a serpent, for new creatures\n"
+    "  --tour          the tour: DIR/game, and DIR/data with example engine data files for its features\n"
+    "                  (voren --game DIR/game --data DIR/data)\n"
+    "  --tour --magic  the tour with a Skull of Quakes, a charm of rock flesh and a virtue deed,\n"
+    "                  and DIR/play.txt, a --play script that saves a full game\n"
+    "  --layout        adds maps joined by teleporters, which the layout tools derive their layouts from\n"
+    "  --stitched      --layout, with the maps numbered as the stitched world's plan knows them\n"
+    "  --story-pack    packs saves the program wrote into a story checkpoints pack, each under its NAME\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(usage_text, stdout);
+        return 0;
+    }
     if (argc >= 2 && std::string(argv[1]) == "--story-pack") return write_story_pack(argc, argv, 2);
     bool layout = false, stitched = false, fight = false, magic = false, creatures = false, tour = false;
     const char* dir = nullptr;
@@ -99,9 +123,7 @@ int main(int argc, char** argv) {
     }
     const bool tour_magic = tour && magic;
     if (usage || !dir || (fight + magic + creatures + tour - tour_magic) > 1) {
-        std::fprintf(stderr,
-                     "usage: make_sample_game [--layout | --stitched] DIR [--fight | --magic | --creatures | --tour | --tour --magic]\n"
-                     "       make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]\n");
+        std::fputs(usage_text, stderr);
         return 2;
     }
     try {
