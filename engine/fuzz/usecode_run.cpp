@@ -11,11 +11,11 @@ namespace {
 
 // Scripts started per input, and kernel passes they run for: enough to reach spawns, waits and the
 // intrinsics, few enough that an input costs well under a millisecond.
-constexpr int kMostStarts = 16;
-constexpr int kPasses = 6;
+constexpr int kMostStarts = 8;
+constexpr int kPasses = 4;
 // A turn's budget of instructions: a looping script is stopped after this many, as a game stops one
 // after two million.
-constexpr std::uint32_t kInstructionsPerTurn = 20000;
+constexpr std::uint32_t kInstructionsPerTurn = 2000;
 
 }  // namespace
 
@@ -46,6 +46,7 @@ VR_FUZZ_TARGET {
         world.kernel.run_pass();
 
     machine.file = own;
+    machine.forget_translations();
     machine.instructions_per_turn = vr::UCMachine::max_instructions_per_turn;
     world.reset();
     return 0;

@@ -70,6 +70,10 @@ public:
     // Clears globals, strings, lists and their owners, the call counters and the missing-intrinsic
     // reports. The intrinsics, their names, the hook, the file, the kernel and the host stay.
     void reset();
+    // Drops the translations of the bodies run so far; the next turn translates what it reaches
+    // again. For a caller that hands the machine another file for a while and takes its own back,
+    // so that the other file's translations do not stay held. Not during a turn.
+    void forget_translations();
 
     // Bit (i mod 32) of the result is global bit offset + i, for i below count; bits past the
     // globals read as 0.
