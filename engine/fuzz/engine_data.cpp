@@ -1,5 +1,7 @@
 // The engine's JSON data files, each read by its own feature over a world: the input's first byte
-// chooses the file, the rest is its text (the stages file and its greetings are parted by a zero byte).
+// chooses the file, the rest is its text. Readers of more than one file take them parted by zero
+// bytes: the stages file and its greetings; the banter and its points; the dialogue folder's index,
+// one character's file and the Avatar's title. Readers that take a path read the texts from files.
 #include "combat/creatures.h"
 #include "combat/item_powers.h"
 #include "fuzz_input.h"
@@ -8,12 +10,19 @@
 #include "party/party.h"
 #include "processes/servant.h"
 #include "sample_world.h"
+#include "temp_files.h"
 #include "story/crit_cond.h"
 #include "story/crit_path.h"
 #include "story/npc_dialog.h"
 #include "story/speech_rules.h"
 #include "story/world_stages.h"
 #include "usecode/story_patches.h"
+
+// Built before the first input, so that no input carries the set-up's cost.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vr::fuzz::tour_world();
+    return 0;
+}
 
 VR_FUZZ_TARGET {
     if (size == 0) return 0;
@@ -22,7 +31,7 @@ VR_FUZZ_TARGET {
     std::string error;
     auto* party = dynamic_cast<vr::Party*>(world.party.get());
     auto* leveling = dynamic_cast<vr::Leveling*>(world.leveling.get());
-    switch (data[0] % 16) {
+    switch (data[0] % 19) {
         case 0:
             if (auto* creatures = dynamic_cast<vr::Creatures*>(world.creatures.get()))
                 creatures->parse(text, error);
@@ -84,6 +93,36 @@ VR_FUZZ_TARGET {
             patches.parse_corrections(text, error);
             break;
         }
+        case 16: {
+            const std::vector<std::string> texts = vr::fuzz::parts(data + 1, size - 1);
+            if (party) party->banter.parse(texts[0], texts.size() > 1 ? texts[1] : std::string(), error);
+            break;
+        }
+        case 17:
+            if (party) {
+                static const vr::fuzz::TempFiles files;
+                files.write("items/equipment.json", text);
+                party->data_folder = files.root();
+                party->rules_loaded = false;
+                party->item_rules.clear();
+                party->armour_grades.clear();
+                party->weapon_grades.clear();
+                party->load_equipment_rules();
+            }
+            break;
+        case 18:
+            if (auto* dialog = dynamic_cast<vr::NpcDialog*>(world.npc_dialog.get())) {
+                static const vr::fuzz::TempFiles files;
+                const std::vector<std::string> texts = vr::fuzz::parts(data + 1, size - 1);
+                files.write("dialog/index.json", texts[0]);
+                files.write("dialog/character.json", texts.size() > 1 ? texts[1] : std::string());
+                if (texts.size() > 2)
+                    files.write("avatar_title.json", texts[2]);
+                else
+                    files.remove("avatar_title.json");
+                dialog->load_dir(files.root() + "/dialog", error);
+            }
+            break;
     }
     return 0;
 }

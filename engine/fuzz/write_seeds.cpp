@@ -14,6 +14,10 @@
 
 #include "combat/creatures.h"
 #include "combat/spells.h"
+#include "editor/dresser/dress.h"
+#include "editor/dresser/dressed_file.h"
+#include "editor/dresser/dresser_area.h"
+#include "editor/dresser/tilekit_file.h"
 #include "gamedata/flex.h"
 #include "gamedata/save_writer.h"
 #include "growth/virtues.h"
@@ -69,6 +73,24 @@ void seed_entries(const std::string& target, const std::string& name, const std:
     }
 }
 
+// shapes.json lists, each with a shape of the archive as its file, as the custom_shapes target takes
+// them: the list, a zero byte, the file.
+void seed_custom_shapes(const std::string& name, const std::vector<std::uint8_t>& archive) {
+    vr::Flex flex;
+    if (!flex.parse(std::vector<std::uint8_t>(archive))) return;
+    for (std::uint32_t n = 1; n < flex.count() && n < 4; ++n) {
+        const auto entry = flex.entry(n);
+        if (entry.empty()) continue;
+        const std::string list = R"({"shapes": [{"number": 2048, "file": "1.shp", "anim_from": )" + std::to_string(n) +
+                                 R"(, "typeflags_from": )" + std::to_string(n) + R"(}, {"number": 2049, "frames_from": )" +
+                                 std::to_string(n) + "}]}";
+        std::vector<std::uint8_t> input(list.begin(), list.end());
+        input.push_back(0);
+        input.insert(input.end(), entry.begin(), entry.end());
+        seed("custom_shapes", name + "_" + std::to_string(n), input);
+    }
+}
+
 void seed_game(const std::string& game, const vr::kit::GameFiles& files) {
     for (const auto& [path, bytes] : files) {
         const std::string name = game + "_" + flat(path);
@@ -78,15 +100,30 @@ void seed_game(const std::string& game, const vr::kit::GameFiles& files) {
             seed("shape_archive", name, bytes);
             seed_entries("shape", name, bytes, 40);
         }
+        if (path == "STATIC/U8SHAPES.FLX") seed_custom_shapes(name, bytes);
         if (path == "STATIC/U8FONTS.FLX") seed_entries("font", name, bytes, 20);
         if (path == "STATIC/U8MOUSE.SHP") seed("shape", name, bytes);
         if (path == "STATIC/U8PAL.PAL" || path == "STATIC/XFORMPAL.DAT") seed("palette", name, bytes);
         if (path == "STATIC/TYPEFLAG.DAT") seed("type_flags", name, bytes);
         if (path == "STATIC/ANIM.DAT") seed("anim_data", name, bytes);
-        if (path.find("USECODE") != std::string::npos) seed("usecode_file", name, bytes);
+        if (path.find("USECODE") != std::string::npos) {
+            seed("usecode_file", name, bytes);
+            seed("usecode_run", name, bytes);
+        }
         if (path == "SOUND/SOUND.FLX") seed_entries("sonarc", name, bytes, 40);
         if (path.find("MUSIC.FLX") != std::string::npos) seed_entries("xmidi", name, bytes, 40);
         if (path == "SAVEGAME/U8SAVE.000") seed("flex", name, bytes);
+    }
+}
+
+// Each file of the tour's game as the game_folder target takes it: its place in the folder's list,
+// then its bytes.
+void seed_game_folder(const vr::kit::GameFiles& files) {
+    std::uint8_t index = 0;
+    for (const auto& [path, bytes] : files) {
+        std::vector<std::uint8_t> input = {index++};
+        input.insert(input.end(), bytes.begin(), bytes.end());
+        seed("game_folder", flat(path), input);
     }
 }
 
@@ -103,14 +140,52 @@ std::string text_of(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void seed_data_folder(const fs::path& folder, const std::string& prefix) {
-    if (fs::exists(folder / "stages.json")) {
-        std::string input = std::string(1, '\x0b') + text_of(folder / "stages.json") + std::string(1, '\0') +
-                            text_of(folder / "greetings.json");
-        seed("engine_data", prefix + "stages_and_greetings", bytes_of(input));
+// The readers of the engine_data target that take several files, by their first byte, and the files
+// they take, parted by zero bytes; a folder that lacks the first file seeds none.
+const std::vector<std::pair<int, std::vector<std::string>>> data_file_sets = {
+    {11, {"stages.json", "greetings.json"}},
+    {16, {"banter.json", "banter_points.json"}},
+    {17, {"items/equipment.json"}},
+    {18, {"dialog/index.json", "dialog/villager.json", "avatar_title.json"}},
+};
+
+// The dresser's files, with the first byte the dresser_files target reads them by: the kit, and the
+// dressed file of every painted area of the folder dressed with it.
+void seed_dresser_files(const fs::path& folder, const std::string& prefix) {
+    if (!fs::exists(folder / "tilekit.json")) return;
+    const std::string kit_text = text_of(folder / "tilekit.json");
+    seed("dresser_files", prefix + "tilekit", bytes_of(std::string(1, '\0') + kit_text));
+    vr::TileKit kit;
+    std::string error;
+    if (!vr::read_tilekit(kit_text, kit, error) || !fs::is_directory(folder / "areas")) return;
+    for (const auto& entry : fs::directory_iterator(folder / "areas")) {
+        vr::DresserArea area;
+        if (!vr::read_dresser_area(text_of(entry.path()), area, error)) continue;
+        const vr::DressResult result = vr::dress_area(area, kit, 1, vr::DressOptions{});
+        seed("dresser_files", prefix + "dressed_" + entry.path().stem().string(),
+             bytes_of(std::string(1, '\1') + vr::write_dressed(area, result)));
     }
+}
+
+void seed_data_folder(const fs::path& folder, const std::string& prefix) {
+    for (const auto& [reader, files] : data_file_sets) {
+        if (!fs::exists(folder / files[0])) continue;
+        std::string input(1, static_cast<char>(reader));
+        for (std::size_t n = 0; n < files.size(); ++n) {
+            if (n > 0) input += '\0';
+            if (fs::exists(folder / files[n])) input += text_of(folder / files[n]);
+        }
+        seed("engine_data", prefix + "set_" + std::to_string(reader), bytes_of(input));
+    }
+    seed_dresser_files(folder, prefix);
+    if (fs::exists(folder / "story_jump.json")) seed("story_jump", prefix + "story_jump", bytes_of(text_of(folder / "story_jump.json")));
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        if (!entry.is_regular_file()) continue;
+        if (entry.path().extension() == ".png") {
+            seed("png", prefix + flat(fs::relative(entry.path(), folder).string()), bytes_of(text_of(entry.path())));
+            continue;
+        }
+        if (entry.path().extension() != ".json") continue;
         const std::string text = text_of(entry.path());
         const std::string file = entry.path().filename().string();
         const std::string name = prefix + flat(fs::relative(entry.path(), folder).string());
@@ -187,6 +262,7 @@ int main(int argc, char** argv) {
     vr::kit::add_layout_sample(layout);
     seed_game("layout", vr::kit::game_files(layout));
     seed_game("tour", vr::kit::game_files(vr::kit::sample_tour_game()));
+    seed_game_folder(vr::kit::game_files(vr::kit::sample_tour_game()));
     seed("xmidi", "sample_song", vr::kit::sample_song());
 
     const fs::path tour_data = out_dir / "tour-data";

@@ -159,7 +159,7 @@ void UCMachine::run(UCProcess& process) {
 
     Exec x{*this, process};
     // Instructions this turn may still execute.
-    std::uint32_t remaining = max_instructions_per_turn;
+    std::uint32_t remaining = instructions_per_turn;
 
     // Runs the instruction at ip through its handler; false when the turn is over.
     auto execute = [&](const std::uint8_t* op, std::uint16_t ip, std::uint32_t length) {

@@ -74,8 +74,10 @@ void Kernel::move_after_pass_position(Process& process) {
     run_list.splice(after, run_list, process.run_node);
 }
 
-void Kernel::forget_waiter(std::uint16_t removed) {
-    for (const auto& p : run_list) std::erase(p->waiters, removed);
+void Kernel::forget_waiter(Process& removed) {
+    if (removed.awaiting == 0) return;
+    for (const auto& p : run_list) std::erase(p->waiters, removed.pid);
+    removed.awaiting = 0;
 }
 
 void Kernel::run_one(Process& p) {
@@ -119,7 +121,7 @@ void Kernel::run_pass() {
             spare_nodes.splice(spare_nodes.end(), run_list, ended);
             table[removed->pid] = nullptr;
             pids.free(removed->pid);
-            forget_waiter(removed->pid);
+            forget_waiter(*removed);
             continue;
         }
         ++pass_position;

@@ -106,7 +106,7 @@ private:
     void move_after_pass_position(Process& process);
     // Takes a removed process's pid out of every waiter list, so a later holder of the pid is
     // not woken on its behalf.
-    void forget_waiter(std::uint16_t removed);
+    void forget_waiter(Process& removed);
     void run_one(Process& process);
     template <typename Match>
     std::uint32_t terminate_matching(Match match);

@@ -112,7 +112,10 @@ bool Kernel::load(SaveReader& in, const ProcessFactory& factory) {
     free_unclaimed_pids();
     for (const auto& p : run_list) {
         std::erase_if(p->waiters, [&](std::uint16_t w) { return get_process(w) == nullptr; });
+        p->awaiting = 0;
     }
+    for (const auto& p : run_list)
+        for (std::uint16_t w : p->waiters) ++get_process(w)->awaiting;
     return true;
 }
 

@@ -48,6 +48,7 @@ void Process::terminate() {
     for (std::uint16_t waiter_pid : woken) {
         Process* waiter = kernel->get_process(waiter_pid);
         if (!waiter) continue;
+        if (waiter->awaiting > 0) --waiter->awaiting;
         waiter->result = result;
         waiter->waiting = false;
         if (waiter->kernel && !waiter->terminated && waiter->kernel->in_pass)
@@ -81,6 +82,7 @@ void Process::wait_for(std::uint16_t awaited) {
         spare.pop_back();
     }
     target->waiters.push_back(pid);
+    ++awaiting;
     waiting = true;
 }
 

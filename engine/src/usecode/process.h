@@ -65,6 +65,10 @@ public:
     bool terminated = false;
     bool terminate_requested = false;
     std::vector<std::uint16_t> waiters;  // pids waiting for this process, oldest first
+    // How many entries of other processes' waiter lists hold this one's pid: the kernel searches the
+    // lists for a removed process only while it has some, so that a pass in which thousands of
+    // processes end costs no search per process.
+    std::uint32_t awaiting = 0;
     RunList::iterator run_node{};        // valid while kernel is set
 };
 

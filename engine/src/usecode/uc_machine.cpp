@@ -34,6 +34,10 @@ void UCMachine::reset() {
     intrinsic_calls.fill(0);
 }
 
+void UCMachine::forget_translations() {
+    if (run_depth == 0) m_code = std::make_unique<CodeCache>();
+}
+
 std::uint32_t UCMachine::get_globals(std::uint32_t offset, std::uint32_t count) const {
     if (offset >= global_bits) return 0;
     // Bits past the globals read as 0, so the walk can stop at their end.

@@ -70,6 +70,10 @@ public:
     // Clears globals, strings, lists and their owners, the call counters and the missing-intrinsic
     // reports. The intrinsics, their names, the hook, the file, the kernel and the host stay.
     void reset();
+    // Drops the translations of the bodies run so far; the next turn translates what it reaches
+    // again. For a caller that hands the machine another file for a while and takes its own back,
+    // so that the other file's translations do not stay held. Not during a turn.
+    void forget_translations();
 
     // Bit (i mod 32) of the result is global bit offset + i, for i below count; bits past the
     // globals read as 0.
@@ -136,6 +140,10 @@ public:
     // slower, and the reference the translations are tested against. Either way a script sees
     // the same values, stack bytes, errors and instruction pointers.
     bool translate = true;
+    // The instructions one turn may execute before the script is stopped: `max_instructions_per_turn`
+    // in a game; a run that feeds the machine damaged scripts by the thousand lowers it, so that a
+    // looping one costs a fraction of a millisecond.
+    std::uint32_t instructions_per_turn = max_instructions_per_turn;
     // The length in bytes of the instruction whose opcode is at `code`, given the code bytes from
     // there to the end of the body; 0 for an opcode outside the set or an instruction that does
     // not fit in those bytes.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/fix_switches.h"
+#include "kit/log_capture.h"
 #include "script_rig.h"
 
 namespace vr {
@@ -352,6 +353,24 @@ TEST(InterpreterFlow, TurnInstructionLimit) {
     rig.uc.run(p);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               test::error_line("too many instructions in one turn", p.pid, 1, a.offset_of(spin)));
+}
+
+// A machine given a smaller budget per turn stops a loop at it, whether it runs translated or not.
+TEST(InterpreterFlow, LoweredTurnBudgetStopsALoopThatMuch) {
+    for (const bool translate : {true, false}) {
+        ScriptRig rig;
+        UcAssembler& a = rig.code();
+        const auto spin = a.here();
+        a.push_byte(1).pop_global(0, 1).jump(spin);
+        rig.load();
+        rig.uc.translate = translate;
+        rig.uc.instructions_per_turn = 3000;
+        UCProcess& p = rig.start(a.offset_of(spin));
+        kit::LogCapture log;
+        rig.uc.run(p);
+        EXPECT_EQ(log.count("too many instructions in one turn"), 1) << log.text();
+        EXPECT_TRUE(p.terminate_requested) << "translate " << translate;
+    }
 }
 
 TEST(InterpreterFlow, IntrinsicThatStartsScriptsAtOnceIsStoppedAtTheNestingCap) {

@@ -79,6 +79,11 @@ TEST(KernelSave, MatchesTheSectionLayoutAndRoundTripsByteForByte) {
     EXPECT_EQ(copy.get_process(p->pid)->waiters, p->waiters);
     EXPECT_EQ(copy.get_process(1)->kernel, &copy);
     EXPECT_EQ(copy.get_process(1)->sequence, 3u) << "loaded in run order, p last";
+
+    // A loaded waiter that ends leaves its target's list, as one that waited in this run does.
+    copy.get_process(q->pid)->terminate();
+    copy.run_pass();
+    EXPECT_EQ(copy.get_process(p->pid)->waiters, std::vector<std::uint16_t>{r->pid});
 }
 
 TEST(KernelSave, SkipsEndedAndUnsavedProcessesAndFreesTheirPids) {

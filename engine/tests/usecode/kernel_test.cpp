@@ -155,6 +155,36 @@ TEST(KernelWaiting, WakeDuringAPassRunsTheProcessNext) {
     EXPECT_EQ(journal, (Journal{"third", "waker", "sleeper"}));
 }
 
+// A waiter of two processes that ends leaves both lists; one already woken by its target's end
+// is in no list, and its removal leaves the other waiters where they are.
+TEST(KernelWaiting, AnEndedWaiterLeavesEveryListItWasIn) {
+    Kernel kernel;
+    Journal journal;
+    JournalProcess* first = add_journal(kernel, journal, "first");
+    JournalProcess* second = add_journal(kernel, journal, "second");
+    JournalProcess* both = add_journal(kernel, journal, "both");
+    JournalProcess* woken = add_journal(kernel, journal, "woken");
+    JournalProcess* stays = add_journal(kernel, journal, "stays");
+    first->wait_for(0);
+    second->wait_for(0);
+    both->wait_for(first->pid);
+    both->wait_for(second->pid);
+    stays->wait_for(second->pid);
+    both->terminate();
+    kernel.run_pass();
+    EXPECT_TRUE(first->waiters.empty());
+    EXPECT_EQ(second->waiters, std::vector<std::uint16_t>{stays->pid});
+
+    JournalProcess* brief = add_journal(kernel, journal, "brief");
+    woken->wait_for(brief->pid);
+    brief->terminate();
+    kernel.run_pass();
+    EXPECT_FALSE(woken->waiting);
+    woken->terminate();
+    kernel.run_pass();
+    EXPECT_EQ(second->waiters, std::vector<std::uint16_t>{stays->pid});
+}
+
 // A process that was waiting, ended and was removed must not be woken through its old pid once
 // another process holds it.
 TEST(KernelWaiting, ARemovedWaiterIsForgottenBeforeItsPidIsReused) {
