@@ -139,7 +139,7 @@ SampleGameDesc sample_fight() {
     // A slow, frail ghoul that a new Avatar beats with his fists when he keeps striking: its kind's
     // armour takes half of every blow, and a quick one (DEX 20) would fell him in three seconds.
     ghoul_npc_desc.strength = 0;
-    ghoul_npc_desc.dexterity = 5;
+    ghoul_npc_desc.dexterity = 3;
     ghoul_npc_desc.intelligence = 5;
     ghoul_npc_desc.hit_points = ghoul_hit_points;
     ghoul_npc_desc.last_anim = stand;

@@ -15,7 +15,7 @@ inline constexpr std::uint8_t ghoul_npc = 5;  // the ghoul of the start room
 // It stands across the room from the Avatar, so that he has a few seconds to take up combat mode.
 inline constexpr std::uint16_t ghoul_x = sample::room_x + 96;
 inline constexpr std::uint16_t ghoul_y = sample::room_y + 224;
-inline constexpr std::uint8_t ghoul_hit_points = 8;
+inline constexpr std::uint8_t ghoul_hit_points = 6;
 inline constexpr std::uint8_t avatar_alignment = 0x02;  // a foe of both kinds
 
 // Actions every fighter of the game has.

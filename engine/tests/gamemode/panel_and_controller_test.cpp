@@ -142,6 +142,7 @@ TEST(SidePanel, TheMessagesKeepTheFightsLinesInTheOrderTheyCame) {
     panel.wrap_list(panel.messages);
     EXPECT_EQ(texts(panel.messages), (std::vector<std::string>{"You see a ghoul.", "The ghoul hits you for 9.",
                                                                "Combat mode.", "You kill the ghoul."}));
+    panel.combat_log.rect = panel.messages.rect;  // laid out by the fight view only
     panel.wrap_list(panel.combat_log);
     EXPECT_EQ(texts(panel.combat_log),
               (std::vector<std::string>{"The ghoul hits you for 9.", "You kill the ghoul."}));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "samples/sample_fight.h"
+#include "kit/quick_ghoul.h"
 #include "shell/program_run.h"
 #include "kit/text_counts.h"
 
@@ -21,17 +21,8 @@ protected:
     GameOverRun() {
         std::string error;
         fight_dir = (folder.path() / "fight").string();
-        // The sample's ghoul made quick and strong, beside the Avatar: he falls within seconds.
-        kit::SampleGameDesc game = kit::sample_fight();
-        for (kit::NpcDesc& npc : game.npcs)
-            if (npc.number == kit::fight::ghoul_npc) {
-                npc.x = kit::sample::room_x + 640;
-                npc.y = kit::sample::room_y + 704;
-                npc.strength = 15;
-                npc.dexterity = 20;
-                npc.hit_points = 40;
-            }
-        EXPECT_TRUE(kit::write_game_files(fight_dir, kit::game_files(game), error)) << error;
+        // The ghoul beside the Avatar and quick: he falls within seconds.
+        EXPECT_TRUE(kit::write_game_files(fight_dir, kit::game_files(kit::fight_with_quick_ghoul()), error)) << error;
     }
     std::string shot(const std::string& name) const { return (folder.path() / name).string(); }
     RunOutput play(const std::string& script, int frames, std::vector<std::string> extra = {}) {

@@ -13,8 +13,8 @@
 namespace vr {
 namespace {
 
-// Where the ghoul stands on the screen once it has come to strike the Avatar: on his right.
-constexpr const char* kGhoulBeside = "191,100";
+// Where the ghoul's figure shows once it has come to strike the Avatar: north of him, on his upper right.
+constexpr const char* kGhoulBeside = "176,88";
 
 class RealtimeFightRun : public SampleGameRun {
 protected:
@@ -59,7 +59,7 @@ TEST_F(RealtimeFightRun, DoubleClicksOnTheGhoulKillItAndTheAvatarLives) {
     const auto combat = r.err.find("combat: the Avatar enters combat mode");
     const auto first_blow = r.err.find("hit: 5 -> 1 ");
     EXPECT_TRUE(first_blow == std::string::npos || combat < first_blow) << r.err;
-    EXPECT_GE(kit::count_of(r.err, "hit: 1 -> 5 "), 4u) << r.err;
+    EXPECT_GE(kit::count_of(r.err, "hit: 1 -> 5 "), 3u) << r.err;
     ASSERT_TRUE(has_line(r.err, "actor 5 (GHOUL, shape 119) dies")) << r.err;
     EXPECT_EQ(r.err.find("actor 1 (Avatar, shape 1) dies"), std::string::npos) << r.err;
     EXPECT_NE(actor_line(r.err, "5").find(" dead"), std::string::npos) << r.err;
