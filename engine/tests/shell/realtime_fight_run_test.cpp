@@ -67,27 +67,29 @@ TEST_F(RealtimeFightRun, DoubleClicksOnTheGhoulKillItAndTheAvatarLives) {
 }
 
 TEST_F(RealtimeFightRun, InCombatModeTheRightButtonAndUpMoveTheAvatar) {
-    // God mode keeps him standing while the ghoul strikes; C takes up combat mode, then the right
-    // button is held toward open floor (below the Avatar) or Up is held for a second and a half.
+    // God mode keeps him standing while the ghoul strikes; C takes up combat mode, and once the
+    // ghoul's blows have made him flinch the right button is held toward open floor (below the
+    // Avatar) or Up is held, to the run's end.
     const std::string god = "2:key:ctrl;3:key:g;4:keyup:g;5:keyup:ctrl;6:key:c;7:keyup:c";
     const struct {
         const char* what;
         std::string input;
     } cases[] = {
-        {"right button held", "30:move:150,150;31:rdown;75:rup"},
-        {"up held", "30:key:up;75:keyup:up"},
+        {"right button held", "60:move:150,150;61:rdown"},
+        {"up held", "60:key:up"},
     };
-    const RunOutput still = play(god, 90, {"--debug"});
+    const RunOutput still = play(god, 72, {"--debug"});
     ASSERT_EQ(still.exit_code, 0) << still.err;
     const std::string standing = actor_line(still.err, "1");
     ASSERT_FALSE(standing.empty()) << still.err;
     for (const auto& c : cases) {
-        const RunOutput r = play(god + ";" + c.input, 90, {"--debug"});
+        const RunOutput r = play(god + ";" + c.input, 72, {"--debug"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_NE(r.err.find("hit: 5 -> 1 "), std::string::npos) << c.what << ": the ghoul has not struck";
         const std::string moved = actor_line(r.err, "1");
-        // The dump's " at X, Y, Z" part differs: he advanced.
-        EXPECT_NE(moved.substr(moved.find(" at ")), standing.substr(standing.find(" at "))) << c.what << "\n"
-                                                                                                << r.err;
+        // He advances with his weapon out (action 8), from where he stood.
+        EXPECT_NE(moved.find(" anim 8 "), std::string::npos) << c.what << "\n" << moved;
+        EXPECT_NE(moved.substr(moved.find(" at ")), standing.substr(standing.find(" at "))) << c.what;
         EXPECT_FALSE(has_line(r.err, "combat: the Avatar leaves combat mode")) << c.what;
     }
 }
