@@ -407,11 +407,8 @@ ShapeDesc cursor_shape() {
     const FrameDesc refusal = art_frame({"rr.....rr", "rrr...rrr", ".rrr.rrr.", "..rrrrr..", "...rrr...",
                                          "..rrrrr..", ".rrr.rrr.", "rrr...rrr", "rr.....rr"},
                                         legend, 4, 4);
-    // Gold arms edged in black around a white middle, so that it reads on a figure as on the floor.
-    const FrameDesc crosshair = art_frame({".....k.....", "....kgk....", "....kgk....", "....kgk....",
-                                           ".kkk...kkk.", "kggg.w.gggk", ".kkk...kkk.", "....kgk....",
-                                           "....kgk....", "....kgk....", ".....k....."},
-                                          legend, 5, 5);
+    const FrameDesc crosshair = art_frame(
+        {"...g...", "...g...", ".......", "gg.k.gg", ".......", "...g...", "...g..."}, legend, 3, 3);
     // One arrow per direction, pointing the way the world's directions show on screen.
     const std::array<std::vector<std::string>, 8> arrows = {{
         {"..kkkk", "...wwk", "..wkwk", ".wk..k", "wk....", "k....."},  // up-right
