@@ -13,6 +13,7 @@
 #include "processes/actor_anim_process.h"
 #include "processes/death_processes.h"
 #include "world/actor.h"
+#include "world/message_feed.h"
 #include "world/process_types.h"
 #include "world/world_features.h"
 #include "world/world_motion.h"
@@ -86,7 +87,10 @@ void burst(WorldObjects& objects, WorldMotion& motion, WorldProcesses& processes
 void CombatHits::kill_actor(std::uint16_t id, std::uint16_t damage_type) {
     Actor* actor = actor_of(objects, id);
     if (!actor || (actor->actor_flags & actor_flag::dead)) return;
-    log_line("actor %u (%s, shape %u) dies", id, actor->name.c_str(), actor->shape);
+    // Named as the feed names it: a creature of the game's data has no name of its own.
+    log_line("actor %u (%s, shape %u) dies", id,
+             actor->name.empty() ? display_name(objects, features, save, id, false).c_str() : actor->name.c_str(),
+             actor->shape);
     MessageFeed::narrate_death(objects, features, save, id);
     actor = actor_of(objects, id);
     if (!actor) return;

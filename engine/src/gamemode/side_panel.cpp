@@ -89,13 +89,17 @@ void SidePanel::layout(std::int32_t w) {
 void SidePanel::wrap_list(PanelList& list) {
     const MessageFeed& feed = world().messages;
     const std::size_t channel = static_cast<std::size_t>(list.channel);
+    // The messages list keeps the fights' lines too, between the others in the order they came:
+    // a fight that ends, or combat mode left, takes nothing the player read away from the panel.
+    const bool merged = channel == feed_channel::messages;
     const std::int32_t key = list.rect.w - 9;
-    const std::int32_t pushed = feed.serials[channel];
+    const std::int32_t pushed =
+        merged ? feed.serials[feed_channel::messages] + feed.serials[feed_channel::combat] : feed.serials[channel];
     if (list.wrap_key == key && list.seen_count == pushed) return;
     const std::size_t old_count = list.lines.size();
     list.lines.clear();
     const Font& font = world().font(kPanelFont);
-    for (const FeedEntry& entry : feed.channels[channel]) {
+    const auto wrap_entry = [&](const FeedEntry& entry) {
         bool first = true;
         for (const TextPage& page : layout_text(font, entry.text, std::max(list.rect.w, kNarrowestWrap) - 12, 0, false,
                                                    TextBytes::engine))
@@ -106,6 +110,19 @@ void SidePanel::wrap_list(PanelList& list) {
                 list.lines.push_back({line.substr(text_at), static_cast<std::uint32_t>(entry.kind), first});
                 first = false;
             }
+    };
+    const auto& own = feed.channels[channel];
+    if (!merged) {
+        for (const FeedEntry& entry : own) wrap_entry(entry);
+    } else {
+        const auto& fights = feed.channels[feed_channel::combat];
+        auto a = own.begin(), b = fights.begin();
+        while (a != own.end() || b != fights.end()) {
+            if (b == fights.end() || (a != own.end() && a->order < b->order))
+                wrap_entry(*a++);
+            else
+                wrap_entry(*b++);
+        }
     }
     // A list scrolled back keeps showing the same lines while new ones arrive below.
     if (list.wrap_key == key && list.scroll > 0 && list.lines.size() > old_count)

@@ -74,7 +74,8 @@ std::string TurnCombatUI::short_name(std::uint16_t id) const {
     else if (id == avatar_id)
         name = "Avatar";
     else
-        name = title_case(w.game_data.usecode.class_name(a->shape));
+        name = display_name(w, w, w, id, false);  // the name the feed and the side panel give it
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     if (name.empty()) name = "Foe";
     if (name.size() > kShortName) {
         if (const auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);

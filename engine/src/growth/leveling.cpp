@@ -271,6 +271,12 @@ bool Leveling::spend_point(std::int32_t stat) {
     grow(*a, stat == 0, stat == 1, stat == 2, 0);
     --pending_points;
     play_level_sound(avatar_id);
+    // The prompt closes or counts down; the feed keeps what the point bought.
+    static constexpr const char* stat_names[3] = {"STR", "DEX", "INT"};
+    const std::int32_t now = stat == 0 ? a->strength : stat == 1 ? a->dexterity : a->intelligence;
+    const std::string text = std::string(stat_names[stat]) + " rises to " + std::to_string(now) + ".";
+    features.messages.push(message_channel, message_kind, text, avatar_id);
+    log_line("leveling: %s", text.c_str());
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "party/party.h"
 #include "usecode/kernel.h"
 #include "world/actor.h"
+#include "world/combat_hooks.h"
 #include "world/growth_hooks.h"
 #include "world/world_features.h"
 #include "world/world_map.h"
@@ -171,8 +172,26 @@ void Banter::log_start(std::int32_t pair, const BanterExchange& exchange) {
     log_line("banter: %s", exchange.id.c_str());
 }
 
+bool Banter::fight_on() const {
+    if (features.turn_combat && features.turn_combat->fight_running()) return true;
+    const auto fighting = [&](std::uint16_t id) {
+        const Actor* a = actor_of(objects, id);
+        return a && (a->actor_flags & (actor_flag::in_combat | actor_flag::dead)) == actor_flag::in_combat;
+    };
+    if (fighting(avatar_id)) return true;
+    for (const std::uint32_t index : party.joined)
+        if (index < party.records.size() && fighting(party.records[index].actor)) return true;
+    return false;
+}
+
 void Banter::run_exchange() {
     if (!current) return;
+    // A fight that breaks in holds the exchange: once it is over, and both are still there, the
+    // talk goes on where it was, rather than losing its later lines to the point's long cooldown.
+    if (fight_on()) {
+        line_due = now() + line_gap;
+        return;
+    }
     if (!calm()) return stop();
     const BanterPair* pair = pair_index >= 0 && static_cast<std::size_t>(pair_index) < pairs.size()
                                  ? &pairs[static_cast<std::size_t>(pair_index)]

@@ -94,6 +94,9 @@ public:
     std::size_t done_count(const BanterPair& pair) const;
     // Whether banter may start or go on now.
     bool calm() const;
+    // A fight is on: a turn-based one, or the Avatar or a joined companion in combat mode. A running
+    // exchange waits through it.
+    bool fight_on() const;
     bool ready(const BanterExchange& exchange);
 
     // ---- The "BNTR" section (banter_save.cpp) ----

@@ -15,6 +15,16 @@ bool within(std::uint32_t now, std::uint32_t then, std::uint32_t span) {
 
 }  // namespace
 
+std::int32_t AvatarMoverProcess::pointed_direction(const Actor& a) const {
+    const SteeringState& s = world.steering;
+    // The pointer on a character's figure sits above its feet: the screen angle to it can be a
+    // direction off, and the blow would pass beside the one clicked. Struck, it is the way to him.
+    const Actor* pointed = s.pointer_object != avatar_id ? actor_of(world, s.pointer_object) : nullptr;
+    if (!pointed || pointed->grid_cell < 0) return s.pointer_dir;
+    const std::int32_t dx = pointed->x - a.x, dy = pointed->y - a.y;
+    return dx == 0 && dy == 0 ? s.pointer_dir : direction_of(dx, dy);
+}
+
 void AvatarMoverProcess::attack_with(Actor& a, std::int32_t action, std::int32_t direction, bool turn_first) {
     const std::uint16_t turn = turn_first && !responsive() ? animation.turn_to(avatar_id, direction) : 0;
     start_avatar_action(action, direction, turn);
@@ -47,8 +57,9 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
     if (world.talk.avatar_stasis) return;
     if (s.left_down && !s.left_used && s.now_ms - s.left_pressed_ms > double_click_ms) {
         s.left_used = true;
-        const std::uint16_t turn = responsive() ? 0 : animation.turn_to(avatar_id, s.pointer_dir);
-        start_avatar_action(block_up, s.pointer_dir, turn);
+        const std::int32_t toward = pointed_direction(a);
+        const std::uint16_t turn = responsive() ? 0 : animation.turn_to(avatar_id, toward);
+        start_avatar_action(block_up, toward, turn);
         return;
     }
     if (s.block_held) {
@@ -66,7 +77,7 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
             attack_with(a, attack, facing, false);
         } else if (double_click) {
             s.left_used = true;
-            attack_with(a, attack, s.pointer_dir, true);
+            attack_with(a, attack, pointed_direction(a), true);
         } else {
             s.attack_pressed_ms = 0;
             std::int32_t dir = facing;
@@ -83,7 +94,7 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
     if (!s.right_used && within(s.right_pressed_ms, s.right_prev_pressed_ms, double_click_ms) &&
         s.pointer_object != avatar_id && attack_ready()) {
         s.right_used = true;
-        const std::int32_t dir = moving_input() && !s.right_down ? facing : s.pointer_dir;
+        const std::int32_t dir = moving_input() && !s.right_down ? facing : pointed_direction(a);
         attack_with(a, kick, dir, true);
         return;
     }
@@ -152,10 +163,10 @@ void AvatarMoverProcess::combat_steering(Actor& a) {
     last_walk_direction = -1;
     if (!s.left_used && !s.left_down && (responsive() || s.now_ms - s.left_pressed_ms > double_click_ms)) {
         s.left_used = true;
-        turn_toward(a, s.pointer_dir);
+        turn_toward(a, pointed_direction(a));
     } else if (!s.right_used && (responsive() || s.now_ms - s.right_pressed_ms > double_click_ms)) {
         s.right_used = true;
-        turn_toward(a, s.pointer_dir);
+        turn_toward(a, pointed_direction(a));
     } else if (last != stance) {
         start_avatar_action(stance, facing, 0);
     }

@@ -178,6 +178,8 @@ private:
     void turn_toward(Actor& a, std::int32_t direction);
     void attack_with(Actor& a, std::int32_t action, std::int32_t direction, bool turn_first);
     bool moving_input() const;
+    // The way a left double click strikes: toward the character under the pointer, else the pointer's.
+    std::int32_t pointed_direction(const Actor& a) const;
     bool safe_support(std::int32_t x, std::int32_t y, std::int32_t z) const;
     // The direction the player steers in for a jump: the pointer's, the stick's, the arrow keys'
     // (up keeps the facing, down turns it round, left and right turn it a step), or the facing.

@@ -40,6 +40,11 @@ AnimShapeDesc fighter_actions() {
     s.actions[advance] = frames_of({1, 2, 3, 4}, 8, looping);
     s.actions[stand] = frames_of({0}, 0, 0);
     s.actions[stand_up] = frames_of({2, 0}, 0, 0);
+    // Combat mode's moves start from the weapon drawn (5) and end by putting it away (6): without them
+    // the Avatar could neither strike nor advance nor take his stance.
+    s.actions[ready_weapon] = frames_of({1, 0}, 0, 0);
+    s.actions[put_away] = frames_of({1, 0}, 0, 0);
+    s.actions[retreat] = frames_of({4, 3, 2, 1}, -8, looping);
     s.actions[attack] = frames_of({0, 1, 3, 0}, 0, attack_flag, hit_frame);
     s.actions[recoil] = frames_of({2, 0}, 0, 0);
     s.actions[die] = character_death();
@@ -47,6 +52,7 @@ AnimShapeDesc fighter_actions() {
     s.actions[knocked_down] = frames_of({3, 4}, 0, 0);
     s.actions[block] = frames_of({1}, 0, 0);
     s.actions[block_hit] = frames_of({2}, 0, 0);
+    s.actions[kick] = frames_of({0, 2, 4, 0}, 0, attack_flag, hit_frame);
     return s;
 }
 
@@ -130,10 +136,12 @@ SampleGameDesc sample_fight() {
     ghoul_npc_desc.map_num = sample::start_map;
     ghoul_npc_desc.direction = 7;
     ghoul_npc_desc.frame = static_cast<std::uint16_t>(7 * kCharacterFramesPerDir);
-    ghoul_npc_desc.strength = 15;
-    ghoul_npc_desc.dexterity = 20;
+    // A slow, frail ghoul that a new Avatar beats with his fists when he keeps striking: its kind's
+    // armour takes half of every blow, and a quick one (DEX 20) would fell him in three seconds.
+    ghoul_npc_desc.strength = 0;
+    ghoul_npc_desc.dexterity = 3;
     ghoul_npc_desc.intelligence = 5;
-    ghoul_npc_desc.hit_points = 40;
+    ghoul_npc_desc.hit_points = ghoul_hit_points;
     ghoul_npc_desc.last_anim = stand;
     ghoul_npc_desc.alignment = 0x68;  // alignment 8, fights alignments 2 and 4
     g.npcs.push_back(ghoul_npc_desc);

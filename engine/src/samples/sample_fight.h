@@ -12,14 +12,16 @@ inline constexpr std::uint16_t wolf = 120;    // a kind of the built-in table th
 inline constexpr std::uint16_t mace = 540;    // a weapon (equip slot 6)
 inline constexpr std::uint16_t helm = 64;     // armour (equip slot 1)
 inline constexpr std::uint8_t ghoul_npc = 5;  // the ghoul of the start room
-inline constexpr std::uint16_t ghoul_x = sample::room_x + 640;
-inline constexpr std::uint16_t ghoul_y = sample::room_y + 704;
+// It stands across the room from the Avatar, so that he has a few seconds to take up combat mode.
+inline constexpr std::uint16_t ghoul_x = sample::room_x + 96;
+inline constexpr std::uint16_t ghoul_y = sample::room_y + 224;
+inline constexpr std::uint8_t ghoul_hit_points = 6;
 inline constexpr std::uint8_t avatar_alignment = 0x02;  // a foe of both kinds
 
 // Actions every fighter of the game has.
-inline constexpr std::uint32_t walk = 0, run = 1, stand = 2, stand_up = 4, attack = 7, advance = 8,
-                               recoil = 13, die = 14, lunge = 47, combat_stance = 15, knocked_down = 44,
-                               block = 59, block_hit = 60;
+inline constexpr std::uint32_t walk = 0, run = 1, stand = 2, stand_up = 4, ready_weapon = 5, put_away = 6,
+                               attack = 7, advance = 8, retreat = 9, recoil = 13, die = 14, lunge = 47,
+                               combat_stance = 15, knocked_down = 44, kick = 58, block = 59, block_hit = 60;
 // The hit frame of an attack: the third of its four frames reaches 64 units ahead.
 inline constexpr std::uint32_t attack_frames = 4;
 inline constexpr std::uint32_t hit_frame = 2;

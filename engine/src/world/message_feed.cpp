@@ -45,7 +45,7 @@ void MessageFeed::push(std::uint32_t channel, std::int32_t kind, std::string_vie
         std::string kept;
         kept.reserve(std::max(text.size(), line_room));
         kept.assign(text);
-        lines.push_back({std::move(kept), kind, item, serial});
+        lines.push_back({std::move(kept), kind, item, serial, ++lines_pushed});
         return;
     }
     // A full channel turns its oldest line into the newest and keeps the storage of its text: a long
@@ -57,6 +57,7 @@ void MessageFeed::push(std::uint32_t channel, std::int32_t kind, std::string_vie
     newest.kind = kind;
     newest.item = item;
     newest.serial = serial;
+    newest.order = ++lines_pushed;
 }
 
 std::string MessageFeed::clean_text(std::string_view text) {

@@ -37,6 +37,7 @@ struct FeedEntry {
     std::int32_t kind = feed_kind::notice;
     std::uint16_t item = 0;   // object the line is about; 0 none
     std::int32_t serial = 0;  // 1 for the channel's first line ever, then counting up
+    std::uint32_t order = 0;  // counts the lines of both channels: which of two lines came first
 };
 
 // The running text log of the game: notices, looks, speech, answers, and the combat narration.
@@ -89,6 +90,7 @@ public:
     std::uint16_t foe = 0;     // the actor last fought against the Avatar's side
     std::array<std::deque<FeedEntry>, channel_count> channels;
     std::array<std::int32_t, channel_count> serials{};  // newest serial per channel; never reset
+    std::uint32_t lines_pushed = 0;                       // the newest line's order, either channel
     std::uint16_t looked_at = 0;
     std::uint32_t looked_at_time = 0;
     bool looking = false;        // the look event is being delivered now

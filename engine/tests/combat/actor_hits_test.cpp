@@ -129,7 +129,7 @@ TEST_F(ActorHits, AKillIsNarratedAndLoggedBeforeTheDeath) {
     testing::internal::CaptureStderr();
     w.receive_hit(4, 0, 8, 50, 0x0001);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "hit: 0 -> 4 dir 0 type 0001: 50 damage (hp 30)\nactor 4 (, shape 2) dies\n");
+              "hit: 0 -> 4 dir 0 type 0001: 50 damage (hp 30)\nactor 4 (monster, shape 2) dies\n");
     EXPECT_TRUE(other->actor_flags & actor_flag::dead);
     EXPECT_EQ(other->hit_points, 0);
     EXPECT_TRUE(has_action(4, die));

@@ -13,11 +13,14 @@ using namespace kit::fight;
 
 std::string fight_log(int steps, WorldPoint* ghoul_at = nullptr) {
     kit::FightGame g;
+    // The sample's ghoul is slow and frail, for a player to beat; quick and strong, it wins.
+    Actor& ghoul_actor = g.actor(ghoul_npc);
+    ghoul_actor.dexterity = 20;
+    ghoul_actor.strength = 15;
     testing::internal::CaptureStderr();
     g.steps(steps);
     const std::string log = testing::internal::GetCapturedStderr();
     if (ghoul_at) {
-        const Actor& ghoul_actor = g.actor(ghoul_npc);
         *ghoul_at = WorldPoint{ghoul_actor.x, ghoul_actor.y, ghoul_actor.z};
     }
     return log;
@@ -25,12 +28,12 @@ std::string fight_log(int steps, WorldPoint* ghoul_at = nullptr) {
 
 TEST(FightRun, TheGhoulComesForTheAvatarTheSameWayEveryTime) {
     WorldPoint at;
-    const std::string log = fight_log(150, &at);
+    const std::string log = fight_log(300, &at);
     EXPECT_NE(log.find("hit: 5 -> 1 dir "), std::string::npos) << log;
     EXPECT_NE(log.find("actor 1 (Avatar, shape 1) dies\nmusic: track 44 at once\n"), std::string::npos) << log;
     EXPECT_LT(log.find("hit: 5 -> 1 dir "), log.find("actor 1 (Avatar"));
     EXPECT_TRUE(at.x != ghoul_x || at.y != ghoul_y) << "it walked";
-    EXPECT_EQ(fight_log(150), log);
+    EXPECT_EQ(fight_log(300), log);
 }
 
 }  // namespace

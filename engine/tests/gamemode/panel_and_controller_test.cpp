@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "combat/turn_combat.h"
 #include "gamedata/settings.h"
 #include "gamemode/controller_rules.h"
@@ -9,6 +12,7 @@
 #include "kit/loaded_sample.h"
 #include "started_game.h"
 #include "world/farewell_answer.h"
+#include "world/message_feed.h"
 #include "world/world.h"
 
 namespace vr {
@@ -115,6 +119,37 @@ TEST(SidePanel, LayoutAndScrolledBackLines) {
     EXPECT_EQ(panel.messages.lines[panel.messages.lines.size() - panel.messages.scroll - 1].text, shown);
     EXPECT_TRUE(panel.wheel(1));
     EXPECT_FALSE(panel.wheel(0));
+}
+
+TEST(SidePanel, TheMessagesKeepTheFightsLinesInTheOrderTheyCame) {
+    // Out of combat mode, and after a fight, the blows stay in the messages between the other lines;
+    // the fight view's combat log shows the blows alone.
+    Settings::instance().values.clear();
+    GameMode game(kit::loaded_sample_game());
+    test::start_quietly(game);
+    SidePanel& panel = *game.side_panel;
+    panel.layout(200);
+    MessageFeed& feed = game.world->messages;
+    feed.push(feed_channel::messages, feed_kind::look, "You see a ghoul.");
+    feed.push(feed_channel::combat, feed_kind::hit, "The ghoul hits you for 9.");
+    feed.push(feed_channel::messages, feed_kind::notice, "Combat mode.");
+    feed.push(feed_channel::combat, feed_kind::death, "You kill the ghoul.");
+    const auto texts = [](const PanelList& list) {
+        std::vector<std::string> out;
+        for (const PanelLine& line : list.lines) out.push_back(line.text);
+        return out;
+    };
+    panel.wrap_list(panel.messages);
+    EXPECT_EQ(texts(panel.messages), (std::vector<std::string>{"You see a ghoul.", "The ghoul hits you for 9.",
+                                                               "Combat mode.", "You kill the ghoul."}));
+    panel.combat_log.rect = panel.messages.rect;  // laid out by the fight view only
+    panel.wrap_list(panel.combat_log);
+    EXPECT_EQ(texts(panel.combat_log),
+              (std::vector<std::string>{"The ghoul hits you for 9.", "You kill the ghoul."}));
+    // A new blow alone re-wraps the messages too.
+    feed.push(feed_channel::combat, feed_kind::hit, "You hit the ghoul for 2.");
+    panel.wrap_list(panel.messages);
+    EXPECT_EQ(panel.messages.lines.back().text, "You hit the ghoul for 2.");
 }
 
 TEST(SidePanel, EngineMessagesKeepTheirPercentSigns) {

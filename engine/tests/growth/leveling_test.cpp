@@ -103,6 +103,10 @@ TEST(Leveling, SpendPointRefusesWhatItCannotSpend) {
     EXPECT_TRUE(g.l.spend_point(1));
     EXPECT_EQ(g.avatar.dexterity, 11);
     EXPECT_EQ(g.l.pending_points, 0);
+    // What the point bought is told in the messages; the refusals told nothing.
+    const auto& said = g.w.messages.channels[0];
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said.back().text, "DEX rises to 11.");
 }
 
 // Stats go back into 16-bit fields: sums past the range hold at its end.

@@ -174,6 +174,37 @@ TEST(BanterRun, ARunningExchangeStopsWhenACompanionLeavesOrTheCalmEnds) {
     }
 }
 
+TEST(BanterRun, AFightHoldsARunningExchangeThatGoesOnAfterIt) {
+    // The Avatar alone, or Mira too, takes up combat mode after the first line: nothing more is said
+    // while it lasts, and once it is over the second line follows and the exchange ends done.
+    for (const bool mira_fights : {false, true}) {
+        BanterWorld b;
+        b.load(talk);
+        b.check();
+        b.later(1);
+        b.check();
+        ASSERT_EQ(b.banter.next_line, 1u);
+        b.avatar().actor_flags |= actor_flag::in_combat;
+        if (mira_fights) b.actor(0).actor_flags |= actor_flag::in_combat;
+        b.w.talk.clear_barks();
+        for (int i = 0; i < 40; ++i) {
+            b.later(10);
+            b.check();
+        }
+        EXPECT_TRUE(b.banter.running()) << mira_fights;
+        EXPECT_EQ(b.banter.next_line, 1u) << mira_fights;
+        b.avatar().actor_flags &= ~actor_flag::in_combat;
+        b.actor(0).actor_flags &= ~actor_flag::in_combat;
+        for (int i = 0; i < 60 && b.banter.running(); ++i) {
+            b.later(10);
+            b.w.talk.clear_barks();
+            b.check();
+        }
+        EXPECT_FALSE(b.banter.running()) << mira_fights;
+        EXPECT_TRUE(b.banter.done.contains("first")) << mira_fights;
+    }
+}
+
 TEST(BanterRun, ASpeakerNobodyDefinesEndsTheExchangeUnfinished) {
     BanterWorld b;
     b.load(R"({"pairs": [{"pair": ["mira", "bram"], "exchanges": [

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "samples/sample_fight.h"
+#include "kit/quick_ghoul.h"
 #include "shell/program_run.h"
 #include "kit/text_counts.h"
 
@@ -21,7 +21,8 @@ protected:
     GameOverRun() {
         std::string error;
         fight_dir = (folder.path() / "fight").string();
-        EXPECT_TRUE(kit::write_game_files(fight_dir, kit::game_files(kit::sample_fight()), error)) << error;
+        // The ghoul beside the Avatar and quick: he falls within seconds.
+        EXPECT_TRUE(kit::write_game_files(fight_dir, kit::game_files(kit::fight_with_quick_ghoul()), error)) << error;
     }
     std::string shot(const std::string& name) const { return (folder.path() / name).string(); }
     RunOutput play(const std::string& script, int frames, std::vector<std::string> extra = {}) {

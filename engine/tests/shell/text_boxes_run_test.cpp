@@ -14,7 +14,7 @@
 
 #include "gamedata/text_draw_log.h"
 #include "kit/golden.h"
-#include "samples/sample_fight.h"
+#include "kit/quick_ghoul.h"
 #include "samples/sample_magic.h"
 #include "samples/sample_tour.h"
 #include "shell/program_run.h"
@@ -154,7 +154,7 @@ const Tour kSpellbook = {kit::sample_magic,
                          30, 0};
 
 // The fight sample's ghouls come, combat mode goes up, and the Avatar's turn picks an attack's target.
-const Tour kTurnCombat = {kit::sample_fight,
+const Tour kTurnCombat = {kit::fight_with_quick_ghoul,
                           {"--skip-opening"},
                           [](Script& s) {
                               s.step(5, "spawn:119,256,0");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/golden.h"
-#include "samples/sample_fight.h"
+#include "kit/quick_ghoul.h"
 #include "shell/program_run.h"
 #include "kit/text_counts.h"
 
@@ -26,7 +26,8 @@ protected:
     TurnFightRun() {
         std::string error;
         fight_dir = (folder.path() / "fight").string();
-        EXPECT_TRUE(kit::write_game_files(fight_dir, kit::game_files(kit::sample_fight()), error)) << error;
+        // The room's ghoul quick, so that the turn order puts the three ghouls first.
+        EXPECT_TRUE(kit::write_game_files(fight_dir, kit::game_files(kit::fight_with_quick_ghoul()), error)) << error;
     }
     RunOutput play(const std::string& script, const std::string& shot, int frames,
                    std::vector<std::string> extra = {}) {
