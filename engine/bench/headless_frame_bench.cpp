@@ -103,7 +103,7 @@ void make_colours(App& app, Colours colours) {
     if (colours == Colours::whole)
         finish_frame(app);
     else if (colours == Colours::window)
-        shown_frame(app);
+        shown_frame(app, true);
 }
 
 // Runs steady frames of a started run, counting them; with `no_allocations` a frame that allocates
@@ -162,7 +162,7 @@ void BM_ShownFrames(benchmark::State& state) {
     count_steady_frames(state, run, true, whole ? Colours::whole : Colours::window);
     if (run.error().empty()) {
         App& app = run.app();
-        const ShownFrame shown = whole ? ShownFrame{app.frame, app.frame_width, app.frame_height} : shown_frame(app);
+        const ShownFrame shown = whole ? ShownFrame{app.frame, app.frame_width, app.frame_height} : shown_frame(app, true);
         state.counters["frame_w"] = app.frame_width;
         state.counters["frame_h"] = app.frame_height;
         state.counters["shown_w"] = shown.width;

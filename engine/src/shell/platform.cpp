@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gamedata/log_line.h"
 #include "gamedata/pixel_count.h"
 #include "shell/sdl_library.h"
 
 #if defined(__linux__)
 #include <dlfcn.h>
-
-#include "gamedata/log_line.h"
 #endif
 
 namespace vr {
@@ -57,6 +56,37 @@ bool picture_fits(std::span<const std::uint32_t> pixels, std::int32_t w, std::in
     if (w < 1 || h < 1) return false;
     const auto count = checked_pixel_count(w, h);
     return count && pixels.size() >= *count;
+}
+
+// The first display's area, or its usable part (without the desktop's own panels); none when SDL
+// cannot tell.
+WindowSize display_area(int display, bool usable) {
+    SDL_Rect r{};
+    const int failed = usable ? sdl().GetDisplayUsableBounds(display, &r) : sdl().GetDisplayBounds(display, &r);
+    return failed != 0 ? WindowSize{} : WindowSize{r.w, r.h};
+}
+
+// The size a shown window opens at. A window larger than the display would open with its edges,
+// the side panel and the title bar off the screen, so it is shrunk to fit, in its own ratio. A
+// fullscreen window opens at the display's whole size: an X server without a window manager keeps a
+// window at the size it was made whatever SDL asks of it, and the picture is laid out for the size
+// SDL reports.
+WindowSize shown_window_size(const PlatformConfig& config) {
+    const WindowSize wanted = initial_window_size(config);
+    // SDL's drivers without a screen make up a display, which no window has to fit.
+    const char* driver = sdl().GetCurrentVideoDriver();
+    const bool screen = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    if (config.headless || !screen) return wanted;
+    if (config.fullscreen) {
+        const WindowSize whole = display_area(0, false);
+        return whole.width > 0 && whole.height > 0 ? whole : wanted;
+    }
+    const WindowSize room = display_area(0, true);
+    const WindowSize fitted = fit_window_size(wanted, room);
+    if (fitted != wanted)
+        log_line("window: %dx%d does not fit the display's usable %dx%d; opened at %dx%d", wanted.width,
+                 wanted.height, room.width, room.height, fitted.width, fitted.height);
+    return fitted;
 }
 
 }  // namespace
@@ -114,7 +144,7 @@ bool Platform::init(const PlatformConfig& config) {
         return true;
     }
 
-    const WindowSize size = initial_window_size(config);
+    const WindowSize size = shown_window_size(config);
     Uint32 flags = 0;
     if (config.headless)
         flags = SDL_WINDOW_HIDDEN;
@@ -139,6 +169,10 @@ bool Platform::init(const PlatformConfig& config) {
         log_line("SDL_CreateRenderer: %s", sdl().GetError());
         return config.headless;
     }
+    SDL_RendererInfo info{};
+    m_samples_at_centres = sdl().GetRendererInfo(m_renderer.get(), &info) == 0 && info.name &&
+                           std::strcmp(info.name, "software") != 0;
+    m_windowed_size = config.fullscreen ? fit_window_size(initial_window_size(config), display_area(0, true)) : size;
     if (!config.headless) sdl().ShowCursor(SDL_DISABLE);
     return true;
 }
@@ -162,7 +196,11 @@ void Platform::shutdown() {
     m_audio_device.reset();
     m_audio_rate = 0;
     m_frame_texture = {};
+    m_world_texture = {};
     m_panel_texture = {};
+    m_samples_at_centres = false;
+    m_shown_told = false;
+    m_redraw = true;
     m_renderer.reset();
     m_window.reset();
     if (m_sdl_started) {
@@ -216,9 +254,9 @@ bool Platform::upload(StreamingTexture& target, std::span<const std::uint32_t> p
     return true;
 }
 
-bool Platform::already_shown(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
-                             std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h,
-                             const ViewLayout& layout) {
+bool Platform::already_shown(const ShownFrame& frame, std::span<const std::uint32_t> panel, std::int32_t panel_w,
+                             std::int32_t panel_h, const ViewLayout& layout) {
+    const std::int32_t frame_w = frame.width, frame_h = frame.height;
     const std::size_t frame_size = static_cast<std::size_t>(frame_w) * static_cast<std::size_t>(frame_h);
     const bool with_panel = layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h);
     const std::size_t panel_size =
@@ -227,8 +265,16 @@ bool Platform::already_shown(std::span<const std::uint32_t> frame, std::int32_t 
                          std::size_t n) {
         return kept.size() == n && std::equal(kept.begin(), kept.end(), now.begin());
     };
+    const bool tells = frame.change != PictureChange::unknown;
+    const bool layered = frame.world_w > 0;
+    const bool same_picture =
+        tells ? frame.change == PictureChange::same && m_shown_told && frame.pixels.data() == m_shown_pixels &&
+                    frame.world.data() == m_shown_world && frame.world_w == m_shown_world_w &&
+                    frame.world_h == m_shown_world_h && frame.shift_x == m_shown_shift_x &&
+                    frame.shift_y == m_shown_shift_y
+              : !layered && !m_shown_told && same(m_shown_frame, frame.pixels, frame_size);
     if (!m_redraw && layout == m_shown_layout && frame_w == m_shown_w && frame_h == m_shown_h &&
-        panel_w == m_shown_panel_w && panel_h == m_shown_panel_h && same(m_shown_frame, frame, frame_size) &&
+        panel_w == m_shown_panel_w && panel_h == m_shown_panel_h && same_picture &&
         same(m_shown_panel, panel, panel_size))
         return true;
     m_redraw = false;
@@ -237,27 +283,59 @@ bool Platform::already_shown(std::span<const std::uint32_t> frame, std::int32_t 
     m_shown_h = frame_h;
     m_shown_panel_w = panel_w;
     m_shown_panel_h = panel_h;
-    m_shown_frame.assign(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(frame_size));
+    // A picture that tells its change needs no copy to be compared with; one laid over a world that
+    // does not tell is never taken as the same, since its world is not kept.
+    m_shown_told = tells;
+    if (tells || layered)
+        m_shown_frame.clear();
+    else
+        m_shown_frame.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(frame_size));
+    m_shown_pixels = frame.pixels.data();
+    m_shown_world = frame.world.data();
+    m_shown_world_w = frame.world_w;
+    m_shown_world_h = frame.world_h;
+    m_shown_shift_x = frame.shift_x;
+    m_shown_shift_y = frame.shift_y;
     m_shown_panel.assign(panel.begin(), panel.begin() + static_cast<std::ptrdiff_t>(panel_size));
     return false;
 }
 
 void Platform::present(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
                        std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h) {
+    present(ShownFrame{frame, frame_w, frame_h}, panel, panel_w, panel_h);
+}
+
+void Platform::present(const ShownFrame& frame, std::span<const std::uint32_t> panel, std::int32_t panel_w,
+                       std::int32_t panel_h) {
     if (!m_renderer) return;
-    if (!picture_fits(frame, frame_w, frame_h)) return;
+    if (!picture_fits(frame.pixels, frame.width, frame.height)) return;
+    const bool layered = frame.world_w > 0;
+    if (layered && !picture_fits(frame.world, frame.world_w, frame.world_h)) return;
     const ViewLayout layout = output_layout();
     // A window at rest keeps what it shows: uploading and stretching the same picture again every
     // frame is most of what a software renderer spends.
-    if (already_shown(frame, frame_w, frame_h, panel, panel_w, panel_h, layout)) return;
-    if (!upload(m_frame_texture, frame, frame_w, frame_h, true)) {
+    if (already_shown(frame, panel, panel_w, panel_h, layout)) return;
+    if (!upload(m_frame_texture, frame.pixels, frame.width, frame.height, true) ||
+        (layered && !upload(m_world_texture, frame.world, frame.world_w, frame.world_h, true))) {
         m_redraw = true;
         return;
     }
     sdl().SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
     sdl().RenderClear(m_renderer.get());
     const SDL_Rect game_rect{layout.x, layout.y, layout.w, layout.h};
-    sdl().RenderCopy(m_renderer.get(), m_frame_texture.texture.get(), nullptr, &game_rect);
+    SDL_Texture* picture = m_frame_texture.texture.get();
+    if (layered) {
+        // The world reaches past the game's place by its fraction of a pixel; the panel keeps its own.
+        const LayerPlace at = layer_place(layout, frame.width, frame.height, frame.world_w, frame.world_h,
+                                          frame.shift_x, frame.shift_y);
+        const SDL_FRect world_rect{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.w),
+                                   static_cast<float>(at.h)};
+        sdl().RenderSetClipRect(m_renderer.get(), &game_rect);
+        sdl().RenderCopyF(m_renderer.get(), m_world_texture.texture.get(), nullptr, &world_rect);
+        sdl().RenderSetClipRect(m_renderer.get(), nullptr);
+    }
+    sdl().SetTextureBlendMode(picture, layered ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    sdl().RenderCopy(m_renderer.get(), picture, nullptr, &game_rect);
 
     if (layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h) &&
         upload(m_panel_texture, panel, panel_w, panel_h, false)) {

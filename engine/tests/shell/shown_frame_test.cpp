@@ -62,7 +62,7 @@ TEST_F(ShownFrameRun, TheRendererShowsTheWholeFrameEnlargedAtAnyWindowSize) {
             for (std::uint32_t& p : seen) p &= 0xFFFFFFu;
             return seen;
         };
-        const ShownFrame shown = shown_frame(app);
+        const ShownFrame shown = shown_frame(app, app.platform.samples_at_centres());
         EXPECT_EQ(shown.width, c.shown_w) << where;
         EXPECT_EQ(shown.height, c.shown_h) << where;
         const std::vector<std::uint32_t> seen = presented(shown);
