@@ -81,12 +81,44 @@ WindowSize shown_window_size(const PlatformConfig& config) {
         const WindowSize whole = display_area(0, false);
         return whole.width > 0 && whole.height > 0 ? whole : wanted;
     }
-    const WindowSize room = display_area(0, true);
-    const WindowSize fitted = fit_window_size(wanted, room);
-    if (fitted != wanted)
-        log_line("window: %dx%d does not fit the display's usable %dx%d; opened at %dx%d", wanted.width,
-                 wanted.height, room.width, room.height, fitted.width, fitted.height);
-    return fitted;
+    return fit_window_size(wanted, display_area(0, true));
+}
+
+constexpr int kFrameWaits = 25, kFrameWaitMs = 10;
+
+// A window manager's frame round a window shown too large for the display with it: the window is
+// made smaller again, so that the frame (its title bar) stays on the screen too. Then one line says
+// what the window was shrunk to.
+void fit_frame(SDL_Window* window, const PlatformConfig& config) {
+    const WindowSize wanted = initial_window_size(config);
+    WindowSize shown;
+    sdl().GetWindowSize(window, &shown.width, &shown.height);
+    if (config.headless || config.fullscreen || shown == wanted) return;
+    const WindowSize room = display_area(std::max(0, sdl().GetWindowDisplayIndex(window)), true);
+    // A window manager frames the window a moment after it is shown: a quarter of a second is given
+    // for that, and a screen without one costs no more than that, only when a window was shrunk.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool framed = false;
+    for (int wait = 0; wait < kFrameWaits && !framed; ++wait) {
+        sdl().PumpEvents();
+        framed = sdl().GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0;
+        if (!framed) sdl().Delay(kFrameWaitMs);
+    }
+    if (framed && room.width > left + right && room.height > top + bottom) {
+        const WindowSize inside = fit_window_size(shown, {room.width - left - right, room.height - top - bottom});
+        if (inside != shown) {
+            // Placed by hand within the room, frame and all: a centred window is centred without its
+            // frame.
+            SDL_Rect area{};
+            sdl().GetDisplayUsableBounds(std::max(0, sdl().GetWindowDisplayIndex(window)), &area);
+            sdl().SetWindowSize(window, inside.width, inside.height);
+            sdl().SetWindowPosition(window, area.x + left + (room.width - left - right - inside.width) / 2,
+                                    area.y + top + (room.height - top - bottom - inside.height) / 2);
+            shown = inside;
+        }
+    }
+    log_line("window: %dx%d does not fit the display's usable %dx%d; opened at %dx%d", wanted.width, wanted.height,
+             room.width, room.height, shown.width, shown.height);
 }
 
 }  // namespace
@@ -159,6 +191,7 @@ bool Platform::init(const PlatformConfig& config) {
         return config.headless;
     }
     set_window_icon(m_window.get());
+    fit_frame(m_window.get(), config);
 
     // Without a GPU (a server, SDL's dummy driver) only the software renderer is there; it draws
     // the same picture, just slower.

@@ -21,7 +21,8 @@ namespace vr {
     X(GameControllerName) X(GameControllerGetJoystick) X(GameControllerAddMappingsFromRW) X(RWFromFile) \
     X(ShowSimpleMessageBox) X(GetDisplayBounds) X(GetDisplayUsableBounds) X(GetWindowDisplayIndex)       \
     X(SetWindowSize) X(SetWindowPosition) X(RenderCopyF) X(RenderSetClipRect) X(SetTextureBlendMode)   \
-    X(GetRendererInfo) X(GetCurrentVideoDriver)
+    X(GetRendererInfo) X(GetCurrentVideoDriver) \
+    X(GetWindowBordersSize) X(PumpEvents) X(Delay)
 // clang-format on
 
 // One pointer per SDL function the shell calls, named without the SDL_ prefix.
