@@ -22,6 +22,8 @@ struct WorldLayer {
     std::vector<std::uint32_t> pixels;
     std::int32_t width = 0, height = 0;  // 0 × 0: the picture holds the world itself
     double shift_x = 0.0, shift_y = 0.0;
+    // The rectangle of the interface picture that holds every pixel drawn; outside it all are clear.
+    std::int32_t drawn_x = 0, drawn_y = 0, drawn_w = 0, drawn_h = 0;
 };
 
 class FrameComposer {

@@ -476,8 +476,16 @@ void FrameComposer::compose_layers(std::vector<std::uint32_t>& pixels, WorldLaye
     }
     const std::uint8_t* overlay = interface_surface->pixels().data();
     const std::uint8_t* masks = interface_mask.data();
+    std::int32_t left = kScreenW, right = -1, top = kScreenH, bottom = -1;
     for (std::int32_t y = 0; y < kScreenH; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * kScreenW;
+        const auto [first, last] = set_span(masks + at, kScreenW);
+        if (first <= last) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = y;
+        }
         if (!all && std::memcmp(m_kept_interface.data() + at, overlay + at, kScreenW) == 0 &&
             std::memcmp(m_kept_mask.data() + at, masks + at, kScreenW) == 0)
             continue;
@@ -490,6 +498,11 @@ void FrameComposer::compose_layers(std::vector<std::uint32_t>& pixels, WorldLaye
             out[x] = plain[overlay[at + x]] & drawn;
         }
     }
+    // A renderer lays only this part over the world.
+    world.drawn_x = right < left ? 0 : left;
+    world.drawn_y = right < left ? 0 : top;
+    world.drawn_w = right < left ? 0 : right - left + 1;
+    world.drawn_h = right < left ? 0 : bottom - top + 1;
 }
 
 const ArgbColours& FrameComposer::world_colours(const WorldStages* stages, const ArgbColours& colours) {

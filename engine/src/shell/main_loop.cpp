@@ -291,6 +291,10 @@ ShownFrame shown_frame(App& app, bool samples_at_centres) {
                 shown.world_h = world.height;
                 shown.shift_x = world.shift_x;
                 shown.shift_y = world.shift_y;
+                shown.drawn_x = world.drawn_x;
+                shown.drawn_y = world.drawn_y;
+                shown.drawn_w = world.drawn_w;
+                shown.drawn_h = world.drawn_h;
             }
             shown.change = composer.game_frame_changed() ? PictureChange::changed : PictureChange::same;
             return shown;

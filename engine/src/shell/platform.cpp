@@ -333,6 +333,19 @@ bool Platform::already_shown(const ShownFrame& frame, std::span<const std::uint3
     return false;
 }
 
+void Platform::clear_around(const ViewLayout& layout) {
+    const WindowSize out = output_size();
+    // The picture's and the panel's rectangles lie side by side at one height.
+    const std::int32_t left = layout.x, right = (layout.panel_columns > 0 ? layout.panel_x + layout.panel_w : layout.x + layout.w);
+    const std::int32_t top = layout.y, bottom = layout.y + layout.h;
+    const SDL_Rect bands[] = {{0, 0, out.width, top},
+                              {0, bottom, out.width, out.height - bottom},
+                              {0, top, left, layout.h},
+                              {right, top, out.width - right, layout.h}};
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) sdl().RenderFillRect(m_renderer.get(), &band);
+}
+
 void Platform::present(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
                        std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h) {
     present(ShownFrame{frame, frame_w, frame_h}, panel, panel_w, panel_h);
@@ -354,10 +367,12 @@ void Platform::present(const ShownFrame& frame, std::span<const std::uint32_t> p
         return;
     }
     sdl().SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
-    sdl().RenderClear(m_renderer.get());
     const SDL_Rect game_rect{layout.x, layout.y, layout.w, layout.h};
     SDL_Texture* picture = m_frame_texture.texture.get();
     if (layered) {
+        // Only the black round the picture and the panel is cleared: a software renderer fills
+        // every pixel it is asked to.
+        clear_around(layout);
         // The world reaches past the game's place by its fraction of a pixel; the panel keeps its own.
         const LayerPlace at = layer_place(layout, frame.width, frame.height, frame.world_w, frame.world_h,
                                           frame.shift_x, frame.shift_y);
@@ -366,9 +381,22 @@ void Platform::present(const ShownFrame& frame, std::span<const std::uint32_t> p
         sdl().RenderSetClipRect(m_renderer.get(), &game_rect);
         sdl().RenderCopyF(m_renderer.get(), m_world_texture.texture.get(), nullptr, &world_rect);
         sdl().RenderSetClipRect(m_renderer.get(), nullptr);
+        // The interface is laid over it only where it was drawn: at pixel centres the part shows
+        // what the whole would there.
+        if (frame.drawn_w > 0 && frame.drawn_h > 0) {
+            const SDL_Rect part{frame.drawn_x, frame.drawn_y, frame.drawn_w, frame.drawn_h};
+            const LayerPlace place = layer_place(layout, frame.width, frame.height, frame.drawn_w, frame.drawn_h,
+                                                 -frame.drawn_x, -frame.drawn_y);
+            const SDL_FRect part_rect{static_cast<float>(place.x), static_cast<float>(place.y),
+                                      static_cast<float>(place.w), static_cast<float>(place.h)};
+            sdl().SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+            sdl().RenderCopyF(m_renderer.get(), picture, &part, &part_rect);
+        }
+    } else {
+        sdl().RenderClear(m_renderer.get());
+        sdl().SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        sdl().RenderCopy(m_renderer.get(), picture, nullptr, &game_rect);
     }
-    sdl().SetTextureBlendMode(picture, layered ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    sdl().RenderCopy(m_renderer.get(), picture, nullptr, &game_rect);
 
     if (layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h) &&
         upload(m_panel_texture, panel, panel_w, panel_h, false)) {

@@ -37,6 +37,8 @@ struct ShownFrame {
     std::span<const std::uint32_t> world = {};
     std::int32_t world_w = 0, world_h = 0;
     double shift_x = 0.0, shift_y = 0.0;
+    // Over a world layer: the rectangle of `pixels` outside which all are clear (0 × 0: none drawn).
+    std::int32_t drawn_x = 0, drawn_y = 0, drawn_w = 0, drawn_h = 0;
     PictureChange change = PictureChange::unknown;
 };
 
@@ -156,6 +158,8 @@ public:
 
 private:
     void translate(const SDL_Event& event, std::vector<InputEvent>& events);
+    // Fills the output outside the picture's and the panel's rectangles with the draw colour.
+    void clear_around(const ViewLayout& layout);
     bool handle_window_key(std::int32_t key, std::int32_t mods, bool repeat);
     void remove_controller(std::int32_t instance, std::vector<InputEvent>& events);
     bool upload(StreamingTexture& target, std::span<const std::uint32_t> pixels, std::int32_t w,

@@ -22,7 +22,7 @@ namespace vr {
     X(ShowSimpleMessageBox) X(GetDisplayBounds) X(GetDisplayUsableBounds) X(GetWindowDisplayIndex)       \
     X(SetWindowSize) X(SetWindowPosition) X(RenderCopyF) X(RenderSetClipRect) X(SetTextureBlendMode)   \
     X(GetRendererInfo) X(GetCurrentVideoDriver) \
-    X(GetWindowBordersSize) X(PumpEvents) X(Delay)
+    X(GetWindowBordersSize) X(PumpEvents) X(Delay) X(RenderFillRect)
 // clang-format on
 
 // One pointer per SDL function the shell calls, named without the SDL_ prefix.
