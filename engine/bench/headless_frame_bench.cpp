@@ -159,7 +159,7 @@ void BM_HeadlessColourFrames(benchmark::State& state) {
 double window_bytes_us() {
     static std::vector<std::uint32_t> from(1280 * 1024, 0x00336699u), to(1280 * 1024);
     double best = 1e9;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 100; ++round) {
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);
         benchmark::DoNotOptimize(to.data());
