@@ -8,7 +8,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -103,7 +107,7 @@ void make_colours(App& app, Colours colours) {
     if (colours == Colours::whole)
         finish_frame(app);
     else if (colours == Colours::window)
-        shown_frame(app);
+        shown_frame(app, true);
 }
 
 // Runs steady frames of a started run, counting them; with `no_allocations` a frame that allocates
@@ -150,25 +154,113 @@ void BM_HeadlessColourFrames(benchmark::State& state) {
     count_steady_frames(state, run, true, Colours::whole);
 }
 
+// The microseconds of writing a window of 1280 × 1024 pixels' bytes once, the least of several tries:
+// the shown frame's yardstick.
+double window_bytes_us() {
+    static std::vector<std::uint32_t> from(1280 * 1024, 0x00336699u), to(1280 * 1024);
+    double best = 1e9;
+    for (int round = 0; round < 100; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        from[static_cast<std::size_t>(round)] ^= 1u;
+    }
+    return best;
+}
+
+// The Avatar walked as the player walks him, the right button held and the pointer moved round
+// him: east, south, west, north, each for `side` frames (a second: 30). `frame` counts the frames
+// walked.
+void walk_frame(GameMode& game, std::int64_t& frame, std::int32_t side = 30) {
+    // Points round the middle of the screen, where the Avatar stands.
+    static constexpr std::int32_t square[][2] = {{230, 100}, {160, 150}, {90, 100}, {160, 50}};
+    const auto pointer = [&](std::int32_t type, std::int32_t x, std::int32_t y) {
+        InputEvent e;
+        e.type = type;
+        e.button = kButtonRight;
+        e.x = x;
+        e.y = y;
+        game.handle_event(e);
+    };
+    if (frame % side == 0) {
+        const auto& at = square[(frame / side) % 4];
+        pointer(kInputPointerMove, at[0], at[1]);
+        if (frame == 0) pointer(kInputButtonDown, at[0], at[1]);
+    }
+    ++frame;
+}
+
+// The shown frames' walk keeps to the sample game's first room: a side of 12 frames.
+constexpr std::int32_t kShownWalkSide = 12;
+
 // The frame a window of the given size shows: the game step, the picture drawn at the window's
-// whole scale and its colours made, as the window gets them before its renderer enlarges them to
-// its place. `whole` makes the whole frame's colours at the window's scale; otherwise the window's
-// own picture is made (the game-size picture whenever its enlargement is the whole frame). The goal
-// is 0.25 ms a frame.
+// whole scale and its colours made, as the window gets them before its renderer (one that samples
+// at pixel centres, as a GPU's does) enlarges them to its place. `whole` makes the whole frame's
+// colours at the window's scale; otherwise the window's own picture is made (the game-size picture
+// whenever its enlargement is the whole frame). `walk` walks the Avatar, whose camera then lies
+// between pixels on most frames. The goal: a frame at most the time of writing a 1280 × 1024
+// window's bytes once (`memcpy_us`, timed in the same run; `ratio` is the frame's time over it).
 void BM_ShownFrames(benchmark::State& state) {
     const std::string window = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
     HeadlessRun run(0, {"--window", window.c_str()});
     const bool whole = state.range(2) != 0;
-    count_steady_frames(state, run, true, whole ? Colours::whole : Colours::window);
-    if (run.error().empty()) {
-        App& app = run.app();
-        const ShownFrame shown = whole ? ShownFrame{app.frame, app.frame_width, app.frame_height} : shown_frame(app);
-        state.counters["frame_w"] = app.frame_width;
-        state.counters["frame_h"] = app.frame_height;
-        state.counters["shown_w"] = shown.width;
-        state.counters["shown_h"] = shown.height;
-        state.counters["magnification"] = app.game_mode->view_geometry.magnification;
+    const bool walk = state.range(3) != 0;
+    if (!walk) {
+        const auto start = std::chrono::steady_clock::now();
+        count_steady_frames(state, run, true, whole ? Colours::whole : Colours::window);
+        if (!run.error().empty()) return;
+        state.counters["frame_us"] =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+            static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    } else {
+        if (!run.error().empty()) {
+            state.SkipWithError(run.error().c_str());
+            return;
+        }
+        GameMode& game = *run.app().game_mode;
+        std::int64_t frame = 0;
+        // A second of walking first, so that the walk and the camera are under way.
+        for (std::int32_t i = 0; i < 30; ++i) {
+            walk_frame(game, frame, kShownWalkSide);
+            run.run_frames(1);
+            make_colours(run.app(), whole ? Colours::whole : Colours::window);
+        }
+        std::int64_t between = 0, layered = 0;
+        const std::size_t before = heap_allocations();
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            walk_frame(game, frame, kShownWalkSide);
+            run.run_frames(1);
+            if (whole) {
+                finish_frame(run.app());
+            } else {
+                layered += shown_frame(run.app(), true).world_w > 0;
+            }
+            const ViewGeometry& v = game.view_geometry;
+            between += v.subpixel_x != std::floor(v.subpixel_x) || v.subpixel_y != std::floor(v.subpixel_y);
+        }
+        const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["frame_us"] =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / iterations;
+        state.counters["allocs_per_frame"] = static_cast<double>(heap_allocations() - before) / iterations;
+        // The share of frames whose camera lay between pixels, and of those handed over as layers.
+        state.counters["between"] = static_cast<double>(between) / iterations;
+        if (!whole) state.counters["layered"] = static_cast<double>(layered) / iterations;
+        if (between < static_cast<std::int64_t>(iterations) / 2)
+            mark_failed(state, "FAILED: the walk left the camera on whole pixels on most frames");
     }
+    App& app = run.app();
+    const ShownFrame shown = whole ? ShownFrame{app.frame, app.frame_width, app.frame_height} : shown_frame(app, true);
+    state.counters["frame_w"] = app.frame_width;
+    state.counters["frame_h"] = app.frame_height;
+    state.counters["shown_w"] = shown.width;
+    state.counters["shown_h"] = shown.height;
+    state.counters["magnification"] = app.game_mode->view_geometry.magnification;
+    const double bytes_us = window_bytes_us();
+    state.counters["memcpy_us"] = bytes_us;
+    state.counters["ratio"] = state.counters["frame_us"].value / bytes_us;
 }
 
 // What the combat channel told since its line `after`: the blows that landed and the kills. Moves
@@ -314,24 +406,10 @@ void BM_HeadlessCompanionFrames(benchmark::State& state) {
             return;
         }
     GameMode& game = *run.app().game_mode;
-    const auto pointer = [&](std::int32_t type, std::int32_t x, std::int32_t y) {
-        InputEvent e;
-        e.type = type;
-        e.button = kButtonRight;
-        e.x = x;
-        e.y = y;
-        game.handle_event(e);
-    };
     std::int64_t frame = 0;
     const auto walk = [&](std::int32_t frames) {
-        // Points round the middle of the screen, where the Avatar stands: east, south, west, north.
-        static constexpr std::int32_t square[][2] = {{230, 100}, {160, 150}, {90, 100}, {160, 50}};
-        for (std::int32_t i = 0; i < frames; ++i, ++frame) {
-            if (frame % 30 == 0) {
-                const auto& at = square[(frame / 30) % 4];
-                pointer(kInputPointerMove, at[0], at[1]);
-                if (frame == 0) pointer(kInputButtonDown, at[0], at[1]);
-            }
+        for (std::int32_t i = 0; i < frames; ++i) {
+            walk_frame(game, frame);
             run.run_frames(1);
         }
     };
@@ -465,11 +543,14 @@ void BM_LargeGameStartUp(benchmark::State& state) {
 BENCHMARK(BM_HeadlessFrames)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessColourFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShownFrames)
-    ->ArgNames({"w", "h", "whole"})
-    ->Args({1280, 1024, 0})
-    ->Args({1280, 720, 0})
-    ->Args({1280, 1024, 1})
-    ->Args({1280, 720, 1})
+    ->ArgNames({"w", "h", "whole", "walk"})
+    ->Args({1280, 1024, 0, 0})
+    ->Args({1280, 720, 0, 0})
+    ->Args({1280, 1024, 1, 0})
+    ->Args({1280, 720, 1, 0})
+    ->Args({1280, 1024, 0, 1})
+    ->Args({1280, 720, 0, 1})
+    ->Args({1280, 1024, 1, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessFightFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -107,10 +107,13 @@ ViewLayout compute_view_layout(std::int32_t out_w, std::int32_t out_h, std::int3
     const std::int32_t columns = cut(rest / q + 0.000001);
     if (columns <= 0) return v;
     v.panel_columns = std::max(1, std::min(columns, std::max(panel_max, 1)));
-    v.panel_x = v.w;
-    v.panel_y = v.y;
     v.panel_w = std::min<std::int64_t>(rest, std::llround(q * v.panel_columns));
+    v.panel_y = v.y;
     v.panel_h = v.h;
+    // A panel at its widest leaves room over: the picture and the panel sit centred together, as
+    // the picture alone does.
+    if (columns > v.panel_columns) v.x = (rest - v.panel_w) / 2;
+    v.panel_x = v.x + v.w;
     return v;
 }
 
@@ -131,6 +134,14 @@ bool compose_window_image(const ViewLayout& layout, std::int32_t out_w, std::int
         scale_into(out, out_w, out_h, layout.panel_x, layout.panel_y, layout.panel_w, layout.panel_h, panel,
                    panel_w, panel_h);
     return true;
+}
+
+LayerPlace layer_place(const ViewLayout& layout, std::int32_t picture_w, std::int32_t picture_h,
+                       std::int32_t layer_w, std::int32_t layer_h, double shift_x, double shift_y) {
+    const double across = static_cast<double>(layout.w) / std::max(picture_w, 1);
+    const double down = static_cast<double>(layout.h) / std::max(picture_h, 1);
+    return {layout.x - shift_x * across, layout.y - shift_y * down, std::max(layer_w, 1) * across,
+            std::max(layer_h, 1) * down};
 }
 
 bool stretch_agrees(std::int32_t length, std::int32_t repeat, std::int32_t out) {

@@ -29,7 +29,8 @@ struct ViewLayout {
 
 // Places a game picture of game_w × game_h in an output of out_w × out_h, with 4:3 aspect correction
 // (game height × 1.2) when asked, and with the side panel to its right when `side_panel` is set: the
-// panel gets the room left over, at least `panel_min` and at most `panel_max` game pixels wide.
+// panel gets the room left over, at least `panel_min` and at most `panel_max` game pixels wide; room
+// the panel leaves over is shared on both sides of the two.
 // Output and game sizes below 1 (below 2 for the output) count as 1.
 ViewLayout compute_view_layout(std::int32_t out_w, std::int32_t out_h, std::int32_t game_w,
                                std::int32_t game_h, bool aspect_correction, ScaleMode mode, bool side_panel,
@@ -43,6 +44,17 @@ bool compose_window_image(const ViewLayout& layout, std::int32_t out_w, std::int
                           std::span<const std::uint32_t> game, std::int32_t game_w, std::int32_t game_h,
                           std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h,
                           std::vector<std::uint32_t>& out, std::string* error = nullptr);
+
+// Where a layer lies in the output, in fractions of output pixels.
+struct LayerPlace {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+// The place of a layer of layer_w × layer_h pixels whose pixels are those of a picture of
+// picture_w × picture_h in the layout's game rectangle, moved `shift_x` and `shift_y` of them left
+// and up. A renderer that samples at pixel centres then shows, in the game rectangle, what it shows
+// of the picture itself enlarged (sides below 1 count as 1).
+LayerPlace layer_place(const ViewLayout& layout, std::int32_t picture_w, std::int32_t picture_h,
+                       std::int32_t layer_w, std::int32_t layer_h, double shift_x, double shift_y);
 
 // Whether a renderer's nearest-pixel stretch of a row of `length` pixels to `out` pixels shows the
 // same pixels as its stretch of that row with each pixel first repeated `repeat` times. Sampling at

@@ -15,6 +15,17 @@ class GameMode;
 class Surface8;
 class WorldStages;
 
+// The world of a game-size frame whose camera lies between pixels, to lie under the interface:
+// one pixel wider and higher than the game picture, drawn `shift_x` and `shift_y` of its pixels
+// (fractions of one) left of and above the picture's place.
+struct WorldLayer {
+    std::vector<std::uint32_t> pixels;
+    std::int32_t width = 0, height = 0;  // 0 × 0: the picture holds the world itself
+    double shift_x = 0.0, shift_y = 0.0;
+    // The rectangle of the interface picture that holds every pixel drawn; outside it all are clear.
+    std::int32_t drawn_x = 0, drawn_y = 0, drawn_w = 0, drawn_h = 0;
+};
+
 class FrameComposer {
 public:
     explicit FrameComposer(GameMode& game);
@@ -32,7 +43,15 @@ public:
     // light (which changes from output pixel to output pixel). Otherwise false, `pixels` left
     // alone. A window hands this picture to its renderer to enlarge: a ninth of the colours at a
     // scale of 3 when both are 1.
-    bool compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across, std::int32_t down);
+    // With `world` given, a camera between pixels is no obstacle when both repeats are 1: `world`
+    // then gets the world moved by the fraction and `pixels` the interface alone, its undrawn
+    // pixels clear (alpha 0), to be laid over it; otherwise `world` is left 0 × 0. The flash's frame
+    // is refused between pixels.
+    bool compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across, std::int32_t down,
+                            WorldLayer* world = nullptr);
+    // Whether the pixels (and the world layer) `compose_game_frame` made last differ from those it
+    // made the time before, in the same buffers; true when it could not tell.
+    bool game_frame_changed() const { return m_game_frame_changed; }
 
     // The palette through the world's fade, made again only when the fade changed.
     const ArgbColours& faded_palette();
@@ -55,6 +74,11 @@ public:
     bool drawn_flash = false;
 
 private:
+    // The layered game-size frame: the world at a whole view pixel (`dx`, `dy`) moved by the
+    // fractions `fx`, `fy` of a game pixel (in output pixels of the scale), the interface over it.
+    void compose_layers(std::vector<std::uint32_t>& pixels, WorldLayer& world, std::int32_t dx, std::int32_t dy,
+                        std::int32_t fx, std::int32_t fy, const ArgbColours& world_colours,
+                        const ArgbColours& plain);
     // Turns the view and the interface into the output picture.
     void compose_pixels(std::vector<std::uint32_t>& pixels, std::int32_t scale);
     // The colours of the frame: `colours` graded by the stage's drift while it is above 0.
@@ -80,6 +104,14 @@ private:
     // pixel across and down; 0 × 0 before any.
     KeptColours m_shown_colours;
     std::pair<std::int32_t, std::int32_t> m_shown_repeats{0, 0};
+    // The layered frame's world colours as made, and the interface's indices, mask and colours its
+    // pixels were made from (valid while `m_interface_kept`).
+    KeptColours m_layer_colours;
+    std::vector<std::uint8_t> m_kept_interface, m_kept_mask;
+    ArgbColours m_kept_interface_colours{};
+    const std::uint32_t* m_kept_interface_out = nullptr;
+    bool m_interface_kept = false;
+    bool m_game_frame_changed = true;
 };
 
 }  // namespace vr

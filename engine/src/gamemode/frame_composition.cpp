@@ -359,23 +359,43 @@ void FrameComposer::compose(std::vector<std::uint32_t>& pixels) {
 }
 
 bool FrameComposer::compose_game_frame(std::vector<std::uint32_t>& pixels, std::int32_t across,
-                                       std::int32_t down) {
+                                       std::int32_t down, WorldLayer* world) {
     const ViewGeometry& v = m_game.view_geometry;
     const std::int32_t scale = drawn_scale;
+    if (world) world->width = world->height = 0;
     if (!view_surface || !interface_surface || v.far_levels > 0 || v.magnification != scale ||
-        v.subpixel_x != 0.0 || v.subpixel_y != 0.0 || (across != 1 && across != scale) ||
-        (down != 1 && down != scale))
+        (across != 1 && across != scale) || (down != 1 && down != scale))
         return false;
+    // The camera's fraction is kept in whole output pixels: `kx` of them across, `ky` down. A
+    // whole game pixel of them moves the world's place; what is left is the world layer's shift.
+    const auto output_pixels = [scale](double fraction) {
+        return static_cast<std::int32_t>(std::lround(fraction * scale));
+    };
+    const std::int32_t kx = output_pixels(v.subpixel_x), ky = output_pixels(v.subpixel_y);
+    const std::int32_t fx = kx % scale, fy = ky % scale;
+    const bool between = fx != 0 || fy != 0;
+    if (between && (!world || across != 1 || down != 1 || drawn_flash)) return false;
     const WorldStages* stages = stages_of(*m_game.world);
     if (stages && m_game.world->inversion < kInvertedFrom && stages_light(*stages)) return false;
-    // At the scale's own magnification and no fraction, the composed frame's block of game pixel
-    // (x, y) shows view pixel (x + dx, y + dy) throughout.
-    const std::int32_t dx = v.width / 2 - kScreenW / 2, dy = v.height / 2 - kScreenH / 2;
+    // On a whole game pixel, the composed frame's block of game pixel (x, y) shows view pixel
+    // (x + dx, y + dy) throughout; between pixels the world layer starts there.
+    const std::int32_t dx = v.width / 2 - kScreenW / 2 + kx / scale, dy = v.height / 2 - kScreenH / 2 + ky / scale;
     const Surface8& surface = *view_surface;
-    if (dx < 0 || dy < 0 || dx + kScreenW > surface.width() || dy + kScreenH > surface.height()) return false;
+    const std::int32_t extra_x = fx != 0 ? 1 : 0, extra_y = fy != 0 ? 1 : 0;
+    if (dx < 0 || dy < 0 || dx + kScreenW + extra_x > surface.width() || dy + kScreenH + extra_y > surface.height())
+        return false;
     const Clock::time_point start = Clock::now();
-    const ArgbColours& colours = world_colours(
-        stages, m_frame_colours.colours(m_game.game_data().palette8, m_game.world->fade.current));
+    const ArgbColours& plain = m_frame_colours.colours(m_game.game_data().palette8, m_game.world->fade.current);
+    const ArgbColours& colours = world_colours(stages, plain);
+    if (between) {
+        m_shown_colours.forget();
+        compose_layers(pixels, *world, dx, dy, fx, fy, colours, plain);
+        m_game.compose_ms += ms_since(start);
+        return true;
+    }
+    m_interface_kept = false;
+    m_layer_colours.forget();
+    m_game_frame_changed = false;
     const std::size_t width = static_cast<std::size_t>(kScreenW * across);
     pixels.resize(width * static_cast<std::size_t>(kScreenH * down));
     const std::uint8_t* view = surface.pixels().data();
@@ -406,14 +426,83 @@ bool FrameComposer::compose_game_frame(std::vector<std::uint32_t>& pixels, std::
             for (std::int32_t x = 0; x < kScreenW; ++x) out = std::fill_n(out, across, m_world_row[static_cast<std::size_t>(x)]);
             out -= width;
         }
+        m_game_frame_changed = true;
         for (std::int32_t k = 1; k < down; ++k) std::memcpy(out + k * width, out, width * sizeof *out);
     }
     if (drawn_flash) {
         wash_with_flash(pixels);
         m_shown_colours.forget();
+        m_game_frame_changed = true;
     }
     m_game.compose_ms += ms_since(start);
     return true;
+}
+
+void FrameComposer::compose_layers(std::vector<std::uint32_t>& pixels, WorldLayer& world, std::int32_t dx,
+                                   std::int32_t dy, std::int32_t fx, std::int32_t fy,
+                                   const ArgbColours& colours, const ArgbColours& plain) {
+    const std::int32_t scale = drawn_scale;
+    const Surface8& surface = *view_surface;
+    const std::size_t view_w = static_cast<std::size_t>(surface.width());
+    // The world: a pixel more along each side the fraction moves it on, rows made only where an
+    // index or the colours changed (a still camera on a fraction, a world whose items stand).
+    world.width = kScreenW + (fx != 0 ? 1 : 0);
+    world.height = kScreenH + (fy != 0 ? 1 : 0);
+    world.shift_x = static_cast<double>(fx) / scale;
+    world.shift_y = static_cast<double>(fy) / scale;
+    const std::size_t layer_w = static_cast<std::size_t>(world.width);
+    world.pixels.resize(layer_w * static_cast<std::size_t>(world.height));
+    m_game_frame_changed = false;
+    m_layer_colours.begin(colours, world.width, world.height, world.pixels.data());
+    const std::uint8_t* view = surface.pixels().data();
+    for (std::int32_t y = 0; y < world.height; ++y)
+        m_game_frame_changed |= m_layer_colours.make_row(
+            y, view + static_cast<std::size_t>(y + dy) * view_w + static_cast<std::size_t>(dx),
+            world.pixels.data() + static_cast<std::size_t>(y) * layer_w);
+
+    // The interface: its colours where it was drawn, clear elsewhere. It is made again only where
+    // its indices, its mask or its colours changed.
+    constexpr std::size_t count = static_cast<std::size_t>(kScreenW) * kScreenH;
+    pixels.resize(count);
+    const bool all = !m_interface_kept || m_kept_interface_out != pixels.data() || m_kept_interface_colours != plain ||
+                     m_kept_interface.size() != count;
+    if (all) {
+        m_kept_interface.resize(count);
+        m_kept_mask.resize(count);
+        m_kept_interface_colours = plain;
+        m_kept_interface_out = pixels.data();
+        m_interface_kept = true;
+        m_game_frame_changed = true;
+    }
+    const std::uint8_t* overlay = interface_surface->pixels().data();
+    const std::uint8_t* masks = interface_mask.data();
+    std::int32_t left = kScreenW, right = -1, top = kScreenH, bottom = -1;
+    for (std::int32_t y = 0; y < kScreenH; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * kScreenW;
+        const auto [first, last] = set_span(masks + at, kScreenW);
+        if (first <= last) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = y;
+        }
+        if (!all && std::memcmp(m_kept_interface.data() + at, overlay + at, kScreenW) == 0 &&
+            std::memcmp(m_kept_mask.data() + at, masks + at, kScreenW) == 0)
+            continue;
+        std::memcpy(m_kept_interface.data() + at, overlay + at, kScreenW);
+        std::memcpy(m_kept_mask.data() + at, masks + at, kScreenW);
+        m_game_frame_changed = true;
+        std::uint32_t* out = pixels.data() + at;
+        for (std::int32_t x = 0; x < kScreenW; ++x) {
+            const std::uint32_t drawn = 0u - static_cast<std::uint32_t>(masks[at + x] != 0);
+            out[x] = plain[overlay[at + x]] & drawn;
+        }
+    }
+    // A renderer lays only this part over the world.
+    world.drawn_x = right < left ? 0 : left;
+    world.drawn_y = right < left ? 0 : top;
+    world.drawn_w = right < left ? 0 : right - left + 1;
+    world.drawn_h = right < left ? 0 : bottom - top + 1;
 }
 
 const ArgbColours& FrameComposer::world_colours(const WorldStages* stages, const ArgbColours& colours) {

@@ -61,10 +61,13 @@ struct App {
     // The game frame at the game's size that a window's renderer enlarges (`shown_frame`); kept
     // between frames.
     std::vector<std::uint32_t> game_pixels;
+    // The world under that picture while the camera lies between pixels; kept between frames.
+    WorldLayer game_world;
     // How many times that picture repeats each game pixel across and down for the scale and the
     // game's place it was worked out for (0 × 0 before the first).
     struct ShownRepeats {
         std::int32_t scale = 0, w = 0, h = 0, across = 1, down = 1;
+        bool centres = false;
     };
     ShownRepeats shown_repeats;
     // The plain picture's palette through the world's fade, made again only when either changes.

@@ -220,9 +220,8 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
     // Nobody sees a headless run's window: its pictures go to the screenshots alone, and showing
     // each one would cost several times the drawing.
     if (!headless) {
-        const ShownFrame shown = shown_frame(app);
-        app.platform.present(shown.pixels, shown.width, shown.height, app.panel_pixels, app.panel_width,
-                             app.panel_height);
+        const ShownFrame shown = shown_frame(app, app.platform.samples_at_centres());
+        app.platform.present(shown, app.panel_pixels, app.panel_width, app.panel_height);
     }
 }
 
@@ -266,21 +265,40 @@ void finish_frame(App& app) {
     app.frame_colours = App::FrameColours::made;
 }
 
-ShownFrame shown_frame(App& app) {
+ShownFrame shown_frame(App& app, bool samples_at_centres) {
     // A movie draws its own picture at the frame's scale.
     if (app.frame_colours == App::FrameColours::composed_owed &&
         !gump_as<MovieGump>(app.game_mode->world->gumps.top_modal())) {
         // Along each side the renderer gets the game's own pixels where its stretch of them shows
-        // what its stretch of the whole frame would, else the frame's enlarged ones.
-        const std::int32_t scale = app.game_mode->composer.drawn_scale;
+        // what its stretch of the whole frame would, else the frame's enlarged ones. Sampled at
+        // pixel centres, a stretch of the game's pixels always does: the block an output pixel
+        // falls in is the one its whole frame's pixel lies in.
+        FrameComposer& composer = app.game_mode->composer;
+        const std::int32_t scale = composer.drawn_scale;
         const ViewLayout layout = app.platform.output_layout();
         App::ShownRepeats& r = app.shown_repeats;
-        if (r.scale != scale || r.w != layout.w || r.h != layout.h) {
-            r = {scale, layout.w, layout.h, stretch_agrees(kGameWidth, scale, layout.w) ? 1 : scale,
-                 stretch_agrees(kGameHeight, scale, layout.h) ? 1 : scale};
+        if (r.scale != scale || r.w != layout.w || r.h != layout.h || r.centres != samples_at_centres) {
+            const bool across = samples_at_centres || stretch_agrees(kGameWidth, scale, layout.w);
+            const bool down = samples_at_centres || stretch_agrees(kGameHeight, scale, layout.h);
+            r = {scale, layout.w, layout.h, across ? 1 : scale, down ? 1 : scale, samples_at_centres};
         }
-        if (app.game_mode->composer.compose_game_frame(app.game_pixels, r.across, r.down))
-            return {app.game_pixels, kGameWidth * r.across, kGameHeight * r.down};
+        WorldLayer& world = app.game_world;
+        if (composer.compose_game_frame(app.game_pixels, r.across, r.down, samples_at_centres ? &world : nullptr)) {
+            ShownFrame shown{app.game_pixels, kGameWidth * r.across, kGameHeight * r.down};
+            if (world.width > 0) {
+                shown.world = world.pixels;
+                shown.world_w = world.width;
+                shown.world_h = world.height;
+                shown.shift_x = world.shift_x;
+                shown.shift_y = world.shift_y;
+                shown.drawn_x = world.drawn_x;
+                shown.drawn_y = world.drawn_y;
+                shown.drawn_w = world.drawn_w;
+                shown.drawn_h = world.drawn_h;
+            }
+            shown.change = composer.game_frame_changed() ? PictureChange::changed : PictureChange::same;
+            return shown;
+        }
     }
     finish_frame(app);
     return {app.frame, app.frame_width, app.frame_height};

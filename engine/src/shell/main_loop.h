@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <span>
 
+#include "shell/platform.h"
+
 namespace vr {
 
 struct App;
@@ -22,11 +24,9 @@ void finish_frame(App& app);
 // The picture a window presents of the frame drawn last, which its renderer enlarges (nearest pixel)
 // into the game's place: the game frame at the game's size along each side where the renderer's
 // enlargement of it shows the pixels of the whole frame's (`FrameComposer::compose_game_frame`;
-// `app.frame` then stays owed), else `app.frame` with its colours made.
-struct ShownFrame {
-    std::span<const std::uint32_t> pixels;
-    std::int32_t width = 0, height = 0;
-};
-ShownFrame shown_frame(App& app);
+// `app.frame` then stays owed), else `app.frame` with its colours made. For a renderer that samples
+// at pixel centres (`samples_at_centres`) that is every side, and a camera between pixels gives the
+// game-size interface over a world layer moved by the fraction.
+ShownFrame shown_frame(App& app, bool samples_at_centres);
 
 }  // namespace vr

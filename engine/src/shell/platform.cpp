@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gamedata/log_line.h"
 #include "gamedata/pixel_count.h"
 #include "shell/sdl_library.h"
 
 #if defined(__linux__)
 #include <dlfcn.h>
-
-#include "gamedata/log_line.h"
 #endif
 
 namespace vr {
@@ -57,6 +56,69 @@ bool picture_fits(std::span<const std::uint32_t> pixels, std::int32_t w, std::in
     if (w < 1 || h < 1) return false;
     const auto count = checked_pixel_count(w, h);
     return count && pixels.size() >= *count;
+}
+
+// The first display's area, or its usable part (without the desktop's own panels); none when SDL
+// cannot tell.
+WindowSize display_area(int display, bool usable) {
+    SDL_Rect r{};
+    const int failed = usable ? sdl().GetDisplayUsableBounds(display, &r) : sdl().GetDisplayBounds(display, &r);
+    return failed != 0 ? WindowSize{} : WindowSize{r.w, r.h};
+}
+
+// The size a shown window opens at. A window larger than the display would open with its edges,
+// the side panel and the title bar off the screen, so it is shrunk to fit, in its own ratio. A
+// fullscreen window opens at the display's whole size: an X server without a window manager keeps a
+// window at the size it was made whatever SDL asks of it, and the picture is laid out for the size
+// SDL reports.
+WindowSize shown_window_size(const PlatformConfig& config) {
+    const WindowSize wanted = initial_window_size(config);
+    // SDL's drivers without a screen make up a display, which no window has to fit.
+    const char* driver = sdl().GetCurrentVideoDriver();
+    const bool screen = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    if (config.headless || !screen) return wanted;
+    if (config.fullscreen) {
+        const WindowSize whole = display_area(0, false);
+        return whole.width > 0 && whole.height > 0 ? whole : wanted;
+    }
+    return fit_window_size(wanted, display_area(0, true));
+}
+
+constexpr int kFrameWaits = 25, kFrameWaitMs = 10;
+
+// A window manager's frame round a window shown too large for the display with it: the window is
+// made smaller again, so that the frame (its title bar) stays on the screen too. Then one line says
+// what the window was shrunk to.
+void fit_frame(SDL_Window* window, const PlatformConfig& config) {
+    const WindowSize wanted = initial_window_size(config);
+    WindowSize shown;
+    sdl().GetWindowSize(window, &shown.width, &shown.height);
+    if (config.headless || config.fullscreen || shown == wanted) return;
+    const WindowSize room = display_area(std::max(0, sdl().GetWindowDisplayIndex(window)), true);
+    // A window manager frames the window a moment after it is shown: a quarter of a second is given
+    // for that, and a screen without one costs no more than that, only when a window was shrunk.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool framed = false;
+    for (int wait = 0; wait < kFrameWaits && !framed; ++wait) {
+        sdl().PumpEvents();
+        framed = sdl().GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0;
+        if (!framed) sdl().Delay(kFrameWaitMs);
+    }
+    if (framed && room.width > left + right && room.height > top + bottom) {
+        const WindowSize inside = fit_window_size(shown, {room.width - left - right, room.height - top - bottom});
+        if (inside != shown) {
+            // Placed by hand within the room, frame and all: a centred window is centred without its
+            // frame.
+            SDL_Rect area{};
+            sdl().GetDisplayUsableBounds(std::max(0, sdl().GetWindowDisplayIndex(window)), &area);
+            sdl().SetWindowSize(window, inside.width, inside.height);
+            sdl().SetWindowPosition(window, area.x + left + (room.width - left - right - inside.width) / 2,
+                                    area.y + top + (room.height - top - bottom - inside.height) / 2);
+            shown = inside;
+        }
+    }
+    log_line("window: %dx%d does not fit the display's usable %dx%d; opened at %dx%d", wanted.width, wanted.height,
+             room.width, room.height, shown.width, shown.height);
 }
 
 }  // namespace
@@ -114,7 +176,7 @@ bool Platform::init(const PlatformConfig& config) {
         return true;
     }
 
-    const WindowSize size = initial_window_size(config);
+    const WindowSize size = shown_window_size(config);
     Uint32 flags = 0;
     if (config.headless)
         flags = SDL_WINDOW_HIDDEN;
@@ -129,6 +191,7 @@ bool Platform::init(const PlatformConfig& config) {
         return config.headless;
     }
     set_window_icon(m_window.get());
+    fit_frame(m_window.get(), config);
 
     // Without a GPU (a server, SDL's dummy driver) only the software renderer is there; it draws
     // the same picture, just slower.
@@ -139,6 +202,10 @@ bool Platform::init(const PlatformConfig& config) {
         log_line("SDL_CreateRenderer: %s", sdl().GetError());
         return config.headless;
     }
+    SDL_RendererInfo info{};
+    m_samples_at_centres = sdl().GetRendererInfo(m_renderer.get(), &info) == 0 && info.name &&
+                           std::strcmp(info.name, "software") != 0;
+    m_windowed_size = config.fullscreen ? fit_window_size(initial_window_size(config), display_area(0, true)) : size;
     if (!config.headless) sdl().ShowCursor(SDL_DISABLE);
     return true;
 }
@@ -162,7 +229,11 @@ void Platform::shutdown() {
     m_audio_device.reset();
     m_audio_rate = 0;
     m_frame_texture = {};
+    m_world_texture = {};
     m_panel_texture = {};
+    m_samples_at_centres = false;
+    m_shown_told = false;
+    m_redraw = true;
     m_renderer.reset();
     m_window.reset();
     if (m_sdl_started) {
@@ -216,9 +287,9 @@ bool Platform::upload(StreamingTexture& target, std::span<const std::uint32_t> p
     return true;
 }
 
-bool Platform::already_shown(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
-                             std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h,
-                             const ViewLayout& layout) {
+bool Platform::already_shown(const ShownFrame& frame, std::span<const std::uint32_t> panel, std::int32_t panel_w,
+                             std::int32_t panel_h, const ViewLayout& layout) {
+    const std::int32_t frame_w = frame.width, frame_h = frame.height;
     const std::size_t frame_size = static_cast<std::size_t>(frame_w) * static_cast<std::size_t>(frame_h);
     const bool with_panel = layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h);
     const std::size_t panel_size =
@@ -227,8 +298,16 @@ bool Platform::already_shown(std::span<const std::uint32_t> frame, std::int32_t 
                          std::size_t n) {
         return kept.size() == n && std::equal(kept.begin(), kept.end(), now.begin());
     };
+    const bool tells = frame.change != PictureChange::unknown;
+    const bool layered = frame.world_w > 0;
+    const bool same_picture =
+        tells ? frame.change == PictureChange::same && m_shown_told && frame.pixels.data() == m_shown_pixels &&
+                    frame.world.data() == m_shown_world && frame.world_w == m_shown_world_w &&
+                    frame.world_h == m_shown_world_h && frame.shift_x == m_shown_shift_x &&
+                    frame.shift_y == m_shown_shift_y
+              : !layered && !m_shown_told && same(m_shown_frame, frame.pixels, frame_size);
     if (!m_redraw && layout == m_shown_layout && frame_w == m_shown_w && frame_h == m_shown_h &&
-        panel_w == m_shown_panel_w && panel_h == m_shown_panel_h && same(m_shown_frame, frame, frame_size) &&
+        panel_w == m_shown_panel_w && panel_h == m_shown_panel_h && same_picture &&
         same(m_shown_panel, panel, panel_size))
         return true;
     m_redraw = false;
@@ -237,27 +316,87 @@ bool Platform::already_shown(std::span<const std::uint32_t> frame, std::int32_t 
     m_shown_h = frame_h;
     m_shown_panel_w = panel_w;
     m_shown_panel_h = panel_h;
-    m_shown_frame.assign(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(frame_size));
+    // A picture that tells its change needs no copy to be compared with; one laid over a world that
+    // does not tell is never taken as the same, since its world is not kept.
+    m_shown_told = tells;
+    if (tells || layered)
+        m_shown_frame.clear();
+    else
+        m_shown_frame.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(frame_size));
+    m_shown_pixels = frame.pixels.data();
+    m_shown_world = frame.world.data();
+    m_shown_world_w = frame.world_w;
+    m_shown_world_h = frame.world_h;
+    m_shown_shift_x = frame.shift_x;
+    m_shown_shift_y = frame.shift_y;
     m_shown_panel.assign(panel.begin(), panel.begin() + static_cast<std::ptrdiff_t>(panel_size));
     return false;
 }
 
+void Platform::clear_around(const ViewLayout& layout) {
+    const WindowSize out = output_size();
+    // The picture's and the panel's rectangles lie side by side at one height.
+    const std::int32_t left = layout.x, right = (layout.panel_columns > 0 ? layout.panel_x + layout.panel_w : layout.x + layout.w);
+    const std::int32_t top = layout.y, bottom = layout.y + layout.h;
+    const SDL_Rect bands[] = {{0, 0, out.width, top},
+                              {0, bottom, out.width, out.height - bottom},
+                              {0, top, left, layout.h},
+                              {right, top, out.width - right, layout.h}};
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) sdl().RenderFillRect(m_renderer.get(), &band);
+}
+
 void Platform::present(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
                        std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h) {
+    present(ShownFrame{frame, frame_w, frame_h}, panel, panel_w, panel_h);
+}
+
+void Platform::present(const ShownFrame& frame, std::span<const std::uint32_t> panel, std::int32_t panel_w,
+                       std::int32_t panel_h) {
     if (!m_renderer) return;
-    if (!picture_fits(frame, frame_w, frame_h)) return;
+    if (!picture_fits(frame.pixels, frame.width, frame.height)) return;
+    const bool layered = frame.world_w > 0;
+    if (layered && !picture_fits(frame.world, frame.world_w, frame.world_h)) return;
     const ViewLayout layout = output_layout();
     // A window at rest keeps what it shows: uploading and stretching the same picture again every
     // frame is most of what a software renderer spends.
-    if (already_shown(frame, frame_w, frame_h, panel, panel_w, panel_h, layout)) return;
-    if (!upload(m_frame_texture, frame, frame_w, frame_h, true)) {
+    if (already_shown(frame, panel, panel_w, panel_h, layout)) return;
+    if (!upload(m_frame_texture, frame.pixels, frame.width, frame.height, true) ||
+        (layered && !upload(m_world_texture, frame.world, frame.world_w, frame.world_h, true))) {
         m_redraw = true;
         return;
     }
     sdl().SetRenderDrawColor(m_renderer.get(), 0, 0, 0, 255);
-    sdl().RenderClear(m_renderer.get());
     const SDL_Rect game_rect{layout.x, layout.y, layout.w, layout.h};
-    sdl().RenderCopy(m_renderer.get(), m_frame_texture.texture.get(), nullptr, &game_rect);
+    SDL_Texture* picture = m_frame_texture.texture.get();
+    if (layered) {
+        // Only the black round the picture and the panel is cleared: a software renderer fills
+        // every pixel it is asked to.
+        clear_around(layout);
+        // The world reaches past the game's place by its fraction of a pixel; the panel keeps its own.
+        const LayerPlace at = layer_place(layout, frame.width, frame.height, frame.world_w, frame.world_h,
+                                          frame.shift_x, frame.shift_y);
+        const SDL_FRect world_rect{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.w),
+                                   static_cast<float>(at.h)};
+        sdl().RenderSetClipRect(m_renderer.get(), &game_rect);
+        sdl().RenderCopyF(m_renderer.get(), m_world_texture.texture.get(), nullptr, &world_rect);
+        sdl().RenderSetClipRect(m_renderer.get(), nullptr);
+        // The interface is laid over it only where it was drawn: at pixel centres the part shows
+        // what the whole would there.
+        if (frame.drawn_w > 0 && frame.drawn_h > 0) {
+            const SDL_Rect part{frame.drawn_x, frame.drawn_y, frame.drawn_w, frame.drawn_h};
+            const LayerPlace place = layer_place(layout, frame.width, frame.height, frame.drawn_w, frame.drawn_h,
+                                                 -frame.drawn_x, -frame.drawn_y);
+            const SDL_FRect part_rect{static_cast<float>(place.x), static_cast<float>(place.y),
+                                      static_cast<float>(place.w), static_cast<float>(place.h)};
+            sdl().SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+            sdl().RenderCopyF(m_renderer.get(), picture, &part, &part_rect);
+        }
+    } else {
+        sdl().RenderClear(m_renderer.get());
+        sdl().SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        sdl().RenderCopy(m_renderer.get(), picture, nullptr, &game_rect);
+    }
 
     if (layout.panel_columns > 0 && picture_fits(panel, panel_w, panel_h) &&
         upload(m_panel_texture, panel, panel_w, panel_h, false)) {

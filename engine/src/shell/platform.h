@@ -25,6 +25,23 @@ struct GamePoint {
     float fy = 0;
 };
 
+// A picture a window shows in the game's place: `pixels` (width × height, 0xAARRGGBB, rows without
+// gaps) alone, or, with a world layer (world_w above 0), laid over the world, which lies shift_x and
+// shift_y of its pixels left of and above the picture's place (`layer_place`); the picture's pixels
+// of alpha 0 show the world. `change` tells, when the picture knows, whether its pixels (and its
+// world's) differ from those of the picture handed over last in the same buffers.
+enum class PictureChange : std::uint8_t { unknown, changed, same };
+struct ShownFrame {
+    std::span<const std::uint32_t> pixels;
+    std::int32_t width = 0, height = 0;
+    std::span<const std::uint32_t> world = {};
+    std::int32_t world_w = 0, world_h = 0;
+    double shift_x = 0.0, shift_y = 0.0;
+    // Over a world layer: the rectangle of `pixels` outside which all are clear (0 × 0: none drawn).
+    std::int32_t drawn_x = 0, drawn_y = 0, drawn_w = 0, drawn_h = 0;
+    PictureChange change = PictureChange::unknown;
+};
+
 // One open game controller.
 struct OpenController {
     std::int32_t instance = 0;
@@ -77,6 +94,15 @@ public:
     void present(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
                  std::span<const std::uint32_t> panel = {}, std::int32_t panel_w = 0,
                  std::int32_t panel_h = 0);
+    // The same for a picture that may lie over a world layer. A world layer whose pixels are short of
+    // its size drops the frame.
+    void present(const ShownFrame& frame, std::span<const std::uint32_t> panel = {}, std::int32_t panel_w = 0,
+                 std::int32_t panel_h = 0);
+
+    // Whether the renderer samples a stretched picture at the output pixels' centres (every one but
+    // SDL's software renderer, which steps in fixed point): only such a renderer is handed pictures
+    // at the game's size with a world layer between pixels; false without a renderer.
+    bool samples_at_centres() const { return m_samples_at_centres; }
 
     // Opens the default audio device for `rate` Hz, signed 16-bit stereo, 1024-frame buffers, keeps
     // `callback` and starts the device. False when the audio subsystem is not up (the callback is
@@ -132,6 +158,8 @@ public:
 
 private:
     void translate(const SDL_Event& event, std::vector<InputEvent>& events);
+    // Fills the output outside the picture's and the panel's rectangles with the draw colour.
+    void clear_around(const ViewLayout& layout);
     bool handle_window_key(std::int32_t key, std::int32_t mods, bool repeat);
     void remove_controller(std::int32_t instance, std::vector<InputEvent>& events);
     bool upload(StreamingTexture& target, std::span<const std::uint32_t> pixels, std::int32_t w,
@@ -139,9 +167,10 @@ private:
 
     // Whether the picture and panel, laid out as given, are the ones on the window already (and
     // nothing has uncovered or resized it since); else keeps them as the ones shown.
-    bool already_shown(std::span<const std::uint32_t> frame, std::int32_t frame_w, std::int32_t frame_h,
-                       std::span<const std::uint32_t> panel, std::int32_t panel_w, std::int32_t panel_h,
-                       const ViewLayout& layout);
+    // A picture that tells its change is taken at its word, without a copy kept, when the one shown
+    // last told it too and lay in the same buffers; one that does not is compared with a copy.
+    bool already_shown(const ShownFrame& frame, std::span<const std::uint32_t> panel, std::int32_t panel_w,
+                       std::int32_t panel_h, const ViewLayout& layout);
 
     bool m_panel_shown = false;
     StreamingTexture m_panel_texture;
@@ -151,6 +180,17 @@ private:
     std::int32_t m_shown_w = 0, m_shown_h = 0, m_shown_panel_w = 0, m_shown_panel_h = 0;
     ViewLayout m_shown_layout;
     bool m_redraw = true;
+    // The last picture shown was one that tells its changes: its buffers, its world layer's size
+    // and shift.
+    bool m_shown_told = false;
+    const std::uint32_t* m_shown_pixels = nullptr;
+    const std::uint32_t* m_shown_world = nullptr;
+    std::int32_t m_shown_world_w = 0, m_shown_world_h = 0;
+    double m_shown_shift_x = 0.0, m_shown_shift_y = 0.0;
+    StreamingTexture m_world_texture;
+    bool m_samples_at_centres = false;
+    // The window's size before fullscreen, given back when it ends.
+    WindowSize m_windowed_size;
     PlatformConfig m_config;
     bool m_debug_keys = false;
     bool m_sdl_started = false;

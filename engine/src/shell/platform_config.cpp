@@ -24,4 +24,14 @@ WindowSize initial_window_size(const PlatformConfig& config) {
     return {side(width), side(height)};
 }
 
+WindowSize fit_window_size(WindowSize wanted, WindowSize room) {
+    if (room.width < 1 || room.height < 1 || (wanted.width <= room.width && wanted.height <= room.height))
+        return wanted;
+    // The side that overflows more decides the factor; the other follows it, rounded down.
+    const double factor = std::min(static_cast<double>(room.width) / wanted.width,
+                                   static_cast<double>(room.height) / wanted.height);
+    return {std::clamp(static_cast<std::int32_t>(wanted.width * factor), 1, room.width),
+            std::clamp(static_cast<std::int32_t>(wanted.height * factor), 1, room.height)};
+}
+
 }  // namespace vr

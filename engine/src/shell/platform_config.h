@@ -54,4 +54,8 @@ struct WindowSize {
 // Each side is kept between 1 and `kMaxWindowSide`, whatever the configuration holds.
 WindowSize initial_window_size(const PlatformConfig& config);
 
+// A window of `wanted` shrunk to fit within `room` (a display's usable area), its sides in the same
+// ratio, rounded down and at least 1; unchanged when it fits or the room is unknown (a side below 1).
+WindowSize fit_window_size(WindowSize wanted, WindowSize room);
+
 }  // namespace vr

@@ -181,7 +181,24 @@ void Platform::toggle_fullscreen() {
     if (!m_window) return;
     const Uint32 fullscreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
     const bool is_fullscreen = (sdl().GetWindowFlags(m_window.get()) & fullscreen) != 0;
-    sdl().SetWindowFullscreen(m_window.get(), is_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager nobody resizes the window for SDL: it is given the display's size
+    // (and its old size back) by hand, so that the picture is laid out for the size it has.
+    if (is_fullscreen) {
+        sdl().SetWindowFullscreen(m_window.get(), 0);
+        if (m_windowed_size.width > 0) {
+            sdl().SetWindowSize(m_window.get(), m_windowed_size.width, m_windowed_size.height);
+            sdl().SetWindowPosition(m_window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        return;
+    }
+    const int display = std::max(0, sdl().GetWindowDisplayIndex(m_window.get()));
+    SDL_Rect bounds{};
+    sdl().GetWindowSize(m_window.get(), &m_windowed_size.width, &m_windowed_size.height);
+    if (sdl().GetDisplayBounds(display, &bounds) == 0) {
+        sdl().SetWindowPosition(m_window.get(), bounds.x, bounds.y);
+        sdl().SetWindowSize(m_window.get(), bounds.w, bounds.h);
+    }
+    sdl().SetWindowFullscreen(m_window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 GamePoint Platform::window_to_game(std::int32_t window_x, std::int32_t window_y) const {

@@ -19,7 +19,10 @@ namespace vr {
     X(CloseAudioDevice) X(PollEvent) X(GetModState) X(GetMouseState) X(IsGameController)               \
     X(NumJoysticks) X(JoystickNameForIndex) X(JoystickInstanceID) X(GameControllerOpen) X(GameControllerClose)         \
     X(GameControllerName) X(GameControllerGetJoystick) X(GameControllerAddMappingsFromRW) X(RWFromFile) \
-    X(ShowSimpleMessageBox)
+    X(ShowSimpleMessageBox) X(GetDisplayBounds) X(GetDisplayUsableBounds) X(GetWindowDisplayIndex)       \
+    X(SetWindowSize) X(SetWindowPosition) X(RenderCopyF) X(RenderSetClipRect) X(SetTextureBlendMode)   \
+    X(GetRendererInfo) X(GetCurrentVideoDriver) \
+    X(GetWindowBordersSize) X(PumpEvents) X(Delay) X(RenderFillRect)
 // clang-format on
 
 // One pointer per SDL function the shell calls, named without the SDL_ prefix.

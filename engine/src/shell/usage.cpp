@@ -95,7 +95,8 @@ An option's value follows it (--game DIR) or is joined to it with '=' (--game=DI
   --export-sound N:FILE  write SOUND.FLX entry N as a WAV and exit (mT:SECS:FILE: music track T)
   --config FILE         settings file (default ~/.voren/voren.cfg)
   --scale N  --scale-mode integer|fit|stretch  --no-aspect  --fullscreen
-  --window WxH          window size (headless: the size a screenshot shows, with the HUD panel)
+  --window WxH          window size, shrunk in its ratio to fit the screen (headless: the size a
+                        screenshot shows, with the HUD panel)
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
   --write-known-table FILE  write the checksums of this game copy as a known-copy table (C++) and exit
   --zoom-roundtrip      map viewer: three wheel steps out on the first frame, back in on the second

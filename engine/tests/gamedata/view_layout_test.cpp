@@ -60,6 +60,19 @@ TEST(ViewLayout, PlacesTheGamePictureAndThePanel) {
          true,
          {0, 111, 984, 738, 984, 111, 295, 738, 96}},
         {"no room for a panel", 1, 200, ScaleMode::fit, true, {0, 99, 1, 1}},
+        // The panel at its 320 columns leaves 560 pixels over: the two are centred, as a picture alone.
+        {"a panel at its widest is centred with the picture",
+         1200,
+         400,
+         ScaleMode::integer,
+         true,
+         {280, 80, 320, 240, 600, 80, 320, 240, 320}},
+        {"a panel at its widest in fit mode",
+         3000,
+         480,
+         ScaleMode::fit,
+         true,
+         {860, 0, 640, 480, 1500, 0, 640, 480, 320}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

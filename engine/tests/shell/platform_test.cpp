@@ -42,6 +42,26 @@ TEST(PlatformWindow, InitialSizes) {
     EXPECT_EQ(initial_window_size(window_config(1 << 30, 5)), (WindowSize{kMaxWindowSide, 5}));
 }
 
+TEST(PlatformWindow, AWindowLargerThanTheRoomIsShrunkInItsRatio) {
+    struct Case {
+        const char* name;
+        WindowSize wanted, room, expected;
+    };
+    const Case cases[] = {
+        {"fits as it is", {960, 720}, {1280, 1024}, {960, 720}},
+        {"exactly the room", {1280, 1024}, {1280, 1024}, {1280, 1024}},
+        {"too wide: the width decides", {3840, 2160}, {1280, 1024}, {1280, 720}},
+        {"too high: the height decides", {800, 2000}, {1280, 1000}, {400, 1000}},
+        {"one side over, the other rounded down", {1920, 1080}, {1280, 1024}, {1280, 720}},
+        {"a thin window keeps a side of 1", {8192, 2}, {1280, 1024}, {1280, 1}},
+        {"no room known", {3840, 2160}, {0, 0}, {3840, 2160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fit_window_size(c.wanted, c.room), c.expected);
+    }
+}
+
 TEST(PlatformWindow, OpensAndPresentsLetterboxed) {
     Platform p;
     ASSERT_TRUE(p.init(window_config(1000, 800)));
