@@ -10,6 +10,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
 #include "gumps/key_codes.h"
+#include "gumps/plain_window.h"
 #include "gumps/quit_gump.h"
 #include "gumps/slot_view.h"
 #include "gumps/windows.h"
@@ -41,6 +42,11 @@ constexpr std::uint8_t ink = 0;
 std::int32_t entry_top(std::int32_t code) {
     return 18 + 14 * code;
 }
+
+// The book's entries in words, for a game whose art has no pictures of them.
+constexpr const char* kEntryWords[8] = {"Intro Movie (1)", "Load Diary (2)", "Save Diary (3)", "Options (4)",
+                                        "Credits (5)",     "Quit (6)",       "Quotes (7)",     "End Game (8)"};
+constexpr std::int32_t kPlainEntryWidth = 110, kPlainEntryHeight = 13;
 
 }  // namespace
 
@@ -173,6 +179,12 @@ std::int32_t MenuGump::entry_at(std::int32_t lx, std::int32_t ly) const {
     const std::vector<TextEntry> texts = text_entries();
     for (std::int32_t code : entry_list()) {
         if (code >= 0 && code <= 7) {
+            if (plain_entry(code)) {
+                if (lx >= 167 && lx < 167 + kPlainEntryWidth && ly >= entry_top(code) &&
+                    ly < entry_top(code) + kPlainEntryHeight)
+                    return code;
+                continue;
+            }
             const ShapeFrame* f = gump_frame(entry_shape, static_cast<std::uint32_t>(2 * code));
             if (f && lx >= 167 && lx < 167 + f->width && ly >= entry_top(code) && ly < entry_top(code) + f->height)
                 return code;
@@ -194,8 +206,22 @@ void MenuGump::draw_text(Surface8& surface, const Font& font, std::int32_t lx, s
     font.draw_text(surface, x + lx, y + top + font.y_offset(), line);
 }
 
+bool MenuGump::plain_book() const {
+    return picture_missing(*this, book_shape, 0, "menu");
+}
+
+bool MenuGump::plain_entry(std::int32_t code) const {
+    return picture_missing(*this, entry_shape, static_cast<std::uint32_t>(2 * code), "menu");
+}
+
 void MenuGump::paint(Surface8& surface) {
-    draw_gump_frame(surface, book_shape, 0, 0, 0);
+    if (plain_book()) {
+        // Two pages side by side, as the book has them.
+        draw_plain_panel(surface, objects, x, y, w / 2, h);
+        draw_plain_panel(surface, objects, x + w / 2, y, w - w / 2, h);
+    } else {
+        draw_gump_frame(surface, book_shape, 0, 0, 0);
+    }
     switch (page) {
         case MenuPage::menu:
             paint_menu_page(surface);
@@ -213,16 +239,31 @@ void MenuGump::paint(Surface8& surface) {
 }
 
 void MenuGump::paint_menu_page(Surface8& surface) {
-    draw_gump_frame(surface, title_shape, 0, 42, 10);
-    for (std::int32_t code = 0; code <= 7; ++code)
-        if (entry_shown(code))
-            draw_gump_frame(surface, entry_shape, static_cast<std::uint32_t>(2 * code + (selected_entry == code ? 1 : 0)),
-                            167, entry_top(code));
     const Font& big = screen.font(name_font);
+    const Font& font = screen.font(text_font);
+    if (picture_missing(*this, title_shape, 0, "menu"))
+        draw_text_box(surface, big, "Menu",
+                      {x + kLeftPageCentre - kLeftPageWidth / 2, y + 20, kLeftPageWidth, big.height(), TextAlign::centre,
+                       TextFit::ellipsis});
+    else
+        draw_gump_frame(surface, title_shape, 0, 42, 10);
+    for (std::int32_t code = 0; code <= 7; ++code) {
+        if (!entry_shown(code)) continue;
+        if (plain_entry(code)) {
+            if (selected_entry == code)
+                surface.fill_rect(x + 167, y + entry_top(code), kPlainEntryWidth, kPlainEntryHeight,
+                                  plain_colours(objects).highlight);
+            draw_text_box(surface, font, kEntryWords[code],
+                          {x + 171, y + entry_top(code) + (kPlainEntryHeight - font.height()) / 2, kPlainEntryWidth - 4,
+                           font.height(), TextAlign::left, TextFit::ellipsis});
+            continue;
+        }
+        draw_gump_frame(surface, entry_shape, static_cast<std::uint32_t>(2 * code + (selected_entry == code ? 1 : 0)),
+                        167, entry_top(code));
+    }
     draw_text_box(surface, big, save_state.avatar_name,
                   {x + kLeftPageCentre - kLeftPageWidth / 2, y + (start_menu ? 108 : 118), kLeftPageWidth,
                    big.height(), TextAlign::centre, TextFit::ellipsis});
-    const Font& font = screen.font(text_font);
     for (const TextEntry& t : text_entries()) {
         draw_text(surface, font, t.x, t.top, t.label);
         const std::int32_t width = font.text_width(t.label);
@@ -461,13 +502,18 @@ TextArea MenuGump::corner_rect(std::int32_t side) const {
 
 void MenuGump::draw_corner(Surface8& surface, std::int32_t side) const {
     const TextArea r = corner_rect(side);
-    draw_gump_frame(surface, corner_shape, static_cast<std::uint32_t>(side), r.x, r.y);
+    if (picture_missing(*this, corner_shape, static_cast<std::uint32_t>(side), "menu"))
+        draw_plain_button(surface, objects, screen.font(text_font), x + r.x, y + r.y, r.w, r.h, side == 0 ? "<" : ">",
+                          false);
+    else
+        draw_gump_frame(surface, corner_shape, static_cast<std::uint32_t>(side), r.x, r.y);
 }
 
 bool MenuGump::page_corner_hit(std::int32_t side, std::int32_t lx, std::int32_t ly) const {
     const TextArea r = corner_rect(side);
     const ShapeFrame* f = gump_frame(corner_shape, static_cast<std::uint32_t>(side));
-    if (!f) return lx >= r.x && lx < r.x + 24 && ly >= 3 && ly < 23;
+    if (!f || picture_missing(*this, corner_shape, static_cast<std::uint32_t>(side), "menu"))
+        return lx >= r.x && lx < r.x + r.w && ly >= r.y && ly < r.y + r.h;
     for (std::int32_t dy = -2; dy <= 2; ++dy)
         for (std::int32_t dx = -2; dx <= 2; ++dx) {
             const std::int32_t col = lx + dx - r.x;

@@ -109,6 +109,8 @@ public:
     bool cover_exists() const;
     std::int32_t lowest_spread() const;
     void paint_diary(Surface8& surface);
+    // A slot's number from the digit pictures, its left edge at local (nx, top).
+    void draw_slot_number(Surface8& surface, std::int32_t slot, std::int32_t nx, std::int32_t top) const;
     bool diary_key(std::int32_t key);
     bool diary_text(const std::string& typed);
     void diary_mouse_down(std::int32_t lx, std::int32_t ly);
@@ -149,6 +151,9 @@ private:
     };
     std::vector<TextEntry> text_entries() const;
     bool entry_shown(std::int32_t code) const;
+    // The book or an entry drawn in words, the game's art having no picture of it.
+    bool plain_book() const;
+    bool plain_entry(std::int32_t code) const;
     bool avatar_dead() const;
     std::int32_t offered_autosave() const;
     void paint_menu_page(Surface8& surface);

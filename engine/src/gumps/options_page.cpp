@@ -144,6 +144,11 @@ void MenuGump::change_option(std::int32_t index, std::int32_t step) {
 }
 
 TextArea MenuGump::options_text_area(std::int32_t side) const {
+    if (plain_book()) {
+        // The plain book's two panels, within their frames.
+        const std::int32_t half = w / 2;
+        return text_area_of(side == 0 ? TextArea{3, 3, half - 4, h - 4} : TextArea{half + 3, 3, w - 4, h - 4});
+    }
     static const ShapeFrame* analysed = nullptr;
     static TextArea pages[2] = {default_page[0], default_page[1]};
     static bool done = false;

@@ -19,6 +19,8 @@ public:
 
 private:
     std::int32_t button_at(std::int32_t lx, std::int32_t ly) const;
+    // The size of a button's picture, or of its plain stand-in when the picture is missing.
+    void button_size(std::uint32_t button_shape, std::int32_t& bw, std::int32_t& bh) const;
     void request_quit();
 };
 

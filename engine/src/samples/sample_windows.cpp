@@ -220,6 +220,11 @@ void add_window_art(SampleGameDesc& g) {
     g.extra_files["STATIC/QUOTES.DAT"] = scrambled({"+Quotes", "}Every room has a door.", "~the builder"});
 }
 
+void remove_window_art(SampleGameDesc& g) {
+    for (std::size_t n : {1, 6, 17, 18, 32, 33, 34, 35, 36, 37, 38, 41, 42, 43, 44, 45, 46, 47, 50})
+        if (n < g.gumps.shapes.size()) g.gumps.shapes[n].reset();
+}
+
 FlexDesc sample_movie() {
     FlexDesc m;
     Bytes events;
