@@ -281,7 +281,8 @@ void ScreenOverlays::draw_cursor(Surface8& surface) {
         text = m_game.world->status_text;
     } else if (m_game.drag.state == kDragNone && frame != kCursorRefused) {
         Gump* under = m_game.world->gumps.gump_at(m_game.pointer_x, m_game.pointer_y);
-        if (under && !under->modal) {
+        // A modal window names its own buttons too (the slider's, the quit question's).
+        if (under) {
             text = under->hover_text(m_game.pointer_x - under->x, m_game.pointer_y - under->y);
             described = under;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "gamedata/font.h"
 #include "gamedata/game_data.h"
@@ -20,8 +21,9 @@ bool picture_missing(const Gump& gump, std::uint32_t shape, std::uint32_t frame,
     const bool missing = !f || f->width <= 0 || f->height <= 0 ||
                          std::all_of(f->pixels.begin(), f->pixels.end(),
                                      [](std::uint8_t p) { return p == ShapeFrame::transparent; });
-    static std::set<std::uint32_t> logged;
-    if (missing && logged.insert(shape).second)
+    // Once a run for each game's shape.
+    static std::set<std::pair<const void*, std::uint32_t>> logged;
+    if (missing && logged.insert({&gump.objects.game_data, shape}).second)
         log_line("window: the %s window has no picture %u: drawn plainly", window, shape);
     return missing;
 }

@@ -78,6 +78,11 @@ std::int32_t QuitGump::button_at(std::int32_t lx, std::int32_t ly) const {
     return 0;
 }
 
+std::string QuitGump::hover_text(std::int32_t lx, std::int32_t ly) {
+    const std::int32_t button = button_at(lx, ly);
+    return button == 1 ? "Quit the game (Y)" : button == 2 ? "Back to the game (N)" : "";
+}
+
 void QuitGump::request_quit() {
     screen.menu_request = WorldScreen::MenuRequest{WorldScreen::menu_request_quit, 0, {}};
 }

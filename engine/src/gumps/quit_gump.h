@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "world/gump.h"
 
 namespace vr {
@@ -14,6 +16,8 @@ public:
     void mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly) override;
     // Escape and N close, Y asks to quit; every key counts as handled.
     bool key_down(std::int32_t key, std::int32_t modifiers) override;
+    // What the button under the pointer does.
+    std::string hover_text(std::int32_t lx, std::int32_t ly) override;
 
     std::int32_t pressed_button = 0;  // 0 none, 1 yes, 2 no
 
