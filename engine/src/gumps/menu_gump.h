@@ -33,6 +33,9 @@ struct OptionLine {
 struct OptionsLayout {
     std::vector<OptionLine> lines;
     std::int32_t pages = 1;
+    // Per spread, the words of the page corners' tabs: the section that turning back and turning on
+    // shows first (empty where that corner is not shown).
+    std::vector<std::string> back_tab, next_tab;
 };
 
 struct TextArea {
@@ -97,6 +100,10 @@ public:
     bool options_key(std::int32_t key);
     void options_mouse_down(std::int32_t lx, std::int32_t ly);
     void options_mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly);
+    // The box of a corner tab's words beside the corner of `side`, window-local.
+    TextArea tab_label_rect(std::int32_t side, const std::string& label) const;
+    // The corner of `side` or its tab's words under a local point, on the options page.
+    bool options_tab_hit(const OptionsLayout& layout, std::int32_t side, std::int32_t lx, std::int32_t ly) const;
 
     // The diaries (diary_pages.cpp).
     void open_diary();

@@ -106,6 +106,15 @@ bool PaperdollGump::plain() const {
     return picture_missing(*this, paperdoll_shape, 0, "paperdoll");
 }
 
+// Under the backpack on the figure's sheet, where the pictured button stands on a companion's.
+std::int32_t PaperdollGump::plain_status_left() const {
+    return pictured() ? status_x : plain_status_x;
+}
+
+std::int32_t PaperdollGump::plain_status_top() const {
+    return pictured() ? status_y : plain_status_y;
+}
+
 bool PaperdollGump::plain_status_button() const {
     return picture_missing(*this, status_button_shape, 0, "paperdoll");
 }
@@ -154,7 +163,7 @@ void PaperdollGump::paint(Surface8& surface) {
     }
     draw_stats(surface);
     if (plain_status_button())
-        draw_plain_button(surface, objects, screen.font(plain_font), x + plain_status_x, y + plain_status_y, plain_status_w,
+        draw_plain_button(surface, objects, screen.font(plain_font), x + plain_status_left(), y + plain_status_top(), plain_status_w,
                           plain_status_h, "Stats", status_down);
     else
         draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
@@ -259,8 +268,8 @@ void PaperdollGump::draw_stats(Surface8& surface) {
 
 bool PaperdollGump::on_status_button(std::int32_t lx, std::int32_t ly) const {
     if (plain_status_button())
-        return lx >= plain_status_x && lx < plain_status_x + plain_status_w && ly >= plain_status_y &&
-               ly < plain_status_y + plain_status_h;
+        return lx >= plain_status_left() && lx < plain_status_left() + plain_status_w && ly >= plain_status_top() &&
+               ly < plain_status_top() + plain_status_h;
     const ShapeFrame* f = gump_frame(status_button_shape, 0);
     return f && lx >= status_x && lx < status_x + f->width && ly >= status_y && ly < status_y + f->height;
 }
