@@ -38,6 +38,11 @@ constexpr std::int32_t auto_ui_ticks = 19;
 constexpr std::size_t max_name_length = 15;
 constexpr std::int32_t max_name_width = 110;
 constexpr std::uint8_t ink = 0;
+constexpr const char* dead_refusal = "The Avatar is dead: load a save or start anew.";
+// What the menu of a game that is over says when no save is offered.
+constexpr const char* no_save_way_on = "No save yet: choose Load Diary, then The Beginning...";
+constexpr std::int32_t kWayOnWidth = 120;
+constexpr const char* saves_way_on = "Choose Load Diary to go on from a save.";
 
 std::int32_t entry_top(std::int32_t code) {
     return 18 + 14 * code;
@@ -264,6 +269,17 @@ void MenuGump::paint_menu_page(Surface8& surface) {
     draw_text_box(surface, big, save_state.avatar_name,
                   {x + kLeftPageCentre - kLeftPageWidth / 2, y + (start_menu ? 108 : 118), kLeftPageWidth,
                    big.height(), TextAlign::centre, TextFit::ellipsis});
+    if (avatar_dead() && !entry_shown(autosave_entry)) {
+        // The game is over and no autosave is offered: under the book's entries the page says how
+        // the player goes on.
+        const std::string way_on = slot_view(screen).newest() == 0 ? no_save_way_on : saves_way_on;
+        std::int32_t below = entry_top(0);
+        for (std::int32_t code = 0; code <= 7; ++code)
+            if (entry_shown(code)) below = entry_top(code + 1);
+        const std::int32_t top = below + 2;
+        const std::int32_t bottom = screen.open_atlas_hook ? 134 : h - 8;
+        draw_text_box(surface, font, way_on, {x + 170, y + top, kWayOnWidth, std::max(0, bottom - top), TextAlign::left});
+    }
     for (const TextEntry& t : text_entries()) {
         draw_text(surface, font, t.x, t.top, t.label);
         const std::int32_t width = font.text_width(t.label);
@@ -332,10 +348,12 @@ void MenuGump::activate_entry(std::int32_t n) {
             build(MenuPage::load_diary);
             break;
         case 3:
-            if (screen.may_act(this))
+            if (screen.may_act(this)) {
                 build(MenuPage::save_diary);
-            else
+            } else {
                 log_line("menu: saving is not allowed now");
+                refuse(avatar_dead() ? "No saving now: the Avatar is dead." : "No saving now: finish what is going on first.");
+            }
             break;
         case 4:
             build(MenuPage::options);
@@ -349,13 +367,22 @@ void MenuGump::activate_entry(std::int32_t n) {
         case 7:
             if (store.get_bool("quotes_seen", false))
                 screen.gumps.add(std::make_unique<CreditsGump>(option_roles, 1, credits_lead_in));
+            else
+                refuse("The quotes open once the game is won.");
             break;
         case 8:
-            if (store.get_bool("endgame_seen", false)) screen.play_movie(WorldScreen::movie_endgame, true);
+            if (store.get_bool("endgame_seen", false))
+                screen.play_movie(WorldScreen::movie_endgame, true);
+            else
+                refuse("The ending opens once the game is won.");
             break;
         default:
             break;
     }
+}
+
+void MenuGump::refuse(const std::string& why) const {
+    if (screen.toast_hook) screen.toast_hook(why);
 }
 
 void MenuGump::select_by_key(std::int32_t code) {
@@ -370,7 +397,10 @@ bool MenuGump::menu_key(std::int32_t key) {
     const auto n = static_cast<std::int32_t>(list.size());
     const std::int32_t pos = listed ? static_cast<std::int32_t>(at - list.begin()) : -1;
     if (key == keys::escape) {
-        if (!avatar_dead()) closed = true;
+        if (avatar_dead())
+            refuse(dead_refusal);
+        else
+            closed = true;
     } else if (key >= '1' && key <= '8') {
         activate_entry(key - '0');
     } else if ((key == keys::up || key == keys::left) && n > 0) {
@@ -389,7 +419,10 @@ bool MenuGump::menu_key(std::int32_t key) {
     } else if (key == 'n') {
         if (start_menu) activate_code(new_game_entry);
     } else if (key == keys::tab || key == 'm') {
-        if (!avatar_dead() && screen.open_atlas_hook) activate_code(map_entry);
+        if (avatar_dead())
+            refuse(dead_refusal);
+        else if (screen.open_atlas_hook)
+            activate_code(map_entry);
     } else if (key == keys::f1) {
         if (screen.open_help_hook) activate_code(controls_entry);
     }

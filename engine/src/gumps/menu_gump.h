@@ -169,6 +169,8 @@ private:
     bool name_key(std::int32_t key);
     void run_hook(const std::function<void()>& hook);
     void select_by_key(std::int32_t code);
+    // Says on screen why an entry or a key does nothing now.
+    void refuse(const std::string& why) const;
 
 public:
     void draw_corner(Surface8& surface, std::int32_t side) const;

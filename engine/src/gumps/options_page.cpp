@@ -343,8 +343,8 @@ OptionsLayout MenuGump::options_layout() {
     layout.back_tab.assign(static_cast<std::size_t>(last_spread + 1), {});
     layout.next_tab.assign(static_cast<std::size_t>(last_spread + 1), {});
     for (std::int32_t k = 0; k <= last_spread; ++k) {
-        if (k > 0) layout.back_tab[static_cast<std::size_t>(k)] = "< " + first_heading(k - 1);
-        if (k < last_spread) layout.next_tab[static_cast<std::size_t>(k)] = first_heading(k + 1) + " >";
+        if (k > 0) layout.back_tab[static_cast<std::size_t>(k)] = first_heading(k - 1);
+        if (k < last_spread) layout.next_tab[static_cast<std::size_t>(k)] = first_heading(k + 1);
     }
     for (OptionLine& line : layout.lines) {
         const bool left_later = line.page % 2 == 0 && line.page >= 2;
