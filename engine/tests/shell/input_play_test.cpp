@@ -113,6 +113,29 @@ TEST_F(InputPlay, IOnABackpackWithoutAScriptAndAMiddleClickOnAWallTopSaySoOnScre
     EXPECT_TRUE(lines_with(r.err, {"walk: "}).empty()) << r.err;
 }
 
+TEST_F(InputPlay, RefusedDropsOnAWindowAndInTheWorldSayWhyInAToast) {
+    // The paperdoll is moved aside and the tall crate dropped on it, more than the Avatar carries;
+    // then the gold goes to the far corner of the room, where nothing can take it.
+    const std::string script = std::string("3:key:z;4:keyup:z;8:move:100,100;9:ldown;10:move:90,110;11:move:40,150;") +
+                               "12:move:20,190;13:lup;18:move:180,112;19:ldown;20:move:170,120;21:move:100,140;" +
+                               "22:move:74,150;25:lup;27:shot:" + shot("crate_on_doll.png") + ";30:key:z;31:keyup:z;" +
+                               "40:move:176,138;41:ldown;43:move:180,140;44:move:240,170;45:move:290,185;47:lup;" +
+                               "49:shot:" + shot("gold_thrown.png");
+    const RunOutput r = play(script, 52);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> drops = lines_with(r.err, {"drop "});
+    ASSERT_EQ(drops.size(), 2u) << r.err;
+    EXPECT_NE(drops[0].find(": paperdoll refused"), std::string::npos) << r.err;
+    EXPECT_NE(drops[1].find(": world refused"), std::string::npos) << r.err;
+    // Each refusal is followed by its toast, which says why.
+    for (const std::string& drop : drops) {
+        const std::size_t at = r.err.find(drop + "\n");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(r.err.compare(at + drop.size() + 1, 7, "toast: "), 0) << r.err.substr(at, 200);
+    }
+    EXPECT_TRUE(has_line(r.err, "toast: Too heavy for you: load 53, limit 44")) << r.err;
+}
+
 TEST_F(InputPlay, ThePaperdollNamesTheWornHelmet) {
     folder.write_text("work/data/items/equipment.json",
                       R"({"items": {"44:0": {"name": "iron helmet", "grade": "light"}}})");
