@@ -238,7 +238,7 @@ void add_window_art(SampleGameDesc& g) {
 }
 
 void remove_window_art(SampleGameDesc& g) {
-    for (std::size_t n : {1, 6, 17, 18, 32, 33, 34, 35, 36, 37, 38, 41, 42, 43, 44, 45, 46, 47, 50})
+    for (std::size_t n : {1, 6, 9, 10, 11, 17, 18, 32, 33, 34, 35, 36, 37, 38, 41, 42, 43, 44, 45, 46, 47, 50})
         if (n < g.gumps.shapes.size()) g.gumps.shapes[n].reset();
 }
 

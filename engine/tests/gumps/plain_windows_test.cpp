@@ -20,6 +20,7 @@
 #include "kit/loaded_sample.h"
 #include "kit/log_capture.h"
 #include "samples/sample_windows.h"
+#include "world/equipment.h"
 #include "world/world.h"
 
 namespace vr {
@@ -89,6 +90,7 @@ TEST(PlainWindows, EachWindowWithoutItsPictureIsAFramedPanelAndItsMissingPicture
         {"options", [](World& w) { w.open_menu(MenuPage::options); }},
         {"quit", [](World& w) { w.gumps.add(std::make_unique<QuitGump>(w)); }},
         {"paperdoll", [](World& w) { w.open_container_gump(1, PaperdollGump::paperdoll_shape); }},
+        {"backpack", [](World& w) { w.open_container_gump(equipped_item(w, 1, 7), kit::sample::backpack_gump); }},
         {"slider", [](World& w) { w.gumps.add(std::make_unique<SliderGump>(w, 0, 25, 1, 25)); }},
         {"spellbook", [](World& w) { w.gumps.add(std::make_unique<SpellbookGump>(w)); }},
     };
@@ -104,7 +106,7 @@ TEST(PlainWindows, EachWindowWithoutItsPictureIsAFramedPanelAndItsMissingPicture
         t.world->gumps.gumps.clear();
     }
     for (const char* picture : {"no picture 35", "no picture 37", "no picture 46", "no picture 17",
-                                "no picture 47", "no picture 1:", "no picture 41", "no picture 6:"})
+                                "no picture 47", "no picture 1:", "no picture 9:", "no picture 41", "no picture 6:"})
         EXPECT_EQ(log.count(picture), 1) << picture << "\n" << log.text();
 }
 
