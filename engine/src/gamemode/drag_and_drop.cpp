@@ -258,7 +258,8 @@ void DragAndDrop::end() {
     const std::string where = to_gump ? std::string(done.drop_gump->kind()) + " " : std::string("world ");
     const std::int32_t verdict = to_gump ? done.gump_verdict : done.world_verdict;
     log_line("drop %u: %s%s at %d,%d,%d (target %u)", done.item, where.c_str(),
-             to_gump ? gump_verdict_name(verdict) : verdict_name(verdict), done.drop.x, done.drop.y, done.drop.z,
+             to_gump && done.world_verdict != kVerdictMerge ? gump_verdict_name(verdict) : verdict_name(done.world_verdict),
+             done.drop.x, done.drop.y, done.drop.z,
              done.target);
     if (!m_game.world->objects.find(done.item)) return;
     if (verdict == 0) {

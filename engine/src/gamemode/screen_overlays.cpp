@@ -206,6 +206,7 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
                 surface.fill_rect(u + side, r + j + 1, 1, 1, c.shadow_brown);
             }
     }
+    toast_drawn = false;
     if (m_game.toast_frames > 0 && !m_game.toast_text.empty()) {
         const Font& font = m_game.world->font(kToastFont);
         const std::int32_t room = kScreenW - 10;
@@ -231,6 +232,7 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
             draw_text_box(surface, font, m_game.toast_text,
                           {x, top + 2, w, text_h, lines == 1 ? TextAlign::left : TextAlign::centre,
                            lines == 1 ? TextFit::ellipsis : TextFit::wrap});
+            toast_drawn = true;
             break;
         }
     }
@@ -279,8 +281,8 @@ void ScreenOverlays::draw_cursor(Surface8& surface) {
     if (frame == kCursorRefused && (s.dragging_item || s.drag_refused)) {
         text = m_game.drag.refusal;
     } else if (m_game.world->status_time > 0) {
-        // A refusal that the toast says already is not said twice.
-        if (m_game.toast_frames <= 0 || m_game.toast_text != m_game.world->status_text) text = m_game.world->status_text;
+        // A refusal that the toast shows already is not said twice.
+        if (!toast_drawn || m_game.toast_text != m_game.world->status_text) text = m_game.world->status_text;
     } else if (m_game.drag.state == kDragNone && frame != kCursorRefused) {
         Gump* under = m_game.world->gumps.gump_at(m_game.pointer_x, m_game.pointer_y);
         // A modal window names its own buttons too (the slider's, the quit question's).

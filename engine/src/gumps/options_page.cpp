@@ -331,14 +331,19 @@ OptionsLayout MenuGump::options_layout() {
     // Each corner's tab names the first section that begins on the spread it turns to, or the one
     // that goes on there when none begins.
     auto first_heading = [&](std::int32_t spread_no) {
+        // A tab is narrow: the last section goes by its first word.
+        auto tab_words = [&](std::string name) {
+            if (name == "Extras & Debug") name = "Extras";
+            return fit_text(font, name, kTabWidth);
+        };
         std::string going_on;
         for (const OptionLine& line : layout.lines) {
             if (line.page / 2 != spread_no || line.row != -1) continue;
             const std::size_t mark = line.text.ends_with(')') ? line.text.rfind(" (") : std::string::npos;
-            if (mark == std::string::npos) return fit_text(font, line.text, kTabWidth);
+            if (mark == std::string::npos) return tab_words(line.text);
             if (going_on.empty()) going_on = line.text.substr(0, mark);
         }
-        return fit_text(font, going_on, kTabWidth);
+        return tab_words(going_on);
     };
     layout.back_tab.assign(static_cast<std::size_t>(last_spread + 1), {});
     layout.next_tab.assign(static_cast<std::size_t>(last_spread + 1), {});
