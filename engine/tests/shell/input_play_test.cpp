@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "kit/golden.h"
+#include "kit/text_counts.h"
 #include "samples/sample_game.h"
 #include "samples/sample_talk.h"
+#include "samples/sample_windows.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -134,6 +136,25 @@ TEST_F(InputPlay, RefusedDropsOnAWindowAndInTheWorldSayWhyInAToast) {
         EXPECT_EQ(r.err.compare(at + drop.size() + 1, 7, "toast: "), 0) << r.err.substr(at, 200);
     }
     EXPECT_TRUE(has_line(r.err, "toast: Too heavy for you: load 53, limit 44")) << r.err;
+}
+
+TEST_F(InputPlay, AGameWithoutWindowPicturesHasAPlainMenuThatLoadsAndQuits) {
+    // The menu, its load diary and its quit question drawn plainly: Esc opens the menu, 2 the load
+    // diary, Esc goes back, 6 asks whether to quit and Y quits.
+    kit::SampleGameDesc desc = kit::sample_game();
+    kit::remove_window_art(desc);
+    std::string error;
+    ASSERT_TRUE(kit::write_game_files(game_dir, kit::game_files(desc), error)) << error;
+    const std::string script = std::string("2:key:esc;3:keyup:esc;6:shot:") + shot("plain_menu.png") +
+                               ";8:key:2;9:keyup:2;12:shot:" + shot("plain_load.png") +
+                               ";30:key:esc;31:keyup:esc;34:key:6;35:keyup:6;38:shot:" +
+                               shot("plain_quit.png") + ";40:key:y;41:keyup:y";
+    const RunOutput r = play(script, 60);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(kit::count_of(r.err, "window: the menu window has no picture 35: drawn plainly"), 1u) << r.err;
+    EXPECT_EQ(kit::count_of(r.err, "window: the quit window has no picture 17: drawn plainly"), 1u) << r.err;
+    EXPECT_TRUE(has_line(r.err, "menu: entry 2")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "menu: entry 6")) << r.err;
 }
 
 TEST_F(InputPlay, ThePaperdollNamesTheWornHelmet) {
