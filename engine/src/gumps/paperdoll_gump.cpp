@@ -103,10 +103,7 @@ PaperdollGump::PaperdollGump(const WorldRoles& world, std::uint16_t actor)
 }
 
 bool PaperdollGump::plain() const {
-    // A picture narrower or lower than the statistics and the level panel would leave them
-    // hanging past its edge.
-    return picture_missing(*this, paperdoll_shape, 0, "paperdoll") ||
-           picture_too_small(*this, paperdoll_shape, 0, plain_w - 4, plain_h - 3, "paperdoll");
+    return picture_missing(*this, paperdoll_shape, 0, "paperdoll");
 }
 
 // Under the backpack on the figure's sheet, where the pictured button stands on a companion's.

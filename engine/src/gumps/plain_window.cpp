@@ -16,34 +16,16 @@
 
 namespace vr {
 
-namespace {
-
-// Whether this is the first time a run finds the game's shape unfit.
-bool first_time(const Gump& gump, std::uint32_t shape) {
-    static std::set<std::pair<const void*, std::uint32_t>> logged;
-    return logged.insert({&gump.objects.game_data, shape}).second;
-}
-
-}  // namespace
-
 bool picture_missing(const Gump& gump, std::uint32_t shape, std::uint32_t frame, const char* window) {
     const ShapeFrame* f = gump.gump_frame(shape, frame);
     const bool missing = !f || f->width <= 0 || f->height <= 0 ||
                          std::all_of(f->pixels.begin(), f->pixels.end(),
                                      [](std::uint8_t p) { return p == ShapeFrame::transparent; });
-    if (missing && first_time(gump, shape))
+    // Once a run for each game's shape.
+    static std::set<std::pair<const void*, std::uint32_t>> logged;
+    if (missing && logged.insert({&gump.objects.game_data, shape}).second)
         log_line("window: the %s window has no picture %u: drawn plainly", window, shape);
     return missing;
-}
-
-bool picture_too_small(const Gump& gump, std::uint32_t shape, std::uint32_t frame, std::int32_t min_w,
-                       std::int32_t min_h, const char* window) {
-    const ShapeFrame* f = gump.gump_frame(shape, frame);
-    const bool small = f && f->width > 0 && f->height > 0 && (f->width < min_w || f->height < min_h);
-    if (small && first_time(gump, shape))
-        log_line("window: the %s window's picture %u is %d x %d, too small: drawn plainly", window, shape, f->width,
-                 f->height);
-    return small;
 }
 
 const PlainColours& plain_colours(const WorldObjects& world) {

@@ -17,12 +17,6 @@ class WorldObjects;
 // run finds a shape so, it logs "window: the WINDOW window has no picture SHAPE: drawn plainly".
 bool picture_missing(const Gump& gump, std::uint32_t shape, std::uint32_t frame, const char* window);
 
-// True when that frame is there but smaller than `min_w` × `min_h`, too small for what the window
-// draws on it; logged once a run as "window: the WINDOW window's picture SHAPE is W x H, too small:
-// drawn plainly".
-bool picture_too_small(const Gump& gump, std::uint32_t shape, std::uint32_t frame, std::int32_t min_w,
-                       std::int32_t min_h, const char* window);
-
 // The panel's colours, nearest to fixed RGB colours in the game's palette.
 struct PlainColours {
     std::uint8_t face = 0;       // the panel's body: dark enough for the fonts' light letters

@@ -178,30 +178,5 @@ TEST(PlainWindows, ThePlainPaperdollTakesThePointerAndItsStatsButtonOpensTheStat
     EXPECT_TRUE(stats);
 }
 
-TEST(PlainWindows, APaperdollPictureTooSmallForItsStatisticsIsDrawnPlainly) {
-    static kit::TempDir dir;
-    static GameData data;
-    kit::SampleGameDesc game = kit::sample_game();
-    kit::FrameDesc small;
-    small.width = 100;
-    small.height = 120;
-    small.pixels.assign(100 * 120, 40);
-    kit::ShapeDesc doll;
-    doll.frames.push_back(small);
-    game.gumps.set(PaperdollGump::paperdoll_shape, doll);
-    ASSERT_TRUE(kit::load_kept_game_files(dir, kit::game_files(game), data)) << data.error;
-    std::unique_ptr<World> world = build_world(data);
-    testing::internal::CaptureStderr();
-    world->new_game();
-    testing::internal::GetCapturedStderr();
-    kit::LogCapture log;
-    world->open_container_gump(1, PaperdollGump::paperdoll_shape);
-    auto* d = gump_as<PaperdollGump>(world->gumps.container_gump_for(1));
-    ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(d->plain());
-    EXPECT_GE(d->w, 150) << "the values stay inside the window";
-    EXPECT_EQ(log.count("picture 1 is 100 x 120, too small: drawn plainly"), 1) << log.text();
-}
-
 }  // namespace
 }  // namespace vr
