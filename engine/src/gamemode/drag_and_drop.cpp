@@ -43,6 +43,14 @@ const char* verdict_name(std::int32_t verdict) {
     return verdict >= 0 && verdict <= 4 ? kNames[verdict] : "refused";
 }
 
+// A window's answer to a drop: refused, taken, or taken into a container.
+const char* gump_verdict_name(std::int32_t verdict) {
+    return verdict == 1 ? "taken" : verdict == 2 ? "into a container" : "refused";
+}
+
+// Said when nothing more particular tells why a drop is refused.
+constexpr const char* kCannotGoThere = "It cannot go there";
+
 bool may_merge(const World& world, std::uint16_t item, std::uint16_t stack) {
     const Item* a = world.objects.find(item);
     const Item* b = world.objects.find(stack);
@@ -248,12 +256,14 @@ void DragAndDrop::end() {
     cancel();
     const bool to_gump = done.drop_gump && m_game.world->gumps.is_open(done.drop_gump);
     const std::string where = to_gump ? std::string(done.drop_gump->kind()) + " " : std::string("world ");
-    log_line("drop %u: %s%s at %d,%d,%d (target %u)", done.item, where.c_str(),
-             verdict_name(done.world_verdict), done.drop.x, done.drop.y, done.drop.z, done.target);
-    if (!m_game.world->objects.find(done.item)) return;
     const std::int32_t verdict = to_gump ? done.gump_verdict : done.world_verdict;
+    log_line("drop %u: %s%s at %d,%d,%d (target %u)", done.item, where.c_str(),
+             to_gump && done.world_verdict != kVerdictMerge ? gump_verdict_name(verdict) : verdict_name(done.world_verdict),
+             done.drop.x, done.drop.y, done.drop.z,
+             done.target);
+    if (!m_game.world->objects.find(done.item)) return;
     if (verdict == 0) {
-        if (!why.empty()) m_game.world->show_pointer_message(why);
+        m_game.world->show_pointer_message(why.empty() ? std::string(kCannotGoThere) : why);
         return;
     }
     DropAt at;
@@ -273,7 +283,7 @@ void DragAndDrop::end() {
     if (!done.from_afar)
         drop_now(done.item, at);
     else if (!m_game.walk_act.start(kActTake, done.item, &at))
-        m_game.world->refusal_cursor_time = World::refusal_cursor_steps;
+        m_game.world->show_pointer_message("No way there to pick it up");
 }
 
 void DragAndDrop::drop_now(std::uint16_t id, DropAt at) {
@@ -365,10 +375,7 @@ bool DragAndDrop::perform_drop(std::uint16_t id, const DropAt& d) {
             return true;
         }
         const std::string text = pack ? m_game.world->move_into_container_check(id, pack) : "No backpack";
-        if (text.empty())
-            m_game.world->refusal_cursor_time = World::refusal_cursor_steps;
-        else
-            m_game.world->show_pointer_message(text);
+        m_game.world->show_pointer_message(text.empty() ? std::string("No room in the backpack") : text);
         return false;
     }
     if (d.verdict == kVerdictBackpack) {

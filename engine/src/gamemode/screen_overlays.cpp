@@ -209,6 +209,7 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
                 surface.fill_rect(u + side, r + j + 1, 1, 1, c.shadow_brown);
             }
     }
+    toast_drawn = false;
     if (m_game.toast_frames > 0 && !m_game.toast_text.empty()) {
         const Font& font = m_game.world->font(kToastFont);
         const std::int32_t room = kScreenW - 10;
@@ -229,14 +230,16 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
         const std::int32_t x = (kScreenW - w) / 2;
         const std::int32_t text_h = lines_height(font, lines);
         const std::int32_t h = text_h + 4;
-        // A notice never lies on an open window's texts: it goes to the foot of the screen, and
-        // waits unseen (its time running, its text in the message feed) when windows fill both places.
-        for (const std::int32_t top : {kToastTop, kScreenH - kToastTop - h}) {
+        // A notice never lies on an open window's texts: it goes to the foot of the screen, or to
+        // the screen's very edges past a window as large as the menu, and waits unseen (its time
+        // running, its text in the message feed) when windows fill every place.
+        for (const std::int32_t top : {kToastTop, kScreenH - kToastTop - h, kScreenH - h - 1, 1}) {
             if (window_meets(x - 3, top, w + 6, h)) continue;
             surface.fill_rect(x - 3, top, w + 6, h, c.parchment);
             draw_text_box(surface, font, shown,
                           {x, top + 2, w, text_h, lines == 1 ? TextAlign::left : TextAlign::centre,
                            lines == 1 ? TextFit::ellipsis : TextFit::wrap});
+            toast_drawn = true;
             break;
         }
     }
@@ -285,10 +288,12 @@ void ScreenOverlays::draw_cursor(Surface8& surface) {
     if (frame == kCursorRefused && (s.dragging_item || s.drag_refused)) {
         text = m_game.drag.refusal;
     } else if (m_game.world->status_time > 0) {
-        text = m_game.world->status_text;
+        // A refusal that the toast shows already is not said twice.
+        if (!toast_drawn || m_game.toast_text != m_game.world->status_text) text = m_game.world->status_text;
     } else if (m_game.drag.state == kDragNone && frame != kCursorRefused) {
         Gump* under = m_game.world->gumps.gump_at(m_game.pointer_x, m_game.pointer_y);
-        if (under && !under->modal) {
+        // A modal window names its own buttons too (the slider's, the quit question's).
+        if (under) {
             text = under->hover_text(m_game.pointer_x - under->x, m_game.pointer_y - under->y);
             described = under;
         }

@@ -35,6 +35,8 @@ public:
         std::int32_t x = 0, y = 0, w = 0, h = 0;
     };
     std::vector<BarkBox> bark_boxes;
+    // The toast found a place on screen in the last HUD drawn.
+    bool toast_drawn = false;
     std::int32_t answer_origin_x = 0, answer_origin_y = 0;
 
 private:

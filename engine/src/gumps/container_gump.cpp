@@ -11,6 +11,7 @@
 #include "gamedata/save_writer.h"
 #include "gamedata/surface8.h"
 #include "gumps/container_sort_hooks.h"
+#include "gumps/plain_window.h"
 #include "world/actor.h"
 #include "world/map_hooks.h"
 #include "world/world_features.h"
@@ -160,8 +161,15 @@ bool ContainerGump::shown(const Item& item) const {
     return item.objid != dragged_item && !(item.flags & hidden_flags);
 }
 
+bool ContainerGump::plain() const {
+    return shape != 0 && picture_missing(*this, shape, frame, "container");
+}
+
 void ContainerGump::paint(Surface8& surface) {
-    Gump::paint(surface);
+    if (plain())
+        draw_plain_panel(surface, objects, x, y, w, h);
+    else
+        Gump::paint(surface);
     const Item* container = objects.objects.find(owner);
     if (!container) return;
     surface.set_clip(x + area_x, y + area_y, area_w, area_h);
@@ -335,6 +343,7 @@ bool ContainerGump::hit_test(std::int32_t lx, std::int32_t ly) {
     if ((sort_button_rect(r) && r.contains(lx, ly)) || (take_all_button_rect(r) && r.contains(lx, ly)))
         return true;
     if (Gump::hit_test(lx, ly)) return true;
+    if (plain() && lx >= 0 && ly >= 0 && lx < w && ly < h) return true;
     return item_at(lx, ly) != 0;
 }
 

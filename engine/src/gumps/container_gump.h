@@ -36,6 +36,8 @@ public:
     const char* kind() const override { return kind_name; }
     void paint(Surface8& surface) override;
     bool hit_test(std::int32_t lx, std::int32_t ly) override;
+    // The window drawn on a plain panel, the game's art having no picture of it.
+    bool plain() const;
     // Closes when the owner is gone or holds nothing; else follows it, places new items and waits out
     // the processes of a sort before laying the contents out again.
     void tick() override;

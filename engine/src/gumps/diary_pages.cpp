@@ -1,6 +1,7 @@
 // The load and save diaries of the menu book: six save slots a spread, a cover of autosaves before
 // them in the load diary, and the labels typed in the save diary.
 #include <algorithm>
+#include <string>
 
 #include "gamedata/font.h"
 #include "gamedata/log_line.h"
@@ -9,6 +10,7 @@
 #include "gamedata/text_layout.h"
 #include "gumps/key_codes.h"
 #include "gumps/menu_gump.h"
+#include "gumps/plain_window.h"
 #include "gumps/slot_view.h"
 #include "world/world_screen.h"
 
@@ -150,6 +152,22 @@ std::int32_t MenuGump::diary_slot_at(std::int32_t lx, std::int32_t ly) const {
     return row == 2 && slot_view(screen).used(SlotView::quick_slot) ? SlotView::quick_slot : 0;
 }
 
+void MenuGump::draw_slot_number(Surface8& surface, std::int32_t slot, std::int32_t nx, std::int32_t top) const {
+    // The number from the digit pictures: frames 0 to 8 show 1 to 9, frame 9 shows 10.
+    if (slot >= 10) {
+        const ShapeFrame* tens = gump_frame(digit_shape, static_cast<std::uint32_t>(slot / 10 - 1));
+        draw_gump_frame(surface, digit_shape, static_cast<std::uint32_t>(slot / 10 - 1), nx, top);
+        nx += tens ? tens->width : 6;
+    }
+    if (slot % 10 > 0) {
+        draw_gump_frame(surface, digit_shape, static_cast<std::uint32_t>(slot % 10 - 1), nx, top);
+    } else if (const ShapeFrame* ten = gump_frame(digit_shape, 9)) {
+        surface.set_clip(x + nx, y + top, ten->width - 6, ten->height);
+        draw_gump_frame(surface, digit_shape, 9, nx - 6, top);
+        surface.set_clip(0, 0, surface.width(), surface.height());
+    }
+}
+
 void MenuGump::paint_diary(Surface8& surface) {
     const Font& font = screen.font(diary_font);
     const SlotView& slots = slot_view(screen);
@@ -181,7 +199,9 @@ void MenuGump::paint_diary(Surface8& surface) {
     }
     if (spread > lowest_spread()) draw_corner(surface, 0);
     if (spread <= 14) draw_corner(surface, 1);
-    const ShapeFrame* box = gump_frame(slot_shape, 0);
+    const bool plain_slots =
+        picture_missing(*this, slot_shape, 0, "diary") || picture_missing(*this, digit_shape, 0, "diary");
+    const ShapeFrame* box = plain_slots ? nullptr : gump_frame(slot_shape, 0);
     const std::int32_t w46 = box ? box->width : 20;
     const std::int32_t h46 = box ? box->height : 10;
     for (std::int32_t p = 0; p < 2; ++p)
@@ -189,20 +209,13 @@ void MenuGump::paint_diary(Surface8& surface) {
             const std::int32_t slot = 6 * spread + 3 * p + r + 1;
             const std::int32_t sx = page_x[p] + 43;
             const std::int32_t top = row_tops[r];
-            draw_gump_frame(surface, slot_shape, 0, sx, top);
-            // The number from the digit pictures: frames 0 to 8 show 1 to 9, frame 9 shows 10.
-            std::int32_t nx = sx + w46 + 2;
-            if (slot >= 10) {
-                const ShapeFrame* tens = gump_frame(digit_shape, static_cast<std::uint32_t>(slot / 10 - 1));
-                draw_gump_frame(surface, digit_shape, static_cast<std::uint32_t>(slot / 10 - 1), nx, top);
-                nx += tens ? tens->width : 6;
-            }
-            if (slot % 10 > 0) {
-                draw_gump_frame(surface, digit_shape, static_cast<std::uint32_t>(slot % 10 - 1), nx, top);
-            } else if (const ShapeFrame* ten = gump_frame(digit_shape, 9)) {
-                surface.set_clip(x + nx, y + top, ten->width - 6, ten->height);
-                draw_gump_frame(surface, digit_shape, 9, nx - 6, top);
-                surface.set_clip(0, 0, surface.width(), surface.height());
+            if (plain_slots) {
+                // The slot's box and its number in words.
+                draw_plain_panel(surface, objects, x + sx, y + top, w46, h46);
+                draw_text(surface, font, sx + w46 + 2, top + (h46 - font.height()) / 2, std::to_string(slot));
+            } else {
+                draw_gump_frame(surface, slot_shape, 0, sx, top);
+                draw_slot_number(surface, slot, sx + w46 + 2, top);
             }
             if (slot == selected_slot && editing_slot == 0)
                 draw_text(surface, font, sx - font.text_width(">") - 1, top, ">");

@@ -10,6 +10,7 @@
 #include "gamedata/surface8.h"
 #include "gamedata/text_box.h"
 #include "gumps/key_codes.h"
+#include "gumps/plain_window.h"
 #include "gumps/quit_gump.h"
 #include "gumps/slot_view.h"
 #include "gumps/windows.h"
@@ -37,10 +38,20 @@ constexpr std::int32_t auto_ui_ticks = 19;
 constexpr std::size_t max_name_length = 15;
 constexpr std::int32_t max_name_width = 110;
 constexpr std::uint8_t ink = 0;
+constexpr const char* dead_refusal = "The Avatar is dead: load a save or start anew.";
+// What the menu of a game that is over says when no save is offered.
+constexpr const char* no_save_way_on = "No save yet: choose Load Diary, then The Beginning...";
+constexpr std::int32_t kWayOnWidth = 120;
+constexpr const char* saves_way_on = "Choose Load Diary to go on from a save.";
 
 std::int32_t entry_top(std::int32_t code) {
     return 18 + 14 * code;
 }
+
+// The book's entries in words, for a game whose art has no pictures of them.
+constexpr const char* kEntryWords[8] = {"Intro Movie (1)", "Load Diary (2)", "Save Diary (3)", "Options (4)",
+                                        "Credits (5)",     "Quit (6)",       "Quotes (7)",     "End Game (8)"};
+constexpr std::int32_t kPlainEntryWidth = 110, kPlainEntryHeight = 13;
 
 }  // namespace
 
@@ -173,6 +184,12 @@ std::int32_t MenuGump::entry_at(std::int32_t lx, std::int32_t ly) const {
     const std::vector<TextEntry> texts = text_entries();
     for (std::int32_t code : entry_list()) {
         if (code >= 0 && code <= 7) {
+            if (plain_entry(code)) {
+                if (lx >= 167 && lx < 167 + kPlainEntryWidth && ly >= entry_top(code) &&
+                    ly < entry_top(code) + kPlainEntryHeight)
+                    return code;
+                continue;
+            }
             const ShapeFrame* f = gump_frame(entry_shape, static_cast<std::uint32_t>(2 * code));
             if (f && lx >= 167 && lx < 167 + f->width && ly >= entry_top(code) && ly < entry_top(code) + f->height)
                 return code;
@@ -194,8 +211,22 @@ void MenuGump::draw_text(Surface8& surface, const Font& font, std::int32_t lx, s
     font.draw_text(surface, x + lx, y + top + font.y_offset(), line);
 }
 
+bool MenuGump::plain_book() const {
+    return picture_missing(*this, book_shape, 0, "menu");
+}
+
+bool MenuGump::plain_entry(std::int32_t code) const {
+    return picture_missing(*this, entry_shape, static_cast<std::uint32_t>(2 * code), "menu");
+}
+
 void MenuGump::paint(Surface8& surface) {
-    draw_gump_frame(surface, book_shape, 0, 0, 0);
+    if (plain_book()) {
+        // Two pages side by side, as the book has them.
+        draw_plain_panel(surface, objects, x, y, w / 2, h);
+        draw_plain_panel(surface, objects, x + w / 2, y, w - w / 2, h);
+    } else {
+        draw_gump_frame(surface, book_shape, 0, 0, 0);
+    }
     switch (page) {
         case MenuPage::menu:
             paint_menu_page(surface);
@@ -213,16 +244,42 @@ void MenuGump::paint(Surface8& surface) {
 }
 
 void MenuGump::paint_menu_page(Surface8& surface) {
-    draw_gump_frame(surface, title_shape, 0, 42, 10);
-    for (std::int32_t code = 0; code <= 7; ++code)
-        if (entry_shown(code))
-            draw_gump_frame(surface, entry_shape, static_cast<std::uint32_t>(2 * code + (selected_entry == code ? 1 : 0)),
-                            167, entry_top(code));
     const Font& big = screen.font(name_font);
+    const Font& font = screen.font(text_font);
+    if (picture_missing(*this, title_shape, 0, "menu"))
+        draw_text_box(surface, big, "Menu",
+                      {x + kLeftPageCentre - kLeftPageWidth / 2, y + 20, kLeftPageWidth, big.height(), TextAlign::centre,
+                       TextFit::ellipsis});
+    else
+        draw_gump_frame(surface, title_shape, 0, 42, 10);
+    for (std::int32_t code = 0; code <= 7; ++code) {
+        if (!entry_shown(code)) continue;
+        if (plain_entry(code)) {
+            if (selected_entry == code)
+                surface.fill_rect(x + 167, y + entry_top(code), kPlainEntryWidth, kPlainEntryHeight,
+                                  plain_colours(objects).highlight);
+            draw_text_box(surface, font, kEntryWords[code],
+                          {x + 171, y + entry_top(code) + (kPlainEntryHeight - font.height()) / 2, kPlainEntryWidth - 4,
+                           font.height(), TextAlign::left, TextFit::ellipsis});
+            continue;
+        }
+        draw_gump_frame(surface, entry_shape, static_cast<std::uint32_t>(2 * code + (selected_entry == code ? 1 : 0)),
+                        167, entry_top(code));
+    }
     draw_text_box(surface, big, save_state.avatar_name,
                   {x + kLeftPageCentre - kLeftPageWidth / 2, y + (start_menu ? 108 : 118), kLeftPageWidth,
                    big.height(), TextAlign::centre, TextFit::ellipsis});
-    const Font& font = screen.font(text_font);
+    if (avatar_dead() && !entry_shown(autosave_entry)) {
+        // The game is over and no autosave is offered: under the book's entries the page says how
+        // the player goes on.
+        const std::string way_on = slot_view(screen).newest() == 0 ? no_save_way_on : saves_way_on;
+        std::int32_t below = entry_top(0);
+        for (std::int32_t code = 0; code <= 7; ++code)
+            if (entry_shown(code)) below = entry_top(code + 1);
+        const std::int32_t top = below + 2;
+        const std::int32_t bottom = screen.open_atlas_hook ? 134 : h - 8;
+        draw_text_box(surface, font, way_on, {x + 170, y + top, kWayOnWidth, std::max(0, bottom - top), TextAlign::left});
+    }
     for (const TextEntry& t : text_entries()) {
         draw_text(surface, font, t.x, t.top, t.label);
         const std::int32_t width = font.text_width(t.label);
@@ -291,10 +348,12 @@ void MenuGump::activate_entry(std::int32_t n) {
             build(MenuPage::load_diary);
             break;
         case 3:
-            if (screen.may_act(this))
+            if (screen.may_act(this)) {
                 build(MenuPage::save_diary);
-            else
+            } else {
                 log_line("menu: saving is not allowed now");
+                refuse(avatar_dead() ? "No saving now: the Avatar is dead." : "No saving now: finish what is going on first.");
+            }
             break;
         case 4:
             build(MenuPage::options);
@@ -308,13 +367,22 @@ void MenuGump::activate_entry(std::int32_t n) {
         case 7:
             if (store.get_bool("quotes_seen", false))
                 screen.gumps.add(std::make_unique<CreditsGump>(option_roles, 1, credits_lead_in));
+            else
+                refuse("The quotes open once the game is won.");
             break;
         case 8:
-            if (store.get_bool("endgame_seen", false)) screen.play_movie(WorldScreen::movie_endgame, true);
+            if (store.get_bool("endgame_seen", false))
+                screen.play_movie(WorldScreen::movie_endgame, true);
+            else
+                refuse("The ending opens once the game is won.");
             break;
         default:
             break;
     }
+}
+
+void MenuGump::refuse(const std::string& why) const {
+    if (screen.toast_hook) screen.toast_hook(why);
 }
 
 void MenuGump::select_by_key(std::int32_t code) {
@@ -329,7 +397,10 @@ bool MenuGump::menu_key(std::int32_t key) {
     const auto n = static_cast<std::int32_t>(list.size());
     const std::int32_t pos = listed ? static_cast<std::int32_t>(at - list.begin()) : -1;
     if (key == keys::escape) {
-        if (!avatar_dead()) closed = true;
+        if (avatar_dead())
+            refuse(dead_refusal);
+        else
+            closed = true;
     } else if (key >= '1' && key <= '8') {
         activate_entry(key - '0');
     } else if ((key == keys::up || key == keys::left) && n > 0) {
@@ -348,7 +419,10 @@ bool MenuGump::menu_key(std::int32_t key) {
     } else if (key == 'n') {
         if (start_menu) activate_code(new_game_entry);
     } else if (key == keys::tab || key == 'm') {
-        if (!avatar_dead() && screen.open_atlas_hook) activate_code(map_entry);
+        if (avatar_dead())
+            refuse(dead_refusal);
+        else if (screen.open_atlas_hook)
+            activate_code(map_entry);
     } else if (key == keys::f1) {
         if (screen.open_help_hook) activate_code(controls_entry);
     }
@@ -461,13 +535,18 @@ TextArea MenuGump::corner_rect(std::int32_t side) const {
 
 void MenuGump::draw_corner(Surface8& surface, std::int32_t side) const {
     const TextArea r = corner_rect(side);
-    draw_gump_frame(surface, corner_shape, static_cast<std::uint32_t>(side), r.x, r.y);
+    if (picture_missing(*this, corner_shape, static_cast<std::uint32_t>(side), "menu"))
+        draw_plain_button(surface, objects, screen.font(text_font), x + r.x, y + r.y, r.w, r.h, side == 0 ? "<" : ">",
+                          false);
+    else
+        draw_gump_frame(surface, corner_shape, static_cast<std::uint32_t>(side), r.x, r.y);
 }
 
 bool MenuGump::page_corner_hit(std::int32_t side, std::int32_t lx, std::int32_t ly) const {
     const TextArea r = corner_rect(side);
     const ShapeFrame* f = gump_frame(corner_shape, static_cast<std::uint32_t>(side));
-    if (!f) return lx >= r.x && lx < r.x + 24 && ly >= 3 && ly < 23;
+    if (!f || picture_missing(*this, corner_shape, static_cast<std::uint32_t>(side), "menu"))
+        return lx >= r.x && lx < r.x + r.w && ly >= r.y && ly < r.y + r.h;
     for (std::int32_t dy = -2; dy <= 2; ++dy)
         for (std::int32_t dx = -2; dx <= 2; ++dx) {
             const std::int32_t col = lx + dx - r.x;

@@ -33,6 +33,9 @@ struct OptionLine {
 struct OptionsLayout {
     std::vector<OptionLine> lines;
     std::int32_t pages = 1;
+    // Per spread, the words of the page corners' tabs: the section that turning back and turning on
+    // shows first (empty where that corner is not shown).
+    std::vector<std::string> back_tab, next_tab;
 };
 
 struct TextArea {
@@ -97,6 +100,10 @@ public:
     bool options_key(std::int32_t key);
     void options_mouse_down(std::int32_t lx, std::int32_t ly);
     void options_mouse_up(std::int32_t button, std::int32_t lx, std::int32_t ly);
+    // The box of a corner tab's words beside the corner of `side`, window-local.
+    TextArea tab_label_rect(std::int32_t side, const std::string& label) const;
+    // The corner of `side` or its tab's words under a local point, on the options page.
+    bool options_tab_hit(const OptionsLayout& layout, std::int32_t side, std::int32_t lx, std::int32_t ly) const;
 
     // The diaries (diary_pages.cpp).
     void open_diary();
@@ -109,6 +116,8 @@ public:
     bool cover_exists() const;
     std::int32_t lowest_spread() const;
     void paint_diary(Surface8& surface);
+    // A slot's number from the digit pictures, its left edge at local (nx, top).
+    void draw_slot_number(Surface8& surface, std::int32_t slot, std::int32_t nx, std::int32_t top) const;
     bool diary_key(std::int32_t key);
     bool diary_text(const std::string& typed);
     void diary_mouse_down(std::int32_t lx, std::int32_t ly);
@@ -149,6 +158,9 @@ private:
     };
     std::vector<TextEntry> text_entries() const;
     bool entry_shown(std::int32_t code) const;
+    // The book or an entry drawn in words, the game's art having no picture of it.
+    bool plain_book() const;
+    bool plain_entry(std::int32_t code) const;
     bool avatar_dead() const;
     std::int32_t offered_autosave() const;
     void paint_menu_page(Surface8& surface);
@@ -157,6 +169,8 @@ private:
     bool name_key(std::int32_t key);
     void run_hook(const std::function<void()>& hook);
     void select_by_key(std::int32_t code);
+    // Says on screen why an entry or a key does nothing now.
+    void refuse(const std::string& why) const;
 
 public:
     void draw_corner(Surface8& surface, std::int32_t side) const;

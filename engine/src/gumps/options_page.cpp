@@ -23,6 +23,8 @@ constexpr std::uint8_t highlight = 162;
 constexpr std::int32_t volume_steps = 9;
 constexpr std::int32_t max_volume = 255;
 constexpr std::int32_t max_text_speed = 9;
+// A corner tab's words are kept to this width.
+constexpr std::int32_t kTabWidth = 60;
 constexpr char help_text[] = "Click or Enter: change~Esc: back to the menu";
 // A row's label starts this far in from the page's left edge and its value ends this far in from
 // the right, at least this far apart when they share a line.
@@ -144,6 +146,11 @@ void MenuGump::change_option(std::int32_t index, std::int32_t step) {
 }
 
 TextArea MenuGump::options_text_area(std::int32_t side) const {
+    if (plain_book()) {
+        // The plain book's two panels, within their frames.
+        const std::int32_t half = w / 2;
+        return text_area_of(side == 0 ? TextArea{3, 3, half - 4, h - 4} : TextArea{half + 3, 3, w - 4, h - 4});
+    }
     static const ShapeFrame* analysed = nullptr;
     static TextArea pages[2] = {default_page[0], default_page[1]};
     static bool done = false;
@@ -228,62 +235,77 @@ OptionsLayout MenuGump::options_layout() {
             sections.push_back(row.section);
     sections.push_back("Extras");
 
+    // A page with a corner tab starts below the tab. Which right pages have one follows from the
+    // number of pages, so the pages are laid out again until that number holds.
     OptionsLayout layout;
-    std::int32_t page_no = 0;
-    TextArea area = options_text_area(0);
-    std::int32_t y_at = area.y;
-    std::int32_t page_top = area.y;
-    std::int32_t bottom = area.y + area.h;
-    auto next_page = [&] {
-        ++page_no;
-        area = options_text_area(page_no % 2);
-        y_at = page_top = area.y;
-        bottom = area.y + area.h;
-    };
-    auto place = [&](std::int32_t row, const std::string& label, const std::string& value, std::int32_t height) {
-        if (row >= 0 && page_no % 2 == 0 && page_no >= 2) {
-            const TextArea c = corner_rect(0);
-            if (overlaps(y_at, y_at + height, c.y, c.y + c.h) && overlaps(area.x, area.x + area.w, c.x, c.x + c.w))
-                y_at = c.y + c.h;
-        }
-        layout.lines.push_back({row, page_no, area.x, y_at, area.w, height, label, value, 0, {}, 0});
-        y_at += height;
-    };
-    for (const std::string& section : sections) {
-        std::vector<std::int32_t> members;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].section == section && rows[i].is_available()) members.push_back(static_cast<std::int32_t>(i));
-        if (members.empty()) continue;
-        const std::string heading = section == "Extras" ? "Extras & Debug" : section;
-        const auto first_rows = static_cast<std::int32_t>(std::min<std::size_t>(members.size(), 2));
-        if (y_at != page_top && bottom < y_at + heading_h + row_h * first_rows) next_page();
-        place(-1, heading, {}, heading_h);
-        for (std::int32_t index : members) {
-            const OptionRow& row = rows[static_cast<std::size_t>(index)];
-            const std::string value = row.value ? row.value() : std::string();
-            // A label too long for the page wraps onto a second line, and a value with no room
-            // beside the label's last line goes under it.
-            const std::int32_t room = area.w - kLabelInset - kValueInset;
-            std::vector<std::string> label_lines{row.label};
-            if (font.text_width(row.label) > room) label_lines = wrap_lines(font, row.label, room);
-            if (label_lines.empty()) label_lines.emplace_back();
-            if (label_lines.size() > 2) label_lines.resize(2);
-            const bool value_beside =
-                value.empty() || font.text_width(label_lines.back()) + kValueGap + font.text_width(value) <= room;
-            const auto lines = static_cast<std::int32_t>(label_lines.size()) + (value_beside ? 0 : 1);
-            const std::int32_t pitch = font.line_spacing() + 1;
-            const std::int32_t height = row_h + (lines - 1) * pitch;
-            if (bottom < y_at + height) {
-                next_page();
-                place(-1, heading, {}, heading_h);
+    std::int32_t known_pages = 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        layout = {};
+        auto tab_page = [&](std::int32_t p) { return p % 2 == 0 ? p >= 2 : p / 2 < (known_pages + 1) / 2 - 1; };
+        std::int32_t page_no = 0;
+        TextArea area = options_text_area(0);
+        std::int32_t y_at = area.y;
+        std::int32_t page_top = area.y;
+        std::int32_t bottom = area.y + area.h;
+        auto next_page = [&] {
+            ++page_no;
+            area = options_text_area(page_no % 2);
+            y_at = page_top = area.y;
+            bottom = area.y + area.h;
+            if (tab_page(page_no)) {
+                const TextArea c = corner_rect(page_no % 2);
+                y_at = page_top = std::max(area.y, c.y + c.h + 1);
             }
-            place(index, label_lines.front(), value, height);
-            if (label_lines.size() > 1) layout.lines.back().text2 = label_lines[1];
-            layout.lines.back().value_dy = (lines - 1) * pitch;
+        };
+        auto place = [&](std::int32_t row, const std::string& label, const std::string& value, std::int32_t height) {
+            if (row >= 0 && page_no % 2 == 0 && page_no >= 2) {
+                const TextArea c = corner_rect(0);
+                if (overlaps(y_at, y_at + height, c.y, c.y + c.h) && overlaps(area.x, area.x + area.w, c.x, c.x + c.w))
+                    y_at = c.y + c.h;
+            }
+            layout.lines.push_back({row, page_no, area.x, y_at, area.w, height, label, value, 0, {}, 0});
+            y_at += height;
+        };
+        for (const std::string& section : sections) {
+            std::vector<std::int32_t> members;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].section == section && rows[i].is_available()) members.push_back(static_cast<std::int32_t>(i));
+            if (members.empty()) continue;
+            const std::string heading = section == "Extras" ? "Extras & Debug" : section;
+            // The pages a section goes on over are numbered, so that no two pages read alike.
+            std::int32_t part = 1;
+            const auto first_rows = static_cast<std::int32_t>(std::min<std::size_t>(members.size(), 2));
+            if (y_at != page_top && bottom < y_at + heading_h + row_h * first_rows) next_page();
+            place(-1, heading, {}, heading_h);
+            for (std::int32_t index : members) {
+                const OptionRow& row = rows[static_cast<std::size_t>(index)];
+                const std::string value = row.value ? row.value() : std::string();
+                // A label too long for the page wraps onto a second line, and a value with no room
+                // beside the label's last line goes under it.
+                const std::int32_t room = area.w - kLabelInset - kValueInset;
+                std::vector<std::string> label_lines{row.label};
+                if (font.text_width(row.label) > room) label_lines = wrap_lines(font, row.label, room);
+                if (label_lines.empty()) label_lines.emplace_back();
+                if (label_lines.size() > 2) label_lines.resize(2);
+                const bool value_beside =
+                    value.empty() || font.text_width(label_lines.back()) + kValueGap + font.text_width(value) <= room;
+                const auto lines = static_cast<std::int32_t>(label_lines.size()) + (value_beside ? 0 : 1);
+                const std::int32_t pitch = font.line_spacing() + 1;
+                const std::int32_t height = row_h + (lines - 1) * pitch;
+                if (bottom < y_at + height) {
+                    next_page();
+                    place(-1, heading + " (" + std::to_string(++part) + ")", {}, heading_h);
+                }
+                place(index, label_lines.front(), value, height);
+                if (label_lines.size() > 1) layout.lines.back().text2 = label_lines[1];
+                layout.lines.back().value_dy = (lines - 1) * pitch;
+            }
+            y_at += 4;
         }
-        y_at += 4;
+        layout.pages = page_no + 1;
+        if (layout.pages == known_pages) break;
+        known_pages = layout.pages;
     }
-    layout.pages = page_no + 1;
 
     // The help wraps to the narrower page, so that it is whole on either.
     const std::int32_t help_w = std::min(options_text_area(0).w, options_text_area(1).w) - 2 * kLabelInset;
@@ -306,6 +328,29 @@ OptionsLayout MenuGump::options_layout() {
     }
 
     const std::int32_t last_spread = (layout.pages + 1) / 2 - 1;
+    // Each corner's tab names the first section that begins on the spread it turns to, or the one
+    // that goes on there when none begins.
+    auto first_heading = [&](std::int32_t spread_no) {
+        // A tab is narrow: the last section goes by its first word.
+        auto tab_words = [&](std::string name) {
+            if (name == "Extras & Debug") name = "Extras";
+            return fit_text(font, name, kTabWidth);
+        };
+        std::string going_on;
+        for (const OptionLine& line : layout.lines) {
+            if (line.page / 2 != spread_no || line.row != -1) continue;
+            const std::size_t mark = line.text.ends_with(')') ? line.text.rfind(" (") : std::string::npos;
+            if (mark == std::string::npos) return tab_words(line.text);
+            if (going_on.empty()) going_on = line.text.substr(0, mark);
+        }
+        return tab_words(going_on);
+    };
+    layout.back_tab.assign(static_cast<std::size_t>(last_spread + 1), {});
+    layout.next_tab.assign(static_cast<std::size_t>(last_spread + 1), {});
+    for (std::int32_t k = 0; k <= last_spread; ++k) {
+        if (k > 0) layout.back_tab[static_cast<std::size_t>(k)] = first_heading(k - 1);
+        if (k < last_spread) layout.next_tab[static_cast<std::size_t>(k)] = first_heading(k + 1);
+    }
     for (OptionLine& line : layout.lines) {
         const bool left_later = line.page % 2 == 0 && line.page >= 2;
         const bool right_earlier = line.page % 2 == 1 && line.page / 2 < last_spread;
@@ -315,6 +360,12 @@ OptionsLayout MenuGump::options_layout() {
             const ShapeFrame* f = gump_frame(corner_shape, static_cast<std::uint32_t>(side));
             std::int32_t lo = 1 << 30;
             std::int32_t hi = -1;
+            const std::string& tab = (side == 0 ? layout.back_tab : layout.next_tab)[static_cast<std::size_t>(line.page / 2)];
+            const TextArea t = tab_label_rect(side, tab);
+            if (t.w > 0 && overlaps(line.y, line.y + line.h, t.y, t.y + t.h)) {
+                lo = t.x;
+                hi = t.x + t.w - 1;
+            }
             for (std::int32_t r = std::max(line.y, c.y); r < std::min(line.y + line.h, c.y + c.h); ++r)
                 for (std::int32_t col = 0; col < c.w; ++col) {
                     const bool solid = !f || f->pixels[static_cast<std::size_t>((r - c.y) * f->width + col)] !=
@@ -381,6 +432,11 @@ void MenuGump::paint_options(Surface8& surface) {
     if (options_spread > 0) draw_corner(surface, 0);
     if (options_spread < last_spread) draw_corner(surface, 1);
     const Font& font = screen.font(row_font);
+    for (std::int32_t side = 0; side < 2; ++side) {
+        const std::string& tab = (side == 0 ? layout.back_tab : layout.next_tab)[static_cast<std::size_t>(options_spread)];
+        const TextArea t = tab_label_rect(side, tab);
+        if (t.w > 0) draw_text(surface, font, t.x, t.y, tab);
+    }
     const Font& heading_f = screen.font(heading_font);
     for (const OptionLine& line : layout.lines) {
         if (line.page / 2 != options_spread) continue;
@@ -483,11 +539,28 @@ void MenuGump::on_wheel(std::int32_t delta) {
     options_key(delta > 0 ? keys::up : keys::down);
 }
 
+TextArea MenuGump::tab_label_rect(std::int32_t side, const std::string& label) const {
+    if (label.empty()) return {};
+    const Font& font = screen.font(row_font);
+    const TextArea c = corner_rect(side);
+    const std::int32_t tw = font.text_width(label);
+    const std::int32_t top = c.y + std::max(0, (c.h - font.height()) / 2);
+    return side == 0 ? TextArea{c.x + c.w + 2, top, tw, font.height()} : TextArea{c.x - 2 - tw, top, tw, font.height()};
+}
+
+bool MenuGump::options_tab_hit(const OptionsLayout& layout, std::int32_t side, std::int32_t lx, std::int32_t ly) const {
+    const std::vector<std::string>& tabs = side == 0 ? layout.back_tab : layout.next_tab;
+    const auto at = static_cast<std::size_t>(options_spread);
+    if (at >= tabs.size() || tabs[at].empty()) return false;
+    const TextArea t = tab_label_rect(side, tabs[at]);
+    return page_corner_hit(side, lx, ly) || (lx >= t.x && lx < t.x + t.w && ly >= t.y - 1 && ly <= t.y + t.h);
+}
+
 void MenuGump::options_mouse_down(std::int32_t lx, std::int32_t ly) {
-    const std::int32_t last_spread = (options_layout().pages + 1) / 2 - 1;
-    if (options_spread > 0 && page_corner_hit(0, lx, ly))
+    const OptionsLayout layout = options_layout();
+    if (options_tab_hit(layout, 0, lx, ly))
         pressed_target = 1;
-    else if (options_spread < last_spread && page_corner_hit(1, lx, ly))
+    else if (options_tab_hit(layout, 1, lx, ly))
         pressed_target = 2;
     else if (const std::int32_t row = option_row_at(lx, ly); row >= 0)
         pressed_target = 100 + row;
@@ -499,7 +572,7 @@ void MenuGump::options_mouse_up(std::int32_t button, std::int32_t lx, std::int32
     const std::int32_t t = pressed_target;
     pressed_target = 0;
     if (t == 1 || t == 2) {
-        if (page_corner_hit(t - 1, lx, ly)) turn_options_spread(t == 1 ? -1 : 1);
+        if (options_tab_hit(options_layout(), t - 1, lx, ly)) turn_options_spread(t == 1 ? -1 : 1);
     } else if (t >= 100 && option_row_at(lx, ly) == t - 100 && (button == 1 || button == 3)) {
         highlighted_row = t - 100;
         change_option(t - 100, button == 1 ? 1 : -1);

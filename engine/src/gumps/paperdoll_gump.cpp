@@ -11,8 +11,10 @@
 #include "gamedata/game_data.h"
 #include "gamedata/shape.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
 #include "gumps/growth_view.h"
 #include "gumps/ministats_gump.h"
+#include "gumps/plain_window.h"
 #include "gumps/scaled_icon.h"
 #include "gumps/ui_colours.h"
 #include "world/actor.h"
@@ -34,6 +36,13 @@ constexpr std::int32_t pack_y0 = 34;
 constexpr std::int32_t pack_y1 = 83;
 constexpr std::int32_t pack_preview_x = 85;
 constexpr std::int32_t pack_preview_y = 59;
+// The plain window, drawn when the game has no paperdoll picture: room for the figure, the backpack,
+// the statistics and the level panel.
+constexpr std::int32_t plain_w = 154, plain_h = 112;
+// The plain status button stands under the backpack, clear of the statistics.
+constexpr std::int32_t plain_status_x = 56, plain_status_y = 86, plain_status_w = 40, plain_status_h = 12;
+constexpr std::int32_t plain_pack_w = 34;
+constexpr std::int32_t plain_font = 0;
 
 const ShapeFrame* worn_frame(const WorldObjects& world, const Item& item, std::int32_t extra) {
     const Shape* s = world.game_data.shapes.shape(item.shape);
@@ -86,7 +95,28 @@ std::string upper_first(std::string text) {
 
 PaperdollGump::PaperdollGump(const WorldRoles& world, std::uint16_t actor)
     : ContainerGump(world, actor, paperdoll_shape) {
+    if (plain()) {
+        w = plain_w;
+        h = plain_h;
+    }
     w += extra();
+}
+
+bool PaperdollGump::plain() const {
+    return picture_missing(*this, paperdoll_shape, 0, "paperdoll");
+}
+
+// Under the backpack on the figure's sheet, where the pictured button stands on a companion's.
+std::int32_t PaperdollGump::plain_status_left() const {
+    return pictured() ? status_x : plain_status_x;
+}
+
+std::int32_t PaperdollGump::plain_status_top() const {
+    return pictured() ? status_y : plain_status_y;
+}
+
+bool PaperdollGump::plain_status_button() const {
+    return picture_missing(*this, status_button_shape, 0, "paperdoll");
 }
 
 std::int32_t PaperdollGump::extra() const {
@@ -110,6 +140,8 @@ void PaperdollGump::paint(Surface8& surface) {
     const ShapeFrame* background = shape != 0 ? gump_frame(shape, frame) : nullptr;
     if (own && (wide || (background && own->width == background->width)))
         surface.draw_frame(*own, x + own->x_offset, y + own->y_offset, false);
+    else if (plain())
+        draw_plain_panel(surface, objects, x, y, w, h);
     else if (shape != 0)
         draw_gump_frame(surface, shape, frame, 0, 0, colours);
     const Item* owner_item = objects.objects.find(owner);
@@ -121,8 +153,20 @@ void PaperdollGump::paint(Surface8& surface) {
         draw_slot_column(surface);
     } else
         draw_worn_items(surface);
+    if (plain() && !wide) {
+        // The backpack, left of the statistics, where the picture shows it.
+        draw_plain_panel(surface, objects, x + pack_x0, y + pack_y0, plain_pack_w, pack_y1 - pack_y0 + 1);
+        const Font& font = screen.font(plain_font);
+        draw_text_box(surface, font, "Pack",
+                      {x + pack_x0 + 2, y + pack_y0 + 3, plain_pack_w - 4, font.height(), TextAlign::centre,
+                       TextFit::ellipsis});
+    }
     draw_stats(surface);
-    draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
+    if (plain_status_button())
+        draw_plain_button(surface, objects, screen.font(plain_font), x + plain_status_left(), y + plain_status_top(), plain_status_w,
+                          plain_status_h, "Stats", status_down);
+    else
+        draw_gump_frame(surface, status_button_shape, status_down ? 1 : 0, status_x, status_y);
     draw_level(surface);
     draw_virtue_emblem(surface);
     draw_bubble(surface);
@@ -223,6 +267,9 @@ void PaperdollGump::draw_stats(Surface8& surface) {
 }
 
 bool PaperdollGump::on_status_button(std::int32_t lx, std::int32_t ly) const {
+    if (plain_status_button())
+        return lx >= plain_status_left() && lx < plain_status_left() + plain_status_w && ly >= plain_status_top() &&
+               ly < plain_status_top() + plain_status_h;
     const ShapeFrame* f = gump_frame(status_button_shape, 0);
     return f && lx >= status_x && lx < status_x + f->width && ly >= status_y && ly < status_y + f->height;
 }
@@ -264,6 +311,7 @@ bool PaperdollGump::hit_test(std::int32_t lx, std::int32_t ly) {
         lx = content_x(lx);
     }
     if (Gump::hit_test(lx, ly)) return true;
+    if (plain()) return lx >= 0 && ly >= 0 && lx < w - extra() && ly < h;
     if (const ShapeFrame* f = gump_frame(status_button_shape, 0); f && on_status_button(lx, ly)) {
         const std::size_t at = static_cast<std::size_t>((ly - status_y) * f->width + (lx - status_x));
         if (f->pixels[at] != ShapeFrame::transparent) return true;

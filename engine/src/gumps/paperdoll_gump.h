@@ -52,6 +52,11 @@ public:
     // Whether the owner is a companion with a wide paperdoll sheet, whose slots show as a column
     // of cells beside the figure.
     bool pictured() const;
+    // The window or its status button drawn plainly, the game's art having no picture of it.
+    bool plain() const;
+    bool plain_status_button() const;
+    std::int32_t plain_status_left() const;
+    std::int32_t plain_status_top() const;
     // The widening of a pictured companion's window, else 0.
     std::int32_t extra() const;
     // A window x as the x of the layout beside the sheet: points on the sheet's widening count as

@@ -1,5 +1,10 @@
 #include "gumps/quit_gump.h"
 
+#include <tuple>
+
+#include "gamedata/font.h"
+#include "gamedata/text_box.h"
+#include "gumps/plain_window.h"
 #include "world/world_screen.h"
 
 namespace vr {
@@ -11,6 +16,8 @@ constexpr std::uint32_t yes_shape = 47;
 constexpr std::uint32_t no_shape = 50;
 constexpr std::int32_t buttons_y = 38;
 constexpr std::int32_t margin = 16;
+constexpr std::int32_t text_font = 4;
+constexpr std::int32_t plain_button_w = 46, plain_button_h = 14;
 
 }  // namespace
 
@@ -28,30 +35,52 @@ QuitGump::QuitGump(const WorldRoles& world) : Gump(world) {
     y = (200 - h) / 2;
 }
 
+void QuitGump::button_size(std::uint32_t button_shape, std::int32_t& bw, std::int32_t& bh) const {
+    if (picture_missing(*this, button_shape, 0, "quit") || !gump_shape_size(objects, button_shape, bw, bh)) {
+        bw = plain_button_w;
+        bh = plain_button_h;
+    }
+}
+
 void QuitGump::paint(Surface8& surface) {
-    draw_gump_frame(surface, quit_shape, 0, 0, 0);
+    const Font& font = screen.font(text_font);
+    if (picture_missing(*this, quit_shape, 0, "quit"))
+        draw_plain_panel(surface, objects, x, y, w, h);
+    else
+        draw_gump_frame(surface, quit_shape, 0, 0, 0);
     std::int32_t qw = 0;
     std::int32_t qh = 0;
-    if (gump_shape_size(objects, question_shape, qw, qh))
+    if (picture_missing(*this, question_shape, 0, "quit"))
+        draw_text_box(surface, font, "Quit the game?", {x + 4, y + 12, w - 8, font.height(), TextAlign::centre, TextFit::ellipsis});
+    else if (gump_shape_size(objects, question_shape, qw, qh))
         draw_gump_frame(surface, question_shape, 0, (w - qw) / 2, 5);
-    draw_gump_frame(surface, yes_shape, pressed_button == 1 ? 1 : 0, margin, buttons_y);
-    std::int32_t nw = 0;
-    std::int32_t nh = 0;
-    if (gump_shape_size(objects, no_shape, nw, nh))
-        draw_gump_frame(surface, no_shape, pressed_button == 2 ? 1 : 0, w - nw - margin, buttons_y);
+    std::int32_t bw = 0;
+    std::int32_t bh = 0;
+    for (const auto& [button, bshape, word] : {std::tuple{1, yes_shape, "Yes (Y)"}, {2, no_shape, "No (N)"}}) {
+        button_size(bshape, bw, bh);
+        const std::int32_t bx = button == 1 ? margin : w - bw - margin;
+        const bool pressed = pressed_button == button;
+        if (picture_missing(*this, bshape, 0, "quit"))
+            draw_plain_button(surface, objects, font, x + bx, y + buttons_y, bw, bh, word, pressed);
+        else
+            draw_gump_frame(surface, bshape, pressed ? 1 : 0, bx, buttons_y);
+    }
 }
 
 std::int32_t QuitGump::button_at(std::int32_t lx, std::int32_t ly) const {
     std::int32_t bw = 0;
     std::int32_t bh = 0;
     if (ly < buttons_y) return 0;
-    if (gump_shape_size(objects, yes_shape, bw, bh) && lx >= margin && lx < margin + bw &&
-        ly < buttons_y + bh)
-        return 1;
-    if (gump_shape_size(objects, no_shape, bw, bh) && lx >= w - margin - bw && lx < w - margin &&
-        ly < buttons_y + bh)
-        return 2;
+    button_size(yes_shape, bw, bh);
+    if (lx >= margin && lx < margin + bw && ly < buttons_y + bh) return 1;
+    button_size(no_shape, bw, bh);
+    if (lx >= w - margin - bw && lx < w - margin && ly < buttons_y + bh) return 2;
     return 0;
+}
+
+std::string QuitGump::hover_text(std::int32_t lx, std::int32_t ly) {
+    const std::int32_t button = button_at(lx, ly);
+    return button == 1 ? "Quit the game (Y)" : button == 2 ? "Back to the game (N)" : "";
 }
 
 void QuitGump::request_quit() {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "gamedata/font.h"
 #include "gamedata/surface8.h"
+#include "gamedata/text_box.h"
+#include "gumps/plain_window.h"
 #include "usecode/uc_process.h"
 #include "world/world_processes.h"
 #include "world/world_screen.h"
@@ -19,6 +23,23 @@ constexpr std::uint32_t thumb_shape = 45;
 constexpr std::int32_t key_enter = 13;
 constexpr std::int32_t key_left = 258;
 constexpr std::int32_t key_right = 259;
+constexpr std::int32_t text_font = 0;
+constexpr const char* title = "How many?";
+
+// The controls' sizes when drawn plainly, the game's art having no picture of them.
+struct PlainPart {
+    std::uint32_t shape;
+    std::int32_t w, h;
+    const char* word;
+};
+constexpr PlainPart plain_parts[] = {
+    {thumb_shape, 10, 12, ""}, {minus_shape, 12, 12, "<"}, {plus_shape, 12, 12, ">"}, {ok_shape, 26, 12, "OK"}};
+
+const PlainPart& plain_part(std::uint32_t shape) {
+    for (const PlainPart& p : plain_parts)
+        if (p.shape == shape) return p;
+    return plain_parts[0];
+}
 
 }  // namespace
 
@@ -43,10 +64,19 @@ SliderGump::SliderGump(const WorldRoles& world, std::int32_t lo, std::int32_t hi
     }
 }
 
+bool SliderGump::part_size(std::uint32_t part_shape, std::int32_t& pw, std::int32_t& ph) const {
+    if (picture_missing(*this, part_shape, 0, "slider")) {
+        pw = plain_part(part_shape).w;
+        ph = plain_part(part_shape).h;
+        return true;
+    }
+    return gump_shape_size(objects, part_shape, pw, ph);
+}
+
 std::int32_t SliderGump::thumb_width() const {
     std::int32_t tw = 0;
     std::int32_t th = 0;
-    return gump_shape_size(objects, thumb_shape, tw, th) ? tw : -1;
+    return part_size(thumb_shape, tw, th) ? tw : -1;
 }
 
 std::int32_t SliderGump::track_range() const {
@@ -75,19 +105,49 @@ std::int32_t SliderGump::part_at(std::int32_t lx, std::int32_t ly) const {
     for (const Part& p : parts) {
         std::int32_t pw = 0;
         std::int32_t ph = 0;
-        if (!gump_shape_size(objects, p.shape, pw, ph)) continue;
+        if (!part_size(p.shape, pw, ph)) continue;
         if (ly >= controls_y && ly < controls_y + ph && lx >= p.x && lx < p.x + pw) return p.id;
     }
     return 0;
 }
 
 void SliderGump::paint(Surface8& surface) {
-    draw_gump_frame(surface, slider_shape, 0, 0, 0);
-    draw_gump_frame(surface, thumb_shape, 0, thumb_x(), controls_y);
-    draw_gump_frame(surface, minus_shape, 0, minus_x, controls_y);
-    draw_gump_frame(surface, plus_shape, 0, plus_x, controls_y);
-    draw_gump_frame(surface, ok_shape, ok_down ? 1 : 0, ok_x, controls_y);
-    screen.font(0).draw_text(surface, x + 18, y + 26, std::to_string(value));
+    const Font& font = screen.font(text_font);
+    if (picture_missing(*this, slider_shape, 0, "slider")) {
+        draw_plain_panel(surface, objects, x, y, w, h);
+        draw_text_box(surface, font, title, {x + 4, y + 4, w - 8, font.height(), TextAlign::centre, TextFit::ellipsis});
+        // The track the thumb slides on.
+        surface.fill_rect(x + track_x, y + controls_y + 5, plus_x - track_x - 1, 2, plain_colours(objects).shadow);
+    } else {
+        draw_gump_frame(surface, slider_shape, 0, 0, 0);
+    }
+    const std::pair<std::uint32_t, std::int32_t> parts[] = {
+        {thumb_shape, thumb_x()}, {minus_shape, minus_x}, {plus_shape, plus_x}, {ok_shape, ok_x}};
+    for (const auto& [part_shape, px] : parts) {
+        const bool pressed = part_shape == ok_shape && ok_down;
+        if (picture_missing(*this, part_shape, 0, "slider")) {
+            const PlainPart& p = plain_part(part_shape);
+            draw_plain_button(surface, objects, font, x + px, y + controls_y, p.w, p.h, p.word, pressed);
+        } else {
+            draw_gump_frame(surface, part_shape, pressed ? 1 : 0, px, controls_y);
+        }
+    }
+    font.draw_text(surface, x + 18, y + 26, std::to_string(value));
+}
+
+std::string SliderGump::hover_text(std::int32_t lx, std::int32_t ly) {
+    switch (part_at(lx, ly)) {
+        case 1:
+            return "Drag to choose how many";
+        case 2:
+            return "One fewer (Left)";
+        case 3:
+            return "One more (Right)";
+        case 4:
+            return "Take this many (Enter)";
+        default:
+            return {};
+    }
 }
 
 bool SliderGump::mouse_down(std::int32_t button, std::int32_t lx, std::int32_t ly) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "world/gump.h"
 
@@ -28,6 +29,8 @@ public:
     void mouse_move(std::int32_t lx, std::int32_t ly) override;
     bool key_down(std::int32_t key, std::int32_t modifiers) override;
     void on_close() override;
+    // What the control under the pointer does.
+    std::string hover_text(std::int32_t lx, std::int32_t ly) override;
 
     // The thumb's local x.
     std::int32_t thumb_x() const;
@@ -48,6 +51,8 @@ private:
     // The part under a local point (1 to 4), 0 for none.
     std::int32_t part_at(std::int32_t lx, std::int32_t ly) const;
     std::int32_t thumb_width() const;
+    // A control's size: its picture's, or its plain stand-in's when the picture is missing.
+    bool part_size(std::uint32_t part_shape, std::int32_t& pw, std::int32_t& ph) const;
     std::int32_t track_range() const;
     void set_value(std::int32_t v);
 };

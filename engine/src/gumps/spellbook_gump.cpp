@@ -7,6 +7,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/surface8.h"
 #include "gumps/key_codes.h"
+#include "gumps/plain_window.h"
 #include "world/actor.h"
 #include "world/world_features.h"
 #include "world/world_objects.h"
@@ -163,7 +164,13 @@ SpellbookGump::Status SpellbookGump::status_text(const SpellRecord& s, const Cas
 void SpellbookGump::paint(Surface8& surface) {
     RemapTable remap{};
     for (std::size_t i = 0; i < remap.size(); ++i) remap[i] = ink[i];
-    if (!draw_gump_frame(surface, book_shape, 0, 0, 0)) surface.fill_rect(x, y, w, h, ink[256]);
+    if (picture_missing(*this, book_shape, 0, "spellbook")) {
+        // Two pages side by side, as the book has them.
+        draw_plain_panel(surface, objects, x, y, w / 2, h);
+        draw_plain_panel(surface, objects, x + w / 2, y, w - w / 2, h);
+    } else {
+        draw_gump_frame(surface, book_shape, 0, 0, 0);
+    }
     const Font& title = screen.font(title_font);
     const Font& body = screen.font(body_font);
     const std::int32_t h9 = title.height();

@@ -102,13 +102,7 @@ void add_shapes(SampleGameDesc& g) {
     g.gumps.set(backpack_gump, one_frame(panel_frame(90, 70, Ramp::leather)));
     g.gumps.set(chest_gump, one_frame(panel_frame(120, 80, Ramp::wood)));
     g.gumps.set(pouch_gump, one_frame(panel_frame(70, 50, Ramp::leather)));
-    g.gumps.set(slider_gump, one_frame(panel_frame(194, 47, Ramp::stone)));
-    ShapeDesc ok_button = one_frame(panel_frame(26, 12, Ramp::green));
-    ok_button.frames.push_back(panel_frame(26, 12, Ramp::teal));
-    g.gumps.set(slider_ok_gump, std::move(ok_button));
-    g.gumps.set(slider_minus_gump, one_frame(panel_frame(12, 12, Ramp::red)));
-    g.gumps.set(slider_plus_gump, one_frame(panel_frame(12, 12, Ramp::blue)));
-    g.gumps.set(slider_thumb_gump, one_frame(panel_frame(10, 12, Ramp::gold)));
+    add_slider_art(g);
     g.gump_pages.resize(pouch_gump);
     g.gump_pages[backpack_gump - 1] = {12, 12, 78, 58};
     g.gump_pages[chest_gump - 1] = {12, 12, 108, 68};

@@ -148,6 +148,23 @@ void add_prompt(SampleGameDesc& g) {
     g.gumps.set(38, frames_of({panel_frame(14, 10, Ramp::blue), panel_frame(14, 10, Ramp::cyan)}));
 }
 
+}  // namespace
+
+// The quantity slider: its question over the row of controls, the arrows and OK in words.
+void add_slider_art(SampleGameDesc& g) {
+    FrameDesc panel = panel_frame(194, 47, Ramp::stone);
+    const char* question = "How many?";
+    draw_art_text(panel, (194 - art_text_width(question)) / 2, 5, question, colour(Ramp::system, 15),
+                  colour(Ramp::system, 1));
+    g.gumps.set(slider_gump, frames_of({panel}));
+    g.gumps.set(slider_ok_gump, frames_of({button(26, 12, Ramp::green, "OK"), button(26, 12, Ramp::teal, "OK")}));
+    g.gumps.set(slider_minus_gump, frames_of({button(12, 12, Ramp::red, "<")}));
+    g.gumps.set(slider_plus_gump, frames_of({button(12, 12, Ramp::blue, ">")}));
+    g.gumps.set(slider_thumb_gump, frames_of({panel_frame(10, 12, Ramp::gold)}));
+}
+
+namespace {
+
 Bytes scrambled(const std::vector<std::string>& lines) {
     Bytes plain;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -218,6 +235,11 @@ void add_window_art(SampleGameDesc& g) {
         scrambled({"+Credits", "&U8 Lumen Arch", "~a sample game", "&&&&&&&&", "}Thanks for playing", "+The End",
                    "&Farewell"});
     g.extra_files["STATIC/QUOTES.DAT"] = scrambled({"+Quotes", "}Every room has a door.", "~the builder"});
+}
+
+void remove_window_art(SampleGameDesc& g) {
+    for (std::size_t n : {1, 6, 9, 10, 11, 17, 18, 32, 33, 34, 35, 36, 37, 38, 41, 42, 43, 44, 45, 46, 47, 50})
+        if (n < g.gumps.shapes.size()) g.gumps.shapes[n].reset();
 }
 
 FlexDesc sample_movie() {

@@ -39,9 +39,7 @@ void World::use_item(std::uint16_t id) {
         call_usecode_event(id, event_use);
         return;
     }
-    refusal_cursor_time = refusal_cursor_steps;
-    status_text = "Too far away";
-    status_time = refusal_text_steps;
+    show_pointer_message("Too far away");
 }
 
 bool World::can_equip(std::uint16_t actor_id, std::uint16_t id) const {

@@ -78,9 +78,28 @@ TEST_F(ScreenOverlays, AToastShowsForItsTimeAndReachesTheFeedOnceInARow) {
     EXPECT_EQ(changes(blank, 0, 18, 320, 40), 0) << "an empty toast shows nothing";
 }
 
-TEST_F(ScreenOverlays, TheWorldsNoticeShowsBesideThePointerUntilItRunsOut) {
+TEST_F(ScreenOverlays, TheWorldsNoticeShowsInAToastNotTwiceBesideThePointer) {
     game.pointer_x = 60;
     game.pointer_y = 150;
+    game.render(blank);
+    game.world->show_pointer_message("Too far away");
+    EXPECT_EQ(game.toast_text, "Too far away");
+    game.render(surface);
+    EXPECT_GT(changes(blank, 0, 18, 320, 40), 0) << "the toast at the top";
+    EXPECT_EQ(changes(blank, 70, 160, 200, 180), 0) << "and no second copy beside the pointer";
+    // Where no toast finds room, the words stand beside the pointer for their time.
+    Gump& cover = game.world->gumps.add(std::make_unique<BlankGump>(*game.world));
+    cover.x = 0;
+    cover.y = 0;
+    cover.w = 320;
+    cover.h = 40;
+    Gump& foot = game.world->gumps.add(std::make_unique<BlankGump>(*game.world));
+    foot.x = 0;
+    foot.y = 160;
+    foot.w = 320;
+    foot.h = 40;
+    game.world->status_time = 0;
+    game.toast_frames = 0;
     game.render(blank);
     game.world->show_pointer_message("Too far away");
     game.render(surface);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 
+#include "game/game_world.h"
 #include "gamedata/font.h"
 #include "gamedata/settings.h"
 #include "gumps/gump_fixture.h"
 #include "gumps/key_codes.h"
 #include "gumps/menu_gump.h"
+#include "kit/loaded_sample.h"
 #include "world/option_registry.h"
 #include "world/world.h"
 
@@ -138,6 +143,54 @@ TEST(OptionsPage, KeysChangeTheHighlightedRowAndEnterToggles) {
     EXPECT_NE(value_of(menu, label), was);
     menu.key_down(keys::escape, 0);
     EXPECT_EQ(menu.page, MenuPage::menu);
+}
+
+TEST(OptionsPage, NoTwoPagesReadAlikeAndEveryTabIsNamedAndTurnsToItsSpread) {
+    Settings::instance().values.clear();
+    std::unique_ptr<World> world = build_world(kit::loaded_sample_game());
+    // Enough game rows that the section goes on over three pages.
+    static bool registered = false;
+    std::vector<OptionRowBuilder> game_rows;
+    for (int i = 0; i < 30; ++i)
+        game_rows.push_back([i](const WorldRoles&) {
+            OptionRow row;
+            row.label = "Rule " + std::to_string(i) + ":";
+            row.section = "Game";
+            row.value = [] { return std::string("On"); };
+            return row;
+        });
+    if (!registered)
+        for (const OptionRowBuilder& b : game_rows) {
+            bool once = false;
+            register_options_once(once, {b});
+        }
+    registered = true;
+    MenuGump& menu = world->open_menu(MenuPage::options);
+    const OptionsLayout layout = menu.options_layout();
+    const std::int32_t last = (layout.pages + 1) / 2 - 1;
+    ASSERT_GE(last, 1) << "the rows fill more than one spread";
+    std::set<std::string> headings;
+    for (std::int32_t p = 0; p < layout.pages; ++p) {
+        const auto first = std::find_if(layout.lines.begin(), layout.lines.end(),
+                                        [p](const OptionLine& l) { return l.page == p && l.row == -1; });
+        if (first == layout.lines.end()) continue;
+        EXPECT_TRUE(headings.insert(first->text).second) << "page " << p << " is headed like another: " << first->text;
+    }
+    for (std::int32_t k = 0; k <= last; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(layout.back_tab[static_cast<std::size_t>(k)].empty(), k == 0);
+        EXPECT_EQ(layout.next_tab[static_cast<std::size_t>(k)].empty(), k == last);
+    }
+    // A click on the words of the forward tab turns on, one on the back tab's words turns back.
+    const TextArea next = menu.tab_label_rect(1, layout.next_tab[0]);
+    menu.mouse_down(1, next.x + 1, next.y + 1);
+    menu.mouse_up(1, next.x + 1, next.y + 1);
+    EXPECT_EQ(menu.options_spread, 1);
+    const TextArea back = menu.tab_label_rect(0, layout.back_tab[1]);
+    menu.mouse_down(1, back.x + back.w - 2, back.y + 1);
+    menu.mouse_up(1, back.x + back.w - 2, back.y + 1);
+    EXPECT_EQ(menu.options_spread, 0);
+    Settings::instance().values.clear();
 }
 
 TEST(OptionsPage, TextCutShortEndsInAFullStop) {

@@ -66,6 +66,17 @@ TEST_F(GameOverRun, AfterTheEpitaphTheMenuOpens) {
     EXPECT_NE(avatar.find(" dead"), std::string::npos) << avatar;
 }
 
+TEST_F(GameOverRun, TheDeathMenuSaysWhySavingAndEscapeDoNothingAndHowTheGameGoesOn) {
+    // With no save yet the menu says how to go on; Save Diary and Esc say why they do nothing.
+    const std::string script = "300:key:return;301:keyup:return;320:key:3;321:keyup:3;324:shot:" +
+                               shot("no_saving.png") + ";330:key:esc;331:keyup:esc;334:shot:" + shot("no_escape.png");
+    const RunOutput r = play(script, 340, {"--combat", "realtime"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_NE(r.err.find("game over: the menu opens\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.err, "toast: No saving now: the Avatar is dead.")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "toast: The Avatar is dead: load a save or start anew.")) << r.err;
+}
+
 TEST_F(GameOverRun, WithAutomaticAnswersTheGameStartsAgain) {
     // The epitaph closes by itself; the new game's Avatar stands in the room again (and the room's
     // ghoul comes for him anew).

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "kit/golden.h"
+#include "kit/text_counts.h"
 #include "samples/sample_game.h"
 #include "samples/sample_talk.h"
+#include "samples/sample_windows.h"
 #include "shell/program_run.h"
 
 namespace vr {
@@ -111,6 +113,48 @@ TEST_F(InputPlay, IOnABackpackWithoutAScriptAndAMiddleClickOnAWallTopSaySoOnScre
     EXPECT_TRUE(has_line(r.err, "toast: The backpack does not open.")) << r.err;
     EXPECT_TRUE(has_line(r.err, "toast: That spot cannot be reached.")) << r.err;
     EXPECT_TRUE(lines_with(r.err, {"walk: "}).empty()) << r.err;
+}
+
+TEST_F(InputPlay, RefusedDropsOnAWindowAndInTheWorldSayWhyInAToast) {
+    // The paperdoll is moved aside and the tall crate dropped on it, more than the Avatar carries;
+    // then the gold goes to the far corner of the room, where nothing can take it.
+    const std::string script = std::string("3:key:z;4:keyup:z;8:move:100,100;9:ldown;10:move:90,110;11:move:40,150;") +
+                               "12:move:20,190;13:lup;18:move:180,112;19:ldown;20:move:170,120;21:move:100,140;" +
+                               "22:move:74,150;25:lup;27:shot:" + shot("crate_on_doll.png") + ";30:key:z;31:keyup:z;" +
+                               "40:move:176,138;41:ldown;43:move:180,140;44:move:240,170;45:move:290,185;47:lup;" +
+                               "49:shot:" + shot("gold_thrown.png");
+    const RunOutput r = play(script, 52);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> drops = lines_with(r.err, {"drop "});
+    ASSERT_EQ(drops.size(), 2u) << r.err;
+    EXPECT_NE(drops[0].find(": paperdoll refused"), std::string::npos) << r.err;
+    EXPECT_NE(drops[1].find(": world refused"), std::string::npos) << r.err;
+    // Each refusal is followed by its toast, which says why.
+    for (const std::string& drop : drops) {
+        const std::size_t at = r.err.find(drop + "\n");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(r.err.compare(at + drop.size() + 1, 7, "toast: "), 0) << r.err.substr(at, 200);
+    }
+    EXPECT_TRUE(has_line(r.err, "toast: Too heavy for you: load 53, limit 44")) << r.err;
+}
+
+TEST_F(InputPlay, AGameWithoutWindowPicturesHasAPlainMenuThatLoadsAndQuits) {
+    // The menu, its load diary and its quit question drawn plainly: Esc opens the menu, 2 the load
+    // diary, Esc goes back, 6 asks whether to quit and Y quits.
+    kit::SampleGameDesc desc = kit::sample_game();
+    kit::remove_window_art(desc);
+    std::string error;
+    ASSERT_TRUE(kit::write_game_files(game_dir, kit::game_files(desc), error)) << error;
+    const std::string script = std::string("2:key:esc;3:keyup:esc;6:shot:") + shot("plain_menu.png") +
+                               ";8:key:2;9:keyup:2;12:shot:" + shot("plain_load.png") +
+                               ";30:key:esc;31:keyup:esc;34:key:6;35:keyup:6;38:shot:" +
+                               shot("plain_quit.png") + ";40:key:y;41:keyup:y";
+    const RunOutput r = play(script, 60);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(kit::count_of(r.err, "window: the menu window has no picture 35: drawn plainly"), 1u) << r.err;
+    EXPECT_EQ(kit::count_of(r.err, "window: the quit window has no picture 17: drawn plainly"), 1u) << r.err;
+    EXPECT_TRUE(has_line(r.err, "menu: entry 2")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "menu: entry 6")) << r.err;
 }
 
 TEST_F(InputPlay, ThePaperdollNamesTheWornHelmet) {

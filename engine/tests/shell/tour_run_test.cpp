@@ -155,10 +155,10 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerThroughTheEelFightToThePondsBanter)
     kit::expect_golden(at("banter2.png"), "tour_pond_banter2");
 }
 
-// A pick-up the Avatar's strength refuses says why once, beside the pointer: while the item hangs
-// over him, and after a release over him or over his backpack's window; never as a toast at the top
-// as well. The key is made as heavy as a chest here, so that its weight alone refuses it.
-TEST_F(TourRun, APickUpTooHeavyForTheAvatarSaysWhyOnceBesideThePointer) {
+// A pick-up the Avatar's strength refuses says why beside the pointer while the item hangs over
+// him, and once released over him or over his backpack's window, once in a toast (not beside the
+// pointer as well). The key is made as heavy as a chest here, so that its weight alone refuses it.
+TEST_F(TourRun, APickUpTooHeavyForTheAvatarSaysWhyOnceInAToastWhenDropped) {
     kit::SampleGameDesc g = kit::sample_tour_game();
     g.type_flags.records.at(kit::sample::key).weight = 30;
     std::string error;
@@ -172,7 +172,7 @@ TEST_F(TourRun, APickUpTooHeavyForTheAvatarSaysWhyOnceBesideThePointer) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "drop 588: world refused at 4356,4580,0 (target 1)")) << r.err;
     EXPECT_NE(r.err.find("drop 588: container refused"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("toast: Too heavy"), std::string::npos) << r.err;
+    EXPECT_EQ(kit::count_of(r.err, "toast: Too heavy"), 2u) << "one toast for each of the two drops: " << r.err;
     kit::expect_golden(at("over.png"), "tour_too_heavy_over_avatar");
     kit::expect_golden(at("after.png"), "tour_too_heavy_dropped_on_avatar");
     kit::expect_golden(at("window.png"), "tour_too_heavy_into_backpack");

@@ -1,5 +1,5 @@
-// Writes the sample game folder: `make_sample_game [--layout | --stitched] DIR [--fight | --magic |
-// --creatures | --tour | --tour --magic]`. The run
+// Writes the sample game folder: `make_sample_game [--layout | --stitched] [--no-window-art] DIR
+// [--fight | --magic | --creatures | --tour | --tour --magic]`. The run
 // script uses it when no game folder is named, so that the engine can be tried without the game's own
 // files; --layout adds the maps joined by teleporters that the layout tools derive their layouts from,
 // --stitched adds to those maps numbered as the stitched world's plan knows them, and --fight makes
@@ -12,7 +12,8 @@
 // writes DIR/play.txt, a script for --play that fills every optional part of a save and saves it.
 // `make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]` instead packs save files the
 // program wrote into a story checkpoints pack, each kept whole under its name (the run script makes
-// the tour's checkpoint so, from a save of the tour).
+// the tour's checkpoint so, from a save of the tour). --no-window-art leaves the windows' pictures out
+// of the gump archive, as a game whose art has none of them.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "samples/sample_talk.h"
 #include "samples/sample_tour.h"
 #include "samples/sample_tour_magic.h"
+#include "samples/sample_windows.h"
 #include "samples/story_pack_writer.h"
 
 #include "gamedata/file_write.h"
@@ -74,7 +76,7 @@ bool write_play_script(const std::string& path, std::string& error) {
 // What each kind of sample holds, one line each; --help prints it on stdout, a bad command line on
 // stderr.
 constexpr const char* usage_text =
-    "usage: make_sample_game [--layout | --stitched] DIR"
+    "usage: make_sample_game [--layout | --stitched] [--no-window-art] DIR"
     " [--fight | --magic | --creatures | --tour | --tour --magic]\n"
     "       make_sample_game --story-pack PACK NAME SAVE [NAME SAVE ...]\n"
     "Writes a small sample game folder into DIR, to try the engine on: voren --game DIR\n"
@@ -89,6 +91,7 @@ constexpr const char* usage_text =
     "                  and DIR/play.txt, a --play script that saves a full game\n"
     "  --layout        adds maps joined by teleporters, which the layout tools derive their layouts from\n"
     "  --stitched      --layout, with the maps numbered as the stitched world's plan knows them\n"
+    "  --no-window-art leaves the windows' pictures out of the game's art, so that they are drawn plainly\n"
     "  --story-pack    packs saves the program wrote into a story checkpoints pack, each under its NAME\n";
 
 }  // namespace
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && std::string(argv[1]) == "--story-pack") return write_story_pack(argc, argv, 2);
-    bool layout = false, stitched = false, fight = false, magic = false, creatures = false, tour = false;
+    bool layout = false, stitched = false, plain = false, fight = false, magic = false, creatures = false, tour = false;
     const char* dir = nullptr;
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
             creatures = true;
         else if (arg == "--tour")
             tour = true;
+        else if (arg == "--no-window-art")
+            plain = true;
         else if (!dir && !arg.starts_with("--"))
             dir = argv[i];
         else
@@ -148,6 +153,7 @@ int main(int argc, char** argv) {
             vr::kit::add_start_kit(game);
             if (!layout) vr::kit::add_yard(game);
         }
+        if (plain) vr::kit::remove_window_art(game);
         std::string error;
         const std::string game_dir = tour ? std::string(dir) + "/game" : std::string(dir);
         if (!vr::kit::write_game_files(game_dir, vr::kit::game_files(game), error) ||
