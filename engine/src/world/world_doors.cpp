@@ -107,6 +107,9 @@ void WorldUpkeep::close_doors_on_actors() {
             watch_for_doors(watch, *actor, box, noclip);
             continue;
         }
+        const Item* door = m_objects.objects.find(scan.blocker);
+        if (!door || !is_door(door->shape) || (door->quality & door_held_open)) continue;
+
         auto way_out = [&]() -> std::optional<WorldPoint> {
             for (std::int32_t d = push_step; d <= push_reach; d += push_step)
                 for (const auto& [dx, dy] : push_directions) {
