@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -407,10 +408,16 @@ std::vector<std::uint8_t> saved_game(World& world) {
     return out.take();
 }
 
-// A save and load of the world's whole state: of the sample game (argument 0) and of the game of a
-// real game's size (argument 1). The goal for the large game is 5 ms.
+// The game the save and map benchmarks run: the sample game (0), the game of a real game's size (1)
+// or that game with twice the objects on its start map (2).
+kit::SampleGameDesc game_of_size(std::int64_t size) {
+    return size == 0 ? kit::sample_game() : bench::large_game(static_cast<std::size_t>(size));
+}
+
+// A save and load of the world's whole state, of the game of `game_of_size`. The goal for the game
+// of a real game's size is 2 ms.
 void BM_GameSaveLoad(benchmark::State& state) {
-    HeadlessRun run(0, {}, state.range(0) != 0 ? bench::large_game() : kit::sample_game());
+    HeadlessRun run(0, {}, game_of_size(state.range(0)));
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -429,10 +436,11 @@ void BM_GameSaveLoad(benchmark::State& state) {
     if (saved_game(run.world()) != first) state.SkipWithError("a loaded game saves differently");
 }
 
-// The Avatar of the large game goes to another map and back, as a teleport takes him: each
-// iteration one change of map (the goal is 2 ms). The other map is drawn once after each change.
+// The Avatar of the large game (argument 1) or of the one twice its start map's objects (2) goes to
+// another map and back, as a teleport takes him: each iteration one change of map (the goals are
+// 1.5 ms and 2 ms). The other map is drawn once after each change.
 void BM_LargeGameMapChange(benchmark::State& state) {
-    HeadlessRun run(0, {}, bench::large_game());
+    HeadlessRun run(0, {}, game_of_size(state.range(0)));
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -458,6 +466,32 @@ void BM_LargeGameMapChange(benchmark::State& state) {
         run.run_frames(1);
         state.ResumeTiming();
     }
+}
+
+// A save of the game of a real game's size and of the one with twice its start map's objects, the
+// two taking turns: the time of the larger's against the smaller's (`growth`; the goal is 2.2).
+void BM_GameSaveGrowth(benchmark::State& state) {
+    HeadlessRun real(0, {}, game_of_size(1));
+    HeadlessRun twice(0, {}, game_of_size(2));
+    if (!real.error().empty() || !twice.error().empty()) {
+        state.SkipWithError(!real.error().empty() ? real.error().c_str() : twice.error().c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration real_time{}, twice_time{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(saved_game(real.world()).size());
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(saved_game(twice.world()).size());
+        real_time += t1 - t0;
+        twice_time += Clock::now() - t1;
+    }
+    const double real_ms = std::chrono::duration<double, std::milli>(real_time).count();
+    const double twice_ms = std::chrono::duration<double, std::milli>(twice_time).count();
+    state.counters["real_ms"] = benchmark::Counter(real_ms, benchmark::Counter::kAvgIterations);
+    state.counters["twice_ms"] = benchmark::Counter(twice_ms, benchmark::Counter::kAvgIterations);
+    state.counters["growth"] = real_ms > 0 ? twice_ms / real_ms : 0;
 }
 
 // Start-up of the large game in this process, from the command line to its first headless frame
@@ -509,8 +543,9 @@ BENCHMARK(BM_BusyFightFrames)->ArgName("turns")->Arg(0)->Arg(1)->UseRealTime()->
 BENCHMARK(BM_FirstFightAllocations)->ArgName("turns")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessCompanionFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FarViewFrames)->Arg(0)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameSaveLoad)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeGameMapChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSaveLoad)->ArgName("large")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSaveGrowth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeGameMapChange)->ArgName("large")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeGameStartUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
