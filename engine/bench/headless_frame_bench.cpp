@@ -269,7 +269,7 @@ struct FightNews {
     std::int64_t blows = 0, deaths = 0;
 };
 FightNews news_since(const World& world, std::int32_t& after) {
-    const std::deque<FeedEntry>& lines = world.messages.channels[feed_channel::combat];
+    const FeedLines& lines = world.messages.channels[feed_channel::combat];
     FightNews news;
     for (auto it = lines.rbegin(); it != lines.rend() && it->serial > after; ++it) {
         news.blows += it->kind == feed_kind::hit || it->kind == feed_kind::special;
@@ -277,14 +277,6 @@ FightNews news_since(const World& world, std::int32_t& after) {
     }
     after = world.messages.serials[feed_channel::combat];
     return news;
-}
-
-// Decodes every frame of every shape, as a long game would have by the time its fights are steady:
-// the first sight of a frame (a ghoul's fall, its corpse) decodes it once and keeps it.
-void decode_all_frames(const ShapeArchive& shapes) {
-    for (std::uint32_t n = 0; n < shapes.count(); ++n)
-        if (const Shape* shape = shapes.shape(n))
-            for (std::uint32_t f = 0; f < shape->frame_count(); ++f) shape->frame(f);
 }
 
 // Frames of the fight sample as it starts with default settings. The Avatar falls early in its
@@ -298,67 +290,105 @@ void BM_HeadlessFightFrames(benchmark::State& state) {
 // Five ghouls come round the Avatar, whom god mode keeps standing: blows land every few frames for
 // as long as the benchmark runs. With `turns` the fight is turn-based at the fastest turn speed (a
 // round plays its fighters one at a time, each walking up and playing its blow) and the program's
-// own AI plays every side, so ghouls fall now and then. Fails when a steady frame (one without a
-// kill) allocates, or when fewer than one blow in 20 frames lands in the timed frames (the scene
-// would not be the busy fight its name says). A kill's allocations are shown as `allocs_per_kill`.
+// own AI plays every side, so ghouls fall now and then.
 constexpr const char* ghouls_round =
     "2:debug:god;5:spawn:119,128,0;5:spawn:119,-128,0;5:spawn:119,0,128;5:spawn:119,0,-128;"
     "5:spawn:119,128,128";
 
-void BM_BusyFightFrames(benchmark::State& state) {
-    const bool turns = state.range(0) != 0;
-    const std::string script = ghouls_round;
-    // The script's frames lie within the run's (the loop below sets its own last frame as it goes).
-    std::vector<const char*> more{"--debug", "--skip-opening", "--frames", "1000000", "--play", script.c_str()};
-    if (turns)
-        more.insert(more.end(), {"--combat", "turn", "--auto-ui"});
-    else
-        more.insert(more.end(), {"--combat", "realtime"});
-    HeadlessRun run(0, more, kit::sample_fight(), turns ? "turn_speed=2" : "");
-    if (!run.error().empty()) {
-        state.SkipWithError(run.error().c_str());
-        return;
+// The busy fight started fresh, its frames run from the run's first 60 with nothing grown ahead:
+// the logs start empty and no shape frame is decoded before the fight shows it.
+class FreshFight {
+public:
+    explicit FreshFight(bool turns) : m_run(0, options(turns), kit::sample_fight(), turns ? "turn_speed=2" : "") {
+        if (m_run.error().empty()) m_after = m_run.world().messages.serials[feed_channel::combat];
     }
-    // The fight's lists grow to their size in its first rounds, the combat log to its longest.
-    World& world = run.world();
-    const std::deque<FeedEntry>& log = world.messages.channels[feed_channel::combat];
-    for (std::int32_t i = 0; i < 30000 && log.size() < MessageFeed::max_lines; i += 100) run.run_frames(100);
-    run.run_frames(600);
-    decode_all_frames(run.app().game_data.shapes);
-    std::int32_t after = world.messages.serials[feed_channel::combat];
-    std::int64_t blows = 0, deaths = 0;
-    // A kill makes the corpse and its loot, which asks the heap: such a frame is an event of the
-    // fight, not one of its steady frames, and its allocations are counted apart.
-    std::size_t kill_allocations = 0;
-    const std::size_t before = heap_allocations();
-    for (auto _ : state) {
+    HeadlessRun& run() { return m_run; }
+
+    // Runs one frame; the heap's allocations in it are counted as a kill's when the frame told of a
+    // kill (the corpse and its loot are made then), as a steady frame's otherwise.
+    void frame() {
         const std::size_t frame_start = heap_allocations();
-        run.run_frames(1);
-        const FightNews news = news_since(world, after);
+        m_run.run_frames(1);
+        const FightNews news = news_since(m_run.world(), m_after);
+        const std::size_t made = heap_allocations() - frame_start;
         blows += news.blows;
+        ++frames;
         if (news.deaths != 0) {
             deaths += news.deaths;
-            kill_allocations += heap_allocations() - frame_start;
+            kill_allocations += made;
+        } else {
+            steady_allocations += made;
+            if (made != 0 && first_allocating_frame == 0) first_allocating_frame = m_run.app().frame_count;
         }
     }
-    const std::size_t all_allocations = heap_allocations() - before;
-    const std::size_t allocations = all_allocations - kill_allocations;
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["allocs_per_kill"] = deaths != 0 ? static_cast<double>(kill_allocations) / deaths : 0.0;
-    state.counters["blows_per_frame"] = static_cast<double>(blows) / frames;
-    char message[96];
-    // Blows come every few frames, so the rate is judged only over a run long enough to hold some:
-    // Google Benchmark's first trial of a single frame falls between them.
-    if (frames >= 200 && static_cast<double>(blows) * 20.0 < frames) {
-        std::snprintf(message, sizeof message, "FAILED: too few blows land (%.3f a frame)",
-                      state.counters["blows_per_frame"].value);
-        mark_failed(state, message);
-    } else if (allocations != 0) {
-        std::snprintf(message, sizeof message, "FAILED: a steady fight frame allocates (%.2f a frame)",
-                      state.counters["allocs_per_frame"].value);
-        mark_failed(state, message);
+
+    // Puts the fight's counters on the benchmark's line and marks it failed when the fight was not
+    // busy (below one landed blow in 20 frames, judged only over 200 frames or more: blows come every
+    // few frames) or when a frame without a kill allocated.
+    void report(benchmark::State& state, const char* what) const {
+        const double n = static_cast<double>(frames);
+        state.counters["allocs_per_frame"] = static_cast<double>(steady_allocations) / n;
+        state.counters["allocs_per_kill"] = deaths != 0 ? static_cast<double>(kill_allocations) / deaths : 0.0;
+        state.counters["blows_per_frame"] = static_cast<double>(blows) / n;
+        state.counters["first_allocating_frame"] = static_cast<double>(first_allocating_frame);
+        char message[112];
+        if (frames >= 200 && static_cast<double>(blows) * 20.0 < n) {
+            std::snprintf(message, sizeof message, "FAILED: too few blows land (%.3f a frame)",
+                          state.counters["blows_per_frame"].value);
+            mark_failed(state, message);
+        } else if (steady_allocations != 0) {
+            std::snprintf(message, sizeof message, "FAILED: %s allocates (%.4f a frame, first at frame %lld)", what,
+                          state.counters["allocs_per_frame"].value, static_cast<long long>(first_allocating_frame));
+            mark_failed(state, message);
+        }
+    }
+
+    std::int64_t frames = 0, blows = 0, deaths = 0;
+    std::size_t steady_allocations = 0, kill_allocations = 0;
+    std::int64_t first_allocating_frame = 0;  // 0 while none has allocated
+
+private:
+    static std::vector<const char*> options(bool turns) {
+        // The script's frames lie within the run's (the frames run set their own last frame as they go).
+        std::vector<const char*> more{"--debug", "--skip-opening", "--frames", "1000000", "--play", ghouls_round};
+        if (turns)
+            more.insert(more.end(), {"--combat", "turn", "--auto-ui"});
+        else
+            more.insert(more.end(), {"--combat", "realtime"});
+        return more;
+    }
+
+    HeadlessRun m_run;
+    std::int32_t m_after = 0;
+};
+
+// Frames of the busy fight from its 60th, each iteration one frame. Fails when a frame without a
+// kill allocates or when the fight is not busy. A kill's allocations are shown as `allocs_per_kill`.
+void BM_BusyFightFrames(benchmark::State& state) {
+    FreshFight fight(state.range(0) != 0);
+    if (!fight.run().error().empty()) {
+        state.SkipWithError(fight.run().error().c_str());
+        return;
+    }
+    for (auto _ : state) fight.frame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(fight.frames), benchmark::Counter::kIsRate);
+    fight.report(state, "a steady fight frame");
+}
+
+// The first 20,000 frames of a fresh busy fight from its 60th, long enough for the combat log to
+// fill its 400 lines and go on taking new ones in place of its oldest: the heap's allocations in
+// frames without a kill, failing when there is any.
+void BM_FirstFightAllocations(benchmark::State& state) {
+    for (auto _ : state) {
+        FreshFight fight(state.range(0) != 0);
+        if (!fight.run().error().empty()) {
+            state.SkipWithError(fight.run().error().c_str());
+            return;
+        }
+        for (std::int32_t i = 0; i < 20000; ++i) fight.frame();
+        state.counters["log_lines"] =
+            static_cast<double>(fight.run().world().messages.channels[feed_channel::combat].size());
+        fight.report(state, "a first fight");
     }
 }
 
@@ -381,7 +411,7 @@ constexpr const char* three_companions = R"({"companions": [
 
 // The Avatar walks a square, again and again, as the player walks him: the right button held and
 // the pointer moved round him, each side a second long; three companions follow him, planning their
-// walks after him as he turns. Fails when a steady frame allocates.
+// walks after him as he turns. Fails when a frame from the run's 60th allocates.
 void BM_HeadlessCompanionFrames(benchmark::State& state) {
     kit::TempDir data;
     {
@@ -413,16 +443,18 @@ void BM_HeadlessCompanionFrames(benchmark::State& state) {
             run.run_frames(1);
         }
     };
-    // Rounds of the square grow what the walks and plans keep: the followers come to new highs of
-    // walks alive at once and of ended pids for a while.
-    walk(20 * 12 * 30);
+    // Timed from the run's 60th frame: nothing the walks and plans keep is grown ahead.
     const Item* avatar = world.objects.avatar_item();
     const std::int32_t start_x = avatar ? avatar->x : 0, start_y = avatar ? avatar->y : 0;
     std::int64_t moved = 0;
     std::int64_t walking = 0;
     const std::size_t before = heap_allocations();
+    std::int64_t first_allocating_frame = 0;
     for (auto _ : state) {
+        const std::size_t frame_start = heap_allocations();
         walk(1);
+        if (first_allocating_frame == 0 && heap_allocations() != frame_start)
+            first_allocating_frame = run.app().frame_count;
         if (avatar) moved += avatar->x != start_x || avatar->y != start_y;
         for (std::uint32_t index : party->joined)
             walking += world.kernel.count_exact(party->member_actor(static_cast<std::int32_t>(index)),
@@ -438,11 +470,12 @@ void BM_HeadlessCompanionFrames(benchmark::State& state) {
     state.counters["walking"] = static_cast<double>(walking) / (3.0 * static_cast<double>(state.iterations()));
     // The share of frames the Avatar stood away from where the timed frames began.
     state.counters["away"] = static_cast<double>(moved) / static_cast<double>(state.iterations());
+    state.counters["first_allocating_frame"] = static_cast<double>(first_allocating_frame);
     if (allocations != 0) {
-        char message[96];
+        char message[112];
         std::snprintf(message, sizeof message,
-                      "FAILED: a steady walk with companions allocates (%.2f a frame)",
-                      state.counters["allocs_per_frame"].value);
+                      "FAILED: a walk with companions allocates (%.4f a frame, first at frame %lld)",
+                      state.counters["allocs_per_frame"].value, static_cast<long long>(first_allocating_frame));
         mark_failed(state, message);
     }
 }
@@ -453,10 +486,16 @@ std::vector<std::uint8_t> saved_game(World& world) {
     return out.take();
 }
 
-// A save and load of the world's whole state: of the sample game (argument 0) and of the game of a
-// real game's size (argument 1). The goal for the large game is 5 ms.
+// The game the save and map benchmarks run: the sample game (0), the game of a real game's size (1)
+// or that game with twice the objects on its start map (2).
+kit::SampleGameDesc game_of_size(std::int64_t size) {
+    return size == 0 ? kit::sample_game() : bench::large_game(static_cast<std::size_t>(size));
+}
+
+// A save and load of the world's whole state, of the game of `game_of_size`. The goal for the game
+// of a real game's size is 2 ms.
 void BM_GameSaveLoad(benchmark::State& state) {
-    HeadlessRun run(0, {}, state.range(0) != 0 ? bench::large_game() : kit::sample_game());
+    HeadlessRun run(0, {}, game_of_size(state.range(0)));
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -475,10 +514,11 @@ void BM_GameSaveLoad(benchmark::State& state) {
     if (saved_game(run.world()) != first) state.SkipWithError("a loaded game saves differently");
 }
 
-// The Avatar of the large game goes to another map and back, as a teleport takes him: each
-// iteration one change of map (the goal is 2 ms). The other map is drawn once after each change.
+// The Avatar of the large game (argument 1) or of the one twice its start map's objects (2) goes to
+// another map and back, as a teleport takes him: each iteration one change of map (the goals are
+// 1.5 ms and 2 ms). The other map is drawn once after each change.
 void BM_LargeGameMapChange(benchmark::State& state) {
-    HeadlessRun run(0, {}, bench::large_game());
+    HeadlessRun run(0, {}, game_of_size(state.range(0)));
     if (!run.error().empty()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -504,6 +544,32 @@ void BM_LargeGameMapChange(benchmark::State& state) {
         run.run_frames(1);
         state.ResumeTiming();
     }
+}
+
+// A save of the game of a real game's size and of the one with twice its start map's objects, the
+// two taking turns: the time of the larger's against the smaller's (`growth`; the goal is 2.2).
+void BM_GameSaveGrowth(benchmark::State& state) {
+    HeadlessRun real(0, {}, game_of_size(1));
+    HeadlessRun twice(0, {}, game_of_size(2));
+    if (!real.error().empty() || !twice.error().empty()) {
+        state.SkipWithError(!real.error().empty() ? real.error().c_str() : twice.error().c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration real_time{}, twice_time{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(saved_game(real.world()).size());
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(saved_game(twice.world()).size());
+        real_time += t1 - t0;
+        twice_time += Clock::now() - t1;
+    }
+    const double real_ms = std::chrono::duration<double, std::milli>(real_time).count();
+    const double twice_ms = std::chrono::duration<double, std::milli>(twice_time).count();
+    state.counters["real_ms"] = benchmark::Counter(real_ms, benchmark::Counter::kAvgIterations);
+    state.counters["twice_ms"] = benchmark::Counter(twice_ms, benchmark::Counter::kAvgIterations);
+    state.counters["growth"] = real_ms > 0 ? twice_ms / real_ms : 0;
 }
 
 // Start-up of the large game in this process, from the command line to its first headless frame
@@ -555,10 +621,12 @@ BENCHMARK(BM_ShownFrames)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessFightFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyFightFrames)->ArgName("turns")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstFightAllocations)->ArgName("turns")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessCompanionFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FarViewFrames)->Arg(0)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameSaveLoad)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeGameMapChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSaveLoad)->ArgName("large")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameSaveGrowth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeGameMapChange)->ArgName("large")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeGameStartUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace

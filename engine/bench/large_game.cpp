@@ -28,7 +28,7 @@ std::pair<std::int32_t, std::int32_t> anywhere(std::mt19937& rng) {
 
 }  // namespace
 
-kit::SampleGameDesc large_game() {
+kit::SampleGameDesc large_game(std::size_t scale) {
     kit::SampleGameDesc g = kit::sample_game();
     std::mt19937 rng(66);
 
@@ -50,7 +50,7 @@ kit::SampleGameDesc large_game() {
     // The start map's movable objects, strewn over it.
     static constexpr std::uint16_t loose_shapes[] = {crate, apple, rock, coins, key, potion};
     auto& movable = g.nonfixed[start_map];
-    for (std::size_t i = 0; movable.size() < large::start_map_objects; ++i) {
+    for (std::size_t i = 0; movable.size() < large::start_map_objects * scale; ++i) {
         const auto [x, y] = anywhere(rng);
         movable.push_back(kit::map_item_at(loose_shapes[i % 6], x, y));
     }

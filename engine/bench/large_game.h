@@ -6,8 +6,9 @@ namespace vr::bench {
 // The sample game grown to the order of a whole real game, for the benchmarks of what grows with
 // it: 66 maps of fixed items (118,000 records in all), 25,000 movable objects on the start map,
 // 132 characters and a usecode file of about 1.4 MB. The start room stays as it is, so the Avatar
-// starts where he does in the sample game.
-kit::SampleGameDesc large_game();
+// starts where he does in the sample game. `scale` 2 puts twice the movable objects on the start map
+// (50,000), for what grows with a world larger than the real game's.
+kit::SampleGameDesc large_game(std::size_t scale = 1);
 
 namespace large {
 inline constexpr std::uint32_t maps = 66;

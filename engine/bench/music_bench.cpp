@@ -3,7 +3,9 @@
 // engine's synthesizer does), from one note list written as XMIDI for the
 // engine and as a standard MIDI file for the peer. Prints the median processor time of each (both
 // render in the calling thread), their ratio, and whether both start voices for the same notes
-// within 10 ms. Run a Release build for figures.
+// within 10 ms. Without the peer (built without libfluidsynth, or its synthesizer not made) it says so
+// and fails, unless `--engine-only 1` asks for the engine's side alone (for profiling it). Run a
+// Release build for figures.
 //   vr_bench_music [--runs N] [--seconds S] [--soundfont FILE.sf2] [--engine-only 1]
 #include <algorithm>
 #include <cmath>
@@ -146,10 +148,17 @@ int bench_song(const char* name, const std::vector<SongEvent>& song, const std::
     EngineRender logged = render_engine(font, sequences, frames, Synth::kBlockFrames, &engine_starts);
 #ifdef VOREN_HAVE_FLUIDSYNTH
     auto peer = engine_only ? nullptr : FluidPeer::create(font_path, kRate, &error);
-    if (!peer && !engine_only)
-        std::printf("music bench: fluidsynth: %s; the engine runs alone\n", error.c_str());
+    if (!peer && !engine_only) {
+        std::fprintf(stderr, "music bench: fluidsynth: %s; nothing to compare against\n", error.c_str());
+        return 1;
+    }
 #else
-    std::printf("music bench: built without libfluidsynth (pkg-config found none); the engine runs alone\n");
+    if (!engine_only) {
+        std::fprintf(stderr,
+                     "music bench: built without libfluidsynth (libfluidsynth-dev; scripts/setup --bench installs "
+                     "it), so there is nothing to compare against\n");
+        return 1;
+    }
 #endif
 
     std::vector<double> engine_times, peer_times;

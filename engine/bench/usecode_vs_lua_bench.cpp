@@ -5,7 +5,8 @@
 // program reports the median of the runs as time per loop iteration and per executed VM
 // instruction, and the engine's figures as the median of the runs' multiples of Lua's. Lua's
 // instruction count comes from a count hook in an untimed turn. Built without Lua (liblua5.4-dev,
-// found with pkg-config), it times the engine's side alone. Run a Release build for figures.
+// found with pkg-config) it says so and fails: a figure without its peer compares nothing, and
+// vr_bench_usecode times the engine alone. Run a Release build for figures.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -20,7 +21,6 @@
 
 #ifdef VOREN_HAVE_LUA
 #include <lua.hpp>
-#endif
 
 namespace vr {
 namespace {
@@ -81,7 +81,6 @@ Side usecode_side(LoopScript& s) {
     });
 }
 
-#ifdef VOREN_HAVE_LUA
 // The same work as arithmetic_work, written as a Lua programmer would. The three results live in
 // locals of the turn, as the script keeps them in locals of its frame, and are held to 16 bits as the
 // script's 16-bit locals are.
@@ -179,7 +178,6 @@ private:
 
     lua_State* m_state;
 };
-#endif
 
 void print_row(const char* name, const Figures& f) {
     std::printf("%-10s %14.1f %16.2f %18.0f\n", name, f.per_iteration_ns, f.per_instruction_ns,
@@ -187,7 +185,7 @@ void print_row(const char* name, const Figures& f) {
 }
 
 // Times one loop on both sides, the runs alternating, and prints its rows.
-void compare(const char* name, const LoopWork& work, [[maybe_unused]] const char* lua_source) {
+void compare(const char* name, const LoopWork& work, const char* lua_source) {
     std::printf("%s loop, %d rounds a turn, median of %d runs\n", name, loop_rounds, runs);
     std::printf("%-10s %14s %16s %18s\n", "", "ns/iteration", "ns/instruction", "instructions/iter");
     LoopScript script(work);
@@ -195,7 +193,6 @@ void compare(const char* name, const LoopWork& work, [[maybe_unused]] const char
         std::printf("usecode: the first turn left another result than the loop computes: MISMATCH\n");
     Side engine = usecode_side(script);
     engine.size_runs();
-#ifdef VOREN_HAVE_LUA
     LuaLoop lua_loop(lua_source);
     Side lua = lua_loop.side();
     lua.size_runs();
@@ -213,18 +210,9 @@ void compare(const char* name, const LoopWork& work, [[maybe_unused]] const char
     const double instruction_ratio =
         ratio * (static_cast<double>(lua_loop.per_turn) / static_cast<double>(script.per_turn));
     std::printf("%-10s %13.2fx %15.2fx\n", "ratio", ratio, instruction_ratio);
-#else
-    for (int r = 0; r < runs; ++r) engine.run();
-    print_row("usecode", figures(engine, script.per_turn, static_cast<double>(script.per_round)));
-#endif
 }
 
 int run() {
-#ifndef VOREN_HAVE_LUA
-    std::printf("usecode vs lua: built without Lua 5.4 (liblua5.4-dev), the engine's side alone\n");
-    constexpr const char* lua_arithmetic_loop = nullptr;
-    constexpr const char* lua_calls_loop = nullptr;
-#endif
     compare("arithmetic", LoopWork{arithmetic_work, {}, {}, {}}, lua_arithmetic_loop);
     std::printf("\n");
     compare("calls and branches", calls_work(), lua_calls_loop);
@@ -242,3 +230,14 @@ int main() {
         return 1;
     }
 }
+
+#else
+
+int main() {
+    std::fprintf(stderr,
+                 "usecode vs lua: built without Lua 5.4 (liblua5.4-dev; scripts/setup --bench installs it), "
+                 "so there is nothing to compare against\n");
+    return 1;
+}
+
+#endif

@@ -3,7 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <queue>
+#include <functional>
 #include <vector>
 
 #include "combat/turn_area.h"
@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::int32_t max_leg_height = 24;
 // The search takes no more spots off its queue once the area holds this many.
-constexpr std::size_t spot_cap = 6000;
 constexpr std::int32_t spot_spacing = 12;
 constexpr std::int32_t walk_limit_ticks = 300;
 constexpr std::int64_t melee_reach_sq = 67'600;
@@ -107,7 +106,12 @@ std::int64_t sq_distance(std::int64_t ax, std::int64_t ay, std::int64_t bx, std:
 }  // namespace
 
 TurnArea::TurnArea(Collision& collision, const std::unique_ptr<PartyHooks>& party)
-    : collision(collision), party(party) {}
+    : collision(collision), party(party) {
+    spots.reserve(spot_cap);
+    m_depth.reserve(spot_cap);
+    // Each spot enters the queue once, the start once more.
+    m_queue.reserve(spot_cap + 1);
+}
 
 Stance TurnArea::stance_of(const Actor& a) const {
     constexpr std::uint32_t first_step_flag = 0x400;
@@ -136,11 +140,18 @@ void TurnArea::build(std::uint16_t id, std::int32_t budget) {
 
     BestPriorities& best = BestPriorities::shared();
     best.start();
-    std::vector<std::int32_t> depth{0};
+    std::vector<std::int32_t>& depth = m_depth;
+    depth.assign(1, 0);
+    // A heap worked as a priority queue of least priority first, in storage kept from turn to turn.
     using Entry = std::pair<std::int64_t, std::int32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    std::vector<Entry>& queue = m_queue;
+    queue.clear();
+    const auto push = [&queue](Entry e) {
+        queue.push_back(e);
+        std::push_heap(queue.begin(), queue.end(), std::greater<Entry>());
+    };
     best.set(position_key(first.stance.x, first.stance.y, first.stance.z), 0);
-    queue.push({0, 0});
+    push({0, 0});
     // Walks end within the budget; a frame or a step probe past it only leaves the copy and scans
     // the items themselves.
     const std::int32_t reach = budget + 128;
@@ -168,8 +179,9 @@ void TurnArea::build(std::uint16_t id, std::int32_t budget) {
     AnimTracker tracker(collision, party);
     bool ended = false;
     while (!ended && !queue.empty() && spots.size() < spot_cap) {
-        const auto [priority, index] = queue.top();
-        queue.pop();
+        std::pop_heap(queue.begin(), queue.end(), std::greater<Entry>());
+        const auto [priority, index] = queue.back();
+        queue.pop_back();
         const Spot from = spots[static_cast<std::size_t>(index)];
         const std::int32_t from_depth = depth[static_cast<std::size_t>(index)];
         if (from.cost + 4 * from_depth < priority) continue;
@@ -226,7 +238,7 @@ void TurnArea::build(std::uint16_t id, std::int32_t budget) {
                 spot.cost = cost;
                 spots.push_back(spot);
                 depth.push_back(from_depth + 1);
-                queue.push({p, static_cast<std::int32_t>(spots.size() - 1)});
+                push({p, static_cast<std::int32_t>(spots.size() - 1)});
                 ++k;
                 if (spots.size() >= spot_cap) break;
             }
@@ -282,12 +294,16 @@ void TurnCombat::spot_position(std::int32_t index, std::int32_t& x, std::int32_t
 }
 
 void TurnCombat::walk_to_spot(std::int32_t index) {
+    // The chain of spots after spot 0, gathered from the spot back to it and turned round: a route
+    // made without a chain of its own.
     route.clear();
-    const std::vector<std::int32_t> chain = route_to_spot(index);
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        const Spot& s = area.spots[static_cast<std::size_t>(chain[i])];
-        route.push_back(RouteStep{s.action, s.direction, s.steps});
-    }
+    const std::vector<Spot>& spots = area.spots;
+    if (index >= 0 && index < static_cast<std::int32_t>(spots.size()))
+        for (std::int32_t i = index; i > 0 && route.size() <= spots.size(); i = spots[static_cast<std::size_t>(i)].parent) {
+            const Spot& s = spots[static_cast<std::size_t>(i)];
+            route.push_back(RouteStep{s.action, s.direction, s.steps});
+        }
+    std::reverse(route.begin(), route.end());
     const Actor* a = actor(current_actor());
     walk_start_hp = a ? a->hit_points : 0;
     set_turn_state(turn_walking);

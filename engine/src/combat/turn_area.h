@@ -2,6 +2,8 @@
 // The spots a combatant can walk to in its turn and the routes to them, over the collision queries.
 #include <cstdint>
 #include <memory>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "world/collision_queries.h"
@@ -39,7 +41,11 @@ public:
     // The walked distance a turn allows before a combatant's bonus, in world units.
     static constexpr std::int32_t base_budget = 300;
 
-    // The party may be absent.
+    // The most spots an area holds.
+    static constexpr std::size_t spot_cap = 6000;
+
+    // The party may be absent. The search's storage is made here with room for the largest area, so
+    // that no turn of a fight asks the heap for it.
     TurnArea(Collision& collision, const std::unique_ptr<PartyHooks>& party);
 
     // Fills `spots` with the places the actor reaches within the budget, its own place first; none
@@ -57,6 +63,9 @@ public:
 private:
     Collision& collision;
     const std::unique_ptr<PartyHooks>& party;
+    // The search's depth of each spot and its queue (a heap of priority and spot, least first).
+    std::vector<std::int32_t> m_depth;
+    std::vector<std::pair<std::int64_t, std::int32_t>> m_queue;
 };
 
 }  // namespace vr

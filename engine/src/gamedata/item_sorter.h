@@ -35,10 +35,17 @@ public:
     // costs time in proportion to how crowded its part of the screen is. Right after a `clear` whose
     // render can be taken over, the linking waits until the records are first looked at.
     std::int32_t insert(const SortRecord& record);
+    // The links each slot has room for when it is made.
+    static constexpr std::size_t dependency_room = 16;
     // `insert` without the copy: the caller fills the fields of `next_slot()` that a record handed to
     // `insert` holds, then calls `insert_next`. The slot stays until the next insert or clear.
     SortRecord& next_slot() {
-        if (m_count == m_records.size()) m_records.emplace_back();
+        if (m_count == m_records.size()) {
+            // A new slot comes with room for the links of a crowded spot, so that a slot meeting
+            // more records than before (a character walking past) does not ask the heap then.
+            m_records.emplace_back();
+            m_records.back().dependencies.reserve(dependency_room);
+        }
         return m_records[m_count];
     }
     std::int32_t insert_next();

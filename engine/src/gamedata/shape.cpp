@@ -72,6 +72,7 @@ bool Shape::parse(std::span<const std::uint8_t> data, std::string* error) {
     m_cache.clear();
     m_failed.clear();
     m_pixels_spent = 0;
+    m_whole = false;
     if (data.size() < shape_header_size) return fail(error, "shape header too short");
 
     m_header = {le16(data.data()), le16(data.data() + 2)};
@@ -174,6 +175,19 @@ void find_opaque_runs(ShapeFrame& frame) {
 
 const ShapeFrame* Shape::first_use(std::uint32_t i) const {
     if (i >= m_frame_offsets.size() || m_failed[i]) return nullptr;
+    const ShapeFrame* asked = decode_once(i);
+    // The first frame asked of a shape brings the others: a character's walk, a fight's blows or a
+    // sprite's animation show them soon after, and decoding them now keeps those frames from
+    // asking the heap one by one while the game plays.
+    if (!m_whole) {
+        m_whole = true;
+        for (std::uint32_t j = 0; j < m_frame_offsets.size(); ++j)
+            if (!m_cache[j] && !m_failed[j]) decode_once(j);
+    }
+    return asked;
+}
+
+const ShapeFrame* Shape::decode_once(std::uint32_t i) const {
     if (!m_cache[i]) {
         // Frames that share one header would each pass their own check; together, decoded or not,
         // they are held to what the whole shape's bytes can describe.

@@ -50,8 +50,9 @@ struct SpriteReach {
 };
 
 // A numbered set of run-length coded frames over bytes that someone else owns (an archive's file or
-// a buffer the archive keeps). Frames are decoded on first use and cached for the shape's lifetime;
-// a frame that fails to decode is remembered and never tried again. The cache makes `frame` change
+// a buffer the archive keeps). The first frame asked for is decoded, then every other frame of the
+// shape, and all are cached for the shape's lifetime; a frame that fails to decode is remembered and
+// never tried again. The cache makes `frame` change
 // the shape, so it must be used from one thread only.
 class Shape {
 public:
@@ -71,9 +72,10 @@ public:
     // `out` is partly filled.
     bool decode_frame(std::uint32_t i, ShapeFrame& out, std::string* error = nullptr) const;
 
-    // Frame `i`, decoded on the first call and owned by the shape; null for a number past the end, a
-    // frame that does not decode, or one that would take the frames tried so far past 128 pixels for
-    // each byte of the shape (frames that share their data).
+    // Frame `i`, decoded by the shape's first call and owned by the shape; null for a number past the
+    // end, a frame that does not decode, or one that would take the frames tried before it past 128
+    // pixels for each byte of the shape (frames that share their data): the frame first asked for is
+    // tried first, then the rest in order.
     const ShapeFrame* frame(std::uint32_t i) const {
         // A render asks for every drawn item's frame: one decoded before is answered here.
         if (i < m_cache.size() && m_cache[i]) return m_cache[i].get();
@@ -91,8 +93,11 @@ public:
     const SpriteReach& reach() const { return m_reach; }
 
 private:
-    // `frame` for one not decoded yet: decodes and caches it, or remembers that it fails.
+    // `frame` for one not decoded yet: decodes and caches it, or remembers that it fails; on the
+    // shape's first call the other frames too.
     const ShapeFrame* first_use(std::uint32_t i) const;
+    // Decodes and caches frame `i` unless it is cached, or remembers that it fails.
+    const ShapeFrame* decode_once(std::uint32_t i) const;
 
     std::span<const std::uint8_t> m_data;
     std::array<std::uint16_t, 2> m_header{};
@@ -101,6 +106,7 @@ private:
     mutable std::vector<std::unique_ptr<ShapeFrame>> m_cache;
     mutable std::vector<std::uint8_t> m_failed;
     mutable std::uint64_t m_pixels_spent = 0;  // by the frames decoded, or tried, so far
+    mutable bool m_whole = false;              // every frame has been tried
 };
 
 }  // namespace vr

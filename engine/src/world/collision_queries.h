@@ -62,6 +62,7 @@ public:
     const ObjectTable& objects() const { return m_objects; }
     const CurrentMap& map() const { return m_map; }
     const DoorRule& doors() const { return m_doors; }
+    const WorldSettings& settings() const { return m_settings; }
 
     // The position of the item's outermost holder; none for an id without an object.
     std::optional<WorldPoint> item_position(std::uint16_t id) const;

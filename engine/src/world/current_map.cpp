@@ -63,6 +63,7 @@ void CurrentMap::list_item(std::uint16_t id, bool at_front) {
     const std::size_t room = list.capacity();
     list.insert(list.begin(), id);
     mark_used(cell);
+    note_list_changed(cell, id, *item);
     for (KeptLists* kept : {&m_candidates, &m_steppers}) {
         if (list.capacity() != room && !kept->lists.empty())
             kept->lists[static_cast<std::size_t>(cell)].ids.reserve(list.capacity());
@@ -123,6 +124,7 @@ void CurrentMap::unlist_item(std::uint16_t id) {
     if (item->grid_cell < chunk_count) {
         auto& list = chunks[static_cast<std::size_t>(item->grid_cell)];
         if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
+        note_list_changed(item->grid_cell, id, *item);
         // Looked for whatever the item's shape is now: it may have been changed in place.
         for (KeptLists* kept : {&m_candidates, &m_steppers})
             if (std::vector<std::uint16_t>* ids = current_list(*kept, item->grid_cell))
@@ -143,6 +145,7 @@ void CurrentMap::take_chunk(std::int32_t cell, std::vector<std::uint16_t>& ids) 
     ids.insert(ids.end(), list.begin(), list.end());
     // The list keeps its room for the next map's items.
     list.clear();
+    note_list_changed(cell);
     clear_kept_lists(cell);
 }
 
@@ -156,6 +159,7 @@ void CurrentMap::take_used_chunks(std::vector<std::uint16_t>& ids, std::vector<s
         ids.insert(ids.end(), list.begin(), list.end());
         cells.insert(cells.end(), list.size(), static_cast<std::int16_t>(cell));
         list.clear();
+        note_list_changed(cell);
         clear_kept_lists(cell);
     });
 }

@@ -9,12 +9,12 @@
 
 #include "world/item.h"
 #include "world/map_record.h"
+#include "world/object_table.h"
 
 namespace vr {
 
 class GameData;
 class MapHooks;
-class ObjectTable;
 
 // A point in world units.
 struct WorldPoint {
@@ -112,6 +112,16 @@ public:
     // only after a chunk entered or left the fast area or a chunk's self-steppers changed, so the
     // steps that walk it every frame do not walk the chunks.
     const std::vector<std::uint16_t>& fast_area_steppers() const;
+    // How many times the list of chunk (cx, cy) has gained or lost an id other than a character's or
+    // a sprite's (neither is ever a door, and a sprite is never in the way), or was emptied at once;
+    // 0 outside the grid. Only grows, so a sum over some chunks that is as it was means none of
+    // their lists changed so.
+    std::uint32_t list_changes(std::int32_t cx, std::int32_t cy) const {
+        if (cx < 0 || cy < 0 || cx >= chunks_per_side || cy >= chunks_per_side) return 0;
+        return m_list_changes[static_cast<std::size_t>(cy * chunks_per_side + cx)];
+    }
+    // Counts the clears and the shapes changed in place (`note_shapes_changed`).
+    std::uint64_t shape_epoch() const { return m_shape_epoch; }
     // Whoever changes the shape of a listed item in place calls this: every chunk's candidates and
     // self-steppers are taken afresh when next asked for.
     void note_shapes_changed() {
@@ -186,6 +196,7 @@ private:
         auto& list = chunks[static_cast<std::size_t>(cell)];
         const bool grows = list.size() == list.capacity();
         list.push_back(id);
+        note_list_changed(cell, id, item);
         mark_used(cell);
         if (grows || m_kept_current) append_to_kept_lists(id, cell, item, grows);
     }
@@ -230,6 +241,11 @@ private:
     // The chunk's list of that kind, taken afresh when it is not up to date.
     const std::vector<std::uint16_t>& kept_list(KeptLists& kept, std::int32_t cx, std::int32_t cy) const;
 
+    void note_list_changed(std::int32_t cell) { ++m_list_changes[static_cast<std::size_t>(cell)]; }
+    void note_list_changed(std::int32_t cell, std::uint16_t id, const Item& item) {
+        if (id > ObjectTable::last_actor_id && !(item.ext_flags & item_ext_flag::sprite)) note_list_changed(cell);
+    }
+    std::array<std::uint32_t, chunk_count> m_list_changes{};
     // One bit a chunk: set when its list gains an id, cleared by clear().
     std::array<std::uint64_t, chunk_count / 64> m_used_chunks{};
     void mark_used(std::int32_t cell) {

@@ -13,9 +13,6 @@ namespace vr {
 
 namespace {
 
-// The characters a feed line keeps room for from the start.
-constexpr std::size_t line_room = 96;
-
 bool is_separator(char c) {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '*';
 }
@@ -38,25 +35,11 @@ bool on_avatar_side(const WorldFeatures& world, std::uint16_t id) {
 
 void MessageFeed::push(std::uint32_t channel, std::int32_t kind, std::string_view text, std::uint16_t item) {
     if (channel >= channel_count || text.empty()) return;
-    std::deque<FeedEntry>& lines = channels[channel];
-    const std::int32_t serial = ++serials[channel];
-    if (lines.size() < max_lines) {
-        // Room for a line of common length, so that the line's storage later holds any such text.
-        std::string kept;
-        kept.reserve(std::max(text.size(), line_room));
-        kept.assign(text);
-        lines.push_back({std::move(kept), kind, item, serial, ++lines_pushed});
-        return;
-    }
-    // A full channel turns its oldest line into the newest and keeps the storage of its text: a long
-    // fight narrates its blows without asking the heap.
-    while (lines.size() > max_lines) lines.pop_front();
-    std::rotate(lines.begin(), lines.begin() + 1, lines.end());
-    FeedEntry& newest = lines.back();
+    FeedEntry& newest = channels[channel].push_slot();
     newest.text.assign(text);
     newest.kind = kind;
     newest.item = item;
-    newest.serial = serial;
+    newest.serial = ++serials[channel];
     newest.order = ++lines_pushed;
 }
 

@@ -2,43 +2,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
+#include "world/feed_lines.h"
 #include "world/world_roles.h"
 
 namespace vr {
-
-// What sort of line a feed entry is; readers colour lines by it.
-namespace feed_kind {
-inline constexpr std::int32_t look = 0;          // "You see ..."
-inline constexpr std::int32_t speech = 1;        // a name, ": " and what was said
-inline constexpr std::int32_t answer = 2;        // "> " and the answer the player chose
-inline constexpr std::int32_t notice = 3;        // any other line of the messages channel
-inline constexpr std::int32_t hit = 4;           // damage of ordinary blows
-inline constexpr std::int32_t miss = 5;          // misses, dodges, creature speech in combat
-inline constexpr std::int32_t block = 6;         // blocked blows
-inline constexpr std::int32_t special = 7;       // named attacks, drains, item powers
-inline constexpr std::int32_t heal = 8;          // hit points restored
-inline constexpr std::int32_t death = 9;         // kills and deaths
-inline constexpr std::int32_t combat_note = 10;  // turn-combat rounds, fights joined, behaviour
-}  // namespace feed_kind
 
 // The feed's two channels.
 namespace feed_channel {
 inline constexpr std::uint32_t messages = 0;  // shown as "Messages"
 inline constexpr std::uint32_t combat = 1;    // shown as "Combat log"
 }  // namespace feed_channel
-
-// One line of a feed channel.
-struct FeedEntry {
-    std::string text;  // complete, no markup
-    std::int32_t kind = feed_kind::notice;
-    std::uint16_t item = 0;   // object the line is about; 0 none
-    std::int32_t serial = 0;  // 1 for the channel's first line ever, then counting up
-    std::uint32_t order = 0;  // counts the lines of both channels: which of two lines came first
-};
 
 // The running text log of the game: notices, looks, speech, answers, and the combat narration.
 // The World holds one; nothing empties it during a run (a new game or a load keeps the lines).
@@ -47,6 +23,8 @@ public:
     // Lines kept per channel; the side panel shows only the latest, and memory stays flat in long
     // fights.
     static constexpr std::size_t max_lines = 400;
+    // The characters each kept line has room for from the start.
+    static constexpr std::size_t line_room = 96;
     static constexpr std::size_t channel_count = 2;
 
     // Appends a line to channel 0 or 1 (any other channel is ignored); an empty text is ignored and
@@ -88,7 +66,7 @@ public:
 
     std::string attack_label;  // the named attack being resolved now; empty for an ordinary blow
     std::uint16_t foe = 0;     // the actor last fought against the Avatar's side
-    std::array<std::deque<FeedEntry>, channel_count> channels;
+    std::array<FeedLines, channel_count> channels{FeedLines(max_lines, line_room), FeedLines(max_lines, line_room)};
     std::array<std::int32_t, channel_count> serials{};  // newest serial per channel; never reset
     std::uint32_t lines_pushed = 0;                       // the newest line's order, either channel
     std::uint16_t looked_at = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 
 namespace vr {
 
+class Actor;
 class WorldFeatures;
 class WorldMap;
 class WorldObjects;
@@ -42,6 +44,29 @@ public:
     // Per shape: -1 not asked yet, 0 not a door, 1 a door; empty until the first question.
     mutable std::vector<std::int8_t> door_cache;
 
+    // A door as a character's last door check saw it.
+    struct SeenDoor {
+        std::uint16_t id = 0, shape = 0, frame = 0, flags = 0, ext_flags = 0, quality = 0;
+        std::int32_t x = 0, y = 0, z = 0;
+    };
+    // What a character's door check found it free of a door with, so that the next steps check it
+    // again only when something it looked at may have changed: the character as it stood, the lists
+    // of the chunks round it, the shapes changed in place, and every door in those chunks.
+    struct DoorWatch {
+        static constexpr std::size_t most_doors = 8;
+        bool valid = false;
+        std::int32_t x = 0, y = 0, z = 0;
+        std::uint16_t shape = 0, flags = 0, ext_flags = 0;
+        bool noclip = false;
+        std::uint64_t shape_epoch = 0;
+        std::int32_t cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+        std::uint64_t list_changes = 0;
+        std::uint8_t door_count = 0;
+        std::array<SeenDoor, most_doors> doors{};
+    };
+    // One a character id, 1 to 255 (0 unused).
+    std::vector<DoorWatch> door_watches;
+
     void void_rescue();
     void close_doors_on_actors();
     void animate_items();
@@ -71,6 +96,9 @@ public:
     void fast_area_items(std::vector<std::uint16_t>& ids) const;
 
 private:
+    // Notes in `watch` what the character's door check, which found it free, looked at.
+    void watch_for_doors(DoorWatch& watch, const Actor& actor, const ItemBox& box, bool noclip) const;
+
     WorldObjects& m_objects;
     WorldMap& m_map;
     const Collision& m_collision;

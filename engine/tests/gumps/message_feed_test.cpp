@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "alloc_count.h"
 #include "kit/world_fixture.h"
 #include "samples/usecode_writer.h"
 #include "usecode/process.h"
@@ -46,6 +47,40 @@ TEST(MessageFeed, ChannelsKeepTheNewestLinesWithRunningSerials) {
     EXPECT_EQ(feed.serials[0], 402);
     EXPECT_EQ(feed.serials[1], 1);
     EXPECT_EQ(feed.channels[1].back().kind, feed_kind::hit);
+}
+
+// The channels keep their lines in slots made with them: a first long fight's log fills up and goes
+// on taking lines in place of its oldest without asking the heap, the lines in order throughout.
+TEST(MessageFeed, AChannelFillsAndGoesOnWithoutAllocating) {
+    MessageFeed feed;
+    std::string text;
+    text.reserve(64);
+    const std::size_t before = heap_allocations();
+    for (int i = 1; i <= 1000; ++i) {
+        text = "The ghoul hits the Avatar for ";
+        text += static_cast<char>('0' + i % 10);
+        text += '.';
+        feed.push(feed_channel::combat, feed_kind::hit, text, 7);
+        feed.push(feed_channel::messages, feed_kind::notice, text);
+    }
+    EXPECT_EQ(heap_allocations() - before, 0u);
+    const FeedLines& lines = feed.channels[feed_channel::combat];
+    ASSERT_EQ(lines.size(), MessageFeed::max_lines);
+    std::int32_t serial = 601;
+    for (const FeedEntry& e : lines) EXPECT_EQ(e.serial, serial++);
+    EXPECT_EQ(lines.front().text, "The ghoul hits the Avatar for 1.");
+    EXPECT_EQ(lines.rbegin()->serial, 1000);
+    EXPECT_EQ(lines[399].text, lines.back().text);
+
+    // A line longer than any its slot held grows that slot's text; the ring stays as it was.
+    feed.push(feed_channel::combat, feed_kind::hit, std::string(300, 'x'));
+    EXPECT_EQ(lines.back().text.size(), 300u);
+    EXPECT_EQ(lines.front().serial, 602);
+    feed.channels[feed_channel::combat].clear();
+    EXPECT_TRUE(lines.empty());
+    feed.push(feed_channel::combat, feed_kind::miss, "again");
+    EXPECT_EQ(lines.front().text, "again");
+    EXPECT_EQ(lines.front().serial, 1002);
 }
 
 TEST(MessageFeed, CleanTextJoinsSeparators) {

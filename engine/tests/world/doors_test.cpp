@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "kit/log_capture.h"
 #include "kit/upkeep_fixture.h"
 #include "world/actor.h"
 
@@ -108,6 +109,38 @@ TEST(Doors, ActorsStayWhereTheRulesLeaveThem) {
     unassisted.world->movement_assist = false;
     unassisted.steps(1);
     EXPECT_EQ(unassisted.at(), (WorldPoint{2020, 2060, 8})) << "assisted movement off";
+}
+
+// A step passes over a character its last check found free until something it looked at changes:
+// a door that closes on a character standing still is still found at the next step.
+TEST(Doors, ADoorClosingOnACharacterThatStoodStillPushesItAtTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<void(DoorWorld&)> before;  // the door's place while the character is found free
+        std::function<void(DoorWorld&)> closes;  // the door coming onto the character
+    };
+    const Case cases[] = {
+        {"the door slides over it within its chunk",
+         [](DoorWorld& w) { w.world->move_item(w.door, 2032, 2400, 8, false); },
+         [](DoorWorld& w) { w.world->objects.find(w.door)->y = 2128; }},
+        {"the door's held-open mark is taken off", [](DoorWorld& w) { w.world->objects.find(w.door)->quality = 0x100; },
+         [](DoorWorld& w) { w.world->objects.find(w.door)->quality = 0; }},
+        {"the door comes from another chunk", [](DoorWorld& w) { w.world->move_item(w.door, 4032, 2128, 8, false); },
+         [](DoorWorld& w) { w.world->move_item(w.door, 2032, 2128, 8, false); }},
+    };
+    for (const Case& c : cases) {
+        DoorWorld w;
+        w.world->controls_responsive = true;
+        w.world->movement_assist = true;
+        c.before(w);
+        w.steps(3);
+        ASSERT_EQ(w.at(), (WorldPoint{2020, 2060, 8})) << c.what;
+        c.closes(w);
+        kit::LogCapture log;
+        w.steps(1);
+        EXPECT_EQ(w.at(), (WorldPoint{1996, 2084, 8})) << c.what;
+        EXPECT_EQ(log.count(" closed on actor 1: moved from 2020,2060 to 1996,2084"), 1) << c.what;
+    }
 }
 
 TEST(Doors, CharactersOtherThanTheAvatarArePushedToo) {

@@ -9,6 +9,9 @@ namespace {
 constexpr std::int32_t kCell = 128;
 constexpr std::uint16_t kSolid = 0x02;
 constexpr std::uint16_t kSolidToo = 0x40;
+// The most cells laid side by side (an area of 512 x 512 cells); a larger one keeps its cells in the
+// hash map alone.
+constexpr std::int64_t kMostDenseCells = 512 * 512;
 
 // The cells that x0..x1 touch, held to the cells with a key of their own so that a hand-edited
 // footprint reaching far out does not make millions of cells. Empty when first > last.
@@ -35,7 +38,20 @@ PieceGrid::PieceGrid(const TileKit& kit, const std::vector<DressItem>& items, st
       m_last_column(static_cast<std::int32_t>(std::min<std::int64_t>(
           std::int64_t{columns} + key_offset, std::numeric_limits<std::int32_t>::max() / kCell))),
       m_last_row(static_cast<std::int32_t>(std::min<std::int64_t>(
-          std::int64_t{rows} + key_offset, std::numeric_limits<std::int32_t>::max() / kCell))) {}
+          std::int64_t{rows} + key_offset, std::numeric_limits<std::int32_t>::max() / kCell))) {
+    if (columns > 0 && rows > 0 && std::int64_t{columns} * rows <= kMostDenseCells) {
+        m_dense_columns = columns;
+        m_dense_rows = rows;
+        m_dense.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    }
+}
+
+std::vector<std::uint64_t>* PieceGrid::cell_list(std::int32_t column, std::int32_t row) {
+    if (column >= 0 && row >= 0 && column < m_dense_columns && row < m_dense_rows)
+        return &m_dense[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_dense_columns) +
+                        static_cast<std::size_t>(column)];
+    return &m_cells[key(column, row)];
+}
 
 std::int32_t PieceGrid::column_of(std::int32_t x) const {
     return held_cell(x, m_last_column);
@@ -56,7 +72,7 @@ void PieceGrid::add(std::uint64_t index) {
     const CellSpan columns{column_of(box.x0), column_of(box.x1)};
     const CellSpan rows{row_of(box.y0), row_of(box.y1)};
     for (std::int32_t r = rows.first; r <= rows.last; ++r)
-        for (std::int32_t c = columns.first; c <= columns.last; ++c) m_cells[key(c, r)].push_back(index);
+        for (std::int32_t c = columns.first; c <= columns.last; ++c) cell_list(c, r)->push_back(index);
 }
 
 bool PieceGrid::overlaps_solid(const PieceBox& box) const {
@@ -81,6 +97,9 @@ bool PieceGrid::overlaps_solid(const PieceBox& box) const {
 
 const std::vector<std::uint64_t>& PieceGrid::at(std::int32_t column, std::int32_t row) const {
     static const std::vector<std::uint64_t> none;
+    if (column >= 0 && row >= 0 && column < m_dense_columns && row < m_dense_rows)
+        return m_dense[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_dense_columns) +
+                       static_cast<std::size_t>(column)];
     const auto found = m_cells.find(key(column, row));
     return found == m_cells.end() ? none : found->second;
 }

@@ -44,8 +44,15 @@ public:
 private:
     const TileKit& m_kit;
     const std::vector<DressItem>& m_items;
+    // The cells of the area itself (column and row from 0 below the area's size) lie side by side,
+    // so that the checks' many looks at them do not go through the hash map; the rest are there.
+    std::vector<std::uint64_t>* cell_list(std::int32_t column, std::int32_t row);
+
     std::int32_t m_last_column;
     std::int32_t m_last_row;
+    std::int32_t m_dense_columns = 0;
+    std::int32_t m_dense_rows = 0;
+    std::vector<std::vector<std::uint64_t>> m_dense;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_cells;
 };
 

@@ -190,7 +190,18 @@ ValidationScene::ValidationScene(const DressResult& dressed, const DresserArea& 
       area(dressed_area),
       kit(tile_kit),
       grid(tile_kit, dressed.items, dressed_area.columns, dressed_area.rows) {
-    for (std::size_t i = 0; i < result.items.size(); ++i) grid.add(i);
+    pieces.reserve(result.items.size());
+    for (std::size_t i = 0; i < result.items.size(); ++i) {
+        grid.add(i);
+        const DressItem& item = result.items[i];
+        Piece piece{piece_box(kit, item), 0};
+        if (item.role == "roof") piece.marks |= roof;
+        if (item.role == "door") piece.marks |= door;
+        if (has_kit_flags(kit, item.shape, kit_mask::any_surface)) piece.marks |= any_surface;
+        if (has_kit_flags(kit, item.shape, kit_mask::land_surface)) piece.marks |= land_surface;
+        if (has_kit_flags(kit, item.shape, kit_mask::blocking)) piece.marks |= blocking;
+        pieces.push_back(piece);
+    }
 }
 
 std::int32_t ValidationScene::floor_height(std::int32_t column, std::int32_t row) const {
@@ -202,15 +213,16 @@ std::int32_t ValidationScene::floor_height(std::int32_t column, std::int32_t row
 
 std::int32_t surface_top(const ValidationScene& scene, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                          std::int32_t y1, std::int32_t zmax, SurfaceKind kind) {
-    const std::uint16_t mask = kind == SurfaceKind::land ? kit_mask::land_surface : kit_mask::any_surface;
+    const std::uint8_t surface =
+        kind == SurfaceKind::land ? ValidationScene::land_surface : ValidationScene::any_surface;
     std::int32_t best = kNone;
     // The cells are those the grid has keys for, as when the pieces were added.
     for (std::int32_t r = scene.grid.row_of(y0); r <= scene.grid.row_of(y1); ++r)
         for (std::int32_t c = scene.grid.column_of(x0); c <= scene.grid.column_of(x1); ++c)
             for (const std::uint64_t i : scene.grid.at(c, r)) {
-                const DressItem& item = scene.result.items[i];
-                if (!has_kit_flags(scene.kit, item.shape, mask) || item.role == "roof") continue;
-                const PieceBox box = piece_box(scene.kit, item);
+                const ValidationScene::Piece& piece = scene.pieces[i];
+                if ((piece.marks & (surface | ValidationScene::roof)) != surface) continue;
+                const PieceBox& box = piece.box;
                 if (box.x1 < x0 || box.x0 > x1 || box.y0 > y1 || box.y1 < y0) continue;
                 if (box.z1 <= zmax && box.z1 > best) best = box.z1;
             }

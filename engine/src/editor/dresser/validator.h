@@ -4,7 +4,9 @@
 // entrances to every placed point of interest. The checks only count and describe; they cannot fail.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "editor/dresser/dress_random.h"
 #include "editor/dresser/dress_result.h"
 #include "editor/dresser/dresser_area.h"
 #include "editor/dresser/piece_grid.h"
@@ -34,6 +36,20 @@ struct ValidationScene {
     const DresserArea& area;
     const TileKit& kit;
     PieceGrid grid;
+
+    // What the checks ask of each item again and again, worked out once: its box and marks.
+    enum Mark : std::uint8_t {
+        roof = 1,          // its role is "roof"
+        door = 2,          // its role is "door"
+        any_surface = 4,   // the kit gives its shape a flag of kit_mask::any_surface
+        land_surface = 8,  // ... of kit_mask::land_surface
+        blocking = 16,     // ... of kit_mask::blocking
+    };
+    struct Piece {
+        PieceBox box;
+        std::uint8_t marks = 0;
+    };
+    std::vector<Piece> pieces;  // one an item, in the result's order
 
     // base_z + level_z x the cell's height.
     std::int32_t floor_height(std::int32_t column, std::int32_t row) const;

@@ -39,10 +39,11 @@ bool blocked(const ValidationScene& scene, std::int64_t x, std::int64_t y, std::
         for (std::int32_t c = scene.grid.column_of(held(x - kHalfFoot)); c <= scene.grid.column_of(held(x));
              ++c)
             for (const std::uint64_t i : scene.grid.at(c, r)) {
-                const DressItem& item = scene.result.items[i];
-                if (item.role == "door" || item.role == "roof") continue;
-                if (!has_kit_flags(scene.kit, item.shape, kit_mask::blocking)) continue;
-                const PieceBox box = piece_box(scene.kit, item);
+                const ValidationScene::Piece& piece = scene.pieces[i];
+                if ((piece.marks & (ValidationScene::door | ValidationScene::roof | ValidationScene::blocking)) !=
+                    ValidationScene::blocking)
+                    continue;
+                const PieceBox& box = piece.box;
                 if (box.z1 <= box.z0) continue;
                 if (box.x1 >= x - kHalfFoot && box.x0 <= x + kHalfFoot - 1 && box.y1 >= y - kHalfFoot &&
                     box.y0 <= y + kHalfFoot - 1 && h < box.z1 && box.z0 < h + kHeadroom)
