@@ -203,10 +203,15 @@ public:
     bool warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map, std::string_view who);
 
     // Saving and loading through the slots. A failed save keeps the slot's old file; a load whose
-    // image fails part-way starts a new game rather than leaving a half-loaded world.
+    // image fails part-way starts a new game rather than leaving a half-loaded world. A save of
+    // another game is refused and its file kept: one that records another game, or one that records
+    // none and is on a map this game lacks (the running game goes on), or whose Avatar stands over
+    // nothing of this game (found once it is read: a new game starts).
     bool save_slot(std::int32_t slot, const std::string& description);
     bool load_slot(std::int32_t slot);
     bool load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label);
+    // Logs "load: save N belongs to another game: WHY" and shows it.
+    void refuse_other_games_save(std::int32_t slot, const std::string& why);
     bool quick_save();
     bool quick_load();
     // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.

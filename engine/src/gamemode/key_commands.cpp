@@ -17,6 +17,12 @@ bool ctrl_or_alt(const InputEvent& e) { return (e.mods & (kModCtrl | kModAlt)) !
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
+    // Alt+X asks about quitting on every screen, before any window, page or text field takes the key.
+    if (e.type == kInputKeyDown)
+        if (const KeyBinding* b = running_key_binding(game_keys(), e); b && b->command == GameCommand::quit_box) {
+            CommandExecutor(*this).run(b->command, {.key = &e});
+            return;
+        }
     if (debug_tools.handle(e)) return;
     walk_act.cancel_on_input(e);
     if (panel_width > 0 && !atlas.shown && help.page < 0 && panel_view.event(e)) return;

@@ -31,6 +31,8 @@ constexpr std::int32_t kBenchFrames = 300;
 // Below this the bench's elapsed time is taken as this, so that the rates stay finite.
 constexpr double kMinBenchSeconds = 0.001;
 constexpr std::size_t kBenchLineBytes = 256;
+// A program a signal ended is reported by shells with this plus the signal's number.
+constexpr int kSignalExitBase = 128;
 // The game's own picture size.
 constexpr std::int32_t kGameWidth = 320, kGameHeight = 200;
 
@@ -246,6 +248,19 @@ void update(App& app, bool headless, std::uint64_t now) {
     }
 }
 
+// A signal ended the run before it did what it was asked: a window run ends as when its window is
+// closed; a headless one says what it did not write, writes none of it and ends as the signal would.
+void end_interrupted(App& app, bool headless, int signal) {
+    app.quit = true;
+    if (!headless) {
+        log_line("run: interrupted");
+        return;
+    }
+    const RunOptions& o = app.options;
+    log_interrupted_run(signal, app.frame_count, o.frames, {!o.screenshot.empty(), !o.record_audio.empty()});
+    app.exit_code = kSignalExitBase + signal;
+}
+
 }  // namespace
 
 void finish_frame(App& app) {
@@ -309,10 +324,7 @@ void run_main_loop(App& app) {
         ++app.frame_count;
 
         if (headless) take_headless_screenshots(app);
-        if (interrupt_requested()) {
-            log_line("run: interrupted");
-            app.quit = true;
-        }
+        if (const int signal = interrupt_signal(); signal != 0 && !app.quit) end_interrupted(app, headless, signal);
         if (!headless && !app.quit) {
             const std::uint64_t elapsed = app.platform.ticks() - start;
             if (elapsed < kMinFrameMs)

@@ -390,7 +390,7 @@ std::optional<int> set_up_game_mode(App& app) {
     game.save_slots.folder = saves.folder;
     game.save_slots.old_folder = saves.old_folder;
     game.save_slots.game_identity = app.game_data.identity;
-    game.save_slots.game_folder = app.game_data.folder.root;
+    game.save_slots.game_folder = app.game_data.folder.full_root();  // as the saves name theirs
     game.save_slots.scan();
     if (o.no_roof) game.hide_roofs = false;
     game.show_editor_items = o.show_editor;
