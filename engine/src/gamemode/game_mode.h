@@ -104,6 +104,11 @@ public:
     // The newest window serial at each key's last fresh press: a held key's repeats do not reach a
     // modal window opened after it.
     std::map<std::int32_t, std::uint32_t> key_press_serials;
+    // The window on top (its serial, 0 for none) when the last key was pressed, until that key is
+    // released or the next game update: the text the press types is for that window alone, so the
+    // letter of a key that closed or opened a window never lands in a name field below or above it.
+    std::int32_t typing_window = 0;
+    bool typing_pending = false;
 
     BarkSkip bark_skip{*this};
     // The pointer in game pixels, and with its fraction (negative: not known).

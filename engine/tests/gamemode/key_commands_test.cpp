@@ -174,10 +174,13 @@ TEST_F(GameKeys, EscapeOAndAltXOpenTheMenuTheOptionsAndTheQuitBox) {
 // Alt+X asks about quitting over every screen, the name entry included, and types nothing there;
 // once asked, it asks no second time.
 TEST_F(GameKeys, AltXAsksOverEveryScreenAndTypesNothing) {
-    InputEvent typed_x;
-    typed_x.type = kInputText;
-    std::snprintf(typed_x.text, sizeof typed_x.text, "x");
-    typed_x.mods = kModAlt;
+    auto text = [](const char* typed) {
+        InputEvent e;
+        e.type = kInputText;
+        std::snprintf(e.text, sizeof e.text, "%s", typed);
+        return e;
+    };
+    const InputEvent typed_x = text("x");
     const struct {
         const char* screen;
         std::function<void()> open;
@@ -198,13 +201,16 @@ TEST_F(GameKeys, AltXAsksOverEveryScreenAndTypesNothing) {
         EXPECT_FALSE(game.atlas.shown) << c.screen;
         EXPECT_LT(game.help.page, 0) << c.screen;
     }
-    // No: back at the name entry, which took no letter; yes ends the run.
+    // No: back at the name entry, which took neither letter (the "n" was the quit box's key); its
+    // own keys type again.
     game.world->gumps.gumps.clear();
     MenuGump& entry = game.world->open_menu(MenuPage::name_entry);
-    press({key('x', kModAlt), typed_x, key('n')});
+    press({key('x', kModAlt), typed_x, key('n'), text("n"), key('n', 0, false, kInputKeyUp)});
     game.world->gumps.purge();
     EXPECT_EQ(top_window(game), "menu 1");
     EXPECT_EQ(entry.typed, "");
+    press({key('i', kModShift), text("I"), key('i', 0, false, kInputKeyUp), key('o'), text("o")});
+    EXPECT_EQ(entry.typed, "Io");
     press({key('x', kModAlt), key('y')});
     game.tick();
     EXPECT_TRUE(game.quit_requested);
