@@ -166,13 +166,29 @@ void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
     app.bench_start_ms = now;
 }
 
+// Adds one drawn game frame to the frame statistics, which --bench or VOREN_BENCH has logged every
+// so many frames, in a window and headless alike; the gap is the real time since the last frame.
+void count_bench_frame(App& app, std::uint64_t now, std::int32_t scale, double world_ms, double compose_ms) {
+    if (app.bench_frames == 0 && app.bench_start_ms == 0) app.bench_start_ms = app.bench_last_frame_ms = now;
+    app.world_ms_sum += world_ms;
+    app.compose_ms_sum += compose_ms;
+    ++app.bench_frames;
+    app.longest_gap = std::max(app.longest_gap, static_cast<double>(now - app.bench_last_frame_ms) / 1000.0);
+    app.bench_last_frame_ms = now;
+    if (app.bench_frames % kBenchFrames == 0 && (app.options.bench || std::getenv("VOREN_BENCH")))
+        report_bench(app, now, scale);
+}
+
 void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now) {
     const RunOptions& o = app.options;
     app.game_mode->list_frame = headless && o.list_items && app.frame_count + 1 >= o.frames;
     // The atlas is a picture of its own, 640 x 400, which the plain 320 x 200 picture cannot hold.
     const bool atlas = app.game_mode->atlas.shown;
     if (path == FramePath::plain && !atlas) {
+        const auto start = std::chrono::steady_clock::now();
         draw_plain(app);
+        const std::chrono::duration<double, std::milli> drawing = std::chrono::steady_clock::now() - start;
+        count_bench_frame(app, now, 1, app.headless_step_ms, drawing.count());
         return;
     }
     const double dt =
@@ -189,12 +205,7 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
         draw_movie(app, app.frame, scale);
     }
 
-    app.world_ms_sum += game.world_ms;
-    app.compose_ms_sum += game.compose_ms;
-    ++app.bench_frames;
-    app.longest_gap = std::max(app.longest_gap, dt);
-    if (app.bench_frames % kBenchFrames == 0 && (app.options.bench || std::getenv("VOREN_BENCH")))
-        report_bench(app, now, scale);
+    count_bench_frame(app, now, scale, game.world_ms, game.compose_ms);
 }
 
 void draw_and_present(App& app, bool headless, std::uint64_t now) {
@@ -230,7 +241,11 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
 
 void update(App& app, bool headless, std::uint64_t now) {
     if (headless) {
+        const auto start = std::chrono::steady_clock::now();
         step(app);
+        app.headless_step_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++app.bench_ticks;
         if (!app.options.record_audio.empty()) {
             // One step's share of the output: a headless frame counts as 1/30 s.
             const std::size_t frames = static_cast<std::size_t>(app.mixer.output_rate() / 30);

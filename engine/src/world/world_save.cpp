@@ -141,8 +141,11 @@ bool World::load_game(SaveReader& in) {
     // under the id of one of them is made again in its memory (a load of a game saved in the same
     // play session finds most of its objects there).
     empty_for_load(true);
-    for (const SaveSectionRow& row : save_section_table())
-        if (!load_section(row.section, in, version)) return fail_load(row.word);
+    for (const SaveSectionRow& row : save_section_table()) {
+        // A section whose tag stands whole and whose reader then ran out was cut inside its record.
+        const bool tagged = row.cut_word && in.peek_tag(row.tag);
+        if (!load_section(row.section, in, version)) return fail_load(tagged && in.bad() ? row.cut_word : row.word);
+    }
     if (!in.expect_tag("END.")) return fail_load("end");
 
     visited_maps.insert(static_cast<std::int32_t>(map.map_number));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A first run as a player meets it, in a real window on a virtual X display: the intro movie plays,
 # the opening scene brings the camera down to the Avatar, the name entry takes a typed name (and no
-# letter of Alt+X or of the quit box's No), and Up walks him. F7 keeps where he got to; a headless run of that quick save reports his name and place.
+# letter of Alt+X or of the quit box's No), and Up walks him. F7 keeps where he got to; a headless
+# run of that quick save reports his name and place.
 # Run by ctest, on a virtual display of its own: opening_under_x.sh VOREN MAKE_SAMPLE_GAME.
 set -u
 program=$1
