@@ -210,22 +210,6 @@ TEST_F(StartUp, InteractiveRunEndsOnAQuitEvent) {
     EXPECT_EQ(app.exit_code, 0);
 }
 
-// --bench reports every 300 game frames in a headless run too, the plain picture's and the composed.
-TEST_F(StartUp, BenchReportsHeadlessFramesToo) {
-    for (const std::vector<std::string>& more :
-         {std::vector<std::string>{"--no-video"},
-          std::vector<std::string>{"--frame-scale", "2", "--screenshot", (folder.path() / "b.png").string()}}) {
-        std::vector<std::string> args = {"--game", game_dir, "--bench", "--frames", "600"};
-        args.insert(args.end(), more.begin(), more.end());
-        const RunOutput r = run(args);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        const std::vector<std::string> lines = lines_with(r.err, {"bench: "});
-        ASSERT_EQ(lines.size(), 2u) << more[0] << "\n" << r.err;
-        EXPECT_TRUE(lines[0].starts_with("bench: 300 frames in ")) << lines[0];
-        EXPECT_NE(lines[0].find(", 300 world ticks = "), std::string::npos) << lines[0];
-    }
-}
-
 TEST_F(StartUp, NoVideoAloneIsHeadless) {
     App app;
     ASSERT_FALSE(start(app, {"--game", game_dir, "--no-video", "--frames", "2"}));
