@@ -136,6 +136,8 @@ public:
     // load leaves the object partly filled and not fit for use. The folder is kept (a caller done with
     // its own moves it in, sparing a copy of the start save's files).
     bool load(GameFolder game_folder);
+    // Whether the game has map `map`: fixed or movable items of it in FIXED.DAT or NONFIXED.DAT.
+    bool has_map(std::uint32_t map) const { return !fixed.entry(map).empty() || !nonfixed.entry(map).empty(); }
 
     // Decodes every font of `fonts` into `decoded_fonts`; `load` calls it, data filled by hand calls
     // it once its fonts are in place.

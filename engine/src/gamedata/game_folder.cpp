@@ -90,6 +90,12 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out) {
     return read_file_capped(path, std::numeric_limits<std::uint64_t>::max(), out) == FileRead::ok;
 }
 
+std::string GameFolder::full_root() const {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(root, ec);
+    return ec ? root : absolute.lexically_normal().string();
+}
+
 bool GameFolder::open(const std::string& path) {
     std::error_code ec;
     if (!fs::is_directory(path, ec)) return false;

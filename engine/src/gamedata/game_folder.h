@@ -29,6 +29,9 @@ public:
     // Opens an existing directory (symbolic links followed) and indexes its start-of-game save.
     // False, with nothing changed, when `path` is not a directory.
     bool open(const std::string& path);
+    // `root` as one full path (absolute, without "." or ".." steps), the way messages and saves name
+    // the folder whatever form it was given in; `root` itself when that cannot be made.
+    std::string full_root() const;
 
     // The full path of an existing file or folder below `root`, each component spelled as the
     // directory listing spells it; "" when a component is missing. "" or "/" gives `root`.

@@ -192,7 +192,8 @@ bool CommandExecutor::run(GameCommand command, const CommandInput& in) {
                 world.gumps.add(std::make_unique<SpellbookGump>(world));
             return true;
         case GameCommand::party_bar:
-            if (Party* party = party_of(world); party && party->enabled) {
+            // Without a companion the bar would be empty: the key says so rather than flip it.
+            if (Party* party = party_of(world); party && party->enabled && !party->joined.empty()) {
                 party->bar_enabled = !party->bar_enabled;
                 party->sync_party_bar();
             } else {
@@ -429,7 +430,11 @@ void CommandExecutor::back_release() {
 
 void CommandExecutor::open_quit_box() {
     World& world = *m_game.world;
-    if (!world.gumps.top_modal()) world.gumps.add(std::make_unique<QuitGump>(world));
+    if (gump_as<QuitGump>(world.gumps.top_modal())) return;
+    // Over whatever is open: the atlas and the help pages, which cover the windows, make way for it.
+    if (m_game.atlas.shown) m_game.atlas.close();
+    m_game.help.page = -1;
+    world.gumps.add(std::make_unique<QuitGump>(world));
 }
 
 void CommandExecutor::sort_window_under_pointer() {

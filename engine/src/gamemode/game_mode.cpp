@@ -65,6 +65,7 @@ bool GameMode::hud_panel_enabled() {
 }
 
 void GameMode::tick() {
+    typing_pending = false;  // a press's text comes with it, in the same frame
     if (panel_width > 0) side_panel->tick();
     drag.rewear_lifted_item();
     // Scripted input runs in the atlas too, so that a script can close it again.

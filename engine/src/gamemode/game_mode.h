@@ -104,6 +104,11 @@ public:
     // The newest window serial at each key's last fresh press: a held key's repeats do not reach a
     // modal window opened after it.
     std::map<std::int32_t, std::uint32_t> key_press_serials;
+    // The window on top (its serial, 0 for none) when the last key was pressed, until that key is
+    // released or the next game update: the text the press types is for that window alone, so the
+    // letter of a key that closed or opened a window never lands in a name field below or above it.
+    std::int32_t typing_window = 0;
+    bool typing_pending = false;
 
     BarkSkip bark_skip{*this};
     // The pointer in game pixels, and with its fraction (negative: not known).
@@ -203,10 +208,15 @@ public:
     bool warp_avatar(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t map, std::string_view who);
 
     // Saving and loading through the slots. A failed save keeps the slot's old file; a load whose
-    // image fails part-way starts a new game rather than leaving a half-loaded world.
+    // image fails part-way starts a new game rather than leaving a half-loaded world. A save of
+    // another game is refused and its file kept: one that records another game, or one that records
+    // none and is on a map this game lacks (the running game goes on), or whose Avatar stands over
+    // nothing of this game (found once it is read: a new game starts).
     bool save_slot(std::int32_t slot, const std::string& description);
     bool load_slot(std::int32_t slot);
     bool load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label);
+    // Logs "load: save N belongs to another game: WHY" and shows it.
+    void refuse_other_games_save(std::int32_t slot, const std::string& why);
     bool quick_save();
     bool quick_load();
     // Carries out what a menu window asked of the game: a new game, a load, a save or the quit.

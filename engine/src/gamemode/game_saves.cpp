@@ -1,6 +1,7 @@
 // Saving and loading games through the save slots.
 #include <cstdio>
 
+#include "gamedata/game_data.h"
 #include "gamedata/log_line.h"
 #include "gamedata/save_reader.h"
 #include "gamedata/save_writer.h"
@@ -123,10 +124,29 @@ bool GameMode::load_slot(std::int32_t slot) {
         toast("Slot " + std::to_string(slot) + " holds another game's save", kWriteFailureTicks);
         return false;
     }
+    // A save that does not record its game may be another game's: one on a map this game lacks is
+    // refused before anything changes, and one whose Avatar stands over nothing of this game once
+    // it is read. Either would put the Avatar on black.
+    if (!world->map.game_data.has_map(header.map)) {
+        refuse_other_games_save(slot, "its map " + std::to_string(header.map) + " is not in this one");
+        return false;
+    }
     if (!load_bytes(bytes, "slot " + std::to_string(slot))) return false;
+    if (header.game_identity.empty() && world->upkeep.over_nothing(avatar_id)) {
+        refuse_other_games_save(slot, "its Avatar stands on nothing this one has");
+        world->new_game();
+        debug_tools.restart_watch();
+        return false;
+    }
     save_slots.current_slot = slot;
     log_line("load: slot %d \"%s\"", slot, header.description.c_str());
     return true;
+}
+
+void GameMode::refuse_other_games_save(std::int32_t slot, const std::string& why) {
+    const std::string line = "save " + std::to_string(slot) + " belongs to another game: " + why;
+    log_line("load: %s", line.c_str());
+    toast("S" + line.substr(1), kWriteFailureTicks);
 }
 
 bool GameMode::load_bytes(const std::vector<std::uint8_t>& bytes, const std::string& label) {

@@ -17,6 +17,19 @@ bool ctrl_or_alt(const InputEvent& e) { return (e.mods & (kModCtrl | kModAlt)) !
 }  // namespace
 
 void GameMode::handle_event(const InputEvent& e) {
+    if (e.type == kInputKeyDown) {
+        const Gump* top = world->gumps.top_modal();
+        typing_window = top ? top->serial : 0;
+        typing_pending = true;
+    } else if (e.type == kInputKeyUp) {
+        typing_pending = false;
+    }
+    // Alt+X asks about quitting on every screen, before any window, page or text field takes the key.
+    if (e.type == kInputKeyDown)
+        if (const KeyBinding* b = running_key_binding(game_keys(), e); b && b->command == GameCommand::quit_box) {
+            CommandExecutor(*this).run(b->command, {.key = &e});
+            return;
+        }
     if (debug_tools.handle(e)) return;
     walk_act.cancel_on_input(e);
     if (panel_width > 0 && !atlas.shown && help.page < 0 && panel_view.event(e)) return;
@@ -71,7 +84,8 @@ void GameMode::handle_event(const InputEvent& e) {
                 zoom_step(e.wheel > 0 ? -1 : 1);
             break;
         case kInputText:
-            if (Gump* modal = world->gumps.top_modal()) modal->text_input(e.text);
+            if (Gump* modal = world->gumps.top_modal(); modal && (!typing_pending || modal->serial == typing_window))
+                modal->text_input(e.text);
             break;
         default:
             break;

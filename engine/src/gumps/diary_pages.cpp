@@ -173,7 +173,9 @@ void MenuGump::paint_diary(Surface8& surface) {
     const SlotView& slots = slot_view(screen);
     const std::int32_t line_h = font.line_spacing();
     auto draw_label = [&](const std::string& label, std::int32_t lx, std::int32_t top, std::int32_t page_h) {
-        const std::vector<TextPage> pages = layout_text(font, label, label_width, page_h, false);
+        // A label is the player's text or the engine's ("* " marks a save that names no game): the
+        // game's control bytes show as typed.
+        const std::vector<TextPage> pages = layout_text(font, label, label_width, page_h, false, TextBytes::engine);
         std::int32_t i = 0;
         for (const std::string& line : pages.front().lines) draw_text(surface, font, lx, top + line_h * i++, line);
         return pages.front().lines;
@@ -287,7 +289,8 @@ bool MenuGump::diary_text(const std::string& typed_in) {
         if (c < 32 || c > 126) continue;
         const std::string candidate = typed + static_cast<char>(c);
         if (static_cast<std::int32_t>(candidate.size()) > max_label_length) continue;
-        if (layout_text(font, candidate, label_width, label_page_height, false).size() > 1) continue;
+        if (layout_text(font, candidate, label_width, label_page_height, false, TextBytes::engine).size() > 1)
+            continue;
         typed = candidate;
     }
     return true;

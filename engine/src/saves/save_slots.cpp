@@ -106,6 +106,7 @@ void SaveSlots::scan() {
     remove_stale_temporaries(folder.empty() ? std::string(".") : folder);
     for (std::string& l : labels) l.clear();
     for (std::string& g : other_game) g.clear();
+    old_save.fill(false);
     // Only the slots with a file are opened: most are empty.
     const std::bitset<slot_count> named = slots_named_in(folder);
     const std::bitset<slot_count> named_before =
@@ -122,6 +123,7 @@ void SaveSlots::scan() {
             continue;
         }
         const bool old = !game_identity.empty() && header.game_identity.empty();
+        old_save[slot] = old;
         labels[slot] = (old ? old_save_mark : "") + (header.description.empty() ? "(saved)" : header.description);
     }
 }
@@ -142,6 +144,7 @@ bool SaveSlots::write_slot(std::int32_t slot, const std::vector<std::uint8_t>& i
         return false;
     }
     other_game[slot].clear();
+    old_save[slot] = false;
     SaveHeader header;
     if (parse_save_header(image, header)) labels[slot] = header.description;
     current_slot = slot;
@@ -161,7 +164,7 @@ std::int32_t SaveSlots::newest(std::int32_t first, std::int32_t last, std::int32
     std::int32_t best = 0;
     long long best_time = -1;
     for (std::int32_t slot = first; slot <= last; ++slot) {
-        if (slot == skip || !used(slot)) continue;
+        if (slot == skip || !choosable(slot)) continue;
         struct stat info {};
         if (::stat(slot_file(slot).c_str(), &info) != 0) continue;
         const long long time = static_cast<long long>(info.st_mtime);
@@ -175,19 +178,19 @@ std::int32_t SaveSlots::newest(std::int32_t first, std::int32_t last, std::int32
 
 std::int32_t SaveSlots::latest_autosave() const {
     const std::int32_t last = Settings::instance().get_int("autosave_last", 0);
-    if (last >= first_autosave_slot && last <= last_autosave_slot && used(last)) return last;
+    if (last >= first_autosave_slot && last <= last_autosave_slot && choosable(last)) return last;
     return newest(first_autosave_slot, last_autosave_slot, -1);
 }
 
 std::int32_t SaveSlots::latest_save() const {
     const std::int32_t last = Settings::instance().get_int("save_last", 0);
-    if (is_file_slot(last) && last != debug_slot && used(last)) return last;
+    if (is_file_slot(last) && last != debug_slot && choosable(last)) return last;
     return newest(first_file_slot, quick_slot, debug_slot);
 }
 
 std::int32_t SaveSlots::latest_manual_save() const {
     const std::int32_t last = Settings::instance().get_int("save_last", 0);
-    if (last >= first_file_slot && last <= last_diary_slot && used(last)) return last;
+    if (last >= first_file_slot && last <= last_diary_slot && choosable(last)) return last;
     return newest(first_file_slot, last_diary_slot, -1);
 }
 

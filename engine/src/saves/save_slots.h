@@ -33,7 +33,8 @@ bool read_file_prefix(const std::string& path, std::vector<std::uint8_t>& out, s
 //
 // Saves belong to the game they were made in. With `game_identity` set, a slot holding another
 // game's save counts as unused for offering and loading, yet is never written over; a save older
-// than the recorded identity is offered with `old_save_mark` before its label. A slot whose file is
+// than the recorded identity is offered with `old_save_mark` before its label, yet never chosen for the
+// player (the start, Continue, the autosave offered): it may be another game's. A slot whose file is
 // missing from `folder` is looked for in `old_folder` (when set): the one folder all games shared
 // before saves were kept per game. Saving always writes into `folder`.
 class SaveSlots {
@@ -66,7 +67,8 @@ public:
     // an older save without a game, or no identity set), else one line naming both games.
     std::string refusal(const SaveHeader& header) const;
     // The autosave to offer (97 to 99), the slot to continue from (2 to 99 or 101) and the newest
-    // diary slot; 0 when none. A remembered slot that is used wins; otherwise the newest file.
+    // diary slot; 0 when none. A remembered slot that is used wins; otherwise the newest file. A save
+    // from before saves recorded their game is never chosen.
     std::int32_t latest_autosave() const;
     std::int32_t latest_save() const;
     std::int32_t latest_manual_save() const;
@@ -83,11 +85,14 @@ public:
     std::array<std::string, slot_count> labels{};
     // The folder of the game a slot's save was made in, for a slot that holds another game's save.
     std::array<std::string, slot_count> other_game{};
+    // The slots holding a save from before saves recorded their game (offered with the mark).
+    std::array<bool, slot_count> old_save{};
     // The last failed write's text: "Could not save PATH: REASON".
     std::string last_error;
 
 private:
     bool used(std::int32_t slot) const { return slot >= 0 && slot < slot_count && !labels[slot].empty(); }
+    bool choosable(std::int32_t slot) const { return used(slot) && !old_save[slot]; }
     // The used slot of the newest file among [first, last] (skipping `skip`); 0 when none.
     std::int32_t newest(std::int32_t first, std::int32_t last, std::int32_t skip) const;
 };

@@ -88,6 +88,10 @@ struct App {
     double longest_gap = 0;
     std::int32_t bench_frames = 0, bench_ticks = 0;
     std::uint64_t bench_start_ms = 0;
+    // For the frame statistics: when the last game frame was drawn, and how long a headless run's
+    // world step took (a window's is measured with its drawing).
+    std::uint64_t bench_last_frame_ms = 0;
+    double headless_step_ms = 0;
     std::int32_t frame_width = 320, frame_height = 200;
     std::int32_t frame_count = 0;
     bool quit = false;

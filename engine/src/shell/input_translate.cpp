@@ -58,6 +58,13 @@ std::int32_t engine_mouse_button(std::uint8_t sdl_button) {
     return kButtonRight;
 }
 
+bool typed_text_counts(std::string_view text, std::int32_t mods) {
+    if ((mods & (kModCtrl | kModAlt)) == 0) return true;
+    for (const char c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
+    return true;
+}
+
 WindowKey window_key_of(std::int32_t key, std::int32_t mods, bool debug_keys) {
     if (key == kKeyF9) return WindowKey::cycle_scale_mode;
     if (key == kKeyF10) return debug_keys && !(mods & kModShift) ? WindowKey::none : WindowKey::toggle_aspect;

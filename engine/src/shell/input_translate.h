@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "gamedata/view_layout.h"
 
@@ -10,6 +11,11 @@ std::int32_t engine_key(std::int32_t sdl_key);
 
 // The engine modifier bits of an SDL modifier state.
 std::int32_t engine_mods(std::uint16_t sdl_mods);
+
+// Whether a typed text goes to a text field, given the modifier bits of the key press that typed it:
+// a letter typed while Ctrl or Alt is held belongs to a command (Alt+X), never to a name or a label.
+// Other characters pass, as layouts type some of them with AltGr, which counts as Alt.
+bool typed_text_counts(std::string_view text, std::int32_t mods);
 
 // The engine mouse button of an SDL mouse button: left 1, middle 2, every other button 3.
 std::int32_t engine_mouse_button(std::uint8_t sdl_button);

@@ -31,6 +31,8 @@ constexpr std::int32_t kBenchFrames = 300;
 // Below this the bench's elapsed time is taken as this, so that the rates stay finite.
 constexpr double kMinBenchSeconds = 0.001;
 constexpr std::size_t kBenchLineBytes = 256;
+// A program a signal ended is reported by shells with this plus the signal's number.
+constexpr int kSignalExitBase = 128;
 // The game's own picture size.
 constexpr std::int32_t kGameWidth = 320, kGameHeight = 200;
 
@@ -164,13 +166,29 @@ void report_bench(App& app, std::uint64_t now, std::int32_t scale) {
     app.bench_start_ms = now;
 }
 
+// Adds one drawn game frame to the frame statistics, which --bench or VOREN_BENCH has logged every
+// so many frames, in a window and headless alike; the gap is the real time since the last frame.
+void count_bench_frame(App& app, std::uint64_t now, std::int32_t scale, double world_ms, double compose_ms) {
+    if (app.bench_frames == 0 && app.bench_start_ms == 0) app.bench_start_ms = app.bench_last_frame_ms = now;
+    app.world_ms_sum += world_ms;
+    app.compose_ms_sum += compose_ms;
+    ++app.bench_frames;
+    app.longest_gap = std::max(app.longest_gap, static_cast<double>(now - app.bench_last_frame_ms) / 1000.0);
+    app.bench_last_frame_ms = now;
+    if (app.bench_frames % kBenchFrames == 0 && (app.options.bench || std::getenv("VOREN_BENCH")))
+        report_bench(app, now, scale);
+}
+
 void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now) {
     const RunOptions& o = app.options;
     app.game_mode->list_frame = headless && o.list_items && app.frame_count + 1 >= o.frames;
     // The atlas is a picture of its own, 640 x 400, which the plain 320 x 200 picture cannot hold.
     const bool atlas = app.game_mode->atlas.shown;
     if (path == FramePath::plain && !atlas) {
+        const auto start = std::chrono::steady_clock::now();
         draw_plain(app);
+        const std::chrono::duration<double, std::milli> drawing = std::chrono::steady_clock::now() - start;
+        count_bench_frame(app, now, 1, app.headless_step_ms, drawing.count());
         return;
     }
     const double dt =
@@ -187,12 +205,7 @@ void draw_game_frame(App& app, FramePath path, bool headless, std::uint64_t now)
         draw_movie(app, app.frame, scale);
     }
 
-    app.world_ms_sum += game.world_ms;
-    app.compose_ms_sum += game.compose_ms;
-    ++app.bench_frames;
-    app.longest_gap = std::max(app.longest_gap, dt);
-    if (app.bench_frames % kBenchFrames == 0 && (app.options.bench || std::getenv("VOREN_BENCH")))
-        report_bench(app, now, scale);
+    count_bench_frame(app, now, scale, game.world_ms, game.compose_ms);
 }
 
 void draw_and_present(App& app, bool headless, std::uint64_t now) {
@@ -227,7 +240,11 @@ void draw_and_present(App& app, bool headless, std::uint64_t now) {
 
 void update(App& app, bool headless, std::uint64_t now) {
     if (headless) {
+        const auto start = std::chrono::steady_clock::now();
         step(app);
+        app.headless_step_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++app.bench_ticks;
         if (!app.options.record_audio.empty()) {
             // One step's share of the output: a headless frame counts as 1/30 s.
             const std::size_t frames = static_cast<std::size_t>(app.mixer.output_rate() / 30);
@@ -243,6 +260,19 @@ void update(App& app, bool headless, std::uint64_t now) {
         step(app);
         ++app.bench_ticks;
     }
+}
+
+// A signal ended the run before it did what it was asked: a window run ends as when its window is
+// closed; a headless one says what it did not write, writes none of it and ends as the signal would.
+void end_interrupted(App& app, bool headless, int signal) {
+    app.quit = true;
+    if (!headless) {
+        log_line("run: interrupted");
+        return;
+    }
+    const RunOptions& o = app.options;
+    log_interrupted_run(signal, app.frame_count, o.frames, {!o.screenshot.empty(), !o.record_audio.empty()});
+    app.exit_code = kSignalExitBase + signal;
 }
 
 }  // namespace
@@ -327,10 +357,7 @@ void run_main_loop(App& app) {
         ++app.frame_count;
 
         if (headless) take_headless_screenshots(app);
-        if (interrupt_requested()) {
-            log_line("run: interrupted");
-            app.quit = true;
-        }
+        if (const int signal = interrupt_signal(); signal != 0 && !app.quit) end_interrupted(app, headless, signal);
         if (!headless && !app.quit) {
             const std::uint64_t elapsed = app.platform.ticks() - start;
             if (elapsed < kMinFrameMs)

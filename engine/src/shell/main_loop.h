@@ -8,13 +8,15 @@ namespace vr {
 
 struct App;
 
-// Runs frames until something asks to quit: a quit event, Ctrl+C, the game mode's quit request, the
-// editor closing with no game under it, or the last frame of a headless run (--frames N). Each frame
+// Runs frames until something asks to quit: a quit event, Ctrl+C (or SIGTERM, SIGHUP), the game
+// mode's quit request, the editor closing with no game under it, or the last frame of a headless run
+// (--frames N). A signal before a headless run's last frame ends it with 128 + the signal's number
+// and without the files it was to write at its end (shell/interrupt.h). Each frame
 // polls the input and hands it to the editor or the game mode, advances the game (an interactive run
 // in fixed steps of 30 a second, a headless run exactly one step a frame), draws the frame, presents
 // it unless the run is headless, takes a headless run's screenshots (a headless game frame's colours
-// are made only for a shot), and waits out the rest of 16 ms when interactive. With --bench or VOREN_BENCH set, frame statistics are logged every 300 composed
-// game frames.
+// are made only for a shot), and waits out the rest of 16 ms when interactive. With --bench or
+// VOREN_BENCH set, frame statistics are logged every 300 game frames, in a window and headless.
 void run_main_loop(App& app);
 
 // Makes the colours of the game frame drawn last in `app.frame` when its drawing left them for later

@@ -1,6 +1,11 @@
 // Choosing and setting up the run's mode: the world editor, the map viewer or the game mode.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -74,12 +79,26 @@ constexpr std::uint32_t kEmptyMap = 254;
 // A dressed file whose origin is 0, 0 is shown here, clear of the map's edges.
 constexpr std::int32_t kDefaultAreaCorner = 4096;
 
+// Why a file gave no bytes to read: the system's word for a missing or closed file, else what
+// stands at the path.
+std::string unread_reason(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
+    if (info.st_size == 0) return "the file is empty";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::strerror(errno);
+    std::fclose(file);
+    return "it could not be read whole";
+}
+
 // Places the items of a dressed file on the viewer's map and, without --at, looks at their middle.
 // Gives an exit code when the file cannot be read or is not a dressed file.
 std::optional<int> show_dressed_area(MapViewer& viewer, std::uint32_t map, const RunOptions& o) {
     std::vector<std::uint8_t> bytes;
     if (!read_file_bytes(o.view_area, bytes)) {
-        log_line("--view-area %s: cannot read", o.view_area.c_str());
+        log_line("--view-area %s: cannot read: %s", o.view_area.c_str(), unread_reason(o.view_area).c_str());
         return 1;
     }
     std::vector<MapRecord> items;
@@ -393,7 +412,7 @@ std::optional<int> set_up_game_mode(App& app) {
     game.save_slots.folder = saves.folder;
     game.save_slots.old_folder = saves.old_folder;
     game.save_slots.game_identity = app.game_data.identity;
-    game.save_slots.game_folder = app.game_data.folder.root;
+    game.save_slots.game_folder = app.game_data.folder.full_root();  // as the saves name theirs
     game.save_slots.scan();
     if (o.no_roof) game.hide_roofs = false;
     game.show_editor_items = o.show_editor;

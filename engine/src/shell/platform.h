@@ -193,6 +193,8 @@ private:
     WindowSize m_windowed_size;
     PlatformConfig m_config;
     bool m_debug_keys = false;
+    // The modifiers of the last key press, which the text it types is judged by.
+    std::int32_t m_typing_mods = 0;
     bool m_sdl_started = false;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     WindowHandle m_window;

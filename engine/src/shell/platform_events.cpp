@@ -67,6 +67,8 @@ void Platform::translate(const SDL_Event& event, std::vector<InputEvent>& events
             e.key = engine_key(event.key.keysym.sym);
             e.mods = engine_mods(event.key.keysym.mod);
             e.repeat = event.key.repeat != 0;
+            // The text a press types comes after it; the modifiers read now may have changed by then.
+            if (event.type == SDL_KEYDOWN) m_typing_mods = e.mods;
             if (event.type == SDL_KEYDOWN && handle_window_key(e.key, e.mods, e.repeat)) return;
             events.push_back(e);
             return;
@@ -98,7 +100,8 @@ void Platform::translate(const SDL_Event& event, std::vector<InputEvent>& events
         case SDL_TEXTINPUT: {
             InputEvent e = make_event(kInputText);
             copy_utf8_prefix(e.text, event.text.text);
-            events.push_back(e);
+            e.mods = m_typing_mods;
+            if (typed_text_counts(e.text, e.mods)) events.push_back(e);
             return;
         }
         case SDL_QUIT:

@@ -68,9 +68,9 @@ bool int_list(std::string_view value, bool& given, std::array<std::int32_t*, N> 
     return true;
 }
 
-bool zoom(std::int32_t& field, std::string_view value, std::int32_t max_shift) {
+bool zoom(std::int32_t& field, std::string_view value, std::int32_t max_shift, std::int32_t min_shift = 0) {
     const std::optional<std::int32_t> shift = read_zoom_shift(value, max_shift);
-    if (!shift) return false;
+    if (!shift || *shift < min_shift) return false;
     field = *shift;
     return true;
 }
@@ -135,8 +135,9 @@ constexpr OptionDef kOptions[] = {
      [](RunOptions& o, std::string_view v) { return number(o.load_slot, v, kFirstLoadSlot, kLastLoadSlot); }},
     {"--no-video", Takes::nothing, "",
      [](RunOptions& o, std::string_view) { return o.platform_config.no_video = true; }},
-    {"--zoom", Takes::value, "1/N with N = 1, 2, 4 ... 128",
-     [](RunOptions& o, std::string_view v) { return zoom(o.zoom_shift, v, kMaxViewerZoomShift); }},
+    // 1/1 is the viewer's own scale, which --view-map gives: --zoom is for zooming out.
+    {"--zoom", Takes::value, "1/N with N = 2, 4 ... 128",
+     [](RunOptions& o, std::string_view v) { return zoom(o.zoom_shift, v, kMaxViewerZoomShift, 1); }},
     {"--atlas", Takes::nothing, "", [](RunOptions& o, std::string_view) { return o.atlas = true; }},
     {"--edit", Takes::nothing, "", [](RunOptions& o, std::string_view) { return o.edit = true; }},
     {"--data", Takes::value, "a folder", [](RunOptions& o, std::string_view v) { return text(o.data_dir, v); }},

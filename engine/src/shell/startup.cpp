@@ -88,7 +88,7 @@ std::optional<int> refuse_missing_data_folder(const RunOptions& o) {
 std::optional<int> refuse_missing_map(const RunOptions& o, const GameData& data) {
     if (o.view_map < 0 || o.edit || !o.view_area.empty()) return std::nullopt;
     const auto map = static_cast<std::uint32_t>(o.view_map);
-    if (!data.fixed.entry(map).empty() || !data.nonfixed.entry(map).empty()) return std::nullopt;
+    if (data.has_map(map)) return std::nullopt;
     std::fprintf(stderr, "bad value for --view-map: %d (the game has no map %d; --atlas shows its maps)\n%s\n",
                  o.view_map, o.view_map, kHelpPointer);
     return 2;
@@ -300,10 +300,14 @@ std::optional<int> start_up(App& app, int argc, const char* const* argv) {
 
 int run_program(int argc, const char* const* argv) {
     auto app = std::make_unique<App>();
-    if (std::optional<int> early = start_up(*app, argc, argv)) return *early;
+    if (std::optional<int> early = start_up(*app, argc, argv)) {
+        restore_interrupt_handler();
+        return *early;
+    }
     run_main_loop(*app);
     const int exit_code = app->exit_code;
     app.reset();
+    restore_interrupt_handler();
     return exit_code;
 }
 

@@ -94,17 +94,24 @@ An option's value follows it (--game DIR) or is joined to it with '=' (--game=DI
   --mute                no audio device
   --export-sound N:FILE  write SOUND.FLX entry N as a WAV and exit (mT:SECS:FILE: music track T)
   --config FILE         settings file (default ~/.voren/voren.cfg)
-  --scale N  --scale-mode integer|fit|stretch  --no-aspect  --fullscreen
+  --scale N             window N times the game's 320x200 picture (1 to 16, default 3)
+  --scale-mode integer|fit|stretch  the picture in the window: whole multiples only (default), as
+                        large as fits keeping its shape, or filling the window (F9 switches)
+  --no-aspect           square pixels, without the 4:3 correction that shows the picture 1.2 times
+                        as high (F10 switches)
+  --fullscreen          start in desktop fullscreen (F11 or Alt+Enter switches)
   --window WxH          window size, shrunk in its ratio to fit the screen (headless: the size a
                         screenshot shows, with the HUD panel)
   --hud panel|classic   the HUD side panel or the classic overlay (default: the setting)
   --write-known-table FILE  write the checksums of this game copy as a known-copy table (C++) and exit
   --zoom-roundtrip      map viewer: three wheel steps out on the first frame, back in on the second
-  --bench               print frame statistics every 300 frames
+  --bench               print frame statistics every 300 game frames, in a window or headless
 Exit codes: 0 after a normal run or tool; 1 when the game folder, the game data, the window, an
       output file, or a save, load, warp, screenshot or settings write a headless run asked for
       fails (each failed write names its file and why); 2 for a bad argument, a bad value (a
-      missing --data folder, a map the game does not have) or a bad --play script.
+      missing --data folder, a map the game does not have) or a bad --play script; 130, 143 or
+      129 when Ctrl+C (SIGINT), SIGTERM or SIGHUP ends a headless run before its last frame (its
+      screenshot and recording are then not written; a window run so ended gives 0).
 Data files: each is looked up in --data DIR (else ~/.voren/data), then, for an installed program,
       only its own ../share/voren/data; for a program in a build, data/ beside it (linked to the
       source tree's engine/data) and ../../data, then data/ and engine/data/ in the working folder. Edits

@@ -1,7 +1,6 @@
 // The save image as a whole: the header, the sections in the order of their table, and the load
 // that rebuilds the world from them or empties it on damage.
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
 #include "gamedata/game_data.h"
@@ -19,13 +18,6 @@ namespace {
 
 constexpr char save_magic[] = "VORENSAV";
 constexpr std::size_t save_magic_size = 8;
-
-// The game folder as a save names it: absolute, so that the name says which folder it was.
-std::string game_folder_name(const std::string& root) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(root, ec);
-    return ec ? root : absolute.lexically_normal().string();
-}
 
 // The word of the first section that would leave behind state a feature holds, because its owner
 // cannot write that state yet; null when the image can carry everything.
@@ -74,7 +66,8 @@ bool World::save_game(SaveWriter& out, const std::string& description) {
     out.put_string(avatar_name);
     // Which game the image belongs to, so that another game's saves are neither offered nor loaded.
     out.put_string(map.game_data.identity);
-    out.put_string(game_folder_name(map.game_data.folder.root));
+    // The folder in full, so that the name says which folder it was.
+    out.put_string(map.game_data.folder.full_root());
 
     for (const SaveSectionRow& row : save_section_table()) row.save(*this, out);
     out.put_tag("END.");
@@ -148,8 +141,11 @@ bool World::load_game(SaveReader& in) {
     // under the id of one of them is made again in its memory (a load of a game saved in the same
     // play session finds most of its objects there).
     empty_for_load(true);
-    for (const SaveSectionRow& row : save_section_table())
-        if (!load_section(row.section, in, version)) return fail_load(row.word);
+    for (const SaveSectionRow& row : save_section_table()) {
+        // A section whose tag stands whole and whose reader then ran out was cut inside its record.
+        const bool tagged = row.cut_word && in.peek_tag(row.tag);
+        if (!load_section(row.section, in, version)) return fail_load(tagged && in.bad() ? row.cut_word : row.word);
+    }
     if (!in.expect_tag("END.")) return fail_load("end");
 
     visited_maps.insert(static_cast<std::int32_t>(map.map_number));

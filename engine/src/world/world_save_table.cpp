@@ -105,9 +105,12 @@ constexpr std::array<SaveSectionRow, save_section_count> rows = {{
          [](World& w, SaveReader& in, std::uint32_t) {
              return w.kernel.load(in, [&w](std::string_view tag) { return w.make_saved_process(tag); });
          }},
+    // The world's record is read field by field: an image cut inside it runs out where the objects'
+    // tag should stand.
     {.section = SaveSection::world,
      .tag = "WRLD",
      .word = "world",
+     .cut_word = "objects",
      .save =
          [](const World& w, SaveWriter& out) {
              out.put_tag("WRLD");

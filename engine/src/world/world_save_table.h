@@ -18,6 +18,9 @@ struct SaveSectionRow {
     SaveSection section;  // its place in the image, which is its place in the table
     const char* tag;      // the four letters the section starts with
     const char* word;     // what a damaged one is logged under: "load: bad data in section <word>"
+    // What one cut short inside its record is logged under instead, when that is found where the next
+    // section begins; null: `word`.
+    const char* cut_word = nullptr;
     // An optional section is written only when its feature holds something. Reading one resets the
     // feature first, then reads the section only when the next tag is its own.
     bool optional = false;

@@ -78,6 +78,9 @@ public:
     // Whether the item has dropped out of the world: on the map, off the grid or at the bottom with
     // nothing at all under it. Never for an item in a container or in the ether; false for no object.
     bool fell_out_of_world(std::uint16_t id) const;
+    // Whether the item, on the map, stands over nothing this game's shapes make: off the grid, or
+    // with no item at any height under it. False for no object and for an item in a container.
+    bool over_nothing(std::uint16_t id) const;
     // The first spot near the point where the item fits, stands on an item's top and would not be a
     // bad drop: rings of 16 units out to 128, heights in steps of 8 up and down from z. None when
     // nowhere in reach or for no object.

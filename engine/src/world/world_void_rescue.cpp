@@ -51,11 +51,16 @@ bool stands_firmly(const WorldObjects& world, const Collision& collision, std::u
 
 bool WorldUpkeep::fell_out_of_world(std::uint16_t id) const {
     const Item* item = m_objects.objects.find(id);
-    if (!item || item->parent != 0 || (item->flags & item_flag::ethereal)) return false;
-    const bool listed = item->grid_cell >= 0;
-    if (!listed && (item->x > CurrentMap::max_grid_coordinate || item->y > CurrentMap::max_grid_coordinate))
+    if (!item || (item->flags & item_flag::ethereal)) return false;
+    if (item->grid_cell >= 0 && item->z >= 1) return false;
+    return over_nothing(id);
+}
+
+bool WorldUpkeep::over_nothing(std::uint16_t id) const {
+    const Item* item = m_objects.objects.find(id);
+    if (!item || item->parent != 0) return false;
+    if (item->grid_cell < 0 && (item->x > CurrentMap::max_grid_coordinate || item->y > CurrentMap::max_grid_coordinate))
         return true;
-    if (listed && item->z >= 1) return false;
     const Footprint fp = m_objects.item_footprint(id);
     const SurfaceInfo scan = m_collision.surface_scan(item->x, item->y, item->z, fp.x, fp.y, fp.z,
                                                       m_collision.shape_flags(id), id);

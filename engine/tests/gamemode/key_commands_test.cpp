@@ -171,6 +171,51 @@ TEST_F(GameKeys, EscapeOAndAltXOpenTheMenuTheOptionsAndTheQuitBox) {
     EXPECT_TRUE(game.quit_requested);
 }
 
+// Alt+X asks about quitting over every screen, the name entry included, and types nothing there;
+// once asked, it asks no second time.
+TEST_F(GameKeys, AltXAsksOverEveryScreenAndTypesNothing) {
+    auto text = [](const char* typed) {
+        InputEvent e;
+        e.type = kInputText;
+        std::snprintf(e.text, sizeof e.text, "%s", typed);
+        return e;
+    };
+    const InputEvent typed_x = text("x");
+    const struct {
+        const char* screen;
+        std::function<void()> open;
+        std::size_t windows;  // with the quit box
+    } cases[] = {
+        {"the name entry", [&] { game.world->open_menu(MenuPage::name_entry); }, 2},
+        {"the menu", [&] { game.world->open_menu(MenuPage::menu); }, 2},
+        {"the options page", [&] { game.world->open_menu(MenuPage::options); }, 2},
+        {"the atlas", [&] { game.atlas.open(); }, 1},
+        {"the help pages", [&] { game.help.page = 0; }, 1},
+    };
+    for (const auto& c : cases) {
+        game.world->gumps.gumps.clear();
+        c.open();
+        press({key('x', kModAlt), typed_x, key('x', kModAlt)});
+        EXPECT_EQ(top_window(game), "quit") << c.screen;
+        EXPECT_EQ(game.world->gumps.gumps.size(), c.windows) << c.screen;
+        EXPECT_FALSE(game.atlas.shown) << c.screen;
+        EXPECT_LT(game.help.page, 0) << c.screen;
+    }
+    // No: back at the name entry, which took neither letter (the "n" was the quit box's key); its
+    // own keys type again.
+    game.world->gumps.gumps.clear();
+    MenuGump& entry = game.world->open_menu(MenuPage::name_entry);
+    press({key('x', kModAlt), typed_x, key('n'), text("n"), key('n', 0, false, kInputKeyUp)});
+    game.world->gumps.purge();
+    EXPECT_EQ(top_window(game), "menu 1");
+    EXPECT_EQ(entry.typed, "");
+    press({key('i', kModShift), text("I"), key('i', 0, false, kInputKeyUp), key('o'), text("o")});
+    EXPECT_EQ(entry.typed, "Io");
+    press({key('x', kModAlt), key('y')});
+    game.tick();
+    EXPECT_TRUE(game.quit_requested);
+}
+
 TEST_F(GameKeys, SSortsTheContainerWindowUnderThePointerButNotDuringADrag) {
     std::uint16_t chest = 0;
     for (std::uint16_t id = 1; id < 2000 && !chest; ++id)
@@ -588,6 +633,9 @@ TEST_F(GameKeys, PFlipsThePartyBarAndTheSidePanelHidesIt) {
     EXPECT_EQ(press({key('p')}), "toast: There is no party to show.\n");
     EXPECT_EQ(party.bar_enabled, before) << "nothing while the companions are off";
     party.enabled = true;
+    EXPECT_EQ(press({key('p')}), "toast: There is no party to show.\n");
+    EXPECT_EQ(party.bar_enabled, before) << "nothing while no companion has joined";
+    party.joined = {0};
     press({key('p')});
     EXPECT_EQ(party.bar_enabled, !before);
     press({key('p', 0, true)});

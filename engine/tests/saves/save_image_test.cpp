@@ -235,6 +235,17 @@ TEST(SaveImage, TheWordNamesTheTagWhereDamageIsFound) {
     World& target = *target_owner;
     EXPECT_NE(load_into(target, image).log.find("load: bad data in section objects"), std::string::npos);
 
+    // Cut inside the world's record, which holds no tag of its own: found where the objects' tag
+    // should stand. Cut inside the world's tag: found at that tag.
+    const std::vector<std::uint8_t> whole = save_of(*w);
+    const std::size_t world = std::string(whole.begin(), whole.end()).find("WRLD");
+    ASSERT_NE(world, std::string::npos);
+    for (const auto& [cut, word] : {std::pair{world + 4 + 10, "objects"}, std::pair{world + 2, "world"}}) {
+        const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        const std::string log = load_into(target, part).log;
+        EXPECT_NE(log.find(std::string("load: bad data in section ") + word + "\n"), std::string::npos) << cut << log;
+    }
+
     std::vector<std::uint8_t> no_end = save_of(*w);
     no_end.erase(no_end.end() - 4, no_end.end());
     no_end.insert(no_end.end(), {'E', 'N', 'D', '?'});

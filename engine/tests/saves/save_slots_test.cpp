@@ -235,6 +235,15 @@ TEST_F(Slots, OnlyTheRunningGamesSavesAreOffered) {
     EXPECT_EQ(slots.label(6), std::string(SaveSlots::old_save_mark) + "Old");
     EXPECT_EQ(slots.slot_file(6), slots.old_folder + "/voren_006.sav");
     EXPECT_NE(slots.latest_save(), 3);
+    // The old saves are newer than the game's own, and remembered, yet never chosen.
+    write_raw(slots.old_folder + "/voren_097.sav", image_with("Old autosave"));
+    slots.scan();
+    Settings::instance().set_int("save_last", 6);
+    Settings::instance().set_int("autosave_last", 97);
+    EXPECT_EQ(slots.latest_save(), 5);
+    EXPECT_EQ(slots.latest_manual_save(), 5);
+    EXPECT_EQ(slots.latest_autosave(), 0);
+    EXPECT_EQ(slots.label(97), std::string(SaveSlots::old_save_mark) + "Old autosave");
 
     SaveHeader theirs;
     std::vector<std::uint8_t> bytes;

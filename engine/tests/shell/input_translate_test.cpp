@@ -59,6 +59,20 @@ TEST(InputTranslate, ModifiersAndButtons) {
     EXPECT_EQ(engine_mouse_button(SDL_BUTTON_X2), 3);
 }
 
+TEST(InputTranslate, ALetterTypedWithCtrlOrAltIsNoText) {
+    const struct {
+        const char* text;
+        std::int32_t mods;
+        bool counts;
+    } cases[] = {
+        {"x", 0, true},          {"X", kModShift, true},  {"x", kModAlt, false},
+        {"X", kModCtrl, false},  {"y", kModCtrl | kModShift, false},
+        {"@", kModAlt, true},    // a sign a layout types with AltGr
+        {"\xC3\xA9", kModAlt, true}, {"1", kModCtrl, true}, {"a1", kModAlt, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(typed_text_counts(c.text, c.mods), c.counts) << c.text << " " << c.mods;
+}
+
 TEST(InputTranslate, TextIsCutBetweenCharacters) {
     const std::pair<const char*, const char*> cases[] = {
         {"", ""},

@@ -216,16 +216,21 @@ TEST_F(MainLoop, DumpedActorsComeBeforeTheReport) {
     fs::remove("a.png");
 }
 
-TEST_F(MainLoop, BenchReportsEveryThreeHundredComposedFrames) {
-    RunOutput r = run({"--game", game_dir, "--no-video", "--frames", "300", "--frame-scale", "1", "--bench"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.err.find("\nbench: 300 frames in "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(" 0 world ticks = 0.0/s"), std::string::npos)
-        << r.err;  // headless steps are not timed
-    EXPECT_NE(r.err.find("longest frame gap 33.3 ms, scale 1, zoom step 0\n"), std::string::npos) << r.err;
-
-    r = run({"--game", game_dir, "--no-video", "--frames", "300"});  // plain frames are not counted
-    EXPECT_EQ(r.err.find("bench:"), std::string::npos) << r.err;
+// Frame statistics every 300 game frames, headless as in a window: the composed picture's and the
+// plain one's alike, each headless step a world tick.
+TEST_F(MainLoop, BenchReportsEveryThreeHundredGameFrames) {
+    for (const std::vector<std::string>& picture :
+         {std::vector<std::string>{"--frame-scale", "1"}, std::vector<std::string>{}}) {
+        std::vector<std::string> args = {"--game", game_dir, "--no-video", "--frames", "600", "--bench"};
+        args.insert(args.end(), picture.begin(), picture.end());
+        const RunOutput r = run(args);
+        EXPECT_EQ(r.exit_code, 0);
+        const std::vector<std::string> lines = lines_with(r.err, {"bench: "});
+        ASSERT_EQ(lines.size(), 2u) << r.err;
+        EXPECT_TRUE(lines[0].starts_with("bench: 300 frames in ")) << lines[0];
+        EXPECT_NE(lines[0].find(", 300 world ticks = "), std::string::npos) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(", scale 1, zoom step 0")) << lines[0];
+    }
 }
 
 TEST_F(MainLoop, WindowedLoopPacesItsFramesUntilAQuitEvent) {

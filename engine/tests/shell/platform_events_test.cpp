@@ -76,13 +76,18 @@ TEST_F(PlatformEvents, KeysAndText) {
     push_text("A");
     push_key(SDL_KEYUP, SDLK_a, KMOD_NONE);
     push_key(SDL_KEYDOWN, SDLK_LEFT, KMOD_RCTRL | KMOD_LALT, true);
+    // A letter typed with Alt held is the command's, not the text field's; a sign typed so passes.
+    push_key(SDL_KEYDOWN, SDLK_x, KMOD_LALT);
+    push_text("x");
+    push_text("@");
+    push_key(SDL_KEYDOWN, SDLK_e, KMOD_NONE);
     push_text("abcdef\xE2\x82\xAC");
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
 
     const std::vector<InputEvent> events = pump();
-    ASSERT_EQ(events.size(), 6u);
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[0].type, kInputKeyDown);
     EXPECT_EQ(events[0].key, 'a');
     EXPECT_EQ(events[0].mods, kModShift);
@@ -96,8 +101,12 @@ TEST_F(PlatformEvents, KeysAndText) {
     EXPECT_EQ(events[3].key, kKeyLeft);
     EXPECT_EQ(events[3].mods, kModCtrl | kModAlt);
     EXPECT_TRUE(events[3].repeat);
-    EXPECT_STREQ(events[4].text, "abcdef");
-    EXPECT_EQ(events[5].type, kInputQuit);
+    EXPECT_EQ(events[4].key, 'x');
+    EXPECT_EQ(events[5].type, kInputText);
+    EXPECT_STREQ(events[5].text, "@");
+    EXPECT_EQ(events[6].key, 'e');
+    EXPECT_STREQ(events[7].text, "abcdef");
+    EXPECT_EQ(events[8].type, kInputQuit);
     EXPECT_TRUE(pump().empty());
 }
 

@@ -11,6 +11,7 @@
 #include "gamedata/settings.h"
 #include "kit/soundfont_writer.h"
 #include "kit/temporaries.h"
+#include "shell/interrupt.h"
 #include "shell/main_loop.h"
 #include "shell/program_run.h"
 #include "shell/startup.h"
@@ -237,20 +238,40 @@ TEST_F(StartUp, NoVideoAloneIsHeadless) {
     EXPECT_EQ(app.frame_count, 2);
 }
 
-TEST_F(StartUp, InterruptEndsARunWithoutVideo) {
-    App app;
+// A signal before the run's last frame ends it at once: one line says where it got to and what it
+// did not write, nothing of the screenshot is left, and the exit code is the shells' for the signal.
+TEST_F(StartUp, ASignalEndsARunWithoutVideoBeforeItsFiles) {
     constexpr int kManyFrames = 100000000;
-    ASSERT_FALSE(start(app, {"--game", game_dir, "--no-video", "--frames", std::to_string(kManyFrames)}));
-    std::thread interrupter([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::raise(SIGINT);
-    });
-    testing::internal::CaptureStderr();
-    run_main_loop(app);
-    const std::string err = testing::internal::GetCapturedStderr();
-    interrupter.join();
-    EXPECT_LT(app.frame_count, kManyFrames);
-    EXPECT_EQ(without_start_egg_note(err), "run: interrupted\n");
+    const struct {
+        int signal;
+        const char* begins;
+        int exit_code;
+    } cases[] = {
+        {SIGINT, "run: interrupted at frame ", 130},
+        {SIGTERM, "run: interrupted by SIGTERM at frame ", 143},
+        {SIGHUP, "run: interrupted by SIGHUP at frame ", 129},
+    };
+    const std::string shot = (folder.path() / "never.png").string();
+    for (const auto& c : cases) {
+        App app;
+        ASSERT_FALSE(start(app, {"--game", game_dir, "--no-video", "--screenshot", shot,
+                                 "--frames", std::to_string(kManyFrames)}));
+        std::thread interrupter([&c] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::raise(c.signal);
+        });
+        testing::internal::CaptureStderr();
+        run_main_loop(app);
+        const std::string err = testing::internal::GetCapturedStderr();
+        interrupter.join();
+        restore_interrupt_handler();
+        EXPECT_LT(app.frame_count, kManyFrames);
+        EXPECT_EQ(without_start_egg_note(err), c.begins + std::to_string(app.frame_count) + " of " + std::to_string(kManyFrames) +
+                           "; the screenshot was not written\n");
+        EXPECT_EQ(app.exit_code, c.exit_code) << c.begins;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().find("never.png"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(StartUp, EditorOpensAndViewerRunsAFrame) {

@@ -127,7 +127,13 @@ TEST_F(ViewAreaRun, FilesThatAreNoDressedAreaEndTheRun) {
     const std::string missing = (folder.path() / "none.json").string();
     RunOutput none = run({"--game", game_dir, "--view-area", missing, "--no-video"});
     EXPECT_EQ(none.exit_code, 1);
-    EXPECT_TRUE(has_line(none.err, "--view-area " + missing + ": cannot read")) << none.err;
+    EXPECT_TRUE(has_line(none.err, "--view-area " + missing + ": cannot read: No such file or directory")) << none.err;
+    for (const auto& [path, reason] : {std::pair{folder.path().string(), "it is a folder"},
+                                       std::pair{folder.write_text("empty.json", "").string(), "the file is empty"}}) {
+        RunOutput r = run({"--game", game_dir, "--view-area", path, "--no-video"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(has_line(r.err, "--view-area " + path + ": cannot read: " + reason)) << r.err;
+    }
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(ViewerRun, ViewAreaNeedsAReadableDressedFile) {
     const std::string missing = (folder.path() / "none.json").string();
     RunOutput bad = run({"--game", game_dir, "--view-area", missing, "--no-video"});
     EXPECT_EQ(bad.exit_code, 1);
-    EXPECT_TRUE(has_line(bad.err, "--view-area " + missing + ": cannot read")) << bad.err;
+    EXPECT_TRUE(has_line(bad.err, "--view-area " + missing + ": cannot read: No such file or directory")) << bad.err;
 
     const std::string area = (folder.path() / "area.json").string();
     std::ofstream(area) << "{}";
