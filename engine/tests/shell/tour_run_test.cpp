@@ -121,7 +121,7 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerThroughTheEelFightToThePondsBanter)
         "473:move:175,115;475:move:160,106;477:lup;500:key:i;501:keyup:i;520:move:251,93;521:ldown;"
         "523:move:220,70;525:move:150,50;527:lup;560:shot:" + at("backpack.png") +
         // A middle click on the porch: the walk there crosses to the pond.
-        ";580:move:197,164;581:mdown;582:mup;610:shot:" + at("pond.png") +
+        ";580:move:230,128;581:mdown;582:mup;610:shot:" + at("pond.png") +
         // The fight on the party's automatic turns; the prompt, and dexterity chosen.
         ";850:key:a;851:keyup:a;1150:shot:" + at("mend.png") + ";1400:shot:" + at("prompt.png") +
         ";1410:key:2;1411:keyup:2;1430:shot:" + at("chosen.png") +
@@ -170,8 +170,8 @@ TEST_F(TourRun, APickUpTooHeavyForTheAvatarSaysWhyOnceBesideThePointer) {
         "121:lup;123:shot:" + at("window.png");
     const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "130", "--play", script});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "drop 588: world refused at 4356,4580,0 (target 1)")) << r.err;
-    EXPECT_NE(r.err.find("drop 588: container refused"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.err, "drop 596: world refused at 4356,4580,0 (target 1)")) << r.err;
+    EXPECT_NE(r.err.find("drop 596: container refused"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("toast: Too heavy"), std::string::npos) << r.err;
     kit::expect_golden(at("over.png"), "tour_too_heavy_over_avatar");
     kit::expect_golden(at("after.png"), "tour_too_heavy_dropped_on_avatar");
