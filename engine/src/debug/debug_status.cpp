@@ -122,9 +122,12 @@ void DebugTools::draw_status(Surface8& s) {
         }
     }
 
-    if (const std::string flags = flags_text(); !flags.empty()) {
+    if (std::string flags = flags_text(); !flags.empty()) {
+        // The blanks that part the flags are not drawn at the end: the box ends with its last letter,
+        // clear of the picture's right edge (and of a side panel beside it).
+        flags.erase(flags.find_last_not_of(' ') + 1);
         const std::int32_t w = font.text_width(flags);
-        boxed_text(s, font, std::max(318 - w, 1), 24, w, flags);
+        boxed_text(s, font, std::max(316 - w, 3), 24, w, flags);
     }
     if (status_frames > 0 && !status_text.empty()) {
         const std::int32_t w = font.text_width(status_text);

@@ -328,7 +328,9 @@ void SidePanel::draw_list(Surface8& s, PanelList& list, const char* title) {
         for (std::int32_t k = 0; first + k < end; ++k) {
             const PanelLine& line = list.lines[static_cast<std::size_t>(first + k)];
             const std::int32_t colour = line.kind < 11 ? kKindColour[line.kind] : 0;
-            text(s, r.x + (line.first ? 3 : 6), r.y + 2 + (v - end + first + k) * 8, line.text, colour);
+            // A wrapped entry's further lines start flush with its first: an indent of a few pixels
+            // reads as a blank.
+            text(s, r.x + 3, r.y + 2 + (v - end + first + k) * 8, line.text, colour);
         }
     }
     s.set_clip(0, 0, s.width(), s.height());
@@ -387,34 +389,37 @@ void SidePanel::draw_tooltip(Surface8& s, std::int32_t focused) {
         const std::uint16_t id = slots[i].id;
         title = fitted_name(id, 1000);
         char line[200];
-        std::snprintf(line, sizeof line, "HP %d/%d  Mana %d/%d. Click: %s", dead(*a) ? 0 : a->hit_points, max_hp(id),
+        // One fact a line, so that no pair of a name and its value is parted by the wrap.
+        std::snprintf(line, sizeof line, "HP %d/%d\nMana %d/%d\nClick: %s", dead(*a) ? 0 : a->hit_points, max_hp(id),
                       static_cast<std::int16_t>(a->mana), highest_mana(id), id == avatar_id ? "paperdoll" : "inventory");
         body = line;
         if (const Leveling* leveling = running_leveling(world)) {
             const std::int32_t level = leveling->level_of(id);
-            std::string prefix = "Level " + std::to_string(level) + ", XP " + std::to_string(leveling->xp_of(id));
+            std::string prefix = "Level " + std::to_string(level) + "\nXP " + std::to_string(leveling->xp_of(id));
             if (level >= 1 && level < Leveling::max_level) prefix += "/" + std::to_string(Leveling::threshold(level + 1));
-            body = prefix + ". " + body;
+            body = prefix + "\n" + body;
             const Party* party = party_of(*game_mode.world);
             const std::int32_t member = party ? party->member_index(id) : -1;
             if (const CompanionMagicHooks* magic = leveling->companion_magic(); magic && member >= 0)
                 if (const std::string spells = magic->describe(member); !spells.empty())
-                    body += " Spells: " + spells + ".";
+                    body += "\nSpells: " + spells;
         }
         top = slots[i].y;
         extent = slots[i].h;
     }
-    const std::vector<std::string> lines = wrap_lines(world.font(kPanelFont), body, width - 10);
+    const Font& font = world.font(kPanelFont);
+    const std::vector<std::string> lines = wrap_lines(font, body, width - 10);
     const std::int32_t count = static_cast<std::int32_t>(lines.size());
-    const std::int32_t h = 8 * count + 13;
-    const std::int32_t yb = top + extent + 8 * count + 16 < 199 ? top + extent + 3 : std::max(top - h, 4) - 3;
+    constexpr std::int32_t row = 8;
+    const std::int32_t h = row * count + 13;
+    const std::int32_t yb = top + extent + row * count + 16 < 199 ? top + extent + 3 : std::max(top - h, 4) - 3;
     s.fill_rect(2, yb, width - 4, h, colours[kBlack]);
     s.fill_rect(2, yb, width - 4, 1, colours[kYellow]);
-    s.fill_rect(2, yb + 8 * count + 12, width - 4, 1, colours[kYellow]);
+    s.fill_rect(2, yb + row * count + 12, width - 4, 1, colours[kYellow]);
     s.fill_rect(2, yb, 1, h, colours[kYellow]);
     s.fill_rect(width - 3, yb, 1, h, colours[kYellow]);
     text(s, 5, yb + 3, title, 7);
-    for (std::int32_t k = 0; k < count; ++k) text(s, 5, yb + 11 + 8 * k, lines[static_cast<std::size_t>(k)], 0);
+    for (std::int32_t k = 0; k < count; ++k) text(s, 5, yb + 3 + row * (k + 1), lines[static_cast<std::size_t>(k)], 0);
 }
 
 }  // namespace vr

@@ -58,7 +58,7 @@ public:
 // World's start-up state 1 when done, 99 without a first egg. Holds the player while it lives.
 class StartupProcess : public Process {
 public:
-    static constexpr const char* no_opening_toast = "Opening skipped: no FIRST egg";
+    static constexpr const char* no_opening_toast = "This game has no opening scene; you start at once.";
 
     StartupProcess(WorldObjects& objects, WorldMap& map, WorldProcesses& processes, WorldTalk& talk,
                    WorldScreen& screen, WorldSettings& settings)

@@ -105,6 +105,7 @@ SampleGameDesc sample_creatures() {
                                                : sample::floor_tile;
             floor.push_back(map_item_at(shape, pond_x + 128 * (i + 1), pond_y + 128 * (j + 1)));
         }
+    add_rail(floor, pond_x, pond_y, pond_tiles, pond_tiles, {});
     return g;
 }
 

@@ -3,6 +3,7 @@
 #include "samples/sample_talk.h"
 #include "samples/sample_windows.h"
 
+#include <algorithm>
 #include <system_error>
 #include <tuple>
 
@@ -17,8 +18,9 @@ namespace {
 
 using namespace sample;
 
-// The front walls' height in world units (three steps of the type flags' 8).
-constexpr std::int32_t low_wall_height = 24;
+// The front walls' height in world units: two steps of the type flags' 8, more than a walk steps up
+// (8), low enough that the Avatar's head and shoulders show over them.
+constexpr std::int32_t low_wall_height = 16;
 
 // The porch outside the room's east doorway, where the egg to the yard lies.
 constexpr std::int32_t porch_x = room_x + room_tiles * 128 + 32 + 96, porch_y = room_y + 3 * 128;
@@ -60,6 +62,8 @@ void add_shapes(SampleGameDesc& g) {
     g.shapes.set(wall_y, one_frame(iso_box_frame(32, 128, 64, wall)));
     g.shapes.set(pillar, one_frame(iso_box_frame(32, 32, 64,
                                                  {Ramp::grey, Ramp::grey, Ramp::grey, BoxPattern::bricks})));
+    g.shapes.set(doorstep, one_frame(iso_box_frame(
+                               32, 128, 0, {Ramp::grass, Ramp::grass, Ramp::grass, BoxPattern::tiles})));
     g.shapes.set(low_wall_x, one_frame(iso_box_frame(128, 32, low_wall_height, wall)));
     g.shapes.set(low_wall_y, one_frame(iso_box_frame(32, 128, low_wall_height, wall)));
     g.shapes.set(low_pillar, one_frame(iso_box_frame(32, 32, low_wall_height,
@@ -130,6 +134,8 @@ void add_type_flags(SampleGameDesc& g) {
     floor.fixed = floor.solid = floor.land = true;
     floor.footprint_x = floor.footprint_y = 4;
     t.set(floor_tile, floor);
+    floor.footprint_x = 1;
+    t.set(doorstep, floor);
 
     TypeFlagDesc wall;
     wall.fixed = wall.solid = wall.occludes = true;
@@ -341,11 +347,42 @@ Bytes maps_bytes(const std::map<std::uint32_t, std::vector<MapItemDesc>>& maps) 
 
 }  // namespace
 
+void add_rail(std::vector<MapItemDesc>& fixed, std::int32_t x0, std::int32_t y0, std::int32_t tiles_x,
+              std::int32_t tiles_y, const std::vector<std::pair<char, std::int32_t>>& gaps) {
+    constexpr std::int32_t tile = 128;
+    const std::int32_t x1 = x0 + tiles_x * tile + 32, y1 = y0 + tiles_y * tile + 32;
+    auto open = [&](char side, std::int32_t i) {
+        return std::find(gaps.begin(), gaps.end(), std::pair{side, i}) != gaps.end();
+    };
+    for (std::int32_t i = 0; i < tiles_x; ++i) {
+        if (!open('n', i)) fixed.push_back(map_item_at(low_wall_x, x0 + tile * (i + 1), y0));
+        if (!open('s', i)) fixed.push_back(map_item_at(low_wall_x, x0 + tile * (i + 1), y1));
+    }
+    for (std::int32_t j = 0; j < tiles_y; ++j) {
+        if (!open('w', j)) fixed.push_back(map_item_at(low_wall_y, x0, y0 + tile * (j + 1)));
+        if (!open('e', j)) fixed.push_back(map_item_at(low_wall_y, x1, y0 + tile * (j + 1)));
+    }
+    // A post at each corner whose two sides are closed there.
+    const auto last_x = tiles_x - 1, last_y = tiles_y - 1;
+    for (auto [px, py, a, b] : {std::tuple{x0, y0, std::pair{'n', 0}, std::pair{'w', 0}},
+                                {x1, y0, std::pair{'n', last_x}, std::pair{'e', 0}},
+                                {x0, y1, std::pair{'s', 0}, std::pair{'w', last_y}},
+                                {x1, y1, std::pair{'s', last_x}, std::pair{'e', last_y}}})
+        if (!open(a.first, a.second) && !open(b.first, b.second))
+            fixed.push_back(map_item_at(low_pillar, px, py));
+}
+
 void add_porch(SampleGameDesc& g, std::uint8_t to_map, std::uint16_t to_egg) {
     constexpr std::int32_t tile = 128;
     auto& fixed = g.fixed[start_map];
-    for (std::int32_t j : {3, 4})
-        fixed.push_back(map_item_at(floor_tile, room_x + room_tiles * tile + 32 + tile, room_y + tile * j));
+    const std::int32_t wall_x = room_x + room_tiles * tile + 32;
+    for (std::int32_t j : {3, 4}) {
+        fixed.push_back(map_item_at(floor_tile, wall_x + tile, room_y + tile * j));
+        // The doorway's floor, so that every step through it stands on ground.
+        fixed.push_back(map_item_at(doorstep, wall_x, room_y + tile * j));
+    }
+    // A rail around the porch's three open sides: the room's wall and its doorway are the fourth.
+    add_rail(fixed, wall_x, room_y + 2 * tile, 1, 2, {{'w', 0}, {'w', 1}});
     fixed.push_back(teleport_to(porch_x, porch_y, to_map, to_egg));
 }
 
@@ -356,7 +393,7 @@ void add_yard(SampleGameDesc& g) {
     for (std::int32_t j = 0; j < yard_tiles; ++j)
         for (std::int32_t i = 0; i < yard_tiles; ++i)
             fixed.push_back(map_item_at(floor_tile, yard_x + tile * (i + 1), yard_y + tile * (j + 1)));
-    for (std::int32_t i = 0; i < yard_tiles; ++i) fixed.push_back(map_item_at(low_wall_x, yard_x + tile * (i + 1), yard_y));
+    add_rail(fixed, yard_x, yard_y, yard_tiles, yard_tiles, {});
     MapItemDesc arrival = map_item_at(teleport_egg, yard_arrival_x, yard_arrival_y);
     arrival.npcnum = 0x11;
     arrival.quality = yard_arrival;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamedata/world_ids.h"
@@ -28,6 +29,8 @@ inline constexpr std::uint16_t pillar = 13;
 inline constexpr std::uint16_t low_wall_x = 14;
 inline constexpr std::uint16_t low_wall_y = 15;
 inline constexpr std::uint16_t low_pillar = 16;
+// A strip of floor 32 × 128 that fills a doorway in a wall along y.
+inline constexpr std::uint16_t doorstep = 17;
 inline constexpr std::uint16_t crate = 20;
 inline constexpr std::uint16_t potion = 21;
 inline constexpr std::uint16_t coins = 22;  // a quantity: the quality is the count
@@ -118,6 +121,11 @@ SampleGameDesc sample_game();
 // `to_egg` of map `to_map`; and the yard, map 5, that the porch leads to in the plain sample.
 void add_start_kit(SampleGameDesc& g);
 void add_porch(SampleGameDesc& g, std::uint8_t to_map, std::uint16_t to_egg);
+// A low wall around the floor that spans `tiles_x` × `tiles_y` tiles of 128 from (x0, y0), just
+// outside it, with posts at the corners; `gaps` names the tiles left open by side ('n', 's', 'w', 'e'
+// for the low y, high y, low x and high x sides) and index along the side.
+void add_rail(std::vector<MapItemDesc>& fixed, std::int32_t x0, std::int32_t y0, std::int32_t tiles_x,
+              std::int32_t tiles_y, const std::vector<std::pair<char, std::int32_t>>& gaps);
 void add_yard(SampleGameDesc& g);
 
 // The death of a character drawn by `character_shape`, for its animations' action 14: kneeling, then

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // Mira lives in the start room, near where the Avatar stands, and mends the hurt (a heal's "damage" is
 // what it heals); Bram lives by the pond and joins when asked there, so that the two talk at the pond.
-// Both start beside the Avatar in debug mode (their "spawn").
+// Both start beside the Avatar in debug mode (their "spawn"). Their farewell is spelt as the villager's.
 constexpr const char* kCompanions = R"(// The tour's companions: who can join the party, how they look, talk and cast.
 {
   "spells": [
@@ -42,7 +42,8 @@ constexpr const char* kCompanions = R"(// The tour's companions: who can join th
        {"id": "follow", "label": "Follow me", "action": "follow", "when": {"waiting": true}},
        {"id": "leave", "label": "Leave", "action": "leave", "when": {"in_party": true}},
        {"id": "past", "label": "Your past", "say": "A long story.",
-        "topics": [{"id": "youth", "label": "Your youth", "say": ["I grew up here.", "Ask {name:bram}."]}]}
+        "topics": [{"id": "youth", "label": "Your youth", "say": ["I grew up here.", "Ask {name:bram}."]}]},
+       {"id": "bye", "label": "Bye", "action": "bye"}
      ],
      "barks": {"greet": "Hello, {avatar}.", "join": "Lead on.", "wait": "I will wait.",
                "follow": "Right behind you.", "leave": "Farewell then.", "low_hp": "Help me!",
@@ -53,7 +54,8 @@ constexpr const char* kCompanions = R"(// The tour's companions: who can join th
      "stats": {"str": 30, "dex": 15, "int": 8, "hp": 40, "mana": 0},
      "home": {"map": 4, "x": 8448, "y": 8960, "z": 0, "dir": 4},
      "spawn": {"x": 4736, "y": 4160, "z": 0, "dir": 4},
-     "talk": [{"id": "join", "label": "Join me", "say": "Aye.", "action": "join", "when": {"in_party": false}}],
+     "talk": [{"id": "join", "label": "Join me", "say": "Aye.", "action": "join", "when": {"in_party": false}},
+              {"id": "bye", "label": "Bye", "action": "bye"}],
      "barks": {"greet": "Hm.", "join": "Aye, then.", "map:3": "Back in the room."}}
   ]
 }

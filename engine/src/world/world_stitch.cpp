@@ -77,9 +77,14 @@ bool WorldStitch::load_world_layout(bool stitched_mode, const std::string& path)
         drop_stitched(*this);
         return true;
     }
+    // The player asked for the stitched world: a fall back to the original maps is said on screen too.
+    const auto say_original = [this](const std::string& why) {
+        if (m_screen.toast_hook) m_screen.toast_hook("No stitched world (" + why + "): the original maps are shown.");
+    };
     if (!GameCopy::maps_unchanged()) {
         GameCopy::switch_off("the stitched world",
                              "this copy's maps differ from the ones its layout was made for");
+        say_original("this copy's maps differ from its layout's");
         drop_stitched(*this);
         return false;
     }
@@ -91,6 +96,7 @@ bool WorldStitch::load_world_layout(bool stitched_mode, const std::string& path)
         error = file + ": " + error;
     if (!error.empty()) {
         log_line("world: no stitched layout (%s); original maps", error.c_str());
+        say_original(error);
         drop_stitched(*this);
         return false;
     }

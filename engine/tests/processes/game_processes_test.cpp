@@ -87,7 +87,7 @@ TEST(StartupProcess, WithoutAFirstEggTheAvatarGoesFreeAndThePlayerIsTold) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.world->startup_done, 99);
     EXPECT_FALSE(t.world->talk.avatar_stasis);
-    EXPECT_EQ(toasts, std::vector<std::string>{"Opening skipped: no FIRST egg"});
+    EXPECT_EQ(toasts, std::vector<std::string>{"This game has no opening scene; you start at once."});
     EXPECT_NE(log.find("startup: FIRST egg not found; the opening is skipped\n"), std::string::npos) << log;
     EXPECT_TRUE(t.world->gumps.gumps.empty()) << "no name entry without the opening";
 }

@@ -104,7 +104,7 @@ TEST_F(OpeningRun, AFirstRunWalksAfterTheOpeningAndAGameWithoutOneToo) {
             EXPECT_EQ(log.find("FIRST egg not found"), std::string::npos) << log;
         } else {
             EXPECT_TRUE(has_line(log, "startup: FIRST egg not found; the opening is skipped")) << log;
-            EXPECT_TRUE(has_line(log, "toast: Opening skipped: no FIRST egg")) << log;
+            EXPECT_TRUE(has_line(log, "toast: This game has no opening scene; you start at once.")) << log;
         }
     }
 }

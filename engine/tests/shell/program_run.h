@@ -74,7 +74,7 @@ inline bool names_missing_data_file(const std::string& log, const std::string& n
 // the log line and the toast's.
 inline std::string without_start_egg_note(std::string text) {
     for (const std::string note :
-         {"startup: FIRST egg not found; the opening is skipped\n", "toast: Opening skipped: no FIRST egg\n"})
+         {"startup: FIRST egg not found; the opening is skipped\n", "toast: This game has no opening scene; you start at once.\n"})
         for (auto at = text.find(note); at != std::string::npos; at = text.find(note))
             text.erase(at, note.size());
     return text;

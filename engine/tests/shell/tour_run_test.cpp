@@ -72,7 +72,7 @@ TEST_F(TourRun, TheFirstStepsPlaceIsReachedByAWalk) {
     EXPECT_NE(r.err.find("route: map 3 to 4736,4416,0: found, "), std::string::npos) << r.err;
 }
 
-// Mira joins (a double click on her, "Join me", "bye"), a click on her cell of the party bar opens her
+// Mira joins (a double click on her, "Join me", "Bye"), a click on her cell of the party bar opens her
 // paperdoll, which shows her portrait sheet and her slot column, and the pointer rests on the helmet
 // row, which names the empty slot.
 TEST_F(TourRun, MirasPaperdollShowsHerSheetAndNamesTheRowUnderThePointer) {
@@ -81,7 +81,7 @@ TEST_F(TourRun, MirasPaperdollShowsHerSheetAndNamesTheRowUnderThePointer) {
     const RunOutput r = tour("doll.png", {"--debug", "--skip-opening", "--frames", "340", "--play", script});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(has_line(r.err, "ask: answered \"Join me\"")) << r.err;
-    EXPECT_TRUE(has_line(r.err, "ask: answered \"bye\"")) << r.err;
+    EXPECT_TRUE(has_line(r.err, "ask: answered \"Bye\"")) << r.err;
     kit::expect_golden((folder.path() / "doll.png").string(), "tour_mira_paperdoll");
 }
 
@@ -111,7 +111,7 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerThroughTheEelFightToThePondsBanter)
         "1:move:176,62;2:ldown;3:lup;5:ldown;6:lup;30:key:return;31:keyup:return;60:key:1;61:keyup:1;75:shot:" +
         at("reply.png") + ";90:key:return;91:keyup:return;110:key:2;111:keyup:2;125:shot:" + at("reply2.png") +
         ";140:key:return;141:keyup:return;160:key:4;161:keyup:4;"
-        // Mira: "Join me", "bye".
+        // Mira: "Join me", "Bye".
         "240:move:256,100;241:ldown;242:lup;244:ldown;245:lup;312:key:1;313:keyup:1;392:key:4;393:keyup:4;"
         // The menu, and back.
         "410:key:esc;411:keyup:esc;420:shot:" + at("menu.png") + ";430:key:esc;431:keyup:esc;"
@@ -121,11 +121,11 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerThroughTheEelFightToThePondsBanter)
         "473:move:175,115;475:move:160,106;477:lup;500:key:i;501:keyup:i;520:move:251,93;521:ldown;"
         "523:move:220,70;525:move:150,50;527:lup;560:shot:" + at("backpack.png") +
         // A middle click on the porch: the walk there crosses to the pond.
-        ";580:move:197,164;581:mdown;582:mup;610:shot:" + at("pond.png") +
+        ";580:move:230,128;581:mdown;582:mup;610:shot:" + at("pond.png") +
         // The fight on the party's automatic turns; the prompt, and dexterity chosen.
         ";850:key:a;851:keyup:a;1150:shot:" + at("mend.png") + ";1400:shot:" + at("prompt.png") +
         ";1410:key:2;1411:keyup:2;1430:shot:" + at("chosen.png") +
-        // Bram: "Join me", "bye"; then his and Mira's talk.
+        // Bram: "Join me", "Bye"; then his and Mira's talk.
         ";1440:move:112,140;1441:ldown;1442:lup;1444:ldown;1445:lup;1520:key:1;1521:keyup:1;1600:key:1;"
         "1601:keyup:1;1630:shot:" + at("banter.png") + ";1740:shot:" + at("banter2.png");
     const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "1750", "--play", script});
@@ -135,7 +135,7 @@ TEST_F(TourRun, ANewcomersWalkFromTheVillagerThroughTheEelFightToThePondsBanter)
         "ask: answered \"Join me\"", "walk to act: arrived at", "walk to act: arrived at", "map change 3 -> 4",
         "turn: Turn-based combat (attacked): 1 foe", "turn: Mira casts Spark at Pond eel",
         "turn: Mira casts Mend at Avatar", "leveling: Avatar reached level 2.", "leveling: Mira reached level 2.",
-        "turn: Victory!", "ask: menu Join me | bye", "ask: answered \"Join me\"", "banter: pond_talk"};
+        "turn: Victory!", "ask: menu Join me | Bye", "ask: answered \"Join me\"", "banter: pond_talk"};
     std::size_t from = 0;
     for (const std::string& line : in_order) {
         const std::size_t found = r.err.find(line, from);
@@ -170,8 +170,8 @@ TEST_F(TourRun, APickUpTooHeavyForTheAvatarSaysWhyOnceInAToastWhenDropped) {
         "121:lup;123:shot:" + at("window.png");
     const RunOutput r = tour("end.png", {"--skip-opening", "--frames", "130", "--play", script});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(has_line(r.err, "drop 588: world refused at 4356,4580,0 (target 1)")) << r.err;
-    EXPECT_NE(r.err.find("drop 588: container refused"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_line(r.err, "drop 596: world refused at 4356,4580,0 (target 1)")) << r.err;
+    EXPECT_NE(r.err.find("drop 596: container refused"), std::string::npos) << r.err;
     EXPECT_EQ(kit::count_of(r.err, "toast: Too heavy"), 2u) << "one toast for each of the two drops: " << r.err;
     kit::expect_golden(at("over.png"), "tour_too_heavy_over_avatar");
     kit::expect_golden(at("after.png"), "tour_too_heavy_dropped_on_avatar");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gamedata/game_copy.h"
 #include "gamedata/settings.h"
@@ -78,11 +79,15 @@ kit::MapItemDesc teleport_egg(std::uint16_t x, std::uint16_t y, std::uint8_t fra
 
 TEST(StitchedMode, LoadingSwitchesTheModeAndFailuresLeaveTheOriginalMaps) {
     Stitched s;
+    std::vector<std::string> toasts;
+    s.world->toast_hook = [&](const std::string& text) { toasts.push_back(text); };
     testing::internal::CaptureStderr();
     EXPECT_FALSE(s.world->stitch.load_world_layout(true, ""));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
                   "world: no stitched layout (no world_layout.json); original maps"),
               std::string::npos);
+    // The player asked for it: the screen says so as well as the log.
+    EXPECT_EQ(toasts, std::vector<std::string>{"No stitched world (no world_layout.json): the original maps are shown."});
     EXPECT_EQ(s.world->stitch.stitched, nullptr);
 
     const std::string good = s.layout_file();
