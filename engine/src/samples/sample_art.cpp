@@ -409,6 +409,13 @@ ShapeDesc cursor_shape() {
                                         legend, 4, 4);
     const FrameDesc crosshair = art_frame(
         {"...g...", "...g...", ".......", "gg.k.gg", ".......", "...g...", "...g..."}, legend, 3, 3);
+    // The aiming cross-hair lies over figures and floors of every shade: gold arms and centre dot, each
+    // ringed in black, as large as the pointer, with a gap around the dot that keeps the aimed pixel clear.
+    const FrameDesc aim = art_frame({"......kkk......", "......kgk......", "......kgk......", "......kgk......",
+                                     "......kkk......", "...............", "kkkkk..k..kkkkk", "kgggk.kgk.kgggk",
+                                     "kkkkk..k..kkkkk", "...............", "......kkk......", "......kgk......",
+                                     "......kgk......", "......kgk......", "......kkk......"},
+                                    legend, 7, 7);
     // One arrow per direction, pointing the way the world's directions show on screen.
     const std::array<std::vector<std::string>, 8> arrows = {{
         {"..kkkk", "...wwk", "..wkwk", ".wk..k", "wk....", "k....."},  // up-right
@@ -428,6 +435,8 @@ ShapeDesc cursor_shape() {
             shape.frames.push_back(pointer);
         else if (i == 40)
             shape.frames.push_back(refusal);
+        else if (i == 34)
+            shape.frames.push_back(aim);
         else
             shape.frames.push_back(crosshair);
     }

@@ -93,8 +93,8 @@ void draw_art_text(FrameDesc& f, std::int32_t x, std::int32_t y, std::string_vie
                    std::uint8_t shadow);
 std::int32_t art_text_width(std::string_view text);
 
-// The mouse cursors: 48 frames; 0 to 7 direction arrows (0 = up-right, clockwise), 36 the pointer,
-// 40 the refusal cross, the rest a crosshair.
+// The mouse cursors: 48 frames; 0 to 7 direction arrows (0 = up-right, clockwise), 34 the aiming
+// cross-hair (outlined, 15 × 15), 36 the pointer, 40 the refusal cross, the rest a small crosshair.
 ShapeDesc cursor_shape();
 
 // A framed window background of w × h pixels, hot spot at its top left.

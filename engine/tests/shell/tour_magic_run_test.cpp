@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/golden.h"
+#include "kit/png_pixels.h"
 #include "samples/sample_opening.h"
 #include "samples/sample_tour_magic.h"
 #include "shell/program_run.h"
@@ -77,6 +78,40 @@ TEST_F(TourMagicRun, ItsScriptSavesEveryOptionalPartAndTheSaveComesBackTheSame) 
     EXPECT_EQ(kit::read_file(fs::path(saves) / "voren_003.sav"), image);
     // Bram stands grey beside the Avatar and Mira, the skull used.
     kit::expect_golden(shot, "tour_magic_bram_stoned");
+}
+
+// While the charm's cast waits for its target, the pointer is the aiming cross-hair, and over Bram
+// (whom the next click picks) it shows at once: a light dot at the aimed pixel and four light arms,
+// each ringed in black against his hair, his face and the floor.
+TEST_F(TourMagicRun, TheCharmsCrossHairShowsOverItsTarget) {
+    const std::string shot = (folder.path() / "aim.png").string();
+    const std::int32_t aim_x = 127, aim_y = 96;  // where the script moves the pointer at frame 1225
+    const std::string script = std::string(kit::tour_magic::play_script) + ";1225:shot:" + shot;
+    const RunOutput r = run({"--game", tour_game, "--data", tour_data, "--saves", saves, "--config",
+                             (folder.path() / "tour.cfg").string(), "--skip-opening", "--no-video", "--no-autosave",
+                             "--mute", "--frames", std::to_string(kit::tour_magic::play_frames), "--play", script});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_NE(r.err.find("screenshot: " + shot), std::string::npos) << r.err;
+    ASSERT_NE(r.err.find("target: picked 249", r.err.find("screenshot: " + shot)), std::string::npos) << r.err;
+
+    const kit::RgbPicture picture = kit::decoded_png(shot);
+    ASSERT_EQ(picture.width, 320);
+    const auto light = [&](int dx, int dy) {
+        const std::uint32_t c = picture.at(aim_x + dx, aim_y + dy);
+        return (c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff) > 400;
+    };
+    const auto dark = [&](int dx, int dy) { return picture.at(aim_x + dx, aim_y + dy) == 0x000000; };
+    EXPECT_TRUE(light(0, 0));
+    for (const auto& [ax, ay] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        SCOPED_TRACE(testing::Message() << "arm " << ax << "," << ay);
+        EXPECT_TRUE(dark(ax, ay));  // the dot's ring
+        for (int along = 4; along <= 6; ++along) {
+            EXPECT_TRUE(light(ax * along, ay * along)) << along;
+            EXPECT_TRUE(dark(ax * along + ay, ay * along + ax)) << along;
+            EXPECT_TRUE(dark(ax * along - ay, ay * along - ax)) << along;
+        }
+        EXPECT_TRUE(dark(ax * 7, ay * 7));  // the arm's tip
+    }
 }
 
 }  // namespace
