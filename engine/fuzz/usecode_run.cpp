@@ -12,10 +12,11 @@ namespace {
 // Scripts started per input, and kernel passes they run for: enough to reach spawns, waits and the
 // intrinsics, few enough that an input costs well under a millisecond.
 constexpr int kMostStarts = 8;
-constexpr int kPasses = 4;
+constexpr int kPasses = 3;
 // A turn's budget of instructions: a looping script is stopped after this many, as a game stops one
-// after two million.
-constexpr std::uint32_t kInstructionsPerTurn = 2000;
+// after two million. Damaged files loop often, many of them through the ask intrinsics, each call
+// laying out its answers again; at 2,000 a turn a grown corpus ran at 200 inputs a second.
+constexpr std::uint32_t kInstructionsPerTurn = 400;
 
 }  // namespace
 
