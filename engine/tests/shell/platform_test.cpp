@@ -242,7 +242,9 @@ TEST(PlatformWindow, AHeadlessRunLoadsSdlOnlyForWhatNeedsIt) {
         EXPECT_TRUE(p.init(config));
         EXPECT_EQ(log.count("window: cannot load SDL: "), c.loads ? 1 : 0) << log.text();
         // Without SDL the run still measures its output as the window it would have opened.
-        if (!c.loads) EXPECT_EQ(p.output_size(), initial_window_size(config));
+        if (!c.loads) {
+            EXPECT_EQ(p.output_size(), initial_window_size(config));
+        }
         std::vector<InputEvent> events;
         p.poll_events(events);
         EXPECT_TRUE(events.empty());
