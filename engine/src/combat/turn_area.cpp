@@ -251,12 +251,18 @@ void TurnArea::build(std::uint16_t id, std::int32_t budget) {
 
 std::vector<std::int32_t> TurnArea::route_to(std::int32_t index) const {
     std::vector<std::int32_t> out;
-    if (index < 0 || index >= static_cast<std::int32_t>(spots.size())) return out;
+    route_to(index, out);
+    return out;
+}
+
+void TurnArea::route_to(std::int32_t index, std::vector<std::int32_t>& out) const {
+    out.clear();
+    if (index < 0 || index >= static_cast<std::int32_t>(spots.size())) return;
     // Parents always come before their children, so the chain ends.
     for (std::int32_t i = index; i >= 0 && out.size() <= spots.size();
          i = spots[static_cast<std::size_t>(i)].parent)
         out.push_back(i);
-    return {out.rbegin(), out.rend()};
+    std::reverse(out.begin(), out.end());
 }
 
 const std::vector<Spot>& TurnCombat::reachable_area() {
@@ -279,8 +285,8 @@ void TurnCombat::build_area(std::uint16_t id) {
     area.spots.push_back(only);
 }
 
-std::vector<std::int32_t> TurnCombat::route_to_spot(std::int32_t index) const {
-    return area.route_to(index);
+void TurnCombat::route_to_spot(std::int32_t index, std::vector<std::int32_t>& out) const {
+    area.route_to(index, out);
 }
 
 void TurnCombat::spot_position(std::int32_t index, std::int32_t& x, std::int32_t& y, std::int32_t& z) const {

@@ -53,6 +53,8 @@ public:
     void build(std::uint16_t id, std::int32_t budget);
     // The spot's chain of spots from spot 0, in walking order; empty out of range.
     std::vector<std::int32_t> route_to(std::int32_t index) const;
+    // The same into `out`, whose storage is reused.
+    void route_to(std::int32_t index, std::vector<std::int32_t>& out) const;
     // Where the actor stands now.
     Stance stance_of(const Actor& actor) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "gamedata/game_data.h"
@@ -23,6 +24,9 @@
 namespace vr {
 
 namespace {
+
+// Fighters and route legs a fight's lists have room for from its start.
+constexpr std::size_t kFighterRoom = 64, kRouteRoom = 64;
 
 // Actor flag the Avatar mover sets while it has put the combat stance away.
 
@@ -51,6 +55,10 @@ TurnCombat::TurnCombat(WorldObjects& objects, WorldMap& map, WorldMotion& motion
       screen(screen),
       settings(settings),
       area(motion.collision, features.party) {
+    // A fight's lists are made once with room for more fighters than a screen holds, so that its
+    // first rounds do not grow them one by one.
+    for (std::vector<Combatant>* list : {&order, &joiners, &m_next_order}) list->reserve(kFighterRoom);
+    route.reserve(kRouteRoom);
     processes.kernel.filter = [this](const Process& process) { return holds_process(process); };
 }
 
@@ -288,22 +296,29 @@ bool TurnCombat::start_fight(const std::string& reason) {
     if (!turn_based || !avatar || (avatar->actor_flags & actor_flag::dead) || fight_running() ||
         talk.avatar_stasis)
         return false;
-    std::vector<std::uint16_t> turn_foes;
+    // The lists are lent, so that a fight that starts again (its foes risen) asks the heap for none.
+    auto turn_foes_list = objects.search_lists.lend();
+    std::vector<std::uint16_t>& turn_foes = *turn_foes_list;
     bool any_scripted = false;
-    for (std::uint16_t foe : new_foes_near()) {
-        std::string why;
-        if (scripted_foes.count(foe)) {
-            any_scripted = true;
-        } else if (scripted_fight(foe, why)) {
-            scripted_foes.insert(foe);
-            log("Scripted fight (" + display_name(foe) + ": " + why + "): real time");
-            any_scripted = true;
-        } else {
-            turn_foes.push_back(foe);
+    {
+        auto foes = objects.search_lists.lend();
+        new_foes_near(*foes);
+        for (std::uint16_t foe : *foes) {
+            std::string why;
+            if (scripted_foes.count(foe)) {
+                any_scripted = true;
+            } else if (scripted_fight(foe, why)) {
+                scripted_foes.insert(foe);
+                log("Scripted fight (" + display_name(foe) + ": " + why + "): real time");
+                any_scripted = true;
+            } else {
+                turn_foes.push_back(foe);
+            }
         }
     }
     if (any_scripted || turn_foes.empty()) return false;
-    talk.end_talk_for_fight(turn_foes.front(), "turn-based fight");
+    static const std::string kTurnFight = "turn-based fight";
+    talk.end_talk_for_fight(turn_foes.front(), kTurnFight);
     bring_companions(turn_foes);
     order.clear();
     joiners.clear();
@@ -317,7 +332,9 @@ bool TurnCombat::start_fight(const std::string& reason) {
     } else {
         was_in_combat_mode = true;
     }
-    for (std::uint16_t ally : allies_near()) {
+    auto allies = objects.search_lists.lend();
+    allies_near(*allies);
+    for (std::uint16_t ally : *allies) {
         if (ally != 1) {
             processes.kernel.kill_processes(ally, process_type::pathfind);
             if (is_companion(ally))
@@ -336,7 +353,9 @@ bool TurnCombat::start_fight(const std::string& reason) {
     acting = 0;
     mark = processes.kernel.last_sequence;
     const std::size_t n = turn_foes.size();
-    log("Turn-based combat (" + reason + "): " + std::to_string(n) + " foe" + (n == 1 ? "" : "s"));
+    char count[24];
+    std::snprintf(count, sizeof count, "%zu", n);
+    log({"Turn-based combat (", reason, "): ", count, " foe", n == 1 ? "" : "s"});
     return true;
 }
 

@@ -170,7 +170,8 @@ public:
     // ---- Reachable area and routes (turn_area.cpp) ----
     const std::vector<Spot>& reachable_area();
     void build_area(std::uint16_t id);
-    std::vector<std::int32_t> route_to_spot(std::int32_t index) const;
+    // The spot's chain from spot 0 into `out`, whose storage is reused.
+    void route_to_spot(std::int32_t index, std::vector<std::int32_t>& out) const;
     // Where the footprint's corner is drawn for the spot; 0, 0, 0 out of range.
     void spot_position(std::int32_t index, std::int32_t& x, std::int32_t& y, std::int32_t& z) const;
     void walk_to_spot(std::int32_t index);

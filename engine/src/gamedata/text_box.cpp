@@ -27,6 +27,8 @@ std::int32_t aligned_x(const Font& font, std::string_view line, std::int32_t x, 
 
 // Puts into `out` the text with "..." after it, cut from its end until both fit in `width`; `out`'s
 // storage is reused.
+constexpr std::size_t kCutLineRoom = 256;
+
 void put_with_ellipsis(const Font& font, std::string_view text, std::int32_t width, std::string& out) {
     std::string_view kept = text;
     const std::int32_t dots_width = font.text_width(kEllipsis);
@@ -115,6 +117,9 @@ std::int32_t draw_text_box(Surface8& surface, const Font& font, std::string_view
     if (box.fit == TextFit::ellipsis && box.w > 0 && lines_in(font, box.h, box.line_gap) >= 1) {
         std::string_view line = text.substr(0, text.find('\n'));
         static thread_local std::string shortened, marked;
+        // Room for any label a screen holds, made once: a longer cut line than the last would
+        // otherwise grow it again.
+        if (shortened.capacity() < kCutLineRoom) shortened.reserve(kCutLineRoom);
         if (box.bytes == TextBytes::engine && needs_stand_ins(font, line)) {
             marked = font_text(font, line);
             line = marked;

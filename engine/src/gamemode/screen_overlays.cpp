@@ -213,20 +213,9 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
     if (m_game.toast_frames > 0 && !m_game.toast_text.empty()) {
         const Font& font = m_game.world->font(kToastFont);
         const std::int32_t room = kScreenW - 10;
-        // A notice too long for one line (a file's path and why it could not be written) wraps onto
-        // a few, centred, so that its end, the reason, is still read; one too long for those few
-        // shows its paths short (the log has them whole), so that the file's name and the reason stay.
-        std::string shown = font_text(font, m_game.toast_text);
-        if (static_cast<std::int32_t>(wrap_lines(font, shown, room).size()) > kToastLines)
-            shown = font_text(font, shorten_paths(m_game.toast_text, home_folder()));
-        std::int32_t w = font.text_width(shown), lines = 1;
-        if (w > room) {
-            const std::vector<std::string> wrapped = wrap_lines(font, shown, room);
-            lines = std::clamp(static_cast<std::int32_t>(wrapped.size()), 1, kToastLines);
-            w = 0;
-            for (std::int32_t i = 0; i < lines; ++i) w = std::max(w, font.text_width(wrapped[i]));
-            w = std::min(w, room);
-        }
+        lay_out_toast(font, room);
+        const std::string& shown = m_toast_shown;
+        const std::int32_t w = m_toast_w, lines = m_toast_lines;
         const std::int32_t x = (kScreenW - w) / 2;
         const std::int32_t text_h = lines_height(font, lines);
         const std::int32_t h = text_h + 4;
@@ -243,6 +232,28 @@ void ScreenOverlays::draw_hud(Surface8& surface) {
             break;
         }
     }
+}
+
+void ScreenOverlays::lay_out_toast(const Font& font, std::int32_t room) {
+    if (m_toast_font == &font && m_toast_of == m_game.toast_text && !m_toast_shown.empty()) return;
+    m_toast_font = &font;
+    m_toast_of = m_game.toast_text;
+    // A notice too long for one line (a file's path and why it could not be written) wraps onto
+    // a few, centred, so that its end, the reason, is still read; one too long for those few
+    // shows its paths short (the log has them whole), so that the file's name and the reason stay.
+    m_toast_shown = font_text(font, m_game.toast_text);
+    if (static_cast<std::int32_t>(wrap_lines(font, m_toast_shown, room).size()) > kToastLines)
+        m_toast_shown = font_text(font, shorten_paths(m_game.toast_text, home_folder()));
+    std::int32_t w = font.text_width(m_toast_shown), lines = 1;
+    if (w > room) {
+        const std::vector<std::string> wrapped = wrap_lines(font, m_toast_shown, room);
+        lines = std::clamp(static_cast<std::int32_t>(wrapped.size()), 1, kToastLines);
+        w = 0;
+        for (std::int32_t i = 0; i < lines; ++i) w = std::max(w, font.text_width(wrapped[i]));
+        w = std::min(w, room);
+    }
+    m_toast_w = w;
+    m_toast_lines = lines;
 }
 
 void ScreenOverlays::draw_cursor(Surface8& surface) {

@@ -3,12 +3,14 @@
 // the text beside it.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gamemode/overlay_layout.h"
 
 namespace vr {
 
+class Font;
 class GameMode;
 class Surface8;
 
@@ -43,8 +45,16 @@ private:
     // Whether an open window lies on any pixel of the screen rectangle.
     bool window_meets(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const;
 
+    // Lays the toast's text out into the fields below, unless it is the text laid out last.
+    void lay_out_toast(const Font& font, std::int32_t room);
+
     GameMode& m_game;
     std::optional<OverlayColours> m_colours;
+    // The toast text last laid out, what of it is shown, its widest line and its line count: a
+    // notice stays up for many frames and is laid out once.
+    std::string m_toast_of, m_toast_shown;
+    std::int32_t m_toast_w = 0, m_toast_lines = 1;
+    const Font* m_toast_font = nullptr;
 };
 
 }  // namespace vr

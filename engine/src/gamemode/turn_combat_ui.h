@@ -196,6 +196,8 @@ private:
         std::int32_t most = 0;
     };
     std::vector<SeenFoe> m_foe_hp;
+    // The chosen spot's route as the markers draw it, kept from frame to frame.
+    std::vector<std::int32_t> m_route;
     // The first screen row below the initiative bar and the round line: labels over targets stay below it.
     std::int32_t m_free_top = 0;
 };

@@ -162,7 +162,8 @@ void TurnCombatUI::draw_markers(Surface8& s, std::uint16_t current, std::int32_t
                 for (std::int32_t i = -2; i <= 2; ++i) pixel(s, x, y + i, colours[kLightBlue]);
             }
         } else {
-            const std::vector<std::int32_t> route = t->route_to_spot(spot);
+            std::vector<std::int32_t>& route = m_route;
+            t->route_to_spot(spot, route);
             for (std::size_t i = 1; i < route.size(); ++i) {
                 std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
                 spot_screen_pos(route[i - 1], x0, y0);

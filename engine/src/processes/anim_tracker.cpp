@@ -42,7 +42,12 @@ bool overlaps(std::int32_t lo1, std::int32_t hi1, std::int32_t lo2, std::int32_t
 // searches simulate them all through a game. Never destroyed, so that a tracker ending after the
 // program's statics still has somewhere to leave its list.
 std::vector<std::vector<std::uint32_t>>& spare_sequences() {
-    static auto* spare = new std::vector<std::vector<std::uint32_t>>();
+    static auto* spare = [] {
+        auto* lists = new std::vector<std::vector<std::uint32_t>>();
+        // Room for the lists of far more trackers than ever end at once.
+        lists->reserve(256);
+        return lists;
+    }();
     return *spare;
 }
 
@@ -71,6 +76,9 @@ bool AnimTracker::init(std::uint16_t id, std::uint32_t act, std::uint32_t dir, c
                        std::uint32_t max_frames) {
     action_record = nullptr;
     take_spare(sequence);
+    // A list is made once with room for the longest sequence, so that a longer action than its last
+    // never grows it.
+    if (sequence.capacity() < max_extra_frames + 1) sequence.reserve(max_extra_frames + 1);
     sequence.clear();
     position = 0;
     blocked = falling = 0;

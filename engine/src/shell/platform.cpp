@@ -134,16 +134,27 @@ bool Platform::init(const PlatformConfig& config) {
     // Without video a run needs nothing of SDL: its clock is the engine's own and it takes no events.
     if (config.no_video) return true;
 
+    // Nobody sees a headless run's window, and SDL's hidden one with its software renderer cost a
+    // frame buffer of the window's size: the run goes on as if it had that window, at its first size.
+    // A run given a window size keeps its hidden window, so that its pictures can be presented.
+    const bool window_stand_in = config.headless && !(config.window_width > 0 && config.window_height > 0);
+    // Such a run without sound or a named controller database then has no use for SDL: loading its
+    // forty-odd libraries and starting it is most of a headless run's start. Only a program that has
+    // SDL in it already (one hosting the engine) can hand it controllers or events, and it costs
+    // nothing to load there.
+    const char* db = std::getenv("VOREN_CONTROLLER_DB");
+    const bool named_controllers = db && *db;
+    if (window_stand_in && !config.audio && !named_controllers && !sdl_in_process(config.sdl_library.c_str())) {
+        m_window_stand_in = true;
+        return true;
+    }
+
     std::string load_error;
     if (!load_sdl(config.sdl_library.c_str(), load_error)) {
         log_line("window: cannot load SDL: %s", load_error.c_str());
         return config.headless;
     }
     sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // Nobody sees a headless run's window, and SDL's hidden one with its software renderer cost a
-    // frame buffer of the window's size: the run goes on as if it had that window, at its first size.
-    // A run given a window size keeps its hidden window, so that its pictures can be presented.
-    const bool window_stand_in = config.headless && !(config.window_width > 0 && config.window_height > 0);
     // A headless run draws in memory and never shows its hidden window, so it needs no display:
     // unless the user picked a video driver, take SDL's dummy one. Without a window it needs no video
     // at all: the dummy driver's start watches the machine's input devices, which a run that reads
@@ -167,9 +178,8 @@ bool Platform::init(const PlatformConfig& config) {
     // Opening controllers costs SDL its device watcher and its table of known mappings, a few
     // milliseconds. A window is opened for a player, who may plug one in at any time; a headless run
     // opens them when a controller database is named or a joystick is attached (see poll_events).
-    const char* db = std::getenv("VOREN_CONTROLLER_DB");
     m_controllers_waiting = true;
-    if (!config.headless || (db && *db)) open_controllers();
+    if (!config.headless || named_controllers) open_controllers();
 
     if (window_stand_in) {
         m_window_stand_in = true;

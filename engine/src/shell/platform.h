@@ -63,7 +63,8 @@ public:
     // sync, else the software renderer; a headless run opens them hidden and only when it is given
     // a window size, and starts no SDL video without one), the audio subsystem when
     // asked, and controller support. SDL
-    // is loaded here, and not at all without video. False when the program cannot run: SDL cannot be
+    // is loaded here, and not at all without video, nor for a headless run without a window size,
+    // sound or a named controller database unless the process holds SDL already. False when the program cannot run: SDL cannot be
     // loaded ("window: cannot load SDL: REASON"), or SDL, the window or the renderer failed, and the
     // run is not headless. A headless run goes on with what could be made. Failures are logged.
     bool init(const PlatformConfig& config);

@@ -46,6 +46,13 @@ const SdlApi* load_sdl(const char* file, std::string& error) {
     return &api;
 }
 
+bool sdl_in_process(const char* file) {
+    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!library) return false;
+    dlclose(library);
+    return true;
+}
+
 const SdlApi& sdl() {
     const SdlApi* kept = g_loaded.load();
     assert(kept && "SDL is used before it was loaded");

@@ -38,6 +38,10 @@ struct SdlApi {
 // library or one of its functions is missing; `error` then says which.
 const SdlApi* load_sdl(const char* file, std::string& error);
 
+// Whether `file` is loaded in the process already (by the program that hosts the engine, say), without
+// loading it.
+bool sdl_in_process(const char* file);
+
 // The table `load_sdl` kept. Only after a successful `load_sdl`: the owners of SDL objects call it,
 // and there are none before SDL is loaded.
 const SdlApi& sdl();

@@ -192,8 +192,12 @@ TEST(TurnCombat, TheRouteToTheOwnSpotIsItselfAndAMovedCombatantHasOneSpot) {
     f.turns.phase = TurnCombat::phase_rounds;
     f.turns.new_round();
     EXPECT_GE(f.turns.reachable_area().size(), 1u);
-    EXPECT_EQ(f.turns.route_to_spot(0), std::vector<std::int32_t>{0});
-    EXPECT_TRUE(f.turns.route_to_spot(-1).empty());
+    // The list handed in is emptied first, whatever it held.
+    std::vector<std::int32_t> route{7, 8, 9};
+    f.turns.route_to_spot(0, route);
+    EXPECT_EQ(route, std::vector<std::int32_t>{0});
+    f.turns.route_to_spot(-1, route);
+    EXPECT_TRUE(route.empty());
     f.turns.moved = true;
     f.turns.area_dirty = true;
     EXPECT_EQ(f.turns.reachable_area().size(), 1u);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "alloc_count.h"
 #include "gamedata/file_size_limit.h"
 #include "gamedata/surface8.h"
 #include "gamedata/text_draw_log.h"
@@ -76,6 +77,19 @@ TEST_F(ScreenOverlays, AToastShowsForItsTimeAndReachesTheFeedOnceInARow) {
     game.toast("", 30);
     game.render(surface);
     EXPECT_EQ(changes(blank, 0, 18, 320, 40), 0) << "an empty toast shows nothing";
+}
+
+// A notice stays up for many frames: its text is laid out (measured against the lines it would
+// wrap onto) once, and the frames that show a one-line notice after the first ask the heap for nothing.
+TEST_F(ScreenOverlays, ANoticeIsLaidOutOnceForAsLongAsItShows) {
+    game.toast_text = "F10: debug menu, F1: the keys";
+    game.toast_frames = 100;
+    game.overlays.draw_hud(surface);
+    ASSERT_TRUE(game.overlays.toast_drawn);
+    const std::size_t before = heap_allocations();
+    for (int i = 0; i < 3; ++i) game.overlays.draw_hud(surface);
+    EXPECT_EQ(heap_allocations() - before, 0u);
+    EXPECT_TRUE(game.overlays.toast_drawn);
 }
 
 TEST_F(ScreenOverlays, TheWorldsNoticeShowsInAToastNotTwiceBesideThePointer) {

@@ -151,6 +151,20 @@ TEST_F(Anim, ActionsAfterTheFirstAskTheHeapForNothing) {
     EXPECT_EQ(w.kernel.process_count(), 0u);
 }
 
+// A list kept from a short action holds a longer one: a character that only fidgeted so far walks
+// without its list growing.
+TEST_F(Anim, ALongerActionThanTheLastGrowsNoList) {
+    t.add_actor(2, walker, 8000, 8000, 0);
+    for (std::int32_t dir : {2, 6, 2}) {
+        ASSERT_NE(w.start_actor_anim(2, 2, dir, 0), 0);
+        t.steps(5);
+    }
+    const std::size_t before = heap_allocations();
+    ASSERT_NE(w.start_actor_anim(2, 0, 6, 0), 0);
+    t.steps(20);
+    EXPECT_EQ(heap_allocations() - before, 0u);
+}
+
 // A game that loads one save after another loads trackers as often as it starts them: a loaded
 // tracker takes an ended one's frame list too, so that the ended ones' lists never pile up.
 TEST_F(Anim, ALoadedTrackerTakesTheListOfAnEndedOne) {

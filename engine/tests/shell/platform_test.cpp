@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kit/log_capture.h"
 #include "shell/platform.h"
+#include "shell/sdl_library.h"
 
 namespace vr {
 namespace {
@@ -206,6 +209,48 @@ TEST(PlatformWindow, WithoutSdlAWindowRunFailsInOneLineAndAHeadlessOneGoesOn) {
     EXPECT_TRUE(events.empty());
     const std::uint64_t before = headless.ticks();
     EXPECT_GE(headless.ticks(), before);
+}
+
+// A headless run without a window size, sound or a controller database leaves SDL alone unless the
+// process holds it already: a library that is not loaded is not even looked for. Sound or a named
+// database still loads it (and so finds it missing here).
+TEST(PlatformWindow, AHeadlessRunLoadsSdlOnlyForWhatNeedsIt) {
+    EXPECT_TRUE(sdl_in_process(kSdlLibrary));
+    EXPECT_FALSE(sdl_in_process("libvoren-no-such-sdl.so.0"));
+    struct Case {
+        const char* name;
+        bool audio;
+        const char* controller_db;
+        bool loads;
+    };
+    const Case cases[] = {{"bare", false, nullptr, false},
+                          {"empty database name", false, "", false},
+                          {"sound", true, nullptr, true},
+                          {"controller database", false, "/nonexistent/db.txt", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformConfig config;
+        config.headless = true;
+        config.audio = c.audio;
+        config.sdl_library = "libvoren-no-such-sdl.so.0";
+        if (c.controller_db)
+            setenv("VOREN_CONTROLLER_DB", c.controller_db, 1);
+        else
+            unsetenv("VOREN_CONTROLLER_DB");
+        Platform p;
+        kit::LogCapture log;
+        EXPECT_TRUE(p.init(config));
+        EXPECT_EQ(log.count("window: cannot load SDL: "), c.loads ? 1 : 0) << log.text();
+        // Without SDL the run still measures its output as the window it would have opened.
+        if (!c.loads) {
+            EXPECT_EQ(p.output_size(), initial_window_size(config));
+        }
+        std::vector<InputEvent> events;
+        p.poll_events(events);
+        EXPECT_TRUE(events.empty());
+        EXPECT_FALSE(p.open_audio(44100, [](std::int16_t*, std::int32_t) {}));
+    }
+    unsetenv("VOREN_CONTROLLER_DB");
 }
 
 TEST(PlatformAudio, DeviceAndTrampoline) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# SDL is loaded only by a run that needs it: the version, a run without video and its screenshot
-# start without SDL's libraries; a headless screenshot run, which draws through SDL's dummy
-# drivers, loads them, and its picture is the same.
+# SDL is loaded only by a run that needs it: the version, a run without video and a headless
+# screenshot run start without SDL's libraries, and draw the same picture; a headless run given a
+# window size (its hidden window) or a controller database loads them.
 # Arguments: the program, the sample game writer.
 set -euo pipefail
 voren=$1
@@ -23,6 +23,11 @@ loads_sdl() {
 loads_sdl "$voren" --version && fail "--version loads SDL"
 loads_sdl "$voren" --game "$tmp/game" --no-video --screenshot "$tmp/bare.png" &&
   fail "a run without video loads SDL"
-loads_sdl "$voren" --game "$tmp/game" --screenshot "$tmp/dummy.png" || fail "a headless screenshot run does not load SDL"
-cmp -s "$tmp/bare.png" "$tmp/dummy.png" || fail "the run without video drew another picture"
+loads_sdl "$voren" --game "$tmp/game" --screenshot "$tmp/shot.png" && fail "a headless screenshot run loads SDL"
+cmp -s "$tmp/bare.png" "$tmp/shot.png" || fail "the run without video drew another picture"
+loads_sdl "$voren" --game "$tmp/game" --window 640x400 --screenshot "$tmp/window.png" ||
+  fail "a headless run with a window size does not load SDL"
+printf '' >"$tmp/controllers.txt"
+VOREN_CONTROLLER_DB=$tmp/controllers.txt loads_sdl "$voren" --game "$tmp/game" --screenshot "$tmp/pads.png" ||
+  fail "a headless run with a controller database does not load SDL"
 echo "sdl on demand: ok"
