@@ -89,7 +89,7 @@ TEST(Readme, TheOptionsItNamesExistAndHelpListsThemAll) {
              ++it) {
             const std::string name = (*it)[2].str();
             // The scripts' own options, and help.
-            if (name == "--tour" || name == "--clang" || name == "--smoke" || name == "--help") continue;
+            if (name == "--tour" || name == "--clang" || name == "--smoke" || name == "--long" || name == "--help") continue;
             EXPECT_TRUE(names.count(name)) << name;
             ++named;
         }
